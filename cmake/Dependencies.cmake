@@ -1,0 +1,13 @@
+# Every outside library the build uses, found once.
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+find_package(TBB REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+if(VESK_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()

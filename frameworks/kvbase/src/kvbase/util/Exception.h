@@ -1,0 +1,108 @@
+#pragma once
+
+#include "kvbase/util/String.h"
+
+#include <cstdint>
+
+// Root of every exception of the system: a message and the place of the throw.
+// Thrown by value, caught by reference; throw through KV_THROW so the place is recorded.
+namespace Exception {
+
+class Base {
+public:
+    explicit Base(const String& message) : message_(message) {}
+    virtual ~Base() = default;
+
+    // Multi-line description: "Base:", the message, then file, line and last system error.
+    virtual String What() const;
+
+    void SetLocation(const String& sourceFile, int line, uint32_t lastError);
+
+    const String& Message() const { return message_; }
+    const String& SourceFile() const { return sourceFile_; }
+    int Line() const { return line_; }
+    uint32_t LastError() const { return lastError_; }
+
+private:
+    String message_;
+    String sourceFile_;
+    int line_ = -1;
+    uint32_t lastError_ = 0xFFFFFFFFu;
+};
+
+// Records file, line and the current system error on e, then throws it.
+template <typename E>
+[[noreturn]] void ThrowAt(E e, const char* file, int line, uint32_t lastError)
+{
+    e.SetLocation(String(file), line, lastError);
+    throw e;
+}
+
+uint32_t CurrentSystemError();
+
+} // namespace Exception
+
+#define KV_THROW(e) ::Exception::ThrowAt((e), __FILE__, __LINE__, ::Exception::CurrentSystemError())
+
+namespace Util::Exception {
+
+// A file or folder operation that did not complete.
+class FileIO : public ::Exception::Base {
+public:
+    enum Code {
+        FileNotFound = 0,
+        OpenError = 1,
+        ReadError = 2,
+        WriteError = 3,
+        CloseError = 4,
+        RemoveError = 5,
+        RenameError = 6,
+        UnexpectedError = 7,
+    };
+    struct DetailTag {};
+
+    FileIO(const String& message, const String& path, int code, int cError);
+    // For folder failures: the folder goes into the detail and the path stays null.
+    FileIO(DetailTag, const String& message, const String& detail, int code, int cError);
+    FileIO(const String& message, int cError);
+
+    String What() const override;
+    String CodeText() const;
+
+    const String& Path() const { return path_; }
+    const String& Detail() const { return detail_; }
+    int Code() const { return code_; }
+    int CError() const { return cError_; }
+
+private:
+    String path_;
+    String detail_;
+    int code_;
+    int cError_;
+};
+
+// Failure of a binary stream (short read, bad length, closed file).
+class DataStreamIO : public ::Exception::Base {
+public:
+    using Base::Base;
+    String What() const override;
+};
+
+// Malformed tab-delimited values.
+class TabDelimitedValuesParse : public ::Exception::Base {
+public:
+    using Base::Base;
+    String What() const override;
+};
+
+} // namespace Util::Exception
+
+namespace Network::Exception {
+
+// An HTTP request that failed; its text is the base text unchanged.
+class ConnectionError : public ::Exception::Base {
+public:
+    using Base::Base;
+};
+
+} // namespace Network::Exception

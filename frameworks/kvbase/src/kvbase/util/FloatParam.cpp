@@ -1,0 +1,17 @@
+#include "kvbase/util/FloatParam.h"
+
+namespace Controller {
+
+FloatParam::~FloatParam() = default;
+
+String FloatParam::GetInfoText() const
+{
+    return String();
+}
+
+bool FloatParam::GetInfoFlag() const
+{
+    return false;
+}
+
+} // namespace Controller

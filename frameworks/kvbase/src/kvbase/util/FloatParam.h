@@ -1,0 +1,18 @@
+#pragma once
+
+#include "kvbase/util/SingleParam.h"
+#include "kvbase/util/String.h"
+
+namespace Controller {
+
+// A continuous parameter. UI thread only.
+class FloatParam : public SingleParam<float> {
+public:
+    ~FloatParam() override;
+
+    // Extra text and flag of the parameter; empty text and false unless told.
+    virtual String GetInfoText() const;
+    virtual bool GetInfoFlag() const;
+};
+
+} // namespace Controller
