@@ -71,7 +71,7 @@ bool Exists(const String& path)
     while (!text.empty() && (text.back() == '/' || text.back() == '\\'))
         text.pop_back();
     if (text.empty())
-        text = "/";
+        text.push_back('/');
     struct stat status {};
     return ::access(text.c_str(), F_OK) == 0 && ::stat(text.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

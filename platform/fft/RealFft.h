@@ -1,0 +1,42 @@
+#pragma once
+
+namespace Platform::FFT {
+
+// Real transforms of 2^order single-precision points.
+//
+// Spectrum layout: N / 2 + 1 complex bins, each a real and an imaginary float,
+// DC first and Nyquist last (N + 2 floats); the imaginary parts of both ends are 0.
+// The forward transform is unscaled, the inverse divides by N, so
+// Inverse(Forward(x)) == x. Neither transform changes its input.
+struct RealPlan;
+
+// Largest order a plan can be made for.
+constexpr int kMaxRealOrder = 27;
+
+// Builds the plan for 2^order points (orders 0 .. kMaxRealOrder); null for any
+// other order or when memory runs out. Planning is serialised under one
+// process-wide lock and may take a long time (it measures the machine for the
+// smaller orders). Any thread but the audio thread; not real-time safe.
+RealPlan* CreateRealPlan(int order);
+
+// Frees a plan from CreateRealPlan (null is ignored). Takes the planner lock.
+// Any thread but the audio thread; not real-time safe.
+void DestroyRealPlan(RealPlan* plan);
+
+// Point count N of the plan.
+int RealPlanPoints(const RealPlan* plan);
+
+// Bytes of work buffer a transform of this plan may use (at least N + 2 floats).
+int RealPlanWorkBytes(const RealPlan* plan);
+
+// time: N floats; spectrum: N + 2 floats. work: RealPlanWorkBytes bytes or null.
+// time and spectrum may be the same array when a work buffer is given (without one
+// an in-place forward transform does nothing). Any thread; real-time safe. Two calls
+// at the same time must not share a work buffer.
+void RealForward(const RealPlan* plan, const float* time, float* spectrum, void* work);
+
+// spectrum: N + 2 floats; time: N floats; work as for RealForward. The spectrum is
+// left as it was, also when no work buffer is given. Any thread; real-time safe.
+void RealInverse(const RealPlan* plan, const float* spectrum, float* time, void* work);
+
+} // namespace Platform::FFT

@@ -1,0 +1,158 @@
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace Platform::Http {
+
+namespace {
+
+// libcurl's process-wide set-up, done once and kept until the process ends.
+bool InitialiseLibrary()
+{
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+struct Transfer {
+    CURL* handle = nullptr;
+    size_t maxBodyBytes = 0;
+    const std::function<bool()>* shouldStop = nullptr;
+    std::vector<uint8_t>* body = nullptr;
+    bool bodyStarted = false;
+    Outcome failure = Outcome::Done;  // set by a callback that ends the transfer
+};
+
+bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
+
+bool StopRequested(const Transfer& transfer) { return *transfer.shouldStop && (*transfer.shouldStop)(); }
+
+size_t OnBody(char* data, size_t size, size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    const size_t bytes = size * count;
+    if (!transfer.bodyStarted) {
+        transfer.bodyStarted = true;
+        long status = 0;
+        curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+        if (!IsSuccessStatus(status)) {
+            transfer.failure = Outcome::NoResponse;
+            return 0;
+        }
+        curl_off_t length = -1;
+        curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length < 0) {
+            transfer.failure = Outcome::NoLength;
+            return 0;
+        }
+        if (uint64_t(length) > transfer.maxBodyBytes) {
+            transfer.failure = Outcome::ReadFailed;
+            return 0;
+        }
+        transfer.body->reserve(size_t(length));
+    }
+    if (StopRequested(transfer)) {
+        transfer.failure = Outcome::Stopped;
+        return 0;
+    }
+    if (bytes > transfer.maxBodyBytes - transfer.body->size()) {
+        transfer.failure = Outcome::ReadFailed;
+        return 0;
+    }
+    transfer.body->insert(transfer.body->end(), data, data + bytes);
+    return bytes;
+}
+
+int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    if (StopRequested(transfer)) {
+        transfer.failure = Outcome::Stopped;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+Session::Session(const std::string& userAgent) : handle_(nullptr), userAgent_(userAgent)
+{
+    if (InitialiseLibrary())
+        handle_ = curl_easy_init();
+}
+
+Session::~Session()
+{
+    if (handle_)
+        curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::function<bool()>& shouldStop,
+                     std::vector<uint8_t>& body)
+{
+    body.clear();
+    if (!handle_)
+        return Outcome::NoSession;
+    CURL* curl = static_cast<CURL*>(handle_);
+    curl_easy_reset(curl);
+
+    Transfer transfer;
+    transfer.handle = curl;
+    transfer.maxBodyBytes = maxBodyBytes;
+    transfer.shouldStop = &shouldStop;
+    transfer.body = &body;
+
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+
+    bool configured = headers != nullptr
+        && curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.c_str()) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    if (!configured) {
+        curl_slist_free_all(headers);
+        return Outcome::NoSession;
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+
+    if (transfer.failure != Outcome::Done)
+        return transfer.failure;
+    if (result == CURLE_OK) {
+        long status = 0;
+        curl_off_t length = -1;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (!IsSuccessStatus(status))
+            return Outcome::NoResponse;
+        if (length < 0)
+            return Outcome::NoLength;
+        if (uint64_t(length) != body.size())
+            return Outcome::ReadFailed;
+        return Outcome::Done;
+    }
+    if (result == CURLE_PARTIAL_FILE || transfer.bodyStarted)
+        return Outcome::ReadFailed;
+    return Outcome::NoResponse;
+}
+
+} // namespace Platform::Http

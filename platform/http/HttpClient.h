@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Platform::Http {
+
+// How a GET ended.
+enum class Outcome {
+    Done,        // a 2xx response whose whole announced body was read
+    NoSession,   // the client could not be set up
+    NoResponse,  // no usable response: address, connection, certificate, redirect or non-2xx status
+    NoLength,    // the response announced no content length
+    ReadFailed,  // the body broke off, came shorter than announced, or exceeds the cap
+    Stopped,     // the stop test answered true
+};
+
+// One blocking HTTP client with an agent name. It uses the proxy settings of
+// the environment (http_proxy, https_proxy, no_proxy), checks certificates and
+// host names on https, follows redirects only to http and https, keeps no cache
+// and asks proxies not to answer from theirs.
+// Used by one thread at a time; blocks; not real-time safe.
+class Session {
+public:
+    explicit Session(const std::string& userAgent);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool IsValid() const { return handle_ != nullptr; }
+
+    // Fetches url into body (replaced). The body never grows beyond maxBodyBytes,
+    // whatever length the server announces. shouldStop is asked between reads and
+    // while waiting (about once a second at the least); a true answer ends the
+    // transfer with Stopped.
+    Outcome Get(const std::string& url, size_t maxBodyBytes, const std::function<bool()>& shouldStop,
+                std::vector<uint8_t>& body);
+
+private:
+    void* handle_;
+    std::string userAgent_;
+};
+
+} // namespace Platform::Http

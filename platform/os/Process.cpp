@@ -1,0 +1,118 @@
+#include "platform/os/Process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace Platform::Os {
+
+namespace {
+
+// Holds the spawn attributes and file actions for one start.
+class SpawnSetup {
+public:
+    SpawnSetup()
+    {
+        valid_ = posix_spawnattr_init(&attributes_) == 0;
+        if (!valid_)
+            return;
+        if (posix_spawn_file_actions_init(&actions_) != 0) {
+            posix_spawnattr_destroy(&attributes_);
+            valid_ = false;
+            return;
+        }
+        sigset_t none;
+        sigset_t all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        // The host may block or catch signals on its threads; the child starts clean.
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        posix_spawnattr_setsigdefault(&attributes_, &all);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        // Descriptors the host opened without close-on-exec stay with the host.
+        posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+#endif
+    }
+    ~SpawnSetup()
+    {
+        if (valid_) {
+            posix_spawn_file_actions_destroy(&actions_);
+            posix_spawnattr_destroy(&attributes_);
+        }
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    bool IsValid() const { return valid_; }
+    const posix_spawnattr_t* Attributes() const { return &attributes_; }
+    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+
+private:
+    posix_spawnattr_t attributes_;
+    posix_spawn_file_actions_t actions_;
+    bool valid_ = false;
+};
+
+} // namespace
+
+bool SpawnProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait)
+{
+    if (program.empty())
+        return false;
+    SpawnSetup setup;
+    if (!setup.IsValid())
+        return false;
+
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    if (arguments.empty())
+        argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(), argv.data(), environ) != 0)
+        return false;
+    if (wait) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return true;
+}
+
+std::string FindProgram(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return {};
+    std::string folders(path);
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && folder.front() == '/') {
+            std::string candidate = folder + "/" + name;
+            struct stat status {};
+            if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+} // namespace Platform::Os
