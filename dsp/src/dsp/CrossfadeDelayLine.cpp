@@ -1,0 +1,7 @@
+#include "dsp/CrossfadeDelayLine.h"
+
+namespace DSP {
+
+template class CrossfadeDelayLine<float>;
+
+} // namespace DSP

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace DSP {
+
+// A single-channel delay line whose delay changes without a click: a new delay is
+// reached by crossfading linearly from the old read position to the new one over
+// a fixed number of samples. The ring is sized at construction; SetDelay, the
+// processing calls and Clear allocate nothing, so they are real-time safe. One
+// thread at a time.
+template <typename Sample>
+class CrossfadeDelayLine {
+public:
+    // rampLength below 1 counts as 1 (the change is then immediate, never NaN).
+    CrossfadeDelayLine(uint32_t maxDelay, uint32_t rampLength)
+        : ring_(static_cast<size_t>(maxDelay) + 1, Sample(0)),
+          size_(maxDelay + 1),
+          fadeStep_(1.0f / static_cast<float>(std::max<uint32_t>(rampLength, 1))),
+          oldReadIndex_(size_)
+    {
+    }
+
+    CrossfadeDelayLine(const CrossfadeDelayLine&) = delete;
+    CrossfadeDelayLine& operator=(const CrossfadeDelayLine&) = delete;
+    CrossfadeDelayLine(CrossfadeDelayLine&&) = default;
+    CrossfadeDelayLine& operator=(CrossfadeDelayLine&&) = default;
+
+    // Delays of maxDelay + 1 and more are ignored. A fresh line (built or cleared,
+    // no audio since) takes the delay at once; otherwise the change fades in from the
+    // next sample, or from the end of a fade under way.
+    void SetDelay(uint32_t delay)
+    {
+        if (delay >= size_)
+            return;
+        if (IsFresh()) {
+            readIndex_ = Behind(writeIndex_, delay);
+            return;
+        }
+        targetDelay_ = delay;
+        changePending_ = true;
+    }
+
+    Sample ProcessSample(Sample input)
+    {
+        StartPendingChange();
+        ring_[writeIndex_] = input;
+        Sample output = ring_[readIndex_];
+        if (fading_)
+            output = Sample(1.0f - fadePosition_) * ring_[oldReadIndex_] + Sample(fadePosition_) * output;
+        writeIndex_ = Next(writeIndex_);
+        readIndex_ = Next(readIndex_);
+        oldReadIndex_ = oldReadIndex_ >= size_ ? 0 : Next(oldReadIndex_);
+        if (fading_) {
+            fadePosition_ += fadeStep_;
+            if (fadePosition_ >= 1.0f)
+                fading_ = false;
+        }
+        return output;
+    }
+
+    // In place; the same samples as ProcessSample on each, faster while the delay is steady.
+    void ProcessBlock(uint32_t count, Sample* samples)
+    {
+        StartPendingChange();
+        if (changePending_ || fading_) {
+            for (uint32_t i = 0; i < count; ++i)
+                samples[i] = ProcessSample(samples[i]);
+            return;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            ring_[writeIndex_] = samples[i];
+            samples[i] = ring_[readIndex_];
+            writeIndex_ = Next(writeIndex_);
+            readIndex_ = Next(readIndex_);
+        }
+        // Where count steps of ProcessSample would leave it: a fresh line's first step
+        // goes to 0, and the sum may pass the ring more than once.
+        if (count > 0) {
+            if (oldReadIndex_ >= size_)
+                oldReadIndex_ = (count - 1) % size_;
+            else
+                oldReadIndex_ = static_cast<uint32_t>((uint64_t(oldReadIndex_) + count) % size_);
+        }
+    }
+
+    // Silences the ring and keeps the current delay (a pending one applies at once);
+    // the line is fresh again.
+    void Clear()
+    {
+        const uint32_t delay = GetDelay();
+        std::fill(ring_.begin(), ring_.end(), Sample(0));
+        fadePosition_ = 0.0f;
+        changePending_ = false;
+        fading_ = false;
+        writeIndex_ = 0;
+        readIndex_ = delay == 0 ? 0 : size_ - delay;
+        oldReadIndex_ = size_;
+    }
+
+    uint32_t GetDelay() const
+    {
+        if (changePending_)
+            return targetDelay_;
+        return writeIndex_ >= readIndex_ ? writeIndex_ - readIndex_ : writeIndex_ + size_ - readIndex_;
+    }
+
+    uint32_t GetMaxDelay() const { return size_ - 1; }
+    bool IsFresh() const { return oldReadIndex_ == size_; }
+    bool IsFading() const { return fading_; }
+
+private:
+    uint32_t Next(uint32_t index) const { return index + 1 >= size_ ? 0 : index + 1; }
+    uint32_t Behind(uint32_t index, uint32_t delay) const
+    {
+        return index >= delay ? index - delay : index + size_ - delay;
+    }
+
+    void StartPendingChange()
+    {
+        if (!changePending_ || fading_)
+            return;
+        oldReadIndex_ = readIndex_;
+        readIndex_ = Behind(writeIndex_, targetDelay_);
+        fadePosition_ = fadeStep_;
+        fading_ = true;
+        changePending_ = false;
+    }
+
+    std::vector<Sample> ring_;
+    uint32_t size_;
+    float fadePosition_ = 0.0f;
+    float fadeStep_;
+    uint32_t targetDelay_ = 0;
+    bool changePending_ = false;
+    bool fading_ = false;
+    uint32_t writeIndex_ = 0;
+    uint32_t readIndex_ = 0;
+    // The old delay's read position during a fade; size_ while the line is fresh.
+    uint32_t oldReadIndex_;
+};
+
+extern template class CrossfadeDelayLine<float>;
+
+} // namespace DSP

@@ -1,0 +1,45 @@
+#include "dsp/Region.h"
+
+#include <algorithm>
+
+namespace DSP {
+
+Region::Region(const Math::PolygonBag& polygons, float value) : polygons_(polygons), value_(value) {}
+
+bool Region::IsFullBand(float sampleRate) const
+{
+    const double half = static_cast<double>(sampleRate * 0.5f);
+    const uint32_t count = polygons_.GetPolygonCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!polygons_.IsRectangle(i))
+            return false;
+        const value_range<double> y = polygons_.GetLoopBoundsY(polygons_.GetPolygons()[i].outer);
+        if (Math::Extent(y) != half || y.first != 0.0)
+            return false;
+    }
+    return true;
+}
+
+float Region::ComputeSpanFactor(float sampleRate) const
+{
+    double c = 1.0;
+    double b = 1.0;
+    for (const Math::PolygonBag::Polygon& polygon : polygons_.GetPolygons()) {
+        const double xExtent = Math::Extent(polygons_.GetLoopBoundsX(polygon.outer));
+        const double yExtent = Math::Extent(polygons_.GetLoopBoundsY(polygon.outer));
+        // A polygon without area would divide by zero on both axes and make the
+        // factor NaN, which no clamp catches; it has no resolution to ask for.
+        if (!(xExtent > 0.0) || !(yExtent > 0.0))
+            continue;
+        c = std::max(c, static_cast<double>(sampleRate) * 0.8 / xExtent);
+        b = std::max(b, 32.0 / (yExtent * 0.05));
+    }
+    const float factor = static_cast<float>(b * 0.05 / c);
+    if (factor < 0.001f)
+        return 0.001f;
+    if (factor > 2.0f)
+        return 2.0f;
+    return factor;
+}
+
+} // namespace DSP

@@ -1,0 +1,215 @@
+// A steady-state process call must neither allocate nor wait on any lock but the
+// processing lock. This program replaces the global allocator and the blocking
+// mutex entry with counting versions; only calls made while the calling thread's
+// flag is on count, and each blocking entry records which mutex it was.
+
+#include "dsp/ElementImpl.h"
+
+#include "dsp/ElementTestSupport.h"
+#include "dsp/FunctionObjectCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace {
+
+thread_local bool tCounting = false;
+std::atomic<int> gAllocations{0};
+constexpr int kMaxRecorded = 256;
+// Filled by the counting thread only; read after it stopped counting.
+const void* gLocked[kMaxRecorded];
+int gLockedCount = 0;
+
+void* CountedAlloc(std::size_t size, std::size_t alignment = 0)
+{
+    if (tCounting)
+        ++gAllocations;
+    void* block = nullptr;
+    if (alignment > alignof(std::max_align_t)) {
+        if (posix_memalign(&block, alignment, size ? size : 1) != 0)
+            block = nullptr;
+    } else {
+        block = std::malloc(size ? size : 1);
+    }
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void CountedFree(void* block)
+{
+    if (block && tCounting)
+        ++gAllocations;
+    std::free(block);
+}
+
+struct CountingScope {
+    CountingScope()
+    {
+        gAllocations = 0;
+        gLockedCount = 0;
+        tCounting = true;
+    }
+    ~CountingScope() { tCounting = false; }
+};
+
+} // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return CountedAlloc(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return CountedAlloc(size, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try {
+        return CountedAlloc(size, static_cast<std::size_t>(a));
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, a, tag);
+}
+void operator delete(void* block) noexcept { CountedFree(block); }
+void operator delete[](void* block) noexcept { CountedFree(block); }
+void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
+void operator delete(void* block, std::align_val_t) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { CountedFree(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(block); }
+
+// Every blocking entry of a std:: mutex ends here; try-locks do not.
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    using Lock = int (*)(pthread_mutex_t*);
+    static Lock next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    if (tCounting && gLockedCount < kMaxRecorded)
+        gLocked[gLockedCount++] = mutex;
+    return next(mutex);
+}
+
+namespace {
+
+// The mutexes behind the calls made in fn, as the hook sees them.
+template <typename F>
+std::vector<const void*> MutexesOf(F fn)
+{
+    {
+        CountingScope scope;
+        fn();
+    }
+    return std::vector<const void*>(gLocked, gLocked + gLockedCount);
+}
+
+bool Contains(const std::vector<const void*>& set, const void* p)
+{
+    return std::find(set.begin(), set.end(), p) != set.end();
+}
+
+// Steady state: audio runs, the UI thread keeps posting and servicing commands, and
+// the audio thread processes 32-frame blocks with the bypass crossfade (the path
+// that uses the scratch memory) and a pending command to run in many of them.
+TEST(ElementImplRealTimeTest, SteadyStateProcessAllocatesNothingAndWaitsOnlyForTheProcessingLock)
+{
+    DSPTest::CountingHost host;
+    host.SetForcedRunning(true);
+    DSPTest::TestElement element(&host, "Vesk Element");
+    element.latency = 5;
+    element.maxLatency = 64;
+    element.recordPortCalls = false;
+    element.SetBypassCrossfadeEnabled(true);
+    element.Reset();
+    float gain = 1.0f;
+    element.audio = [&](uint32_t frames, float** channels) {
+        for (int c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < frames; ++i)
+                channels[c][i] *= gain;
+    };
+
+    // Which mutex is which: the processing lock, and the two host pools whose locks
+    // the audio side takes for a few instructions on the processing path.
+    const auto processing = MutexesOf([&] {
+        host.GetProcessingLock().Enter();
+        host.GetProcessingLock().Leave();
+    });
+    ASSERT_EQ(processing.size(), 1u);
+    const auto pools = MutexesOf([&] {
+        host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
+        host.ReleaseScratch(host.AllocateScratch(16), 16);
+    });
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> executed{0};
+    std::thread ui([&] {
+        while (!stop) {
+            element.PostCommand(new DSP::FunctionObjectCommand([&] {
+                gain = gain == 1.0f ? 0.5f : 1.0f;
+                ++executed;
+            }));
+            element.ServiceUICommands();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+
+    std::vector<float> left(32), right(32);
+    float* channels[] = {left.data(), right.data()};
+    int failures = 0;
+    for (int cycle = 0; cycle < 3000 && failures == 0; ++cycle) {
+        std::fill(left.begin(), left.end(), 1.0f);
+        std::fill(right.begin(), right.end(), 1.0f);
+        if (cycle == 1500)
+            element.active = false; // a bypass fade in the middle of the run
+        int allocations = 0;
+        std::vector<const void*> locked;
+        {
+            DSP::ReferenceElementHost::ProcessCall call(host);
+            CountingScope scope;
+            element.ProcessMainBus(32, channels);
+            tCounting = false;
+            allocations = gAllocations;
+            locked.assign(gLocked, gLocked + gLockedCount);
+        }
+        if (cycle < 10)
+            continue; // warm-up: the UI FIFO may still grow to its working size
+        EXPECT_EQ(allocations, 0) << "cycle " << cycle;
+        int processingEntries = 0;
+        for (const void* mutex : locked) {
+            if (Contains(processing, mutex))
+                ++processingEntries;
+            else
+                EXPECT_TRUE(Contains(pools, mutex)) << "cycle " << cycle << ": a lock shared with the UI side";
+        }
+        EXPECT_EQ(processingEntries, 1) << "cycle " << cycle;
+        if (allocations != 0 || processingEntries != 1)
+            ++failures;
+    }
+    stop = true;
+    ui.join();
+    host.SetForcedRunning(false);
+    EXPECT_GT(executed.load(), 0);
+    EXPECT_EQ(host.GetScratchBytesInUse(), 0u);
+}
+
+} // namespace
