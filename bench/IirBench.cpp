@@ -1,0 +1,147 @@
+// DSP::MultiChannelIIRFilter (double-precision state, float blocks converted in
+// chunks) beside a plain float transposed-direct-form-II loop over the same
+// sections, for one biquad and a cascade of four, at block sizes the effects use.
+// Prints the medians and our time over the plain loop's.
+
+#include "dsp/FilterDesign.h"
+#include "dsp/MultiChannelIIRFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kSections[] = {1, 4};
+constexpr int kBlocks[] = {64, 1024};
+
+std::vector<double> Coefficients(int sections)
+{
+    std::vector<double> c(static_cast<size_t>(sections) * 6);
+    for (int s = 0; s < sections; ++s)
+        DSP::DesignLowpassBiquad(c.data() + s * 6, 48000.0, 2000.0 + 1500.0 * s, 0.5 + 0.3 * s);
+    return c;
+}
+
+std::vector<float> Signal(int n)
+{
+    std::vector<float> x(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[size_t(i)] = float(std::sin(0.05 * i) + 0.25 * std::cos(0.31 * i));
+    return x;
+}
+
+void OurFilter(benchmark::State& state)
+{
+    const int sections = int(state.range(0)), n = int(state.range(1));
+    const std::vector<double> c = Coefficients(sections);
+    DSP::MultiChannelIIRFilter filter(2, c.data(), uint32_t(sections), 1);
+    const std::vector<float> input = Signal(n);
+    std::vector<float> output(static_cast<size_t>(n));
+    for (auto _ : state) {
+        filter.Process(n, input.data(), output.data());
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void PlainFloatLoop(benchmark::State& state)
+{
+    const int sections = int(state.range(0)), n = int(state.range(1));
+    const std::vector<double> d = Coefficients(sections);
+    const std::vector<float> c(d.begin(), d.end());
+    std::vector<float> z(static_cast<size_t>(sections) * 2, 0.0f);
+    const std::vector<float> input = Signal(n);
+    std::vector<float> output(static_cast<size_t>(n));
+    for (auto _ : state) {
+        const float* source = input.data();
+        for (int s = 0; s < sections; ++s) {
+            const float* k = c.data() + s * 6;
+            const float b0 = k[0], b1 = k[1], b2 = k[2], a1 = k[4], a2 = k[5];
+            float z1 = z[size_t(s) * 2], z2 = z[size_t(s) * 2 + 1];
+            for (int i = 0; i < n; ++i) {
+                const float x = source[i];
+                const float y = b0 * x + z1;
+                z1 = b1 * x - a1 * y + z2;
+                z2 = b2 * x - a2 * y;
+                output[size_t(i)] = y;
+            }
+            z[size_t(s) * 2] = z1;
+            z[size_t(s) * 2 + 1] = z2;
+            source = output.data();
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// Keeps the console output and collects the medians for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_[{run.run_name.function_name, run.run_name.args}] = run.GetAdjustedCPUTime();
+    }
+
+    void PrintSummary() const
+    {
+        std::printf("\nIIR filtering, median CPU ns per block\n");
+        std::printf("%8s %6s %12s %12s %14s\n", "sections", "block", "ours", "plain float", "ours/plain");
+        for (int sections : kSections) {
+            for (int block : kBlocks) {
+                const std::string args = std::to_string(sections) + "/" + std::to_string(block);
+                const double ours = Find("OurFilter", args), plain = Find("PlainFloatLoop", args);
+                if (ours == 0 && plain == 0)
+                    continue; // filtered out
+                std::printf("%8d %6d %12.1f %12.1f %14.3f\n", sections, block, ours, plain,
+                            plain > 0 ? ours / plain : 0.0);
+            }
+        }
+    }
+
+private:
+    double Find(const std::string& function, const std::string& args) const
+    {
+        auto it = medians_.find({function, args});
+        return it == medians_.end() ? 0.0 : it->second;
+    }
+
+    std::map<std::pair<std::string, std::string>, double> medians_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Case by case, the two side by side, so slow drift in machine load hits both alike.
+    for (int sections : kSections) {
+        for (int block : kBlocks) {
+            for (auto [name, function] :
+                 {std::pair{"OurFilter", &OurFilter}, std::pair{"PlainFloatLoop", &PlainFloatLoop}})
+                benchmark::RegisterBenchmark(name, function)
+                    ->Args({sections, block})
+                    ->Repetitions(9)
+                    ->ReportAggregatesOnly(true)
+                    ->MinTime(0.2)
+                    ->Unit(benchmark::kNanosecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}
