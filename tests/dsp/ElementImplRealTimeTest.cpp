@@ -8,10 +8,9 @@
 #include "dsp/ElementTestSupport.h"
 #include "dsp/FunctionObjectCommand.h"
 
-#include <gtest/gtest.h>
+#include "support/RealTimeProbe.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -20,97 +19,9 @@
 
 namespace {
 
-thread_local bool tCounting = false;
-std::atomic<int> gAllocations{0};
-constexpr int kMaxRecorded = 256;
-// Filled by the counting thread only; read after it stopped counting.
-const void* gLocked[kMaxRecorded];
-int gLockedCount = 0;
+using namespace RealTimeProbe;
+using CountingScope = RealTimeProbe::Scope;
 
-void* CountedAlloc(std::size_t size, std::size_t alignment = 0)
-{
-    if (tCounting)
-        ++gAllocations;
-    void* block = nullptr;
-    if (alignment > alignof(std::max_align_t)) {
-        if (posix_memalign(&block, alignment, size ? size : 1) != 0)
-            block = nullptr;
-    } else {
-        block = std::malloc(size ? size : 1);
-    }
-    if (!block)
-        throw std::bad_alloc();
-    return block;
-}
-
-void CountedFree(void* block)
-{
-    if (block && tCounting)
-        ++gAllocations;
-    std::free(block);
-}
-
-struct CountingScope {
-    CountingScope()
-    {
-        gAllocations = 0;
-        gLockedCount = 0;
-        tCounting = true;
-    }
-    ~CountingScope() { tCounting = false; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return CountedAlloc(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return CountedAlloc(size, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return CountedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try {
-        return CountedAlloc(size, static_cast<std::size_t>(a));
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, a, tag);
-}
-void operator delete(void* block) noexcept { CountedFree(block); }
-void operator delete[](void* block) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete(void* block, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(block); }
-
-// Every blocking entry of a std:: mutex ends here; try-locks do not.
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-    using Lock = int (*)(pthread_mutex_t*);
-    static Lock next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    if (tCounting && gLockedCount < kMaxRecorded)
-        gLocked[gLockedCount++] = mutex;
-    return next(mutex);
-}
-
-namespace {
 
 // The mutexes behind the calls made in fn, as the hook sees them.
 template <typename F>

@@ -7,10 +7,9 @@
 #include "kvbase/util/FIFO.h"
 #include "kvbase/util/WaitCondition.h"
 
-#include <gtest/gtest.h>
+#include "support/RealTimeProbe.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -19,81 +18,9 @@
 
 namespace {
 
-thread_local bool tCounting = false;
-std::atomic<int> gAllocations{0};
-std::atomic<int> gBlockingLocks{0};
+using namespace RealTimeProbe;
+using AudioSideScope = RealTimeProbe::Scope;
 
-void* CountedAlloc(std::size_t size, std::size_t alignment = 0)
-{
-    if (tCounting)
-        ++gAllocations;
-    void* block = nullptr;
-    if (alignment > alignof(std::max_align_t)) {
-        if (posix_memalign(&block, alignment, size ? size : 1) != 0)
-            block = nullptr;
-    } else {
-        block = std::malloc(size ? size : 1);
-    }
-    if (!block)
-        throw std::bad_alloc();
-    return block;
-}
-
-void CountedFree(void* block)
-{
-    if (block && tCounting)
-        ++gAllocations;
-    std::free(block);
-}
-
-// Counts what the calling thread does while the scope lasts.
-struct AudioSideScope {
-    AudioSideScope()
-    {
-        gAllocations = 0;
-        gBlockingLocks = 0;
-        tCounting = true;
-    }
-    ~AudioSideScope() { tCounting = false; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return CountedAlloc(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return CountedAlloc(size, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return CountedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { CountedFree(block); }
-void operator delete[](void* block) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete(void* block, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
-
-// Every blocking entry of a std:: mutex ends here; try-locks do not.
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-    using Lock = int (*)(pthread_mutex_t*);
-    static Lock next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    if (tCounting)
-        ++gBlockingLocks;
-    return next(mutex);
-}
-
-namespace {
 
 TEST(RealTimeAllocationTest, TheCountersSeeWhatTheyShould)
 {

@@ -1,0 +1,125 @@
+#pragma once
+
+// Counting replacements of the global allocator and of the blocking mutex entry,
+// for the programs that prove a path real-time safe. Only calls made while the
+// calling thread's flag is on count. This header defines the replacement
+// functions: include it in exactly one file of a test program.
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace RealTimeProbe {
+
+inline thread_local bool tCounting = false;
+inline std::atomic<int> gAllocations{0};
+inline std::atomic<int> gBlockingLocks{0};
+constexpr int kMaxRecorded = 256;
+// Filled by the counting thread only; read after it stopped counting.
+inline const void* gLocked[kMaxRecorded];
+inline int gLockedCount = 0;
+
+inline void* CountedAlloc(std::size_t size, std::size_t alignment = 0)
+{
+    if (tCounting)
+        ++gAllocations;
+    void* block = nullptr;
+    if (alignment > alignof(std::max_align_t)) {
+        if (posix_memalign(&block, alignment, size ? size : 1) != 0)
+            block = nullptr;
+    } else {
+        block = std::malloc(size ? size : 1);
+    }
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+inline void CountedFree(void* block)
+{
+    if (block && tCounting)
+        ++gAllocations;
+    std::free(block);
+}
+
+// Counts what the calling thread does while the scope lasts.
+struct Scope {
+    Scope()
+    {
+        gAllocations = 0;
+        gBlockingLocks = 0;
+        gLockedCount = 0;
+        tCounting = true;
+    }
+    ~Scope() { tCounting = false; }
+};
+
+// The mutexes entered with a blocking lock during the last scope.
+inline std::vector<const void*> LockedMutexes() { return std::vector<const void*>(gLocked, gLocked + gLockedCount); }
+
+} // namespace RealTimeProbe
+
+void* operator new(std::size_t size) { return RealTimeProbe::CountedAlloc(size); }
+void* operator new[](std::size_t size) { return RealTimeProbe::CountedAlloc(size); }
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return RealTimeProbe::CountedAlloc(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return RealTimeProbe::CountedAlloc(size, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return RealTimeProbe::CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try {
+        return RealTimeProbe::CountedAlloc(size, static_cast<std::size_t>(a));
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, a, tag);
+}
+void operator delete(void* block) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete[](void* block) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete(void* block, std::size_t) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete[](void* block, std::size_t) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete(void* block, std::align_val_t) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { RealTimeProbe::CountedFree(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    RealTimeProbe::CountedFree(block);
+}
+
+// Every blocking entry of a std:: mutex ends here; try-locks do not.
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    using namespace RealTimeProbe;
+    using Lock = int (*)(pthread_mutex_t*);
+    static Lock next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    if (tCounting) {
+        ++gBlockingLocks;
+        if (gLockedCount < kMaxRecorded)
+            gLocked[gLockedCount++] = mutex;
+    }
+    return next(mutex);
+}
