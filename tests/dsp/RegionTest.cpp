@@ -179,6 +179,8 @@ TEST(RegionTest, ComputeSpanFactor)
          MakeRegion({{0, {}}, {1, {}}, {2, {}}}, {Rect(3, 0, 3, 100), Rect(0, 7, 1000, 7), Rect(0, 0, 100000, 100)}),
          float(32.0 / 5.0 * 0.05)},
         {"an empty outer loop is skipped", MakeRegion({{0, {}}}, {{}}), 0.05f},
+        {"extents too small for a finite ratio are skipped", MakeRegion({{0, {}}}, {Rect(0, 0, 1e-320, 1e-320)}),
+         0.05f},
     };
     for (const Case& c : cases) {
         const float factor = c.region.ComputeSpanFactor(rate);

@@ -1,6 +1,7 @@
 #include "dsp/Region.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace DSP {
 
@@ -27,12 +28,14 @@ float Region::ComputeSpanFactor(float sampleRate) const
     for (const Math::PolygonBag::Polygon& polygon : polygons_.GetPolygons()) {
         const double xExtent = Math::Extent(polygons_.GetLoopBoundsX(polygon.outer));
         const double yExtent = Math::Extent(polygons_.GetLoopBoundsY(polygon.outer));
-        // A polygon without area would divide by zero on both axes and make the
-        // factor NaN, which no clamp catches; it has no resolution to ask for.
-        if (!(xExtent > 0.0) || !(yExtent > 0.0))
+        const double timeRatio = static_cast<double>(sampleRate) * 0.8 / xExtent;
+        const double bandRatio = 32.0 / (yExtent * 0.05);
+        // A polygon without area divides by zero on both axes and turns the factor
+        // into NaN, which no clamp catches; it has no resolution to ask for.
+        if (!(xExtent > 0.0) || !(yExtent > 0.0) || !std::isfinite(timeRatio) || !std::isfinite(bandRatio))
             continue;
-        c = std::max(c, static_cast<double>(sampleRate) * 0.8 / xExtent);
-        b = std::max(b, 32.0 / (yExtent * 0.05));
+        c = std::max(c, timeRatio);
+        b = std::max(b, bandRatio);
     }
     const float factor = static_cast<float>(b * 0.05 / c);
     if (factor < 0.001f)

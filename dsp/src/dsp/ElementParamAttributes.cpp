@@ -1,0 +1,15 @@
+#include "dsp/ElementParamAttributes.h"
+
+#include <utility>
+
+namespace DSP {
+
+Util::PropertyHolder::Property& ElementParamAttributes::AddProperty(const String& name, const String& typeName,
+                                                                     std::any value)
+{
+    if (!properties)
+        properties = std::make_shared<Util::PropertyHolder>();
+    return properties->AddProperty(name, typeName, std::move(value));
+}
+
+} // namespace DSP

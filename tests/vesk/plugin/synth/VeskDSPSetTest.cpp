@@ -1,0 +1,234 @@
+#include "vesk/synth/VeskDSPSet.h"
+
+#include "vesk/controller/UndoRedoController.h"
+#include "vesk/controller/VeskController.h"
+#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/plugin/Plugin.h"
+#include "vesk/preset/PresetDSPSetInterface.h"
+#include "vesk/synth/ModRoutingController.h"
+#include "vesk/synth/ParamRemapper.h"
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskElement.h"
+
+#include "dsp/MeterSet.h"
+#include "dsp/ReferenceElementHost.h"
+#include "dsp/ReferenceHolderElement.h"
+
+#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/KeyValueCoding.h"
+#include "kvbase/util/PersistentParamsHolder.h"
+#include "kvbase/util/SyncedHzFloatController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the editor's windows do: publish the set under "dsp".
+class Root : public Controller::KeyValueCoding {
+public:
+    explicit Root(Controller::KeyValueCoding* dsp) : dsp_(dsp) {}
+    std::any ValueForKey(const String& key) override
+    {
+        return key == String("dsp") ? std::any(dsp_) : std::any();
+    }
+
+private:
+    Controller::KeyValueCoding* dsp_;
+};
+
+Controller::FloatParam* FloatAt(Controller::KeyValueCoding& root, const char* path)
+{
+    const std::any value = root.ResolveKeyPath(String(path));
+    auto* const* param = std::any_cast<Controller::FloatParam*>(&value);
+    return param ? *param : nullptr;
+}
+
+class VeskDSPSetTest : public ::testing::Test {
+protected:
+    VeskDSPSetTest() : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7)) {}
+
+    DSP::Vesk::VeskDSPSetContents& Contents()
+    {
+        return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
+    }
+
+    DSP::ReferenceElementHost host;
+    std::unique_ptr<DSP::DSPSet> set;
+};
+
+TEST_F(VeskDSPSetTest, BuildsTheSevenElementsWalkedInNameOrder)
+{
+    ASSERT_TRUE(Contents().GetParamRemapper()) << "the remapper comes with the set";
+    EXPECT_EQ(Contents().GetParamRemapper()->GetName(), String("MIDI Param Remapper"));
+    EXPECT_EQ(Contents().GetParamRemapper()->GetPipe().Name(), String("ParamRemapper Command Pipe"));
+    EXPECT_EQ(Contents().GetParamRemapper()->KeyName(String("dsp.Vesk Element.LFO0_Rate")), String("LFO0_Rate"));
+    EXPECT_EQ(Contents().GetParamRemapper()->KeyName(String("nodot")), String());
+    EXPECT_FALSE(set->GetPresetMetadata());
+
+    set->Configure(48000.0f, 1);
+    std::vector<std::string> names;
+    for (const auto& entry : set->GetElements())
+        names.emplace_back(entry.first.CStr());
+    EXPECT_EQ(names, (std::vector<std::string>{"EffectCanopy", "Global Element", "Maximizer Element",
+                                               "Preview Element", "Spectrum Meter Element", "Vesk Element",
+                                               "ZZZ_REF_HOLDER"}));
+    for (const auto& entry : set->GetElements())
+        EXPECT_EQ(entry.second->GetSampleRate(), 48000.0f) << entry.first;
+    EXPECT_EQ(set->GetMeterSet()->AllKeys().size(), 7u);
+    set->ServiceUI();
+    set->PollParameterChanges();
+}
+
+TEST_F(VeskDSPSetTest, AnswersTheKeyPathsOfTheSynthElement)
+{
+    set->Configure(48000.0f, 1);
+    Root root(set.get());
+    Controller::FloatParam* rate = FloatAt(root, "dsp.Vesk Element.LFO0_Rate");
+    ASSERT_TRUE(rate);
+    Contents().GetVeskElement()->SetParamValue(1, String("LFO0_Rate"), DSP::ElementParamValue(3.5f));
+    EXPECT_EQ(rate->GetValue(), 3.5f);
+    EXPECT_TRUE(FloatAt(root, "dsp.Vesk Element.LFO4_RateSync"));
+    EXPECT_TRUE(FloatAt(root, "dsp.EffectCanopy.Delay_TimeLeft"));
+    EXPECT_FALSE(FloatAt(root, "dsp.Vesk Element.LFO5_Rate"));
+    EXPECT_FALSE(FloatAt(root, "dsp.No Element.LFO0_Rate"));
+
+    std::any holder = set->ValueForKey(String("Vesk Element"));
+    auto* const* kvc = std::any_cast<Controller::KeyValueCoding*>(&holder);
+    ASSERT_TRUE(kvc && *kvc);
+    std::set<String> expected;
+    for (int n = 0; n < 5; ++n) {
+        expected.insert(String("LFO%3_Rate").ArgInt(n));
+        expected.insert(String("LFO%3_RateSync").ArgInt(n));
+        expected.insert(String("LFO%3_Sync").ArgInt(n));
+    }
+    EXPECT_EQ((*kvc)->AllKeys(), expected);
+    EXPECT_FALSE(set->ValueForKey(String("Nobody")).has_value());
+    EXPECT_EQ(set->AllKeys().count(String("Nobody")), 0u);
+}
+
+TEST_F(VeskDSPSetTest, SyncedControllersFollowLFOsZeroToFourAndTheDelay)
+{
+    set->Configure(48000.0f, 1);
+    const auto& lfos = Contents().GetLFORateControllers();
+    ASSERT_EQ(lfos.size(), 5u);
+    for (int n = 0; n < 5; ++n)
+        Contents().GetVeskElement()->SetParamValue(1, String("LFO%3_Rate").ArgInt(n),
+                                                   DSP::ElementParamValue(float(n + 1)));
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(lfos[n]->GetValue(), float(n + 1)) << n;
+
+    auto& canopy = *Contents().GetCanopy();
+    canopy.SetParamValue(1, String("Delay_TimeLeft"), DSP::ElementParamValue(0.5f));
+    canopy.SetParamValue(1, String("Delay_TimeRight"), DSP::ElementParamValue(0.75f));
+    EXPECT_EQ(Contents().GetDelayTimeLeft()->GetValue(), 0.5f);
+    EXPECT_EQ(Contents().GetDelayTimeRight()->GetValue(), 0.75f);
+}
+
+TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
+{
+    set->Configure(48000.0f, 1);
+    DSP::Vesk::VeskDSPSetContents& c = Contents();
+    const auto& data = *c.GetSynthData();
+    EXPECT_EQ(data.vesk.lock(), c.GetVeskElement());
+    EXPECT_EQ(data.canopy, c.GetCanopy());
+    EXPECT_TRUE(data.maximizer && data.globalElement);
+    for (const auto& pool : data.pools)
+        EXPECT_EQ(pool.playback.xfadeTable->GetEntryCount(), 176u);
+    EXPECT_EQ(data.preview.xfadeTable->GetEntryCount(), 176u);
+
+    EXPECT_EQ(c.GetVeskElement()->GetVersionNumbers(), (std::array<int32_t, 3>{2010, 363, 1}));
+    EXPECT_EQ(c.GetVeskElement()->GetModRouting(), c.GetModRouting());
+    EXPECT_EQ(c.GetCanopy()->GetModRouting(), c.GetModRouting());
+    EXPECT_EQ(c.GetVeskElement()->GetParamRemapper(), c.GetParamRemapper());
+    EXPECT_EQ(c.GetParamRemapper()->GetLoadCount(), 1u);
+    EXPECT_EQ(c.GetRootController()->GetDSPSet(), set.get());
+    ASSERT_TRUE(set->GetPresetInterface());
+    EXPECT_EQ(set->GetPresetInterface()->GetMetadata(), set->GetPresetMetadata());
+
+    // A routing change records an undo step that marks the preset modified.
+    const auto undo = c.GetRootController()->GetUndoRedoController();
+    ASSERT_TRUE(undo);
+    c.GetModRouting()->GetChangedSignal()();
+    EXPECT_EQ(undo->GetPushCount(), 1u);
+    EXPECT_TRUE(undo->IsPresetModified());
+
+    const auto& held = c.GetReferenceHolder()->GetReferences();
+    ASSERT_EQ(held.size(), 4u);
+    EXPECT_EQ(held[0], c.GetRootController());
+    EXPECT_EQ(held[1], c.GetSynthData());
+    EXPECT_EQ(held[2], c.GetModRouting());
+    EXPECT_EQ(held[3], c.GetParamRemapper());
+}
+
+TEST_F(VeskDSPSetTest, ANewRateRenewsEverything)
+{
+    set->Configure(44100.0f, 1);
+    DSP::Vesk::VeskDSPSetContents& c = Contents();
+    const DSP::ElementMap elements = set->GetElements();
+    std::map<String, std::shared_ptr<Controller::PersistentParamsHolder>> holders;
+    for (const auto& entry : elements)
+        holders[entry.first] = set->GetParamsHolder(entry.first);
+    const auto root = c.GetRootController();
+    const auto routing = c.GetModRouting();
+    const auto lfo0 = c.GetLFORateControllers()[0];
+    const auto delayLeft = c.GetDelayTimeLeft();
+    const auto* metadata = set->GetPresetMetadata();
+    std::map<std::string, int> removing;
+    set->ElementRemoving().connect([&](const String& name, const std::shared_ptr<DSP::Element>& old) {
+        ++removing[name.CStr()];
+        EXPECT_EQ(old, elements.at(name));
+    });
+
+    set->Configure(48000.0f, 1);
+    for (const auto& entry : set->GetElements()) {
+        EXPECT_NE(entry.second, elements.at(entry.first)) << entry.first;
+        EXPECT_EQ(set->GetParamsHolder(entry.first), holders.at(entry.first)) << entry.first;
+        EXPECT_EQ(removing[entry.first.CStr()], 1) << entry.first;
+    }
+    EXPECT_NE(c.GetRootController(), root);
+    EXPECT_NE(c.GetModRouting(), routing);
+    EXPECT_NE(c.GetLFORateControllers()[0], lfo0);
+    EXPECT_NE(c.GetDelayTimeLeft(), delayLeft);
+    EXPECT_NE(set->GetPresetMetadata(), metadata);
+    EXPECT_EQ(c.GetParamRemapper()->GetLoadCount(), 2u);
+
+    // The key path now reaches the rebuilt element's parameter.
+    Root rootKvc(set.get());
+    c.GetVeskElement()->SetParamValue(1, String("LFO0_Rate"), DSP::ElementParamValue(7.0f));
+    ASSERT_TRUE(FloatAt(rootKvc, "dsp.Vesk Element.LFO0_Rate"));
+    EXPECT_EQ(FloatAt(rootKvc, "dsp.Vesk Element.LFO0_Rate")->GetValue(), 7.0f);
+}
+
+TEST_F(VeskDSPSetTest, RebuildsWhileNobodyElseHoldsTheOldObjects)
+{
+    // The old synced controllers outlive their partners' elements for a moment
+    // during a rebuild; they must let go without touching them.
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 44100.0f}) {
+        set->Configure(rate, 1);
+        set->ServiceUI();
+        set->PollParameterChanges();
+        EXPECT_EQ(Contents().GetLFORateControllers()[2]->GetValue(), 1.0f);
+        EXPECT_EQ(Contents().GetDelayTimeRight()->GetValue(), 0.25f);
+    }
+}
+
+TEST(VeskDSPSetPluginTest, BuildsOnThePluginsHost)
+{
+    Plugin plugin;
+    DSP::ReferenceElementHost other;
+    auto set = DSP::Vesk::CreateDSPSet(nullptr, &plugin, &other, nullptr, 0);
+    EXPECT_EQ(set->GetHost(), &plugin.GetElementHost());
+    set->Configure(48000.0f, 1);
+    auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
+    EXPECT_EQ(contents.GetRootController()->GetPlugin(), &plugin);
+    // What someone else still holds outlives the set.
+    const auto data = contents.GetSynthData();
+    set.reset();
+    EXPECT_EQ(data.use_count(), 1);
+    EXPECT_EQ(data->pools[0].playback.xfadeTable->GetEntryCount(), 176u);
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kvbase/util/Object.h"
+
+#include <memory>
+
+class Plugin;
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace DSP {
+class DSPSet;
+class VeskTransform;
+} // namespace DSP
+
+namespace UI {
+
+class UndoRedoController;
+
+// The root of the editor's controller layer, one per synthesizer instance; the
+// element set creates it at every configuration and holds it. UI thread.
+class VeskController : public Object {
+public:
+    // Creates no sub-controller yet.
+    VeskController(Util::ConfigFile* settings, Plugin* plugin, DSP::DSPSet* set, DSP::VeskTransform* transform);
+    ~VeskController() override;
+
+    // Creates and wires the sub-controllers.
+    void CreateControllers();
+
+    std::shared_ptr<UndoRedoController> GetUndoRedoController() const { return undoRedo_; }
+
+    Util::ConfigFile* GetSettings() const { return settings_; }
+    Plugin* GetPlugin() const { return plugin_; }
+    DSP::DSPSet* GetDSPSet() const { return set_; }
+    DSP::VeskTransform* GetTransform() const { return transform_; }
+
+private:
+    std::shared_ptr<UndoRedoController> undoRedo_;
+    Util::ConfigFile* settings_;
+    Plugin* plugin_;
+    DSP::DSPSet* set_;
+    DSP::VeskTransform* transform_;
+};
+
+} // namespace UI

@@ -1,0 +1,157 @@
+#include "vesk/synth/VeskDSPSet.h"
+
+#include "vesk/controller/UndoRedoController.h"
+#include "vesk/controller/VeskController.h"
+#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/effects/Maximizer.h"
+#include "vesk/meter/SpectrumMeter.h"
+#include "vesk/plugin/Plugin.h"
+#include "vesk/preset/PresetDSPSetInterface.h"
+#include "vesk/preset/PresetMetadata.h"
+#include "vesk/synth/Global.h"
+#include "vesk/synth/ModRoutingController.h"
+#include "vesk/synth/ParamRemapper.h"
+#include "vesk/synth/Preview.h"
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskElement.h"
+
+#include "dsp/ElementHost.h"
+#include "dsp/ReferenceHolderElement.h"
+
+#include "kvbase/util/SyncedHzFloatController.h"
+
+namespace DSP::Vesk {
+
+namespace {
+
+// The text after the last '.' of a key path; empty when there is none.
+String LastKey(const String& keyPath)
+{
+    const checked_value<unsigned> dot = keyPath.LastIndexOf('.');
+    return dot ? keyPath.Mid(*dot + 1) : String();
+}
+
+template <typename T>
+auto Builder()
+{
+    return [](ElementHost* host, float rate, uint32_t format) { return std::make_shared<T>(host, rate, format); };
+}
+
+std::shared_ptr<Controller::SyncedHzFloatController> MakeSynced(ElementDispatcher& element, const String& free,
+                                                                const String& synced, const String& sync)
+{
+    return std::make_shared<Controller::SyncedHzFloatController>(
+        element.GetFloatController(free), element.GetFloatController(synced), element.GetBoolController(sync));
+}
+
+} // namespace
+
+VeskDSPSetContents::VeskDSPSetContents(Util::ConfigFile* settings, Plugin* plugin, VeskTransform* transform,
+                                       int32_t rootControllerValue)
+    : settings_(settings), plugin_(plugin), transform_(transform), rootControllerValue_(rootControllerValue)
+{
+}
+
+VeskDSPSetContents::~VeskDSPSetContents() = default;
+
+void VeskDSPSetContents::OnSetCreated(DSPSet& set)
+{
+    synthData_ = std::make_shared<SynthData>();
+    paramRemapper_ = std::make_shared<ParamRemapper>(&set, String("dsp"), set.GetHost()->GetProcessingLock(), LastKey,
+                                                     rootControllerValue_, String("MIDI Param Remapper"));
+}
+
+void VeskDSPSetContents::Configure(DSPSet& set, float sampleRate, uint32_t channelFormat)
+{
+    if (!BuildElements(set, sampleRate, channelFormat))
+        return;
+    BuildEditorObjects(set);
+}
+
+bool VeskDSPSetContents::BuildElements(DSPSet& set, float rate, uint32_t format)
+{
+    if (!set.GetOrCreateElement(String("EffectCanopy"), canopy_, rate, format, Builder<EffectsCanopy>()))
+        return false;
+    synthData_->canopy = canopy_;
+
+    const bool veskBuilt = set.GetOrCreateElement(
+        String("Vesk Element"), vesk_, rate, format, [this](ElementHost* host, float r, uint32_t f) {
+            return std::make_shared<VeskElement>(host, r, f, synthData_);
+        });
+    if (!veskBuilt && !vesk_)
+        return false;
+    synthData_->vesk = vesk_;
+    vesk_->SetVersionNumbers(2010, 363, 1);
+
+    if (!set.GetOrCreateElement(String("Global Element"), global_, rate, format, Builder<Global>()))
+        return false;
+    synthData_->globalElement = global_;
+
+    if (!set.GetOrCreateElement(String("Maximizer Element"), maximizer_, rate, format, Builder<Maximizer>()))
+        return false;
+    synthData_->maximizer = maximizer_;
+
+    if (!set.GetOrCreateElement(String("Preview Element"), preview_, rate, format, Builder<Preview>()))
+        return false;
+    if (!set.GetOrCreateElement(String("Spectrum Meter Element"), spectrum_, rate, format,
+                                Builder<Meter::SpectrumMeter::Spectrum>()))
+        return false;
+
+    refHolder_ = set.GetOrCreateReferenceHolder(rate, format);
+    return true;
+}
+
+void VeskDSPSetContents::BuildEditorObjects(DSPSet& set)
+{
+    // The new interface goes in first, so the old one never outlives its metadata.
+    auto metadata = std::make_unique<Preset::PresetMetadata>(&set);
+    presetInterface_ = std::make_unique<Preset::PresetDSPSetInterface>(&set, metadata.get(), 0);
+    presetMetadata_ = std::move(metadata);
+
+    rootController_ = std::make_shared<UI::VeskController>(settings_, plugin_, &set, transform_);
+
+    modRouting_ = std::make_shared<ModRoutingController>();
+    vesk_->AttachModRouting(modRouting_);
+    canopy_->AttachModRouting(modRouting_);
+
+    paramRemapper_->Load();
+    vesk_->SetParamRemapper(paramRemapper_);
+
+    rootController_->CreateControllers();
+
+    // Every routing change is an undo step and marks the preset modified, for as
+    // long as both the routing controller and the undo controller exist.
+    std::weak_ptr<UI::UndoRedoController> undo = rootController_->GetUndoRedoController();
+    modRouting_->GetChangedSignal().connect([undo] {
+        if (const auto target = undo.lock())
+            target->PushState(true);
+    });
+
+    lfoRateControllers_.clear();
+    for (uint32_t n = 0; n < kLFOCount; ++n) {
+        lfoRateControllers_.push_back(MakeSynced(*vesk_, String("LFO%3_Rate").ArgUInt(n),
+                                                 String("LFO%3_RateSync").ArgUInt(n),
+                                                 String("LFO%3_Sync").ArgUInt(n)));
+    }
+    delayTimeLeft_ = MakeSynced(*canopy_, String("Delay_TimeLeft"), String("Delay_TimeSyncedLeft"),
+                                String("Delay Host Sync"));
+    delayTimeRight_ = MakeSynced(*canopy_, String("Delay_TimeRight"), String("Delay_TimeSyncedRight"),
+                                 String("Delay Host Sync"));
+
+    refHolder_->SetReferences({rootController_, synthData_, modRouting_, paramRemapper_});
+}
+
+void VeskDSPSetContents::AfterServiceUI()
+{
+    paramRemapper_->ServicePipe();
+}
+
+std::unique_ptr<DSPSet> CreateDSPSet(Util::ConfigFile* settings, Plugin* plugin, ElementHost* host,
+                                     VeskTransform* transform, int32_t rootControllerValue)
+{
+    ElementHost* elementHost = plugin ? &plugin->GetElementHost() : host;
+    return std::make_unique<DSPSet>(
+        elementHost, std::make_unique<VeskDSPSetContents>(settings, plugin, transform, rootControllerValue));
+}
+
+} // namespace DSP::Vesk

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "dsp/DSPSet.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ParamRemapper;
+class Plugin;
+
+namespace Controller {
+class SyncedHzFloatController;
+}
+
+namespace Preset {
+class PresetMetadata;
+class PresetDSPSetInterface;
+} // namespace Preset
+
+namespace UI {
+class VeskController;
+}
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace DSP {
+class ElementHost;
+class ReferenceHolderElement;
+class VeskTransform;
+namespace Meter::SpectrumMeter {
+class Spectrum;
+}
+} // namespace DSP
+
+namespace DSP::Vesk {
+
+class EffectsCanopy;
+class Global;
+class Maximizer;
+class ModRoutingController;
+class Preview;
+class VeskElement;
+struct SynthData;
+
+// The synthesizer's part of its element set: the elements in their build order,
+// the data they share and the editor-side objects made at every configuration.
+// Members are declared so that they go in the order the set lets go of them.
+// UI thread.
+class VeskDSPSetContents : public DSPSet::Contents {
+public:
+    static constexpr uint32_t kLFOCount = 5;
+
+    VeskDSPSetContents(Util::ConfigFile* settings, Plugin* plugin, VeskTransform* transform,
+                       int32_t rootControllerValue);
+    ~VeskDSPSetContents() override;
+
+    void OnSetCreated(DSPSet& set) override;
+    void Configure(DSPSet& set, float sampleRate, uint32_t channelFormat) override;
+    // The remapper's command pipe.
+    void AfterServiceUI() override;
+    Preset::PresetMetadata* GetPresetMetadata() const override { return presetMetadata_.get(); }
+    Preset::PresetDSPSetInterface* GetPresetInterface() const override { return presetInterface_.get(); }
+
+    const std::shared_ptr<VeskElement>& GetVeskElement() const { return vesk_; }
+    const std::shared_ptr<EffectsCanopy>& GetCanopy() const { return canopy_; }
+    const std::shared_ptr<SynthData>& GetSynthData() const { return synthData_; }
+    const std::shared_ptr<UI::VeskController>& GetRootController() const { return rootController_; }
+    const std::shared_ptr<ModRoutingController>& GetModRouting() const { return modRouting_; }
+    const std::shared_ptr<ReferenceHolderElement>& GetReferenceHolder() const { return refHolder_; }
+    const std::vector<std::shared_ptr<Controller::SyncedHzFloatController>>& GetLFORateControllers() const
+    {
+        return lfoRateControllers_;
+    }
+    const std::shared_ptr<Controller::SyncedHzFloatController>& GetDelayTimeLeft() const { return delayTimeLeft_; }
+    const std::shared_ptr<Controller::SyncedHzFloatController>& GetDelayTimeRight() const { return delayTimeRight_; }
+    const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
+
+private:
+    bool BuildElements(DSPSet& set, float sampleRate, uint32_t channelFormat);
+    void BuildEditorObjects(DSPSet& set);
+
+    Util::ConfigFile* settings_;
+    Plugin* plugin_;
+    VeskTransform* transform_;
+    std::unique_ptr<Preset::PresetMetadata> presetMetadata_;
+    std::unique_ptr<Preset::PresetDSPSetInterface> presetInterface_;
+    int32_t rootControllerValue_;
+    std::shared_ptr<VeskElement> vesk_;
+    std::shared_ptr<EffectsCanopy> canopy_;
+    std::shared_ptr<Meter::SpectrumMeter::Spectrum> spectrum_;
+    std::shared_ptr<Maximizer> maximizer_;
+    std::shared_ptr<Global> global_;
+    std::shared_ptr<Preview> preview_;
+    std::shared_ptr<SynthData> synthData_;
+    std::shared_ptr<UI::VeskController> rootController_;
+    std::shared_ptr<ModRoutingController> modRouting_;
+    std::shared_ptr<ReferenceHolderElement> refHolder_;
+    std::vector<std::shared_ptr<Controller::SyncedHzFloatController>> lfoRateControllers_;
+    std::shared_ptr<Controller::SyncedHzFloatController> delayTimeRight_;
+    std::shared_ptr<Controller::SyncedHzFloatController> delayTimeLeft_;
+    std::shared_ptr<ParamRemapper> paramRemapper_;
+};
+
+// The element set of one synthesizer instance: on the plug-in instance's element
+// host when there is a plug-in instance, else on the host given (the standalone
+// engine's). The settings store goes to the root controller.
+std::unique_ptr<DSPSet> CreateDSPSet(Util::ConfigFile* settings, Plugin* plugin, ElementHost* host,
+                                     VeskTransform* transform, int32_t rootControllerValue);
+
+} // namespace DSP::Vesk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "dsp/ElementDispatcher.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class ParamRemapper;
+
+namespace DSP::Vesk {
+
+struct SynthData;
+class ModRoutingController;
+
+// The synthesizer element. Its LFO parameters live in the shared synth data.
+// Built by the element set under "Vesk Element".
+class VeskElement : public ElementDispatcher {
+public:
+    static constexpr uint32_t kLFOCount = 5;
+
+    // While the element set is being built.
+    VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat, std::shared_ptr<SynthData> synthData);
+    ~VeskElement() override;
+
+    // UI thread, while the set is configured.
+    void SetVersionNumbers(int32_t a, int32_t b, int32_t c);
+    void AttachModRouting(std::shared_ptr<ModRoutingController> routing);
+    void SetParamRemapper(std::shared_ptr<ParamRemapper> remapper);
+
+    std::array<int32_t, 3> GetVersionNumbers() const { return versionNumbers_; }
+    const std::shared_ptr<ModRoutingController>& GetModRouting() const { return modRouting_; }
+    const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
+    const std::shared_ptr<SynthData>& GetSynthData() const { return synthData_; }
+
+private:
+    std::shared_ptr<SynthData> synthData_;
+    std::array<int32_t, 3> versionNumbers_{};
+    std::shared_ptr<ModRoutingController> modRouting_;
+    std::shared_ptr<ParamRemapper> paramRemapper_;
+};
+
+} // namespace DSP::Vesk
