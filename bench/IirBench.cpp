@@ -6,11 +6,12 @@
 #include "dsp/FilterDesign.h"
 #include "dsp/MultiChannelIIRFilter.h"
 
+#include "support/MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,42 +83,21 @@ void PlainFloatLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-// Keeps the console output and collects the medians for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[{run.run_name.function_name, run.run_name.args}] = run.GetAdjustedCPUTime();
-    }
-
-    void PrintSummary() const
-    {
-        std::printf("\nIIR filtering, median CPU ns per block\n");
-        std::printf("%8s %6s %12s %12s %14s\n", "sections", "block", "ours", "plain float", "ours/plain");
-        for (int sections : kSections) {
-            for (int block : kBlocks) {
-                const std::string args = std::to_string(sections) + "/" + std::to_string(block);
-                const double ours = Find("OurFilter", args), plain = Find("PlainFloatLoop", args);
-                if (ours == 0 && plain == 0)
-                    continue; // filtered out
-                std::printf("%8d %6d %12.1f %12.1f %14.3f\n", sections, block, ours, plain,
-                            plain > 0 ? ours / plain : 0.0);
-            }
+void PrintSummary(const Bench::MedianReporter& r)
+{
+    std::printf("\nIIR filtering, median CPU ns per block\n");
+    std::printf("%8s %6s %12s %12s %14s\n", "sections", "block", "ours", "plain float", "ours/plain");
+    for (int sections : kSections) {
+        for (int block : kBlocks) {
+            const std::string args = std::to_string(sections) + "/" + std::to_string(block);
+            const double ours = r.Median("OurFilter", args), plain = r.Median("PlainFloatLoop", args);
+            if (ours == 0 && plain == 0)
+                continue; // filtered out
+            std::printf("%8d %6d %12.1f %12.1f %14.3f\n", sections, block, ours, plain,
+                        plain > 0 ? ours / plain : 0.0);
         }
     }
-
-private:
-    double Find(const std::string& function, const std::string& args) const
-    {
-        auto it = medians_.find({function, args});
-        return it == medians_.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::pair<std::string, std::string>, double> medians_;
-};
+}
 
 } // namespace
 
@@ -136,12 +116,5 @@ int main(int argc, char** argv)
                     ->Unit(benchmark::kNanosecond);
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithSummary(argc, argv, PrintSummary);
 }
