@@ -19,6 +19,13 @@ public:
     uint32_t GetParamCount() override { return 0; }
     DSP::ElementParamValue GetParamValue(int32_t, const String&) override { return 0.0f; }
     void SetParamValue(int32_t, const String&, const DSP::ElementParamValue&) override {}
+    const DSP::ElementParamMap& GetParamMap() override { return noParams; }
+    const DSP::ElementParamMap& GetParamMap() const override { return noParams; }
+    const DSP::ElementParamAttributes& GetParamInfo(const String&) override { return noInfo; }
+    Controller::ControllerSet* GetControllerSet() override { return nullptr; }
+
+    DSP::ElementParamMap noParams;
+    DSP::ElementParamAttributes noInfo;
 };
 
 struct Stereo {

@@ -1,6 +1,7 @@
 #include "dsp/DSPSet.h"
 
 #include "dsp/ElementDispatcher.h"
+#include "dsp/ElementDispatcherTestSupport.h"
 #include "dsp/MeterSet.h"
 #include "dsp/ReferenceElementHost.h"
 #include "dsp/ReferenceHolderElement.h"
@@ -91,7 +92,7 @@ protected:
         return names;
     }
 
-    DSP::ReferenceElementHost host;
+    DSPTest::EditRecordingHost host;
     Log log;
     TestContents* contents = nullptr;
     std::unique_ptr<DSP::DSPSet> set;
@@ -147,6 +148,31 @@ TEST_F(DSPSetTest, KeyPathsReachTheControllersOfTheCurrentElements)
     ASSERT_TRUE(param && *param);
     EXPECT_EQ((*param)->GetValue(), 0.25f);
     EXPECT_FALSE(set->ResolveKeyPath(String("Alpha.nothing")).has_value());
+}
+
+TEST_F(DSPSetTest, AGestureOnAKeyPathParameterMovesToTheRebuiltElement)
+{
+    set->Configure(44100.0f, 1);
+    std::any value = set->ResolveKeyPath(String("Alpha.gain"));
+    auto* const* param = std::any_cast<Controller::FloatParam*>(&value);
+    ASSERT_TRUE(param && *param);
+    auto gesture = (*param)->Grab();
+    const std::weak_ptr<LoggingElement> oldAlpha = contents->alpha;
+
+    set->Configure(48000.0f, 1);
+    // The old element's gesture ended while it still lived; the new one's began.
+    EXPECT_TRUE(oldAlpha.expired());
+    EXPECT_EQ(host.edits, (Log{"Begin Alpha.gain", "End Alpha.gain", "Begin Alpha.gain"}));
+    Controller::FloatParam* current = contents->alpha->GetFloatController(String("gain"));
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(current->IsGrabbed());
+    (*param)->SetValue(0.75f);
+    EXPECT_EQ(contents->alpha->GetFloatParamValue(1, 0), 0.75f);
+
+    gesture.reset();
+    EXPECT_EQ(host.edits, (Log{"Begin Alpha.gain", "End Alpha.gain", "Begin Alpha.gain", "Perform Alpha.gain",
+                               "End Alpha.gain"}));
+    EXPECT_FALSE(current->IsGrabbed());
 }
 
 TEST_F(DSPSetTest, ARateChangeRebuildsEveryElementAndTellsObservers)

@@ -467,6 +467,33 @@ TEST(ElementDispatcherControllerSetCreation, RecursionIsALogicErrorAndTheSetIsMa
     EXPECT_EQ(made, 1);
 }
 
+TEST(ElementDispatcherInterface, TheElementInterfaceReachesParametersAndControllers)
+{
+    EditRecordingHost host;
+    ParamElement dispatcher(&host, "E", [](ParamElement& e) {
+        e.AddFloatParam(0, "Gain", {-100.0f, 6.0f}, -8.0f, &e.gain).StoreInConfig();
+        e.AddBoolParam(1, "On", true, &e.enabled);
+    });
+    DSP::Element& element = dispatcher;
+    const DSP::Element& constElement = dispatcher;
+    EXPECT_EQ(element.GetParamMap().size(), 2u);
+    EXPECT_EQ(&constElement.GetParamMap(), &element.GetParamMap());
+    EXPECT_EQ(element.GetParamInfo("Gain").persistence, 1);
+    Controller::ControllerSet* set = element.GetControllerSet();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set, dispatcher.GetControllerSet());
+    EXPECT_EQ(element.GetFloatController("Gain"), set->GetFloatController("Gain"));
+    EXPECT_NE(element.GetBoolController("On"), nullptr);
+    EXPECT_EQ(element.GetEnumController("On"), nullptr);
+
+    // An element without a controller set has no controllers.
+    DSPTest::TestElement plain(&host, "Plain");
+    DSP::Element& plainElement = plain;
+    EXPECT_EQ(plainElement.GetFloatController("Gain"), nullptr);
+    EXPECT_EQ(plainElement.GetBoolController("On"), nullptr);
+    EXPECT_EQ(plainElement.GetEnumController("Mode"), nullptr);
+}
+
 // The maximizer's link: its amount drives the target's first parameter, mapped
 // from the source range onto [0, -7.5].
 struct Link : ::testing::Test {

@@ -65,8 +65,8 @@ private:
 
 Bytes Save(DSP::ElementDispatcher& element)
 {
-    Bytes blob(DSP::GetStateSize(element));
-    EXPECT_TRUE(DSP::SaveState(element, blob.data(), static_cast<uint32_t>(blob.size())));
+    Bytes blob(DSP::Element::GetStateSize(element));
+    EXPECT_TRUE(DSP::Element::SaveState(element, blob.data(), static_cast<uint32_t>(blob.size())));
     return blob;
 }
 
@@ -95,8 +95,8 @@ TEST_F(ElementStateTest, BlobLayoutOfThreeParameters)
     StateElement element(&host);
     element.SetParamValue(1, String("b"), DSP::ElementParamValue(0.75f));
     element.SetParamValue(1, String("a"), DSP::ElementParamValue(false));
-    EXPECT_EQ(DSP::GetParamsStateSize(element), 5u);
-    ASSERT_EQ(DSP::GetStateSize(element), 9u);
+    EXPECT_EQ(DSP::Element::GetParamsStateSize(element), 5u);
+    ASSERT_EQ(DSP::Element::GetStateSize(element), 9u);
     // a first (name order), then b, then the empty extra-bytes length; c stays out.
     EXPECT_EQ(Save(element), Concat({{0x00}, FloatBytes(0.75f), {0, 0, 0, 0}}));
 }
@@ -107,13 +107,13 @@ TEST_F(ElementStateTest, SaveStateWantsTheExactSize)
     const Bytes exact = Save(element);
 
     Bytes larger(exact.size() + 1, 0xEE);
-    EXPECT_FALSE(DSP::SaveState(element, larger.data(), static_cast<uint32_t>(larger.size())));
+    EXPECT_FALSE(DSP::Element::SaveState(element, larger.data(), static_cast<uint32_t>(larger.size())));
     EXPECT_EQ(Bytes(larger.begin(), larger.end() - 1), exact);
     EXPECT_EQ(larger.back(), 0xEE);
 
     for (uint32_t size = 0; size < exact.size(); ++size) {
         Bytes smaller(size + 1);
-        EXPECT_FALSE(DSP::SaveState(element, smaller.data(), size)) << size;
+        EXPECT_FALSE(DSP::Element::SaveState(element, smaller.data(), size)) << size;
     }
 }
 
@@ -128,14 +128,14 @@ TEST_F(ElementStateTest, RoundTripIsBitExact)
 
     StateElement target(&host, true);
     const int32_t updates = target.GetUpdateCount();
-    ASSERT_TRUE(DSP::LoadState(target, blob.data(), static_cast<uint32_t>(blob.size())));
+    ASSERT_TRUE(DSP::Element::LoadState(target, blob.data(), static_cast<uint32_t>(blob.size())));
     EXPECT_EQ(target.GetUpdateCount(), updates);
     EXPECT_EQ(target.B(), 0.1f);
     EXPECT_FALSE(target.A());
     EXPECT_EQ(target.D(), 9.87654f);
     EXPECT_EQ(target.extra, (Bytes{1, 2, 3, 4, 5}));
     EXPECT_EQ(Save(target), blob);
-    EXPECT_EQ(DSP::CompareState(target, blob.data(), static_cast<uint32_t>(blob.size()), 0.0f),
+    EXPECT_EQ(DSP::Element::CompareState(target, blob.data(), static_cast<uint32_t>(blob.size()), 0.0f),
               checked_value<bool>(true));
 }
 
@@ -148,7 +148,7 @@ TEST_F(ElementStateTest, DefaultStateIsTheBlobOfAFreshElement)
     changed.SetParamValue(1, String("b"), DSP::ElementParamValue(0.9f));
     changed.extra = {1, 1, 1};
     Bytes defaults(freshBlob.size());
-    EXPECT_TRUE(DSP::SaveDefaultState(changed, defaults.data(), static_cast<uint32_t>(defaults.size())));
+    EXPECT_TRUE(DSP::Element::SaveDefaultState(changed, defaults.data(), static_cast<uint32_t>(defaults.size())));
     EXPECT_EQ(defaults, freshBlob);
 }
 
@@ -164,7 +164,7 @@ TEST_F(ElementStateTest, LoadStateIsLenientAboutTheEnds)
         StateElement target(&host);
         Bytes longer = blob;
         longer.push_back(0);
-        EXPECT_FALSE(DSP::LoadState(target, longer.data(), static_cast<uint32_t>(longer.size())));
+        EXPECT_FALSE(DSP::Element::LoadState(target, longer.data(), static_cast<uint32_t>(longer.size())));
         EXPECT_EQ(target.B(), 0.5f);
         EXPECT_FALSE(target.A());
         EXPECT_EQ(target.extra, (Bytes{7, 7}));
@@ -173,7 +173,7 @@ TEST_F(ElementStateTest, LoadStateIsLenientAboutTheEnds)
     {
         StateElement target(&host);
         const int32_t updates = target.GetUpdateCount();
-        EXPECT_FALSE(DSP::LoadState(target, blob.data(), 3));
+        EXPECT_FALSE(DSP::Element::LoadState(target, blob.data(), 3));
         EXPECT_FALSE(target.A());
         EXPECT_EQ(target.B(), 0.25f);
         EXPECT_EQ(target.GetUpdateCount(), updates);
@@ -185,7 +185,7 @@ TEST_F(ElementStateTest, LoadStateIsLenientAboutTheEnds)
         target.SetParamValue(1, String("a"), DSP::ElementParamValue(false));
         Bytes bools = blob;
         bools[0] = 0x80;
-        DSP::LoadState(target, bools.data(), static_cast<uint32_t>(bools.size()));
+        DSP::Element::LoadState(target, bools.data(), static_cast<uint32_t>(bools.size()));
         EXPECT_TRUE(target.A());
     }
 }
@@ -198,8 +198,8 @@ TEST_F(ElementStateTest, BlobOfAnElementWithOneMoreFloatIsRefused)
     ASSERT_EQ(blob.size(), 13u);
 
     StateElement narrower(&host);
-    EXPECT_FALSE(DSP::CompareState(narrower, blob.data(), static_cast<uint32_t>(blob.size()), 0.0f).IsValid());
-    EXPECT_FALSE(DSP::LoadState(narrower, blob.data(), static_cast<uint32_t>(blob.size())));
+    EXPECT_FALSE(DSP::Element::CompareState(narrower, blob.data(), static_cast<uint32_t>(blob.size()), 0.0f).IsValid());
+    EXPECT_FALSE(DSP::Element::LoadState(narrower, blob.data(), static_cast<uint32_t>(blob.size())));
     EXPECT_EQ(narrower.B(), 0.125f) << "leading shared values stay set";
     EXPECT_EQ(narrower.extraReads, 0) << "1.0f read as the length 1065353216 must not be applied";
 }
@@ -213,9 +213,10 @@ TEST_F(ElementStateTest, ForgedExtraLengthsNeverReadPastTheBlob)
         Bytes blob = Concat({{1}, FloatBytes(0.5f), {0, 0, 0, 0}, {0xAB}});
         std::memcpy(blob.data() + 5, &length, 4);
         StateElement element(&host);
-        EXPECT_FALSE(DSP::LoadState(element, blob.data(), static_cast<uint32_t>(blob.size()))) << length;
+        EXPECT_FALSE(DSP::Element::LoadState(element, blob.data(), static_cast<uint32_t>(blob.size()))) << length;
         EXPECT_EQ(element.extraReads, 0) << length;
-        EXPECT_FALSE(DSP::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size()), 1.0f).IsValid())
+        EXPECT_FALSE(
+            DSP::Element::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size()), 1.0f).IsValid())
             << length;
     }
 }
@@ -239,17 +240,18 @@ TEST_F(ElementStateTest, CompareState)
     for (const Case& c : cases) {
         element.SetParamValue(1, String("b"), DSP::ElementParamValue(c.current));
         const Bytes blob = blobWith(c.stored, c.storedExtra);
-        EXPECT_EQ(DSP::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size()), 0.001f),
+        EXPECT_EQ(DSP::Element::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size()), 0.001f),
                   checked_value<bool>(c.equal))
             << c.current;
     }
     element.SetParamValue(1, String("b"), DSP::ElementParamValue(0.5f));
     element.SetParamValue(1, String("a"), DSP::ElementParamValue(false));
     const Bytes blob = blobWith(0.5f, 1);
-    EXPECT_EQ(DSP::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size()), 0.001f),
+    EXPECT_EQ(DSP::Element::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size()), 0.001f),
               checked_value<bool>(false))
         << "a bool differs";
-    EXPECT_FALSE(DSP::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size() - 1), 0.001f).IsValid());
+    EXPECT_FALSE(
+        DSP::Element::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size() - 1), 0.001f).IsValid());
 }
 
 class Visits : public DSP::Element::ParamVisitor {
@@ -265,7 +267,7 @@ TEST_F(ElementStateTest, VisitParamsGoesInNameOrder)
 {
     StateElement element(&host, true);
     Visits visits;
-    DSP::VisitParams(element, visits);
+    DSP::Element::VisitParams(element, visits);
     EXPECT_EQ(visits.seen, "b:a f:b e:c f:d ");
 }
 
@@ -298,17 +300,17 @@ TEST_F(PersistentParamsTest, OnlyPersistenceOneGoesToTheStore)
     Util::ConfigFile store(String("SOFTWARE/Tolvane/ElementStateTest"));
     StateElement element(&host);
     element.SetParamValue(1, String("c"), DSP::ElementParamValue(uint32_t(6)));
-    DSP::LoadPersistentParams(String("State/Element"), element, store);
+    DSP::Element::LoadPersistentParams(String("State/Element"), element, store);
     EXPECT_EQ(element.C(), 3u) << "an empty store resets to the default";
 
     element.SetParamValue(1, String("c"), DSP::ElementParamValue(uint32_t(5)));
     element.SetParamValue(1, String("b"), DSP::ElementParamValue(0.75f));
-    DSP::SavePersistentParams(String("State/Element"), element, store);
+    DSP::Element::SavePersistentParams(String("State/Element"), element, store);
     EXPECT_EQ(store.GetInt(String("Params.State-Element.Enum.c"), -1), 5);
     EXPECT_EQ(store.GetFloat(String("Params.State-Element.Float.b"), -1.0f), -1.0f);
 
     StateElement other(&host);
-    DSP::LoadPersistentParams(String("State/Element"), other, store);
+    DSP::Element::LoadPersistentParams(String("State/Element"), other, store);
     EXPECT_EQ(other.C(), 5u);
     EXPECT_EQ(other.B(), 0.25f);
 }

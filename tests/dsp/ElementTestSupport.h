@@ -60,6 +60,10 @@ public:
     uint32_t GetParamCount() override { return 0; }
     DSP::ElementParamValue GetParamValue(int32_t, const String&) override { return 0.0f; }
     void SetParamValue(int32_t, const String&, const DSP::ElementParamValue&) override {}
+    const DSP::ElementParamMap& GetParamMap() override { return noParams; }
+    const DSP::ElementParamMap& GetParamMap() const override { return noParams; }
+    const DSP::ElementParamAttributes& GetParamInfo(const String&) override { return noInfo; }
+    Controller::ControllerSet* GetControllerSet() override { return nullptr; }
 
     bool CanReconfigure() override { return canReconfigure; }
     bool IsActive(int32_t) override { return active; }
@@ -88,6 +92,9 @@ public:
     std::function<void(uint32_t, float**)> audio;
 
     using ElementImpl::GetCurrentSubBlockInputs;
+
+    DSP::ElementParamMap noParams;
+    DSP::ElementParamAttributes noInfo;
 
 protected:
     void OnReset() override { ++resets; }

@@ -1,9 +1,7 @@
 #include "dsp/DSPSet.h"
 
-#include "dsp/ElementDispatcher.h"
 #include "dsp/ElementParam.h"
 #include "dsp/ElementParamEnum.h"
-#include "dsp/ElementState.h"
 #include "dsp/MeterSet.h"
 #include "dsp/ReferenceHolderElement.h"
 
@@ -20,7 +18,7 @@ class PersistentRegistrationVisitor : public Element::ParamVisitor {
 public:
     enum Mode { Register = 0, Remove = 1 };
 
-    PersistentRegistrationVisitor(Controller::PersistentParamsHolder& holder, ElementDispatcher& element, Mode mode)
+    PersistentRegistrationVisitor(Controller::PersistentParamsHolder& holder, Element& element, Mode mode)
         : holder_(holder), element_(element), mode_(mode)
     {
     }
@@ -40,7 +38,7 @@ public:
 
 private:
     Controller::PersistentParamsHolder& holder_;
-    ElementDispatcher& element_;
+    Element& element_;
     Mode mode_;
 };
 
@@ -95,10 +93,9 @@ std::shared_ptr<Controller::PersistentParamsHolder> DSPSetImpl::GetParamsHolder(
 void DSPSetImpl::Retire(const String& name, const std::shared_ptr<Element>& old)
 {
     elementRemoving_(name, old);
-    auto* dispatcher = dynamic_cast<ElementDispatcher*>(old.get());
-    if (const auto holder = GetParamsHolder(name); holder && dispatcher) {
-        PersistentRegistrationVisitor visitor(*holder, *dispatcher, PersistentRegistrationVisitor::Remove);
-        VisitParams(*dispatcher, visitor);
+    if (const auto holder = GetParamsHolder(name)) {
+        PersistentRegistrationVisitor visitor(*holder, *old, PersistentRegistrationVisitor::Remove);
+        Element::VisitParams(*old, visitor);
     }
 }
 
@@ -110,11 +107,8 @@ void DSPSetImpl::AddElement(const String& name, const std::shared_ptr<Element>& 
     std::shared_ptr<Controller::PersistentParamsHolder>& holder = paramHolders_[name];
     if (!holder)
         holder = std::make_shared<Controller::PersistentParamsHolder>();
-    // Only a dispatcher has parameters to register.
-    if (auto* dispatcher = dynamic_cast<ElementDispatcher*>(element.get())) {
-        PersistentRegistrationVisitor visitor(*holder, *dispatcher, PersistentRegistrationVisitor::Register);
-        VisitParams(*dispatcher, visitor);
-    }
+    PersistentRegistrationVisitor visitor(*holder, *element, PersistentRegistrationVisitor::Register);
+    Element::VisitParams(*element, visitor);
     elementAdded_(name, element);
 }
 

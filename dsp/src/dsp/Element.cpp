@@ -1,5 +1,7 @@
 #include "dsp/Element.h"
 
+#include "dsp/ControllerSet.h"
+
 namespace DSP {
 
 uint32_t ChannelCountForFormat(uint32_t format)
@@ -16,6 +18,24 @@ uint32_t ChannelCountForFormat(uint32_t format)
 Element::~Element()
 {
     destroyed_();
+}
+
+Controller::FloatParam* Element::GetFloatController(const String& name)
+{
+    Controller::ControllerSet* set = GetControllerSet();
+    return set ? set->GetFloatController(name) : nullptr;
+}
+
+Controller::BoolParam* Element::GetBoolController(const String& name)
+{
+    Controller::ControllerSet* set = GetControllerSet();
+    return set ? set->GetBoolController(name) : nullptr;
+}
+
+Controller::EnumParam* Element::GetEnumController(const String& name)
+{
+    Controller::ControllerSet* set = GetControllerSet();
+    return set ? set->GetEnumController(name) : nullptr;
 }
 
 } // namespace DSP

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/ElementParamMap.h"
+
+#include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/String.h"
 
 #include <boost/noncopyable.hpp>
@@ -11,6 +14,17 @@
 #include <variant>
 #include <vector>
 
+namespace Controller {
+class BoolParam;
+class ControllerSet;
+class EnumParam;
+class FloatParam;
+} // namespace Controller
+
+namespace Util {
+class ConfigFile;
+}
+
 namespace DSP {
 
 namespace Meter {
@@ -21,9 +35,7 @@ class MeterResultDelegate;
 
 class DSPCommand;
 class RegionSource;
-template <typename T>
-class ElementParam;
-class ElementParamEnum;
+struct ElementParamAttributes;
 
 // Channel count of a channel-format code: 0-5 give 1-6, 6 gives 8, 7-28 give
 // code - 4, anything else 0 (an element with no channels processes none).
@@ -40,6 +52,8 @@ using MeterDelegateMap = std::map<String, std::shared_ptr<Meter::MeterResultDele
 // reset, then processed block by block on the audio thread while the UI thread
 // posts commands to it and services its answers. DSP::ElementImpl is the standard
 // implementation; the parameter operations come with the element dispatcher.
+// The static operations size, write, read and compare an element's state and
+// move its settings-store parameters; they use only this interface.
 class Element : private boost::noncopyable {
 public:
     // Visits the parameters of an element, one call per parameter.
@@ -85,6 +99,14 @@ public:
     // side 1 the UI side, 0 the processing side.
     virtual ElementParamValue GetParamValue(int32_t side, const String& name) = 0;
     virtual void SetParamValue(int32_t side, const String& name, const ElementParamValue& value) = 0;
+    // Parameter name to handle, in name order; empty until the parameters are
+    // built, then fixed. Both forms answer the same map. Any thread once built.
+    virtual const ElementParamMap& GetParamMap() = 0;
+    virtual const ElementParamMap& GetParamMap() const = 0;
+    // A shared default record for every miss. Any thread once built.
+    virtual const ElementParamAttributes& GetParamInfo(const String& name) = 0;
+    // The element's controllers, owned by the element; null when it has none. UI thread.
+    virtual Controller::ControllerSet* GetControllerSet() = 0;
     // Nesting brackets around state loads. The thread that loads or saves state.
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
@@ -119,6 +141,42 @@ public:
     virtual void ResetAll() = 0;
 
     bool IsActive() { return IsActive(0); }
+
+    // The controller set's lookup of that type; null when there is no such
+    // controller or no controller set. UI thread.
+    Controller::FloatParam* GetFloatController(const String& name);
+    Controller::BoolParam* GetBoolController(const String& name);
+    Controller::EnumParam* GetEnumController(const String& name);
+
+    // Element state: the blob of the persistence-0 parameters and the extra bytes
+    // (layout in ElementState.h), and the persistence-1 parameters in the
+    // settings store. UI thread; the UI side of the parameters is read and written.
+
+    // Calls the visit operation of each parameter's type, in name order.
+    static void VisitParams(Element& element, ParamVisitor& visitor);
+    // Bytes one parameter takes in the blob: 4, 1, 4 for persistence 0, else 0.
+    static uint32_t GetParamStateSize(const ElementParam<float>& param);
+    static uint32_t GetParamStateSize(const ElementParam<bool>& param);
+    static uint32_t GetParamStateSize(const ElementParamEnum& param);
+    static uint32_t GetParamsStateSize(Element& element);
+    // The parameter bytes, the extra bytes and the length word.
+    static uint32_t GetStateSize(Element& element);
+    // True only when the blob fills the buffer exactly; a larger buffer is filled
+    // as far as the blob goes and still answers false.
+    static bool SaveState(Element& element, void* buffer, uint32_t size);
+    // The blob of the default values and the cached extra bytes.
+    static bool SaveDefaultState(Element& element, void* buffer, uint32_t size);
+    // Applies a blob inside BeginUpdate / EndUpdate. Values before a shortfall
+    // stay set; extra bytes are applied even when trailing bytes then answer false.
+    static bool LoadState(Element& element, const void* data, uint32_t size);
+    // Whether the blob holds the current values (floats within tolerance); no
+    // value when the blob does not fit the element. Extra bytes are not compared.
+    static checked_value<bool> CompareState(Element& element, const void* data, uint32_t size, float tolerance);
+    // Persistence-1 parameters from and to the settings store under keys made by
+    // FormatPersistentParamKey; a missing value resets the parameter to its
+    // default, store failures are ignored.
+    static void LoadPersistentParams(const String& elementName, Element& element, Util::ConfigFile& store);
+    static void SavePersistentParams(const String& elementName, Element& element, Util::ConfigFile& store);
 
     // Fired when the element goes away. Connect on the UI thread.
     boost::signals2::signal<void()>& GetDestroyedSignal() { return destroyed_; }

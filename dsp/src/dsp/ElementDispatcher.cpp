@@ -518,24 +518,6 @@ std::unique_ptr<Controller::ControllerSet> ElementDispatcher::CreateControllerSe
     return std::make_unique<Controller::ElementDispatcherControllerSet>(this);
 }
 
-Controller::FloatParam* ElementDispatcher::GetFloatController(const String& name)
-{
-    Controller::ControllerSet* set = GetControllerSet();
-    return set ? set->GetFloatController(name) : nullptr;
-}
-
-Controller::BoolParam* ElementDispatcher::GetBoolController(const String& name)
-{
-    Controller::ControllerSet* set = GetControllerSet();
-    return set ? set->GetBoolController(name) : nullptr;
-}
-
-Controller::EnumParam* ElementDispatcher::GetEnumController(const String& name)
-{
-    Controller::ControllerSet* set = GetControllerSet();
-    return set ? set->GetEnumController(name) : nullptr;
-}
-
 float ElementDispatcher::GetFloatParamValue(int32_t side, uint32_t index) const
 {
     return registry_->table.GetValue<float>(side, registry_->DispatchIndexOf(index));

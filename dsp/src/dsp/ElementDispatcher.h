@@ -15,13 +15,6 @@
 #include <type_traits>
 #include <vector>
 
-namespace Controller {
-class BoolParam;
-class ControllerSet;
-class EnumParam;
-class FloatParam;
-} // namespace Controller
-
 namespace DSP {
 
 class DispatchTable;
@@ -97,18 +90,15 @@ public:
     // The thread of the side.
     void SetParamValue(int32_t side, const String& name, const ElementParamValue& value) override;
     // Empty until registration is finished, then fixed. Any thread.
-    virtual const ElementParamMap& GetParamMap();
-    virtual const ElementParamMap& GetParamMap() const;
-    // A shared default record for every miss. Any thread once the element is built.
-    virtual const ElementParamAttributes& GetParamInfo(const String& name);
+    const ElementParamMap& GetParamMap() override;
+    const ElementParamMap& GetParamMap() const override;
+    // Before registration is finished the registration's record, afterwards the
+    // parameter's; a shared default record for every miss. Any thread once the
+    // element is built.
+    const ElementParamAttributes& GetParamInfo(const String& name) override;
     // Built by CreateControllerSet on the first call; throws std::logic_error when
     // called again while it is being built. UI thread.
-    virtual Controller::ControllerSet* GetControllerSet();
-
-    // The controller set's lookups; null when there is no such parameter. UI thread.
-    Controller::FloatParam* GetFloatController(const String& name);
-    Controller::BoolParam* GetBoolController(const String& name);
-    Controller::EnumParam* GetEnumController(const String& name);
+    Controller::ControllerSet* GetControllerSet() override;
 
     // Registration, from the derived element's constructor. Each writes the default
     // into the storage at once. Notifiers are called with the new value: the

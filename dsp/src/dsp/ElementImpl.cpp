@@ -2,6 +2,7 @@
 
 #include "dsp/ElementHost.h"
 #include "dsp/ElementImplData.h"
+#include "dsp/HumanReadableParamVisitor.h"
 
 #include <cmath>
 
@@ -224,6 +225,13 @@ void ElementImpl::ResetPorts()
     d_->startOffset = {};
     d_->endOffset = {};
     OnPortsReset();
+}
+
+void ElementImpl::FillHumanReadableParams(std::map<String, float>& floats, std::map<String, bool>& bools,
+                                          std::map<String, String>& texts)
+{
+    HumanReadableParamVisitor visitor(floats, bools, texts);
+    VisitParams(*this, visitor);
 }
 
 void ElementImpl::ResetAll()

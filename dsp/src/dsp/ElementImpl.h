@@ -7,6 +7,7 @@
 
 #include "kvbase/util/CheckedValue.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,11 @@ public:
     // Resets the port adapters and the offsets only (not the clean flag, the dry
     // delay lines or the crossfader). Any thread that may take the processing lock.
     virtual void ResetPorts();
+    // The parameters a user changed, by name: persistence-0 parameters whose UI
+    // value differs from the default, floats and bools as values, enums as the
+    // names of their values (HumanReadableParamVisitor). Adds to the maps. UI thread.
+    virtual void FillHumanReadableParams(std::map<String, float>& floats, std::map<String, bool>& bools,
+                                         std::map<String, String>& texts);
 
     ElementHost* GetElementHost() const;
     // The child stays the caller's; commands, UI service, updates and suspension

@@ -1,7 +1,6 @@
 #include "dsp/ElementState.h"
 
 #include "dsp/ChangeOrigin.h"
-#include "dsp/ElementDispatcher.h"
 #include "dsp/ElementParam.h"
 
 #include "kvbase/util/ConfigFile.h"
@@ -35,7 +34,7 @@ int32_t PersistenceOf(const Param& param)
 
 // Calls f(name, handle) for each parameter in name order.
 template <typename F>
-void ForEachParam(ElementDispatcher& element, F&& f)
+void ForEachParam(Element& element, F&& f)
 {
     for (const auto& [name, entry] : element.GetParamMap())
         std::visit([&](const auto& param) { f(name, param); }, entry);
@@ -76,7 +75,7 @@ bool Fits(uint64_t position, uint64_t count, uint64_t size)
     return position <= size && count <= size - position;
 }
 
-bool WriteBlob(ElementDispatcher& element, uint8_t* out, uint32_t size, bool defaults)
+bool WriteBlob(Element& element, uint8_t* out, uint32_t size, bool defaults)
 {
     uint64_t position = 0;
     bool fits = true;
@@ -109,7 +108,7 @@ bool WriteBlob(ElementDispatcher& element, uint8_t* out, uint32_t size, bool def
     return size == position + kLengthBytes + extra;
 }
 
-bool ReadBlob(ElementDispatcher& element, const uint8_t* in, uint32_t size)
+bool ReadBlob(Element& element, const uint8_t* in, uint32_t size)
 {
     uint64_t position = 0;
     bool fits = true;
@@ -164,7 +163,7 @@ const char* TypeWord()
 
 } // namespace
 
-void VisitParams(ElementDispatcher& element, Element::ParamVisitor& visitor)
+void Element::VisitParams(Element& element, Element::ParamVisitor& visitor)
 {
     for (const auto& [name, entry] : element.GetParamMap()) {
         std::visit(Overloaded{
@@ -176,33 +175,33 @@ void VisitParams(ElementDispatcher& element, Element::ParamVisitor& visitor)
     }
 }
 
-uint32_t GetParamStateSize(const ElementParam<float>& param) { return PersistenceOf(param) == 0 ? 4 : 0; }
-uint32_t GetParamStateSize(const ElementParam<bool>& param) { return PersistenceOf(param) == 0 ? 1 : 0; }
-uint32_t GetParamStateSize(const ElementParamEnum& param) { return PersistenceOf(param) == 0 ? 4 : 0; }
+uint32_t Element::GetParamStateSize(const ElementParam<float>& param) { return PersistenceOf(param) == 0 ? 4 : 0; }
+uint32_t Element::GetParamStateSize(const ElementParam<bool>& param) { return PersistenceOf(param) == 0 ? 1 : 0; }
+uint32_t Element::GetParamStateSize(const ElementParamEnum& param) { return PersistenceOf(param) == 0 ? 4 : 0; }
 
-uint32_t GetParamsStateSize(ElementDispatcher& element)
+uint32_t Element::GetParamsStateSize(Element& element)
 {
     uint32_t size = 0;
     ForEachParam(element, [&](const String&, const auto& param) { size += GetParamStateSize(param); });
     return size;
 }
 
-uint32_t GetStateSize(ElementDispatcher& element)
+uint32_t Element::GetStateSize(Element& element)
 {
     return GetParamsStateSize(element) + element.GetExtraBytesSize() + 4;
 }
 
-bool SaveState(ElementDispatcher& element, void* buffer, uint32_t size)
+bool Element::SaveState(Element& element, void* buffer, uint32_t size)
 {
     return WriteBlob(element, static_cast<uint8_t*>(buffer), size, false);
 }
 
-bool SaveDefaultState(ElementDispatcher& element, void* buffer, uint32_t size)
+bool Element::SaveDefaultState(Element& element, void* buffer, uint32_t size)
 {
     return WriteBlob(element, static_cast<uint8_t*>(buffer), size, true);
 }
 
-bool LoadState(ElementDispatcher& element, const void* data, uint32_t size)
+bool Element::LoadState(Element& element, const void* data, uint32_t size)
 {
     element.BeginUpdate();
     bool result = false;
@@ -216,7 +215,7 @@ bool LoadState(ElementDispatcher& element, const void* data, uint32_t size)
     return result;
 }
 
-checked_value<bool> CompareState(ElementDispatcher& element, const void* data, uint32_t size, float tolerance)
+checked_value<bool> Element::CompareState(Element& element, const void* data, uint32_t size, float tolerance)
 {
     const auto* in = static_cast<const uint8_t*>(data);
     uint64_t position = 0;
@@ -260,7 +259,7 @@ String FormatPersistentParamKey(const String& elementName, const String& typeWor
         .ReplaceChar('\\', '-');
 }
 
-void LoadPersistentParams(const String& elementName, ElementDispatcher& element, Util::ConfigFile& store)
+void Element::LoadPersistentParams(const String& elementName, Element& element, Util::ConfigFile& store)
 {
     ForEachParam(element, [&](const String& name, const auto& param) {
         using T = ValueOf<std::remove_cvref_t<decltype(param)>>;
@@ -272,7 +271,7 @@ void LoadPersistentParams(const String& elementName, ElementDispatcher& element,
     });
 }
 
-void SavePersistentParams(const String& elementName, ElementDispatcher& element, Util::ConfigFile& store)
+void Element::SavePersistentParams(const String& elementName, Element& element, Util::ConfigFile& store)
 {
     ForEachParam(element, [&](const String& name, const auto& param) {
         using T = ValueOf<std::remove_cvref_t<decltype(param)>>;

@@ -110,6 +110,28 @@ TEST_F(SyncedHzFloatControllerTest, GestureKeepsThePartnerItStartedOn)
     EXPECT_EQ(steps.releases, 1);
 }
 
+TEST_F(SyncedHzFloatControllerTest, DetachEndsTheGestureAndLetsGoOfThePartners)
+{
+    auto handle = controller.Grab();
+    EXPECT_EQ(steps.grabs, 1);
+    controller.Detach();
+    EXPECT_EQ(steps.releases, 1) << "the gesture ends while the partner still lives";
+    EXPECT_EQ(rate.valueChanged.num_slots() + steps.valueChanged.num_slots() + sync.valueChanged.num_slots(), 0u);
+
+    // Nothing of the partners is reached any more, not even by the gesture's end.
+    controller.SetValue(5.0f);
+    controller.SetValueWithGrab(0.5f);
+    EXPECT_EQ(rate.GetValue(), 2.0f);
+    EXPECT_EQ(steps.GetValue(), 3.0f);
+    EXPECT_EQ(controller.GetValue(), 0.0f);
+    EXPECT_EQ(controller.GetDefaultValue(), 0.0f);
+    EXPECT_GT(controller.GetRange().first, controller.GetRange().last);
+    handle.reset();
+    EXPECT_EQ(steps.releases, 1);
+    EXPECT_EQ(rate.grabs + rate.releases, 0);
+    EXPECT_FALSE(controller.IsGrabbed());
+}
+
 TEST_F(SyncedHzFloatControllerTest, NaNPositionChangesNothing)
 {
     controller.SetValueWithGrab(std::numeric_limits<float>::quiet_NaN());

@@ -21,10 +21,21 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Counts the gestures the host is told of, per parameter name.
+class EditCountingHost : public DSP::ReferenceElementHost {
+public:
+    void BeginEdit(DSP::Element*, const String& name) override { ++begins[name.CStr()]; }
+    void EndEdit(DSP::Element*, const String& name) override { ++ends[name.CStr()]; }
+
+    std::map<std::string, int> begins;
+    std::map<std::string, int> ends;
+};
 
 // What the editor's windows do: publish the set under "dsp".
 class Root : public Controller::KeyValueCoding {
@@ -55,7 +66,7 @@ protected:
         return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
     }
 
-    DSP::ReferenceElementHost host;
+    EditCountingHost host;
     std::unique_ptr<DSP::DSPSet> set;
 };
 
@@ -204,8 +215,8 @@ TEST_F(VeskDSPSetTest, ANewRateRenewsEverything)
 
 TEST_F(VeskDSPSetTest, RebuildsWhileNobodyElseHoldsTheOldObjects)
 {
-    // The old synced controllers outlive their partners' elements for a moment
-    // during a rebuild; they must let go without touching them.
+    // Each rebuild replaces the elements the old synced controllers follow; the
+    // controllers let go of them first and go without touching them.
     for (float rate : {44100.0f, 48000.0f, 96000.0f, 44100.0f}) {
         set->Configure(rate, 1);
         set->ServiceUI();
@@ -213,6 +224,57 @@ TEST_F(VeskDSPSetTest, RebuildsWhileNobodyElseHoldsTheOldObjects)
         EXPECT_EQ(Contents().GetLFORateControllers()[2]->GetValue(), 1.0f);
         EXPECT_EQ(Contents().GetDelayTimeRight()->GetValue(), 0.25f);
     }
+}
+
+TEST_F(VeskDSPSetTest, AGestureHeldAcrossARateChangeEndsOnLiveParameters)
+{
+    set->Configure(44100.0f, 1);
+    Root root(set.get());
+    // What knobs keep across the change: the controller they show and its gesture.
+    const auto lfo = Contents().GetLFORateControllers()[1];
+    const auto delay = Contents().GetDelayTimeLeft();
+    Controller::FloatParam* persistent = FloatAt(root, "dsp.Vesk Element.LFO2_Rate");
+    ASSERT_TRUE(persistent);
+    auto lfoGesture = lfo->Grab();
+    auto delayGesture = delay->Grab();
+    auto persistentGesture = persistent->Grab();
+    EXPECT_EQ(host.begins, (std::map<std::string, int>{{"Delay_TimeLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
+
+    set->Configure(48000.0f, 1);
+    // The synced controllers' gestures ended while their elements still lived;
+    // the persistent parameter's gesture moved on to the rebuilt element.
+    EXPECT_EQ(host.ends, (std::map<std::string, int>{{"Delay_TimeLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
+    EXPECT_EQ(host.begins["LFO2_Rate"], 2);
+    EXPECT_TRUE(Contents().GetVeskElement()->GetFloatController(String("LFO2_Rate"))->IsGrabbed());
+
+    // A knob that still shows an old controller reads a neutral value and edits nothing.
+    EXPECT_EQ(lfo->GetValue(), 0.0f);
+    lfo->SetValue(9.0f);
+    EXPECT_EQ(Contents().GetLFORateControllers()[1]->GetValue(), 1.0f);
+
+    lfoGesture.reset();
+    delayGesture.reset();
+    persistentGesture.reset();
+    EXPECT_EQ(host.ends["LFO2_Rate"], 2);
+    EXPECT_FALSE(Contents().GetVeskElement()->GetFloatController(String("LFO2_Rate"))->IsGrabbed());
+    EXPECT_EQ(host.begins, host.ends);
+
+    // The new controllers take gestures as usual.
+    auto fresh = Contents().GetLFORateControllers()[1]->Grab();
+    EXPECT_EQ(host.begins["LFO1_Rate"], 2);
+    fresh.reset();
+    EXPECT_EQ(host.begins, host.ends);
+}
+
+TEST_F(VeskDSPSetTest, AGestureHeldWhileTheSetGoesEndsBeforeTheElements)
+{
+    set->Configure(44100.0f, 1);
+    const auto delay = Contents().GetDelayTimeRight();
+    auto gesture = delay->Grab();
+    set.reset();
+    EXPECT_EQ(host.ends["Delay_TimeRight"], 1);
+    gesture.reset();
+    EXPECT_EQ(host.begins, host.ends);
 }
 
 TEST(VeskDSPSetPluginTest, BuildsOnThePluginsHost)

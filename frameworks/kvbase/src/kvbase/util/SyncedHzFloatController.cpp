@@ -20,6 +20,15 @@ SyncedHzFloatController::~SyncedHzFloatController()
     DisconnectTracked();
 }
 
+void SyncedHzFloatController::Detach()
+{
+    gesture_.reset();
+    DisconnectTracked();
+    free_ = nullptr;
+    synced_ = nullptr;
+    sync_ = nullptr;
+}
+
 bool SyncedHzFloatController::IsSynced() const
 {
     return synced_ && sync_ && sync_->GetValue();

@@ -24,6 +24,9 @@ namespace DSP::Vesk {
 
 namespace {
 
+const char* const kCanopyName = "EffectCanopy";
+const char* const kVeskName = "Vesk Element";
+
 // The text after the last '.' of a key path; empty when there is none.
 String LastKey(const String& keyPath)
 {
@@ -37,7 +40,7 @@ auto Builder()
     return [](ElementHost* host, float rate, uint32_t format) { return std::make_shared<T>(host, rate, format); };
 }
 
-std::shared_ptr<Controller::SyncedHzFloatController> MakeSynced(ElementDispatcher& element, const String& free,
+std::shared_ptr<Controller::SyncedHzFloatController> MakeSynced(Element& element, const String& free,
                                                                 const String& synced, const String& sync)
 {
     return std::make_shared<Controller::SyncedHzFloatController>(
@@ -52,13 +55,32 @@ VeskDSPSetContents::VeskDSPSetContents(Util::ConfigFile* settings, Plugin* plugi
 {
 }
 
-VeskDSPSetContents::~VeskDSPSetContents() = default;
+VeskDSPSetContents::~VeskDSPSetContents()
+{
+    ReleaseControllersOf(String(kCanopyName));
+    ReleaseControllersOf(String(kVeskName));
+}
 
 void VeskDSPSetContents::OnSetCreated(DSPSet& set)
 {
     synthData_ = std::make_shared<SynthData>();
     paramRemapper_ = std::make_shared<ParamRemapper>(&set, String("dsp"), set.GetHost()->GetProcessingLock(), LastKey,
                                                      rootControllerValue_, String("MIDI Param Remapper"));
+    elementRemoving_ = set.ElementRemoving().connect(
+        [this](const String& name, const std::shared_ptr<Element>&) { ReleaseControllersOf(name); });
+}
+
+void VeskDSPSetContents::ReleaseControllersOf(const String& elementName)
+{
+    if (elementName == String(kVeskName)) {
+        for (const auto& controller : lfoRateControllers_)
+            controller->Detach();
+    } else if (elementName == String(kCanopyName)) {
+        if (delayTimeLeft_)
+            delayTimeLeft_->Detach();
+        if (delayTimeRight_)
+            delayTimeRight_->Detach();
+    }
 }
 
 void VeskDSPSetContents::Configure(DSPSet& set, float sampleRate, uint32_t channelFormat)
@@ -70,12 +92,12 @@ void VeskDSPSetContents::Configure(DSPSet& set, float sampleRate, uint32_t chann
 
 bool VeskDSPSetContents::BuildElements(DSPSet& set, float rate, uint32_t format)
 {
-    if (!set.GetOrCreateElement(String("EffectCanopy"), canopy_, rate, format, Builder<EffectsCanopy>()))
+    if (!set.GetOrCreateElement(String(kCanopyName), canopy_, rate, format, Builder<EffectsCanopy>()))
         return false;
     synthData_->canopy = canopy_;
 
     const bool veskBuilt = set.GetOrCreateElement(
-        String("Vesk Element"), vesk_, rate, format, [this](ElementHost* host, float r, uint32_t f) {
+        String(kVeskName), vesk_, rate, format, [this](ElementHost* host, float r, uint32_t f) {
             return std::make_shared<VeskElement>(host, r, f, synthData_);
         });
     if (!veskBuilt && !vesk_)

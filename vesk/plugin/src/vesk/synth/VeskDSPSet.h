@@ -2,6 +2,8 @@
 
 #include "dsp/DSPSet.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,6 +57,8 @@ public:
 
     VeskDSPSetContents(Util::ConfigFile* settings, Plugin* plugin, VeskTransform* transform,
                        int32_t rootControllerValue);
+    // Detaches the synced controllers first: the set destroys the elements
+    // after its contents.
     ~VeskDSPSetContents() override;
 
     void OnSetCreated(DSPSet& set) override;
@@ -81,6 +85,10 @@ public:
 private:
     bool BuildElements(DSPSet& set, float sampleRate, uint32_t channelFormat);
     void BuildEditorObjects(DSPSet& set);
+    // Detaches the synced controllers that follow the element stored under the
+    // name, before the set replaces it: whoever still holds one (a knob in a
+    // gesture) must not reach the old element's controllers once it is gone.
+    void ReleaseControllersOf(const String& elementName);
 
     Util::ConfigFile* settings_;
     Plugin* plugin_;
@@ -102,6 +110,7 @@ private:
     std::shared_ptr<Controller::SyncedHzFloatController> delayTimeRight_;
     std::shared_ptr<Controller::SyncedHzFloatController> delayTimeLeft_;
     std::shared_ptr<ParamRemapper> paramRemapper_;
+    boost::signals2::scoped_connection elementRemoving_;
 };
 
 // The element set of one synthesizer instance: on the plug-in instance's element
