@@ -23,10 +23,11 @@ RealPlan* CreateRealPlan(int order);
 // Any thread but the audio thread; not real-time safe.
 void DestroyRealPlan(RealPlan* plan);
 
-// Point count N of the plan.
+// Point count N of the plan. Any thread; real-time safe.
 int RealPlanPoints(const RealPlan* plan);
 
 // Bytes of work buffer a transform of this plan may use (at least N + 2 floats).
+// Any thread; real-time safe.
 int RealPlanWorkBytes(const RealPlan* plan);
 
 // time: N floats; spectrum: N + 2 floats. work: RealPlanWorkBytes bytes or null.

@@ -26,6 +26,18 @@ TEST(ScratchPoolTest, ReleasesUndoAllocationsInReverseOrder)
     EXPECT_EQ(pool.Allocate(1000), a);
 }
 
+// A fallback that failed hands out null; its release must not take block memory
+// that is still out back into the pool.
+TEST(ScratchPoolTest, ReleasingNullLeavesTheOffset)
+{
+    Util::ScratchPool pool("Test", 100);
+    auto* a = static_cast<uint8_t*>(pool.Allocate(60));
+    ASSERT_NE(a, nullptr);
+    pool.Release(nullptr, 40);
+    EXPECT_EQ(pool.GetRunningOffset(), 60);
+    EXPECT_EQ(pool.Allocate(40), a + 60);
+}
+
 TEST(ScratchPoolTest, HeapFallbackBlocksAreFreedOnRelease)
 {
     const int before = AlignedBlockCounter::Live();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -99,6 +100,18 @@ TEST_P(TaskQueueTest, AnItemsExceptionReachesTheCaller)
 TEST_P(TaskQueueTest, AnEmptyFunctionRaisesTheFunctionError)
 {
     EXPECT_THROW(queue_.RunAll(1, std::function<void(int)>()), std::bad_function_call);
+    for (int count : {1, 5}) {
+        try {
+            queue_.RunAll(count, std::function<void(int)>());
+            ADD_FAILURE() << "no error for " << count << " items";
+        } catch (const std::bad_function_call& e) {
+            EXPECT_STREQ(e.what(), "call to empty boost::function");
+        }
+    }
+    EXPECT_THROW(queue_.RunChunked(10, 4, std::function<void(int, int)>()), std::bad_function_call);
+    // Nothing to call, nothing to complain about.
+    queue_.RunAll(0, std::function<void(int)>());
+    queue_.RunChunked(0, 4, std::function<void(int, int)>());
 }
 
 TEST_P(TaskQueueTest, WorkItemsMayRunLoopsOnTheSameQueue)
@@ -126,6 +139,25 @@ TEST(TaskQueueModesTest, InlineWaitReturnsAtOnce)
     // Posting code runs the item itself on an inline queue; Wait has nothing to wait for.
     Util::TaskQueue queue(true);
     queue.Wait();
+}
+
+TEST(TaskQueueModesTest, InlineWaitDoesNotWaitForAPostedItem)
+{
+    // The item cannot end before Wait has returned: a Wait that waited would hang.
+    std::promise<void> waited;
+    std::shared_future<void> released = waited.get_future().share();
+    std::atomic<bool> ran{false};
+    {
+        Util::TaskQueue queue(true);
+        queue.Post([released, &ran] {
+            released.wait();
+            ran = true;
+        });
+        queue.Wait();
+        EXPECT_FALSE(ran.load());
+        waited.set_value();
+    } // destruction waits for the item that is still running
+    EXPECT_TRUE(ran.load());
 }
 
 } // namespace

@@ -65,10 +65,14 @@ void* ScratchPool::Allocate(uint32_t bytes)
 
 void ScratchPool::Release(void* block, uint32_t bytes)
 {
+    // Null is what a failed fallback gave out: no block memory to give back, and
+    // taking its size off the offset would hand live memory out again.
+    if (!block)
+        return;
     Atomic::ScopedLock guard(lock_);
     // Heap fallbacks are never 0 bytes (those always fit), so a 0-byte release is
     // block memory even at the block's very end.
-    if (block && bytes > 0 && !IsInBlock(block)) {
+    if (bytes > 0 && !IsInBlock(block)) {
         VecMath::Free(block);
         return;
     }

@@ -26,6 +26,7 @@ public:
     // need (the block itself is 64-byte aligned).
     void* Allocate(uint32_t bytes);
     // Any thread; real-time safe for block memory, frees a heap fallback block.
+    // Null (a fallback that failed) is ignored.
     void Release(void* block, uint32_t bytes);
     // Grows the block to at least bytes, keeping its content and the offset. Memory
     // handed out from the block stays where it is: while any is out, the growth waits

@@ -2,8 +2,27 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace Util {
+
+namespace {
+
+// An empty function is the caller's fault: raised before any item runs, with the
+// function library's own text, which the rest of the system reports as it is.
+class EmptyFunctionCall : public std::bad_function_call {
+public:
+    const char* what() const noexcept override { return "call to empty boost::function"; }
+};
+
+template <typename Function>
+void RequireTarget(const Function& function)
+{
+    if (!function)
+        throw EmptyFunctionCall();
+}
+
+} // namespace
 
 TaskQueue::TaskQueue(bool runInline) : parallel_(!runInline) {}
 
@@ -13,6 +32,7 @@ void TaskQueue::RunAll(int count, const std::function<void(int)>& function)
 {
     if (count <= 0)
         return;
+    RequireTarget(function);
     if (count == 1) {
         function(0);
         return;
@@ -29,6 +49,7 @@ void TaskQueue::RunChunked(int total, int pieceSize, const std::function<void(in
 {
     if (total <= 0)
         return;
+    RequireTarget(function);
     if (pieceSize < 1)
         pieceSize = total;
     const int pieces = int((int64_t(total) + pieceSize - 1) / pieceSize);

@@ -25,12 +25,13 @@ public:
 
     // Calls function(i) for i = 0 .. count - 1 and returns when all ended; a single
     // item runs on the calling thread in either mode. An item's exception reaches
-    // the caller (inline: the remaining items do not run). Any thread; not real-time
-    // safe.
+    // the caller (inline: the remaining items do not run); an empty function raises
+    // std::bad_function_call before any runs. Any thread; not real-time safe.
     void RunAll(int count, const std::function<void(int)>& function);
     // Covers 0 .. total - 1 in consecutive pieces of pieceSize (the last one shorter),
     // calling function(first, count) for each, and returns when all ended. A piece
-    // size below 1 gives one piece. Any thread; not real-time safe.
+    // size below 1 gives one piece; an empty function raises as in RunAll. Any
+    // thread; not real-time safe.
     void RunChunked(int total, int pieceSize, const std::function<void(int, int)>& function);
     // Schedules one item on the pool and returns at once (in either mode).
     // Any thread; not real-time safe.

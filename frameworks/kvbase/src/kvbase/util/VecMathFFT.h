@@ -25,9 +25,10 @@ namespace Util::VecMath {
 IPP::FFTState_Float* RealFFTInit(int order);
 // Any thread but the audio thread; null is ignored.
 void RealFFTFree(IPP::FFTState_Float* state);
-// Bytes of work buffer the transforms of this set-up use (0 for null).
+// Bytes of work buffer the transforms of this set-up use (0 for null). Any thread;
+// real-time safe.
 int RealFFTGetBufferSize(const IPP::FFTState_Float* state);
-// Point count N (0 for null).
+// Point count N (0 for null). Any thread; real-time safe.
 int RealFFTGetSize(const IPP::FFTState_Float* state);
 
 // time: N floats, spectrum: N + 2 floats, work: RealFFTGetBufferSize bytes (64-byte
