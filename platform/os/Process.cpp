@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 extern char** environ;
 
@@ -61,6 +63,41 @@ private:
     bool valid_ = false;
 };
 
+// Children started without waiting. Each start first collects those that have
+// ended, so a long-running host keeps no more zombies than it has live children
+// plus the ones ended since its last start; no reaper thread, which could
+// outlive an unloaded plug-in library.
+class UnwaitedChildren {
+public:
+    void Reap()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                       [](pid_t pid) {
+                                           int status = 0;
+                                           const pid_t result = waitpid(pid, &status, WNOHANG);
+                                           return result == pid || (result < 0 && errno == ECHILD);
+                                       }),
+                        children_.end());
+    }
+
+    void Add(pid_t pid)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        children_.push_back(pid);
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<pid_t> children_;
+};
+
+UnwaitedChildren& Unwaited()
+{
+    static UnwaitedChildren children;
+    return children;
+}
+
 } // namespace
 
 bool SpawnProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait)
@@ -79,6 +116,7 @@ bool SpawnProcess(const std::string& program, const std::vector<std::string>& ar
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    Unwaited().Reap();
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(), argv.data(), environ) != 0)
         return false;
@@ -86,6 +124,8 @@ bool SpawnProcess(const std::string& program, const std::vector<std::string>& ar
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+    } else {
+        Unwaited().Add(child);
     }
     return true;
 }

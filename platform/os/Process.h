@@ -10,7 +10,8 @@ namespace Platform::Os {
 // and current folder, default signal handling, and no descriptors open but
 // standard input, output and error. No shell takes part. With wait, blocks until
 // the child ends. True when the child was started. A child that is not waited
-// for is reaped by the system when this process ends.
+// for is collected by a later start once it has ended (or by the system when this
+// process ends), so unwaited starts leave no growing trail of zombies.
 // Any thread; not real-time safe.
 bool SpawnProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait);
 
