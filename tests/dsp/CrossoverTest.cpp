@@ -107,6 +107,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrossoverSum,
                                            SumCase{1, 512, {150.0f, 900.0f, 6000.0f}},
                                            SumCase{0, 64, {0.0f, 3000.0f}}));
 
+// Every channel is split on its own: with two channels each band of each channel is
+// its kernel's convolution of that channel (engine 1 shares band 0's input transforms
+// per channel).
+TEST(CrossoverTest, StereoBandsAreEachChannelsOwnConvolution)
+{
+    for (int engine : {0, 1}) {
+        SCOPED_TRACE(engine);
+        const int block = 64, frames = 64 * 100;
+        auto x = Make(engine, 2, block, {300.0f, 3000.0f});
+        const std::vector<float> in[2] = {Noise(frames, 12, 0.5f), Noise(frames, 13, 0.5f)};
+        std::vector<std::vector<float>> bands(6, std::vector<float>(frames)); // [band x 2 + channel]
+        for (int done = 0; done < frames; done += block) {
+            float* inPtr[2] = {const_cast<float*>(in[0].data()) + done, const_cast<float*>(in[1].data()) + done};
+            float* outs[6];
+            for (int i = 0; i < 6; ++i)
+                outs[i] = bands[size_t(i)].data() + done;
+            x->SplitBands(inPtr, block, outs, 0);
+        }
+        for (int j = 0; j < 2; ++j) {
+            SCOPED_TRACE(j);
+            for (int b = 0; b < 2; ++b) {
+                const std::vector<float> kernel(x->GetBandKernel(b), x->GetBandKernel(b) + kN);
+                EXPECT_LT(MaxDifference(bands[size_t(b * 2 + j)], DSPTest::DirectFir(in[j], kernel)), 1e-5) << b;
+            }
+            std::vector<float> sum(frames);
+            for (int i = 0; i < frames; ++i)
+                sum[size_t(i)] = bands[size_t(j)][size_t(i)] + bands[size_t(2 + j)][size_t(i)] +
+                                 bands[size_t(4 + j)][size_t(i)];
+            EXPECT_LT(MaxDifference(sum, Delayed(in[j], 1023)), 1e-5);
+        }
+    }
+}
+
 // The response of each kernel at the FFT bins (with the window's centre as time 0).
 double BinResponse(const float* kernel, int bin)
 {
@@ -127,6 +160,36 @@ TEST(CrossoverTest, SteepnessOneIsABrickWallInLogFrequency)
         SCOPED_TRACE(f);
         EXPECT_NEAR(BinResponse(x->GetBandKernel(0), bin), f <= 200.0 ? 1.0 : 0.0, 0.02);
         EXPECT_NEAR(BinResponse(x->GetBandKernel(1), bin), f >= 200.0 && f <= 2000.0 ? 1.0 : 0.0, 0.02);
+    }
+}
+
+// Below steepness 1 each crossover c becomes a raised-cosine transition in log
+// frequency of half-width (1 - steepness) x the distance from c to the nearest
+// neighbouring midpoint. With 200 Hz and 2000 Hz and steepness 0.5: around 200 Hz the
+// nearest midpoint is 100 Hz (half the first crossover), so the transition runs over
+// half an octave each side (200 / sqrt 2 .. 200 sqrt 2); around 2000 Hz it is 632 Hz
+// (sqrt(200 x 2000)), so it runs from 2000 / 10^0.25 to 2000 x 10^0.25.
+TEST(CrossoverTest, TransitionsAreRaisedCosinesInLogFrequency)
+{
+    auto x = Make(0, 1, 64, {200.0f, 2000.0f}, 0.5f, 0.0f);
+    const double low0 = 200.0 / std::sqrt(2.0), low1 = 200.0 * std::sqrt(2.0);
+    const double high0 = 2000.0 / std::pow(10.0, 0.25), high1 = 2000.0 * std::pow(10.0, 0.25);
+    // 1 -> 0 across [a, b], the phase running linearly in log frequency.
+    auto falling = [](double f, double a, double b) {
+        if (f <= a)
+            return 1.0;
+        if (f >= b)
+            return 0.0;
+        return 0.5 + 0.5 * std::cos(std::numbers::pi * std::log(f / a) / std::log(b / a));
+    };
+    const double binHz = kRate / kN;
+    for (int bin = 0; bin <= kN / 2; bin += (bin < 200 ? 1 : 23)) {
+        const double f = bin * binHz;
+        SCOPED_TRACE(f);
+        const double band0 = falling(f, low0, low1);
+        const double band1 = f < low1 ? 1.0 - band0 : falling(f, high0, high1);
+        EXPECT_NEAR(BinResponse(x->GetBandKernel(0), bin), band0, 0.02);
+        EXPECT_NEAR(BinResponse(x->GetBandKernel(1), bin), band1, 0.02);
     }
 }
 

@@ -164,6 +164,13 @@ TEST(FirTest, SizesPairsAndAssignment)
     a.Design(magnitude.data(), 1024, 9.0f, expected.data());
     b.Design(magnitude.data(), 1024, 9.0f, kernel.data());
     EXPECT_EQ(kernel, expected);
+
+    // Assignment takes the other's sizes, but the largest size asked for never shrinks.
+    Fir c({4096});
+    c = a;
+    EXPECT_EQ(c.GetFFT(4096), nullptr);
+    EXPECT_EQ(c.GetLargestRealSize(), 4096);
+    EXPECT_EQ(b.GetLargestRealSize(), 1024);
 }
 
 } // namespace

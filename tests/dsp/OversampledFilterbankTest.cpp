@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -124,6 +126,118 @@ TEST(OversampledFilterbankTest, SpectraAreTheDftOfTheWindowedFrames)
         }
     }
 }
+
+// I0 by its power series in long double, run to convergence.
+double SeriesI0(double x)
+{
+    long double sum = 1, term = 1;
+    for (int k = 1; k < 500; ++k) {
+        term *= (x / 2.0L) / k;
+        sum += term * term;
+        if (term * term < 1e-25L * sum)
+            break;
+    }
+    return double(sum);
+}
+
+// Raw window shapes by their textbook definitions, sampled at cell centres.
+std::vector<double> Hann(int l)
+{
+    std::vector<double> w(static_cast<size_t>(l));
+    for (int i = 0; i < l; ++i)
+        w[size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 0.5) / l);
+    return w;
+}
+
+std::vector<double> Blackman(int l)
+{
+    std::vector<double> w(static_cast<size_t>(l));
+    for (int i = 0; i < l; ++i) {
+        const double x = 2.0 * std::numbers::pi * (i + 0.5) / l;
+        w[size_t(i)] = 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2.0 * x);
+    }
+    return w;
+}
+
+// Kaiser-Bessel-derived: the square root of the running sum of a Kaiser window of
+// l / 2 + 1 points (shape pi alpha) over its total.
+std::vector<double> Kbd(int l, double alpha)
+{
+    const int m = l / 2;
+    std::vector<double> kaiser(size_t(m + 1));
+    double total = 0.0;
+    for (int j = 0; j <= m; ++j) {
+        const double r = 2.0 * j / m - 1.0;
+        kaiser[size_t(j)] = SeriesI0(std::numbers::pi * alpha * std::sqrt(std::max(0.0, 1.0 - r * r)));
+        total += kaiser[size_t(j)];
+    }
+    std::vector<double> w(static_cast<size_t>(l));
+    double running = 0.0;
+    for (int i = 0; i < m; ++i) {
+        running += kaiser[size_t(i)];
+        w[size_t(i)] = w[size_t(l - 1 - i)] = std::sqrt(running / total);
+    }
+    return w;
+}
+
+struct WindowCase {
+    float kind;
+    int fftSize;
+    int hop;
+};
+
+class FilterbankWindows : public ::testing::TestWithParam<WindowCase> {};
+
+// The analysis window carries the gain that makes sum(analysis x synthesis) = L / 2
+// times the window product, the synthesis window the factor H / (L / 2); the shapes
+// follow their definitions.
+TEST_P(FilterbankWindows, ShapesAndScales)
+{
+    const WindowCase c = GetParam();
+    OversampledFilterbank fb;
+    fb.SetFormat(1, 44100, 0.0f);
+    fb.SetSizes(c.fftSize, c.hop, c.kind);
+    const int l = c.fftSize;
+    const double half = l / 2.0, h = c.hop;
+
+    std::vector<double> analysis, synthesis;
+    if (c.kind == -1.0f) {
+        analysis = synthesis = Hann(l);
+    } else if (c.kind == -2.0f) {
+        analysis = synthesis = Blackman(l);
+    } else if (c.kind >= 0.0f) {
+        analysis = synthesis = Kbd(l, c.kind);
+    } else {
+        // A sinc-shaped analysis window (first zeros a quarter frame from the centre)
+        // under a Hann window; a Kaiser synthesis window of shape 14 with mean 1,
+        // scaled by H / (L / 2).
+        analysis = Hann(l);
+        synthesis.resize(size_t(l));
+        double mean = 0.0;
+        for (int i = 0; i < l; ++i) {
+            const double t = 4.0 * std::numbers::pi * ((i + 0.5) - (l - 1) / 2.0) / l;
+            analysis[size_t(i)] *= t == 0.0 ? 1.0 : std::sin(t) / t;
+            const double r = 2.0 * i / (l - 1) - 1.0;
+            synthesis[size_t(i)] = SeriesI0(14.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / SeriesI0(14.0);
+            mean += synthesis[size_t(i)] / l;
+        }
+        for (double& v : synthesis)
+            v *= h / half / mean;
+    }
+    double sum = 0.0;
+    for (int i = 0; i < l; ++i)
+        sum += analysis[size_t(i)] * synthesis[size_t(i)];
+    for (int i = 0; i < l; ++i) {
+        const double a = analysis[size_t(i)] * half / sum, s = synthesis[size_t(i)] * h / half;
+        ASSERT_NEAR(fb.GetAnalysisWindow()[i], a, 1e-5 * std::max(1.0, std::fabs(a))) << i;
+        ASSERT_NEAR(fb.GetSynthesisWindow()[i], s, 1e-5 * std::max(1.0, std::fabs(s))) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilterbankWindows,
+                         ::testing::Values(WindowCase{-1.0f, 256, 64}, WindowCase{-2.0f, 512, 64},
+                                           WindowCase{4.0f, 256, 128}, WindowCase{0.0f, 64, 32},
+                                           WindowCase{-3.0f, 256, 32}));
 
 TEST(OversampledFilterbankTest, ResetStartsFromSilence)
 {

@@ -111,6 +111,34 @@ TEST(PartConvNoLockTest, EveryChannelMeetsEveryKernel)
     EXPECT_LT(MaxDifference(y[3], plusHalf(DirectFir(x1, k1))), kTolerance);
 }
 
+// Process hands over one output array: a convolver of two outputs writes output 0
+// there and keeps output 1's state running, so ProcessBlock later continues it.
+TEST(PartConvNoLockTest, ProcessWritesOutputZeroOnly)
+{
+    const int taps = 300, frames = 1200;
+    PartConvNoLock conv(taps, 1, 2, 6, 6);
+    const std::vector<float> k0 = DSPTest::DecayingKernel(taps, 14), k1 = DSPTest::DecayingKernel(taps, 15);
+    const float* kernels[2] = {k0.data(), k1.data()};
+    conv.SetKernel(taps, kernels, false, false);
+    const std::vector<float> x = Noise(frames, 16);
+    std::vector<float> y0(frames), y1(frames, 0.0f);
+    const int split = 700;
+    for (int done = 0; done < split; done += 70) {
+        const float* in[1] = {x.data() + done};
+        float* out[1] = {y0.data() + done};
+        conv.Process(70, in, out);
+    }
+    for (int done = split; done < frames; done += 100) {
+        const float* in[1] = {x.data() + done};
+        float* out0[1] = {y0.data() + done};
+        float* out1[1] = {y1.data() + done};
+        float* const* outs[2] = {out0, out1};
+        conv.ProcessBlock(100, in, outs, false);
+    }
+    EXPECT_LT(MaxDifference(y0, DirectFir(x, k0)), kTolerance);
+    EXPECT_LT(MaxDifference(y1, DirectFir(x, k1), split), kTolerance);
+}
+
 TEST(PartConvNoLockTest, InPlaceProcessing)
 {
     const int taps = 700;

@@ -41,7 +41,8 @@ Fir& Fir::operator=(const Fir& other)
             surplus.push_back(n);
     for (int n : surplus)
         RemoveRealSize(n);
-    largestRealSize_ = other.largestRealSize_;
+    // The largest size asked for so far only grows (the host's scratch was reserved for it).
+    largestRealSize_ = std::max(largestRealSize_, other.largestRealSize_);
     return *this;
 }
 

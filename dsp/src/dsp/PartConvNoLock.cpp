@@ -204,11 +204,17 @@ void PartConvNoLock::Reset()
 
 void PartConvNoLock::Process(int n, const float* const* in, float* const* out)
 {
+    // One output array: further outputs keep their state running but are not written.
     float* const* outputs[1] = {out};
-    ProcessBlock(n, in, outputs, false);
+    Run(n, in, outputs, 1, false);
 }
 
 void PartConvNoLock::ProcessBlock(int n, const float* const* in, float* const* const* out, bool accumulate)
+{
+    Run(n, in, out, outputs_, accumulate);
+}
+
+void PartConvNoLock::Run(int n, const float* const* in, float* const* const* out, int written, bool accumulate)
 {
     if (n <= 0 || channels_ == 0)
         return;
@@ -244,6 +250,8 @@ void PartConvNoLock::ProcessBlock(int n, const float* const* in, float* const* c
                 Util::VecMath::RealFFTInverse(setup_, product, time, work);
                 float* overlap = Overlap(j, o);
                 Util::VecMath::AddInPlace(points - p, time, overlap + p);
+                if (o >= written)
+                    continue;
                 if (accumulate)
                     Util::VecMath::AddInPlace(chunk, overlap + p, out[o][j] + done);
                 else

@@ -45,8 +45,9 @@ public:
     // when the length changes.
     void SetKernel(int length, const float* const* kernels, bool keepState, bool useHostPools);
 
-    // in: C channels of n frames; out: C channels (output 0 only), overwritten.
-    // in and out may be the same arrays. Any n. Processing thread; real-time safe.
+    // in: C channels of n frames; out: C channels of output 0, overwritten (further
+    // outputs are convolved but not written). in and out may be the same arrays. Any n.
+    // Processing thread; real-time safe.
     void Process(int n, const float* const* in, float* const* out);
     // out[o][j]: output o of channel j; added to with accumulate, else overwritten.
     // Processing thread; real-time safe.
@@ -66,6 +67,8 @@ private:
     void Repartition();
     void LoadKernel(int length, const float* const* kernels, bool useHostPools);
     void ResolveSetup();
+    // ProcessBlock, writing only outputs below written (all of them keep their state).
+    void Run(int n, const float* const* in, float* const* const* out, int written, bool accumulate);
     uint8_t* WorkBuffer() const;
 
     float* KernelSpectrum(int output, int partition)
