@@ -157,6 +157,23 @@ TEST(ThreadTest, TheRunIsNamedForToolsWithTheFirstFifteenBytes)
     }
 }
 
+// Without a name the run is not renamed: it keeps what it inherited from the
+// thread that started it, instead of being blanked.
+TEST(ThreadTest, AnEmptyNameLeavesTheInheritedName)
+{
+    RunLog log;
+    log.gate.Open();
+    std::thread starter([&] {
+        pthread_setname_np(pthread_self(), "Starter");
+        GatedThread thread(log, String());
+        thread.Start();
+        ASSERT_TRUE(thread.Wait());
+    });
+    starter.join();
+    EXPECT_EQ(log.runs, 1);
+    EXPECT_EQ(log.name, "Starter");
+}
+
 TEST(ThreadTest, SetDebuggerNameNamesTheGivenThreadOrTheCaller)
 {
     std::atomic<uint32_t> id{0};
