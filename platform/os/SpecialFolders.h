@@ -16,9 +16,9 @@ std::optional<std::string> GetEnvironment(const char* name);
 // The process's current folder.
 std::optional<std::string> CurrentFolder();
 
-// $XDG_DOCUMENTS_DIR: the environment, else the user's user-dirs.dirs file
-// ($XDG_CONFIG_HOME, default ~/.config). An entry that names the home folder
-// itself means the user has no documents folder.
+// $XDG_DOCUMENTS_DIR: the user's user-dirs.dirs file ($XDG_CONFIG_HOME,
+// default ~/.config), else the environment, as xdg-user-dir reads it. An entry
+// that names the home folder itself means the user has no documents folder.
 std::optional<std::string> DocumentsFolder();
 
 // $XDG_DATA_HOME, default ~/.local/share: per-user application data.

@@ -163,9 +163,12 @@ TEST_F(DirListingTest, AppendSortsTheWholeList)
     EXPECT_EQ(out.size(), 3u);
     Dir::ListFiles(scratch.Str("missing"), out);
     EXPECT_TRUE(out.empty());
-    out = {String("kept")};
+    // A folder that cannot be walked leaves earlier entries as they were, unsorted.
+    out = {String("kept"), String("b")};
     Dir::ListFilesFiltered(scratch.Str("missing"), out, String(), true);
-    EXPECT_EQ(out, (Names {String("kept")}));
+    EXPECT_EQ(out, (Names {String("kept"), String("b")}));
+    Dir::ListFoldersFiltered(scratch.Str("b.wav"), out, String(), true);
+    EXPECT_EQ(out, (Names {String("kept"), String("b")}));
 }
 
 TEST(DirTest, Remove)

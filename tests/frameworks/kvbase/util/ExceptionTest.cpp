@@ -32,6 +32,23 @@ TEST(ExceptionTest, ThrowRecordsFileLineAndSystemError)
     }
 }
 
+String MessageThatTouchesErrno()
+{
+    errno = EINVAL;
+    return String("built");
+}
+
+TEST(ExceptionTest, SystemErrorIsReadBeforeTheMessageIsBuilt)
+{
+    try {
+        errno = ENOENT;
+        KV_THROW(Exception::Base(MessageThatTouchesErrno()));
+    } catch (const Exception::Base& e) {
+        EXPECT_EQ(e.LastError(), uint32_t(ENOENT));
+        EXPECT_EQ(e.Message(), String("built"));
+    }
+}
+
 struct FileIOCase {
     const char* name;
     Util::Exception::FileIO error;

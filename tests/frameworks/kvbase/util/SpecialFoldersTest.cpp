@@ -98,6 +98,26 @@ TEST(SpecialFoldersTest, DocumentsFromUserDirsThenFallbacks)
     EXPECT_EQ(SpecialFolders::GetDocuments(), Folder(home + "/My Documents"));
 }
 
+TEST(SpecialFoldersTest, DocumentsFileEntryWinsOverTheEnvironment)
+{
+    ScratchFolder scratch;
+    const std::string home = scratch.Std("home");
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(scratch.Std("config"));
+    ScopedEnv homeEnv("HOME", home);
+    ScopedEnv config("XDG_CONFIG_HOME", scratch.Std("config"));
+    ScopedEnv documentsEnv("XDG_DOCUMENTS_DIR", std::string("/srv/from-env"));
+
+    EXPECT_EQ(SpecialFolders::GetDocuments(), "/srv/from-env/");
+    WriteFileBytes(scratch.Std("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"/srv/from-file\"\n");
+    EXPECT_EQ(SpecialFolders::GetDocuments(), "/srv/from-file/");
+    {
+        ScopedEnv relative("XDG_DOCUMENTS_DIR", std::string("relative/docs"));
+        std::filesystem::remove(scratch.Std("config/user-dirs.dirs"));
+        EXPECT_TRUE(SpecialFolders::GetDocuments().IsNull()); // neither source names an absolute folder
+    }
+}
+
 TEST(SpecialFoldersTest, FontsListsTheExistingXdgFontFolders)
 {
     ScratchFolder scratch;

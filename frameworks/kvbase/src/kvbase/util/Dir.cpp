@@ -39,25 +39,26 @@ void List(const std::string& nativeFolder, std::vector<String>& out, const Strin
     String suffix = LowerAscii(star == std::string::npos ? std::string() : text.substr(star + 1));
 
     DIR* dir = ::opendir(nativeFolder.c_str());
-    if (dir) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.empty() || name == "." || name == "..")
-                continue;
-            String lower = LowerAscii(name);
-            if (!lower.StartsWith(prefix) || !lower.EndsWith(suffix))
-                continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-                struct stat status {};
-                isFolder = ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-            }
-            bool take = kind == Kind::Folders ? isFolder : (kind == Kind::FilesAndFolders || !isFolder);
-            if (take)
-                out.push_back(String(name.c_str(), static_cast<unsigned>(name.size())));
+    // A folder that cannot be walked leaves the list as it was, unsorted too.
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name == "." || name == "..")
+            continue;
+        String lower = LowerAscii(name);
+        if (!lower.StartsWith(prefix) || !lower.EndsWith(suffix))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat status {};
+            isFolder = ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
         }
-        ::closedir(dir);
+        bool take = kind == Kind::Folders ? isFolder : (kind == Kind::FilesAndFolders || !isFolder);
+        if (take)
+            out.push_back(String(name.c_str(), static_cast<unsigned>(name.size())));
     }
+    ::closedir(dir);
     std::sort(out.begin(), out.end());
 }
 

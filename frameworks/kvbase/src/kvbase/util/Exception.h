@@ -30,19 +30,21 @@ private:
     uint32_t lastError_ = 0xFFFFFFFFu;
 };
 
-// Records file, line and the current system error on e, then throws it.
-template <typename E>
-[[noreturn]] void ThrowAt(E e, const char* file, int line, uint32_t lastError)
+uint32_t CurrentSystemError();
+
+// Builds the exception, records the place of the throw and the system error
+// read before anything was built (building the message may change it), throws.
+template <typename Make>
+[[noreturn]] void ThrowMade(uint32_t lastError, const char* file, int line, Make make)
 {
+    auto e = make();
     e.SetLocation(String(file), line, lastError);
     throw e;
 }
 
-uint32_t CurrentSystemError();
-
 } // namespace Exception
 
-#define KV_THROW(e) ::Exception::ThrowAt((e), __FILE__, __LINE__, ::Exception::CurrentSystemError())
+#define KV_THROW(e) ::Exception::ThrowMade(::Exception::CurrentSystemError(), __FILE__, __LINE__, [&] { return (e); })
 
 namespace Util::Exception {
 
