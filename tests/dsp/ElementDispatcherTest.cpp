@@ -188,6 +188,35 @@ TEST(ElementDispatcherRegistration, FinishingTwiceChangesNothingAndRepublishesOn
     EXPECT_EQ(e.GetParamCount(), 1u);
 }
 
+TEST(ElementDispatcherRegistration, FinishingRepublishesInOneUpdateBracketThenPollsTheChildren)
+{
+    EditRecordingHost host;
+    ParamElement child(&host, "Child",
+                       [](ParamElement& e) { e.AddFloatParam(0, "Gain", {0.0f, 10.0f}, 0.0f, &e.gain); });
+    std::vector<float> childAnnounced;
+    child.GetDispatchTable().GetChangedSignal<float>(0)->connect(
+        [&](const float& v) { childAnnounced.push_back(v); });
+    child.SetFloatParamValue(kProcessing, 0, 3.0f);
+
+    std::vector<int32_t> updatesSeen;
+    ParamElement parent(
+        &host, "Parent",
+        [&](ParamElement& e) {
+            e.AddFloatParam(0, "Gain", {0.0f, 10.0f}, 1.0f, &e.gain,
+                            [&updatesSeen, &e](float) { updatesSeen.push_back(e.GetUpdateCount()); });
+        },
+        false);
+    parent.AddChild(&child);
+    const int32_t before = parent.GetUpdateCount();
+    parent.FinishParamRegistration();
+
+    EXPECT_EQ(updatesSeen, std::vector<int32_t>{before + 1}) << "the republish runs inside BeginUpdate/EndUpdate";
+    EXPECT_EQ(parent.GetUpdateCount(), before);
+    EXPECT_EQ(child.polled, std::vector<int32_t>{1});
+    EXPECT_EQ(childAnnounced, std::vector<float>{3.0f});
+    EXPECT_TRUE(parent.polled.empty()) << "only the children are polled";
+}
+
 TEST(ElementDispatcherRegistration, MemberFunctionNotifiersAreBoundToTheElement)
 {
     struct Element : DSP::ElementDispatcher {

@@ -101,6 +101,34 @@ TEST_F(ElementStateTest, BlobLayoutOfThreeParameters)
     EXPECT_EQ(Save(element), Concat({{0x00}, FloatBytes(0.75f), {0, 0, 0, 0}}));
 }
 
+// Names whose bytewise order differs from registration order, alphabetical
+// order and case-blind order: the blob follows the bytes.
+class MixedNamesElement : public DSP::ElementDispatcher {
+public:
+    explicit MixedNamesElement(DSP::ElementHost* host)
+        : ElementDispatcher(host, String("MixedNames"), 48000.0f, 1, 0, 0, 1)
+    {
+        AddBoolParam(0, String("\xC3\xA9"), true, &accented); // 0xC3 sorts after every ASCII byte
+        AddBoolParam(1, String("a"), false, &lower);
+        AddFloatParam(2, String("Z"), {0.0f, 1.0f}, 0.5f, &upper);
+        AddEnumParam(3, String("B"), {0, 9}, 7, nullptr, &first);
+        FinishParamRegistration();
+    }
+
+private:
+    bool accented = false;
+    bool lower = false;
+    float upper = 0.0f;
+    uint32_t first = 0;
+};
+
+TEST_F(ElementStateTest, BlobFollowsTheBytewiseOrderOfTheNames)
+{
+    MixedNamesElement element(&host);
+    // "B" (0x42), "Z" (0x5A), "a" (0x61), then the two-byte accented name.
+    EXPECT_EQ(Save(element), Concat({{7, 0, 0, 0}, FloatBytes(0.5f), {0x00}, {0x01}, {0, 0, 0, 0}}));
+}
+
 TEST_F(ElementStateTest, SaveStateWantsTheExactSize)
 {
     StateElement element(&host);

@@ -14,6 +14,7 @@
 #include "dsp/ReferenceElementHost.h"
 #include "dsp/ReferenceHolderElement.h"
 
+#include "kvbase/util/CommandPipe.h"
 #include "kvbase/util/FloatParam.h"
 #include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/PersistentParamsHolder.h"
@@ -91,6 +92,32 @@ TEST_F(VeskDSPSetTest, BuildsTheSevenElementsWalkedInNameOrder)
     EXPECT_EQ(set->GetMeterSet()->AllKeys().size(), 7u);
     set->ServiceUI();
     set->PollParameterChanges();
+}
+
+// A command the engine side hands back to the UI side.
+class LowSideMarker : public Atomic::Command {
+public:
+    explicit LowSideMarker(int& runs) : runs_(runs) {}
+    bool ExecuteLow() override
+    {
+        ++runs_;
+        return false;
+    }
+
+private:
+    int& runs_;
+};
+
+TEST_F(VeskDSPSetTest, ServiceUIEndsWithTheRemappersPipe)
+{
+    set->Configure(48000.0f, 1);
+    int runs = 0;
+    Contents().GetParamRemapper()->GetPipe().PostToLow(new LowSideMarker(runs));
+    EXPECT_EQ(runs, 0);
+    set->ServiceUI();
+    EXPECT_EQ(runs, 1) << "the low side of \"ParamRemapper Command Pipe\" runs at every ServiceUI";
+    set->ServiceUI();
+    EXPECT_EQ(runs, 1) << "a dead command is gone";
 }
 
 TEST_F(VeskDSPSetTest, AnswersTheKeyPathsOfTheSynthElement)
