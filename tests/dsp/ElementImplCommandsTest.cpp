@@ -254,4 +254,45 @@ TEST_F(Mailbox, CommandsAreDeletedOnTheUIThreadOnly)
         ASSERT_EQ(firstRuns[i], int(i));
 }
 
+// Records, in one shared log, when its drain and its UI service finish.
+class HookLog : public TestElement {
+public:
+    HookLog(DSP::ElementHost* host, const char* name, int id, std::vector<std::pair<int, char>>& log)
+        : TestElement(host, name), id_(id), log_(log)
+    {
+    }
+
+protected:
+    void OnCommandsExecuted() override { log_.emplace_back(id_, 'E'); }
+    void OnUICommandsServiced() override { log_.emplace_back(id_, 'S'); }
+
+private:
+    int id_;
+    std::vector<std::pair<int, char>>& log_;
+};
+
+TEST(ElementImplCommandsTest, ChildrenAreDrainedFirstAndServicedBeforeTheParentsHook)
+{
+    DSPTest::CountingHost host;
+    host.SetForcedRunning(true);
+    Journal journal;
+    std::vector<std::pair<int, char>> hooks;
+    HookLog parent(&host, "Vesk Element", 0, hooks);
+    HookLog child(&host, "EffectCanopy", 1, hooks);
+    parent.AddChild(&child);
+    parent.PostCommand(new LoggedCommand(journal, 10));
+    child.PostCommand(new LoggedCommand(journal, 11));
+
+    parent.ProcessMainBus(0, nullptr);
+    EXPECT_EQ(journal.Order('P'), (std::vector<int>{11, 10}));
+    EXPECT_EQ(hooks, (Steps{{1, 'E'}, {0, 'E'}}));
+
+    hooks.clear();
+    parent.ServiceUICommands();
+    // The parent's own UI FIFO first, then the child's whole service, then the parent's hook.
+    EXPECT_EQ(journal.Order('D'), (std::vector<int>{10, 11}));
+    EXPECT_EQ(hooks, (Steps{{1, 'S'}, {0, 'S'}}));
+    EXPECT_EQ(host.released.load(), 2);
+}
+
 } // namespace

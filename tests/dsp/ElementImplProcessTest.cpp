@@ -451,4 +451,205 @@ TEST(ElementImplProcessTest, LoopsJustInsideTheGapStayTogether)
     }
 }
 
+// An element with one side-chain input bus and one extra output bus; it records
+// the sub-block arrays its port is handed.
+class Buses : public TestElement {
+public:
+    explicit Buses(DSP::ElementHost* host) : TestElement(host, "EffectsCanopy", 44100.0f, 1, 1, 1, 1) {}
+    float** sideChains = nullptr;
+    float** extraOutputs = nullptr;
+    std::vector<float*> inputsSeen, outputsSeen;
+
+protected:
+    float** GetSideChainInputs() override { return sideChains; }
+    float** GetExtraOutputs() override { return extraOutputs; }
+    void ProcessAudio(uint32_t, float** channels) override
+    {
+        inputsSeen.assign(channels, channels + 4);
+        float** outputs = GetCurrentSubBlockOutputs();
+        outputsSeen = outputs ? std::vector<float*>(outputs, outputs + 4) : std::vector<float*>{};
+    }
+};
+
+TEST(ElementImplProcessTest, SideChainsAndExtraOutputsFollowTheMainBus)
+{
+    DSPTest::CountingHost host;
+    Buses element(&host);
+    Stereo main(8), side(8), extra(8);
+    float** mainChannels = main.Channels();
+    element.sideChains = side.Channels();
+    element.extraOutputs = extra.Channels();
+    element.ProcessMainBus(8, mainChannels);
+    EXPECT_EQ(element.inputsSeen,
+              (std::vector<float*>{main.left.data(), main.right.data(), side.left.data(), side.right.data()}));
+    EXPECT_EQ(element.outputsSeen,
+              (std::vector<float*>{main.left.data(), main.right.data(), extra.left.data(), extra.right.data()}));
+
+    // Offered none: the side-chain slots stay empty and there are no separate outputs.
+    element.sideChains = nullptr;
+    element.extraOutputs = nullptr;
+    element.ProcessMainBus(8, mainChannels);
+    EXPECT_EQ(element.inputsSeen, (std::vector<float*>{main.left.data(), main.right.data(), nullptr, nullptr}));
+    EXPECT_TRUE(element.outputsSeen.empty());
+}
+
+class Switchable : public TestElement {
+public:
+    using TestElement::TestElement;
+    bool processingEnabled = true;
+    bool defers = false;
+
+protected:
+    bool IsProcessingEnabled() override { return processingEnabled; }
+    bool DefersCommandExecution() override { return defers; }
+};
+
+TEST(ElementImplProcessTest, DisabledProcessingStillRunsCommandsAndKeepsTheCallsPosition)
+{
+    DSPTest::CountingHost host;
+    Journal journal;
+    host.SetForcedRunning(true);
+    Switchable element(&host, "Preview Element");
+    element.processingEnabled = false;
+    element.Reset();
+    element.SetTransportSnapshot(DSP::HostTimeInfo{1, int64_t(0), {}});
+    element.PostCommand(new LoggedCommand(journal, 1));
+    Stereo audio(20000);
+    element.ProcessMainBus(20000, audio.Channels());
+    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_TRUE(element.portCalls.empty());
+    EXPECT_TRUE(element.IsClean());
+    EXPECT_EQ(host.GetSubBlockOffset(), 20000u);
+    EXPECT_EQ(element.GetTransportSnapshot().samplePosition, checked_value<int64_t>(20000));
+    element.ServiceUICommands();
+}
+
+TEST(ElementImplProcessTest, DeferringElementRunsCommandsOnlyWhenRenderingRegions)
+{
+    DSPTest::CountingHost host;
+    Journal journal;
+    host.SetForcedRunning(true);
+    Switchable element(&host, "Selection Extractor");
+    element.defers = true;
+    element.PostCommand(new LoggedCommand(journal, 1));
+    Stereo audio(8);
+    element.ProcessMainBus(8, audio.Channels());
+    EXPECT_TRUE(journal.Order('P').empty());
+    EXPECT_EQ(element.portCalls.size(), 1u);
+    EmptyRegionSource source;
+    element.ProcessRegion(source);
+    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    element.ServiceUICommands();
+}
+
+// Multiplies by 10 and records the two signals the bypass path reports.
+class SignalReporter : public TestElement {
+public:
+    using TestElement::TestElement;
+    std::vector<float> processed, dry;
+    std::vector<char> order;
+
+    void OnProcessedSignal(uint32_t frames, float** channels) override
+    {
+        order.push_back('P');
+        processed.assign(channels[0], channels[0] + frames);
+    }
+    void OnDrySignal(uint32_t frames, float** channels) override
+    {
+        order.push_back('D');
+        dry.assign(channels[0], channels[0] + frames);
+    }
+
+protected:
+    void ProcessAudio(uint32_t frames, float** channels) override
+    {
+        for (uint32_t c = 0; c < GetChannelCount(); ++c)
+            for (uint32_t i = 0; i < frames; ++i)
+                channels[c][i] *= 10.0f;
+    }
+};
+
+TEST(ElementImplProcessTest, BypassPathReportsTheProcessedThenTheDelayedDrySignal)
+{
+    DSPTest::CountingHost host;
+    SignalReporter element(&host, "Maximizer Element");
+    element.latency = 2;
+    element.maxLatency = 4;
+    element.SetBypassCrossfadeEnabled(true);
+    element.Reset();
+    Stereo audio(6);
+    element.ProcessMainBus(6, audio.Channels());
+    EXPECT_EQ(element.order, (std::vector<char>{'P', 'D'}));
+    EXPECT_EQ(element.processed, (std::vector<float>{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(element.dry, (std::vector<float>{0, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(audio.left, (std::vector<float>{10, 20, 30, 40, 50, 60})); // active: fully processed
+}
+
+// Frames from a change to inactive until the output is purely the dry signal, after
+// checking that the frames before follow the raised-cosine ramp of that length.
+uint32_t BypassFadeFrames(TestElement& element)
+{
+    const uint32_t n = element.GetChannelCount();
+    element.audio = [n](uint32_t frames, float** channels) {
+        for (uint32_t c = 0; c < n; ++c)
+            std::fill(channels[c], channels[c] + frames, 0.0f);
+    };
+    element.SetBypassCrossfadeEnabled(true);
+    element.Reset();
+    auto run = [&](uint32_t frames) {
+        std::vector<std::vector<float>> buffers(n, std::vector<float>(frames, 1.0f));
+        std::vector<float*> channels;
+        for (auto& b : buffers)
+            channels.push_back(b.data());
+        element.ProcessMainBus(frames, channels.data());
+        return buffers[0];
+    };
+    run(32); // wet; the snap after the reset is used up
+    element.active = false;
+    std::vector<float> out;
+    for (int block = 0; block < 20; ++block) {
+        auto part = run(32);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    uint32_t length = 0;
+    while (length < out.size() && out[length] != 1.0f)
+        ++length;
+    for (uint32_t i = 0; i < length; ++i)
+        EXPECT_NEAR(out[i], Gain(i, length), 1e-6) << i;
+    for (size_t i = length; i < out.size(); ++i)
+        EXPECT_EQ(out[i], 1.0f) << i;
+    return length;
+}
+
+struct RampCase {
+    float builtRate;
+    bool reconfigure;
+    float rate;
+    uint32_t format;
+    uint32_t frames;
+};
+
+class BypassRamp : public ::testing::TestWithParam<RampCase> {};
+
+// 10 ms, rounded half away from zero when the crossfader is built (at construction
+// or for a new channel count), truncated when only the rate changes.
+TEST_P(BypassRamp, TenMillisecondsOfTheRate)
+{
+    const RampCase& c = GetParam();
+    DSPTest::CountingHost host;
+    TestElement element(&host, "Maximizer Element", c.builtRate, 1);
+    if (c.reconfigure) {
+        element.canReconfigure = true;
+        element.Reconfigure(c.rate, c.format);
+    }
+    EXPECT_EQ(BypassFadeFrames(element), c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BypassRamp,
+                         ::testing::Values(RampCase{44100.0f, false, 0.0f, 0, 441},
+                                           RampCase{44150.0f, false, 0.0f, 0, 442},
+                                           RampCase{100.0f, false, 0.0f, 0, 1},
+                                           RampCase{44100.0f, true, 44170.0f, 1, 441},
+                                           RampCase{44100.0f, true, 44170.0f, 0, 442}));
+
 } // namespace

@@ -206,8 +206,11 @@ TEST(ElementImplTest, DestructionReleasesCommandsInBothFIFOs)
     DSPTest::CountingHost host;
     DSPTest::Journal journal;
     host.SetForcedRunning(true);
+    int releasedWhenDestroyedFired = -1;
     {
         TestElement element(&host, "Preview Element");
+        // Listeners hear of it only once the element has let go of its commands.
+        element.GetDestroyedSignal().connect([&] { releasedWhenDestroyedFired = host.released.load(); });
         element.PostCommand(new DSPTest::LoggedCommand(journal, 1, 5)); // ends in the UI FIFO
         element.ProcessMainBus(0, nullptr);
         element.PostCommand(new DSPTest::LoggedCommand(journal, 2)); // stays in the process FIFO
@@ -215,6 +218,7 @@ TEST(ElementImplTest, DestructionReleasesCommandsInBothFIFOs)
     }
     EXPECT_EQ(journal.Order('D'), (std::vector<int>{2, 1}));
     EXPECT_EQ(host.released.load(), 2);
+    EXPECT_EQ(releasedWhenDestroyedFired, 2);
 }
 
 } // namespace

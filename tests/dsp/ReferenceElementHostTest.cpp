@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,21 @@ TEST(ReferenceElementHostTest, FFTSetUpsByOrder)
     EXPECT_EQ(host.GetFFT(8), setup);
     EXPECT_EQ(Util::VecMath::RealFFTGetSize(setup), 256);
     EXPECT_NE(host.GetFFTWorkBuffer(), nullptr);
+
+    // GetFFT builds on demand; the one work buffer serves every set-up built so far,
+    // and each inverse divides by the point count (the sanitizer watches the buffer).
+    ASSERT_NE(host.GetFFT(11), nullptr);
+    for (uint32_t order : {8u, 11u}) {
+        const size_t n = size_t(1) << order;
+        std::vector<float> time(n), spectrum(n + 2), back(n);
+        for (size_t i = 0; i < n; ++i)
+            time[i] = float((i * 7) % 13) - 6.0f;
+        Util::VecMath::RealFFTForward(host.GetFFT(order), time.data(), spectrum.data(), host.GetFFTWorkBuffer());
+        EXPECT_FLOAT_EQ(spectrum[0], std::accumulate(time.begin(), time.end(), 0.0f)) << order; // unscaled DC
+        Util::VecMath::RealFFTInverse(host.GetFFT(order), spectrum.data(), back.data(), host.GetFFTWorkBuffer());
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_NEAR(back[i], time[i], 1e-4) << order << " " << i;
+    }
 }
 
 TEST(ReferenceElementHostTest, ThreadsAndProcessingStateAccess)
