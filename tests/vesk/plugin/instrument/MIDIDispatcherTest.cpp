@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -196,6 +203,256 @@ TEST(MIDIDispatcherTest, FailedCloneLeavesTheListUnchanged)
     EXPECT_EQ(Counted::alive, 0);
     dispatcher.DispatchEvent(Word(0x90, 60, 1), 0);
     EXPECT_EQ(*calls, 1);
+}
+
+// Dispatch: queues, chunks and timed events.
+
+// One delivery to a message handler: the dispatch that delivered it (1 for the first chunk
+// after the push), the event word rebuilt from the message, and the offset inside the chunk.
+struct Delivery {
+    int chunk;
+    uint32_t word;
+    uint32_t offset;
+    bool operator==(const Delivery&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Delivery& d)
+{
+    return out << "{chunk " << d.chunk << ", word 0x" << std::hex << d.word << std::dec << ", offset " << d.offset
+               << "}";
+}
+
+// A dispatcher with one handler that accepts everything and notes each delivery.
+struct Receiver {
+    MIDIDispatcher dispatcher;
+    std::vector<Delivery> deliveries;
+    int chunk = 0;
+
+    Receiver()
+    {
+        dispatcher.AddHandler(Any, MIDIDispatcher::MessageHandler([this](const MIDI::MIDIMessage& m, uint32_t offset) {
+                                  deliveries.push_back({chunk, Word(uint8_t(m.type | m.channel), m.data1, m.data2), offset});
+                              }));
+    }
+
+    void Run(int chunks, uint32_t frames = 32)
+    {
+        for (int i = 0; i < chunks; ++i) {
+            ++chunk;
+            dispatcher.Dispatch(frames);
+        }
+    }
+};
+
+TEST(MIDIDispatcherTest, EventIsDeliveredInTheChunkThatHoldsItsOffset)
+{
+    struct Case {
+        uint32_t frames;
+        uint32_t offset;
+        int chunk;            // dispatches after the push, counting the delivering one
+        uint32_t chunkOffset; // offset inside that chunk
+    };
+    const Case cases[] = {
+        {32, 0, 1, 0},
+        {32, 31, 1, 31},
+        {32, 32, 2, 0},
+        {32, 70, 3, 6},
+        {32, 882, 28, 18}, // a note deferred by 20 ms at 44100 Hz: ceil(44100 * 0.02) frames
+        {17, 70, 5, 2},
+        {1, 3, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frames << "-frame chunks, offset " << c.offset);
+        Receiver receiver;
+        receiver.Run(3, c.frames); // pushed in the middle of a run, not at the start
+        receiver.chunk = 0;
+        const uint32_t word = Word(0x90, 60, 100);
+        ASSERT_TRUE(receiver.dispatcher.PushEvent({word, c.offset}));
+        receiver.Run(c.chunk + 5, c.frames);
+        EXPECT_EQ(receiver.deliveries, (std::vector<Delivery>{{c.chunk, word, c.chunkOffset}}));
+    }
+}
+
+TEST(MIDIDispatcherTest, EventsOfOneChunkArriveInPushOrderNotOffsetOrder)
+{
+    Receiver receiver;
+    const uint32_t words[] = {Word(0x90, 60, 1), Word(0x90, 62, 1), Word(0x80, 60, 0)};
+    const uint32_t offsets[] = {5, 3, 3};
+    receiver.dispatcher.PushEvents(3, words, offsets);
+    receiver.Run(1);
+    EXPECT_EQ(receiver.deliveries,
+              (std::vector<Delivery>{{1, words[0], 5}, {1, words[1], 3}, {1, words[2], 3}}));
+}
+
+TEST(MIDIDispatcherTest, PushesBeyondTheQueuesFirstSizeAreAllDeliveredInOrder)
+{
+    Receiver receiver;
+    std::vector<uint32_t> words, offsets;
+    std::vector<Delivery> expected;
+    for (uint32_t i = 0; i < 1500; ++i) {
+        words.push_back(Word(0x90, uint8_t(i & 0x7F), uint8_t(i >> 7)));
+        offsets.push_back(i % 32);
+        expected.push_back({1, words.back(), offsets.back()});
+    }
+    receiver.dispatcher.PushEvents(uint32_t(words.size()), words.data(), offsets.data());
+    receiver.Run(2);
+    EXPECT_EQ(receiver.deliveries, expected);
+}
+
+TEST(MIDIDispatcherTest, NoteOnReachesAFrequencyHandlerInHertz)
+{
+    MIDIDispatcher dispatcher;
+    std::vector<std::pair<float, uint32_t>> calls;
+    dispatcher.AddHandler(Any, std::any(MIDIDispatcher::FrequencyHandler([&](float hz, uint32_t offset) {
+                              calls.emplace_back(hz, offset);
+                          })),
+                          MIDIDispatcher::FrequencyKind);
+    ASSERT_TRUE(dispatcher.PushEvent({Word(0x90, 69, 100), 40}));
+    dispatcher.Dispatch(32);
+    dispatcher.Dispatch(32);
+    EXPECT_EQ(calls, (std::vector<std::pair<float, uint32_t>>{{440.0f, 8}}));
+}
+
+TEST(MIDIDispatcherTest, DispatchSkipsRejectingFiltersSilentKindsAndEmptyFilters)
+{
+    MIDIDispatcher dispatcher;
+    Log log;
+    auto record = [&](const std::string& name) {
+        return MIDIDispatcher::MessageHandler([&log, name](const MIDI::MIDIMessage&, uint32_t) { log.Add(name); });
+    };
+    dispatcher.AddHandler([](const MIDI::MIDIMessage& m) { return m.type == 0xB0; }, record("controls"));
+    dispatcher.AddHandler(Any, std::any(record("silent")), MIDIDispatcher::SilentKind);
+    // Registration checks nothing; delivery must still neither throw nor stop at such a record.
+    dispatcher.AddHandler(MIDIDispatcher::Filter(), std::any(record("unfiltered")), MIDIDispatcher::MessageKind);
+    dispatcher.AddHandler(Any, record("every"));
+
+    ASSERT_TRUE(dispatcher.PushEvent({Word(0x90, 60, 100), 0}));
+    EXPECT_NO_THROW(dispatcher.Dispatch(32));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"every"}));
+}
+
+TEST(MIDIDispatcherTest, TimedEventsAreInjectedInTheChunkThatHoldsTheirTime)
+{
+    struct Case {
+        uint32_t time;
+        uint32_t offset;
+        int chunk;
+        uint32_t chunkOffset;
+    };
+    const Case cases[] = {
+        {0, 4, 1, 4},   {31, 4, 1, 4}, {32, 4, 2, 4}, {100, 0, 4, 0},
+        {0, 40, 2, 8},  // an offset past the chunk is carried like a pushed one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "time " << c.time << ", offset " << c.offset);
+        Receiver receiver;
+        const uint32_t word = Word(0xB0, 1, 64);
+        receiver.dispatcher.AddTimedEvent(word, c.offset, c.time);
+        receiver.Run(8);
+        EXPECT_EQ(receiver.deliveries, (std::vector<Delivery>{{c.chunk, word, c.chunkOffset}}));
+    }
+}
+
+TEST(MIDIDispatcherTest, TimedEventsFollowQueuedOnesAndSurviveTheCounterWrap)
+{
+    Receiver receiver;
+    receiver.dispatcher.Dispatch(0xFFFFFFF0u); // the counter is now 16 frames short of wrapping
+    const uint32_t timed = Word(0x90, 64, 1), queued = Word(0x90, 60, 1), later = Word(0x90, 67, 1);
+    receiver.dispatcher.AddTimedEvent(later, 0, 0x20);
+    receiver.dispatcher.AddTimedEvent(timed, 2, 0x05); // after the wrap, inside the next chunk
+    ASSERT_TRUE(receiver.dispatcher.PushEvent({queued, 9}));
+    receiver.Run(2);
+    EXPECT_EQ(receiver.deliveries, (std::vector<Delivery>{{1, queued, 9}, {1, timed, 2}, {2, later, 0}}));
+}
+
+TEST(MIDIDispatcherTest, ConcurrentProducersLoseNothingAndKeepTheirOrder)
+{
+    constexpr int kProducers = 4;
+    constexpr uint32_t kPerProducer = 5000;
+    Receiver receiver;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&, p] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (uint32_t i = 0; i < kPerProducer; ++i) {
+                // The producer in the channel, its sequence number in the two data bytes; every
+                // offset falls inside the next chunk, so each producer's order must hold.
+                const uint32_t word = Word(uint8_t(0x90 | p), uint8_t(i >> 7), uint8_t(i & 0x7F));
+                while (!receiver.dispatcher.PushEvent({word, i % 32}))
+                    std::this_thread::yield();
+            }
+        });
+    }
+    go = true;
+    const size_t total = size_t(kProducers) * kPerProducer;
+    for (int spins = 0; receiver.deliveries.size() < total && spins < 10'000'000; ++spins)
+        receiver.Run(1);
+    for (std::thread& t : producers)
+        t.join();
+    receiver.Run(3);
+
+    ASSERT_EQ(receiver.deliveries.size(), total);
+    uint32_t next[kProducers] = {};
+    for (const Delivery& d : receiver.deliveries) {
+        const int producer = int(d.word >> 24) & 0x0F;
+        const uint32_t sequence = (d.word >> 16 & 0xFF) << 7 | (d.word >> 8 & 0xFF);
+        ASSERT_EQ(sequence, next[producer]) << "producer " << producer;
+        ASSERT_EQ(d.offset, sequence % 32) << "producer " << producer;
+        ++next[producer];
+    }
+}
+
+std::string ScratchPath(const char* name)
+{
+    const char* folder = std::getenv("VESK_TEST_TMP");
+    return std::string(folder ? folder : ::testing::TempDir().c_str()) + "/" + name;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(MIDIDispatcherTest, RecordingLogIsWrittenAtDestruction)
+{
+    const std::string path = ScratchPath("MIDIDispatcherTest-log.txt");
+    {
+        MIDIDispatcher dispatcher;
+        dispatcher.SetRecordingStream(std::make_unique<std::ofstream>(path));
+        dispatcher.Dispatch(32); // nothing to log
+        ASSERT_TRUE(dispatcher.PushEvent({Word(0x93, 60, 100), 40}));
+        ASSERT_TRUE(dispatcher.PushEvent({Word(0xB0, 7, 0), 0}));
+        dispatcher.SetRecording(true);
+        dispatcher.Dispatch(32);
+        dispatcher.Dispatch(32);
+        dispatcher.SetRecording(false);
+        ASSERT_TRUE(dispatcher.PushEvent({Word(0x80, 60, 0), 0}));
+        dispatcher.Dispatch(32);
+    }
+    // Each take-up is logged, the carried note once per chunk it passes through.
+    EXPECT_EQ(ReadAll(path),
+              "total:\t32\tdelta:\t40\ttot+del:\t72\tstatus:\t0X90\tchannel:\t 0X3\tbyte1:\t0X3C\tbyte2:\t0X64\n"
+              "total:\t32\tdelta:\t0\ttot+del:\t32\tstatus:\t0XB0\tchannel:\t0X00\tbyte1:\t 0X7\tbyte2:\t0X00\n"
+              "total:\t64\tdelta:\t8\ttot+del:\t72\tstatus:\t0X90\tchannel:\t 0X3\tbyte1:\t0X3C\tbyte2:\t0X64");
+    std::remove(path.c_str());
+}
+
+TEST(MIDIDispatcherTest, NothingIsWrittenWithoutRecording)
+{
+    const std::string path = ScratchPath("MIDIDispatcherTest-empty-log.txt");
+    {
+        MIDIDispatcher dispatcher;
+        dispatcher.SetRecordingStream(std::make_unique<std::ofstream>(path));
+        ASSERT_TRUE(dispatcher.PushEvent({Word(0x90, 60, 100), 0}));
+        dispatcher.Dispatch(32);
+    }
+    EXPECT_EQ(ReadAll(path), "");
+    std::remove(path.c_str());
 }
 
 } // namespace

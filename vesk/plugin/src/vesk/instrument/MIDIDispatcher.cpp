@@ -1,8 +1,17 @@
 #include "vesk/instrument/MIDIDispatcher.h"
 
+#include "kvbase/util/MIDIEventLog.h"
+
 #include <cmath>
+#include <fstream>
 
 namespace Instrument {
+
+namespace {
+// Both queues start large enough that a normal chunk never makes them grow.
+constexpr uint32_t kQueueSlots = 1024;
+constexpr size_t kListReserve = 1024;
+} // namespace
 
 MIDIDispatcher::HandlerRecord::HandlerRecord(const Filter& filter, const std::any& handler, int32_t kind)
     : filter(filter), handler(handler), kind(kind)
@@ -81,6 +90,116 @@ void MIDIDispatcher::AddHandler(const Filter& filter, TwoDataBytesHandler handle
 }
 
 void MIDIDispatcher::ClearHandlers() { handlers_.clear(); }
+
+MIDIDispatcher::MIDIDispatcher()
+    : mainQueue_("MIDI event FIFO", kQueueSlots, true), tempQueue_("Temp MIDI event FIFO", kQueueSlots, true)
+{
+    timedEvents_.reserve(kListReserve);
+    log_.reserve(kListReserve);
+}
+
+MIDIDispatcher::~MIDIDispatcher()
+{
+    if (!recordingStream_)
+        return;
+    try {
+        WriteLog();
+    } catch (...) {
+        // A log lost for want of memory is not worth ending the program for.
+    }
+    log_.clear();
+    if (recordingStream_->is_open())
+        recordingStream_->close();
+}
+
+void MIDIDispatcher::SetRecordingStream(std::unique_ptr<std::ofstream> stream) { recordingStream_ = std::move(stream); }
+
+void MIDIDispatcher::WriteLog()
+{
+    bool first = true;
+    for (const LoggedEvent& entry : log_) {
+        const uint8_t status = uint8_t(entry.word >> 24);
+        std::ostream& out = *recordingStream_;
+        if (!first)
+            out << "\n";
+        first = false;
+        out << "total:\t" << entry.counter << "\tdelta:\t" << entry.offset << "\ttot+del:\t"
+            << uint64_t(entry.counter) + entry.offset << "\tstatus:\t";
+        MIDI::WriteLogByte(out, uint8_t(status & 0xF0));
+        out << "\tchannel:\t";
+        MIDI::WriteLogByte(out, uint8_t(status & 0x0F));
+        out << "\tbyte1:\t";
+        MIDI::WriteLogByte(out, uint8_t(entry.word >> 16));
+        out << "\tbyte2:\t";
+        MIDI::WriteLogByte(out, uint8_t(entry.word >> 8));
+    }
+}
+
+bool MIDIDispatcher::PushEvent(EventFIFO& queue, const MIDIEvent& event) { return queue.Push(event); }
+
+checked_value<MIDIDispatcher::MIDIEvent> MIDIDispatcher::PopEvent(EventFIFO& queue)
+{
+    MIDIEvent event;
+    if (!queue.Pop(event))
+        return {};
+    return event;
+}
+
+void MIDIDispatcher::PushEvents(uint32_t count, const uint32_t* words, const uint32_t* offsets)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!PushEvent(mainQueue_, MIDIEvent{words[i], offsets[i]}))
+            return;
+    }
+}
+
+bool MIDIDispatcher::PushEvent(const MIDIEvent& event) { return PushEvent(mainQueue_, event); }
+
+void MIDIDispatcher::AddTimedEvent(uint32_t word, uint32_t offset, uint32_t time)
+{
+    timedEvents_.push_back(TimedEvent{word, offset, time});
+}
+
+void MIDIDispatcher::Dispatch(uint32_t frames)
+{
+    // This thread is the only popper of both queues, so a Pop that answers false means the
+    // queue is empty or, for a moment, that a producer growing the main queue holds its read
+    // side: either way nothing more comes this chunk, and what is left waits for the next.
+    for (;;) {
+        const checked_value<MIDIEvent> event = PopEvent(mainQueue_);
+        if (!event || !PushEvent(tempQueue_, *event))
+            break;
+    }
+
+    // Times due in [counter, counter + frames - 1], counted so that the range may wrap.
+    for (auto timed = timedEvents_.begin(); timed != timedEvents_.end();) {
+        if (timed->time - counter_ < frames) {
+            PushEvent(tempQueue_, MIDIEvent{timed->word, timed->offset});
+            timed = timedEvents_.erase(timed);
+        } else {
+            ++timed;
+        }
+    }
+
+    const bool recording = recording_.load(std::memory_order_relaxed);
+    for (;;) {
+        const checked_value<MIDIEvent> popped = PopEvent(tempQueue_);
+        if (!popped)
+            break;
+        MIDIEvent event = *popped;
+        if (recording)
+            log_.push_back(LoggedEvent{event.word, event.offset, counter_});
+        if (event.offset >= frames) {
+            event.offset -= frames;
+            if (!PushEvent(mainQueue_, event))
+                break;
+            continue;
+        }
+        DispatchEvent(event.word, event.offset);
+    }
+
+    counter_ += frames;
+}
 
 void MIDIDispatcher::DispatchEvent(uint32_t eventWord, uint32_t offset) const
 {

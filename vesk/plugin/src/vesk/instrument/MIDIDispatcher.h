@@ -2,19 +2,37 @@
 
 #include "vesk/instrument/MIDIMessage.h"
 
+#include "kvbase/util/CheckedValue.h"
+#include "kvbase/util/FIFO.h"
+
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <memory>
 #include <vector>
 
 namespace Instrument {
 
-// The synthesizer's MIDI handler list: each registered record pairs a filter with a handler
-// whose signature its kind names, and every message is offered to every record in registration
-// order. The list has no lock: registration and clearing happen only while the product transform
-// is configured, never during delivery.
+// Carries MIDI events from producers to the synthesizer's handlers on the audio thread, with
+// sample accuracy inside each chunk. Producers push events with an offset in frames from the
+// start of the next chunk; each chunk Dispatch delivers those that fall inside it and carries
+// the others forward with their offset reduced by the chunk length.
+//
+// The handler list: each registered record pairs a filter with a handler whose signature its
+// kind names, and every message is offered to every record in registration order. The list has
+// no lock: registration and clearing happen only while the product transform is configured,
+// never during delivery.
 class MIDIDispatcher {
 public:
+    // An event word (status << 24 | data1 << 16 | data2 << 8) and its offset in frames from the
+    // start of the next chunk to be dispatched.
+    struct MIDIEvent {
+        uint32_t word = 0;
+        uint32_t offset = 0;
+    };
+
     using Filter = std::function<bool(const MIDI::MIDIMessage&)>;
     // Handler function types by kind; the last argument is the frame offset inside the block.
     using MessageHandler = std::function<void(const MIDI::MIDIMessage&, uint32_t)>;        // kind 0
@@ -50,6 +68,39 @@ public:
         int32_t kind;
     };
 
+    MIDIDispatcher();
+    // Writes the recording log to the recording stream, when one is set. Owning thread.
+    ~MIDIDispatcher();
+
+    MIDIDispatcher(const MIDIDispatcher&) = delete;
+    MIDIDispatcher& operator=(const MIDIDispatcher&) = delete;
+
+    // Appends the pairs (words[i], offsets[i]) in order; stops at the first that cannot be
+    // stored (never, as the queue grows). Any thread; real-time safe only while the queue has
+    // room and no other producer is pushing (growing allocates).
+    void PushEvents(uint32_t count, const uint32_t* words, const uint32_t* offsets);
+    // Appends one event; false only when the queue is full and cannot grow. Any thread; as
+    // PushEvents.
+    bool PushEvent(const MIDIEvent& event);
+
+    // Delivers the events that fall inside a chunk of the given length and carries the rest to
+    // the next one. Audio thread, once per chunk; allocates nothing unless a queue must grow or
+    // the recording log passes its reserve. Carrying an event forward pushes it into the main
+    // queue, which waits while a producer is inside a push of its own.
+    void Dispatch(uint32_t frames);
+
+    // Queues an event to be injected, with its offset, into the chunk that contains frame
+    // `time` of the chunk counter. Audio thread (or before processing starts); allocates only
+    // past the list's reserve.
+    void AddTimedEvent(uint32_t word, uint32_t offset, uint32_t time);
+
+    // Switches the recording of every event Dispatch takes up on or off. Any thread; real-time
+    // safe.
+    void SetRecording(bool on) { recording_.store(on, std::memory_order_relaxed); }
+    // The file the recording log is written to when the dispatcher is destroyed. Configuring
+    // thread, while Dispatch is not running; not real-time safe.
+    void SetRecordingStream(std::unique_ptr<std::ofstream> stream);
+
     // Frequency in Hz of a note number, as kind-1 handlers receive it: 69 gives 440.
     static float NoteFrequency(uint32_t note);
 
@@ -70,7 +121,31 @@ public:
     void DispatchEvent(uint32_t eventWord, uint32_t offset) const;
 
 private:
+    using EventFIFO = Util::FIFO<MIDIEvent>;
+
+    struct TimedEvent {
+        uint32_t word;
+        uint32_t offset;
+        uint32_t time;
+    };
+    struct LoggedEvent {
+        uint32_t word;
+        uint32_t offset;
+        uint32_t counter;  // the chunk counter when Dispatch took the event up
+    };
+
+    static bool PushEvent(EventFIFO& queue, const MIDIEvent& event);
+    static checked_value<MIDIEvent> PopEvent(EventFIFO& queue);
+    void WriteLog();
+
     std::vector<HandlerRecord> handlers_;
+    EventFIFO mainQueue_;
+    EventFIFO tempQueue_;
+    uint32_t counter_ = 0;  // frames dispatched since construction; wraps
+    std::vector<TimedEvent> timedEvents_;
+    std::atomic<bool> recording_{false};
+    std::vector<LoggedEvent> log_;
+    std::unique_ptr<std::ofstream> recordingStream_;
 };
 
 } // namespace Instrument
