@@ -22,6 +22,9 @@ constexpr int kMaxRecorded = 256;
 // Filled by the counting thread only; read after it stopped counting.
 inline const void* gLocked[kMaxRecorded];
 inline int gLockedCount = 0;
+// Mutexes the counting thread tried without waiting, in the same way.
+inline const void* gTried[kMaxRecorded];
+inline int gTriedCount = 0;
 
 inline void* CountedAlloc(std::size_t size, std::size_t alignment = 0)
 {
@@ -53,6 +56,7 @@ struct Scope {
         gAllocations = 0;
         gBlockingLocks = 0;
         gLockedCount = 0;
+        gTriedCount = 0;
         tCounting = true;
     }
     ~Scope() { tCounting = false; }
@@ -60,6 +64,8 @@ struct Scope {
 
 // The mutexes entered with a blocking lock during the last scope.
 inline std::vector<const void*> LockedMutexes() { return std::vector<const void*>(gLocked, gLocked + gLockedCount); }
+// The mutexes tried without waiting during the last scope.
+inline std::vector<const void*> TriedMutexes() { return std::vector<const void*>(gTried, gTried + gTriedCount); }
 
 } // namespace RealTimeProbe
 
@@ -121,5 +127,15 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
         if (gLockedCount < kMaxRecorded)
             gLocked[gLockedCount++] = mutex;
     }
+    return next(mutex);
+}
+
+extern "C" int pthread_mutex_trylock(pthread_mutex_t* mutex)
+{
+    using namespace RealTimeProbe;
+    using TryLock = int (*)(pthread_mutex_t*);
+    static TryLock next = reinterpret_cast<TryLock>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
+    if (tCounting && gTriedCount < kMaxRecorded)
+        gTried[gTriedCount++] = mutex;
     return next(mutex);
 }

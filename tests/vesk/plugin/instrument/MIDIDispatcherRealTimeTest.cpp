@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <vector>
 
@@ -65,6 +66,40 @@ TEST(MIDIDispatcherRealTimeTest, DispatchAllocatesNothingAndTakesNoBlockingLock)
     EXPECT_EQ(dataBytes, kEvents + 8);
     EXPECT_EQ(controls, kEvents / 2);
     EXPECT_EQ(rejected, 0);
+}
+
+// Carrying an event forward must not touch the producers' side of the main queue: a producer
+// on another thread may hold its write lock, and the audio thread would wait for it.
+TEST(MIDIDispatcherRealTimeTest, CarryingLeavesTheProducersLockAlone)
+{
+    MIDIDispatcher dispatcher;
+    int delivered = 0;
+    dispatcher.AddHandler([](const MIDI::MIDIMessage&) { return true; },
+                          MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage&, uint32_t) { ++delivered; }));
+
+    // A push tries the main queue's write lock first: that is the producers' lock.
+    std::vector<const void*> producerTried;
+    {
+        RealTimeProbe::Scope scope;
+        dispatcher.PushEvent({Word(0x90, 60, 100), 100});
+        RealTimeProbe::tCounting = false;
+        producerTried = RealTimeProbe::TriedMutexes();
+    }
+    ASSERT_FALSE(producerTried.empty());
+    const void* producersLock = producerTried.front();
+
+    std::vector<const void*> audioTried;
+    {
+        RealTimeProbe::Scope scope;
+        for (int chunk = 0; chunk < 3; ++chunk)
+            dispatcher.Dispatch(32); // 100 is carried to 68, 36, then 4
+        RealTimeProbe::tCounting = false;
+        audioTried = RealTimeProbe::TriedMutexes();
+    }
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(std::count(audioTried.begin(), audioTried.end(), producersLock), 0);
+    dispatcher.Dispatch(32);
+    EXPECT_EQ(delivered, 1);
 }
 
 } // namespace

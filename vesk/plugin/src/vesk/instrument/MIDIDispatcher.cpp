@@ -95,6 +95,7 @@ MIDIDispatcher::MIDIDispatcher()
     : mainQueue_("MIDI event FIFO", kQueueSlots, true), tempQueue_("Temp MIDI event FIFO", kQueueSlots, true)
 {
     timedEvents_.reserve(kListReserve);
+    carried_.reserve(kListReserve);
     log_.reserve(kListReserve);
 }
 
@@ -162,6 +163,12 @@ void MIDIDispatcher::AddTimedEvent(uint32_t word, uint32_t offset, uint32_t time
 
 void MIDIDispatcher::Dispatch(uint32_t frames)
 {
+    // Events carried from earlier chunks were queued before anything still in the main queue.
+    // This thread alone pushes into the temporary queue, so these pushes never wait.
+    for (const MIDIEvent& event : carried_)
+        PushEvent(tempQueue_, event);
+    carried_.clear();
+
     // This thread is the only popper of both queues, so a Pop that answers false means the
     // queue is empty or, for a moment, that a producer growing the main queue holds its read
     // side: either way nothing more comes this chunk, and what is left waits for the next.
@@ -190,9 +197,10 @@ void MIDIDispatcher::Dispatch(uint32_t frames)
         if (recording)
             log_.push_back(LoggedEvent{event.word, event.offset, counter_});
         if (event.offset >= frames) {
+            // Kept here rather than pushed back into the main queue, whose write lock a
+            // producer on another thread may hold.
             event.offset -= frames;
-            if (!PushEvent(mainQueue_, event))
-                break;
+            carried_.push_back(event);
             continue;
         }
         DispatchEvent(event.word, event.offset);

@@ -85,8 +85,9 @@ public:
 
     // Delivers the events that fall inside a chunk of the given length and carries the rest to
     // the next one. Audio thread, once per chunk; allocates nothing unless a queue must grow or
-    // the recording log passes its reserve. Carrying an event forward pushes it into the main
-    // queue, which waits while a producer is inside a push of its own.
+    // the carried events or the recording log pass their reserve. Carried events stay on this
+    // thread (they are not pushed back into the producers' queue), so Dispatch never waits for
+    // a producer's lock.
     void Dispatch(uint32_t frames);
 
     // Queues an event to be injected, with its offset, into the chunk that contains frame
@@ -142,6 +143,7 @@ private:
     EventFIFO mainQueue_;
     EventFIFO tempQueue_;
     uint32_t counter_ = 0;  // frames dispatched since construction; wraps
+    std::vector<MIDIEvent> carried_;  // audio thread only: events due in a later chunk, in order
     std::vector<TimedEvent> timedEvents_;
     std::atomic<bool> recording_{false};
     std::vector<LoggedEvent> log_;
