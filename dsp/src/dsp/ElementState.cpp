@@ -75,7 +75,11 @@ bool Fits(uint64_t position, uint64_t count, uint64_t size)
     return position <= size && count <= size - position;
 }
 
-bool WriteBlob(Element& element, uint8_t* out, uint32_t size, bool defaults)
+// Calls f(handle, position) for each saved (persistence-0) parameter in blob order, with
+// the position of its value; answers the position after the last value, or nothing when a
+// value would not fit in size bytes (the walk stops there).
+template <typename F>
+checked_value<uint64_t> ForEachSavedValue(Element& element, uint32_t size, F&& f)
 {
     uint64_t position = 0;
     bool fits = true;
@@ -87,12 +91,23 @@ bool WriteBlob(Element& element, uint8_t* out, uint32_t size, bool defaults)
             fits = false;
             return;
         }
-        const T value = defaults ? param.GetDefaultValue() : param.GetValue(kSideUI);
-        PutValue<T>(out + position, value);
+        f(param, position);
         position += kValueBytes<T>;
     });
     if (!fits)
+        return {};
+    return position;
+}
+
+bool WriteBlob(Element& element, uint8_t* out, uint32_t size, bool defaults)
+{
+    const checked_value<uint64_t> end = ForEachSavedValue(element, size, [&](const auto& param, uint64_t at) {
+        using T = ValueOf<std::remove_cvref_t<decltype(param)>>;
+        PutValue<T>(out + at, defaults ? param.GetDefaultValue() : param.GetValue(kSideUI));
+    });
+    if (!end)
         return false;
+    const uint64_t position = *end;
     const uint32_t extra = defaults ? element.GetCachedExtraBytesSize() : element.GetExtraBytesSize();
     if (!Fits(position, kLengthBytes, size))
         return false;
@@ -110,22 +125,14 @@ bool WriteBlob(Element& element, uint8_t* out, uint32_t size, bool defaults)
 
 bool ReadBlob(Element& element, const uint8_t* in, uint32_t size)
 {
-    uint64_t position = 0;
-    bool fits = true;
-    ForEachParam(element, [&](const String&, const auto& param) {
+    // Values read before a blob that ends early stay set.
+    const checked_value<uint64_t> end = ForEachSavedValue(element, size, [&](const auto& param, uint64_t at) {
         using T = ValueOf<std::remove_cvref_t<decltype(param)>>;
-        if (!fits || PersistenceOf(param) != 0)
-            return;
-        if (!Fits(position, kValueBytes<T>, size)) {
-            fits = false;
-            return;
-        }
-        const T value = GetValueAt<T>(in + position);
-        position += kValueBytes<T>;
-        param.SetValue(kSideUI, value, kOriginStateRestore, kSideUI);
+        param.SetValue(kSideUI, GetValueAt<T>(in + at), kOriginStateRestore, kSideUI);
     });
-    if (!fits || !Fits(position, kLengthBytes, size))
+    if (!end || !Fits(*end, kLengthBytes, size))
         return false;
+    const uint64_t position = *end;
     const uint32_t extra = GetValueAt<uint32_t>(in + position);
     // Compared in 64 bits against what is left: a forged length must not wrap
     // past the check and send the reader beyond the blob.
@@ -218,30 +225,19 @@ bool Element::LoadState(Element& element, const void* data, uint32_t size)
 checked_value<bool> Element::CompareState(Element& element, const void* data, uint32_t size, float tolerance)
 {
     const auto* in = static_cast<const uint8_t*>(data);
-    uint64_t position = 0;
-    bool fits = true;
     bool equal = true;
-    ForEachParam(element, [&](const String&, const auto& param) {
+    const checked_value<uint64_t> end = ForEachSavedValue(element, size, [&](const auto& param, uint64_t at) {
         using T = ValueOf<std::remove_cvref_t<decltype(param)>>;
-        if (!fits || PersistenceOf(param) != 0)
-            return;
-        if (!Fits(position, kValueBytes<T>, size)) {
-            fits = false;
-            return;
-        }
-        const T stored = GetValueAt<T>(in + position);
-        position += kValueBytes<T>;
+        const T stored = GetValueAt<T>(in + at);
         const T current = param.GetValue(kSideUI);
-        if constexpr (std::is_same_v<T, float>) {
-            if (!(std::fabs(current - stored) <= tolerance))
-                equal = false;
-        } else {
-            if (current != stored)
-                equal = false;
-        }
+        if constexpr (std::is_same_v<T, float>)
+            equal = equal && std::fabs(current - stored) <= tolerance;
+        else
+            equal = equal && current == stored;
     });
-    if (!fits || !Fits(position, kLengthBytes, size))
+    if (!end || !Fits(*end, kLengthBytes, size))
         return {};
+    const uint64_t position = *end;
     const uint32_t extra = GetValueAt<uint32_t>(in + position);
     if (!Fits(position + kLengthBytes, extra, size) || position + kLengthBytes + extra != size)
         return {};
