@@ -108,3 +108,19 @@ public:
 };
 
 } // namespace Network::Exception
+
+namespace Preset::Exception {
+
+// A preset file that does not have the expected form; its text is the base text.
+class Parse : public ::Exception::Base {
+public:
+    using Base::Base;
+};
+
+// A value in a preset that cannot be used.
+class Value : public ::Exception::Base {
+public:
+    using Base::Base;
+};
+
+} // namespace Preset::Exception
