@@ -20,6 +20,17 @@ if(VESK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined -g)
   add_link_options(-fsanitize=address,undefined)
+elseif(VESK_SANITIZER STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
+elseif(VESK_SANITIZER STREQUAL "realtime")
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 20)
+    message(FATAL_ERROR "VESK_SANITIZER=realtime needs clang 20 or newer (CC=clang-22 CXX=clang++-22)")
+  endif()
+  # The marks are checked as the code runs; clang's compile-time check of the same marks would
+  # flag every unmarked callee, so it stays off here.
+  add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer -g -Wno-function-effects)
+  add_link_options(-fsanitize=realtime)
 elseif(VESK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

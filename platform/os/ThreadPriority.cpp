@@ -48,7 +48,9 @@ bool SetRealTime()
 
 uint32_t CurrentThreadId()
 {
-    return static_cast<uint32_t>(syscall(SYS_gettid));
+    // glibc's gettid, not the generic syscall(), which a real-time check cannot tell from a
+    // blocking call: the audio thread asks for its id every cycle.
+    return static_cast<uint32_t>(::gettid());
 }
 
 void SetCurrentThreadName(const char* name)

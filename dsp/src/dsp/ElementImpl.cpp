@@ -201,7 +201,7 @@ void ElementImpl::EndUpdate()
 
 void ElementImpl::Reset()
 {
-    Atomic::ScopedLock lock(d_->host->GetProcessingLock());
+    Atomic::ScopedLock lock(d_->host->GetProcessingLock(), Atomic::ScopedLock::AllowedWait);
     for (auto& port : d_->ports)
         port->Reset();
     d_->startOffset = {};
@@ -220,7 +220,7 @@ void ElementImpl::Reset()
 
 void ElementImpl::ResetPorts()
 {
-    Atomic::ScopedLock lock(d_->host->GetProcessingLock());
+    Atomic::ScopedLock lock(d_->host->GetProcessingLock(), Atomic::ScopedLock::AllowedWait);
     for (auto& port : d_->ports)
         port->Reset();
     d_->startOffset = {};

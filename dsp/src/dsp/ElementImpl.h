@@ -6,6 +6,7 @@
 #include "dsp/HostTimeInfo.h"
 
 #include "kvbase/util/CheckedValue.h"
+#include "kvbase/util/RealTime.h"
 
 #include <map>
 #include <memory>
@@ -83,7 +84,7 @@ public:
     std::vector<String> GetListB() override { return {}; }
     void Reset() override;
     void ProcessMainBus(uint32_t frames, float** channels) override { Process(0, frames, channels); }
-    void Process(uint32_t port, uint32_t frames, float** channels) override;
+    void Process(uint32_t port, uint32_t frames, float** channels) KV_REALTIME override;
     bool ProcessRegion(RegionSource& source) override;
     void PostCommand(DSPCommand* command) override;
     void NotifyE(int32_t value) override { OnNotifyE(value); }

@@ -159,7 +159,7 @@ void ElementImpl::Process(uint32_t port, uint32_t frames, float** channels)
     if (port >= d.portCount)
         return;
     ElementHost& host = *d.host;
-    Atomic::ScopedLock lock(host.GetProcessingLock());
+    Atomic::ScopedLock lock(host.GetProcessingLock(), Atomic::ScopedLock::AllowedWait);
 
     {
         PoolOffsetGuard offset(host.GetPoolAllocator());
@@ -318,7 +318,7 @@ void ElementImpl::GetRegionGranularity(uint32_t& frames, bool& enabled)
 
 bool ElementImpl::ProcessRegion(RegionSource& source)
 {
-    Atomic::ScopedLock lock(d_->host->GetProcessingLock());
+    Atomic::ScopedLock lock(d_->host->GetProcessingLock(), Atomic::ScopedLock::AllowedWait);
     ExecutePendingCommands();
     uint32_t granularity = 0;
     bool granular = false;

@@ -22,6 +22,16 @@ using namespace RealTimeProbe;
 using AudioSideScope = RealTimeProbe::Scope;
 
 
+#ifdef KV_REALTIME_SANITIZER
+void* AllocateOnTheAudioThread(std::size_t bytes) KV_REALTIME { return std::malloc(bytes); }
+
+// The marks are live in this build: what a marked function does wrong ends the program.
+TEST(RealTimeAllocationTest, TheRealTimeSanitizerSeesMarkedFunctions)
+{
+    EXPECT_DEATH(std::free(AllocateOnTheAudioThread(16)), "RealtimeSanitizer");
+}
+#endif
+
 TEST(RealTimeAllocationTest, TheCountersSeeWhatTheyShould)
 {
     Atomic::CriticalSection lock("Probe");

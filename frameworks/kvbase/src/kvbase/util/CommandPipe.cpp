@@ -71,6 +71,8 @@ CommandPipe::~CommandPipe()
 
 void CommandPipe::Signal(const std::atomic<Util::WaitCondition*>& signal)
 {
+    // Waking the other side is part of the high side's service and never waits for it.
+    Util::RealTimeExempt exempt;
     if (Util::WaitCondition* condition = signal.load())
         condition->Signal();
 }

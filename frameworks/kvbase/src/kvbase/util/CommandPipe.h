@@ -115,8 +115,8 @@ public:
     // Low side, after both sides stopped: deletes every queued command unrun.
     ~CommandPipe() override;
 
-    void Suspend() override;
-    void PostToLow(Command* command) override;
+    void Suspend() KV_REALTIME override;
+    void PostToLow(Command* command) KV_REALTIME override;
     void Resume() override;
     void ProcessLow() override;
     void PostToHigh(Command* command) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kvbase/util/RealTime.h"
 #include "kvbase/util/String.h"
 
 #include <memory>
@@ -41,6 +42,12 @@ class ScopedLock {
 public:
     struct TryTag {};
     static constexpr TryTag Try{};
+    // The waits the design allows the audio thread: the processing lock, and the host pools'
+    // locks that holders of the processing lock take for a few instructions. Entered and left
+    // under a real-time exemption (only the entering and leaving: what the scope does is still
+    // checked), so the real-time sanitizer reports every other lock.
+    struct AllowedWaitTag {};
+    static constexpr AllowedWaitTag AllowedWait{};
 
     // Enters the lock (blocks).
     explicit ScopedLock(CriticalSection* lock) : lock_(lock), held_(false)
@@ -52,12 +59,30 @@ public:
     }
     explicit ScopedLock(CriticalSection& lock) : ScopedLock(&lock) {}
     // Try-enters the lock (never blocks); IsHeld tells the result.
-    ScopedLock(CriticalSection* lock, TryTag) : lock_(lock), held_(lock ? lock->TryEnter() : false) {}
+    // A try never waits, and leaving it at most wakes a waiter: both stay out of the real-time
+    // sanitizer's reports, as the processing lock does.
+    ScopedLock(CriticalSection* lock, TryTag) : lock_(lock), held_(false), exempt_(true)
+    {
+        Util::RealTimeExempt exempt;
+        held_ = lock ? lock->TryEnter() : false;
+    }
     ScopedLock(CriticalSection& lock, TryTag) : ScopedLock(&lock, Try) {}
+    // Enters one of the allowed locks (blocks).
+    ScopedLock(CriticalSection& lock, AllowedWaitTag) : lock_(&lock), held_(true), exempt_(true)
+    {
+        Util::RealTimeExempt exempt;
+        lock_->Enter();
+    }
     ~ScopedLock()
     {
-        if (held_)
+        if (!held_)
+            return;
+        if (exempt_) {
+            Util::RealTimeExempt exempt;
             lock_->Leave();
+        } else {
+            lock_->Leave();
+        }
     }
 
     ScopedLock(const ScopedLock&) = delete;
@@ -68,6 +93,7 @@ public:
 private:
     CriticalSection* lock_;
     bool held_;
+    bool exempt_ = false;
 };
 
 } // namespace Atomic

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/RealTime.h"
 #include "kvbase/util/String.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ public:
     // never allocates. Takes the oldest element into out; false (out
     // untouched) when the ring is empty or, for this moment only, while
     // another popper or a growing pusher holds the read side.
-    bool Pop(T& out)
+    bool Pop(T& out) KV_REALTIME
     {
         // An empty ring costs no lock. A growth may show a passing pair of
         // equal indices; that only means nothing this time.

@@ -35,7 +35,7 @@ PoolAllocator::~PoolAllocator()
 
 void* PoolAllocator::Allocate(uint32_t bytes)
 {
-    Atomic::ScopedLock guard(lock_);
+    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::AllowedWait);
     if (uint32_t(offset_) > blockSize_)
         offset_ = 0;
     if (uint64_t(uint32_t(offset_)) + bytes > blockSize_) {
@@ -61,7 +61,7 @@ void PoolAllocator::Release(void* /*block*/, uint32_t /*bytes*/) {}
 
 int32_t PoolAllocator::GetMark()
 {
-    Atomic::ScopedLock guard(lock_);
+    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::AllowedWait);
     if (markDepth_ == kMaxMarks) {
         // Forget the outermost mark; its rewind falls back to freeing by offset.
         for (int i = 1; i < kMaxMarks; ++i)
@@ -74,7 +74,7 @@ int32_t PoolAllocator::GetMark()
 
 void PoolAllocator::Rewind(int32_t mark)
 {
-    Atomic::ScopedLock guard(lock_);
+    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::AllowedWait);
     // The innermost open mark with this offset is the one being rewound.
     int found = -1;
     for (int i = markDepth_ - 1; i >= 0; --i) {

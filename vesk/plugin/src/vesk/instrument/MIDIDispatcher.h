@@ -4,6 +4,7 @@
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/FIFO.h"
+#include "kvbase/util/RealTime.h"
 
 #include <any>
 #include <atomic>
@@ -88,7 +89,7 @@ public:
     // the carried events or the recording log pass their reserve. Carried events stay on this
     // thread (they are not pushed back into the producers' queue), so Dispatch never waits for
     // a producer's lock.
-    void Dispatch(uint32_t frames);
+    void Dispatch(uint32_t frames) KV_REALTIME;
 
     // Queues an event to be injected, with its offset, into the chunk that contains frame
     // `time` of the chunk counter. Audio thread (or before processing starts); allocates only
