@@ -12,8 +12,11 @@
 #include <cmath>
 #include <vector>
 
-inline void CheckDecoder(Velmar::Decode::Decoder& decoder, const Velmar::Decode::Result& result, size_t fileSize,
-                         int maxChannels)
+// beyondEnd answers the first start frame that must be refused: WAV stops at its
+// frame count, AIFF only where its sound data ends.
+template <typename BeyondEnd>
+void CheckDecoder(Velmar::Decode::Decoder& decoder, const Velmar::Decode::Result& result, size_t fileSize,
+                  int maxChannels, BeyondEnd beyondEnd)
 {
     using namespace Velmar::Decode;
     std::vector<double> doubles(64);
@@ -47,7 +50,7 @@ inline void CheckDecoder(Velmar::Decode::Decoder& decoder, const Velmar::Decode:
     }
     if (frames > 0) {
         FUZZ_CHECK(decoder.ReadDouble(frames - 1, 1, doubles.data(), &error));
-        FUZZ_CHECK(!decoder.ReadDouble(frames, 1, doubles.data(), &error));
+        FUZZ_CHECK(!decoder.ReadDouble(beyondEnd(frames, fileSize), 1, doubles.data(), &error));
     }
     FUZZ_CHECK(!decoder.ReadDouble(UINT64_MAX, 2, doubles.data(), &error));
 }

@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryFile file(data, size);
     Velmar::Decode::Result result;
     Velmar::Decode::WAV::Decoder decoder(file.Path(), &result, {Velmar::Decode::FourCC("vess")});
-    CheckDecoder(decoder, result, size, 24);
+    CheckDecoder(decoder, result, size, 24, [](uint64_t frames, size_t) { return frames; });
     return 0;
 }
