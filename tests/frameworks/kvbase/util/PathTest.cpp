@@ -79,6 +79,11 @@ TEST(PathTest, RelativePathsAreMadeAbsoluteAgainstTheCurrentFolder)
     EXPECT_TRUE(Path::AsFolder(String(" \t")).IsNull());
     EXPECT_EQ(Path::AsFolder(String("/a\\")), "/a\\");
     EXPECT_EQ(Path::AsFolder(String("/a")), "/a/");
+
+    EXPECT_TRUE(Path::ValueFromText(String(), false).IsEmpty());
+    EXPECT_TRUE(Path::ValueFromText(String(""), true).IsEmpty());
+    EXPECT_EQ(Path::ValueFromText(String("/a"), false), "/a");
+    EXPECT_EQ(Path::ValueFromText(String("/a"), true), "/a/");
 }
 
 TEST(PathTest, CombineConcatenatesWithoutASeparator)

@@ -91,6 +91,11 @@ String Normalize(String path)
     return ExpandHome(path);
 }
 
+String ValueFromText(String text, bool asFolder)
+{
+    return asFolder ? AsFolder(text) : Normalize(text);
+}
+
 String AsFolder(String path)
 {
     if (path.Simplified().IsEmpty())
