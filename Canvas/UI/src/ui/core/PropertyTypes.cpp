@@ -118,7 +118,8 @@ void RegisterBuiltInPropertyTypes(Util::PropertySerializer& serializer)
                 return {};
             const float a = (*v)[0];
             const float b = (*v)[1];
-            return value_range<float> {a < b ? a : b, a < b ? b : a};
+            // Equal numbers keep their order, so "-0, 0" writes back as it reads.
+            return b < a ? value_range<float> {b, a} : value_range<float> {a, b};
         }));
     serializer.RegisterType<unsigned>(
         PropertyType::kColor, Writer<unsigned>([](const unsigned& c) { return ColorToString(c, false); }),

@@ -88,6 +88,7 @@ TEST(PropertyTypes, ReadAndWriteEachBuiltInType)
         {"Float Range", "5, 1", "1.000000, 5.000000"},
         {"Float Range", "1.5,2", "1.500000, 2.000000"},
         {"Float Range", "1", nullptr},
+        {"Float Range", "-0,0", "-0.000000, 0.000000"},
         {"Color", "FF0000", "FF0000"},
         {"Color", "#ff0000.80", "FF0000.80"},
         {"Color", "FF000080", nullptr},
