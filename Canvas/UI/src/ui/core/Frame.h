@@ -6,11 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace UI {
 
 class Canvas;
+class FocusIndicator;
 class Window;
 
 // One per host window: the windows it shows and the state they share (focus, capture, tab
@@ -23,10 +26,20 @@ public:
         bool requestUpdate;
     };
 
+    struct BoundsAnimation {
+        Window* window;
+        int milliseconds;
+        Rect from;
+        Rect to;
+        std::function<void()> completion;
+    };
+
+    // Registers with the canvas and makes its focus indicator through the canvas's default
+    // widget factory (hidden, always the topmost top-level window).
     explicit Frame(Canvas* canvas, Native::NativeWindow nativeWindow = 0);
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
-    virtual ~Frame() = default;
+    virtual ~Frame();
 
     Canvas* GetCanvas() const { return canvas_; }
     Native::NativeWindow GetNativeWindow() const { return nativeWindow_; }
@@ -68,7 +81,32 @@ public:
     // The deepest visible, enabled window under the frame point that claims the cursor.
     Window* FindCursorWindow(const Point& point) const;
 
+    // Hands the invocation to the canvas's command manager.
     virtual bool HandleCommand(const Command::CommandInvocation& invocation);
+
+    FocusIndicator* GetFocusIndicator() const { return focusIndicator_; }
+    // Makes the window the frame's root and sizes it to the client area.
+    void SetRootWindow(Window* window);
+    Window* GetRootWindow() const { return root_; }
+    void SetClientSize(const Size& size) { clientSize_ = size; }
+    bool IsPaintEnabled() const { return paintEnabled_; }
+    void SetPaintEnabled(bool enabled) { paintEnabled_ = enabled; }
+    // No tool tips while in design mode.
+    bool IsDesignMode() const { return designMode_; }
+    void SetDesignMode(bool on) { designMode_ = on; }
+    // Frames of tool windows: design-setting reloads skip them.
+    bool IsDesignExcluded() const { return designExcluded_; }
+    void SetDesignExcluded(bool excluded) { designExcluded_ = excluded; }
+    void ReloadDesignSettings() { ++designReloads_; }
+    // Runs the frame's timers, animations and focus cue.
+    void Tick() { ++ticks_; }
+
+    // Animator: the id of the started animation, 0 when none started (animations off).
+    int AnimateBounds(Window* window, int milliseconds, const Rect& from, const Rect& to,
+                      std::function<void()> completion);
+    void StopAnimation(int id) { animations_.erase(id); }
+    bool AreAnimationsEnabled() const { return animationsEnabled_; }
+    void SetAnimationsEnabled(bool enabled) { animationsEnabled_ = enabled; }
 
     // Test controls and records.
     void SetDrawingOffset(const Point& offset) { drawingOffset_ = offset; }
@@ -80,8 +118,15 @@ public:
     const std::vector<Window*>& DropRefreshes() const { return dropRefreshes_; }
     int FocusIndicatorUpdates() const { return focusIndicatorUpdates_; }
     const std::vector<Command::CommandInvocation>& Commands() const { return commands_; }
+    const std::map<int, BoundsAnimation>& Animations() const { return animations_; }
+    // Ends the animation at its end bounds and runs its completion.
+    void FinishAnimation(int id);
+    int Ticks() const { return ticks_; }
+    int DesignReloads() const { return designReloads_; }
 
 private:
+    void KeepFocusIndicatorOnTop();
+
     Canvas* canvas_;
     Native::NativeWindow nativeWindow_;
     Point drawingOffset_;
@@ -95,6 +140,17 @@ private:
     std::vector<Window*> removed_;
     std::vector<Window*> dropRefreshes_;
     std::vector<Command::CommandInvocation> commands_;
+    std::map<int, BoundsAnimation> animations_;
+    int nextAnimation_ = 1;
+    bool animationsEnabled_ = true;
+    FocusIndicator* focusIndicator_ = nullptr;
+    Window* root_ = nullptr;
+    Size clientSize_ {1, 1};
+    bool paintEnabled_ = false;
+    bool designMode_ = false;
+    bool designExcluded_ = false;
+    int designReloads_ = 0;
+    int ticks_ = 0;
     Window* focus_ = nullptr;
     Window* capture_ = nullptr;
     int focusIndicatorUpdates_ = 0;

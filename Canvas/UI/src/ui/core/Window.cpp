@@ -464,7 +464,7 @@ void Window::DrawChild(Window* child, DrawContext& context)
 
 bool Window::ExecuteCommand(const String& name, Window* sender)
 {
-    return HandleCommand(Command::CommandInvocation {name, sender});
+    return HandleCommand(Command::CommandInvocation(name, sender));
 }
 
 bool Window::HandleCommand(const Command::CommandInvocation& invocation) { return frame_->HandleCommand(invocation); }

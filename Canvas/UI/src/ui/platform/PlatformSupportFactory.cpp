@@ -1,5 +1,9 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
+#include "ui/platform/HostWindow.h"
+
+#include <algorithm>
+
 namespace UI::Native {
 
 PlatformSupportFactory& PlatformSupportFactory::Instance()
@@ -38,6 +42,76 @@ const CursorPlanes* PlatformSupportFactory::GetCursorPlanes(NativeCursor cursor)
 {
     auto found = bitmapCursors_.find(cursor);
     return found == bitmapCursors_.end() ? nullptr : &found->second;
+}
+
+std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* canvas, const String& name,
+                                                                     NativeWindow owner,
+                                                                     std::shared_ptr<Util::ConfigFile> settings)
+{
+    return std::make_unique<HostWindow>(canvas, name, owner, std::move(settings));
+}
+
+Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
+{
+    const int width = std::min(rect.Width(), workArea_.Width());
+    const int height = std::min(rect.Height(), workArea_.Height());
+    const int left = std::clamp(rect.left, workArea_.left, workArea_.right - width + 1);
+    const int top = std::clamp(rect.top, workArea_.top, workArea_.bottom - height + 1);
+    return {left, left + width - 1, top, top + height - 1};
+}
+
+NativeWindow PlatformSupportFactory::CreateNativeWindow(NativeWindow parent, bool popup)
+{
+    const NativeWindow window = nextWindow_++;
+    windows_[window] = {parent, popup, true};
+    return window;
+}
+
+void PlatformSupportFactory::DestroyNativeWindow(NativeWindow window)
+{
+    windows_.erase(window);
+    if (active_ == window)
+        active_ = 0;
+}
+
+bool PlatformSupportFactory::IsWindowEnabled(NativeWindow window) const
+{
+    auto found = windows_.find(window);
+    return found != windows_.end() && found->second.enabled;
+}
+
+void PlatformSupportFactory::EnableWindow(NativeWindow window, bool enabled)
+{
+    auto found = windows_.find(window);
+    if (found != windows_.end())
+        found->second.enabled = enabled;
+}
+
+NativeWindow PlatformSupportFactory::GetParentWindow(NativeWindow window) const
+{
+    auto found = windows_.find(window);
+    return found == windows_.end() ? 0 : found->second.parent;
+}
+
+bool PlatformSupportFactory::IsPopupWindow(NativeWindow window) const
+{
+    auto found = windows_.find(window);
+    return found != windows_.end() && found->second.popup;
+}
+
+std::vector<NativeWindow> PlatformSupportFactory::GetThreadTopLevelWindows() const
+{
+    std::vector<NativeWindow> windows;
+    for (const auto& [window, state] : windows_) {
+        if (state.parent == 0)
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+bool PlatformSupportFactory::ShowMessageBox(const MessageBoxRequest& request) const
+{
+    return presenter_ ? presenter_(request) : false;
 }
 
 } // namespace UI::Native

@@ -6,6 +6,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Geometry.h"
 
+#include "support/TestHive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +20,7 @@ using UI::Rect;
 using UI::Size;
 
 // A canvas's serializer and a holder with one property of each built-in type, named after it.
-struct Conversions {
+struct Conversions : TestHive::Private {
     Conversions()
     {
         holder.AddProperty<int>("Int", "Int", 0);

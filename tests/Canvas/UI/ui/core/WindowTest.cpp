@@ -8,6 +8,8 @@
 #include "ui/platform/AutomationPropertySink.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
+#include "support/TestHive.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -55,7 +57,7 @@ public:
 
 constexpr UI::Native::NativeWindow kNative = 7;
 
-struct WindowFixture : ::testing::Test {
+struct WindowFixture : ::testing::Test, TestHive::Private {
     std::vector<Rect> TakeDirty()
     {
         std::vector<Rect> rects;
@@ -368,7 +370,9 @@ TEST_F(WindowFixture, LayoutsComeFromTheOverrideFolderFirst)
         return !folder.IsEmpty() ? overrideAnswer : true;
     });
     Util::ResourceManager& resources = Util::ResourceManager::Instance();
-    canvas.SetLayoutFolder("UI/Layouts%4");
+    UI::Canvas canvas("Layouts", 0, 0, String(), "UI/Layouts%4");
+    UI::Frame frame(&canvas);
+    Probe* root = new Probe(&frame, nullptr, "Root");
 
     EXPECT_FALSE(root->LoadLayout(""));
     EXPECT_TRUE(root->LoadLayout("Main"));
@@ -393,6 +397,7 @@ TEST_F(WindowFixture, LayoutsComeFromTheOverrideFolderFirst)
     EXPECT_EQ(saves, (std::vector<std::string> {"/tmp/override|UI/Layouts%4/Main.layout|full"}));
     UI::SetLayoutLoaderForTesting(nullptr);
     UI::SetLayoutWriterForTesting(nullptr);
+    delete root;
 }
 
 TEST_F(WindowFixture, ACursorIsMadeCurrentOnlyUnderTheMouse)
