@@ -323,10 +323,10 @@ TEST(ElementDispatcherAttributes, HandlesSetAttributesThatTheParameterKeeps)
         EXPECT_TRUE(gain.infoFlag);
         EXPECT_EQ(gain.infoText, "dB");
         ASSERT_NE(gain.properties, nullptr);
-        const auto* property = gain.properties->FindProperty("MIDI CC Assignable");
-        ASSERT_NE(property, nullptr);
-        EXPECT_EQ(property->typeName, "Bool");
-        EXPECT_TRUE(std::any_cast<bool>(property->value));
+        const auto [name, entry] = gain.properties->GetPropertyEntry("MIDI CC Assignable");
+        EXPECT_EQ(name, "MIDI CC Assignable");
+        EXPECT_EQ(entry.TypeName, checked_value<String>("Bool"));
+        EXPECT_EQ(gain.properties->GetProperty<bool>("MIDI CC Assignable"), checked_value<bool>(true));
         EXPECT_EQ(e.GetParamInfo("On").persistence, 2);
         EXPECT_EQ(e.GetParamInfo("On").properties, nullptr);
     };

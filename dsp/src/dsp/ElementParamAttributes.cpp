@@ -4,12 +4,11 @@
 
 namespace DSP {
 
-Util::PropertyHolder::Property& ElementParamAttributes::AddProperty(const String& name, const String& typeName,
-                                                                     std::any value)
+Util::PropertyHandle ElementParamAttributes::AddProperty(const String& name, const String& typeName, std::any value)
 {
     if (!properties)
         properties = std::make_shared<Util::PropertyHolder>();
-    return properties->AddProperty(name, typeName, std::move(value));
+    return properties->AddPropertyValue(name, typeName, std::move(value));
 }
 
 } // namespace DSP

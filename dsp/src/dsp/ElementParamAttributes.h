@@ -43,8 +43,8 @@ struct ElementParamAttributes {
     // Null until the first property is added; copies of the record share it.
     std::shared_ptr<Util::PropertyHolder> properties;
 
-    // Creates the property table on the first call. Registration time only.
-    Util::PropertyHolder::Property& AddProperty(const String& name, const String& typeName, std::any value);
+    // Creates the property table on the first call; a taken name keeps its first value. Registration time only.
+    Util::PropertyHandle AddProperty(const String& name, const String& typeName, std::any value);
 };
 
 } // namespace DSP

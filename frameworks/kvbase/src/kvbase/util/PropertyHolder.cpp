@@ -2,40 +2,77 @@
 
 namespace Util {
 
-PropertyHolder::Property& PropertyHolder::AddProperty(const String& name, const String& typeName, std::any value,
-                                                      bool notify, bool saved)
+PropertyHandle PropertyHolder::AddPropertyValue(const String& name, const String& typeName, std::any initialValue)
 {
-    Property& property = properties_[name];
-    property.name = name;
-    property.typeName = typeName;
-    property.value = std::move(value);
-    property.notify = notify;
-    property.saved = saved;
-    return property;
+    if (Find(name) != nullptr)
+        return {};
+    PropertyEntry entry;
+    entry.TypeName = typeName;
+    entry.StoredValue = initialValue;
+    entry.Value = std::move(initialValue);
+    properties_.emplace(name, std::move(entry));
+    return PropertyHandle(this, name);
 }
 
-PropertyHolder::Property* PropertyHolder::FindProperty(const String& name)
+bool PropertyHolder::SetPropertyValue(const String& name, std::any value)
 {
-    auto found = properties_.find(name);
-    return found == properties_.end() ? nullptr : &found->second;
-}
-
-const PropertyHolder::Property* PropertyHolder::FindProperty(const String& name) const
-{
-    auto found = properties_.find(name);
-    return found == properties_.end() ? nullptr : &found->second;
-}
-
-bool PropertyHolder::StoreValue(PropertyHolder&, Property& property, std::any value)
-{
-    if (value.type() != property.value.type())
+    PropertyEntry* entry = Find(name);
+    if (entry == nullptr)
         return false;
-    property.value = std::move(value);
-    if (property.notify) {
-        const std::any copy = property.value;
-        property.changed(copy);
+    entry->FollowsStored = false;
+    if (entry->Value.type() != value.type())
+        return false;
+    entry->Value = std::move(value);
+    // A copy: a handler may connect further handlers while it runs.
+    const std::shared_ptr<PropertyEntry::Notification> changed = entry->Changed;
+    (*changed)();
+    return true;
+}
+
+bool PropertyHolder::SetStoredValue(const String& name, std::any value)
+{
+    PropertyEntry* entry = Find(name);
+    if (entry == nullptr || entry->StoredValue.type() != value.type())
+        return false;
+    entry->StoredValue = value;
+    if (entry->FollowsStored && entry->Value.type() == value.type()) {
+        entry->Value = std::move(value);
+        const std::shared_ptr<PropertyEntry::Notification> changed = entry->Changed;
+        (*changed)();
     }
     return true;
+}
+
+std::pair<String, PropertyEntry> PropertyHolder::GetPropertyEntry(const String& name) const
+{
+    const PropertyEntry* entry = Find(name);
+    if (entry == nullptr)
+        return {String(), PropertyEntry()};
+    return {name, *entry};
+}
+
+void PropertyHolder::MarkInLayout(const String& name)
+{
+    if (PropertyEntry* entry = Find(name))
+        entry->InLayout = true;
+}
+
+boost::signals2::connection PropertyHolder::ConnectChanged(const String& name, const Slot& handler)
+{
+    PropertyEntry* entry = Find(name);
+    return entry != nullptr ? entry->Changed->connect(handler) : spare_.connect(handler);
+}
+
+const PropertyEntry* PropertyHolder::Find(const String& name) const
+{
+    auto found = properties_.find(name);
+    return found == properties_.end() ? nullptr : &found->second;
+}
+
+PropertyEntry* PropertyHolder::Find(const String& name)
+{
+    auto found = properties_.find(name);
+    return found == properties_.end() ? nullptr : &found->second;
 }
 
 } // namespace Util

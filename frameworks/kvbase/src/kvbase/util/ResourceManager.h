@@ -41,6 +41,9 @@ public:
 
     // With a folder, the override is enabled with it; without one, disabled.
     void SetOverride(const checked_value<String>& folder);
+    bool IsOverrideEnabled() const { return override_.enabled; }
+    // The override folder, empty while the override is disabled.
+    String GetOverrideFolder() const { return override_.folder; }
 
     // The override file when the override is enabled and has it, else the
     // embedded entry; (null, 0) when neither has the name.

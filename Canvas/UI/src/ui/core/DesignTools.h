@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/core/Window.h"
+
+#include <memory>
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace UI {
+
+// The design tools' windows and caches as the canvas creates them; their contents come with the
+// design tools. UI thread only.
+class DesignAid {
+public:
+    explicit DesignAid(Frame* frame) : frame_(frame) {}
+    Frame* GetFrame() const { return frame_; }
+
+private:
+    Frame* frame_;
+};
+
+class PaletteEditor : public Window {
+public:
+    PaletteEditor(Frame* frame, std::shared_ptr<Util::ConfigFile> settings)
+        : Window(frame, nullptr, "PaletteEditor"), settings_(std::move(settings))
+    {
+    }
+
+private:
+    std::shared_ptr<Util::ConfigFile> settings_;
+};
+
+// Measured string widths, kept in "stringCache.dat".
+class StringWidthCache {
+public:
+    StringWidthCache() = default;
+    explicit StringWidthCache(int argument) : argument_(argument), hasArgument_(true) {}
+    bool HasArgument() const { return hasArgument_; }
+    int GetArgument() const { return argument_; }
+
+private:
+    int argument_ = 0;
+    bool hasArgument_ = false;
+};
+
+// Binds product code to the canvas it runs for.
+struct CanvasUICodeToken {};
+
+} // namespace UI

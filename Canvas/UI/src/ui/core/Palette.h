@@ -1,0 +1,63 @@
+#pragma once
+
+#include "kvbase/util/String.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace UI {
+
+// Named colours, alphas, switches and numbers of a skin. For now the four tables only; reading
+// and writing palette files comes later. UI thread only.
+class Palette {
+public:
+    virtual ~Palette() = default;
+
+    std::optional<uint32_t> GetColor(const String& name) const { return Find(colors_, name); }
+    std::optional<uint8_t> GetAlpha(const String& name) const { return Find(alphas_, name); }
+    std::optional<bool> GetBool(const String& name) const { return Find(bools_, name); }
+    std::optional<int> GetInt(const String& name) const { return Find(ints_, name); }
+
+    // An empty value removes the entry.
+    void SetColor(const String& name, std::optional<uint32_t> value) { Store(colors_, name, value); }
+    void SetAlpha(const String& name, std::optional<uint8_t> value) { Store(alphas_, name, value); }
+    void SetBool(const String& name, std::optional<bool> value) { Store(bools_, name, value); }
+    void SetInt(const String& name, std::optional<int> value) { Store(ints_, name, value); }
+
+    // Append the names of every entry of a kind, in name order.
+    void ListColorNames(std::vector<String>& names) const { List(colors_, names); }
+    void ListAlphaNames(std::vector<String>& names) const { List(alphas_, names); }
+    void ListBoolNames(std::vector<String>& names) const { List(bools_, names); }
+    void ListIntNames(std::vector<String>& names) const { List(ints_, names); }
+
+private:
+    template <typename T>
+    static std::optional<T> Find(const std::map<String, T>& table, const String& name)
+    {
+        auto found = table.find(name);
+        return found == table.end() ? std::nullopt : std::optional<T>(found->second);
+    }
+    template <typename T>
+    static void Store(std::map<String, T>& table, const String& name, const std::optional<T>& value)
+    {
+        if (value)
+            table[name] = *value;
+        else
+            table.erase(name);
+    }
+    template <typename T>
+    static void List(const std::map<String, T>& table, std::vector<String>& names)
+    {
+        for (const auto& entry : table)
+            names.push_back(entry.first);
+    }
+
+    std::map<String, uint32_t> colors_;
+    std::map<String, uint8_t> alphas_;
+    std::map<String, bool> bools_;
+    std::map<String, int> ints_;
+};
+
+} // namespace UI

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "kvbase/util/CheckedValue.h"
+#include "kvbase/util/String.h"
+#include "ui/core/Geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace UI {
+class Canvas;
+}
+
+namespace UI::Native {
+
+using NativeWindow = uintptr_t; // 0: none
+using NativeCursor = uintptr_t; // 0: none
+
+// The standard cursors every platform offers.
+enum class StandardCursor { Arrow, Wait, Hand, SizeAll, SizeNESW, SizeNS, SizeNWSE, SizeWE, IBeam, Cross };
+
+// A monochrome 32 x 32 cursor: rows top to bottom, most significant bit leftmost.
+struct CursorPlanes {
+    static constexpr int kSide = 32;
+    static constexpr int kPlaneBytes = kSide * kSide / 8;
+    std::array<uint8_t, kPlaneBytes> andPlane {};
+    std::array<uint8_t, kPlaneBytes> xorPlane {};
+    Point hotspot;
+};
+
+class HostWindow;
+
+// A modal message box as the toolkit asks for it.
+struct MessageBoxRequest {
+    enum class Buttons { Ok, OkCancel, YesNo };
+    NativeWindow owner = 0;
+    std::u16string caption;
+    std::u16string text;
+    Buttons buttons = Buttons::Ok;
+    bool secondIsDefault = false;
+    bool systemModal = false;
+    int iconKind = 0; // 0 none, 1 stop, 2 exclamation, 3 question, 4 information
+};
+
+// What the toolkit core asks of the windowing system. This one is headless: it keeps every
+// answer in memory, and tests set the foreground window, the window under a point, the mouse
+// position and the clock. UI thread only.
+class PlatformSupportFactory {
+public:
+    static PlatformSupportFactory& Instance();
+
+    // 0 when the cursor cannot be loaded or created.
+    NativeCursor LoadStandardCursor(StandardCursor kind);
+    NativeCursor CreateCursor(const CursorPlanes& planes);
+    void DestroyCursor(NativeCursor cursor);
+    void SetCurrentCursor(NativeCursor cursor) { current_ = cursor; }
+    NativeCursor GetCurrentCursor() const { return current_; }
+
+    // Invalid when the position cannot be read.
+    checked_value<Point> GetCursorPosition() const { return cursorPosition_; }
+    NativeWindow GetForegroundWindow() const { return foreground_; }
+    NativeWindow WindowFromPoint(const Point& screenPoint) const;
+    // Milliseconds, wrapping at 32 bits.
+    uint32_t GetTickCount() const { return ticks_; }
+
+    // A host window with its own frame on the canvas; settings (may be null) keep its geometry.
+    std::unique_ptr<HostWindow> CreateHostWindow(Canvas* canvas, const String& name, NativeWindow owner,
+                                                 std::shared_ptr<Util::ConfigFile> settings);
+    NativeWindow GetActiveWindow() const { return active_; }
+    // The rectangle moved (and, if larger, cut) into the work area.
+    Rect FitRectToWorkArea(const Rect& rect) const;
+    Rect GetWorkArea() const { return workArea_; }
+
+    // Native windows of the calling thread.
+    NativeWindow CreateNativeWindow(NativeWindow parent, bool popup);
+    void DestroyNativeWindow(NativeWindow window);
+    bool IsWindow(NativeWindow window) const { return windows_.count(window) != 0; }
+    bool IsWindowEnabled(NativeWindow window) const;
+    void EnableWindow(NativeWindow window, bool enabled);
+    NativeWindow GetParentWindow(NativeWindow window) const;
+    bool IsPopupWindow(NativeWindow window) const;
+    // Those without a parent, in creation order.
+    std::vector<NativeWindow> GetThreadTopLevelWindows() const;
+
+    // Shows the box and answers whether it was confirmed (OK or Yes). Without a presenter no box
+    // can be shown, which counts as not confirmed.
+    using MessageBoxPresenter = std::function<bool(const MessageBoxRequest&)>;
+    bool ShowMessageBox(const MessageBoxRequest& request) const;
+    void SetMessageBoxPresenter(MessageBoxPresenter presenter) { presenter_ = std::move(presenter); }
+
+    // Headless controls.
+    void SetCursorPosition(const checked_value<Point>& position) { cursorPosition_ = position; }
+    void SetForegroundWindow(NativeWindow window) { foreground_ = window; }
+    void SetWindowUnderAllPoints(NativeWindow window) { windowUnder_ = window; }
+    void SetTickCount(uint32_t ticks) { ticks_ = ticks; }
+    void SetActiveWindow(NativeWindow window) { active_ = window; }
+    void SetCursorCreationFails(bool fails) { creationFails_ = fails; }
+    // Native cursors created so far, standard ones included.
+    int CreatedCursorCount() const { return created_; }
+    // The planes a created cursor was made from; null for standard or unknown cursors.
+    const CursorPlanes* GetCursorPlanes(NativeCursor cursor) const;
+
+private:
+    PlatformSupportFactory() = default;
+
+    struct NativeWindowState {
+        NativeWindow parent = 0;
+        bool popup = false;
+        bool enabled = true;
+    };
+
+    std::map<NativeCursor, CursorPlanes> bitmapCursors_;
+    std::map<NativeWindow, NativeWindowState> windows_;
+    NativeWindow nextWindow_ = 0x100;
+    NativeWindow active_ = 0;
+    Rect workArea_ {0, 1919, 0, 1039};
+    MessageBoxPresenter presenter_;
+    std::map<StandardCursor, NativeCursor> standardCursors_;
+    NativeCursor nextCursor_ = 1;
+    NativeCursor current_ = 0;
+    int created_ = 0;
+    bool creationFails_ = false;
+    checked_value<Point> cursorPosition_ {Point {}};
+    NativeWindow foreground_ = 0;
+    NativeWindow windowUnder_ = 0;
+    uint32_t ticks_ = 0;
+};
+
+} // namespace UI::Native

@@ -1,0 +1,63 @@
+#include "ui/platform/TestAutomation.h"
+
+namespace TestAutomation {
+
+namespace {
+
+struct Session {
+    bool active = false;
+    std::vector<DialogRecord> records;
+    UI::Canvas* canvas = nullptr;
+    int ticks = 0;
+};
+
+Session& TheSession()
+{
+    static Session session;
+    return session;
+}
+
+} // namespace
+
+void RecordDialog(const String& caption, const String& text)
+{
+    Session& session = TheSession();
+    if (session.active)
+        session.records.push_back({"Dialog", caption, text, "Buttons", 0});
+}
+
+void RecordLog(const String& category, const String& text, int32_t number)
+{
+    Session& session = TheSession();
+    if (session.active)
+        session.records.push_back({category, String(), text, String(), number});
+}
+
+void SetCanvas(UI::Canvas* canvas)
+{
+    Session& session = TheSession();
+    if (session.active)
+        session.canvas = canvas;
+}
+
+void Tick()
+{
+    Session& session = TheSession();
+    if (session.active)
+        ++session.ticks;
+}
+
+void SetRecording(bool active)
+{
+    Session& session = TheSession();
+    session = Session();
+    session.active = active;
+}
+
+const std::vector<DialogRecord>& GetDialogRecords() { return TheSession().records; }
+
+UI::Canvas* GetCurrentCanvas() { return TheSession().canvas; }
+
+int GetTickCount() { return TheSession().ticks; }
+
+} // namespace TestAutomation

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kvbase/util/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace UI {
+class Canvas;
+}
+
+// What the toolkit tells the test-automation bridge. Until the bridge exists, records are kept
+// in memory while a session is active and nothing happens otherwise. UI thread only.
+namespace TestAutomation {
+
+struct DialogRecord {
+    String kind; // "Dialog" for an opened dialog, otherwise the log category
+    String caption;
+    String text;
+    String buttons; // "Buttons" for an opened dialog
+    int32_t number = 0;
+};
+
+// An opened dialog's caption and text, with the text "Buttons".
+void RecordDialog(const String& caption, const String& text);
+// A log record of the dialog machinery ("DLOG Dismissed", text, 0).
+void RecordLog(const String& category, const String& text, int32_t number);
+void SetCanvas(UI::Canvas* canvas);
+void Tick();
+
+// Session controls: starting or ending one clears the records.
+void SetRecording(bool active);
+const std::vector<DialogRecord>& GetDialogRecords();
+UI::Canvas* GetCurrentCanvas();
+int GetTickCount();
+
+} // namespace TestAutomation

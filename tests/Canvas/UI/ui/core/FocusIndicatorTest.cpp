@@ -1,0 +1,91 @@
+#include "ui/core/FocusIndicator.h"
+
+#include "support/TestHive.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/DefaultWidgetFactory.h"
+#include "ui/core/Frame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using UI::Rect;
+
+struct IndicatorFixture : ::testing::Test, TestHive::Private {
+    IndicatorFixture()
+    {
+        canvas.GetDefaultWidgetFactory().SetFocusIndicatorCreator(
+            [](UI::Frame* frame, UI::Window* parent) { return new UI::FocusIndicator(frame, parent); });
+    }
+    UI::Canvas canvas {"Test"};
+};
+
+TEST_F(IndicatorFixture, EachFrameMakesAHiddenIndicatorKeptOnTop)
+{
+    UI::Frame frame(&canvas);
+    UI::FocusIndicator* indicator = frame.GetFocusIndicator();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->GetName(), "FocusIndicator");
+    EXPECT_EQ(indicator->GetLayoutMode(), 4);
+    EXPECT_FALSE(indicator->IsVisible());
+    UI::Window a(&frame, nullptr, "A");
+    UI::Window b(&frame, nullptr, "B");
+    a.BringToFront(nullptr);
+    EXPECT_EQ(frame.GetTopLevelWindows(), (std::vector<UI::Window*> {&b, &a, indicator}));
+    Rect rect {1, 2, 3, 4};
+    indicator->AdjustRect(rect);
+    EXPECT_EQ(rect, (Rect {1, 2, 3, 4}));
+
+    UI::Canvas bare("Bare");
+    UI::Frame without(&bare);
+    EXPECT_EQ(without.GetFocusIndicator(), nullptr);
+}
+
+TEST_F(IndicatorFixture, MovesSlideJumpOrCancel)
+{
+    UI::Frame frame(&canvas);
+    UI::FocusIndicator& indicator = *frame.GetFocusIndicator();
+    const Rect start {0, 9, 0, 9};
+    indicator.SetBoundsRect(start);
+
+    // Same style: one 125 ms slide from the current bounds; the window moves when it ends.
+    indicator.MoveTo({50, 59, 0, 9}, 0, false);
+    ASSERT_EQ(frame.Animations().size(), 1u);
+    const int first = indicator.GetAnimationId();
+    EXPECT_TRUE(indicator.IsAnimating());
+    EXPECT_EQ(frame.Animations().at(first).milliseconds, 125);
+    EXPECT_EQ(frame.Animations().at(first).from, start);
+    EXPECT_EQ(indicator.GetBounds(), start);
+
+    // A second move cancels the first and starts again from where the window is.
+    indicator.MoveTo({80, 89, 0, 9}, 0, false);
+    ASSERT_EQ(frame.Animations().size(), 1u);
+    const int second = indicator.GetAnimationId();
+    EXPECT_NE(second, first);
+    frame.FinishAnimation(second);
+    EXPECT_EQ(indicator.GetBounds(), (Rect {80, 89, 0, 9}));
+    EXPECT_FALSE(indicator.IsAnimating());
+    EXPECT_EQ(indicator.GetAnimationId(), 0);
+
+    // Another style jumps; so does an immediate move and every move with animations off.
+    struct Case {
+        const char* name;
+        int style;
+        bool immediate;
+        bool animations;
+    };
+    const Case cases[] = {
+        {"new style", 2, false, true}, {"immediate", 2, true, true}, {"animations off", 2, false, false}};
+    int x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.SetAnimationsEnabled(c.animations);
+        indicator.MoveTo({x, x + 9, 0, 9}, c.style, c.immediate);
+        EXPECT_TRUE(frame.Animations().empty());
+        EXPECT_EQ(indicator.GetBounds().left, x);
+        EXPECT_EQ(indicator.GetStyle(), 2);
+        x += 100;
+    }
+}
+
+} // namespace

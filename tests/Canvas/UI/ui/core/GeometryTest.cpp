@@ -1,0 +1,62 @@
+#include "ui/core/Geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace UI {
+// For failure messages.
+void PrintTo(const Rect& r, std::ostream* out)
+{
+    *out << "(" << r.left << ", " << r.right << ", " << r.top << ", " << r.bottom << ")";
+}
+} // namespace UI
+
+namespace {
+
+using UI::Rect;
+
+TEST(Rect, IntersectKeepsLeftAndTopOfAnEmptyResult)
+{
+    struct Case {
+        Rect a, b, expected;
+    };
+    const Case cases[] = {
+        {{0, 9, 0, 9}, {20, 29, 0, 9}, {20, 19, 0, 9}},
+        {{0, 9, 0, 9}, {9, 20, 5, 30}, {9, 9, 5, 9}},
+        {{0, 9, 0, 9}, {10, 20, 0, 9}, {10, 9, 0, 9}},
+        {{0, 9, 40, 50}, {0, 9, 0, 9}, {0, 9, 40, 39}},
+        {{INT_MIN, INT_MIN, 0, 0}, {INT_MIN, INT_MIN, 0, 0}, {INT_MIN, INT_MIN, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.a) + " & " + testing::PrintToString(c.b));
+        EXPECT_EQ(c.a.Intersect(c.b), c.expected);
+    }
+    EXPECT_EQ((Rect {0, 9, 0, 9}.Intersect({9, 20, 5, 30}).Width()), 1);
+}
+
+TEST(Rect, UnionSkipsAnEmptySide)
+{
+    const Rect empty;
+    const Rect dot {5, 5, 5, 5};
+    EXPECT_EQ(empty.Union(dot), dot);
+    EXPECT_EQ(dot.Union(empty), dot);
+    const Rect otherEmpty {3, 1, 7, 2};
+    EXPECT_EQ(empty.Union(otherEmpty), otherEmpty);
+    EXPECT_EQ((Rect {0, 9, 0, 9}.Union({20, 29, 5, 30})), (Rect {0, 29, 0, 30}));
+}
+
+TEST(Rect, ContainsIsInclusiveAndAreaCountsEmptyAsZero)
+{
+    const Rect r {10, 19, 5, 8};
+    EXPECT_TRUE(r.Contains({10, 5}));
+    EXPECT_TRUE(r.Contains({19, 8}));
+    EXPECT_FALSE(r.Contains({20, 8}));
+    EXPECT_FALSE(r.Contains({10, 4}));
+    EXPECT_EQ(r.Area(), 40);
+    EXPECT_EQ(Rect().Area(), 0);
+    EXPECT_EQ((Rect {0, -5, 0, -5}.Area()), 0);
+    EXPECT_TRUE((Rect {0, 0, 0, 0}.Contains({0, 0})));
+}
+
+} // namespace
