@@ -128,6 +128,9 @@ std::optional<CursorPlanes> ReadCursorFile(const uint8_t* data, size_t size)
     }
     if (lines.size() != 1 + size_t(CursorPlanes::kSide))
         return std::nullopt;
+    // sscanf stops at a NUL, which would let junk ride along on the header line.
+    if (lines[0].find('\0') != std::string::npos)
+        return std::nullopt;
     int x = -1;
     int y = -1;
     char tail = 0;
