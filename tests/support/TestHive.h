@@ -20,6 +20,15 @@ inline const std::string& Path()
         std::filesystem::create_directories(folder, ignored);
         return (folder / ("hive-" + std::to_string(::getpid()) + ".sqlite3")).string();
     }();
+    static const bool cleanup = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                std::filesystem::remove(Path() + suffix, ignored);
+        });
+        return true;
+    }();
+    (void)cleanup;
     return path;
 }
 

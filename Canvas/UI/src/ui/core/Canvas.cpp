@@ -226,6 +226,13 @@ Window* Canvas::FindTextCacheRoot(const Window* window) const
     return nullptr;
 }
 
+Canvas::TextCache& Canvas::GetTextCache()
+{
+    if (!textCache_)
+        textCache_ = std::make_unique<TextCache>();
+    return *textCache_;
+}
+
 uint32_t Canvas::Now() { return Platform().GetTickCount(); }
 
 Frame* Canvas::GetToolTipHostFrame()

@@ -128,6 +128,9 @@ public:
     void PopDrawingWindow(Window* window);
     Window* GetDrawingWindow() const { return drawing_.empty() ? nullptr : drawing_.back(); }
     Window* FindTextCacheRoot(const Window* window) const;
+    // Rendered text images by key, made on first use.
+    using TextCache = std::map<String, std::shared_ptr<void>>;
+    TextCache& GetTextCache();
 
     // Drops the tool-tip references to a window; frames call it when they forget one.
     void ForgetWindow(Window* window);
@@ -168,6 +171,7 @@ private:
     std::vector<std::shared_ptr<Font>> fonts_;
     std::vector<std::shared_ptr<Font>> fallbackFonts_;
     unsigned fallbackFontsCreated_ = 0; // bits 0-2
+    std::unique_ptr<TextCache> textCache_;
     std::vector<Window*> textCacheRoots_;
     bool stringWidthCacheAllowed_;
     String overrideSettingName_;

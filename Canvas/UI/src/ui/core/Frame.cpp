@@ -120,11 +120,39 @@ void Frame::SetFocusWindow(Window* window)
     UpdateFocusIndicator(true);
 }
 
-void Frame::UpdateFocusIndicator(bool) { ++focusIndicatorUpdates_; }
+void Frame::UpdateFocusIndicator(bool animate)
+{
+    ++focusIndicatorUpdates_;
+    if (focusIndicator_ == nullptr)
+        return;
+    if (!focusCue_ || focus_ == nullptr) {
+        focusIndicator_->Hide();
+        return;
+    }
+    Rect rect = focus_->GetFocusRect();
+    focusIndicator_->AdjustRect(rect);
+    const int style = focus_->GetFocusIndicatorStyle();
+    if (focusIndicator_->IsVisible()) {
+        focusIndicator_->MoveTo(rect, style, !animate);
+        return;
+    }
+    focusIndicator_->SetStyle(style);
+    focusIndicator_->CancelAnimation();
+    focusIndicator_->SetBoundsRect(rect);
+    focusIndicator_->Show();
+}
+
+void Frame::SetFocusCueActive(bool active)
+{
+    focusCue_ = active;
+    UpdateFocusIndicator(false);
+}
 
 Window* Frame::FindCursorWindow(const Point& point) const
 {
     for (auto window = topLevel_.rbegin(); window != topLevel_.rend(); ++window) {
+        if (*window == focusIndicator_)
+            continue;
         if (Window* found = Deepest(*window, point))
             return found;
     }

@@ -76,7 +76,11 @@ public:
     void SetCaptureWindow(Window* window) { capture_ = window; }
     // Focus goes to the window's focus delegate when it has one; null focuses nothing.
     void SetFocusWindow(Window* window);
+    // Places the focus indicator over the focus window's focus rectangle while the focus cue is
+    // active, else hides it.
     void UpdateFocusIndicator(bool animate);
+    bool IsFocusCueActive() const { return focusCue_; }
+    void SetFocusCueActive(bool active);
 
     // The deepest visible, enabled window under the frame point that claims the cursor.
     Window* FindCursorWindow(const Point& point) const;
@@ -150,6 +154,7 @@ private:
     bool designMode_ = false;
     bool designExcluded_ = false;
     int designReloads_ = 0;
+    bool focusCue_ = false;
     int ticks_ = 0;
     Window* focus_ = nullptr;
     Window* capture_ = nullptr;

@@ -88,4 +88,36 @@ TEST_F(IndicatorFixture, MovesSlideJumpOrCancel)
     }
 }
 
+struct Styled : UI::Window {
+    using Window::Window;
+    int GetFocusIndicatorStyle() const override { return style; }
+    int style = 0;
+};
+
+TEST_F(IndicatorFixture, TheFrameShowsPlacesAndHidesItWithTheFocusCue)
+{
+    UI::Frame frame(&canvas);
+    UI::FocusIndicator& indicator = *frame.GetFocusIndicator();
+    Styled a(&frame, nullptr, "A");
+    Styled b(&frame, nullptr, "B");
+    a.SetBounds(10, 10, 20, 20);
+    b.SetBounds(100, 10, 20, 20);
+    a.TakeFocus();
+    EXPECT_FALSE(indicator.IsVisible()); // no cue yet
+    frame.SetFocusCueActive(true);
+    EXPECT_TRUE(indicator.IsVisible());
+    EXPECT_EQ(indicator.GetBounds(), a.GetFocusRect());
+    b.TakeFocus(); // same style: a slide
+    EXPECT_EQ(frame.Animations().size(), 1u);
+    a.style = 3;
+    a.TakeFocus(); // another style: a jump
+    EXPECT_TRUE(frame.Animations().empty());
+    EXPECT_EQ(indicator.GetBounds(), a.GetFocusRect());
+    // The cursor hit test looks through the indicator.
+    a.SetCursorWithOverride(UI::Cursor::FromKind(9), false);
+    EXPECT_EQ(frame.FindCursorWindow({15, 15}), &a);
+    frame.SetFocusCueActive(false);
+    EXPECT_FALSE(indicator.IsVisible());
+}
+
 } // namespace

@@ -1,0 +1,2 @@
+# Readers of what a host hands the plug-in.
+vesk_fuzz_target(plugin_creation_record SOURCES plugin/CreationRecordFuzz.cpp DEPS plugincore)
