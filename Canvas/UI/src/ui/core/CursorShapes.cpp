@@ -1,6 +1,5 @@
 #include "ui/core/CursorShapes.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +21,25 @@ void SetPixel(CursorPlanes& planes, int x, int y, char c)
 }
 
 bool IsPixelChar(char c) { return c == '.' || c == '#' || c == 'o' || c == 'x'; }
+
+// "hotspot X Y" with single spaces and one or two digits each: the one form the files are written in.
+bool ReadHotspotLine(const std::string& line, int& x, int& y)
+{
+    static const std::string kPrefix = "hotspot ";
+    if (line.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    size_t at = kPrefix.size();
+    auto number = [&](int& out) {
+        const size_t first = at;
+        out = 0;
+        while (at < line.size() && at - first < 2 && line[at] >= '0' && line[at] <= '9')
+            out = out * 10 + (line[at++] - '0');
+        return at > first;
+    };
+    if (!number(x) || at >= line.size() || line[at++] != ' ' || !number(y))
+        return false;
+    return at == line.size();
+}
 
 const char* const kSpan[] = {
     "x..............x", "x..............x", "x..............x", "xxxxxxxxxxxxxxxx",
@@ -128,14 +146,9 @@ std::optional<CursorPlanes> ReadCursorFile(const uint8_t* data, size_t size)
     }
     if (lines.size() != 1 + size_t(CursorPlanes::kSide))
         return std::nullopt;
-    // sscanf stops at a NUL, which would let junk ride along on the header line.
-    if (lines[0].find('\0') != std::string::npos)
-        return std::nullopt;
     int x = -1;
     int y = -1;
-    char tail = 0;
-    if (std::sscanf(lines[0].c_str(), "hotspot %2d %2d%c", &x, &y, &tail) != 2 || x < 0 || y < 0
-        || x >= CursorPlanes::kSide || y >= CursorPlanes::kSide)
+    if (!ReadHotspotLine(lines[0], x, y) || x >= CursorPlanes::kSide || y >= CursorPlanes::kSide)
         return std::nullopt;
     std::vector<const char*> rows;
     for (size_t i = 1; i < lines.size(); ++i) {

@@ -130,6 +130,7 @@ TEST(CursorFile, ReadsOnlyTheExactForm)
     EXPECT_FALSE(Bit(planes->xorPlane, 0, 4));
     for (const std::string& bad : {"hotspot 3 4\n" + rows.substr(0, rows.size() - 1), "hotspot 32 0\n" + rows,
                                    "hotspot 3 4 \n" + rows, std::string("hotspot 3 4\0\0\n", 14) + rows,
+                                   "hotspot  3 4\n" + rows, "hotspot 3 123\n" + rows, "hotspot 3 -4\n" + rows,
                                    "hotspot 3\n" + rows, "hotspot 3 4\n" + rows + rows,
                                    "hotspot 3 4\n" + std::string(32, '?') + "\n" + rows.substr(33), std::string()})
         EXPECT_FALSE(read(bad).has_value());
