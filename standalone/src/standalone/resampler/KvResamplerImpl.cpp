@@ -230,12 +230,17 @@ void KvResamplerImpl::Produce(double* const* output, std::size_t frame)
                       : std::min<uint32_t>(phases_ - 1, static_cast<uint32_t>(std::lround(
                                                             static_cast<double>(phase_) * phases_ / l_)));
     const double* coefficients = phaseTable_.data() + static_cast<std::size_t>(row) * taps_;
+    // Four partial sums (taps are a multiple of 4) let the compiler keep them in vector lanes.
     for (uint32_t c = 0; c < channels_; ++c) {
         const double* x = history_[c].data() + position_;
-        double sum = 0.0;
-        for (uint32_t k = 0; k < taps_; ++k)
-            sum += x[k] * coefficients[k];
-        output[c][frame] = sum;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (uint32_t k = 0; k < taps_; k += 4) {
+            s0 += x[k] * coefficients[k];
+            s1 += x[k + 1] * coefficients[k + 1];
+            s2 += x[k + 2] * coefficients[k + 2];
+            s3 += x[k + 3] * coefficients[k + 3];
+        }
+        output[c][frame] = (s0 + s1) + (s2 + s3);
     }
     position_ += advance_[phase_];
     phase_ = nextPhase_[phase_];
