@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace KvResampler {
@@ -26,6 +27,70 @@ double RoundAway(double x)
 {
     return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
 }
+
+using Lanes = double __attribute__((vector_size(32)));
+
+// Lanes are filled with memcpy in place: a function passing them by value would
+// change its calling convention between the AVX2 clone and the default one.
+#define VESK_LOAD(name, pointer) \
+    Lanes name;                  \
+    std::memcpy(&name, (pointer), sizeof name)
+
+// Dot products of n coefficients (n a multiple of 4) with one or two channels, in
+// four lanes; with AVX2 where the processor has it.
+__attribute__((target_clones("avx2", "default"))) double Dot(const double* x, const double* c, uint32_t n)
+{
+    Lanes a = {0.0, 0.0, 0.0, 0.0};
+    Lanes b = {0.0, 0.0, 0.0, 0.0};
+    uint32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        VESK_LOAD(x0, x + k);
+        VESK_LOAD(c0, c + k);
+        VESK_LOAD(x1, x + k + 4);
+        VESK_LOAD(c1, c + k + 4);
+        a += x0 * c0;
+        b += x1 * c1;
+    }
+    for (; k < n; k += 4) {
+        VESK_LOAD(x0, x + k);
+        VESK_LOAD(c0, c + k);
+        a += x0 * c0;
+    }
+    a += b;
+    return (a[0] + a[1]) + (a[2] + a[3]);
+}
+
+__attribute__((target_clones("avx2", "default"))) void DotPair(const double* x0, const double* x1, const double* c,
+                                                               uint32_t n, double& out0, double& out1)
+{
+    Lanes a0 = {0.0, 0.0, 0.0, 0.0}, b0 = a0, a1 = a0, b1 = a0;
+    uint32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        VESK_LOAD(c0, c + k);
+        VESK_LOAD(c1, c + k + 4);
+        VESK_LOAD(p0, x0 + k);
+        VESK_LOAD(q0, x0 + k + 4);
+        VESK_LOAD(p1, x1 + k);
+        VESK_LOAD(q1, x1 + k + 4);
+        a0 += p0 * c0;
+        b0 += q0 * c1;
+        a1 += p1 * c0;
+        b1 += q1 * c1;
+    }
+    for (; k < n; k += 4) {
+        VESK_LOAD(c0, c + k);
+        VESK_LOAD(p0, x0 + k);
+        VESK_LOAD(p1, x1 + k);
+        a0 += p0 * c0;
+        a1 += p1 * c0;
+    }
+    a0 += b0;
+    a1 += b1;
+    out0 = (a0[0] + a0[1]) + (a0[2] + a0[3]);
+    out1 = (a1[0] + a1[1]) + (a1[2] + a1[3]);
+}
+
+#undef VESK_LOAD
 
 } // namespace
 
@@ -230,18 +295,12 @@ void KvResamplerImpl::Produce(double* const* output, std::size_t frame)
                       : std::min<uint32_t>(phases_ - 1, static_cast<uint32_t>(std::lround(
                                                             static_cast<double>(phase_) * phases_ / l_)));
     const double* coefficients = phaseTable_.data() + static_cast<std::size_t>(row) * taps_;
-    // Four partial sums (taps are a multiple of 4) let the compiler keep them in vector lanes.
-    for (uint32_t c = 0; c < channels_; ++c) {
-        const double* x = history_[c].data() + position_;
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (uint32_t k = 0; k < taps_; k += 4) {
-            s0 += x[k] * coefficients[k];
-            s1 += x[k + 1] * coefficients[k + 1];
-            s2 += x[k + 2] * coefficients[k + 2];
-            s3 += x[k + 3] * coefficients[k + 3];
-        }
-        output[c][frame] = (s0 + s1) + (s2 + s3);
-    }
+    uint32_t c = 0;
+    for (; c + 2 <= channels_; c += 2)
+        DotPair(history_[c].data() + position_, history_[c + 1].data() + position_, coefficients, taps_,
+                output[c][frame], output[c + 1][frame]);
+    if (c < channels_)
+        output[c][frame] = Dot(history_[c].data() + position_, coefficients, taps_);
     position_ += advance_[phase_];
     phase_ = nextPhase_[phase_];
 }
