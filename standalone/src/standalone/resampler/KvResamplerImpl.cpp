@@ -192,14 +192,6 @@ void KvResamplerImpl::Configure(const FilterParams& params)
     const std::size_t maxCall = GetMaxFramesPerCall();
     const std::size_t capacity = taps_ - 1 + std::max<std::size_t>(maxCall, blockSize_) + 1;
     history_.assign(channels_, std::vector<double>(capacity, 0.0));
-    inputDouble_.assign(channels_, std::vector<double>(std::max<std::size_t>(maxCall, blockSize_), 0.0));
-    outputDouble_.assign(channels_, std::vector<double>(std::max<std::size_t>(maxCall, blockSize_), 0.0));
-    inputPointers_.resize(channels_);
-    outputPointers_.resize(channels_);
-    for (uint32_t c = 0; c < channels_; ++c) {
-        inputPointers_[c] = inputDouble_[c].data();
-        outputPointers_[c] = outputDouble_[c].data();
-    }
     BuildFrameTable();
     Reset();
 }
@@ -269,7 +261,8 @@ unsigned KvResamplerImpl::GetFramesForCall(unsigned callsAhead) const
     return frameTable_[(uint64_t{callsAhead} + callIndex_) % period];
 }
 
-void KvResamplerImpl::Append(const double* const* input, std::size_t frames)
+template <typename T>
+void KvResamplerImpl::Append(const T* const* input, std::size_t frames)
 {
     for (uint32_t c = 0; c < channels_; ++c) {
         double* h = history_[c].data();
@@ -288,7 +281,8 @@ void KvResamplerImpl::Drop(std::size_t frames)
     historyFrames_ -= frames;
 }
 
-void KvResamplerImpl::Produce(double* const* output, std::size_t frame)
+template <typename T>
+void KvResamplerImpl::Produce(T* const* output, std::size_t frame)
 {
     const uint32_t row =
         phases_ == l_ ? phase_
@@ -296,16 +290,21 @@ void KvResamplerImpl::Produce(double* const* output, std::size_t frame)
                                                             static_cast<double>(phase_) * phases_ / l_)));
     const double* coefficients = phaseTable_.data() + static_cast<std::size_t>(row) * taps_;
     uint32_t c = 0;
-    for (; c + 2 <= channels_; c += 2)
-        DotPair(history_[c].data() + position_, history_[c + 1].data() + position_, coefficients, taps_,
-                output[c][frame], output[c + 1][frame]);
+    for (; c + 2 <= channels_; c += 2) {
+        double first, second;
+        DotPair(history_[c].data() + position_, history_[c + 1].data() + position_, coefficients, taps_, first,
+                second);
+        output[c][frame] = static_cast<T>(first);
+        output[c + 1][frame] = static_cast<T>(second);
+    }
     if (c < channels_)
-        output[c][frame] = Dot(history_[c].data() + position_, coefficients, taps_);
+        output[c][frame] = static_cast<T>(Dot(history_[c].data() + position_, coefficients, taps_));
     position_ += advance_[phase_];
     phase_ = nextPhase_[phase_];
 }
 
-void KvResamplerImpl::ProcessDouble(const double* const* input, double* const* output)
+template <typename T>
+void KvResamplerImpl::ProcessBlock(const T* const* input, T* const* output)
 {
     if (IsIdentity()) {
         for (uint32_t c = 0; c < channels_; ++c)
@@ -331,22 +330,14 @@ void KvResamplerImpl::ProcessDouble(const double* const* input, double* const* o
     callIndex_ = (callIndex_ + 1) % m_;
 }
 
+void KvResamplerImpl::ProcessDouble(const double* const* input, double* const* output)
+{
+    ProcessBlock(input, output);
+}
+
 void KvResamplerImpl::Process(const float* const* input, float* const* output)
 {
-    if (IsIdentity()) {
-        for (uint32_t c = 0; c < channels_; ++c)
-            std::copy(input[c], input[c] + blockSize_, output[c]);
-        return;
-    }
-    const uint32_t varying = GetFramesForCall(0);
-    const uint32_t in = fixedInput_ ? blockSize_ : varying;
-    const uint32_t out = fixedInput_ ? varying : blockSize_;
-    for (uint32_t c = 0; c < channels_; ++c)
-        std::copy(input[c], input[c] + in, inputDouble_[c].data());
-    ProcessDouble(inputPointers_.data(), outputPointers_.data());
-    for (uint32_t c = 0; c < channels_; ++c)
-        for (uint32_t i = 0; i < out; ++i)
-            output[c][i] = static_cast<float>(outputDouble_[c][i]);
+    ProcessBlock(input, output);
 }
 
 } // namespace KvResampler

@@ -40,8 +40,13 @@ private:
     bool IsIdentity() const { return l_ == 1 && m_ == 1; }
     void BuildFrameTable();
     // One output frame per channel at the current phase and position, then advances.
-    void Produce(double* const* output, std::size_t frame);
-    void Append(const double* const* input, std::size_t frames);
+    template <typename T>
+    void Produce(T* const* output, std::size_t frame);
+    template <typename T>
+    void Append(const T* const* input, std::size_t frames);
+    // Floats are converted at the edges; all sums are in double.
+    template <typename T>
+    void ProcessBlock(const T* const* input, T* const* output);
     void Drop(std::size_t frames);
 
     uint32_t inputRate_;
@@ -68,10 +73,6 @@ private:
     // frame behind them (the last output of an upsampling call may reach it).
     std::vector<std::vector<double>> history_;
     std::size_t historyFrames_ = 0;
-    std::vector<std::vector<double>> inputDouble_;
-    std::vector<std::vector<double>> outputDouble_;
-    std::vector<const double*> inputPointers_;
-    std::vector<double*> outputPointers_;
     bool fixedInput_;
     bool approximate_ = false;
     uint32_t blockSize_;
