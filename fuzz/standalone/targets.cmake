@@ -1,0 +1,2 @@
+# Readers of outside bytes in the standalone engine.
+vesk_fuzz_target(plugin_state SOURCES standalone/PluginStateFuzz.cpp DEPS standalone)
