@@ -60,6 +60,13 @@ void PerSampleEG::RestoreState(uint32_t notePosition, bool gate)
 void PerSampleEG::Process(const float* gate, uint32_t count, float* output) KV_REALTIME
 {
     for (uint32_t i = 0; i < count; ++i) {
+        // A held sustain changes nothing but the output while the gate stays high.
+        if (previousGate_ && inNote_ && main_.IsBetween(float(notePosition_), 3, 4)) {
+            while (i < count && gate[i] != 0.0f)
+                output[i++] = sustain_;
+            if (i == count)
+                break;
+        }
         const bool high = gate[i] != 0.0f;
         if (!previousGate_ && high) {
             notePosition_ = 0;
@@ -83,17 +90,14 @@ void PerSampleEG::Process(const float* gate, uint32_t count, float* output) KV_R
         previousGate_ = high;
         if (inNote_) {
             const float t = float(notePosition_);
-            float v;
-            if (notePosition_ == 0 && main_.IsBetween(0.0f, 3, 4))
-                v = sustain_;
-            else if (notePosition_ == 0 && main_.IsBetween(0.0f, 1, 2))
-                v = main_.GetPoint(1).level;
-            else
-                v = main_.Evaluate(t);
             if (main_.IsBetween(t, 3, 4)) {
                 output[i] = sustain_;
+            } else if (notePosition_ == 0) {
+                // Position 0 of a zero-length attack is already its peak.
+                output[i] = main_.IsBetween(0.0f, 1, 2) ? main_.GetPoint(1).level : main_.Evaluate(t);
+                ++notePosition_;
             } else {
-                output[i] = v;
+                output[i] = main_.Evaluate(t);
                 ++notePosition_;
             }
         } else {

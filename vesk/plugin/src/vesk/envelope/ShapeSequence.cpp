@@ -84,11 +84,6 @@ bool ShapeSequence::SetShape(uint32_t segment, Shape shape)
     return true;
 }
 
-bool ShapeSequence::IsBetween(float t, uint32_t i, uint32_t j) const
-{
-    return i < points_.size() && j < points_.size() && points_[i].time <= t && t <= points_[j].time;
-}
-
 uint32_t ShapeSequence::GetDuration() const
 {
     return points_.empty() ? 0 : uint32_t(std::ceil(std::max(0.0f, points_.back().time)));

@@ -39,7 +39,10 @@ public:
     Point GetPoint(uint32_t index) const { return points_[index]; }
     uint32_t GetPointCount() const { return uint32_t(points_.size()); }
     // Time of point i <= t <= time of point j.
-    bool IsBetween(float t, uint32_t i, uint32_t j) const;
+    bool IsBetween(float t, uint32_t i, uint32_t j) const
+    {
+        return i < points_.size() && j < points_.size() && points_[i].time <= t && t <= points_[j].time;
+    }
     // The last point's time rounded up.
     uint32_t GetDuration() const;
     float Evaluate(float t) const KV_REALTIME;
