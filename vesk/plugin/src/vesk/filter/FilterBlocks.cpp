@@ -60,8 +60,13 @@ void FormantBank::Reset()
 
 void FormantBank::SetVowel(double position, double res) KV_REALTIME
 {
-    vowel = std::clamp(position, 0.0, 9.0);
-    resonance = std::clamp(res, 0.0, 1.0);
+    const double p = std::clamp(position, 0.0, 9.0), r = std::clamp(res, 0.0, 1.0);
+    // The same vowel and resonance give the same sections: skip the transcendental work.
+    if (tuned && p == vowel && r == resonance)
+        return;
+    tuned = true;
+    vowel = p;
+    resonance = r;
     const int i = int(vowel);
     const int next = std::min(i + 1, 9);
     const double phi = vowel - i;

@@ -100,6 +100,7 @@ struct FormantBank {
 
     SvfBandBank bank;
     double vowel = 0.0, resonance = 0.0;
+    bool tuned = false;
 };
 
 

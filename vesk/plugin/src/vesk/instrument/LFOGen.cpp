@@ -111,8 +111,10 @@ void LFOGen::ReadSample(uint32_t frame, double phase, uint32_t frameSize, float 
 {
     state_ = Running;
     if (!random_) {
-        phase = std::clamp(phase, 0.0, 1.0);
-        WavetableGen::ReadSample(frame, std::fmod(phaseOffset_ + phase, 1.0), frameSize, morph, channel);
+        // In the usual range one subtraction is the exact fmod(sum, 1).
+        const double sum = phaseOffset_ + std::clamp(phase, 0.0, 1.0);
+        const double wrapped = sum >= 0.0 && sum < 2.0 ? (sum >= 1.0 ? sum - 1.0 : sum) : std::fmod(sum, 1.0);
+        WavetableGen::ReadSample(frame, wrapped, frameSize, morph, channel);
         return;
     }
     float* out = GetOutputChannel(0);

@@ -87,14 +87,18 @@ bool Phasor::ApplyBoundary()
 {
     switch (boundary_) {
     case Boundary::ForwardWrap:
-        Rewrap();
-        while (phase_ >= maximum_)
-            phase_ -= span_;
+        if (!(phase_ < maximum_)) {
+            Rewrap();
+            while (phase_ >= maximum_)
+                phase_ -= span_;
+        }
         return false;
     case Boundary::BackwardWrap:
-        Rewrap();
-        while (phase_ <= minimum_)
-            phase_ += span_;
+        if (!(phase_ > minimum_)) {
+            Rewrap();
+            while (phase_ <= minimum_)
+                phase_ += span_;
+        }
         return false;
     case Boundary::Bounce:
         if (phase_ >= maximum_) {
