@@ -38,7 +38,7 @@ VeskFilter::Channel::Channel(double rate)
 {
 }
 
-VeskFilter::VeskFilter(float sampleRate, uint32_t channelCount) : sampleRate_(sampleRate)
+VeskFilter::VeskFilter(float sampleRate, uint32_t channelCount)
 {
     channels_.reserve(channelCount);
     for (uint32_t c = 0; c < channelCount; ++c)

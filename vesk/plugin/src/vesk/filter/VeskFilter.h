@@ -81,7 +81,6 @@ private:
     void Run(uint32_t frames, float* samples, Step step) KV_REALTIME;
     void ProcessChannel(Channel& channel, uint32_t frames, float* samples) KV_REALTIME;
 
-    float sampleRate_;
     float cutoff_ = 20000.0f;
     float resonance_ = 0.0f;
     float cutoffScale_ = 1.0f;

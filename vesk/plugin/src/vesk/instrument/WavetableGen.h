@@ -21,7 +21,7 @@ public:
     void Reset() override;
     void NoteOn(uint32_t offset) override;
     void NoteOff(uint32_t offset) override;
-    uint32_t Render(uint32_t frames) override KV_REALTIME;
+    uint32_t Render(uint32_t frames) KV_REALTIME override;
     // Ends the sound at offset of the next rendered block; the frames before it are kept.
     virtual void StopAt(uint32_t offset);
     virtual void ReadSample(uint32_t frame, double phase, uint32_t frameSize, float morph, uint32_t channel) KV_REALTIME;
