@@ -5,25 +5,39 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace DSP {
 
 namespace {
 
-// The wide form for lengths that are multiples of 16; others take the four-wide form.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes Load(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The wide form for lengths that are multiples of 16: sixteen partial sums (four vectors),
+// folded in halves; others take the four-wide form.
 float StraightDotProduct(int count, const float* a, const float* b) KV_REALTIME
 {
     if (count % 16 != 0)
         return Resampler::DotProduct(count, a, b);
-    float s[16] = {};
-    for (int i = 0; i < count; i += 16)
-        for (int k = 0; k < 16; ++k)
-            s[k] += a[i + k] * b[i + k];
-    for (int width = 8; width > 0; width /= 2)
-        for (int k = 0; k < width; ++k)
-            s[k] += s[k + width];
-    return s[0];
+    Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (int i = 0; i < count; i += 16) {
+        s0 += Load(a + i) * Load(b + i);
+        s1 += Load(a + i + 4) * Load(b + i + 4);
+        s2 += Load(a + i + 8) * Load(b + i + 8);
+        s3 += Load(a + i + 12) * Load(b + i + 12);
+    }
+    s0 += s2;
+    s1 += s3;
+    s0 += s1;
+    return (s0[0] + s0[2]) + (s0[1] + s0[3]);
 }
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -132,15 +146,12 @@ int Resampler::GetMinimumDelay() const { return phases_.empty() ? 0 : phases_[0]
 
 float Resampler::DotProduct(int count, const float* a, const float* b) KV_REALTIME
 {
-    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    // Lane k of the vector is partial sum k: the same additions as four scalars, four at once.
+    Lanes s = {};
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
-    }
-    float sum = (s0 + s2) + (s1 + s3);
+    for (; i + 4 <= count; i += 4)
+        s += Load(a + i) * Load(b + i);
+    float sum = (s[0] + s[2]) + (s[1] + s[3]);
     for (; i < count; ++i)
         sum += a[i] * b[i];
     return sum;
