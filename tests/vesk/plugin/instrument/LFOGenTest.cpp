@@ -81,21 +81,30 @@ TEST(LFOGenTest, OutputRangeInversionAndDepth)
 
 TEST(LFOGenTest, RandomModeHoldsAValuePerCycle)
 {
-    LfoFixture f(48000.0f, WavetableTest::Sine(48000.0f));
-    f.lfo.SetRandom(true);
-    f.lfo.SetFreeRate(2.0);
-    f.lfo.NoteOn(0);
-    const std::vector<float> y = f.Render(3000); // 96000 frames
-    std::vector<uint32_t> changes;
-    for (uint32_t i = 1; i < y.size(); ++i)
-        if (y[i] != y[i - 1])
-            changes.push_back(i);
-    EXPECT_EQ(changes, (std::vector<uint32_t>{24000, 48000, 72000}));
-    EXPECT_NE(y[0], 0.0f);
-    f.lfo.NoteOn(5);
-    const std::vector<float> again = f.Render();
-    EXPECT_NE(again[5], y.back());
-    EXPECT_EQ(again[6], again[5]);
+    struct Case {
+        bool tempoSync;
+        double freeRate, syncedRate;
+    };
+    // 2 Hz at 48 kHz: a new value at the note-on and every 24000 frames, from either rate.
+    for (const Case& c : {Case{false, 2.0, 5.0}, Case{true, 5.0, 2.0}}) {
+        LfoFixture f(48000.0f, WavetableTest::Sine(48000.0f));
+        f.lfo.SetRandom(true);
+        f.lfo.SetFreeRate(c.freeRate);
+        f.lfo.SetSyncedRate(c.syncedRate);
+        f.lfo.SetTempoSync(c.tempoSync);
+        f.lfo.NoteOn(0);
+        const std::vector<float> y = f.Render(3000); // 96000 frames
+        std::vector<uint32_t> changes;
+        for (uint32_t i = 1; i < y.size(); ++i)
+            if (y[i] != y[i - 1])
+                changes.push_back(i);
+        EXPECT_EQ(changes, (std::vector<uint32_t>{24000, 48000, 72000})) << c.tempoSync;
+        EXPECT_NE(y[0], 0.0f);
+        f.lfo.NoteOn(5);
+        const std::vector<float> again = f.Render();
+        EXPECT_NE(again[5], y.back());
+        EXPECT_EQ(again[6], again[5]);
+    }
 }
 
 TEST(LFOGenTest, FreeRunningWithoutAValidSyncKeepsItsPhase)
