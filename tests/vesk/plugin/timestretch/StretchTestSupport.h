@@ -64,6 +64,34 @@ inline Signal Drive(DSP::SimpleTimer& timer, const Signal& input, int outputCall
     return output;
 }
 
+// Runs one band stretcher (SOLA or vocoder) over inputs in calls of block frames,
+// giving it what it asks for; after() runs behind every call.
+template <typename Stretcher>
+void Feed(Stretcher& stretcher, const Signal& input, Signal& output, int block,
+          const std::function<void()>& after = {})
+{
+    const size_t channels = input.size();
+    std::vector<const float*> in(channels);
+    std::vector<float*> out(channels);
+    int64_t position = 0;
+    for (size_t done = 0; done + size_t(block) <= output[0].size(); done += size_t(block)) {
+        for (size_t c = 0; c < channels; ++c) {
+            in[c] = input[c].data();
+            out[c] = output[c].data() + done;
+        }
+        DSP::TimeStretchRequest request;
+        request.inputs = in.data();
+        request.outputs = out.data();
+        request.framesWanted = stretcher.GetRequiredInput();
+        request.framesOffered = std::min<int64_t>(request.framesWanted, int64_t(input[0].size()) - position);
+        request.inputOffset = position;
+        stretcher.Process(request);
+        position += request.framesOffered;
+        if (after)
+            after();
+    }
+}
+
 // Frequency of the strongest component of x[from, from + n) (n a power of two), by a
 // Hann-windowed DFT and parabolic interpolation of the log magnitudes.
 inline double PeakFrequency(const std::vector<float>& x, size_t from, size_t n, double rate)

@@ -9,6 +9,7 @@ namespace DSP {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr float kResetStrength = 0.2f;
 
 float Wrap(double x)
 {
@@ -16,6 +17,15 @@ float Wrap(double x)
 }
 
 } // namespace
+
+SimpleTransience::Transient SimpleVocoder::CombineTransients(const SimpleTransience::Transient& own,
+                                                            const SimpleTransience::Transient& outside)
+{
+    const float a = own.strength, l = outside.strength;
+    if ((a >= 0.2f && l >= 0.3f) || (a >= 0.1f && l >= 0.5f))
+        return {outside.position, std::max(a, l)};
+    return own;
+}
 
 SimpleVocoder::SimpleVocoder() = default;
 SimpleVocoder::~SimpleVocoder() = default;
@@ -90,16 +100,13 @@ int64_t SimpleVocoder::Process(const TimeStretchRequest& request)
         if (detection_) {
             SimpleTransience::Transient own = ownDetector_.FindTransient(w - window, w + window);
             if (outside_) {
-                const SimpleTransience::Transient other =
+                SimpleTransience::Transient other =
                     outside_->FindTransient(std::llround((w - window) * outsideScale_ - outsideOffset_),
                                             std::llround((w + window) * outsideScale_ - outsideOffset_));
-                const float a = own.strength, l = other.strength;
-                if ((a >= 0.2f && l >= 0.3f) || (a >= 0.1f && l >= 0.5f)) {
-                    own.position = std::llround((double(other.position) + outsideOffset_) / outsideScale_);
-                    own.strength = std::max(a, l);
-                }
+                other.position = std::llround((double(other.position) + outsideOffset_) / outsideScale_);
+                own = CombineTransients(own, other);
             }
-            if (own.strength >= 0.2f) {
+            if (own.strength >= kResetStrength) {
                 chosen = own.position + (position - std::llround(timeline_.OutputFor(double(own.position))));
                 reset = std::llabs(chosen - own.position) < window;
             }

@@ -48,6 +48,10 @@ public:
         markerCount_ = count;
     }
 
+    // The outside transient (on our timeline) wins when both are fairly sure or it is
+    // sure and ours is at least hinted; frames re-anchor from a strength of 0.2.
+    static SimpleTransience::Transient CombineTransients(const SimpleTransience::Transient& own,
+                                                         const SimpleTransience::Transient& outside);
     // Peaks and regions of one channel's magnitudes (bins = N / 2 + 1 values).
     static void FindPeaks(const float* magnitudes, int bins, ChannelFrame& frame);
 
