@@ -7,6 +7,8 @@
 
 #include "vesk/timestretch/SimpleTimer.h"
 
+#include "support/MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <rubberband/RubberBandStretcher.h>
 
@@ -73,14 +75,39 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-void Record(int engine, int ratioIndex, double cpu, size_t frames, double worst, double first, long latency)
+// Times calls of call(index): the first apart, the worst of the others, the CPU in all.
+struct CallTimes {
+    double cpu = 0.0;
+    double worst = 0.0;
+    double first = 0.0;
+};
+
+template <typename Call>
+CallTimes TimeCalls(size_t calls, Call&& call)
+{
+    CallTimes times;
+    const double cpu0 = ThreadSeconds();
+    for (size_t i = 0; i < calls; ++i) {
+        const auto t0 = Clock::now();
+        call();
+        const double ms = Ms(t0, Clock::now());
+        if (i == 0)
+            times.first = ms;
+        else
+            times.worst = std::max(times.worst, ms);
+    }
+    times.cpu = ThreadSeconds() - cpu0;
+    return times;
+}
+
+void Record(int engine, int ratioIndex, const CallTimes& times, size_t frames, long latency)
 {
     Figures& f = gFigures[{engine, ratioIndex}];
-    const double ns = 1e9 * cpu / (double(frames) * 2.0);
+    const double ns = 1e9 * times.cpu / (double(frames) * 2.0);
     if (f.nsPerSample == 0.0 || ns < f.nsPerSample)
         f.nsPerSample = ns;
-    f.worstMs = std::max(f.worstMs, worst);
-    f.firstMs = std::max(f.firstMs, first);
+    f.worstMs = std::max(f.worstMs, times.worst);
+    f.firstMs = std::max(f.firstMs, times.first);
     f.latency = latency;
 }
 
@@ -100,10 +127,7 @@ void Ours(benchmark::State& state)
         const float* in[2] = {input[0].data(), input[1].data()};
         float* out[2] = {left.data(), right.data()};
         int64_t position = 0;
-        double worst = 0.0, first = 0.0;
-        const double cpu0 = ThreadSeconds();
-        for (size_t call = 0; call < calls; ++call) {
-            const auto t0 = Clock::now();
+        const CallTimes times = TimeCalls(calls, [&] {
             const int64_t required = timer.GetRequiredInput();
             DSP::TimeStretchRequest request;
             request.inputs = in;
@@ -113,14 +137,9 @@ void Ours(benchmark::State& state)
             request.inputOffset = position;
             timer.Process(request);
             position += request.framesOffered;
-            const double ms = Ms(t0, Clock::now());
-            if (call == 0)
-                first = ms;
-            else
-                worst = std::max(worst, ms);
             benchmark::DoNotOptimize(left.data());
-        }
-        Record(kOurs, ratioIndex, ThreadSeconds() - cpu0, calls * kBlock, worst, first, timer.GetDelay());
+        });
+        Record(kOurs, ratioIndex, times, calls * kBlock, timer.GetDelay());
     }
 }
 
@@ -142,10 +161,7 @@ void Peer(benchmark::State& state)
         state.ResumeTiming();
         float* out[2] = {left.data(), right.data()};
         size_t position = 0;
-        double worst = 0.0, first = 0.0;
-        const double cpu0 = ThreadSeconds();
-        for (size_t call = 0; call < calls; ++call) {
-            const auto t0 = Clock::now();
+        const CallTimes times = TimeCalls(calls, [&] {
             while (stretcher.available() < kBlock && position < kLength) {
                 const size_t n = std::min(std::max<size_t>(stretcher.getSamplesRequired(), 1), kLength - position);
                 const float* in[2] = {input[0].data() + position, input[1].data() + position};
@@ -153,14 +169,9 @@ void Peer(benchmark::State& state)
                 position += n;
             }
             stretcher.retrieve(out, kBlock);
-            const double ms = Ms(t0, Clock::now());
-            if (call == 0)
-                first = ms;
-            else
-                worst = std::max(worst, ms);
             benchmark::DoNotOptimize(left.data());
-        }
-        Record(engine, ratioIndex, ThreadSeconds() - cpu0, calls * kBlock, worst, first, long(stretcher.getStartDelay()));
+        });
+        Record(engine, ratioIndex, times, calls * kBlock, long(stretcher.getStartDelay()));
     }
 }
 
@@ -200,11 +211,5 @@ void PrintSummary()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithSummary(argc, argv, [](const Bench::MedianReporter&) { PrintSummary(); });
 }
