@@ -84,7 +84,8 @@ TYPED_TEST(DataTailTTyped, CopiesOwnTheirStorage)
     EXPECT_EQ(tail.GetChannel(0)[2], TypeParam(0));
     DataTailT<TypeParam> assigned;
     assigned = copy;
-    assigned = assigned;
+    const DataTailT<TypeParam>& same = assigned;
+    assigned = same; // self-assignment changes nothing
     EXPECT_EQ(assigned.GetFill(), 4);
     EXPECT_EQ(assigned.GetChannel(0)[3], TypeParam(6));
 }

@@ -209,3 +209,21 @@ TEST(SimpleTimer, RatioChangeWhileRunningKeepsTheBandsTogether)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimpleTimer, MarkersFollowTheirInputOntoTheOutput)
+{
+    SimpleTimer timer;
+    timer.Configure(2, kRate, true, 32, 0.5, 2.0);
+    timer.SetRatio(1.5);
+    timer.SetMarker(0, 22050);
+    timer.SetMarker(1, 1000000); // beyond the input: never reached
+    const Signal input = Tone(2, 44100 * 2, 440.0, kRate);
+    Drive(timer, input, 2000);
+    ASSERT_TRUE(timer.GetMarker(0).outputValid);
+    EXPECT_NEAR(double(timer.GetMarker(0).outputPosition), 22050 * 1.5 + timer.GetDelay(), 16.0);
+    EXPECT_FALSE(timer.GetMarker(1).outputValid);
+}
+
+} // namespace

@@ -262,9 +262,11 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
         Split(nullptr, 0, int(std::min<int64_t>(chunk_, endBand_ - bandWritten_)));
     const int64_t available = endKnown_ ? std::min(bandWritten_, endBand_) : bandWritten_;
 
+    // Markers travel on the vocoder's timeline: input frame x is band frame x plus the
+    // crossover's latency, at 1 / D; its output frame m is ours m + lead.
     for (int i = 0; i < kMarkerCount; ++i) {
         lowMarkers_[size_t(i)].inputValid = markers_[size_t(i)].inputValid;
-        lowMarkers_[size_t(i)].inputPosition = markers_[size_t(i)].inputPosition / d;
+        lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
     }
     RunVocoder(available);
     if (first_) {
@@ -279,7 +281,7 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
     ShiftVocoderOutput(block_ / d);
     for (int i = 0; i < kMarkerCount; ++i)
         if (lowMarkers_[size_t(i)].outputValid) {
-            markers_[size_t(i)].outputPosition = lowMarkers_[size_t(i)].outputPosition * d;
+            markers_[size_t(i)].outputPosition = lowMarkers_[size_t(i)].outputPosition * d - lead_;
             markers_[size_t(i)].outputValid = true;
         }
 
