@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -72,18 +73,36 @@ TEST(Correlator, AutoFormsEqualDirectSums)
     Correlator k;
     k.Init(length);
     const std::vector<float> x = Noise(size_t(length), 7);
-    std::vector<float> out(static_cast<size_t>(length)), magnitude(static_cast<size_t>(length));
+    std::vector<float> out(static_cast<size_t>(length));
     k.AutoCorrelate(x.data(), out.data(), 100);
     for (int t = 0; t <= 100; ++t) {
         const double expected = DirectLag(x, x, t, k, true) * Norm(k, t);
         EXPECT_NEAR(out[size_t(t)], expected, 1e-4 * std::fabs(DirectLag(x, x, 0, k, true) * Norm(k, 0))) << t;
     }
-    // The magnitude form of a single impulse equals its power form (one bin value).
-    std::vector<float> impulse(size_t(length), 0.0f);
-    impulse[0] = 2.0f;
-    k.MagnitudeCorrelate(impulse.data(), magnitude.data(), 10, -1, false, false);
-    for (int t = 0; t <= 10; ++t)
-        EXPECT_NEAR(magnitude[size_t(t)], t == 0 ? 2.0 * k.GetTransformSize() / 2 : 0.0, 1e-2) << t;
+}
+
+TEST(Correlator, MagnitudeFormIsTheCosineTransformOfTheMagnitudes)
+{
+    const int length = 48;
+    Correlator k;
+    k.Init(length);
+    const int m = k.GetTransformSize();
+    const std::vector<float> x = Noise(size_t(length), 5);
+    // The windowed, zero-padded frame's magnitudes by the DFT's definition.
+    std::vector<float> padded(size_t(m), 0.0f);
+    for (int i = 0; i < length; ++i)
+        padded[size_t(i)] = x[size_t(i)] * k.GetWindow()[i];
+    const auto bins = DSPTest::DirectDft(padded.data(), size_t(m));
+    std::vector<float> out(static_cast<size_t>(length)), plain(static_cast<size_t>(length));
+    k.MagnitudeCorrelate(x.data(), out.data(), -1, -1, true, true);
+    k.MagnitudeCorrelate(x.data(), plain.data(), -1, -1, true, false);
+    for (int t = 0; t < length; ++t) {
+        double expected = (std::abs(bins[0]) + (t % 2 ? -1.0 : 1.0) * std::abs(bins[size_t(m / 2)])) / 2;
+        for (int b = 1; b < m / 2; ++b)
+            expected += std::abs(bins[size_t(b)]) * std::cos(std::numbers::pi * b * t / (m / 2));
+        EXPECT_NEAR(plain[size_t(t)], expected, 1e-4 * std::abs(bins[0]) + 1e-4) << t;
+        EXPECT_NEAR(out[size_t(t)], expected * Norm(k, t), 1e-3 * std::fabs(expected * Norm(k, t)) + 1e-3) << t;
+    }
 }
 
 TEST(Correlator, CrossFormEqualsDirectSumsAndFindsAShift)
