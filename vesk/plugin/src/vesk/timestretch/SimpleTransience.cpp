@@ -36,7 +36,7 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     hopPointers_.resize(size_t(analysed_));
     for (int c = 0; c < analysed_; ++c)
         spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * size_t(fftSize_ + 2);
-    levels_.assign(size_t(bins_), 0.0f);
+    levels_.assign(size_t(bins_) + 8, 0.0f);
     smoothed_.assign(size_t(bins_), 0.0f);
     for (int i = 0; i < 9; ++i)
         kernel_[i] = float((1.0 - std::cos(2.0 * std::numbers::pi * (i + 0.5) / 9.0)) / 9.0);
@@ -93,19 +93,19 @@ void SimpleTransience::ProcessHop(const float* const* frames)
     double sum = 0.0;
     for (int c = 0; c < analysed_; ++c) {
         const float* spectrum = spectraPointers_[size_t(c)];
+        // Levels with four bins reflected at each end, for the 9-point smoothing.
+        float* padded = levels_.data() + 4;
         for (int k = 0; k < bins_; ++k)
-            levels_[size_t(k)] = std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
+            padded[k] = std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
+        for (int i = 1; i <= 4; ++i) {
+            padded[-i] = padded[std::min(i, bins_ - 1)];
+            padded[bins_ - 1 + i] = padded[std::max(0, bins_ - 1 - i)];
+        }
         float largest = 0.0f;
         for (int k = 0; k < bins_; ++k) {
             float v = 0.0f;
-            for (int i = 0; i < 9; ++i) {
-                int j = k + i - 4;
-                if (j < 0)
-                    j = -j;
-                if (j >= bins_)
-                    j = 2 * (bins_ - 1) - j;
-                v += kernel_[i] * levels_[size_t(std::clamp(j, 0, bins_ - 1))];
-            }
+            for (int i = 0; i < 9; ++i)
+                v += kernel_[i] * padded[k + i - 4];
             smoothed_[size_t(k)] = v;
             largest = std::max(largest, v);
         }
@@ -114,8 +114,9 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         for (int k = 0; k < bins_; ++k) {
             const double average = averages_[size_t(c * bins_ + k)].Push(double(smoothed_[size_t(k)]));
             const double d = std::max(average, 0.0);
-            const double e = std::sqrt(d / (double(slot[k]) + floor));
-            const double score = e <= 2.0 ? 0.0 : e >= 10.0 ? 1.0 : (e - 2.0) * 0.125;
+            // e = sqrt(ratio): 0 up to e = 2, 1 from e = 10, linear between.
+            const double ratio = d / (double(slot[k]) + floor);
+            const double score = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (std::sqrt(ratio) - 2.0) * 0.125;
             slot[k] = float(d);
             sum += score * score;
         }

@@ -66,7 +66,7 @@ private:
     std::vector<float> spectra_;    // analysed x (M + 2)
     std::vector<float*> spectraPointers_;
     std::vector<const float*> hopPointers_;
-    std::vector<float> levels_;     // one channel's bin magnitudes
+    std::vector<float> levels_;     // one channel's bin magnitudes, 4 reflected bins each side
     std::vector<float> smoothed_;
     float kernel_[9] = {};
     std::vector<float> history_;    // f slots x analysed x K
