@@ -73,9 +73,8 @@ int64_t SimpleSOLA::Process(const TimeStretchRequest& request)
         const int64_t position = timeline_.GetOutputPosition();
         if (ReachedEnd())
             break;
-        const double mapped = timeline_.InputFor(double(position));
-        const int64_t w = int64_t(std::llround(mapped));
-        const int64_t window = std::llround(searchBase_ / std::max(1.0, std::pow(timeline_.GetRatio(), 0.25)));
+        const int64_t w = MappedInput();
+        const int64_t window = SearchWindow(searchBase_);
         int64_t chosen = w;
         bool transient = false;
         if (detection_) {

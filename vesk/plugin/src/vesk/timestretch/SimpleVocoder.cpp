@@ -93,8 +93,8 @@ int64_t SimpleVocoder::Process(const TimeStretchRequest& request)
         const int64_t position = timeline_.GetOutputPosition();
         if (ReachedEnd())
             break;
-        const int64_t w = std::llround(timeline_.InputFor(double(position)));
-        const int64_t window = std::llround(searchBase_ / std::max(1.0, std::pow(timeline_.GetRatio(), 0.25)));
+        const int64_t w = MappedInput();
+        const int64_t window = SearchWindow(searchBase_);
         int64_t chosen = w;
         bool reset = false;
         if (detection_) {

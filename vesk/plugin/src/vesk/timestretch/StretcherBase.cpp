@@ -87,6 +87,16 @@ void StretcherBase::TakeInput(const TimeStretchRequest& request, int64_t latency
     consumed_ += taken;
 }
 
+int64_t StretcherBase::MappedInput() const
+{
+    return std::llround(timeline_.InputFor(double(timeline_.GetOutputPosition())));
+}
+
+int64_t StretcherBase::SearchWindow(double base) const
+{
+    return std::llround(base / std::max(1.0, std::pow(timeline_.GetRatio(), 0.25)));
+}
+
 bool StretcherBase::ReachedEnd()
 {
     if (endKnown_ && timeline_.GetOutputPosition() >= endOutput_ + frameSize_ / 2 && output_.IsEmpty())

@@ -45,6 +45,10 @@ protected:
     // Notes the end when fewer frames are offered than wanted, appends what is taken
     // and feeds it to detector (when given).
     void TakeInput(const TimeStretchRequest& request, int64_t latency, SimpleTransience* detector);
+    // The input position mapped from the current output position, rounded half away
+    // from zero, and the transient search half-width round(base / max(1, ratio^(1/4))).
+    int64_t MappedInput() const;
+    int64_t SearchWindow(double base) const;
     // Sets the finished flag once the output has reached the end.
     bool ReachedEnd();
     // Silence behind what was delivered; the block, or the end's offset in it.
