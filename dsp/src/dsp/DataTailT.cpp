@@ -61,8 +61,10 @@ void DataTailT<T>::SetBlockFrames(int blockFrames)
         return;
     }
     std::vector<std::vector<T>> history(storage_.size());
-    for (size_t i = 0; i < storage_.size(); ++i)
-        history[i].assign(storage_[i].begin(), storage_[i].begin() + std::min<long>(tailFrames_, long(storage_[i].size())));
+    for (size_t i = 0; i < storage_.size(); ++i) {
+        const long kept = std::min<long>(tailFrames_, long(storage_[i].size()));
+        history[i].assign(storage_[i].begin(), storage_[i].begin() + kept);
+    }
     Configure(channelCount_, tag_, blockFrames, tailFrames_, true);
     for (size_t i = 0; i < storage_.size(); ++i)
         std::copy(history[i].begin(), history[i].end(), storage_[i].begin());

@@ -80,7 +80,9 @@ int64_t SimpleSOLA::Process(const TimeStretchRequest& request)
         if (detection_) {
             const SimpleTransience::Transient t = detector_->FindTransient(w - window, w + window);
             const int64_t since = anchored_ ? position - std::llround(timeline_.OutputFor(double(anchor_))) : 0;
-            if (anchored_ && since > 0 && since <= half - (frameSize_ / 4 - crossfade_ / 2) + detector_->GetFFTSize()) {
+            const int64_t reach = half - (frameSize_ / 4 - crossfade_ / 2) + detector_->GetFFTSize();
+            const bool continued = anchored_ && since > 0 && since <= reach;
+            if (continued) {
                 // The frame after an anchored one goes on at the transient's speed while
                 // the transient (or where it may really lie, up to a detector frame
                 // later) still falls before this frame's new part: otherwise it would be
@@ -92,7 +94,7 @@ int64_t SimpleSOLA::Process(const TimeStretchRequest& request)
                 transient = std::llabs(chosen - t.position) < window;
                 anchor_ = t.position;
             }
-            anchored_ = transient && !anchored_;
+            anchored_ = transient && !continued;
         }
         input_.Read(frame_.GetChannels(), chosen - half, frameSize_);
         OverlapAdd(transient);

@@ -176,7 +176,8 @@ void SimpleTimer::Split(const float* const* inputs, int64_t offset, int frames)
         // From band position lead on, where the high band's timeline starts.
         const int skip = int(std::clamp<int64_t>(lead_ - (bandWritten_ - frames), 0, frames));
         for (int c = 0; c < channels_; ++c)
-            Util::VecMath::Add(frames, scratch_.GetChannel(c), scratch_.GetChannel(channels_ + c), crossoverInput_.GetChannel(c));
+            Util::VecMath::Add(frames, scratch_.GetChannel(c), scratch_.GetChannel(channels_ + c),
+                               crossoverInput_.GetChannel(c));
         if (frames > skip)
             fullBand_.Analyze(crossoverInput_.GetChannels(), frames - skip, skip);
     }

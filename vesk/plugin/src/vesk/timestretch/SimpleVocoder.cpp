@@ -202,9 +202,10 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
                 (double(p.fractions[size_t(pj)]) + f.fractions[size_t(j)]) * std::numbers::pi * double(advance) / n;
             const double deviation = Wrap(f.phases[size_t(k)] - p.phases[size_t(pk)] - expected) + expected;
             f.synthesis[size_t(k)] = Wrap(deviation * scale + p.synthesis[size_t(pk)]);
+            const double locked = double(f.synthesis[size_t(k)]) - f.phases[size_t(k)];
             for (int m = f.regionStart[size_t(j)]; m < f.regionEnd[size_t(j)]; ++m)
                 if (m != k)
-                    f.synthesis[size_t(m)] = Wrap(double(f.synthesis[size_t(k)]) + f.phases[size_t(m)] - f.phases[size_t(k)]);
+                    f.synthesis[size_t(m)] = Wrap(locked + f.phases[size_t(m)]);
         }
     }
 
