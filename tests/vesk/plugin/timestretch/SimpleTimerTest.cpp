@@ -113,12 +113,12 @@ TEST_P(SimpleTimerTiming, EveryClickOnceWhereTheRatioPutsIt)
     const Signal output = Drive(timer, input, calls, {}, &end);
     const std::vector<float>& y = output[0];
 
-    // Peaks of the output envelope, at least 100 ms apart.
+    // Peaks of the output, at least half the stretched click spacing apart.
     double loudest = 0.0;
     for (float v : y)
         loudest = std::max(loudest, double(std::fabs(v)));
     std::vector<size_t> found;
-    const size_t guard = size_t(0.1 * kRate);
+    const size_t guard = size_t(0.5 * double(spacing) * ratio);
     for (size_t i = 0; i < y.size(); ++i) {
         if (std::fabs(y[i]) < 0.3 * loudest)
             continue;
@@ -148,7 +148,7 @@ TEST_P(SimpleTimerTiming, EveryClickOnceWhereTheRatioPutsIt)
         ASSERT_EQ(y[i], 0.0f) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, SimpleTimerTiming, ::testing::Values(0.75, 1.5, 2.0));
+INSTANTIATE_TEST_SUITE_P(Ratios, SimpleTimerTiming, ::testing::Values(0.75, 1.5, 2.0, 0.5, 1.23));
 
 } // namespace
 

@@ -74,19 +74,24 @@ int64_t SimpleSOLA::Process(const TimeStretchRequest& request)
         if (ReachedEnd())
             break;
         const int64_t w = MappedInput();
-        const int64_t window = SearchWindow(searchBase_);
+        // Below a ratio of about 0.6 the input advances more per frame than the
+        // search window spans: widened to half the advance, no transient falls
+        // between two frames' windows.
+        const int64_t window = std::max<int64_t>(SearchWindow(searchBase_),
+                                                 int64_t(std::ceil(hop_ / (2.0 * timeline_.GetRatio()))));
         int64_t chosen = w;
         bool transient = false;
         if (detection_) {
             const SimpleTransience::Transient t = detector_->FindTransient(w - window, w + window);
             const int64_t since = anchored_ ? position - std::llround(timeline_.OutputFor(double(anchor_))) : 0;
-            const int64_t reach = half - (frameSize_ / 4 - crossfade_ / 2) + detector_->GetFFTSize();
+            const int64_t reach = half + detector_->GetFFTSize();
             const bool continued = anchored_ && since > 0 && since <= reach;
             if (continued) {
-                // The frame after an anchored one goes on at the transient's speed while
-                // the transient (or where it may really lie, up to a detector frame
-                // later) still falls before this frame's new part: otherwise it would be
-                // cut between the two frames.
+                // The frame after an anchored one goes on at the transient's speed (and
+                // without a search) unless the transient, or where it may really lie up
+                // to a detector frame later, is well inside the anchored frame's part:
+                // otherwise it could be cut between the two frames. Going on needlessly
+                // costs nothing, the part already written is not written again.
                 chosen = anchor_ + since;
                 transient = true;
             } else if (t.strength >= kTransientStrength) {
