@@ -1,0 +1,121 @@
+#include "vesk/timestretch/SimpleTransience.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+using DSP::SimpleTransience;
+
+constexpr double kRate = 44100.0;
+constexpr int64_t kSettled = 4410;
+
+// Noise whose level changes by the given factors at the given frames.
+std::vector<float> SteppedNoise(size_t length, std::vector<std::pair<size_t, float>> steps, uint32_t seed = 4)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> normal(0.0f, 0.001f);
+    std::vector<float> x(length);
+    float gain = 1.0f;
+    size_t next = 0;
+    for (size_t i = 0; i < length; ++i) {
+        while (next < steps.size() && steps[next].first == i)
+            gain = steps[next++].second;
+        x[i] = gain * normal(rng);
+    }
+    return x;
+}
+
+void Analyze(SimpleTransience& detector, const std::vector<float>& x, int block = 441)
+{
+    for (size_t done = 0; done < x.size(); done += size_t(block)) {
+        const float* channels[1] = {x.data() + done};
+        detector.Analyze(channels, int(std::min(x.size() - done, size_t(block))));
+    }
+}
+
+TEST(SimpleTransience, SizesAt44100)
+{
+    SimpleTransience detector;
+    detector.Configure(1, kRate, 1024);
+    EXPECT_EQ(detector.GetFFTSize(), 128);
+    EXPECT_EQ(detector.GetHop(), 32);
+    EXPECT_EQ(detector.GetTenMsHops(), 14);
+    EXPECT_EQ(detector.GetHalfLength(), 9);
+    EXPECT_EQ(detector.GetSpacing(), 55);
+    EXPECT_EQ(detector.GetLatency(), (9 + 7) * 32 + 64);
+}
+
+TEST(SimpleTransience, SteadyToneGivesNone)
+{
+    SimpleTransience detector;
+    detector.Configure(1, kRate, 1024);
+    std::vector<float> tone(44100);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * float(std::sin(2.0 * std::numbers::pi * 1000.0 * double(i) / kRate));
+    Analyze(detector, tone);
+    // Past the start, where the averages rise from their start value.
+    EXPECT_EQ(detector.FindTransient(4410, 44100).strength, 0.0f);
+    EXPECT_LT(detector.GetOnset(), 0.1f);
+}
+
+TEST(SimpleTransience, StepIsPlacedBackByTheDetectorDelay)
+{
+    SimpleTransience detector;
+    detector.Configure(1, kRate, 1024);
+    const size_t step = 22050;
+    Analyze(detector, SteppedNoise(44100, {{step, 100.0f}}));
+    // The start is an onset too (the averages start from 0): look past it.
+    const SimpleTransience::Transient t = detector.FindTransient(kSettled, 44100);
+    EXPECT_GE(t.strength, 0.5f);
+    // f / 2 + a + M / (2u) - 1 = 17 hops behind the hop that reports it: at the step.
+    EXPECT_NEAR(double(t.position), double(step), 2.0 * detector.GetHop());
+    // Only one.
+    EXPECT_EQ(detector.FindTransient(kSettled, t.position - 1).strength, 0.0f);
+    EXPECT_EQ(detector.FindTransient(t.position + 1, 44100).strength, 0.0f);
+}
+
+TEST(SimpleTransience, ClickOutOfSilenceIsPlacedWhereItStarts)
+{
+    SimpleTransience detector;
+    detector.Configure(1, kRate, 1024);
+    std::vector<float> x(22050, 0.0f);
+    x[11025] = 0.9f;
+    Analyze(detector, x);
+    const SimpleTransience::Transient t = detector.FindTransient(0, 22050);
+    EXPECT_GE(t.strength, 0.1f);
+    EXPECT_LE(double(t.position), 11025.0);
+    EXPECT_GE(double(t.position), 11025.0 - detector.GetFFTSize() - detector.GetHop());
+}
+
+TEST(SimpleTransience, OnsetsCloserThanTheSpacingKeepTheStronger)
+{
+    SimpleTransience detector;
+    detector.Configure(1, kRate, 1024);
+    // A weak onset, then 20 ms later a much stronger one.
+    const size_t first = 22050, second = first + 882;
+    Analyze(detector, SteppedNoise(44100, {{first, 8.0f}, {second, 800.0f}}));
+    const SimpleTransience::Transient t = detector.FindTransient(kSettled, 44100);
+    EXPECT_NEAR(double(t.position), double(second), 3.0 * detector.GetHop());
+    EXPECT_EQ(detector.FindTransient(kSettled, int64_t(second) - 10 * detector.GetHop()).strength, 0.0f);
+}
+
+TEST(SimpleTransience, MonoAddsTheSecondChannel)
+{
+    // The onset is only in channel 1.
+    SimpleTransience detector(true);
+    detector.Configure(2, kRate, 1024);
+    const std::vector<float> quiet = SteppedNoise(44100, {});
+    const std::vector<float> loud = SteppedNoise(44100, {{22050, 100.0f}}, 9);
+    for (size_t done = 0; done < quiet.size(); done += 441) {
+        const float* channels[2] = {quiet.data() + done, loud.data() + done};
+        detector.Analyze(channels, 441);
+    }
+    EXPECT_GE(detector.FindTransient(kSettled, 44100).strength, 0.5f);
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "vesk/timestretch/RunningHann.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace DSP {
+
+template <typename T>
+void RunningHann<T>::Configure(int halfLength, T startValue)
+{
+    length_ = 2 * std::max(0, halfLength) + 1;
+    inverseLength_ = T(1) / T(length_);
+    rotateCos_ = T(std::cos(2.0 * std::numbers::pi / length_));
+    rotateSin_ = T(std::sin(2.0 * std::numbers::pi / length_));
+    injectCos_ = T(-std::cos(std::numbers::pi / length_));
+    injectSin_ = T(std::sin(std::numbers::pi / length_));
+    start_ = startValue;
+    ring_.assign(size_t(length_), startValue);
+    built_ = false;
+    Rebuild();
+}
+
+template <typename T>
+void RunningHann<T>::Rebuild()
+{
+    if (built_)
+        return;
+    std::fill(ring_.begin(), ring_.end(), start_);
+    position_ = 0;
+    Recompute();
+    built_ = true;
+}
+
+template <typename T>
+void RunningHann<T>::Recompute()
+{
+    // Oldest to newest through the same recurrence, from zero.
+    T re = 0, im = 0, total = 0;
+    for (int i = 0; i < length_; ++i) {
+        const T x = ring_[size_t((position_ + i) % length_)];
+        const T r = rotateCos_ * re + rotateSin_ * im + x * injectCos_;
+        im = rotateCos_ * im - rotateSin_ * re + x * injectSin_;
+        re = r;
+        total += x;
+    }
+    real_ = re;
+    imaginary_ = im;
+    total_ = total;
+}
+
+template <typename T>
+T RunningHann<T>::Push(T value)
+{
+    const T d = value - ring_[size_t(position_)];
+    const T re = rotateCos_ * real_ + rotateSin_ * imaginary_ + d * injectCos_;
+    imaginary_ = rotateCos_ * imaginary_ - rotateSin_ * real_ + d * injectSin_;
+    real_ = re;
+    total_ += d;
+    ring_[size_t(position_)] = value;
+    if (++position_ == length_) {
+        position_ = 0;
+        if (++counter_ >= period_) {
+            counter_ = 0;
+            Recompute();
+        }
+    }
+    return (real_ + total_) * inverseLength_;
+}
+
+template <typename T>
+void RunningHanns<T>::Configure(int count, int halfLength, T startValue)
+{
+    this->assign(size_t(std::max(0, count)), RunningHann<T>());
+    for (auto& average : *this)
+        average.Configure(halfLength, startValue);
+    SetRecomputePeriod(128);
+}
+
+template <typename T>
+void RunningHanns<T>::SetRecomputePeriod(int period)
+{
+    const size_t count = this->size();
+    for (size_t i = 0; i < count; ++i)
+        (*this)[i].SetRecompute(period, int(std::lround(double(i) * (period - 1) / double(count))));
+}
+
+template class RunningHann<double>;
+template class RunningHanns<double>;
+
+} // namespace DSP

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+namespace DSP {
+
+// Hann-weighted moving average of the last L = 2a + 1 values, updated recursively:
+// the weights 1 - cos(2 pi (m + 0.5) / L) (m = 0 newest) come from a rotating
+// complex sum. Rounding drift is removed by recomputing the sums exactly from the
+// ring once every `period` ring cycles.
+//
+// Configure allocates (configuration thread); Push and Rebuild are real-time safe.
+template <typename T>
+class RunningHann {
+public:
+    RunningHann() = default;
+    virtual ~RunningHann() = default;
+
+    void Configure(int halfLength, T startValue);
+    // The ring filled with the start value, the sums exact.
+    void Rebuild();
+    // The average including value.
+    T Push(T value);
+
+    void SetRecompute(int period, int counter)
+    {
+        period_ = period;
+        counter_ = counter;
+    }
+    int GetLength() const { return length_; }
+
+private:
+    void Recompute();
+
+    int length_ = 1;
+    T inverseLength_ = 1;
+    T rotateCos_ = 1, rotateSin_ = 0;
+    T injectCos_ = -1, injectSin_ = 0;
+    T start_ = 0;
+    std::vector<T> ring_;
+    int position_ = 0;
+    int counter_ = 0;
+    int period_ = 128;
+    bool built_ = false;
+    T total_ = 0;
+    T real_ = 0, imaginary_ = 0;
+};
+
+// One running average per bin; their exact recomputations fall on different pushes.
+template <typename T>
+class RunningHanns : public std::vector<RunningHann<T>> {
+public:
+    void Configure(int count, int halfLength, T startValue);
+    void SetRecomputePeriod(int period);
+};
+
+extern template class RunningHann<double>;
+extern template class RunningHanns<double>;
+
+} // namespace DSP

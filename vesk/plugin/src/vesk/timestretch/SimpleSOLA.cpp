@@ -1,0 +1,167 @@
+#include "vesk/timestretch/SimpleSOLA.h"
+
+#include "kvbase/util/VecMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DSP {
+
+namespace {
+
+constexpr float kTransientStrength = 0.1f;
+
+} // namespace
+
+SimpleSOLA::SimpleSOLA() = default;
+SimpleSOLA::~SimpleSOLA() = default;
+
+int SimpleSOLA::Configure(int channels, double rate, bool detection, int block, double low, double high,
+                          SimpleTransience* detector)
+{
+    const int frameSize = PowerOfTwoAtLeast(0.0175 * rate);
+    ConfigureBase(channels, rate, detection, block, low, high, frameSize, frameSize / 2);
+    const double inverseLow = 1.0 / low_;
+    crossfade_ = frameSize_ / 8;
+    fadeOut_.resize(size_t(crossfade_));
+    fadeIn_.resize(size_t(crossfade_));
+    gain_.resize(size_t(crossfade_));
+    for (int i = 0; i < crossfade_; ++i) {
+        const double l = 0.5 + 0.5 * std::cos(std::numbers::pi * (i + 0.5) / crossfade_);
+        fadeOut_[size_t(i)] = float(std::pow(l, 0.7));
+        fadeIn_[size_t(i)] = float(std::pow(1.0 - l, 0.7));
+    }
+    const int half = frameSize_ / 2;
+    correlator_.Init(half, -1, true);
+    searchBase_ = 0.8 * half;
+    monoFrame_.assign(size_t(half), 0.0f);
+    monoAccumulator_.assign(size_t(half), 0.0f);
+    correlation_.assign(size_t(half), 0.0f);
+
+    const double blockInput = block_ * (detection ? inverseLow : 1.0);
+    if (detector) {
+        detector_ = detector;
+    } else {
+        ownDetector_.Configure(channels_, rate, int(3.0 * frameSize_ * inverseLow + blockInput + rate));
+        detector_ = &ownDetector_;
+    }
+    ConfigureInput(detector_->GetLatency());
+    lastLag_ = 0;
+    anchored_ = false;
+    anchor_ = 0;
+    return hop_ - frameSize_ / 2;
+}
+
+int64_t SimpleSOLA::GetLatency() const
+{
+    return LatencyWith(detector_->GetLatency());
+}
+
+int64_t SimpleSOLA::GetRequiredInput() const
+{
+    return RequiredWith(detector_->GetLatency());
+}
+
+int64_t SimpleSOLA::Process(const TimeStretchRequest& request)
+{
+    TakeInput(request, GetLatency(), detection_ && detector_ == &ownDetector_ ? &ownDetector_ : nullptr);
+
+    const int half = frameSize_ / 2;
+    int delivered = output_.Deliver(request.outputs, 0, block_);
+    while (delivered < block_) {
+        const int64_t position = timeline_.GetOutputPosition();
+        if (ReachedEnd())
+            break;
+        const int64_t w = MappedInput();
+        // Below a ratio of about 0.6 the input advances more per frame than the
+        // search window spans: widened to half the advance, no transient falls
+        // between two frames' windows.
+        const int64_t window = std::max<int64_t>(SearchWindow(searchBase_),
+                                                 int64_t(std::ceil(hop_ / (2.0 * timeline_.GetRatio()))));
+        int64_t chosen = w;
+        bool transient = false;
+        if (detection_) {
+            const SimpleTransience::Transient t = detector_->FindTransient(w - window, w + window);
+            const int64_t since = anchored_ ? position - std::llround(timeline_.OutputFor(double(anchor_))) : 0;
+            const int64_t reach = half + detector_->GetFFTSize();
+            const bool continued = anchored_ && since > 0 && since <= reach;
+            if (continued) {
+                // The frame after an anchored one goes on at the transient's speed (and
+                // without a search) unless the transient, or where it may really lie up
+                // to a detector frame later, is well inside the anchored frame's part:
+                // otherwise it could be cut between the two frames. Going on needlessly
+                // costs nothing, the part already written is not written again.
+                chosen = anchor_ + since;
+                transient = true;
+            } else if (t.strength >= kTransientStrength) {
+                chosen = t.position + (position - std::llround(timeline_.OutputFor(double(t.position))));
+                transient = std::llabs(chosen - t.position) < window;
+                anchor_ = t.position;
+            }
+            anchored_ = transient && !continued;
+        }
+        input_.Read(frame_.GetChannels(), chosen - half, frameSize_);
+        OverlapAdd(transient);
+        output_.EndFrame(position >= half);
+        timeline_.Advance(hop_);
+        delivered += output_.Deliver(request.outputs, delivered, block_);
+    }
+    return FinishCall(request.outputs, delivered);
+}
+
+void SimpleSOLA::OverlapAdd(bool transient)
+{
+    const int half = frameSize_ / 2;
+    const int b = frameSize_ / 4 - crossfade_ / 2;
+    const int c = b / 2;
+    const float* f0 = frame_.GetChannel(0);
+    const float* a0 = output_.GetAccumulator(0);
+    if (channels_ >= 2) {
+        Util::VecMath::Add(half, f0, frame_.GetChannel(1), monoFrame_.data());
+        Util::VecMath::Add(half, a0, output_.GetAccumulator(1), monoAccumulator_.data());
+    } else {
+        Util::VecMath::Copy(half, f0, monoFrame_.data());
+        Util::VecMath::Copy(half, a0, monoAccumulator_.data());
+    }
+    int lag = 0;
+    if (!transient) {
+        const int maxLag = c - 1;
+        correlator_.CrossCorrelate(monoFrame_.data(), monoAccumulator_.data(), correlation_.data(), maxLag, half,
+                                   true, false);
+        // Nothing written yet (or nothing alike): keep the nominal place.
+        float best = 0.0f;
+        for (int i = 0; i <= 2 * maxLag; ++i)
+            if (correlation_[size_t(i)] > best) {
+                best = correlation_[size_t(i)];
+                lag = i - maxLag;
+            }
+    }
+    lastLag_ = lag;
+    // Frame sample j matches accumulator sample j - lag.
+    const int e = b - lag;
+    const int rest = std::min(frameSize_ - crossfade_ - b, frameSize_ - crossfade_ - e);
+
+    // The curves keep the power of unlike material; where the two agree their sum
+    // (above 1 mid-fade) is taken back by the agreement, so a join of alike
+    // material stays level.
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (int i = 0; i < crossfade_; ++i) {
+        const double x = monoAccumulator_[size_t(e + i)], y = monoFrame_[size_t(b + i)];
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    const float agreement = aa > 0.0 && bb > 0.0 ? float(std::clamp(ab / std::sqrt(aa * bb), 0.0, 1.0)) : 0.0f;
+    for (int i = 0; i < crossfade_; ++i)
+        gain_[size_t(i)] = 1.0f / (1.0f + agreement * (fadeOut_[size_t(i)] + fadeIn_[size_t(i)] - 1.0f));
+    for (int ch = 0; ch < channels_; ++ch) {
+        float* a = output_.GetAccumulator(ch);
+        const float* f = frame_.GetChannel(ch);
+        for (int i = 0; i < crossfade_; ++i)
+            a[e + i] = (a[e + i] * fadeOut_[size_t(i)] + f[b + i] * fadeIn_[size_t(i)]) * gain_[size_t(i)];
+        Util::VecMath::Copy(rest, f + b + crossfade_, a + e + crossfade_);
+    }
+}
+
+} // namespace DSP

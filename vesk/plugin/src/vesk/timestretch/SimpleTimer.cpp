@@ -1,0 +1,312 @@
+#include "vesk/timestretch/SimpleTimer.h"
+
+#include "kvbase/util/VecMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DSP {
+
+namespace {
+
+constexpr float kSteepness = 1.0f;
+constexpr float kKaiserBeta = 9.0f;
+constexpr int kFirstVocoderMargin = 64;
+
+} // namespace
+
+SimpleTimer::SimpleTimer() = default;
+SimpleTimer::~SimpleTimer() = default;
+
+void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block, double low, double high,
+                            SimpleTransience* detector)
+{
+    channels_ = std::max(1, channels);
+    block_ = std::max(1, block);
+    rate_ = rate;
+    ratio_ = 1.0;
+    low_ = std::max(1e-3, std::min(low, high));
+    high_ = std::max(low_, high);
+
+    // D = 2^round(log2(fs / 7000)), at most the block; it also divides the block, so
+    // a block of output is a whole number of low-rate frames.
+    const double exponent = std::log2(rate / 7000.0);
+    decimation_ = 1 << std::max(0, int(std::lround(exponent)));
+    decimation_ = std::min(decimation_, block_);
+    while (decimation_ > 1 && block_ % decimation_ != 0)
+        decimation_ /= 2;
+    const int d = decimation_;
+    chunk_ = 8;
+    while (chunk_ < 0.007 * rate)
+        chunk_ *= 2;
+    lowChunk_ = std::max(1, chunk_ / d);
+    history_ = lowChunk_ / 2 + 1;
+    const int lowBlock = block_ / d;
+
+    split_ = float(0.425 * rate / d);
+    crossover_.Prepare(channels_, int(rate), chunk_);
+    crossover_.Configure(2, chunk_, &split_, float(rate), kSteepness, kKaiserBeta, true);
+    resampler_.SetRatio(d, 1, chunk_, kKaiserBeta);
+    resampler_.SetChannels(channels_, std::max({lowChunk_, history_, lowBlock}), int(rate / d));
+    // The resampler's history is primed and dropped on the first call; the low band
+    // then leads by the part of it beyond the filter's delay, which the high band's
+    // read position matches.
+    lead_ = history_ * d - resampler_.GetDelay();
+
+    // Onsets are found on the two bands summed (the input, delayed): the split's
+    // ringing would otherwise announce a click in silence well before it.
+    if (!detector) {
+        fullBand_.Configure(channels_, rate, chunk_);
+        detector = &fullBand_;
+        ownFullBand_ = true;
+    } else {
+        ownFullBand_ = false;
+    }
+    sola_.Configure(channels_, rate, true, block_, low_, high_, detector);
+    vocoder_.Configure(channels_, rate / d, true, lowBlock, low_, high_, &sola_.GetDetector(), d, lead_);
+
+    bandCapacity_ = int(std::max<int64_t>(sola_.GetLatency(), d * vocoder_.GetLatency()) + d + 2 * chunk_ +
+                        lead_ + crossover_.GetLatency() + int64_t(0.5 * rate));
+    bands_.Configure(2 * channels_, int(rate), uint32_t(bandCapacity_), 0, true);
+    crossoverInput_.Configure(channels_, 0, chunk_, 0, true);
+    scratch_.Configure(2 * channels_, int(rate), uint32_t(chunk_), 0, true);
+    vocoderInput_.Configure(channels_, int(rate / d), uint32_t(2 * vocoder_.GetLatency()), 0, true);
+    vocoderOutput_.Configure(channels_, int(rate / d), uint32_t(2 * lowBlock + history_), 0, true);
+    solaOutput_.Configure(channels_, int(rate), uint32_t(block_), 0, true);
+    discard_.Configure(channels_, int(rate), uint32_t(history_ * d), 0, true);
+    pointers_.assign(size_t(2 * channels_), nullptr);
+    highPointers_.assign(size_t(channels_), nullptr);
+    vocoderPointers_.assign(size_t(channels_), nullptr);
+    for (int c = 0; c < channels_; ++c)
+        highPointers_[size_t(c)] = bands_.GetChannel(channels_ + c);
+    vocoder_.SetMarkers(lowMarkers_.data(), kMarkerCount);
+
+    markers_.fill(StretchMarker{});
+    lowMarkers_.fill(StretchMarker{});
+    consumed_ = 0;
+    endKnown_ = false;
+    endBand_ = 0;
+    bandWritten_ = 0;
+    vocoderFill_ = 0;
+    inputAnchor_ = 0;
+    outputAnchor_ = 0.0;
+    lastInput_ = 0;
+    finished_ = false;
+    first_ = true;
+    configured_ = true;
+}
+
+int64_t SimpleTimer::GetLatency() const
+{
+    return std::max<int64_t>(sola_.GetLatency(), decimation_ * vocoder_.GetLatency());
+}
+
+void SimpleTimer::SetRatio(double ratio, bool skipBookkeeping)
+{
+    if (!configured_ || !std::isfinite(ratio) || ratio <= 0.0)
+        return;
+    ratio = std::clamp(ratio, low_, high_);
+    if (ratio == ratio_)
+        return;
+    // Both bands stay on one input timeline: the one ahead is re-anchored where the
+    // other reads, the other turns at its current output position.
+    const double d = decimation_;
+    const double solaPosition = sola_.GetInputPosition() + lead_;
+    const double vocoderPosition = d * vocoder_.GetInputPosition();
+    if (first_) {
+        // Before any output the stretch starts at the first input frame, so the
+        // engine's own delay is not stretched with it.
+        const double start = GetDelay();
+        sola_.SetRatio(ratio, start, true);
+        vocoder_.SetRatio(ratio, (start + lead_) / d, true);
+    } else if (vocoderPosition > solaPosition) {
+        vocoder_.SetRatio(ratio, solaPosition / d, true);
+        sola_.SetRatio(ratio);
+    } else if (solaPosition > vocoderPosition) {
+        sola_.SetRatio(ratio, vocoderPosition - lead_, true);
+        vocoder_.SetRatio(ratio);
+    } else {
+        sola_.SetRatio(ratio);
+        vocoder_.SetRatio(ratio);
+    }
+    if (!skipBookkeeping) {
+        outputAnchor_ = std::max(0.0, double(lastInput_ - inputAnchor_) * ratio_ + outputAnchor_);
+        inputAnchor_ = lastInput_;
+    }
+    ratio_ = ratio;
+}
+
+int64_t SimpleTimer::GetRequiredInput() const
+{
+    if (!configured_)
+        return 0;
+    const int64_t s = sola_.GetRequiredInput();
+    const int64_t v = (vocoder_.GetRequiredInput() + (first_ ? kFirstVocoderMargin : 0)) * decimation_;
+    const int64_t takenIn = consumed_ - (first_ ? 0 : crossover_.GetLatency());
+    int64_t n = std::max(s, v) + std::llround((0.07 / ratio_ + 0.3) * rate_) + sola_.GetConsumed() + lead_ +
+                chunk_ - takenIn;
+    if (first_)
+        n += crossover_.GetLatency();
+    n = std::max<int64_t>(0, n);
+    return n / chunk_ * chunk_;
+}
+
+void SimpleTimer::SetMarker(int index, int64_t inputPosition)
+{
+    if (index < 0 || index >= kMarkerCount)
+        return;
+    markers_[size_t(index)] = StretchMarker{inputPosition, true, 0, false};
+}
+
+// frames (at most a chunk) from inputs[c] + offset, or silence when inputs is null.
+void SimpleTimer::Split(const float* const* inputs, int64_t offset, int frames)
+{
+    for (int c = 0; c < channels_; ++c) {
+        float* to = crossoverInput_.GetChannel(c);
+        if (inputs)
+            Util::VecMath::Copy(frames, inputs[c] + offset, to);
+        else
+            Util::VecMath::Zero(frames, to);
+    }
+    for (int b = 0; b < 2 * channels_; ++b)
+        pointers_[size_t(b)] = scratch_.GetChannel(b);
+    crossover_.SplitBands(crossoverInput_.GetChannels(), frames, pointers_.data(), 0);
+    WriteBands(frames);
+    if (ownFullBand_) {
+        // From band position lead on, where the high band's timeline starts.
+        const int skip = int(std::clamp<int64_t>(lead_ - (bandWritten_ - frames), 0, frames));
+        for (int c = 0; c < channels_; ++c)
+            Util::VecMath::Add(frames, scratch_.GetChannel(c), scratch_.GetChannel(channels_ + c),
+                               crossoverInput_.GetChannel(c));
+        if (frames > skip)
+            fullBand_.Analyze(crossoverInput_.GetChannels(), frames - skip, skip);
+    }
+}
+
+void SimpleTimer::WriteBands(int frames)
+{
+    int done = 0;
+    while (done < frames) {
+        const int at = int(bandWritten_ % bandCapacity_);
+        const int run = std::min(frames - done, bandCapacity_ - at);
+        for (int b = 0; b < 2 * channels_; ++b)
+            Util::VecMath::Copy(run, scratch_.GetChannel(b) + done, bands_.GetChannel(b) + at);
+        bandWritten_ += run;
+        done += run;
+    }
+}
+
+void SimpleTimer::ShiftVocoderOutput(int frames)
+{
+    frames = std::min(frames, vocoderFill_);
+    for (int c = 0; c < channels_; ++c) {
+        float* v = vocoderOutput_.GetChannel(c);
+        Util::VecMath::Move(vocoderFill_ - frames, v + frames, v);
+    }
+    vocoderFill_ -= frames;
+}
+
+void SimpleTimer::RunVocoder(int64_t available)
+{
+    const int d = decimation_;
+    const int lowBlock = block_ / d;
+    const int needed = lowBlock + (first_ ? history_ : 0);
+    const int64_t capacity = std::min<int64_t>(vocoderInput_.GetBlock(), vocoder_.GetLatency());
+    while (vocoderFill_ < needed && vocoderFill_ + lowBlock <= int(vocoderOutput_.GetBlock())) {
+        const int64_t start = vocoder_.GetConsumed();
+        const int64_t lowAvailable = std::max<int64_t>(0, (available + d - 1) / d - start);
+        const int64_t required = vocoder_.GetRequiredInput();
+        const int give = int(std::min({required, lowAvailable, capacity}));
+        for (int c = 0; c < channels_; ++c) {
+            const float* band = bands_.GetChannel(c);
+            float* to = vocoderInput_.GetChannel(c);
+            for (int j = 0; j < give; ++j)
+                to[j] = band[((start + j) * d) % bandCapacity_];
+            vocoderPointers_[size_t(c)] = vocoderOutput_.GetChannel(c) + vocoderFill_;
+        }
+        TimeStretchRequest request;
+        request.inputs = vocoderInput_.GetChannels();
+        request.outputs = vocoderPointers_.data();
+        request.framesOffered = give;
+        request.framesWanted = required;
+        vocoder_.Process(request);
+        vocoderFill_ += lowBlock;
+    }
+}
+
+int64_t SimpleTimer::Process(const TimeStretchRequest& request)
+{
+    if (!configured_) {
+        for (int c = 0; c < channels_; ++c)
+            Util::VecMath::Zero(block_, request.outputs[c]);
+        return 0;
+    }
+    const int d = decimation_;
+    const int64_t required = GetRequiredInput();
+    const int64_t offered = std::max<int64_t>(0, request.framesOffered);
+    if (offered < required && !endKnown_) {
+        endKnown_ = true;
+        endBand_ = crossover_.GetLatency() + consumed_ + offered;
+    }
+    const int64_t taken = std::min(required, offered);
+    StretchInput::ForEachRun(request, 0, taken, [&](const float* const* inputs, int64_t from, int64_t count) {
+        for (int64_t done = 0; done < count;) {
+            const int n = int(std::min<int64_t>(chunk_, count - done));
+            Split(inputs, from + done, n);
+            done += n;
+        }
+    });
+    consumed_ += taken;
+    // Past the end the crossover is flushed with silence until the last input frame
+    // has come out of it.
+    while (endKnown_ && bandWritten_ < endBand_)
+        Split(nullptr, 0, int(std::min<int64_t>(chunk_, endBand_ - bandWritten_)));
+    const int64_t available = endKnown_ ? std::min(bandWritten_, endBand_) : bandWritten_;
+
+    // Markers travel on the vocoder's timeline: input frame x is band frame x plus the
+    // crossover's latency, at 1 / D; its output frame m is ours m + lead.
+    for (int i = 0; i < kMarkerCount; ++i) {
+        lowMarkers_[size_t(i)].inputValid = markers_[size_t(i)].inputValid;
+        lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
+    }
+    RunVocoder(available);
+    if (first_) {
+        for (int c = 0; c < channels_; ++c)
+            vocoderPointers_[size_t(c)] = vocoderOutput_.GetChannel(c);
+        resampler_.Process(vocoderPointers_.data(), history_, discard_.GetChannels());
+        ShiftVocoderOutput(history_);
+    }
+    for (int c = 0; c < channels_; ++c)
+        vocoderPointers_[size_t(c)] = vocoderOutput_.GetChannel(c);
+    resampler_.Process(vocoderPointers_.data(), block_ / d, request.outputs);
+    ShiftVocoderOutput(block_ / d);
+    for (int i = 0; i < kMarkerCount; ++i)
+        if (lowMarkers_[size_t(i)].outputValid) {
+            markers_[size_t(i)].outputPosition = lowMarkers_[size_t(i)].outputPosition * d - lead_;
+            markers_[size_t(i)].outputValid = true;
+        }
+
+    const int64_t start = sola_.GetConsumed() + lead_;
+    TimeStretchRequest high;
+    high.inputs = highPointers_.data();
+    high.outputs = solaOutput_.GetChannels();
+    high.framesOffered = std::max<int64_t>(0, available - start);
+    high.framesWanted = sola_.GetRequiredInput();
+    high.inputOffset = start % bandCapacity_;
+    high.ringLength = bandCapacity_;
+    high.inputIsRing = true;
+    const int64_t result = sola_.Process(high);
+    // Past the end the stream is silent, the low band's tail included.
+    const int end = int(std::clamp<int64_t>(result, 0, block_));
+    for (int c = 0; c < channels_; ++c) {
+        Util::VecMath::AddInPlace(end, solaOutput_.GetChannel(c), request.outputs[c]);
+        Util::VecMath::Zero(block_ - end, request.outputs[c] + end);
+    }
+
+    lastInput_ = consumed_;
+    finished_ = sola_.IsFinished();
+    first_ = false;
+    return result;
+}
+
+} // namespace DSP

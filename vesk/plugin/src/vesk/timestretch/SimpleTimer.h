@@ -1,0 +1,122 @@
+#pragma once
+
+#include "vesk/timestretch/SimpleSOLA.h"
+#include "vesk/timestretch/SimpleVocoder.h"
+#include "vesk/timestretch/StretchMarker.h"
+#include "vesk/timestretch/TimeStretchRequest.h"
+
+#include "dsp/Crossover.h"
+#include "dsp/DataTail.h"
+#include "dsp/DataTailT.h"
+#include "dsp/ResampleInt.h"
+
+#include <boost/noncopyable.hpp>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace DSP {
+
+// Real-time time stretching of a multi-channel stream without a change of pitch.
+// A two-band crossover splits the input; the low band is decimated by D and
+// stretched by the phase vocoder, then brought back to the full rate by the
+// integer resampler; the high band is stretched by SOLA at the full rate; the
+// bands are summed. Ratio r is output duration over input duration.
+//
+// Configure allocates and plans (configuration thread). SetRatio between calls,
+// GetRequiredInput and Process run on the processing thread and are real-time safe:
+// nothing allocates or locks there.
+class SimpleTimer : private boost::noncopyable {
+public:
+    static constexpr int kMarkerCount = 16;
+
+    SimpleTimer();
+    virtual ~SimpleTimer();
+
+    // block: output frames per call; low and high bound the ratio; an outside
+    // detector replaces the SOLA's own.
+    void Configure(int channels, double rate, bool flag, int block, double low, double high,
+                   SimpleTransience* detector = nullptr);
+    // Clamped to the bounds; a ratio that is not finite or not above 0 is ignored.
+    void SetRatio(double ratio, bool skipBookkeeping = false);
+    // Input frames the next Process needs (a multiple of the chunk; 0 unconfigured).
+    int64_t GetRequiredInput() const;
+    // Consumes input, writes exactly the block; returns the SOLA's result (the block,
+    // or the end's offset in it once the input has ended). Offering fewer frames than
+    // required ends the input; later calls drain what remains.
+    int64_t Process(const TimeStretchRequest& request);
+
+    // Follows an input position onto the output timeline (index below kMarkerCount).
+    void SetMarker(int index, int64_t inputPosition);
+    const StretchMarker& GetMarker(int index) const { return markers_[size_t(index)]; }
+
+    bool IsConfigured() const { return configured_; }
+    bool IsFinished() const { return finished_; }
+    double GetRatio() const { return ratio_; }
+    int GetDecimation() const { return decimation_; }
+    int GetChunk() const { return chunk_; }
+    int GetBlock() const { return block_; }
+    int GetResamplerHistory() const { return history_; }
+    float GetSplitFrequency() const { return split_; }
+    // Output frame m carries input frame m - GetDelay() at ratio 1.
+    int GetDelay() const { return crossover_.GetLatency() - lead_; }
+    int64_t GetLatency() const;
+    const SimpleSOLA& GetSOLA() const { return sola_; }
+    const SimpleVocoder& GetVocoder() const { return vocoder_; }
+
+private:
+    void Split(const float* const* inputs, int64_t offset, int frames);
+    void WriteBands(int frames);
+    void RunVocoder(int64_t available);
+    void ShiftVocoderOutput(int frames);
+
+    std::array<StretchMarker, kMarkerCount> markers_{};
+    std::array<StretchMarker, kMarkerCount> lowMarkers_{};
+    bool configured_ = false;
+    bool finished_ = false;
+    bool first_ = true;
+    int channels_ = 0;
+    int block_ = 0;
+    int chunk_ = 0;
+    int lowChunk_ = 0;
+    int decimation_ = 1;
+    int history_ = 0;
+    int lead_ = 0;
+    float split_ = 0.0f;
+    int64_t consumed_ = 0;
+    bool endKnown_ = false;
+    int64_t endBand_ = 0;
+    double rate_ = 0.0;
+    double ratio_ = 1.0;
+    double low_ = 1.0, high_ = 1.0;
+    int64_t bandWritten_ = 0;
+    int bandCapacity_ = 0;
+    DataTail bands_;            // 2 x channels: low bands, then high bands
+    DataTailT<float> crossoverInput_;
+    DataTail scratch_;          // 2 x channels x chunk
+    DataTail vocoderInput_;
+    DataTail vocoderOutput_;
+    int vocoderFill_ = 0;
+    DataTail solaOutput_;
+    DataTail discard_;
+    std::vector<float*> pointers_;
+    std::vector<const float*> highPointers_;
+    std::vector<float*> vocoderPointers_;
+    Crossover crossover_;
+    SimpleVocoderCopyable vocoder_;
+    SimpleSOLACopyable sola_;
+    ResampleInt resampler_;
+    SimpleTransience fullBand_;
+    bool ownFullBand_ = false;
+    int64_t inputAnchor_ = 0;
+    double outputAnchor_ = 0.0;
+    int64_t lastInput_ = 0;
+};
+
+class SimpleTimerCopyable : public SimpleTimer {
+public:
+    ~SimpleTimerCopyable() override = default;
+};
+
+} // namespace DSP

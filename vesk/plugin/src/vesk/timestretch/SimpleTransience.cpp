@@ -1,0 +1,182 @@
+#include "vesk/timestretch/SimpleTransience.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DSP {
+
+namespace {
+
+constexpr float kOnsetThreshold = 0.1f;
+// Onset values at or below this count as quiet.
+constexpr float kQuiet = 1e-3f;
+
+} // namespace
+
+SimpleTransience::~SimpleTransience() = default;
+
+void SimpleTransience::Configure(int channels, double rate, int history)
+{
+    channels_ = std::max(1, channels);
+    analysed_ = mono_ ? 1 : channels_;
+    rate_ = rate;
+    filterbank_.SetFormat(analysed_, int(rate), 0.0f);
+    filterbank_.Configure(0.0025f, 4, -1.0f);
+    fftSize_ = filterbank_.GetFFTSize();
+    hop_ = filterbank_.GetHopSize();
+    bins_ = fftSize_ / 2 + 1;
+    tenMsHops_ = std::max(1, int(std::lround(0.01 * rate / hop_)));
+    halfLength_ = (2 * tenMsHops_ * 2 / 3) / 2;
+    averages_.Configure(analysed_ * bins_, halfLength_, 0.0);
+    input_.Configure(analysed_, 0, hop_ + std::max(0, history), 0, true);
+    input_.SetFill(0);
+    spectra_.assign(size_t(analysed_) * size_t(fftSize_ + 2), 0.0f);
+    spectraPointers_.resize(size_t(analysed_));
+    hopPointers_.resize(size_t(analysed_));
+    for (int c = 0; c < analysed_; ++c)
+        spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * size_t(fftSize_ + 2);
+    levels_.assign(size_t(bins_) + 8, 0.0f);
+    smoothed_.assign(size_t(bins_), 0.0f);
+    for (int i = 0; i < 9; ++i)
+        kernel_[i] = float((1.0 - std::cos(2.0 * std::numbers::pi * (i + 0.5) / 9.0)) / 9.0);
+    history_.assign(size_t(tenMsHops_) * size_t(analysed_) * size_t(bins_), 0.0f);
+    slot_ = 0;
+    const size_t second = size_t(std::max(1L, std::lround(rate / hop_)));
+    onsets_.assign(second, 0.0f);
+    onsetIndex_ = 0;
+    accepted_.assign(second, Transient{});
+    acceptedIndex_ = -1;
+    acceptedCount_ = 0;
+    spacing_ = std::max(1, int(std::lround(0.04 * rate / hop_)));
+    hops_ = 0;
+    riseStart_ = 0;
+}
+
+void SimpleTransience::Analyze(const float* const* channels, int frames, int offset)
+{
+    if (analysed_ == 0)
+        return;
+    const int capacity = input_.GetLength();
+    int done = 0;
+    while (done < frames) {
+        const int n = std::min(frames - done, capacity - input_.GetFill());
+        const int fill = input_.GetFill();
+        for (int c = 0; c < analysed_; ++c) {
+            float* to = input_.GetChannel(c) + fill;
+            std::copy_n(channels[c] + offset + done, n, to);
+            // Mono: channel 1 joins channel 0.
+            if (mono_ && channels_ >= 2)
+                for (int i = 0; i < n; ++i)
+                    to[i] += channels[1][offset + done + i];
+        }
+        input_.SetFill(fill + n);
+        done += n;
+
+        int start = 0;
+        while (input_.GetFill() - start >= hop_) {
+            for (int c = 0; c < analysed_; ++c)
+                hopPointers_[size_t(c)] = input_.GetChannel(c) + start;
+            ProcessHop(hopPointers_.data());
+            start += hop_;
+        }
+        const int left = input_.GetFill() - start;
+        for (int c = 0; c < analysed_; ++c)
+            std::copy_n(input_.GetChannel(c) + start, left, input_.GetChannel(c));
+        input_.SetFill(left);
+    }
+}
+
+void SimpleTransience::ProcessHop(const float* const* frames)
+{
+    filterbank_.Analyze(frames, hop_, spectraPointers_.data());
+    double sum = 0.0;
+    for (int c = 0; c < analysed_; ++c) {
+        const float* spectrum = spectraPointers_[size_t(c)];
+        // Levels with four bins reflected at each end, for the 9-point smoothing.
+        float* padded = levels_.data() + 4;
+        for (int k = 0; k < bins_; ++k)
+            padded[k] = std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
+        for (int i = 1; i <= 4; ++i) {
+            padded[-i] = padded[std::min(i, bins_ - 1)];
+            padded[bins_ - 1 + i] = padded[std::max(0, bins_ - 1 - i)];
+        }
+        float largest = 0.0f;
+        for (int k = 0; k < bins_; ++k) {
+            float v = 0.0f;
+            for (int i = 0; i < 9; ++i)
+                v += kernel_[i] * padded[k + i - 4];
+            smoothed_[size_t(k)] = v;
+            largest = std::max(largest, v);
+        }
+        const double floor = std::max(1e-6 * largest, 1e-12);
+        float* slot = history_.data() + (size_t(slot_) * size_t(analysed_) + size_t(c)) * size_t(bins_);
+        for (int k = 0; k < bins_; ++k) {
+            const double average = averages_[size_t(c * bins_ + k)].Push(double(smoothed_[size_t(k)]));
+            const double d = std::max(average, 0.0);
+            // e = sqrt(ratio): 0 up to e = 2, 1 from e = 10, linear between.
+            const double ratio = d / (double(slot[k]) + floor);
+            const double score = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (std::sqrt(ratio) - 2.0) * 0.125;
+            slot[k] = float(d);
+            sum += score * score;
+        }
+    }
+    slot_ = (slot_ + 1) % tenMsHops_;
+    onsetIndex_ = (onsetIndex_ + 1) % int(onsets_.size());
+    const float onset = float(std::sqrt(sum / (double(bins_) * analysed_)));
+    if (onsets_[size_t(onsetIndex_ == 0 ? onsets_.size() - 1 : size_t(onsetIndex_ - 1))] <= kQuiet && onset > kQuiet)
+        riseStart_ = hops_;
+    onsets_[size_t(onsetIndex_)] = onset;
+    PickPeak();
+    ++hops_;
+}
+
+void SimpleTransience::PickPeak()
+{
+    const int count = int(onsets_.size());
+    const float latest = onsets_[size_t(onsetIndex_)];
+    const float beforeLast = onsets_[size_t((onsetIndex_ + count - 1) % count)];
+    const float third = onsets_[size_t((onsetIndex_ + count - 2) % count)];
+    if (!(beforeLast > third && beforeLast >= latest && beforeLast > kOnsetThreshold))
+        return;
+    Transient candidate;
+    candidate.position = std::max<int64_t>(0, hops_ - tenMsHops_ / 2 - halfLength_ - fftSize_ / (2 * hop_) + 1);
+    // Out of near silence the score is full from the first hop that sees the onset,
+    // long before the averages have turned: such an onset is placed by where its rise
+    // began (one frame earlier at most).
+    candidate.position = std::max(candidate.position, riseStart_ - fftSize_ / hop_);
+    candidate.strength = beforeLast;
+    lastCandidate_ = candidate;
+    const int size = int(accepted_.size());
+    if (acceptedCount_ > 0) {
+        Transient& last = accepted_[size_t(acceptedIndex_)];
+        const bool close = candidate.position - last.position < spacing_;
+        if (close) {
+            if (candidate.strength > last.strength)
+                last = candidate;
+            return;
+        }
+    }
+    acceptedIndex_ = (acceptedIndex_ + 1) % size;
+    accepted_[size_t(acceptedIndex_)] = candidate;
+    acceptedCount_ = std::min(acceptedCount_ + 1, size);
+}
+
+SimpleTransience::Transient SimpleTransience::FindTransient(int64_t from, int64_t to) const
+{
+    Transient best;
+    const int size = int(accepted_.size());
+    for (int i = 0; i < acceptedCount_; ++i) {
+        const Transient& t = accepted_[size_t((acceptedIndex_ - i + size) % size)];
+        const int64_t position = t.position * hop_;
+        if (position < from)
+            break;
+        if (position <= to && t.strength > best.strength) {
+            best.position = position;
+            best.strength = t.strength;
+        }
+    }
+    return best;
+}
+
+} // namespace DSP

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "vesk/timestretch/RunningHann.h"
+
+#include "dsp/DataTailT.h"
+#include "dsp/OversampledFilterbank.h"
+
+#include <boost/noncopyable.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace DSP {
+
+// Onset detection: per hop of a small Hann filterbank, every bin's level (smoothed
+// across bins and in time) is compared with its level 10 ms earlier; the scores make
+// one onset value per hop, whose peaks above 0.1 become transients {position,
+// strength}, kept for about a second and queried by position range.
+//
+// Configure allocates (configuration thread). Analyze and FindTransient are
+// real-time safe; one thread at a time.
+class SimpleTransience : private boost::noncopyable {
+public:
+    struct Transient {
+        int64_t position = 0; // in hops while listed, in frames from FindTransient
+        float strength = 0.0f;
+    };
+
+    // mono: channels 0 and 1 are summed and analysed as one.
+    explicit SimpleTransience(bool mono = true) : mono_(mono) {}
+    virtual ~SimpleTransience();
+
+    // history: the most frames one Analyze call hands over.
+    void Configure(int channels, double rate, int history);
+    void Analyze(const float* const* channels, int frames, int offset = 0);
+    // The strongest transient positioned within [from, to] (frames); {0, 0} for none.
+    Transient FindTransient(int64_t from, int64_t to) const;
+
+    // Frames from an onset in the input to its report: (a + f / 2) u + M / 2.
+    int GetLatency() const { return (halfLength_ + tenMsHops_ / 2) * hop_ + fftSize_ / 2; }
+    int GetHop() const { return hop_; }
+    int GetFFTSize() const { return fftSize_; }
+    int GetHalfLength() const { return halfLength_; }
+    int GetTenMsHops() const { return tenMsHops_; }
+    int GetSpacing() const { return spacing_; }
+    int64_t GetHopCount() const { return hops_; }
+    // The latest onset value.
+    float GetOnset() const { return onsets_.empty() ? 0.0f : onsets_[size_t(onsetIndex_)]; }
+
+private:
+    void ProcessHop(const float* const* frames);
+    void PickPeak();
+
+    bool mono_;
+    int channels_ = 0;
+    int analysed_ = 0;
+    int fftSize_ = 0;
+    int hop_ = 1;
+    int bins_ = 0;
+    int tenMsHops_ = 1;
+    int halfLength_ = 0;
+    int spacing_ = 1;
+    double rate_ = 0.0;
+    OversampledFilterbank filterbank_;
+    DataTailT<float> input_;
+    std::vector<float> spectra_;    // analysed x (M + 2)
+    std::vector<float*> spectraPointers_;
+    std::vector<const float*> hopPointers_;
+    std::vector<float> levels_;     // one channel's bin magnitudes, 4 reflected bins each side
+    std::vector<float> smoothed_;
+    float kernel_[9] = {};
+    std::vector<float> history_;    // f slots x analysed x K
+    int slot_ = 0;
+    RunningHanns<double> averages_; // analysed x K
+    std::vector<float> onsets_;
+    int onsetIndex_ = 0;
+    std::vector<Transient> accepted_;
+    int acceptedIndex_ = -1;
+    int acceptedCount_ = 0;
+    Transient lastCandidate_;
+    int64_t hops_ = 0;
+    int64_t riseStart_ = 0;
+};
+
+} // namespace DSP

@@ -1,0 +1,278 @@
+#include "vesk/timestretch/SimpleVocoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DSP {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr float kResetStrength = 0.2f;
+
+float Wrap(double x)
+{
+    return float(x - std::rint(x / kTwoPi) * kTwoPi);
+}
+
+} // namespace
+
+SimpleTransience::Transient SimpleVocoder::CombineTransients(const SimpleTransience::Transient& own,
+                                                            const SimpleTransience::Transient& outside)
+{
+    const float a = own.strength, l = outside.strength;
+    if ((a >= 0.2f && l >= 0.3f) || (a >= 0.1f && l >= 0.5f))
+        return {outside.position, std::max(a, l)};
+    return own;
+}
+
+SimpleVocoder::SimpleVocoder() = default;
+SimpleVocoder::~SimpleVocoder() = default;
+
+int SimpleVocoder::Configure(int channels, double rate, bool detection, int block, double low, double high,
+                             const SimpleTransience* outside, double scale, double offset)
+{
+    const int n = PowerOfTwoAtLeast(0.07 * rate), bins = n / 2 + 1;
+    ConfigureBase(channels, rate, detection, block, low, high, n, n / 8);
+    searchBase_ = (n / 2) * 3 / 5;
+    analysis_.resize(size_t(n));
+    synthesis_.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        analysis_[size_t(i)] = float(0.5 - 0.5 * std::cos(kTwoPi * (i + 0.5) / n));
+    double q = 0.0;
+    for (int k = 0; k < n; k += hop_)
+        q += double(analysis_[size_t(k)]) * analysis_[size_t(k)];
+    for (int i = 0; i < n; ++i)
+        synthesis_[size_t(i)] = float(analysis_[size_t(i)] / q);
+    fft_.SetSize(n);
+    buffer_.assign(size_t(n + 2), 0.0f);
+    rotations_.assign(size_t(channels_), 0.0f);
+    for (FrameData* data : {&current_, &previous_}) {
+        data->assign(size_t(channels_), ChannelFrame{});
+        for (ChannelFrame& f : *data) {
+            f.magnitudes.assign(size_t(bins), 1e-12f);
+            f.phases.assign(size_t(bins), 0.0f);
+            f.synthesis.assign(size_t(bins), 0.0f);
+            f.peaks.assign(size_t(bins), 0);
+            f.fractions.assign(size_t(bins), 0.0f);
+            f.binToPeak.assign(size_t(bins), 0);
+            f.regionStart.assign(size_t(bins), 0);
+            f.regionEnd.assign(size_t(bins), 0);
+            FindPeaks(f.magnitudes.data(), bins, f);
+        }
+    }
+
+    ownDetector_.Configure(channels_, rate, int(2.0 * n / low_ + 2.0 * block_ + 0.5 * rate));
+    outside_ = outside;
+    outsideScale_ = scale;
+    outsideOffset_ = offset;
+    ConfigureInput(ownDetector_.GetLatency());
+    previousFrame_ = 0;
+    lastReset_ = false;
+    return hop_ - n / 2;
+}
+
+int64_t SimpleVocoder::GetLatency() const
+{
+    return LatencyWith(ownDetector_.GetLatency());
+}
+
+int64_t SimpleVocoder::GetRequiredInput() const
+{
+    return RequiredWith(ownDetector_.GetLatency());
+}
+
+int64_t SimpleVocoder::Process(const TimeStretchRequest& request)
+{
+    TakeInput(request, GetLatency(), detection_ ? &ownDetector_ : nullptr);
+
+    const int half = frameSize_ / 2;
+    int delivered = output_.Deliver(request.outputs, 0, block_);
+    while (delivered < block_) {
+        const int64_t position = timeline_.GetOutputPosition();
+        if (ReachedEnd())
+            break;
+        const int64_t w = MappedInput();
+        const int64_t window = SearchWindow(searchBase_);
+        int64_t chosen = w;
+        bool reset = false;
+        if (detection_) {
+            SimpleTransience::Transient own = ownDetector_.FindTransient(w - window, w + window);
+            if (outside_) {
+                SimpleTransience::Transient other =
+                    outside_->FindTransient(std::llround((w - window) * outsideScale_ - outsideOffset_),
+                                            std::llround((w + window) * outsideScale_ - outsideOffset_));
+                other.position = std::llround((double(other.position) + outsideOffset_) / outsideScale_);
+                own = CombineTransients(own, other);
+            }
+            if (own.strength >= kResetStrength) {
+                chosen = own.position + (position - std::llround(timeline_.OutputFor(double(own.position))));
+                reset = std::llabs(chosen - own.position) < window;
+            }
+        }
+        for (int i = 0; i < markerCount_; ++i) {
+            StretchMarker& m = markers_[i];
+            if (m.inputValid && double(m.inputPosition) < timeline_.GetInputPosition()) {
+                m.outputPosition = std::llround(timeline_.OutputFor(double(m.inputPosition)));
+                m.outputValid = true;
+            }
+        }
+        if (!endKnown_ && chosen + half > input_.GetWritten())
+            break; // waits for input
+        input_.Read(frame_.GetChannels(), chosen - half, frameSize_);
+        ProcessFrame(reset, chosen - previousFrame_);
+        previousFrame_ = chosen;
+        lastReset_ = reset;
+        output_.EndFrame(position >= half);
+        timeline_.Advance(hop_);
+        delivered += output_.Deliver(request.outputs, delivered, block_);
+    }
+    return FinishCall(request.outputs, delivered);
+}
+
+void SimpleVocoder::FindPeaks(const float* m, int bins, ChannelFrame& f)
+{
+    f.peakCount = 0;
+    if (bins >= 3)
+        for (int i = 1; i <= bins - 2; ++i)
+            if (m[i] >= m[i - 1] && m[i] > m[i + 1]) {
+                const float denominator = 2.0f * (2.0f * m[i] - m[i - 1] - m[i + 1]);
+                float fraction = denominator != 0.0f ? float(i) + (m[i + 1] - m[i - 1]) / denominator : float(i);
+                fraction = std::clamp(fraction, float(i) - 0.7f, float(i) + 0.7f);
+                f.peaks[size_t(f.peakCount)] = i;
+                f.fractions[size_t(f.peakCount)] = fraction;
+                ++f.peakCount;
+            }
+    if (f.peakCount == 0) {
+        f.peaks[0] = bins / 2;
+        f.fractions[0] = float(bins / 2);
+        f.peakCount = 1;
+    }
+    // Region boundaries sit at the quietest bin between neighbouring peaks.
+    const auto quietest = [m](int from, int to) {
+        int best = from;
+        for (int i = from + 1; i <= to; ++i)
+            if (m[i] < m[best])
+                best = i;
+        return best;
+    };
+    int start = quietest(0, f.peaks[0]);
+    for (int j = 0; j < f.peakCount; ++j) {
+        const int end = j + 1 < f.peakCount ? quietest(f.peaks[size_t(j)], f.peaks[size_t(j + 1)]) : bins;
+        f.regionStart[size_t(j)] = start;
+        f.regionEnd[size_t(j)] = std::max(end, f.peaks[size_t(j)] + 1);
+        start = f.regionEnd[size_t(j)];
+    }
+    // Every bin, also those before the first region, belongs to a peak.
+    for (int j = 0; j < f.peakCount; ++j) {
+        const int from = j == 0 ? 0 : f.regionStart[size_t(j)];
+        for (int k = from; k < f.regionEnd[size_t(j)] && k < bins; ++k)
+            f.binToPeak[size_t(k)] = j;
+    }
+}
+
+void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
+{
+    const int n = frameSize_, half = n / 2, bins = half + 1;
+    float* buffer = buffer_.data();
+    for (int c = 0; c < channels_; ++c) {
+        const float* frame = frame_.GetChannel(c);
+        // Zero phase: the frame's centre goes to index 0.
+        for (int j = 0; j < n; ++j) {
+            const int i = (j + half) % n;
+            buffer[j] = frame[i] * analysis_[size_t(i)];
+        }
+        fft_.Forward(buffer, buffer);
+        ChannelFrame& f = current_[size_t(c)];
+        for (int k = 0; k < bins; ++k) {
+            const float re = buffer[2 * k], im = buffer[2 * k + 1];
+            f.magnitudes[size_t(k)] = std::max(std::sqrt(re * re + im * im), 1e-12f);
+            f.phases[size_t(k)] = std::atan2(im, re);
+        }
+        FindPeaks(f.magnitudes.data(), bins, f);
+
+        const ChannelFrame& p = previous_[size_t(c)];
+        const double scale = advance != 0 ? double(hop_) / double(advance) : 0.0;
+        for (int j = 0; j < f.peakCount; ++j) {
+            const int k = f.peaks[size_t(j)];
+            const int pj = p.binToPeak[size_t(k)];
+            const int pk = p.peaks[size_t(pj)];
+            const double expected =
+                (double(p.fractions[size_t(pj)]) + f.fractions[size_t(j)]) * std::numbers::pi * double(advance) / n;
+            const double deviation = Wrap(f.phases[size_t(k)] - p.phases[size_t(pk)] - expected) + expected;
+            f.synthesis[size_t(k)] = Wrap(deviation * scale + p.synthesis[size_t(pk)]);
+            const double locked = double(f.synthesis[size_t(k)]) - f.phases[size_t(k)];
+            for (int m = f.regionStart[size_t(j)]; m < f.regionEnd[size_t(j)]; ++m)
+                if (m != k)
+                    f.synthesis[size_t(m)] = Wrap(locked + f.phases[size_t(m)]);
+        }
+    }
+
+    if (channels_ >= 2) {
+        const ChannelFrame& f0 = current_[0];
+        const ChannelFrame& f1 = current_[1];
+        for (int j = 0; j < f0.peakCount; ++j) {
+            const int k = f0.peaks[size_t(j)];
+            const float m0 = f0.magnitudes[size_t(k)], m1 = f1.magnitudes[size_t(k)];
+            float g = std::fabs(m0 - m1) / (m0 + m1 + 1e-6f) * 0.99999905f;
+            g = g <= 0.0f ? 0.0f : g >= 0.7f ? 1.0f : g / 0.7f;
+            const float x = std::sqrt(1.0f - g);
+            if (x > 0.01f)
+                for (int m = f0.regionStart[size_t(j)]; m < f0.regionEnd[size_t(j)]; ++m)
+                    LinkPhases(m, x);
+        }
+    }
+
+    for (int c = 0; c < channels_; ++c) {
+        ChannelFrame& f = current_[size_t(c)];
+        if (reset)
+            f.synthesis = f.phases;
+        for (int k = 0; k < bins; ++k) {
+            buffer[2 * k] = f.magnitudes[size_t(k)] * std::cos(f.synthesis[size_t(k)]);
+            buffer[2 * k + 1] = f.magnitudes[size_t(k)] * std::sin(f.synthesis[size_t(k)]);
+        }
+        buffer[1] = 0.0f;
+        buffer[2 * half + 1] = 0.0f;
+        fft_.Inverse(buffer, buffer);
+        float* a = output_.GetAccumulator(c);
+        for (int j = 0; j < n; ++j)
+            a[j] += buffer[(j + half) % n] * synthesis_[size_t(j)];
+    }
+    std::swap(current_, previous_);
+}
+
+// The common rotation of the channels' phases at a bin is their circular mean; each
+// channel moves towards it by the weight.
+void SimpleVocoder::LinkPhases(int bin, float weight)
+{
+    const size_t k = size_t(bin);
+    for (int c = 0; c < channels_; ++c)
+        rotations_[size_t(c)] = Wrap(double(current_[size_t(c)].synthesis[k]) - current_[size_t(c)].phases[k]);
+    double u;
+    if (channels_ == 2) {
+        const double r0 = rotations_[0], r1 = rotations_[1];
+        const double plain = (r0 + r1) / 2;
+        const double lifted = (std::min(r0, r1) + kTwoPi + std::max(r0, r1)) / 2;
+        const auto spread = [&](double mean) {
+            const double d0 = Wrap(r0 - mean), d1 = Wrap(r1 - mean);
+            return d0 * d0 + d1 * d1;
+        };
+        u = spread(lifted) < spread(plain) ? lifted : plain;
+    } else {
+        double s = 0.0, co = 0.0;
+        for (int c = 0; c < channels_; ++c) {
+            s += std::sin(rotations_[size_t(c)]);
+            co += std::cos(rotations_[size_t(c)]);
+        }
+        u = std::atan2(s, co);
+    }
+    u = Wrap(u);
+    for (int c = 0; c < channels_; ++c) {
+        ChannelFrame& f = current_[size_t(c)];
+        const double s = f.synthesis[k];
+        f.synthesis[k] = Wrap(s + weight * Wrap(double(f.phases[k]) + u - s));
+    }
+}
+
+} // namespace DSP

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "vesk/timestretch/SimpleTransience.h"
+#include "vesk/timestretch/StretchMarker.h"
+#include "vesk/timestretch/StretcherBase.h"
+
+#include "dsp/FFTImpl.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace DSP {
+
+// Phase vocoder with a fixed output hop h = N / 8: each analysis frame is read where
+// the ratio puts it, spectral peaks advance their phases by their measured
+// frequencies and the bins around each peak follow their peak (identity phase
+// locking); channels stay phase-coherent where their spectra agree, and phases are
+// reset at transients (its own detector's, or an outside one's when that is sure).
+//
+// Configure allocates and plans the FFT (configuration thread). SetRatio,
+// GetRequiredInput and Process are real-time safe.
+class SimpleVocoder : public StretcherBase {
+public:
+    struct ChannelFrame {
+        std::vector<float> magnitudes, phases, synthesis;
+        int peakCount = 0;
+        std::vector<int> peaks;
+        std::vector<float> fractions;
+        std::vector<int> binToPeak;
+        std::vector<int> regionStart, regionEnd; // end exclusive
+    };
+    using FrameData = std::vector<ChannelFrame>;
+
+    SimpleVocoder();
+    ~SimpleVocoder() override;
+
+    // outside: a detector on another timeline, whose positions are ours x scale -
+    // offset. Returns the initial output offset h - N / 2.
+    int Configure(int channels, double rate, bool detection, int block, double low, double high,
+                  const SimpleTransience* outside = nullptr, double scale = 1.0, double offset = 0.0);
+    int64_t GetLatency() const;
+    int64_t GetRequiredInput() const;
+    int64_t Process(const TimeStretchRequest& request);
+    // Markers whose input lies behind the current position get their output position.
+    void SetMarkers(StretchMarker* markers, int count)
+    {
+        markers_ = markers;
+        markerCount_ = count;
+    }
+
+    // The outside transient (on our timeline) wins when both are fairly sure or it is
+    // sure and ours is at least hinted; frames re-anchor from a strength of 0.2.
+    static SimpleTransience::Transient CombineTransients(const SimpleTransience::Transient& own,
+                                                         const SimpleTransience::Transient& outside);
+    // Peaks and regions of one channel's magnitudes (bins = N / 2 + 1 values).
+    static void FindPeaks(const float* magnitudes, int bins, ChannelFrame& frame);
+
+    int GetFFTSize() const { return frameSize_; }
+    int GetHop() const { return hop_; }
+    int GetSearchBase() const { return searchBase_; }
+    SimpleTransience& GetOwnDetector() { return ownDetector_; }
+    const FrameData& GetCurrentFrame() const { return previous_; } // after the swap
+    bool LastFrameWasReset() const { return lastReset_; }
+    int64_t GetLastFramePosition() const { return previousFrame_; }
+
+private:
+    void ProcessFrame(bool reset, int64_t advance);
+    void LinkPhases(int bin, float weight);
+
+    int searchBase_ = 0;
+    int64_t previousFrame_ = 0;
+    bool lastReset_ = false;
+    std::vector<float> analysis_;
+    std::vector<float> synthesis_;
+    FFTImpl<float> fft_;
+    std::vector<float> buffer_; // N + 2
+    std::vector<float> rotations_;
+    FrameData current_;
+    FrameData previous_;
+    SimpleTransience ownDetector_;
+    const SimpleTransience* outside_ = nullptr;
+    double outsideScale_ = 1.0;
+    double outsideOffset_ = 0.0;
+    StretchMarker* markers_ = nullptr;
+    int markerCount_ = 0;
+};
+
+class SimpleVocoderCopyable : public SimpleVocoder {
+public:
+    ~SimpleVocoderCopyable() override = default;
+};
+
+} // namespace DSP

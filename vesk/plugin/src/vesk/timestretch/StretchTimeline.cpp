@@ -1,0 +1,38 @@
+#include "vesk/timestretch/StretchTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DSP {
+
+void StretchTimeline::Reset(int64_t outputPosition)
+{
+    ratio_ = 1.0;
+    outputPosition_ = outputPosition;
+    outputAnchor_ = 0;
+    inputAnchor_ = 0.0;
+    inputPosition_ = std::max(0.0, InputFor(double(outputPosition)));
+}
+
+void StretchTimeline::SetRatio(double ratio, double position, bool hasPosition)
+{
+    if (ratio == ratio_)
+        return;
+    if (hasPosition) {
+        outputAnchor_ = std::max<int64_t>(0, std::llround(OutputFor(position)));
+        inputAnchor_ = std::max(0.0, position);
+    } else {
+        inputAnchor_ = std::max(0.0, InputFor(double(outputPosition_)));
+        outputAnchor_ = std::max<int64_t>(0, outputPosition_);
+    }
+    ratio_ = ratio;
+    inputPosition_ = std::max(0.0, InputFor(double(outputPosition_)));
+}
+
+void StretchTimeline::Advance(int64_t frames)
+{
+    outputPosition_ += frames;
+    inputPosition_ = std::max(0.0, InputFor(double(outputPosition_)));
+}
+
+} // namespace DSP

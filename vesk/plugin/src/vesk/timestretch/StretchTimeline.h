@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace DSP {
+
+// The position mapping of a stretcher: the input position read for output position
+// P is W = (P - output anchor) / ratio + input anchor. A ratio change keeps the
+// mapping continuous, either at the current output position or through a given
+// input position. Real-time safe.
+class StretchTimeline {
+public:
+    void Reset(int64_t outputPosition);
+
+    double InputFor(double outputPosition) const { return (outputPosition - outputAnchor_) / ratio_ + inputAnchor_; }
+    double OutputFor(double inputPosition) const { return (inputPosition - inputAnchor_) * ratio_ + outputAnchor_; }
+
+    // An unchanged ratio is ignored. With a position q, the new mapping passes through
+    // q and its old image; without, through the current output position.
+    void SetRatio(double ratio, double position, bool hasPosition);
+
+    // The output advances by frames; the current input position follows.
+    void Advance(int64_t frames);
+
+    double GetRatio() const { return ratio_; }
+    int64_t GetOutputPosition() const { return outputPosition_; }
+    double GetInputPosition() const { return inputPosition_; }
+    int64_t GetOutputAnchor() const { return outputAnchor_; }
+    double GetInputAnchor() const { return inputAnchor_; }
+
+private:
+    double ratio_ = 1.0;
+    int64_t outputPosition_ = 0;
+    int64_t outputAnchor_ = 0;
+    double inputAnchor_ = 0.0;
+    double inputPosition_ = 0.0;
+};
+
+} // namespace DSP
