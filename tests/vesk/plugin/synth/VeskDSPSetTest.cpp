@@ -4,11 +4,13 @@
 #include "vesk/controller/VeskController.h"
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/plugin/Plugin.h"
-#include "vesk/preset/PresetDSPSetInterface.h"
+#include "vesk/preset/PresetMetadata.h"
 #include "vesk/synth/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElement.h"
+
+#include "plugincore/preset/PresetDSPSetInterface.h"
 
 #include "dsp/MeterSet.h"
 #include "dsp/ReferenceElementHost.h"
