@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -87,11 +88,24 @@ TEST(ElementImplRealTimeTest, SteadyStateProcessAllocatesNothingAndWaitsOnlyForT
     std::vector<float> left(32), right(32);
     float* channels[] = {left.data(), right.data()};
     int failures = 0;
-    for (int cycle = 0; cycle < 3000 && failures == 0; ++cycle) {
+    // Unpaced cycles can outrun the UI thread, so the run lasts until enough commands have run
+    // on the audio side both before and after the bypass fade starts, within a generous bound.
+    constexpr int kCommands = 20;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int bypassedAt = -1;
+    int executedAtBypass = 0;
+    for (int cycle = 0; failures == 0; ++cycle) {
+        if (bypassedAt >= 0 && cycle >= bypassedAt + 1500 && executed - executedAtBypass >= kCommands)
+            break;
+        if (cycle % 64 == 0 && std::chrono::steady_clock::now() > giveUp)
+            break;
         std::fill(left.begin(), left.end(), 1.0f);
         std::fill(right.begin(), right.end(), 1.0f);
-        if (cycle == 1500)
+        if (bypassedAt < 0 && cycle >= 1500 && executed >= kCommands) {
             element.active = false; // a bypass fade in the middle of the run
+            bypassedAt = cycle;
+            executedAtBypass = executed;
+        }
         int allocations = 0;
         std::vector<const void*> locked;
         {
@@ -119,7 +133,49 @@ TEST(ElementImplRealTimeTest, SteadyStateProcessAllocatesNothingAndWaitsOnlyForT
     stop = true;
     ui.join();
     host.SetForcedRunning(false);
-    EXPECT_GT(executed.load(), 0);
+    ASSERT_GE(bypassedAt, 0) << "the UI thread's commands never ran on the audio side";
+    EXPECT_GE(executed - executedAtBypass, kCommands) << "commands stopped running during the fade";
+    EXPECT_EQ(host.GetScratchBytesInUse(), 0u);
+}
+
+// A call longer than the host's largest block, while the bypass fade runs: the dry copy must
+// fit the scratch reserved for that block size, and the fade must run on across the pieces.
+TEST(ElementImplRealTimeTest, ALongCallDuringTheBypassFadeAllocatesNothing)
+{
+    DSPTest::CountingHost host;
+    host.maxBlock = 32;
+    DSPTest::TestElement element(&host, "Vesk Element");
+    element.recordPortCalls = false;
+    element.SetBypassCrossfadeEnabled(true);
+    element.Reset();
+    element.audio = [](uint32_t frames, float** channels) {
+        for (int c = 0; c < 2; ++c)
+            std::fill(channels[c], channels[c] + frames, 0.0f); // what comes out is the dry path
+    };
+    std::vector<float> left(100), right(100), out;
+    float* channels[] = {left.data(), right.data()};
+    for (int call = 0; call < 8; ++call) {
+        std::fill(left.begin(), left.end(), 1.0f);
+        std::fill(right.begin(), right.end(), 1.0f);
+        if (call == 1)
+            element.active = false;
+        int allocations = 0;
+        {
+            DSP::ReferenceElementHost::ProcessCall process(host);
+            CountingScope scope;
+            element.ProcessMainBus(100, channels);
+            tCounting = false;
+            allocations = gAllocations;
+        }
+        EXPECT_EQ(allocations, 0) << "call " << call;
+        if (call >= 1)
+            out.insert(out.end(), left.begin(), left.end());
+    }
+    // Processed (0) to dry (1), never falling back; the first piece of a call notices the change.
+    EXPECT_EQ(out.front(), 0.0f);
+    for (size_t i = 1; i < out.size(); ++i)
+        ASSERT_GE(out[i], out[i - 1]) << i;
+    EXPECT_EQ(out.back(), 1.0f);
     EXPECT_EQ(host.GetScratchBytesInUse(), 0u);
 }
 

@@ -79,6 +79,7 @@ void ElementImpl::ImplData::SizeChannelArrays()
     subBlockOutputs.assign(static_cast<size_t>(channelCount) * (1 + extraOutputBuses), nullptr);
     callInputs.assign(static_cast<size_t>(channelCount) * (1 + extraInputBuses), nullptr);
     callOutputs.assign(static_cast<size_t>(channelCount) * (1 + extraOutputBuses), nullptr);
+    pieceChannels.assign(channelCount, nullptr);
 }
 
 ElementImpl::ElementImpl(ElementHost* host, const String& name, float sampleRate, uint32_t channelFormat,

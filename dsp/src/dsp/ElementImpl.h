@@ -185,6 +185,8 @@ private:
     void RunUIStep(DSPCommand* command);
     void ReleaseAndDelete(DSPCommand* command);
     void BuildDryDelayLines();
+    // Frames [at, at + frames) of a call of callFrames, under the processing lock.
+    void ProcessPiece(uint32_t port, uint32_t at, uint32_t frames, uint32_t callFrames, float** channels, bool enabled);
 
     std::unique_ptr<ImplData> d_;
 };

@@ -33,6 +33,8 @@ struct ElementImpl::ImplData {
     std::vector<float*> subBlockOutputs;
     std::vector<float*> callInputs;
     std::vector<float*> callOutputs;
+    // The main bus moved on to the piece of a long call being processed.
+    std::vector<float*> pieceChannels;
     float** currentSubBlockInputs = nullptr;
     float** currentSubBlockOutputs = nullptr;
     uint32_t framesProcessed = 0;

@@ -87,7 +87,9 @@ std::vector<RegionGroup> GroupRegionLoops(const Region& region, float sampleRate
         if (!x.IsEmpty())
             spans.push_back({int64_t(std::floor(x.first)), int64_t(std::ceil(x.last)), loop});
     }
-    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    // Loop order breaks ties, as a stable sort would (libstdc++'s stable_sort warns under clang).
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.start != b.start ? a.start < b.start : a.loop < b.loop; });
 
     // A gap of more than two seconds plus the latency starts a new group. The gap is
     // measured from the furthest end so far, so a span inside a longer one (a hole
@@ -175,7 +177,36 @@ void ElementImpl::Process(uint32_t port, uint32_t frames, float** channels)
     if (host.GetHostBlockFlagB())
         d.endOffset = 0;
 
+    // With the bypass fade the dry signal is copied to scratch memory reserved for the host's
+    // largest block: a longer call runs as pieces of that size, so no call length allocates.
+    const uint32_t maxBlock = GetMaxBlockSize();
+    const uint32_t piece = d.bypassCrossfadeEnabled && maxBlock > 0 ? maxBlock : frames;
+    for (uint32_t at = 0; at < frames; at += piece)
+        ProcessPiece(port, at, std::min(piece, frames - at), frames, channels, enabled);
+}
+
+namespace {
+
+// Each bus of count channels from source (null slots stay null), moved on by at frames.
+void CopyMovedOn(float* const* source, size_t count, uint32_t at, float** target)
+{
+    for (size_t c = 0; c < count; ++c)
+        target[c] = source[c] ? source[c] + at : nullptr;
+}
+
+} // namespace
+
+void ElementImpl::ProcessPiece(uint32_t port, uint32_t at, uint32_t frames, uint32_t callFrames, float** callChannels,
+                               bool enabled)
+{
+    ImplData& d = *d_;
+    ElementHost& host = *d.host;
     const uint32_t channelCount = d.channelCount;
+    float** channels = callChannels;
+    if (at > 0) {
+        CopyMovedOn(callChannels, channelCount, at, d.pieceChannels.data());
+        channels = d.pieceChannels.data();
+    }
 
     // Side-chain slots stay null when the element offers none: the caller's array
     // holds the main bus only.
@@ -184,16 +215,15 @@ void ElementImpl::Process(uint32_t port, uint32_t frames, float** channels)
         std::fill(d.callInputs.begin(), d.callInputs.end(), nullptr);
         std::copy(channels, channels + channelCount, d.callInputs.begin());
         if (float** sideChains = GetSideChainInputs())
-            std::copy(sideChains, sideChains + size_t(d.extraInputBuses) * channelCount,
-                      d.callInputs.begin() + channelCount);
+            CopyMovedOn(sideChains, size_t(d.extraInputBuses) * channelCount, at, d.callInputs.data() + channelCount);
         inputs = d.callInputs.data();
     }
     float* const* outputs = nullptr;
     if (d.extraOutputBuses > 0) {
         if (float** extraOutputs = GetExtraOutputs()) {
             std::copy(channels, channels + channelCount, d.callOutputs.begin());
-            std::copy(extraOutputs, extraOutputs + size_t(d.extraOutputBuses) * channelCount,
-                      d.callOutputs.begin() + channelCount);
+            CopyMovedOn(extraOutputs, size_t(d.extraOutputBuses) * channelCount, at,
+                        d.callOutputs.data() + channelCount);
             outputs = d.callOutputs.data();
         }
     }
@@ -230,8 +260,8 @@ void ElementImpl::Process(uint32_t port, uint32_t frames, float** channels)
     adapter.BeginCall(frames, inputs, outputs, nullptr, d.startOffset, d.endOffset);
 
     const uint32_t maxBlock = GetMaxBlockSize();
-    host.SetSubBlockOffset(0);
-    uint32_t runningOffset = 0;
+    host.SetSubBlockOffset(at);
+    uint32_t runningOffset = at;
     std::fill(d.subBlockInputs.begin(), d.subBlockInputs.end(), nullptr);
     std::fill(d.subBlockOutputs.begin(), d.subBlockOutputs.end(), nullptr);
     float** subOutputs = outputs ? d.subBlockOutputs.data() : nullptr;
@@ -253,7 +283,7 @@ void ElementImpl::Process(uint32_t port, uint32_t frames, float** channels)
             }
             if (d.transportSnapshotValid && d.transportSnapshot.samplePosition)
                 d.transportSnapshot.samplePosition = *d.transportSnapshot.samplePosition + int64_t(count);
-            if (count != frames) {
+            if (count != callFrames) {
                 runningOffset += count;
                 host.SetSubBlockOffset(runningOffset);
             }
