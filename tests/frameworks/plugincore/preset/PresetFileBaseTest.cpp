@@ -283,6 +283,62 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase::kValue, "Invalid uint value."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// Text by the entry's kind: what does not parse leaves floats and bools alone
+// and is an error only for enumerations.
+TEST_F(PresetFileBaseTest, SetsValuesFromTextByTheEntrysKind)
+{
+    struct Case {
+        const char* param;
+        const char* text;
+        const char* stored; // null: unchanged; "throw": Invalid uint value.
+    };
+    const Case cases[] = {
+        {"Gain", " 1.25 ", "1.25"}, {"Gain", "1,5", "1.5"},  {"Gain", "loud", nullptr}, {"Gain", "", nullptr},
+        {"Gain", "1.5x", nullptr},  {"On", "1", "1"},        {"On", "2", nullptr},      {"On", "true", nullptr},
+        {"Mode", " 7 ", "7"},       {"Mode", "+7", "7"},     {"Mode", "-7", "throw"},   {"Mode", "x", "throw"},
+        {"Mode", "", "throw"},
+    };
+    for (const Case& c : cases) {
+        file.ResetToDefaults();
+        const auto key = Preset::ParamKey(String("Synth"), String(c.param));
+        const Preset::PresetParamVariant before = file.GetContents().Params().at(key);
+        if (c.stored && std::string(c.stored) == "throw") {
+            EXPECT_THROW(file.SetParamValueText(String("Synth"), String(c.param), String(c.text)),
+                         Preset::Exception::Value)
+                << c.param << " " << c.text;
+            continue;
+        }
+        file.SetParamValueText(String("Synth"), String(c.param), String(c.text));
+        const Preset::PresetParamVariant& after = file.GetContents().Params().at(key);
+        const std::string text = std::visit(
+            [](const auto& e) {
+                std::ostringstream out;
+                out << *e.value;
+                return out.str();
+            },
+            after);
+        const std::string old = std::visit(
+            [](const auto& e) {
+                std::ostringstream out;
+                out << *e.value;
+                return out.str();
+            },
+            before);
+        EXPECT_EQ(text, c.stored ? std::string(c.stored) : old) << c.param << " '" << c.text << "'";
+    }
+
+    // A setter of another kind, or an unknown key, changes nothing.
+    file.ResetToDefaults();
+    file.SetBoolParamValue(String("Synth"), String("Gain"), true);
+    file.SetFloatParamValue(String("Synth"), String("Mode"), 2.0f);
+    file.SetEnumParamValue(String("Synth"), String("Nope"), 2);
+    file.SetExtraBytes(String("Nobody"), {1});
+    EXPECT_EQ(*EntryOf<Preset::PresetFloatParam>(file.GetContents(), "Synth", "Gain").value, 1.0f);
+    EXPECT_EQ(*EntryOf<Preset::PresetEnumParam>(file.GetContents(), "Synth", "Mode").value, 1u);
+    EXPECT_EQ(file.GetContents().Params().size(), 5u);
+    EXPECT_EQ(file.GetContents().extraBytes.count(String("Nobody")), 0u);
+}
+
 TEST_F(PresetFileBaseTest, FindsNodesByNameOfAnyKindButPassesCommentsAfterTheElement)
 {
     LoadText(Doc("<Sliders><Slider " + kSlider + "/><!--Slider--></Sliders>"
