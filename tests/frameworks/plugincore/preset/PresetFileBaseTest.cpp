@@ -310,21 +310,16 @@ TEST_F(PresetFileBaseTest, SetsValuesFromTextByTheEntrysKind)
         }
         file.SetParamValueText(String("Synth"), String(c.param), String(c.text));
         const Preset::PresetParamVariant& after = file.GetContents().Params().at(key);
-        const std::string text = std::visit(
-            [](const auto& e) {
-                std::ostringstream out;
-                out << *e.value;
-                return out.str();
-            },
-            after);
-        const std::string old = std::visit(
-            [](const auto& e) {
-                std::ostringstream out;
-                out << *e.value;
-                return out.str();
-            },
-            before);
-        EXPECT_EQ(text, c.stored ? std::string(c.stored) : old) << c.param << " '" << c.text << "'";
+        const auto show = [](const Preset::PresetParamVariant& entry) {
+            return std::visit(
+                [](const auto& e) {
+                    std::ostringstream out;
+                    out << *e.value;
+                    return out.str();
+                },
+                entry);
+        };
+        EXPECT_EQ(show(after), c.stored ? std::string(c.stored) : show(before)) << c.param << " '" << c.text << "'";
     }
 
     // A setter of another kind, or an unknown key, changes nothing.
