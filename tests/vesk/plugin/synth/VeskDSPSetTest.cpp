@@ -176,8 +176,8 @@ TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
     EXPECT_EQ(data.canopy, c.GetCanopy());
     EXPECT_TRUE(data.maximizer && data.globalElement);
     for (const auto& pool : data.pools)
-        EXPECT_EQ(pool.playback.xfadeTable->GetEntryCount(), 176u);
-    EXPECT_EQ(data.preview.xfadeTable->GetEntryCount(), 176u);
+        EXPECT_EQ(pool.playback.xfadeTable->Size(), 176u);
+    EXPECT_EQ(data.preview.xfadeTable->Size(), 176u);
 
     EXPECT_EQ(c.GetVeskElement()->GetVersionNumbers(), (std::array<int32_t, 3>{2010, 363, 1}));
     EXPECT_EQ(c.GetVeskElement()->GetModRouting(), c.GetModRouting());
@@ -319,7 +319,7 @@ TEST(VeskDSPSetPluginTest, BuildsOnThePluginsHost)
     const auto data = contents.GetSynthData();
     set.reset();
     EXPECT_EQ(data.use_count(), 1);
-    EXPECT_EQ(data->pools[0].playback.xfadeTable->GetEntryCount(), 176u);
+    EXPECT_EQ(data->pools[0].playback.xfadeTable->Size(), 176u);
 }
 
 } // namespace
