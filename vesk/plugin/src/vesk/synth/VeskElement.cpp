@@ -1,5 +1,6 @@
 #include "vesk/synth/VeskElement.h"
 
+#include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/synth/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
@@ -34,6 +35,11 @@ VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFo
 }
 
 VeskElement::~VeskElement() = default;
+
+void VeskElement::AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher)
+{
+    midiDispatcher_ = std::move(dispatcher);
+}
 
 void VeskElement::SetVersionNumbers(int32_t a, int32_t b, int32_t c)
 {

@@ -2,11 +2,17 @@
 
 #include "dsp/ElementDispatcher.h"
 
+#include "kvbase/util/CheckedValue.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 
 class ParamRemapper;
+
+namespace Instrument {
+class MIDIDispatcher;
+}
 
 namespace DSP::Vesk {
 
@@ -28,6 +34,18 @@ public:
     void AttachModRouting(std::shared_ptr<ModRoutingController> routing);
     void SetParamRemapper(std::shared_ptr<ParamRemapper> remapper);
 
+    // What the transform hands on each block; kept until the engine uses it.
+    // Audio thread; real-time safe.
+    void SetTempo(double tempo) { tempo_ = tempo; }
+    void SetHostTransportValueA(double value) { transportA_ = value; }
+    void SetHostTransportValueB(double value) { transportB_ = value; }
+    checked_value<double> GetTempo() const { return tempo_; }
+    checked_value<double> GetHostTransportValueA() const { return transportA_; }
+    checked_value<double> GetHostTransportValueB() const { return transportB_; }
+    // Keeps the transform's MIDI dispatcher. While the transform is configured.
+    void AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher);
+    const std::shared_ptr<Instrument::MIDIDispatcher>& GetMIDIDispatcher() const { return midiDispatcher_; }
+
     std::array<int32_t, 3> GetVersionNumbers() const { return versionNumbers_; }
     const std::shared_ptr<ModRoutingController>& GetModRouting() const { return modRouting_; }
     const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
@@ -38,6 +56,10 @@ private:
     std::array<int32_t, 3> versionNumbers_{};
     std::shared_ptr<ModRoutingController> modRouting_;
     std::shared_ptr<ParamRemapper> paramRemapper_;
+    std::shared_ptr<Instrument::MIDIDispatcher> midiDispatcher_;
+    checked_value<double> tempo_;
+    checked_value<double> transportA_;
+    checked_value<double> transportB_;
 };
 
 } // namespace DSP::Vesk
