@@ -138,13 +138,13 @@ TEST_F(VeskDSPSetTest, AnswersTheKeyPathsOfTheSynthElement)
     std::any holder = set->ValueForKey(String("Vesk Element"));
     auto* const* kvc = std::any_cast<Controller::KeyValueCoding*>(&holder);
     ASSERT_TRUE(kvc && *kvc);
-    std::set<String> expected;
+    const std::set<String> keys = (*kvc)->AllKeys();
+    EXPECT_EQ(keys.size(), 700u);
     for (int n = 0; n < 5; ++n) {
-        expected.insert(String("LFO%3_Rate").ArgInt(n));
-        expected.insert(String("LFO%3_RateSync").ArgInt(n));
-        expected.insert(String("LFO%3_Sync").ArgInt(n));
+        EXPECT_EQ(keys.count(String("LFO%3_Rate").ArgInt(n)), 1u);
+        EXPECT_EQ(keys.count(String("LFO%3_RateSync").ArgInt(n)), 1u);
+        EXPECT_EQ(keys.count(String("LFO%3_Sync").ArgInt(n)), 1u);
     }
-    EXPECT_EQ((*kvc)->AllKeys(), expected);
     EXPECT_FALSE(set->ValueForKey(String("Nobody")).has_value());
     EXPECT_EQ(set->AllKeys().count(String("Nobody")), 0u);
 }
@@ -250,7 +250,7 @@ TEST_F(VeskDSPSetTest, RebuildsWhileNobodyElseHoldsTheOldObjects)
         set->Configure(rate, 1);
         set->ServiceUI();
         set->PollParameterChanges();
-        EXPECT_EQ(Contents().GetLFORateControllers()[2]->GetValue(), 1.0f);
+        EXPECT_EQ(Contents().GetLFORateControllers()[2]->GetValue(), 0.5f);
         EXPECT_EQ(Contents().GetDelayTimeRight()->GetValue(), 0.25f);
     }
 }
@@ -279,7 +279,7 @@ TEST_F(VeskDSPSetTest, AGestureHeldAcrossARateChangeEndsOnLiveParameters)
     // A knob that still shows an old controller reads a neutral value and edits nothing.
     EXPECT_EQ(lfo->GetValue(), 0.0f);
     lfo->SetValue(9.0f);
-    EXPECT_EQ(Contents().GetLFORateControllers()[1]->GetValue(), 1.0f);
+    EXPECT_EQ(Contents().GetLFORateControllers()[1]->GetValue(), 0.5f);
 
     lfoGesture.reset();
     delayGesture.reset();

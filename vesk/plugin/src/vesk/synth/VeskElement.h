@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/synth/SynthData.h"
+
 #include "dsp/ElementDispatcher.h"
 
 #include "kvbase/util/CheckedValue.h"
@@ -16,7 +18,6 @@ class MIDIDispatcher;
 
 namespace DSP::Vesk {
 
-struct SynthData;
 class ModRoutingController;
 
 // The synthesizer element. Its LFO parameters live in the shared synth data.
@@ -46,13 +47,36 @@ public:
     void AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher);
     const std::shared_ptr<Instrument::MIDIDispatcher>& GetMIDIDispatcher() const { return midiDispatcher_; }
 
+    // Pool n's solo and mute parameters.
+    static constexpr uint32_t kSoloIndex = 285;
+    static constexpr uint32_t kMuteIndex = 289;
+    // exp(0.115129254758358 x dB), 0 below -400 dB. Any thread; real-time safe.
+    static float DecibelsToFactor(float db);
+
     std::array<int32_t, 3> GetVersionNumbers() const { return versionNumbers_; }
     const std::shared_ptr<ModRoutingController>& GetModRouting() const { return modRouting_; }
     const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
     const std::shared_ptr<SynthData>& GetSynthData() const { return synthData_; }
 
 private:
+    void RegisterParams();
+    void RegisterPoolParams(uint32_t n);
+    void RegisterLFOParams(uint32_t n);
+    void RegisterEnvelopeParams(uint32_t n);
+    // A parameter followed by its three target slots (amount, combine operation);
+    // pool >= 0 marks the slots as that pool's.
+    ParamHandle AddModulated(uint32_t index, const String& id, value_range<float> range, float defaultValue,
+                             float& value, std::array<float, 3>& amounts, std::array<uint32_t, 3>& operations,
+                             FloatNotifier notifier, int32_t pool);
+    ParamHandle AddModulated(uint32_t index, const String& id, value_range<float> range, float defaultValue,
+                             SynthData::Modulated& storage, FloatNotifier notifier, int32_t pool);
+    // A pool is silenced when muted, or when another pool is soloed and it is not.
+    // Processing side.
+    void UpdateSilencedPools();
+
     std::shared_ptr<SynthData> synthData_;
+    uint32_t selectedPool_ = 0;
+    bool midiLearnEnabled_ = false;
     std::array<int32_t, 3> versionNumbers_{};
     std::shared_ptr<ModRoutingController> modRouting_;
     std::shared_ptr<ParamRemapper> paramRemapper_;
