@@ -67,9 +67,34 @@ private:
     // pool >= 0 marks the slots as that pool's.
     ParamHandle AddModulated(uint32_t index, const String& id, value_range<float> range, float defaultValue,
                              float& value, std::array<float, 3>& amounts, std::array<uint32_t, 3>& operations,
-                             FloatNotifier notifier, int32_t pool);
+                             FloatNotifier notifier, int32_t pool, const char* target);
     ParamHandle AddModulated(uint32_t index, const String& id, value_range<float> range, float defaultValue,
-                             SynthData::Modulated& storage, FloatNotifier notifier, int32_t pool);
+                             SynthData::Modulated& storage, FloatNotifier notifier, int32_t pool, const char* target);
+    // The engine's change notifiers, processing side. Their bodies come with the
+    // voices and the modulation router; until then they only take the value.
+    enum class EnvelopeStage : uint32_t { kAttack, kDecay, kRelease };
+    void OnVoiceCount(float value);
+    void OnPolyMode(uint32_t value);
+    void OnGlideTime(float value);
+    void OnLFORate(uint32_t lfo, float value);
+    void OnLFOResync(uint32_t lfo);
+    void OnLFODepth(uint32_t lfo, float value);
+    void OnLFOPhase(uint32_t lfo, float value);
+    void OnLFOShape(uint32_t lfo, float value);
+    void OnLFOAttack(uint32_t lfo, float value);
+    void OnLFORestart(uint32_t lfo, bool value);
+    void OnLFOInvert(uint32_t lfo, bool value);
+    void OnEnvelopeTime(uint32_t envelope, EnvelopeStage stage, float value);
+    void OnEnvelopeSustain(uint32_t envelope, float value);
+    void OnEnvelopeCurve(uint32_t envelope, EnvelopeStage stage, float value);
+    void OnEnvelopeInvert(uint32_t envelope, bool value);
+    void OnMasterGain(float value);
+    void OnMasterPan(float value);
+    // A slot of a modulatable parameter: the target's display name, the slot, and
+    // the amount or the combine operation that changed.
+    void OnModulationAmount(const char* target, uint32_t slot, float value);
+    void OnModulationOperation(const char* target, uint32_t slot, uint32_t value);
+
     // A pool is silenced when muted, or when another pool is soloed and it is not.
     // Processing side.
     void UpdateSilencedPools();
