@@ -222,6 +222,25 @@ TEST(SmoothIIRFilterTest, ResetEndsTheChangeAndStartsTheNewestSetFromSilence)
     EXPECT_LT(DSPTest::MaxDifference(y, expected, 3000), 1e-12);
 }
 
+// A decay that would pass through the denormal range ends in exact zeros long before.
+TEST(SmoothIIRFilterTest, DecayedStatesBecomeZero)
+{
+    for (uint32_t sections : {1u, 2u, 3u}) {
+        SCOPED_TRACE(sections);
+        std::vector<double> c;
+        for (uint32_t s = 0; s < sections; ++s)
+            c.insert(c.end(), {1.0, 0.0, 0.0, 1.0, -0.9, 0.0});
+        SmoothIIRFilter filter(kRate, 2, c.data(), sections);
+        std::vector<double> x(4096, 0.0);
+        x[0] = 1.0;
+        for (size_t done = 0; done < x.size(); done += 64)
+            filter.ProcessBlock(64, x.data() + done);
+        // 0.9^n passes 1e-100 near n = 2200 and would stay above 1e-300 until 6500.
+        EXPECT_GT(std::fabs(x[1500]), 1e-80);
+        EXPECT_EQ(x[4095], 0.0);
+    }
+}
+
 TEST(SmoothIIRFilterTest, RefusesOtherOrders)
 {
     EXPECT_THROW(SmoothIIRFilter(kRate, 1, nullptr, 2), std::invalid_argument);

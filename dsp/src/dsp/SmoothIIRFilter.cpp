@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -65,6 +66,8 @@ void SmoothIIRFilter::SetCoefficients(const double* coefficients)
 
 void SmoothIIRFilter::TakeHandedOver()
 {
+    if (handover_.load(std::memory_order_relaxed) != kReady)
+        return;
     int expected = kReady;
     if (!handover_.compare_exchange_strong(expected, kReading, std::memory_order_acquire))
         return;
@@ -87,26 +90,112 @@ void SmoothIIRFilter::TakeOverPending()
     hasPending_ = false;
 }
 
-// Both lanes through every section in direct form II, then the crossfade.
-inline double SmoothIIRFilter::Run(double x)
+namespace {
+
+// Both lanes side by side; the compiler keeps a pair in one vector register.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = int64_t __attribute__((vector_size(16)));
+
+inline Pair Load(const double* p)
 {
-    if (hasPending_ && position_ >= 1.0)
-        TakeOverPending();
-    double lane[2] = {x, x};
-    const double* c = activePair_.data();
-    double* z = state_.data();
-    for (uint32_t s = 0; s < sectionCount_; ++s, c += 2 * kCoefficientsPerSection, z += 2 * kOrder) {
-        for (int l = 0; l < 2; ++l) {
-            double w = lane[l] - c[8 + l] * z[l] - c[10 + l] * z[2 + l];
-            w = std::fabs(w) < kTiny ? 0.0 : w;
-            lane[l] = c[0 + l] * w + c[2 + l] * z[l] + c[4 + l] * z[2 + l];
-            z[2 + l] = z[l];
-            z[l] = w;
-        }
-    }
-    const double y = lane[1] + std::max(position_, 0.0) * (lane[0] - lane[1]);
-    position_ = std::min(position_ + increment_, 1.0);
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// One section on both lanes in direct form II: w = x - a2 w2 - a1 w1 (the recursion's
+// short path last), y = b0 w + b1 w1 + b2 w2.
+struct Section {
+    Pair b0, b1, b2, a1, a2;
+};
+
+inline Pair SectionStep(const Section& c, Pair& w1, Pair& w2, Pair x)
+{
+    const Pair w = (x - c.a2 * w2) - c.a1 * w1;
+    const Pair y = c.b0 * w + c.b1 * w1 + c.b2 * w2;
+    w2 = w1;
+    w1 = w;
     return y;
+}
+
+// States that decayed below 1e-100 become 0 before they reach the denormal range
+// (many thousand samples away); checked once per run, off the recursion's path.
+inline Pair ClearTiny(Pair w)
+{
+    const Pair tiny = {kTiny, kTiny};
+    const PairMask small = (w < tiny) & (w > -tiny);
+    return small ? Pair{0.0, 0.0} : w;
+}
+
+inline Section LoadSection(const double* pair)
+{
+    return {Load(pair), Load(pair + 2), Load(pair + 4), Load(pair + 8), Load(pair + 10)};
+}
+
+inline double Crossfade(Pair lane, double position)
+{
+    return lane[1] + (position > 0.0 ? position : 0.0) * (lane[0] - lane[1]);
+}
+
+} // namespace
+
+// Up to the end of the block or the sample at which waiting coefficients are due.
+// Coefficients and states live in locals here, so that the recursion stays in
+// registers instead of going through memory that the samples might alias.
+template <uint32_t Sections>
+uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
+{
+    Section c[Sections];
+    Pair w1[Sections], w2[Sections];
+    for (uint32_t s = 0; s < Sections; ++s) {
+        c[s] = LoadSection(activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection);
+        w1[s] = Load(state_.data() + s * 4);
+        w2[s] = Load(state_.data() + s * 4 + 2);
+    }
+    const bool waiting = hasPending_;
+    const double increment = increment_;
+    double position = position_;
+    uint32_t i = 0;
+    for (; i < count; ++i) {
+        if (waiting && position >= 1.0)
+            break;
+        Pair lane = {samples[i], samples[i]};
+        for (uint32_t s = 0; s < Sections; ++s)
+            lane = SectionStep(c[s], w1[s], w2[s], lane);
+        samples[i] = Crossfade(lane, position);
+        position = std::min(position + increment, 1.0);
+    }
+    position_ = position;
+    for (uint32_t s = 0; s < Sections; ++s) {
+        Store(state_.data() + s * 4, ClearTiny(w1[s]));
+        Store(state_.data() + s * 4 + 2, ClearTiny(w2[s]));
+    }
+    return i;
+}
+
+// Any number of sections, straight on the members; the same arithmetic, with the
+// states checked for tiny values after every sample.
+uint32_t SmoothIIRFilter::RunAny(uint32_t count, double* samples)
+{
+    uint32_t i = 0;
+    for (; i < count; ++i) {
+        if (hasPending_ && position_ >= 1.0)
+            break;
+        Pair lane = {samples[i], samples[i]};
+        for (uint32_t s = 0; s < sectionCount_; ++s) {
+            double* z = state_.data() + s * 4;
+            Pair w1 = Load(z), w2 = Load(z + 2);
+            lane = SectionStep(LoadSection(activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection), w1, w2,
+                               lane);
+            Store(z, ClearTiny(w1));
+            Store(z + 2, ClearTiny(w2));
+        }
+        samples[i] = Crossfade(lane, position_);
+        position_ = std::min(position_ + increment_, 1.0);
+    }
+    return i;
 }
 
 void SmoothIIRFilter::ProcessBlock(uint32_t count, double* samples)
@@ -119,8 +208,22 @@ void SmoothIIRFilter::ProcessBlock(uint32_t count, double* samples)
             activePair_[2 * i] = activePair_[2 * i + 1] = pending_[i];
         hasActive_ = true;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        samples[i] = Run(samples[i]);
+    uint32_t done = 0;
+    while (done < count) {
+        if (hasPending_ && position_ >= 1.0)
+            TakeOverPending();
+        switch (sectionCount_) {
+        case 1:
+            done += RunFixed<1>(count - done, samples + done);
+            break;
+        case 2:
+            done += RunFixed<2>(count - done, samples + done);
+            break;
+        default:
+            done += RunAny(count - done, samples + done);
+            break;
+        }
+    }
 }
 
 double SmoothIIRFilter::ProcessSample(double x)

@@ -58,7 +58,11 @@ private:
 
     void TakeHandedOver();
     void TakeOverPending();
-    double Run(double x);
+    // Each runs samples until the block ends or waiting coefficients are due and
+    // answers how many it ran.
+    template <uint32_t Sections>
+    uint32_t RunFixed(uint32_t count, double* samples);
+    uint32_t RunAny(uint32_t count, double* samples);
 
     uint32_t sectionCount_;
     uint32_t coefficientCount_;
