@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -175,12 +176,20 @@ TEST(RegionTest, ComputeSpanFactor)
         {"clamped to 2", MakeRegion({{0, {}}}, {Rect(0, 0, 100000, 1)}), 2.0f},
         {"clamped to 0.001", MakeRegion({{0, {}}}, {Rect(0, 0, 1, 24000)}), 0.001f},
         {"a point is skipped", MakeRegion({{0, {}}}, {{{5, 5}, {5, 5}}}), 0.05f},
-        {"zero width and zero height polygons are skipped",
-         MakeRegion({{0, {}}, {1, {}}, {2, {}}}, {Rect(3, 0, 3, 100), Rect(0, 7, 1000, 7), Rect(0, 0, 100000, 100)}),
-         float(32.0 / 5.0 * 0.05)},
+        // Flat on one axis is the finest resolution on that axis, not nothing.
+        {"flat in time takes the lower clamp", MakeRegion({{0, {}}}, {Rect(3, 0, 3, 100)}), 0.001f},
+        {"flat in frequency takes the upper clamp", MakeRegion({{0, {}}}, {Rect(0, 7, 1000, 7)}), 2.0f},
+        {"flat in time beside a normal polygon",
+         MakeRegion({{0, {}}, {1, {}}}, {Rect(3, 0, 3, 100), Rect(0, 0, 100000, 100)}), 0.001f},
+        {"flat in time and flat in frequency weigh the same",
+         MakeRegion({{0, {}}, {1, {}}}, {Rect(3, 0, 3, 100), Rect(0, 7, 1000, 7)}), 0.05f},
+        {"a zero-size polygon beside a normal one is skipped",
+         MakeRegion({{0, {}}, {1, {}}}, {{{5, 5}, {5, 5}}, Rect(0, 0, 100000, 100)}), float(32.0 / 5.0 * 0.05)},
         {"an empty outer loop is skipped", MakeRegion({{0, {}}}, {{}}), 0.05f},
         {"extents too small for a finite ratio are skipped", MakeRegion({{0, {}}}, {Rect(0, 0, 1e-320, 1e-320)}),
          0.05f},
+        {"non-finite extents are skipped",
+         MakeRegion({{0, {}}}, {Rect(0, 0, std::numeric_limits<double>::infinity(), 100)}), 0.05f},
     };
     for (const Case& c : cases) {
         const float factor = c.region.ComputeSpanFactor(rate);

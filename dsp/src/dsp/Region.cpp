@@ -86,16 +86,20 @@ float Region::ComputeSpanFactor(float sampleRate) const
     for (const Math::PolygonBag::Polygon& polygon : polygons_.GetPolygons()) {
         const double xExtent = Math::Extent(polygons_.GetLoopBoundsX(polygon.outer));
         const double yExtent = Math::Extent(polygons_.GetLoopBoundsY(polygon.outer));
+        // A polygon flat on one axis asks for the finest resolution on it (the clamp below);
+        // one without any extent, or with a non-finite one, asks for nothing.
+        if (!std::isfinite(xExtent) || !std::isfinite(yExtent) || (!(xExtent > 0.0) && !(yExtent > 0.0)))
+            continue;
         const double timeRatio = static_cast<double>(sampleRate) * 0.8 / xExtent;
         const double bandRatio = 32.0 / (yExtent * 0.05);
-        // A polygon without area divides by zero on both axes and turns the factor
-        // into NaN, which no clamp catches; it has no resolution to ask for.
-        if (!(xExtent > 0.0) || !(yExtent > 0.0) || !std::isfinite(timeRatio) || !std::isfinite(bandRatio))
-            continue;
+        if (std::isinf(timeRatio) && std::isinf(bandRatio))
+            continue;  // extents too small to tell apart from a point
         c = std::max(c, timeRatio);
         b = std::max(b, bandRatio);
     }
-    const float factor = static_cast<float>(b * 0.05 / c);
+    // Polygons flat in time and others flat in frequency: the two infinite demands weigh the same.
+    const double ratio = std::isinf(b) && std::isinf(c) ? 1.0 : b / c;
+    const float factor = static_cast<float>(ratio * 0.05);
     if (factor < 0.001f)
         return 0.001f;
     if (factor > 2.0f)
