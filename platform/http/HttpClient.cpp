@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <mutex>
 
 namespace Platform::Http {
@@ -78,26 +79,22 @@ int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 } // namespace
 
-Session::Session(const std::string& userAgent) : handle_(nullptr), userAgent_(userAgent)
-{
-    if (InitialiseLibrary())
-        handle_ = curl_easy_init();
-}
+Session::Session(const std::string& userAgent) : ready_(InitialiseLibrary()), userAgent_(userAgent) {}
 
-Session::~Session()
-{
-    if (handle_)
-        curl_easy_cleanup(static_cast<CURL*>(handle_));
-}
+Session::~Session() = default;
 
 Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::function<bool()>& shouldStop,
                      std::vector<uint8_t>& body)
 {
     body.clear();
-    if (!handle_)
+    if (!ready_)
         return Outcome::NoSession;
-    CURL* curl = static_cast<CURL*>(handle_);
-    curl_easy_reset(curl);
+    // A handle of its own for every request: a reused one keeps its connection and parser
+    // state, and a malformed answer could then reach into the next transfer.
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> owner(curl_easy_init(), &curl_easy_cleanup);
+    CURL* const curl = owner.get();
+    if (!curl)
+        return Outcome::NoSession;
 
     Transfer transfer;
     transfer.handle = curl;

@@ -21,7 +21,8 @@ enum class Outcome {
 // One blocking HTTP client with an agent name. It uses the proxy settings of
 // the environment (http_proxy, https_proxy, no_proxy), checks certificates and
 // host names on https, follows redirects only to http and https, keeps no cache
-// and asks proxies not to answer from theirs.
+// and asks proxies not to answer from theirs. Every request starts afresh, on a
+// new connection: nothing of one answer can reach the next.
 // Used by one thread at a time; blocks; not real-time safe.
 class Session {
 public:
@@ -30,7 +31,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    bool IsValid() const { return handle_ != nullptr; }
+    bool IsValid() const { return ready_; }
 
     // Fetches url into body (replaced). The body never grows beyond maxBodyBytes,
     // whatever length the server announces. shouldStop is asked between reads and
@@ -40,7 +41,7 @@ public:
                 std::vector<uint8_t>& body);
 
 private:
-    void* handle_;
+    bool ready_;
     std::string userAgent_;
 };
 

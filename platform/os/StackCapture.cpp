@@ -7,7 +7,7 @@
 
 namespace Platform::Os {
 
-__attribute__((noipa)) int CaptureReturnAddresses(void** out, int capacity)
+PLATFORM_OWN_FRAME int CaptureReturnAddresses(void** out, int capacity)
 {
     if (!out || capacity <= 0)
         return 0;

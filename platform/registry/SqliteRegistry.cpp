@@ -377,12 +377,32 @@ std::unique_ptr<Key::Store> OpenUserStore(bool write, bool mayCreate)
     return store;
 }
 
+// An SQLite URI naming the file as it is; only the characters URIs give a meaning are escaped.
+std::string FileUri(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri;
+}
+
 std::unique_ptr<Key::Store> OpenSystemStore()
 {
     auto store = std::make_unique<Key::Store>();
     const std::string path = SystemStorePath();
+    // The product never writes the system store, and most users cannot write its folder: a
+    // store in WAL mode would need a "-shm" file there just to be read. Opened as immutable it
+    // needs no lock and no side file.
     if (!path.empty())
-        store->db = OpenDatabase(path, SQLITE_OPEN_READONLY);
+        store->db = OpenDatabase(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     return store;
 }
 

@@ -160,7 +160,8 @@ TEST(DataTailTest, CopiesTakeTheValidFramesOrEverything)
     EXPECT_EQ(assigned.GetChannelCount(), 2);
     EXPECT_EQ(assigned.GetLength(), 6u);
     EXPECT_EQ(ChannelFrames(assigned, 0, 0, 3), (std::vector<float>{1, 2, 3}));
-    assigned = assigned;
+    const DSP::DataTail& itself = assigned;  // through a reference, so clang does not warn
+    assigned = itself;
     EXPECT_EQ(ChannelFrames(assigned, 0, 0, 3), (std::vector<float>{1, 2, 3}));
 
     DSP::DataTail whole;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -175,18 +176,77 @@ TEST(RegionTest, ComputeSpanFactor)
         {"clamped to 2", MakeRegion({{0, {}}}, {Rect(0, 0, 100000, 1)}), 2.0f},
         {"clamped to 0.001", MakeRegion({{0, {}}}, {Rect(0, 0, 1, 24000)}), 0.001f},
         {"a point is skipped", MakeRegion({{0, {}}}, {{{5, 5}, {5, 5}}}), 0.05f},
-        {"zero width and zero height polygons are skipped",
-         MakeRegion({{0, {}}, {1, {}}, {2, {}}}, {Rect(3, 0, 3, 100), Rect(0, 7, 1000, 7), Rect(0, 0, 100000, 100)}),
-         float(32.0 / 5.0 * 0.05)},
+        // Flat on one axis is the finest resolution on that axis, not nothing.
+        {"flat in time takes the lower clamp", MakeRegion({{0, {}}}, {Rect(3, 0, 3, 100)}), 0.001f},
+        {"flat in frequency takes the upper clamp", MakeRegion({{0, {}}}, {Rect(0, 7, 1000, 7)}), 2.0f},
+        {"flat in time beside a normal polygon",
+         MakeRegion({{0, {}}, {1, {}}}, {Rect(3, 0, 3, 100), Rect(0, 0, 100000, 100)}), 0.001f},
+        {"flat in time and flat in frequency weigh the same",
+         MakeRegion({{0, {}}, {1, {}}}, {Rect(3, 0, 3, 100), Rect(0, 7, 1000, 7)}), 0.05f},
+        {"a zero-size polygon beside a normal one is skipped",
+         MakeRegion({{0, {}}, {1, {}}}, {{{5, 5}, {5, 5}}, Rect(0, 0, 100000, 100)}), float(32.0 / 5.0 * 0.05)},
         {"an empty outer loop is skipped", MakeRegion({{0, {}}}, {{}}), 0.05f},
         {"extents too small for a finite ratio are skipped", MakeRegion({{0, {}}}, {Rect(0, 0, 1e-320, 1e-320)}),
          0.05f},
+        {"non-finite extents are skipped",
+         MakeRegion({{0, {}}}, {Rect(0, 0, std::numeric_limits<double>::infinity(), 100)}), 0.05f},
     };
     for (const Case& c : cases) {
         const float factor = c.region.ComputeSpanFactor(rate);
         EXPECT_FALSE(std::isnan(factor)) << c.what;
         EXPECT_FLOAT_EQ(factor, c.factor) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(RegionTest, BoundsAndShape)
+{
+    struct Case {
+        const char* what;
+        DSP::Region region;
+        value_range<int64_t> time;
+        value_range<double> frequency;
+        uint64_t span;
+        bool single;
+    };
+    const Case cases[] = {
+        {"empty", DSP::Region(0.5f), {1, 0}, {1.0, 0.0}, 0, false},
+        {"a rectangle", DSP::Region(10.0, 20.0, 100.0, 200.0, 0.5f), {10, 20}, {100.0, 200.0}, 10, true},
+        {"fractional times widen to whole frames", DSP::Region(10.25, 19.5, 0.0, 50.0, 0.5f), {10, 20}, {0.0, 50.0},
+         10, true},
+        {"a triangle", MakeRegion({{0, {}}}, {{{0, 0}, {4, 0}, {2, 9}, {0, 0}}}), {0, 4}, {0.0, 9.0}, 4, false},
+        {"two rectangles", MakeRegion({{0, {}}, {1, {}}}, {Rect(0, 0, 1, 1), Rect(5, 5, 6, 6)}), {0, 6}, {0.0, 6.0}, 6,
+         false},
+        {"an empty outer loop", MakeRegion({{0, {}}}, {{}}), {1, 0}, {1.0, 0.0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const DSP::Region::Bounds bounds = c.region.GetBounds();
+        EXPECT_EQ(bounds.time, c.time) << c.what;
+        EXPECT_EQ(c.region.GetTimeBounds(), c.time) << c.what;
+        EXPECT_EQ(bounds.frequency, c.frequency) << c.what;
+        EXPECT_EQ(c.region.GetTimeSpan(), c.span) << c.what;
+        EXPECT_EQ(c.region.IsSingleRectangle(), c.single) << c.what;
+    }
+    EXPECT_EQ(DSP::Region(10.0, 20.0, 100.0, 200.0, 0.5f).GetEdgeLoops()[0],
+              (Bag::EdgeLoop{{10, 200}, {10, 100}, {20, 100}, {20, 200}, {10, 200}}));
+    EXPECT_EQ(DSP::Region(0.5f).GetValue(), 0.5f);
+    EXPECT_FALSE(DSP::Region(0.5f).HasPolygons());
+}
+
+TEST(RegionTest, SetPolygonBagReplacesTheBounds)
+{
+    DSP::Region region(0.0, 10.0, 0.0, 10.0, 1.0f);
+    region.SetPolygonBag(Bag({{0, {}}}, {Rect(100, 5, 300, 6)}));
+    EXPECT_EQ(region.GetTimeBounds(), (value_range<int64_t>{100, 300}));
+    EXPECT_TRUE(region.HasPolygons());
+    EXPECT_EQ(region.GetValue(), 1.0f);
+    // Stored selections may hold any double: huge times saturate instead of overflowing.
+    region.SetPolygonBag(Bag({{0, {}}}, {Rect(-1e30, 5, 1e30, 6)}));
+    EXPECT_LT(region.GetTimeBounds().first, 0);
+    EXPECT_GT(region.GetTimeBounds().last, 0);
 }
 
 } // namespace

@@ -87,7 +87,9 @@ std::vector<RegionGroup> GroupRegionLoops(const Region& region, float sampleRate
         if (!x.IsEmpty())
             spans.push_back({int64_t(std::floor(x.first)), int64_t(std::ceil(x.last)), loop});
     }
-    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    // Loop order breaks ties, as a stable sort would (libstdc++'s stable_sort warns under clang).
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.start != b.start ? a.start < b.start : a.loop < b.loop; });
 
     // A gap of more than two seconds plus the latency starts a new group. The gap is
     // measured from the furthest end so far, so a span inside a longer one (a hole

@@ -36,8 +36,10 @@ int32_t PersistenceOf(const Param& param)
 template <typename F>
 void ForEachParam(Element& element, F&& f)
 {
-    for (const auto& [name, entry] : element.GetParamMap())
+    for (const auto& [key, entry] : element.GetParamMap()) {
+        const String& name = key;  // a named reference: older clang refuses to capture a binding
         std::visit([&](const auto& param) { f(name, param); }, entry);
+    }
 }
 
 // The blob's value type of a handle: float, bool or uint32.
@@ -172,7 +174,8 @@ const char* TypeWord()
 
 void Element::VisitParams(Element& element, Element::ParamVisitor& visitor)
 {
-    for (const auto& [name, entry] : element.GetParamMap()) {
+    for (const auto& [key, entry] : element.GetParamMap()) {
+        const String& name = key;  // a named reference: older clang refuses to capture a binding
         std::visit(Overloaded{
                        [&](const ElementParam<float>& param) { visitor.VisitFloat(name, param); },
                        [&](const ElementParam<bool>& param) { visitor.VisitBool(name, param); },

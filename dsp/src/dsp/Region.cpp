@@ -5,7 +5,65 @@
 
 namespace DSP {
 
+namespace {
+
+// Whole frames of a stored coordinate, saturating: regions come from outside data.
+int64_t ToFrames(double x)
+{
+    constexpr double kLimit = 9.2e18;
+    if (std::isnan(x))
+        return 0;
+    if (x <= -kLimit)
+        return -static_cast<int64_t>(kLimit);
+    if (x >= kLimit)
+        return static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(x);
+}
+
+} // namespace
+
 Region::Region(const Math::PolygonBag& polygons, float value) : polygons_(polygons), value_(value) {}
+
+Region::Region(double firstTime, double lastTime, double lowFrequency, double highFrequency, float value)
+    : value_(value)
+{
+    const Math::PolygonBag::Loop loop{{firstTime, highFrequency},
+                                      {firstTime, lowFrequency},
+                                      {lastTime, lowFrequency},
+                                      {lastTime, highFrequency},
+                                      {firstTime, highFrequency}};
+    polygons_.AddPolygon(loop);
+}
+
+Region::Bounds Region::GetBounds() const
+{
+    Bounds bounds;
+    bounds.time = GetTimeBounds();
+    if (!bounds.time.IsEmpty())
+        bounds.frequency = polygons_.GetBoundsY();
+    return bounds;
+}
+
+value_range<int64_t> Region::GetTimeBounds() const
+{
+    const value_range<double>& x = polygons_.GetBoundsX();
+    if (x.IsEmpty() || polygons_.GetBoundsY().IsEmpty())
+        return {1, 0};
+    return {ToFrames(std::floor(x.first)), ToFrames(std::ceil(x.last))};
+}
+
+uint64_t Region::GetTimeSpan() const
+{
+    const value_range<int64_t> time = GetTimeBounds();
+    if (time.IsEmpty())
+        return 0;
+    return static_cast<uint64_t>(time.last) - static_cast<uint64_t>(time.first);
+}
+
+bool Region::IsSingleRectangle() const
+{
+    return polygons_.GetPolygonCount() == 1 && polygons_.IsRectangle(0);
+}
 
 bool Region::IsFullBand(float sampleRate) const
 {
@@ -28,16 +86,20 @@ float Region::ComputeSpanFactor(float sampleRate) const
     for (const Math::PolygonBag::Polygon& polygon : polygons_.GetPolygons()) {
         const double xExtent = Math::Extent(polygons_.GetLoopBoundsX(polygon.outer));
         const double yExtent = Math::Extent(polygons_.GetLoopBoundsY(polygon.outer));
+        // A polygon flat on one axis asks for the finest resolution on it (the clamp below);
+        // one without any extent, or with a non-finite one, asks for nothing.
+        if (!std::isfinite(xExtent) || !std::isfinite(yExtent) || (!(xExtent > 0.0) && !(yExtent > 0.0)))
+            continue;
         const double timeRatio = static_cast<double>(sampleRate) * 0.8 / xExtent;
         const double bandRatio = 32.0 / (yExtent * 0.05);
-        // A polygon without area divides by zero on both axes and turns the factor
-        // into NaN, which no clamp catches; it has no resolution to ask for.
-        if (!(xExtent > 0.0) || !(yExtent > 0.0) || !std::isfinite(timeRatio) || !std::isfinite(bandRatio))
-            continue;
+        if (std::isinf(timeRatio) && std::isinf(bandRatio))
+            continue;  // extents too small to tell apart from a point
         c = std::max(c, timeRatio);
         b = std::max(b, bandRatio);
     }
-    const float factor = static_cast<float>(b * 0.05 / c);
+    // Polygons flat in time and others flat in frequency: the two infinite demands weigh the same.
+    const double ratio = std::isinf(b) && std::isinf(c) ? 1.0 : b / c;
+    const float factor = static_cast<float>(ratio * 0.05);
     if (factor < 0.001f)
         return 0.001f;
     if (factor > 2.0f)

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Platform::Registry {
@@ -268,24 +269,31 @@ TEST_F(RegistryTest, LocalMachineIsReadOnly)
     EXPECT_FALSE(fs::exists(file_));
 }
 
-TEST_F(RegistryTest, LocalMachineReadsTheSystemStore)
+// Builds a system store under root/Tolvane/ through the per-user hive, then moves its tree over
+// to the machine hive; journal is the journal mode the file is left in.
+void WriteSystemStore(const fs::path& root, const char* journal, const std::string& userFile)
 {
-    // Build a store through the per-user hive, then move its tree over to the machine hive.
-    const fs::path system = folder_ / "system" / "Tolvane" / "registry.sqlite3";
+    const fs::path system = root / "Tolvane" / "registry.sqlite3";
     fs::create_directories(system.parent_path());
     ::setenv("VESK_REGISTRY", system.c_str(), 1);
     {
         auto key = Key::Create(Hive::CurrentUser, u"SOFTWARE\\Maker");
         ASSERT_TRUE(key);
-        ASSERT_TRUE(SetBytes(*key, u"Path", ValueType::RegSz, Bytes({0x2F, 0x00, 0x00, 0x00})));
+        ASSERT_TRUE(key->SetValue(u"Path", ValueType::RegSz, Bytes({0x2F, 0x00, 0x00, 0x00}).data(), 4));
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(system.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE; UPDATE keys SET hive = 1; UPDATE vals SET hive = 1;",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    const std::string sql =
+        std::string("PRAGMA journal_mode = ") + journal + "; UPDATE keys SET hive = 1; UPDATE vals SET hive = 1;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    ::setenv("VESK_REGISTRY", file_.c_str(), 1);
+    ::setenv("VESK_REGISTRY", userFile.c_str(), 1);
+}
+
+TEST_F(RegistryTest, LocalMachineReadsTheSystemStore)
+{
+    const fs::path system = folder_ / "system" / "Tolvane" / "registry.sqlite3";
+    WriteSystemStore(folder_ / "system", "DELETE", file_);
     ::chmod(system.c_str(), 0400);
 
     auto key = Key::Open(Hive::LocalMachine, u"software\\maker");
@@ -296,6 +304,40 @@ TEST_F(RegistryTest, LocalMachineReadsTheSystemStore)
     EXPECT_FALSE(Key::Open(Hive::LocalMachine, u"SOFTWARE\\Maker", Access::Write));
     EXPECT_FALSE(Key::Open(Hive::CurrentUser, u"SOFTWARE"));
     ::chmod(system.c_str(), 0600);
+}
+
+// A store the administrator keeps in WAL mode, in a root-owned folder, read by any other user.
+TEST_F(RegistryTest, LocalMachineReadsARootOwnedStoreInWalModeAsAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a store that another user cannot write";
+    // Under /tmp, which the other user can walk into; 0755 folders and a 0644 file, all root's.
+    char pattern[] = "/tmp/vesk-machine-store-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    WriteSystemStore(root, "WAL", file_);
+    ::chmod(root.c_str(), 0755);
+    ::chmod((root / "Tolvane").c_str(), 0755);
+    ::chmod((root / "Tolvane" / "registry.sqlite3").c_str(), 0644);
+    ::setenv("XDG_CONFIG_DIRS", root.c_str(), 1);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // nobody: no write access anywhere near the store.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        auto key = Key::Open(Hive::LocalMachine, u"SOFTWARE\\Maker");
+        if (!key)
+            ::_exit(11);
+        const auto value = key->QueryValue(u"Path");
+        ::_exit(value && value->data == Bytes({0x2F, 0x00, 0x00, 0x00}) ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::remove_all(root);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: no key, 12: wrong value";
 }
 
 TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)

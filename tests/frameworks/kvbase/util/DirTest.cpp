@@ -112,7 +112,7 @@ class DirListingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"b.wav", "A.wav", "c.txt"})
+        for (const char* name : {"b.wav", "A.wav", "c.txt", "A.wav.bak", "ab.wav"})
             WriteFileBytes(scratch.Std(name), "x");
         std::filesystem::create_directories(scratch.Std("d.wav"));
         std::filesystem::create_directory_symlink(scratch.Std("d.wav"), scratch.Std("linked"));
@@ -128,13 +128,19 @@ TEST_F(DirListingTest, PatternsAndKinds)
         Names expected;
     };
     const Case cases[] = {
-        {"*.WAV", false, {String("A.wav"), String("b.wav")}},
-        {"*.WAV", true, {String("A.wav"), String("b.wav"), String("d.wav")}},
+        {"*.WAV", false, {String("A.wav"), String("ab.wav"), String("b.wav")}},
+        {"*.WAV", true, {String("A.wav"), String("ab.wav"), String("b.wav"), String("d.wav")}},
         {"*.*", false, {}}, // the suffix is compared literally
-        {"", false, {String("A.wav"), String("b.wav"), String("c.txt")}},
-        {"*", true, {String("A.wav"), String("b.wav"), String("c.txt"), String("d.wav"), String("linked")}},
-        {"a*", false, {String("A.wav")}},
+        {"", false, {String("A.wav"), String("A.wav.bak"), String("ab.wav"), String("b.wav"), String("c.txt")}},
+        {"*", true,
+         {String("A.wav"), String("A.wav.bak"), String("ab.wav"), String("b.wav"), String("c.txt"), String("d.wav"),
+          String("linked")}},
+        {"a*", false, {String("A.wav"), String("A.wav.bak"), String("ab.wav")}},
         {"C.TXT", false, {String("c.txt")}},
+        // A name is matched whole: neither a longer name nor one sharing only the start.
+        {"a.wav", false, {String("A.wav")}},
+        {"a*.wav", false, {String("A.wav"), String("ab.wav")}},
+        {"a.wav.bak", false, {String("A.wav.bak")}},
     };
     for (const auto& c : cases) {
         Names out {String("stale")};

@@ -95,6 +95,23 @@ TEST(ExceptionTest, MarkersOfDerivedTypes)
     EXPECT_EQ(Network::Exception::ConnectionError(String("x")).What(), base);
 }
 
+TEST(ExceptionTest, PresetExceptionsPrintTheBaseText)
+{
+    Preset::Exception::Parse parse(String("Invalid element ID."));
+    parse.SetLocation(String("F"), 175, 0);
+    EXPECT_EQ(parse.What(), String("Base:\n\tInvalid element ID.\n\tF (175): Thrown, GetLastError(): 0\n"));
+    const Preset::Exception::Parse copy(parse);
+    EXPECT_EQ(copy.What(), parse.What());
+
+    EXPECT_EQ(Preset::Exception::Value(String("x")).What(), String("Base:\n\tx\n") + kUnsetLocation);
+    try {
+        KV_THROW(Preset::Exception::Value(String("bad")));
+    } catch (const Exception::Base& e) {
+        EXPECT_EQ(e.Message(), String("bad"));
+        EXPECT_GT(e.Line(), 0);
+    }
+}
+
 TEST(ExceptionTest, CaughtThroughBaseKeepsDerivedDescription)
 {
     try {

@@ -71,4 +71,14 @@ TEST(NoteNamesTest, KeyboardLayout)
     }
 }
 
+TEST(NoteNamesTest, BlackKeyOffsetOfTheExtremeOffsets)
+{
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    EXPECT_EQ(MIDI::BlackKeyOffset(61, lowest), highest) << "C# mirrors the offset, saturating";
+    EXPECT_EQ(MIDI::BlackKeyOffset(66, highest), -highest);
+    EXPECT_EQ(MIDI::BlackKeyOffset(63, lowest), lowest);
+    EXPECT_EQ(MIDI::BlackKeyOffset(60, lowest), 0);
+}
+
 } // namespace

@@ -79,6 +79,11 @@ TEST(PathTest, RelativePathsAreMadeAbsoluteAgainstTheCurrentFolder)
     EXPECT_TRUE(Path::AsFolder(String(" \t")).IsNull());
     EXPECT_EQ(Path::AsFolder(String("/a\\")), "/a\\");
     EXPECT_EQ(Path::AsFolder(String("/a")), "/a/");
+
+    EXPECT_TRUE(Path::ValueFromText(String(), false).IsEmpty());
+    EXPECT_TRUE(Path::ValueFromText(String(""), true).IsEmpty());
+    EXPECT_EQ(Path::ValueFromText(String("/a"), false), "/a");
+    EXPECT_EQ(Path::ValueFromText(String("/a"), true), "/a/");
 }
 
 TEST(PathTest, CombineConcatenatesWithoutASeparator)
@@ -115,6 +120,21 @@ TEST(PathTest, ResolveDotDot)
         {"a/../..", ".."},
         {"a/./..", "a/./.."},
         {"a/..", "."},
+        // Kept as written: "." is not walked over, so "a/./../b" keeps naming what it names
+        // (not "a/b"), and leading ".." stay.
+        {"a/./../b", "a/./../b"},
+        {"../../x", "../../x"},
+        // The long-path prefix alone is text, not the root, in every separator spelling.
+        {"\\\\?\\", "//?"},
+        {"//?/", "//?"},
+        {"/\\?/", "//?"},
+        {"\\\\?\\/", "/"},
+        // Three separators are the root, never a network root.
+        {"///?/x", "/?/x"},
+        {"///srv/a", "/srv/a"},
+        // Nor does a result start with the prefix, which would change what it names when read again.
+        {"//a/../?/x", "//./?/x"},
+        {"\\\\?\\\\\\?\\x", "//./?/x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Path::ResolveDotDot(String(c.input)), c.expected) << c.input;
@@ -216,6 +236,7 @@ TEST(PathTest, RootsAndDisplayNames)
         {"", true}, {"/", true}, {"//", true}, {"\\", true}, {"C:/", true}, {"C:", true},
         {"/a", false}, // three characters once simplified, yet a folder
         {"//x/", false}, {"/a/b", false},
+        {"\\\\?\\", false}, {"//?/", false}, {"\\/?\\", false}, // the long-path prefix alone
     };
     for (const auto& c : roots)
         EXPECT_EQ(Path::IsRoot(String(c.path)), c.root) << c.path;

@@ -1,4 +1,5 @@
 #include "kvbase/util/StackCapture.h"
+#include "platform/os/StackCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,14 @@ struct Capture {
     void* callerReturn;  // where Capturer returns to
 };
 
-__attribute__((noipa)) void Capturer(Capture& capture, int maximum, const void* stop)
+PLATFORM_OWN_FRAME void Capturer(Capture& capture, int maximum, const void* stop)
 {
     capture.callerReturn = __builtin_extract_return_addr(__builtin_return_address(0));
     capture.count = Util::CaptureStackFrames(maximum, capture.frames, stop);
     __asm__ volatile("" ::: "memory");  // keep the call above from becoming a tail call
 }
 
-__attribute__((noipa)) void Outer(Capture& capture, int maximum, const void* stop)
+PLATFORM_OWN_FRAME void Outer(Capture& capture, int maximum, const void* stop)
 {
     Capturer(capture, maximum, stop);
     __asm__ volatile("" ::: "memory");

@@ -29,6 +29,32 @@ bool IsDrive(const std::string& text) { return text.size() == 2 && text[1] == ':
 
 enum class Kind { Files, FilesAndFolders, Folders };
 
+// The system walk's match: the whole name against the pattern, "*" for any run of characters and
+// "?" for one, ASCII letters in either case.
+bool MatchesWholeName(const std::string& name, const std::string& pattern)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    std::size_t n = 0, p = 0;
+    std::size_t starAt = std::string::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
 void List(const std::string& nativeFolder, std::vector<String>& out, const String& pattern, bool append, Kind kind)
 {
     if (!append)
@@ -47,7 +73,7 @@ void List(const std::string& nativeFolder, std::vector<String>& out, const Strin
         if (name.empty() || name == "." || name == "..")
             continue;
         String lower = LowerAscii(name);
-        if (!lower.StartsWith(prefix) || !lower.EndsWith(suffix))
+        if (!MatchesWholeName(name, text) || !lower.StartsWith(prefix) || !lower.EndsWith(suffix))
             continue;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {

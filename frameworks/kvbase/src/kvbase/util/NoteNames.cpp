@@ -101,7 +101,7 @@ int BlackKeyOffset(int note, int offset)
     switch (PitchClass(note)) {
     case 1:
     case 6:
-        return -offset;
+        return offset == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -offset;
     case 3:
     case 10:
         return offset;

@@ -33,10 +33,11 @@ std::string WithSlashes(std::string text)
     return text;
 }
 
-// The text without a leading "\\?\" (in either separator spelling).
+// The text without a leading "\\?\" (in either separator spelling). The prefix alone names
+// nothing, least of all the root: it stays as text.
 std::string WithoutLongPrefix(const std::string& text)
 {
-    if (text.size() >= 4 && IsSeparator(text[0]) && IsSeparator(text[1]) && text[2] == '?' && IsSeparator(text[3]))
+    if (text.size() > 4 && IsSeparator(text[0]) && IsSeparator(text[1]) && text[2] == '?' && IsSeparator(text[3]))
         return text.substr(4);
     return text;
 }
@@ -90,6 +91,11 @@ String Normalize(String path)
     return ExpandHome(path);
 }
 
+String ValueFromText(String text, bool asFolder)
+{
+    return asFolder ? AsFolder(text) : Normalize(text);
+}
+
 String AsFolder(String path)
 {
     if (path.Simplified().IsEmpty())
@@ -128,8 +134,10 @@ String ResolveDotDot(String path)
     if (text.empty())
         return FromStd(text);
 
+    // Exactly two leading separators make a network root; three or more are the root (POSIX),
+    // and keeping "//" there could turn "///?/x" into a long-path prefix when read again.
     std::string root;
-    if (StartsWith(text, "//"))
+    if (StartsWith(text, "//") && (text.size() == 2 || text[2] != '/'))
         root = "//";
     else if (text[0] == '/')
         root = "/";
@@ -159,6 +167,9 @@ String ResolveDotDot(String path)
 
     if (segments.empty())
         return String(root.empty() ? "." : "/");
+    // "//?/x" would read as the long-path prefix next time; the "." keeps it naming what it named.
+    if (root == "//" && segments.size() > 1 && segments[0] == "?")
+        segments.insert(segments.begin(), ".");
     std::string result = root;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (i > 0)

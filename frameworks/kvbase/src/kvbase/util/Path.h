@@ -23,6 +23,9 @@ String ExpandHome(String path);
 String Normalize(String path);
 // Null for a blank path, else ExpandHome with "/" appended unless it ends with a separator.
 String AsFolder(String path);
+// The path value a stored text stands for: AsFolder with asFolder, else Normalize;
+// an empty text gives an empty value.
+String ValueFromText(String text, bool asFolder);
 // Normalize of the two texts as they are; the folder must end with a separator.
 String Combine(String folder, String relative);
 String ToBackslashes(String path);

@@ -6,7 +6,7 @@
 
 namespace Util {
 
-__attribute__((noipa)) int CaptureStackFrames(int maximum, void** out, const void* stop)
+PLATFORM_OWN_FRAME int CaptureStackFrames(int maximum, void** out, const void* stop)
 {
     if (maximum < 1 || !out)
         return 0;

@@ -1,0 +1,33 @@
+#include "zoriduz/audio/TempFolder.h"
+
+#include "kvbase/util/Path.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Velmar {
+
+String PrivateTempFolder(const String& tempFolder, int* error)
+{
+    const auto fail = [error](int code) {
+        if (error)
+            *error = code;
+        return String();
+    };
+    const String base = Util::Path::AsFolder(tempFolder.IsEmpty() ? String("./") : tempFolder);
+    const String folder = Util::Path::AsFolder(base + String("Velmar-%1").ArgUInt(::geteuid()));
+    const String native = Util::Path::ToNative(folder);
+    if (::mkdir(native.CStr(), 0700) != 0 && errno != EEXIST)
+        return fail(errno);
+    struct stat info {};
+    if (::lstat(native.CStr(), &info) != 0)
+        return fail(errno);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return fail(EPERM);
+    if ((info.st_mode & 077) != 0 && ::chmod(native.CStr(), 0700) != 0)
+        return fail(errno);
+    return folder;
+}
+
+} // namespace Velmar

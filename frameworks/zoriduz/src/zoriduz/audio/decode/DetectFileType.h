@@ -1,0 +1,22 @@
+#pragma once
+
+#include "kvbase/util/String.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Velmar::Decode {
+
+// Decides the type of a sample file from its first bytes and then, with
+// useExtension, from its extension. mediaFormat is set for types only a media
+// framework could read. Both outputs are 0 when the answer is false.
+// Windows Media (ASF or MP3) is recognised from its header bytes; no media
+// framework is asked to open a file.
+// Any thread; not real-time safe (opens and reads the file).
+bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc);
+
+// The header test alone, over at most the first 2048 bytes of a file.
+// Any thread; real-time safe.
+bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat, int* fileType, bool acceptAifc);
+
+} // namespace Velmar::Decode
