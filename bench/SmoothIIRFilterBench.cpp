@@ -7,6 +7,7 @@
 #include "dsp/SmoothIIRFilter.h"
 
 #include "support/MedianReporter.h"
+#include "support/TestSignal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,14 +30,6 @@ std::vector<double> Coefficients(double cutoff)
     return c;
 }
 
-std::vector<double> Signal(int n)
-{
-    std::vector<double> x(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        x[size_t(i)] = std::sin(0.05 * i) + 0.25 * std::cos(0.31 * i);
-    return x;
-}
-
 // Steady state, or (range 1) a new set every 4096 samples, so that a crossfade is
 // always under way or about to start.
 void Ours(benchmark::State& state)
@@ -45,7 +38,7 @@ void Ours(benchmark::State& state)
     const bool changing = state.range(1) != 0;
     const std::vector<double> a = Coefficients(2000.0), b = Coefficients(5000.0);
     DSP::SmoothIIRFilter filter(44100.0f, 2, a.data(), kSections);
-    const std::vector<double> input = Signal(n);
+    const std::vector<double> input = Bench::TwoTones<double>(n);
     std::vector<double> block(input);
     int sinceChange = 0, which = 0;
     for (auto _ : state) {
@@ -66,7 +59,7 @@ void PlainDoubleLoop(benchmark::State& state)
     const int n = int(state.range(0));
     const std::vector<double> c = Coefficients(2000.0);
     std::vector<double> w(size_t(kSections) * 2, 0.0);
-    const std::vector<double> input = Signal(n);
+    const std::vector<double> input = Bench::TwoTones<double>(n);
     std::vector<double> block(input);
     for (auto _ : state) {
         std::copy(input.begin(), input.end(), block.begin());
