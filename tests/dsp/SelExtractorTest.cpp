@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -246,8 +247,24 @@ TEST(SelExtractorTest, ABandKeepsASineInsideIt)
 // every mask index.
 struct OutsideCase {
     std::vector<std::pair<double, double>> bands; // each a rectangle over all the time
-    std::vector<Math::PolygonBag::Span> spans; // what the data keeps
+    // What the data keeps; none where the input has no meaning beyond staying in bounds.
+    std::optional<std::vector<Math::PolygonBag::Span>> spans;
 };
+
+// Finite, within 0 .. rate / 2, ascending and disjoint in every frame.
+void ExpectWellFormed(const SelExtractorData& data)
+{
+    for (const auto& frame : data.frames) {
+        for (size_t i = 0; i < frame.spans.size(); ++i) {
+            const auto& span = frame.spans[i];
+            ASSERT_TRUE(std::isfinite(span.lo) && std::isfinite(span.hi)) << frame.x;
+            ASSERT_TRUE(span.lo >= 0.0 && span.lo < span.hi && span.hi <= kHalf) << frame.x;
+            if (i > 0) {
+                ASSERT_LT(frame.spans[i - 1].hi, span.lo) << frame.x;
+            }
+        }
+    }
+}
 
 void PrintTo(const OutsideCase& c, std::ostream* os)
 {
@@ -264,10 +281,11 @@ TEST_P(SelExtractorOutsideData, GivesSpansWithinTheSpectrum)
         rects.push_back({-kSecond, kLength + kSecond, low, high});
     const auto region = MakeRegion(rects);
     auto data = std::make_shared<const SelExtractorData>(region, kFrames + kN, kRate, 0.0f);
+    ExpectWellFormed(*data);
     for (const auto& frame : data->frames) {
-        if (frame.x < 0.0 || frame.x > kLength)
+        if (frame.x < 0.0 || frame.x > kLength || !GetParam().spans)
             continue;
-        ASSERT_EQ(frame.spans, GetParam().spans) << frame.x;
+        ASSERT_EQ(frame.spans, *GetParam().spans) << frame.x;
     }
     const Signal x = Tones(kFrames, kTones);
     const Signal y = Render(region, x);
@@ -278,11 +296,31 @@ TEST_P(SelExtractorOutsideData, GivesSpansWithinTheSpectrum)
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Loops whose points are not finite in time: their segments cross no frame, and the
+// scan over them ends (a NaN time once stalled it for ever).
+TEST(SelExtractorTest, PointsThatAreNotFiniteInTimeCrossNoFrame)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {kNaN, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        // Every segment of this triangle touches the bad point.
+        Math::PolygonBag::Loop broken = {{0.0, 100.0}, {bad, 200.0}, {0.0, 900.0}, {0.0, 100.0}};
+        Math::PolygonBag::Loop band = {{0.0, 1000.0}, {4000.0, 1000.0}, {4000.0, 2000.0}, {0.0, 2000.0}, {0.0, 1000.0}};
+        const auto region = std::make_shared<const DSP::Region>(
+            Math::PolygonBag({{0, {}}, {1, {}}}, {broken, band}), 0.0f);
+        const SelExtractorData data(region, 4096, kRate, 0.0f);
+        ExpectWellFormed(data);
+        // The intact band is still there.
+        EXPECT_EQ(data.frames[8].spans, (std::vector<Math::PolygonBag::Span>{{1000.0, 2000.0}}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelExtractorOutsideData,
-    ::testing::Values(OutsideCase{{{-5000.0, 3000.0}, {3000.0, 9e9}}, {{0.0, kHalf}}},
-                      OutsideCase{{{30000.0, 40000.0}, {-300.0, -10.0}}, {}},
-                      OutsideCase{{{kNaN, 4000.0}}, {}}, OutsideCase{{{1000.0, kNaN}, {5000.0, 6000.0}}, {{5000.0, 6000.0}}}));
+    ::testing::Values(OutsideCase{{{-5000.0, 3000.0}, {3000.0, 9e9}}, std::vector<Math::PolygonBag::Span>{{0.0, kHalf}}},
+                      OutsideCase{{{30000.0, 40000.0}, {-300.0, -10.0}}, std::vector<Math::PolygonBag::Span>{}},
+                      OutsideCase{{{kNaN, 4000.0}}, std::vector<Math::PolygonBag::Span>{}},
+                      OutsideCase{{{1000.0, kNaN}, {5000.0, 6000.0}}, std::nullopt}));
 
 // ---- the element's life ------------------------------------------------------------
 

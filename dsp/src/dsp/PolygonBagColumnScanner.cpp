@@ -1,6 +1,7 @@
 #include "dsp/PolygonBagColumnScanner.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Math {
 
@@ -14,6 +15,10 @@ PolygonBag::ColumnScanner::ColumnScanner(const PolygonBag& bag) : bag_(bag)
             const FloatPoint& q = points[k + 1];
             // Entered and left at one x, with no column in between.
             if (p.x == q.x)
+                continue;
+            // Stored selections are outside data: a segment with a coordinate that is not
+            // finite crosses no column, and a NaN x would stall the scan's event order.
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y))
                 continue;
             const bool pFirst = p.x < q.x;
             events_.push_back(Event{pFirst ? p : q, loop, k, 2});
