@@ -4,7 +4,7 @@
 
 #include "frameworks/plugincore/preset/PresetTestSupport.h"
 
-#include "ui/platform/TestAutomationLog.h"
+#include "ui/platform/TestAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +82,13 @@ TEST_F(PresetHubBaseTest, LoadAnnouncesAppliesReportsTheFilesNameAndAnnouncesThe
     hub.Load(pad, Preset::PresetContents());
 
     EXPECT_EQ(order, (std::vector<std::string>{"about 1.000000", "applied 1", "about 0.500000", "applied 2"}));
-    EXPECT_EQ(TestAutomation::GetRecords(),
-              (std::vector<TestAutomation::LogRecord>{{String("PresetLoaded"), String("Pad"), 0},
-                                                      {String("PresetLoaded"), String("Pad"), 0}}));
+    const auto& records = TestAutomation::GetRecords();
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& record : records) {
+        EXPECT_EQ(record.kind, "PresetLoaded");
+        EXPECT_EQ(record.text, "Pad");
+        EXPECT_EQ(record.number, 0);
+    }
     EXPECT_EQ(Gain(), 0.5f);
 }
 

@@ -11,7 +11,7 @@ DialogReport::DialogReport(const String& caption, const String& text) : caption_
 
 DialogReport::~DialogReport()
 {
-    TestAutomation::RecordLog("DLOG Dismissed", text_.IsEmpty() ? caption_ : text_, 0);
+    TestAutomation::Log("DLOG Dismissed", text_.IsEmpty() ? caption_ : text_, 0);
 }
 
 } // namespace UI

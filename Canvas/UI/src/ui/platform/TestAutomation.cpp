@@ -6,7 +6,7 @@ namespace {
 
 struct Session {
     bool active = false;
-    std::vector<DialogRecord> records;
+    std::vector<Record> records;
     UI::Canvas* canvas = nullptr;
     int ticks = 0;
 };
@@ -26,7 +26,7 @@ void RecordDialog(const String& caption, const String& text)
         session.records.push_back({"Dialog", caption, text, "Buttons", 0});
 }
 
-void RecordLog(const String& category, const String& text, int32_t number)
+void Log(const String& category, const String& text, int32_t number)
 {
     Session& session = TheSession();
     if (session.active)
@@ -47,14 +47,16 @@ void Tick()
         ++session.ticks;
 }
 
-void SetRecording(bool active)
+void SetActive(bool active)
 {
     Session& session = TheSession();
     session = Session();
     session.active = active;
 }
 
-const std::vector<DialogRecord>& GetDialogRecords() { return TheSession().records; }
+bool IsActive() { return TheSession().active; }
+
+const std::vector<Record>& GetRecords() { return TheSession().records; }
 
 UI::Canvas* GetCurrentCanvas() { return TheSession().canvas; }
 

@@ -9,11 +9,11 @@ namespace UI {
 class Canvas;
 }
 
-// What the toolkit tells the test-automation bridge. Until the bridge exists, records are kept
+// What the program tells the test-automation bridge. Until the bridge exists, records are kept
 // in memory while a session is active and nothing happens otherwise. UI thread only.
 namespace TestAutomation {
 
-struct DialogRecord {
+struct Record {
     String kind; // "Dialog" for an opened dialog, otherwise the log category
     String caption;
     String text;
@@ -23,14 +23,15 @@ struct DialogRecord {
 
 // An opened dialog's caption and text, with the text "Buttons".
 void RecordDialog(const String& caption, const String& text);
-// A log record of the dialog machinery ("DLOG Dismissed", text, 0).
-void RecordLog(const String& category, const String& text, int32_t number);
+// A log record: category, text and a number ("DLOG Dismissed", "PresetLoaded", ...).
+void Log(const String& category, const String& text, int32_t number);
 void SetCanvas(UI::Canvas* canvas);
 void Tick();
 
 // Session controls: starting or ending one clears the records.
-void SetRecording(bool active);
-const std::vector<DialogRecord>& GetDialogRecords();
+void SetActive(bool active);
+bool IsActive();
+const std::vector<Record>& GetRecords();
 UI::Canvas* GetCurrentCanvas();
 int GetTickCount();
 

@@ -169,7 +169,7 @@ TEST_F(CanvasFixture, FramesRegisterAndTheDialogOwnerFollowsTheActiveWindow)
 
 TEST_F(CanvasFixture, ToolWindowsAreMadeOnceAndLeftOutOfDesignReloads)
 {
-    TestAutomation::SetRecording(true);
+    TestAutomation::SetActive(true);
     {
         UI::Canvas canvas("Vesk2");
         EXPECT_EQ(TestAutomation::GetCurrentCanvas(), &canvas);
@@ -209,7 +209,7 @@ TEST_F(CanvasFixture, ToolWindowsAreMadeOnceAndLeftOutOfDesignReloads)
         Platform().DestroyNativeWindow(opener.GetNativeWindow());
     }
     EXPECT_EQ(TestAutomation::GetCurrentCanvas(), nullptr);
-    TestAutomation::SetRecording(false);
+    TestAutomation::SetActive(false);
 }
 
 struct DialogWindow : UI::Window, UI::Dialog::Base {

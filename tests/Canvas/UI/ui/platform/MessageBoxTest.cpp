@@ -22,14 +22,14 @@ struct BoxFixture : ::testing::Test {
     BoxFixture()
     {
         Platform().EnableWindow(disabled, false);
-        TestAutomation::SetRecording(true);
+        TestAutomation::SetActive(true);
     }
     ~BoxFixture() override
     {
         for (NativeWindow window : {owner, plain, disabled})
             Platform().DestroyNativeWindow(window);
         Platform().SetMessageBoxPresenter(nullptr);
-        TestAutomation::SetRecording(false);
+        TestAutomation::SetActive(false);
     }
     // Answers with `answer`, remembering the request and which windows were enabled meanwhile.
     void Answer(bool answer)
@@ -106,7 +106,7 @@ TEST_F(BoxFixture, StringBoxesAreReportedAndTheWideOneIsNot)
         {"Dialog", "Caption only", ""},
         {"DLOG Dismissed", "", "Caption only"},
     };
-    const auto& records = TestAutomation::GetDialogRecords();
+    const auto& records = TestAutomation::GetRecords();
     ASSERT_EQ(records.size(), 4u);
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
@@ -120,11 +120,11 @@ TEST_F(BoxFixture, StringBoxesAreReportedAndTheWideOneIsNot)
 
 TEST(DialogReport, ReportsNothingOutsideASession)
 {
-    TestAutomation::SetRecording(false);
+    TestAutomation::SetActive(false);
     {
         UI::DialogReport report("Caption", "Text");
     }
-    EXPECT_TRUE(TestAutomation::GetDialogRecords().empty());
+    EXPECT_TRUE(TestAutomation::GetRecords().empty());
 }
 
 } // namespace
