@@ -95,11 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bagLoops.size() > 64 || drawn.size() > 64)
         return 0;
 
-    // The stored bag as written, and both operands simplified.
+    // The stored bag as written (a degenerate drawing hands it back as it is), and
+    // both operands simplified.
     const Bag& stored = first->GetPolygonBag();
+    const bool degenerate = drawn.empty() || drawn.back().size() < 3;
     for (int op = 0; op < 4; ++op) {
         Bag result;
-        if (stored.SimplifyAndApplyOperation(drawn, static_cast<Bag::SetOp>(op), result))
+        if (stored.SimplifyAndApplyOperation(drawn, static_cast<Bag::SetOp>(op), result) && !degenerate)
             CheckForm(result);
     }
     Bag a;

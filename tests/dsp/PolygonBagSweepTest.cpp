@@ -130,6 +130,19 @@ TEST(PolygonBagSweepTest, PartFixturesHoldExactly)
     }
 }
 
+// An edge far shorter than the tolerances (a spike left by an unclosed stored loop)
+// once looked parallel to everything at its vertex and turned the region inside out.
+TEST(PolygonBagSweepTest, AnEdgeShorterThanTheTolerancesKeepsItsDirection)
+{
+    const Loop square = Rect(0, 0, 1, 1);
+    const Loop spiked{{1, 0}, {2, 0}, {2, 1}, {1, 1}, {1, -1e-200}};
+    EXPECT_NEAR(Area(Apply(Bag(), {spiked}, Op::Union)), 1.0, 1e-12);
+    EXPECT_NEAR(Area(Apply(Bag(), {square, spiked}, Op::Union)), 2.0, 1e-12);
+    const Bag bag({{0, {}}}, {square});
+    EXPECT_NEAR(Area(Apply(bag, {spiked}, Op::Union)), 2.0, 1e-12);
+    EXPECT_NEAR(Area(Apply(bag, {spiked}, Op::Intersection)), 0.0, 1e-12);
+}
+
 TEST(PolygonBagSweepTest, ResultMayBeTheBagItself)
 {
     Bag bag({{0, {}}}, {Rect(0, 0, 2, 2)});

@@ -54,6 +54,19 @@ double Cross(const FloatPoint& o, const FloatPoint& a, const FloatPoint& b)
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
+// The cross product of o->a and o->b over their lengths when either is shorter
+// than 1: an edge far shorter than the tolerances would otherwise look parallel
+// to every other. Zero when either vector is.
+double DirectionCross(const FloatPoint& o, const FloatPoint& a, const FloatPoint& b)
+{
+    const double c = Cross(o, a, b);
+    const double la = std::hypot(a.x - o.x, a.y - o.y);
+    const double lb = std::hypot(b.x - o.x, b.y - o.y);
+    if (la == 0.0 || lb == 0.0)
+        return 0.0;
+    return la < 1.0 || lb < 1.0 ? c / (std::min(la, 1.0) * std::min(lb, 1.0)) : c;
+}
+
 struct SweepEvent {
     FloatPoint p;
     int32_t loop = 0;
@@ -240,8 +253,9 @@ bool Sweep::Less(EdgeId a, EdgeId b) const
     FloatPoint ua, la, ub, lb;
     Ends(a, ua, la);
     Ends(b, ub, lb);
-    const bool collinear = std::fabs(Cross(la, lb, ub)) <= kCrossTolerance
-        && std::fabs(Cross(la, lb, ua)) <= kCrossTolerance && std::fabs(Cross(ua, ub, lb)) <= kCrossTolerance;
+    const bool collinear = std::fabs(DirectionCross(la, lb, ub)) <= kCrossTolerance
+        && std::fabs(DirectionCross(la, lb, ua)) <= kCrossTolerance
+        && std::fabs(DirectionCross(ua, ub, lb)) <= kCrossTolerance;
     if (collinear) {
         if (ua.y != ub.y)
             return ua.y > ub.y;
@@ -266,14 +280,14 @@ bool Sweep::Less(EdgeId a, EdgeId b) const
     }
 
     if (meet == la || meet == lb) {
-        const double c = (ub.x - meet.x) * (ua.y - meet.y) - (ub.y - meet.y) * (ua.x - meet.x);
+        const double c = DirectionCross(meet, ub, ua);
         if (c > kCrossTolerance)
             return true;
         if (c < -kCrossTolerance)
             return false;
         return IdLess(a, b);
     }
-    const double c = Cross(meet, la, lb);
+    const double c = DirectionCross(meet, la, lb);
     if (std::fabs(c) <= kOrderTolerance)
         return IdLess(a, b);
     if (SweepBefore(position_, meet))
