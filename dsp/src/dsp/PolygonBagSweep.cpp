@@ -6,6 +6,7 @@
 
 #include "dsp/PolygonBag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -32,11 +33,6 @@ struct EdgeId {
     uint32_t seg = 0;
     bool operator==(const EdgeId&) const = default;
 };
-
-uint64_t KeyOf(EdgeId id)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(id.loop)) << 32) | id.seg;
-}
 
 bool IdLess(EdgeId a, EdgeId b)
 {
@@ -132,12 +128,41 @@ public:
             if (!loop.empty() && !(loop.back() == loop.front()))
                 drawn_.back().push_back(loop.front());
         }
+        uint32_t edges = 0;
+        for (const Loop& loop : bag.GetEdgeLoops()) {
+            bagBase_.push_back(edges);
+            edges += static_cast<uint32_t>(loop.size());
+        }
+        for (const Loop& loop : drawn_) {
+            drawnBase_.push_back(edges);
+            edges += static_cast<uint32_t>(loop.size());
+        }
+        live_.assign(edges, nullptr);
+        cachePoint_.resize(edges);
+        cached_.assign(edges, 0);
     }
 
     bool Run(PolygonBag& result);
     bool Less(EdgeId a, EdgeId b) const;
 
 private:
+    std::size_t Index(EdgeId e) const
+    {
+        return e.loop < 0 ? drawnBase_[static_cast<std::size_t>(-1 - e.loop)] + e.seg
+                          : bagBase_[static_cast<std::size_t>(e.loop)] + e.seg;
+    }
+    const FloatPoint* Cached(EdgeId e) const
+    {
+        const std::size_t i = Index(e);
+        return cached_[i] ? &cachePoint_[i] : nullptr;
+    }
+    void Cache(EdgeId e, const FloatPoint& p)
+    {
+        const std::size_t i = Index(e);
+        cachePoint_[i] = p;
+        cached_[i] = 1;
+    }
+    bool IsLive(EdgeId e) const { return live_[Index(e)] != nullptr; }
     const Loop& LoopOf(EdgeId e) const
     {
         return e.loop < 0 ? drawn_[static_cast<std::size_t>(-1 - e.loop)] : bag_.GetEdgeLoops()[static_cast<std::size_t>(e.loop)];
@@ -170,7 +195,25 @@ private:
         return f;
     }
 
-    bool AddEvents(int32_t loopId, const Loop& loop, bool mustBeNew);
+    void AddEvents(int32_t loopId, const Loop& loop);
+    // Sorts the inputs' events; false when the drawing's are not all distinct.
+    bool SortEvents();
+    bool HasEvents() const { return next_ < initial_.size() || !events_.empty(); }
+    const SweepEvent& FirstEvent() const
+    {
+        if (next_ >= initial_.size())
+            return *events_.begin();
+        if (events_.empty() || !EventLess()(*events_.begin(), initial_[next_]))
+            return initial_[next_];
+        return *events_.begin();
+    }
+    void PopFirst()
+    {
+        if (next_ < initial_.size() && (events_.empty() || !EventLess()(*events_.begin(), initial_[next_])))
+            ++next_;
+        else
+            events_.erase(events_.begin());
+    }
     void AddCrossing(const FloatPoint& p, EdgeId a, EdgeId b)
     {
         events_.insert(SweepEvent{p, a.loop, a.seg, kCrossing});
@@ -180,13 +223,13 @@ private:
     {
         auto [it, inserted] = active_.insert(ActiveEdge{id});
         if (inserted)
-            byId_[KeyOf(id)] = &*it;
+            live_[Index(id)] = &*it;
         return inserted ? it : active_.end();
     }
     void MoveToAtE(EdgeSet::iterator it)
     {
         atE_.insert(*it);
-        byId_.erase(KeyOf(it->id));
+        live_[Index(it->id)] = nullptr;
         active_.erase(it);
     }
     const ActiveEdge* FindLive(EdgeId id) const;
@@ -214,11 +257,18 @@ private:
     const PolygonBag& bag_;
     std::vector<Loop> drawn_;
     SetOp op_;
+    // The inputs' events, sorted once, and the crossings found on the way.
+    std::vector<SweepEvent> initial_;
+    std::size_t next_ = 0;
     std::set<SweepEvent, EventLess> events_;
     EdgeSet active_;
     EdgeSet atE_;
-    std::unordered_map<uint64_t, const ActiveEdge*> byId_;
-    std::unordered_map<uint64_t, FloatPoint> cache_;
+    // Per edge, by dense index: the active-set entry and the crossing cache.
+    std::vector<uint32_t> bagBase_;
+    std::vector<uint32_t> drawnBase_;
+    std::vector<const ActiveEdge*> live_;
+    std::vector<FloatPoint> cachePoint_;
+    std::vector<uint8_t> cached_;
     std::vector<Chain> chains_;
     std::vector<int32_t> topLevel_;
     FloatPoint position_;
@@ -231,9 +281,9 @@ bool EdgeLess::operator()(const ActiveEdge& a, const ActiveEdge& b) const
 
 double Sweep::XAt(EdgeId e) const
 {
-    auto cached = cache_.find(KeyOf(e));
-    if (cached != cache_.end() && cached->second.y == position_.y)
-        return cached->second.x;
+    const FloatPoint* cached = Cached(e);
+    if (cached && cached->y == position_.y)
+        return cached->x;
     FloatPoint u, l;
     Ends(e, u, l);
     if (u.y == l.y)
@@ -269,10 +319,10 @@ bool Sweep::Less(EdgeId a, EdgeId b) const
     }
 
     FloatPoint meet;
-    auto ca = cache_.find(KeyOf(a));
-    auto cb = cache_.find(KeyOf(b));
-    if (ca != cache_.end() && cb != cache_.end() && ca->second == cb->second) {
-        meet = ca->second;
+    const FloatPoint* ca = Cached(a);
+    const FloatPoint* cb = Cached(b);
+    if (ca && cb && *ca == *cb) {
+        meet = *ca;
     } else if (!Meet(a, b, meet)) {
         if (xa != xb)
             return xa < xb;
@@ -398,7 +448,7 @@ EdgeClass Sweep::Classify(const ActiveEdge& e) const
     return C::Interior;
 }
 
-bool Sweep::AddEvents(int32_t loopId, const Loop& loop, bool mustBeNew)
+void Sweep::AddEvents(int32_t loopId, const Loop& loop)
 {
     for (std::size_t k = 0; k + 1 < loop.size(); ++k) {
         const FloatPoint& p = loop[k];
@@ -407,19 +457,29 @@ bool Sweep::AddEvents(int32_t loopId, const Loop& loop, bool mustBeNew)
             continue;
         const bool pFirst = SweepBefore(p, q);
         const uint32_t seg = static_cast<uint32_t>(k);
-        const bool a = events_.insert(SweepEvent{pFirst ? p : q, loopId, seg, kStart}).second;
-        const bool b = events_.insert(SweepEvent{pFirst ? q : p, loopId, seg, kEnd}).second;
-        if (mustBeNew && !(a && b))
+        initial_.push_back(SweepEvent{pFirst ? p : q, loopId, seg, kStart});
+        initial_.push_back(SweepEvent{pFirst ? q : p, loopId, seg, kEnd});
+    }
+}
+
+bool Sweep::SortEvents()
+{
+    EventLess less;
+    std::sort(initial_.begin(), initial_.end(), less);
+    auto same = [&less](const SweepEvent& a, const SweepEvent& b) { return !less(a, b) && !less(b, a); };
+    for (std::size_t i = 1; i < initial_.size(); ++i) {
+        if (initial_[i].loop < 0 && same(initial_[i - 1], initial_[i]))
             return false;
     }
+    // A loop shared by two polygons gives its events twice.
+    initial_.erase(std::unique(initial_.begin(), initial_.end(), same), initial_.end());
     return true;
 }
 
 const ActiveEdge* Sweep::FindLive(EdgeId id) const
 {
-    auto it = byId_.find(KeyOf(id));
-    if (it != byId_.end())
-        return it->second;
+    if (const ActiveEdge* live = live_[Index(id)])
+        return live;
     for (const ActiveEdge& e : atE_) {
         if (e.id == id)
             return &e;
@@ -504,34 +564,34 @@ bool Sweep::Absorb(int32_t into, int32_t other, Loop Chain::*side, Loop Chain::*
 
 bool Sweep::Run(PolygonBag& result)
 {
-    for (std::size_t j = 0; j < drawn_.size(); ++j) {
-        if (!AddEvents(-1 - static_cast<int32_t>(j), drawn_[j], true))
-            return false;
-    }
+    for (std::size_t j = 0; j < drawn_.size(); ++j)
+        AddEvents(-1 - static_cast<int32_t>(j), drawn_[j]);
     const auto& loops = bag_.GetEdgeLoops();
     for (const PolygonBag::Polygon& polygon : bag_.GetPolygons()) {
         if (polygon.outer < loops.size())
-            AddEvents(static_cast<int32_t>(polygon.outer), loops[polygon.outer], false);
+            AddEvents(static_cast<int32_t>(polygon.outer), loops[polygon.outer]);
         for (uint32_t inner : polygon.inner) {
             if (inner < loops.size())
-                AddEvents(static_cast<int32_t>(inner), loops[inner], false);
+                AddEvents(static_cast<int32_t>(inner), loops[inner]);
         }
     }
-    if (!events_.empty())
-        position_ = events_.begin()->p;
+    if (!SortEvents())
+        return false;
+    if (HasEvents())
+        position_ = FirstEvent().p;
 
     std::vector<EdgeId> crossings, ends, starts, reinsert, fresh;
-    while (!events_.empty()) {
+    while (HasEvents()) {
         // 1. Every event at the first point, by kind.
-        const FloatPoint e = events_.begin()->p;
-        const EdgeId probe{events_.begin()->loop, events_.begin()->seg};
+        const FloatPoint e = FirstEvent().p;
+        const EdgeId probe{FirstEvent().loop, FirstEvent().seg};
         crossings.clear();
         ends.clear();
         starts.clear();
-        while (!events_.empty() && events_.begin()->p == e) {
-            const SweepEvent& ev = *events_.begin();
+        while (HasEvents() && FirstEvent().p == e) {
+            const SweepEvent& ev = FirstEvent();
             (ev.kind == kCrossing ? crossings : ev.kind == kEnd ? ends : starts).push_back(EdgeId{ev.loop, ev.seg});
-            events_.erase(events_.begin());
+            PopFirst();
         }
 
         // 2. Edges that end or cross here leave the active set for the at-E set.
@@ -609,18 +669,18 @@ bool Sweep::Run(PolygonBag& result)
         position_ = e;
         fresh.clear();
         for (const EdgeId& id : starts) {
-            if (byId_.count(KeyOf(id)))
+            if (IsLive(id))
                 return false;
-            cache_[KeyOf(id)] = e;
+            Cache(id, e);
             InsertActive(id);
             fresh.push_back(id);
         }
         for (const EdgeId& id : reinsert) {
             FloatPoint u, l;
             Ends(id, u, l);
-            if (u == e || l == e || byId_.count(KeyOf(id)))
+            if (u == e || l == e || IsLive(id))
                 continue;
-            cache_[KeyOf(id)] = e;
+            Cache(id, e);
             InsertActive(id);
             fresh.push_back(id);
         }
@@ -758,7 +818,7 @@ bool Sweep::Run(PolygonBag& result)
 
         // 10.
         for (const EdgeId& id : ends)
-            cache_.erase(KeyOf(id));
+            cached_[Index(id)] = 0;
     }
     return Assemble(result);
 }
