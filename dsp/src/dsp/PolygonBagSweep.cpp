@@ -581,6 +581,8 @@ bool Sweep::Run(PolygonBag& result)
         position_ = FirstEvent().p;
 
     std::vector<EdgeId> crossings, ends, starts, reinsert, fresh;
+    std::vector<const ActiveEdge*> group;
+    std::vector<bool> used;
     while (HasEvents()) {
         // 1. Every event at the first point, by kind.
         const FloatPoint e = FirstEvent().p;
@@ -694,7 +696,7 @@ bool Sweep::Run(PolygonBag& result)
         if (!fresh.empty()) {
             // 8.
             EdgeSet::iterator first = hasLeft ? std::next(left) : active_.begin();
-            std::vector<const ActiveEdge*> group;
+            group.clear();
             for (auto it = first; it != right; ++it)
                 group.push_back(&*it);
             if (group.empty())
@@ -710,7 +712,7 @@ bool Sweep::Run(PolygonBag& result)
                 flags = Flip(flags, edge->id);
                 edge->flags = flags;
             }
-            std::vector<bool> used(group.size(), false);
+            used.assign(group.size(), false);
             if (unmatchedRight) {
                 if (!hasLeft)
                     return false;
