@@ -860,6 +860,8 @@ void SplitAtRepeats(const Loop& loop, std::vector<Loop>& pieces)
     pieces.clear();
     Loop stack;
     std::unordered_map<FloatPoint, std::size_t, PointHash> where;
+    where.reserve(loop.size());
+    stack.reserve(loop.size());
     for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
         const FloatPoint& p = loop[i];
         auto found = where.find(p);
