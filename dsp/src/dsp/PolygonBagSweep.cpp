@@ -140,6 +140,8 @@ public:
         live_.assign(edges, nullptr);
         cachePoint_.resize(edges);
         cached_.assign(edges, 0);
+        upper_.resize(edges);
+        lower_.resize(edges);
     }
 
     bool Run(PolygonBag& result);
@@ -170,11 +172,9 @@ private:
     // Upper (first in sweep order) and lower endpoint of the edge.
     void Ends(EdgeId e, FloatPoint& upper, FloatPoint& lower) const
     {
-        const Loop& loop = LoopOf(e);
-        const FloatPoint& p = loop[e.seg];
-        const FloatPoint& q = loop[e.seg + 1];
-        upper = SweepBefore(p, q) ? p : q;
-        lower = SweepBefore(p, q) ? q : p;
+        const std::size_t i = Index(e);
+        upper = upper_[i];
+        lower = lower_[i];
     }
     double XAt(EdgeId e) const;
     Code Intersect(EdgeId e1, EdgeId e2, FloatPoint& point) const;
@@ -269,6 +269,9 @@ private:
     std::vector<const ActiveEdge*> live_;
     std::vector<FloatPoint> cachePoint_;
     std::vector<uint8_t> cached_;
+    // Each edge's endpoints in sweep order.
+    std::vector<FloatPoint> upper_;
+    std::vector<FloatPoint> lower_;
     std::vector<Chain> chains_;
     std::vector<int32_t> topLevel_;
     FloatPoint position_;
@@ -457,6 +460,9 @@ void Sweep::AddEvents(int32_t loopId, const Loop& loop)
             continue;
         const bool pFirst = SweepBefore(p, q);
         const uint32_t seg = static_cast<uint32_t>(k);
+        const std::size_t index = Index(EdgeId{loopId, seg});
+        upper_[index] = pFirst ? p : q;
+        lower_[index] = pFirst ? q : p;
         initial_.push_back(SweepEvent{pFirst ? p : q, loopId, seg, kStart});
         initial_.push_back(SweepEvent{pFirst ? q : p, loopId, seg, kEnd});
     }
