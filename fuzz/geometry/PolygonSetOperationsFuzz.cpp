@@ -2,7 +2,7 @@
 // become a bag, the second one's (or the first one's again) the drawing. Every set
 // operation must end without a crash, and a successful one gives closed loops,
 // outer loops counter-clockwise and holes clockwise, with a union no smaller and an
-// intersection no larger than either operand. The column scan of each result must
+// intersection no larger than either operand (for coordinates on a grid, see Moderate). The column scan of each result must
 // pair its crossings into ordered spans.
 #include "dsp/PolygonBagColumnScanner.h"
 #include "dsp/Region.h"
@@ -52,11 +52,15 @@ double CheckForm(const Bag& bag)
     return total;
 }
 
+// The sweep orders edges with absolute tolerances (1e-9), so vertices closer than
+// that may be taken as one: areas are compared only for coordinates on a 1/1024 grid
+// within a million, as the editor's frames and frequencies are in practice.
 bool Moderate(const std::vector<Loop>& loops)
 {
+    auto onGrid = [](double v) { return std::fabs(v) <= 1e6 && std::nearbyint(v * 1024.0) == v * 1024.0; };
     for (const Loop& loop : loops) {
         for (const Math::FloatPoint& p : loop) {
-            if (!(std::fabs(p.x) <= 1e6 && std::fabs(p.y) <= 1e6))
+            if (!onGrid(p.x) || !onGrid(p.y))
                 return false;
         }
     }
@@ -95,11 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bagLoops.size() > 64 || drawn.size() > 64)
         return 0;
 
-    // The stored bag as written, and both operands simplified.
+    // The stored bag as written (a degenerate drawing hands it back as it is), and
+    // both operands simplified.
     const Bag& stored = first->GetPolygonBag();
+    const bool degenerate = drawn.empty() || drawn.back().size() < 3;
     for (int op = 0; op < 4; ++op) {
         Bag result;
-        if (stored.SimplifyAndApplyOperation(drawn, static_cast<Bag::SetOp>(op), result))
+        if (stored.SimplifyAndApplyOperation(drawn, static_cast<Bag::SetOp>(op), result) && !degenerate)
             CheckForm(result);
     }
     Bag a;

@@ -122,3 +122,19 @@ TEST(PolygonBagColumnScannerTest, AgreesWithACrossingCountOnRandomBags)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PolygonBagColumnScannerTest, EdgesWithNonFiniteEndsAreLeftOut)
+{
+    // Stored selections may hold any double.
+    const double nan = std::nan("");
+    const Bag bag({{0, {}}, {1, {}}},
+                  {Rect(0, 0, 10, 1), {{nan, 0}, {5, 7}, {INFINITY, 3}, {2, nan}, {nan, nan}}});
+    std::vector<Bag::Column> columns = Columns({1, 5, 9});
+    bag.GetSpansAtColumns(columns);
+    for (const Bag::Column& column : columns)
+        EXPECT_EQ(column.spans, (std::vector<Span>{{0, 1}})) << column.x;
+}
+
+} // namespace

@@ -130,6 +130,19 @@ TEST(PolygonBagSweepTest, PartFixturesHoldExactly)
     }
 }
 
+// An edge far shorter than the tolerances (a spike left by an unclosed stored loop)
+// once looked parallel to everything at its vertex and turned the region inside out.
+TEST(PolygonBagSweepTest, AnEdgeShorterThanTheTolerancesKeepsItsDirection)
+{
+    const Loop square = Rect(0, 0, 1, 1);
+    const Loop spiked{{1, 0}, {2, 0}, {2, 1}, {1, 1}, {1, -1e-200}};
+    EXPECT_NEAR(Area(Apply(Bag(), {spiked}, Op::Union)), 1.0, 1e-12);
+    EXPECT_NEAR(Area(Apply(Bag(), {square, spiked}, Op::Union)), 2.0, 1e-12);
+    const Bag bag({{0, {}}}, {square});
+    EXPECT_NEAR(Area(Apply(bag, {spiked}, Op::Union)), 2.0, 1e-12);
+    EXPECT_NEAR(Area(Apply(bag, {spiked}, Op::Intersection)), 0.0, 1e-12);
+}
+
 TEST(PolygonBagSweepTest, ResultMayBeTheBagItself)
 {
     Bag bag({{0, {}}}, {Rect(0, 0, 2, 2)});
@@ -293,7 +306,7 @@ struct Generator {
             return static_cast<double>(std::uniform_int_distribution<int>(0, 8)(rng));
         return std::uniform_real_distribution<double>(0.0, 8.0)(rng);
     }
-    // Random loops: axis-aligned rectangles, nested pairs, and free (often self-crossing) strokes.
+    // Random loops: axis-aligned rectangles and free (often self-crossing) strokes.
     Loop Make(int kind, bool integer)
     {
         if (kind == 0) {
@@ -414,6 +427,13 @@ TEST(PolygonBagSweepTest, AgreesWithClipperOnRandomBagsAndDrawings)
         std::vector<Loop> drawn{gen.Make(static_cast<int>(seed % 3), integer)};
         if (seed % 3 == 0)
             drawn.push_back(gen.Make(2, integer));
+        if (seed % 7 == 0) {
+            // A rectangle nested in the first one: a hole by the even-odd rule.
+            const Loop outer = gen.Make(0, integer);
+            const double x0 = outer[0].x, y0 = outer[0].y, x1 = outer[2].x, y1 = outer[2].y;
+            drawn.push_back(outer);
+            drawn.push_back(Rect(x0 + (x1 - x0) / 4, y0 + (y1 - y0) / 4, x1 - (x1 - x0) / 4, y1 - (y1 - y0) / 4));
+        }
         for (Op op : {Op::Intersection, Op::Union, Op::Subtraction, Op::ExclusiveOr}) {
             Check(bag, drawn, op, seed % 2 == 1,
                   "seed " + std::to_string(seed) + " op " + std::to_string(static_cast<int>(op)), stats, gen.rng);

@@ -13,8 +13,9 @@ PolygonBag::ColumnScanner::ColumnScanner(const PolygonBag& bag) : bag_(bag)
         for (uint32_t k = 0; k + 1 < points.size(); ++k) {
             const FloatPoint& p = points[k];
             const FloatPoint& q = points[k + 1];
-            // Entered and left at one x, with no column in between.
-            if (p.x == q.x)
+            // Entered and left at one x, with no column in between. A stored loop may
+            // hold any double: a NaN has no place in the order.
+            if (p.x == q.x || !std::isfinite(p.x) || !std::isfinite(q.x) || std::isnan(p.y) || std::isnan(q.y))
                 continue;
             // Stored selections are outside data: a segment with a coordinate that is not
             // finite crosses no column, and a NaN x would stall the scan's event order.

@@ -6,6 +6,7 @@
 
 #include "dsp/PolygonBag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -33,11 +34,6 @@ struct EdgeId {
     bool operator==(const EdgeId&) const = default;
 };
 
-uint64_t KeyOf(EdgeId id)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(id.loop)) << 32) | id.seg;
-}
-
 bool IdLess(EdgeId a, EdgeId b)
 {
     return a.loop < b.loop || (a.loop == b.loop && a.seg < b.seg);
@@ -52,6 +48,19 @@ bool SweepBefore(const FloatPoint& a, const FloatPoint& b)
 double Cross(const FloatPoint& o, const FloatPoint& a, const FloatPoint& b)
 {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The cross product of o->a and o->b over their lengths when either is shorter
+// than 1: an edge far shorter than the tolerances would otherwise look parallel
+// to every other. Zero when either vector is.
+double DirectionCross(const FloatPoint& o, const FloatPoint& a, const FloatPoint& b)
+{
+    const double c = Cross(o, a, b);
+    const double la = std::hypot(a.x - o.x, a.y - o.y);
+    const double lb = std::hypot(b.x - o.x, b.y - o.y);
+    if (la == 0.0 || lb == 0.0)
+        return 0.0;
+    return la < 1.0 || lb < 1.0 ? c / (std::min(la, 1.0) * std::min(lb, 1.0)) : c;
 }
 
 struct SweepEvent {
@@ -119,12 +128,43 @@ public:
             if (!loop.empty() && !(loop.back() == loop.front()))
                 drawn_.back().push_back(loop.front());
         }
+        uint32_t edges = 0;
+        for (const Loop& loop : bag.GetEdgeLoops()) {
+            bagBase_.push_back(edges);
+            edges += static_cast<uint32_t>(loop.size());
+        }
+        for (const Loop& loop : drawn_) {
+            drawnBase_.push_back(edges);
+            edges += static_cast<uint32_t>(loop.size());
+        }
+        live_.assign(edges, nullptr);
+        cachePoint_.resize(edges);
+        cached_.assign(edges, 0);
+        upper_.resize(edges);
+        lower_.resize(edges);
     }
 
     bool Run(PolygonBag& result);
     bool Less(EdgeId a, EdgeId b) const;
 
 private:
+    std::size_t Index(EdgeId e) const
+    {
+        return e.loop < 0 ? drawnBase_[static_cast<std::size_t>(-1 - e.loop)] + e.seg
+                          : bagBase_[static_cast<std::size_t>(e.loop)] + e.seg;
+    }
+    const FloatPoint* Cached(EdgeId e) const
+    {
+        const std::size_t i = Index(e);
+        return cached_[i] ? &cachePoint_[i] : nullptr;
+    }
+    void Cache(EdgeId e, const FloatPoint& p)
+    {
+        const std::size_t i = Index(e);
+        cachePoint_[i] = p;
+        cached_[i] = 1;
+    }
+    bool IsLive(EdgeId e) const { return live_[Index(e)] != nullptr; }
     const Loop& LoopOf(EdgeId e) const
     {
         return e.loop < 0 ? drawn_[static_cast<std::size_t>(-1 - e.loop)] : bag_.GetEdgeLoops()[static_cast<std::size_t>(e.loop)];
@@ -132,11 +172,9 @@ private:
     // Upper (first in sweep order) and lower endpoint of the edge.
     void Ends(EdgeId e, FloatPoint& upper, FloatPoint& lower) const
     {
-        const Loop& loop = LoopOf(e);
-        const FloatPoint& p = loop[e.seg];
-        const FloatPoint& q = loop[e.seg + 1];
-        upper = SweepBefore(p, q) ? p : q;
-        lower = SweepBefore(p, q) ? q : p;
+        const std::size_t i = Index(e);
+        upper = upper_[i];
+        lower = lower_[i];
     }
     double XAt(EdgeId e) const;
     Code Intersect(EdgeId e1, EdgeId e2, FloatPoint& point) const;
@@ -157,7 +195,25 @@ private:
         return f;
     }
 
-    bool AddEvents(int32_t loopId, const Loop& loop, bool mustBeNew);
+    void AddEvents(int32_t loopId, const Loop& loop);
+    // Sorts the inputs' events; false when the drawing's are not all distinct.
+    bool SortEvents();
+    bool HasEvents() const { return next_ < initial_.size() || !events_.empty(); }
+    const SweepEvent& FirstEvent() const
+    {
+        if (next_ >= initial_.size())
+            return *events_.begin();
+        if (events_.empty() || !EventLess()(*events_.begin(), initial_[next_]))
+            return initial_[next_];
+        return *events_.begin();
+    }
+    void PopFirst()
+    {
+        if (next_ < initial_.size() && (events_.empty() || !EventLess()(*events_.begin(), initial_[next_])))
+            ++next_;
+        else
+            events_.erase(events_.begin());
+    }
     void AddCrossing(const FloatPoint& p, EdgeId a, EdgeId b)
     {
         events_.insert(SweepEvent{p, a.loop, a.seg, kCrossing});
@@ -167,13 +223,13 @@ private:
     {
         auto [it, inserted] = active_.insert(ActiveEdge{id});
         if (inserted)
-            byId_[KeyOf(id)] = &*it;
+            live_[Index(id)] = &*it;
         return inserted ? it : active_.end();
     }
     void MoveToAtE(EdgeSet::iterator it)
     {
         atE_.insert(*it);
-        byId_.erase(KeyOf(it->id));
+        live_[Index(it->id)] = nullptr;
         active_.erase(it);
     }
     const ActiveEdge* FindLive(EdgeId id) const;
@@ -201,11 +257,21 @@ private:
     const PolygonBag& bag_;
     std::vector<Loop> drawn_;
     SetOp op_;
+    // The inputs' events, sorted once, and the crossings found on the way.
+    std::vector<SweepEvent> initial_;
+    std::size_t next_ = 0;
     std::set<SweepEvent, EventLess> events_;
     EdgeSet active_;
     EdgeSet atE_;
-    std::unordered_map<uint64_t, const ActiveEdge*> byId_;
-    std::unordered_map<uint64_t, FloatPoint> cache_;
+    // Per edge, by dense index: the active-set entry and the crossing cache.
+    std::vector<uint32_t> bagBase_;
+    std::vector<uint32_t> drawnBase_;
+    std::vector<const ActiveEdge*> live_;
+    std::vector<FloatPoint> cachePoint_;
+    std::vector<uint8_t> cached_;
+    // Each edge's endpoints in sweep order.
+    std::vector<FloatPoint> upper_;
+    std::vector<FloatPoint> lower_;
     std::vector<Chain> chains_;
     std::vector<int32_t> topLevel_;
     FloatPoint position_;
@@ -218,9 +284,9 @@ bool EdgeLess::operator()(const ActiveEdge& a, const ActiveEdge& b) const
 
 double Sweep::XAt(EdgeId e) const
 {
-    auto cached = cache_.find(KeyOf(e));
-    if (cached != cache_.end() && cached->second.y == position_.y)
-        return cached->second.x;
+    const FloatPoint* cached = Cached(e);
+    if (cached && cached->y == position_.y)
+        return cached->x;
     FloatPoint u, l;
     Ends(e, u, l);
     if (u.y == l.y)
@@ -240,8 +306,9 @@ bool Sweep::Less(EdgeId a, EdgeId b) const
     FloatPoint ua, la, ub, lb;
     Ends(a, ua, la);
     Ends(b, ub, lb);
-    const bool collinear = std::fabs(Cross(la, lb, ub)) <= kCrossTolerance
-        && std::fabs(Cross(la, lb, ua)) <= kCrossTolerance && std::fabs(Cross(ua, ub, lb)) <= kCrossTolerance;
+    const bool collinear = std::fabs(DirectionCross(la, lb, ub)) <= kCrossTolerance
+        && std::fabs(DirectionCross(la, lb, ua)) <= kCrossTolerance
+        && std::fabs(DirectionCross(ua, ub, lb)) <= kCrossTolerance;
     if (collinear) {
         if (ua.y != ub.y)
             return ua.y > ub.y;
@@ -255,10 +322,10 @@ bool Sweep::Less(EdgeId a, EdgeId b) const
     }
 
     FloatPoint meet;
-    auto ca = cache_.find(KeyOf(a));
-    auto cb = cache_.find(KeyOf(b));
-    if (ca != cache_.end() && cb != cache_.end() && ca->second == cb->second) {
-        meet = ca->second;
+    const FloatPoint* ca = Cached(a);
+    const FloatPoint* cb = Cached(b);
+    if (ca && cb && *ca == *cb) {
+        meet = *ca;
     } else if (!Meet(a, b, meet)) {
         if (xa != xb)
             return xa < xb;
@@ -266,14 +333,14 @@ bool Sweep::Less(EdgeId a, EdgeId b) const
     }
 
     if (meet == la || meet == lb) {
-        const double c = (ub.x - meet.x) * (ua.y - meet.y) - (ub.y - meet.y) * (ua.x - meet.x);
+        const double c = DirectionCross(meet, ub, ua);
         if (c > kCrossTolerance)
             return true;
         if (c < -kCrossTolerance)
             return false;
         return IdLess(a, b);
     }
-    const double c = Cross(meet, la, lb);
+    const double c = DirectionCross(meet, la, lb);
     if (std::fabs(c) <= kOrderTolerance)
         return IdLess(a, b);
     if (SweepBefore(position_, meet))
@@ -384,7 +451,7 @@ EdgeClass Sweep::Classify(const ActiveEdge& e) const
     return C::Interior;
 }
 
-bool Sweep::AddEvents(int32_t loopId, const Loop& loop, bool mustBeNew)
+void Sweep::AddEvents(int32_t loopId, const Loop& loop)
 {
     for (std::size_t k = 0; k + 1 < loop.size(); ++k) {
         const FloatPoint& p = loop[k];
@@ -393,19 +460,32 @@ bool Sweep::AddEvents(int32_t loopId, const Loop& loop, bool mustBeNew)
             continue;
         const bool pFirst = SweepBefore(p, q);
         const uint32_t seg = static_cast<uint32_t>(k);
-        const bool a = events_.insert(SweepEvent{pFirst ? p : q, loopId, seg, kStart}).second;
-        const bool b = events_.insert(SweepEvent{pFirst ? q : p, loopId, seg, kEnd}).second;
-        if (mustBeNew && !(a && b))
+        const std::size_t index = Index(EdgeId{loopId, seg});
+        upper_[index] = pFirst ? p : q;
+        lower_[index] = pFirst ? q : p;
+        initial_.push_back(SweepEvent{pFirst ? p : q, loopId, seg, kStart});
+        initial_.push_back(SweepEvent{pFirst ? q : p, loopId, seg, kEnd});
+    }
+}
+
+bool Sweep::SortEvents()
+{
+    EventLess less;
+    std::sort(initial_.begin(), initial_.end(), less);
+    auto same = [&less](const SweepEvent& a, const SweepEvent& b) { return !less(a, b) && !less(b, a); };
+    for (std::size_t i = 1; i < initial_.size(); ++i) {
+        if (initial_[i].loop < 0 && same(initial_[i - 1], initial_[i]))
             return false;
     }
+    // A loop shared by two polygons gives its events twice.
+    initial_.erase(std::unique(initial_.begin(), initial_.end(), same), initial_.end());
     return true;
 }
 
 const ActiveEdge* Sweep::FindLive(EdgeId id) const
 {
-    auto it = byId_.find(KeyOf(id));
-    if (it != byId_.end())
-        return it->second;
+    if (const ActiveEdge* live = live_[Index(id)])
+        return live;
     for (const ActiveEdge& e : atE_) {
         if (e.id == id)
             return &e;
@@ -490,34 +570,36 @@ bool Sweep::Absorb(int32_t into, int32_t other, Loop Chain::*side, Loop Chain::*
 
 bool Sweep::Run(PolygonBag& result)
 {
-    for (std::size_t j = 0; j < drawn_.size(); ++j) {
-        if (!AddEvents(-1 - static_cast<int32_t>(j), drawn_[j], true))
-            return false;
-    }
+    for (std::size_t j = 0; j < drawn_.size(); ++j)
+        AddEvents(-1 - static_cast<int32_t>(j), drawn_[j]);
     const auto& loops = bag_.GetEdgeLoops();
     for (const PolygonBag::Polygon& polygon : bag_.GetPolygons()) {
         if (polygon.outer < loops.size())
-            AddEvents(static_cast<int32_t>(polygon.outer), loops[polygon.outer], false);
+            AddEvents(static_cast<int32_t>(polygon.outer), loops[polygon.outer]);
         for (uint32_t inner : polygon.inner) {
             if (inner < loops.size())
-                AddEvents(static_cast<int32_t>(inner), loops[inner], false);
+                AddEvents(static_cast<int32_t>(inner), loops[inner]);
         }
     }
-    if (!events_.empty())
-        position_ = events_.begin()->p;
+    if (!SortEvents())
+        return false;
+    if (HasEvents())
+        position_ = FirstEvent().p;
 
     std::vector<EdgeId> crossings, ends, starts, reinsert, fresh;
-    while (!events_.empty()) {
+    std::vector<const ActiveEdge*> group;
+    std::vector<bool> used;
+    while (HasEvents()) {
         // 1. Every event at the first point, by kind.
-        const FloatPoint e = events_.begin()->p;
-        const EdgeId probe{events_.begin()->loop, events_.begin()->seg};
+        const FloatPoint e = FirstEvent().p;
+        const EdgeId probe{FirstEvent().loop, FirstEvent().seg};
         crossings.clear();
         ends.clear();
         starts.clear();
-        while (!events_.empty() && events_.begin()->p == e) {
-            const SweepEvent& ev = *events_.begin();
+        while (HasEvents() && FirstEvent().p == e) {
+            const SweepEvent& ev = FirstEvent();
             (ev.kind == kCrossing ? crossings : ev.kind == kEnd ? ends : starts).push_back(EdgeId{ev.loop, ev.seg});
-            events_.erase(events_.begin());
+            PopFirst();
         }
 
         // 2. Edges that end or cross here leave the active set for the at-E set.
@@ -595,18 +677,18 @@ bool Sweep::Run(PolygonBag& result)
         position_ = e;
         fresh.clear();
         for (const EdgeId& id : starts) {
-            if (byId_.count(KeyOf(id)))
+            if (IsLive(id))
                 return false;
-            cache_[KeyOf(id)] = e;
+            Cache(id, e);
             InsertActive(id);
             fresh.push_back(id);
         }
         for (const EdgeId& id : reinsert) {
             FloatPoint u, l;
             Ends(id, u, l);
-            if (u == e || l == e || byId_.count(KeyOf(id)))
+            if (u == e || l == e || IsLive(id))
                 continue;
-            cache_[KeyOf(id)] = e;
+            Cache(id, e);
             InsertActive(id);
             fresh.push_back(id);
         }
@@ -620,7 +702,7 @@ bool Sweep::Run(PolygonBag& result)
         if (!fresh.empty()) {
             // 8.
             EdgeSet::iterator first = hasLeft ? std::next(left) : active_.begin();
-            std::vector<const ActiveEdge*> group;
+            group.clear();
             for (auto it = first; it != right; ++it)
                 group.push_back(&*it);
             if (group.empty())
@@ -636,7 +718,7 @@ bool Sweep::Run(PolygonBag& result)
                 flags = Flip(flags, edge->id);
                 edge->flags = flags;
             }
-            std::vector<bool> used(group.size(), false);
+            used.assign(group.size(), false);
             if (unmatchedRight) {
                 if (!hasLeft)
                     return false;
@@ -744,7 +826,7 @@ bool Sweep::Run(PolygonBag& result)
 
         // 10.
         for (const EdgeId& id : ends)
-            cache_.erase(KeyOf(id));
+            cached_[Index(id)] = 0;
     }
     return Assemble(result);
 }
@@ -784,6 +866,8 @@ void SplitAtRepeats(const Loop& loop, std::vector<Loop>& pieces)
     pieces.clear();
     Loop stack;
     std::unordered_map<FloatPoint, std::size_t, PointHash> where;
+    where.reserve(loop.size());
+    stack.reserve(loop.size());
     for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
         const FloatPoint& p = loop[i];
         auto found = where.find(p);

@@ -1,0 +1,9 @@
+#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
+
+namespace UI {
+
+const char* const EditorSelectionMouseHandlerDelegate::kToolNames[kToolCount] = {
+    "Zoom", "Hand", "Time Select", "Time+Freq Select", "Freq Select", "Lasso", "Brush", "Wand", "Eraser",
+};
+
+} // namespace UI
