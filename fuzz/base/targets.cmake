@@ -5,3 +5,5 @@ vesk_fuzz_target(tab_delimited_values SOURCES base/TabDelimitedValuesFuzz.cpp DE
 vesk_fuzz_target(resource_archive SOURCES base/ResourceArchiveFuzz.cpp DEPS kvbase)
 vesk_fuzz_target(streams SOURCES base/StreamsFuzz.cpp DEPS kvbase)
 vesk_fuzz_target(text SOURCES base/TextFuzz.cpp DEPS kvbase)
+vesk_fuzz_target(settings_store SOURCES base/SettingsStoreFuzz.cpp DEPS kvbase)
+vesk_fuzz_target(user_dirs SOURCES base/UserDirsFuzz.cpp DEPS platform)
