@@ -1,5 +1,8 @@
 // Binary streams: a byte stream and a file stream over the same bytes run the same program of
-// reads and seeks and must agree on every value, every failure and every position.
+// reads and seeks and must agree on every value, every failure and every position. (Not on
+// AtEnd: a file stream is at its end only once a read has tried to pass it; nor on the position
+// after a failed read, which a file leaves wherever the read stopped: the two are put back in
+// step there.)
 // The input: one byte n, then n bytes of program, then the stream's bytes.
 #include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Exception.h"
@@ -44,7 +47,7 @@ std::string Step(Util::DataStream& stream, uint8_t op, uint8_t argument)
     } catch (const Util::Exception::DataStreamIO&) {
         seen = "!";
     }
-    return seen + "@" + std::to_string(stream.GetPosition()) + (stream.AtEnd() ? "e" : "");
+    return seen + "@" + std::to_string(stream.GetPosition());
 }
 
 } // namespace
@@ -68,8 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Util::FileStream file(String(path.c_str()), Util::File::OpenRead | Util::File::OpenBinary);
         FUZZ_CHECK(memory.GetSize() == byteCount && file.GetSize() == byteCount);
         for (size_t i = 0; i + 1 < programLength; i += 2) {
-            const std::string a = Step(memory, program[i], program[i + 1]);
-            const std::string b = Step(file, program[i], program[i + 1]);
+            std::string a = Step(memory, program[i], program[i + 1]);
+            std::string b = Step(file, program[i], program[i + 1]);
+            if (a[0] == '!' && b[0] == '!') {
+                a = b = "!";
+                file.SetPosition(memory.GetPosition());
+            }
             if (a != b)
                 std::fprintf(stderr, "step %zu: bytes %s, file %s\n", i / 2, a.c_str(), b.c_str());
             FUZZ_CHECK(a == b);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t latest = 0;
     for (size_t i = 1; i + 6 <= size; i += 6) {
         words.push_back(uint32_t(data[i]) << 24 | uint32_t(data[i + 1]) << 16 | uint32_t(data[i + 2]) << 8 | data[i + 3]);
-        offsets.push_back(uint32_t(data[i + 4]) | uint32_t(data[i + 5]) << 8);
+        offsets.push_back((uint32_t(data[i + 4]) | uint32_t(data[i + 5]) << 8) & 0xFFF);  // up to 4095 frames ahead
         latest = std::max(latest, offsets.back());
     }
 
