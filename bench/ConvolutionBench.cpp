@@ -15,10 +15,12 @@
 //   the worst call, p99.9, and the late cycles (calls that end after the next block
 //   was due).
 //
-// zita-convolver runs in sync mode (process(true)) with FFTW's measured plans and the
-// density its configure derives for one input and one output; its smallest partition
-// is 64 frames, so at 32-frame blocks it has latency where ours has none: the latency
-// column says so.
+// zita-convolver runs in sync mode (process(true)) with its default FFTW planning and the
+// density its configure derives for one input and one output (1). (Measured FFTW plans,
+// OPT_FFTW_MEASURE, corrupted the heap here once a second instance was configured.) Its
+// smallest partition is 64 frames, so at 32-frame blocks it has latency where ours has
+// none: the latency column says so, and the error column shows when its output was not
+// the convolution at all.
 
 #include "dsp/PartConv.h"
 #include "dsp/PartConvNoLock.h"
@@ -101,7 +103,7 @@ Convolver MakePartConv(int taps, int block, const std::vector<float>& kernel)
     conv->Prepare(1, int32_t(kRate), block);
     const float* kernels[1] = {kernel.data()};
     conv->SetKernel(kernels, taps, 1);
-    auto scratch = std::make_shared<std::vector<float>>(size_t(block));
+    auto scratch = std::make_shared<std::vector<float>>(static_cast<size_t>(block));
     return {{}, [conv, scratch, block](const float* in, float* out) {
                 std::copy(in, in + block, scratch->begin());
                 float* ins[1] = {scratch->data()};
@@ -133,7 +135,6 @@ Convolver MakeDirectFir(int taps, int block, const std::vector<float>& kernel)
 Convolver MakeZita(int taps, int block, std::vector<float> kernel)
 {
     auto conv = std::make_shared<Convproc>();
-    conv->set_options(Convproc::OPT_FFTW_MEASURE);
     const uint32_t minPart = uint32_t(std::max<int>(Convproc::MINPART, block));
     if (conv->configure(1, 1, uint32_t(taps), uint32_t(block), minPart, Convproc::MAXPART, 1.0f) != 0)
         return {"zita-convolver refused the configuration", {}, {}};
@@ -163,7 +164,7 @@ Check CheckAgainstFir(const std::function<Convolver()>& make, int taps, int bloc
 {
     Check check;
     const int frames = ((taps + 4 * 8192) / block + 1) * block;
-    std::vector<float> out(size_t(block));
+    std::vector<float> out(static_cast<size_t>(block));
     {
         Convolver c = make();
         if (!c.refused.empty())
@@ -255,7 +256,7 @@ void Run(benchmark::State& state, const char* name, const std::function<Convolve
     }
     const int blocks = timedFrames / block;
     const std::vector<float> x = Input(2 * timedFrames);
-    std::vector<float> y(size_t(block));
+    std::vector<float> y(static_cast<size_t>(block));
     const auto in = [&](int64_t i) { return x.data() + size_t(i % (2 * blocks)) * size_t(block); };
     for (int i = 0; i < blocks; ++i)
         c.process(in(i), y.data());
