@@ -15,12 +15,11 @@
 //   the worst call, p99.9, and the late cycles (calls that end after the next block
 //   was due).
 //
-// zita-convolver runs in sync mode (process(true)) with its default FFTW planning and the
-// density its configure derives for one input and one output (1). (Measured FFTW plans,
-// OPT_FFTW_MEASURE, corrupted the heap here once a second instance was configured.) Its
-// smallest partition is 64 frames, so at 32-frame blocks it has latency where ours has
-// none: the latency column says so, and the error column shows when its output was not
-// the convolution at all.
+// zita-convolver runs in sync mode (process(true)) with FFTW's measured plans and the
+// density its configure derives for one input and one output (1). Its worker threads are
+// given a moment to start before the first call: called at once, sync mode raced them and
+// gave wrong output (the set-up check caught it). Its smallest partition is 64 frames, so
+// at 32-frame blocks it has latency where ours has none: the latency column says so.
 
 #include "dsp/PartConv.h"
 #include "dsp/PartConvNoLock.h"
@@ -135,12 +134,14 @@ Convolver MakeDirectFir(int taps, int block, const std::vector<float>& kernel)
 Convolver MakeZita(int taps, int block, std::vector<float> kernel)
 {
     auto conv = std::make_shared<Convproc>();
+    conv->set_options(Convproc::OPT_FFTW_MEASURE);
     const uint32_t minPart = uint32_t(std::max<int>(Convproc::MINPART, block));
     if (conv->configure(1, 1, uint32_t(taps), uint32_t(block), minPart, Convproc::MAXPART, 1.0f) != 0)
         return {"zita-convolver refused the configuration", {}, {}};
     conv->impdata_create(0, 0, 1, kernel.data(), 0, taps);
     if (conv->start_process(0, SCHED_OTHER) != 0)
         return {"zita-convolver could not start its threads", {}, {}};
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // see the top of the file
     return {{}, [conv, block](const float* in, float* out) {
                 std::copy(in, in + block, conv->inpdata(0));
                 conv->process(true);
