@@ -60,17 +60,10 @@ void PrintSummary(const Bench::MedianReporter& r)
                      kiss = r.Median("KissFftRoundTrip", args);
         if (ours == 0 && raw == 0 && kiss == 0)
             continue; // filtered out
-        // Each wrapper run against the FFTW run right after it; the spread is the
-        // interquartile range of those ratios.
-        const std::vector<double> a = r.Samples("WrapperRoundTrip", args), b = r.Samples("RawFftwRoundTrip", args);
-        std::vector<double> ratios;
-        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (b[i] > 0)
-                ratios.push_back(a[i] / b[i]);
-        std::sort(ratios.begin(), ratios.end());
-        const double spread = ratios.size() >= 4 ? ratios[ratios.size() * 3 / 4] - ratios[ratios.size() / 4] : 0.0;
+        // Each wrapper run against the FFTW run of its round.
+        const auto [paired, spread] = Bench::PairedRatio(r, "WrapperRoundTrip", "RawFftwRoundTrip", args);
         std::printf("%6d %12.1f %12.1f %12.1f %16.3f %11.3f (%.3f) %16.3f\n", n, ours, raw, kiss,
-                    raw > 0 ? ours / raw : 0.0, Bench::MedianReporter::MedianOf(ratios), spread,
+                    raw > 0 ? ours / raw : 0.0, paired, spread,
                     kiss > 0 ? ours / kiss : 0.0);
     }
 }
@@ -80,18 +73,10 @@ void PrintSummary(const Bench::MedianReporter& r)
 int main(int argc, char** argv)
 {
     // Size by size, the three taking turns, one short run each per round.
-    constexpr int kRounds = 21;
-    for (int n : kSizes) {
-        for (int round = 0; round < kRounds; ++round) {
-            for (auto [name, function] : {std::pair{"WrapperRoundTrip", &WrapperRoundTrip},
-                                          std::pair{"RawFftwRoundTrip", &RawFftwRoundTrip},
-                                          std::pair{"KissFftRoundTrip", &KissFftRoundTrip}})
-                benchmark::RegisterBenchmark(name, function)
-                    ->Arg(n)
-                    ->Repetitions(1)
-                    ->MinTime(0.02)
-                    ->Unit(benchmark::kNanosecond);
-        }
-    }
+    for (int n : kSizes)
+        Bench::RegisterInterleaved({std::pair{"WrapperRoundTrip", &WrapperRoundTrip},
+                                    std::pair{"RawFftwRoundTrip", &RawFftwRoundTrip},
+                                    std::pair{"KissFftRoundTrip", &KissFftRoundTrip}},
+                                   n, 21, 0.02);
     return Bench::RunWithSummary(argc, argv, PrintSummary);
 }

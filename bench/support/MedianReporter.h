@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -58,6 +59,35 @@ private:
     std::map<Key, double> medians_;
     std::map<Key, std::vector<double>> samples_;
 };
+
+// Registers the functions for one argument in turns, rounds times, one short run each: a run
+// of each, then again, so drift in the machine's load hits all of them alike.
+template <typename Function>
+void RegisterInterleaved(std::initializer_list<std::pair<const char*, Function>> functions, int64_t arg, int rounds,
+                         double minTime)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (const auto& [name, function] : functions)
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(arg)
+                ->Repetitions(1)
+                ->MinTime(minTime)
+                ->Unit(benchmark::kNanosecond);
+}
+
+// The median of the ratios a/b of runs of one round, and their interquartile spread.
+inline std::pair<double, double> PairedRatio(const MedianReporter& r, const std::string& a, const std::string& b,
+                                             const std::string& args)
+{
+    const std::vector<double> x = r.Samples(a, args), y = r.Samples(b, args);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+        if (y[i] > 0)
+            ratios.push_back(x[i] / y[i]);
+    std::sort(ratios.begin(), ratios.end());
+    const double spread = ratios.size() >= 4 ? ratios[ratios.size() * 3 / 4] - ratios[ratios.size() / 4] : 0.0;
+    return {MedianReporter::MedianOf(ratios), spread};
+}
 
 // Runs the registered benchmarks and then the summary.
 template <typename Summary>
