@@ -1,6 +1,7 @@
 // Forward plus inverse real FFT through Util::FFTPool beside raw FFTW3f plans of
 // the same size and KissFFT doing the same work (including the inverse's 1/N), at
-// the orders the processing path uses. Prints the medians and their ratios.
+// the orders the processing path uses, the three taking turns run by run. Prints the
+// medians, their ratios, and the median of the paired FFTPool/FFTW ratios of each round.
 
 #include "kvbase/util/FFTPool.h"
 #include "kvbase/util/VecMath.h"
@@ -48,16 +49,17 @@ void KissFftRoundTrip(benchmark::State& state) { Bench::KissFftRoundTrip(state, 
 void PrintSummary(const Bench::MedianReporter& r)
 {
     std::printf("\nForward + inverse real FFT, median CPU ns per round trip\n");
-    std::printf("%5s %12s %12s %12s %14s %14s\n", "order", "FFTPool", "raw FFTW", "KissFFT", "FFTPool/FFTW",
-                "KissFFT/FFTW");
+    std::printf("%5s %12s %12s %12s %14s %18s %14s\n", "order", "FFTPool", "raw FFTW", "KissFFT", "FFTPool/FFTW",
+                "paired (spread)", "KissFFT/FFTW");
     for (int order : kOrders) {
         const std::string args = std::to_string(order);
         const double pool = r.Median("FFTPoolRoundTrip", args), raw = r.Median("RawFftwRoundTrip", args),
                      kiss = r.Median("KissFftRoundTrip", args);
         if (pool == 0 && raw == 0 && kiss == 0)
             continue; // filtered out
-        std::printf("%5d %12.1f %12.1f %12.1f %14.3f %14.3f\n", order, pool, raw, kiss, raw > 0 ? pool / raw : 0.0,
-                    raw > 0 ? kiss / raw : 0.0);
+        const auto [paired, spread] = Bench::PairedRatio(r, "FFTPoolRoundTrip", "RawFftwRoundTrip", args);
+        std::printf("%5d %12.1f %12.1f %12.1f %14.3f %11.3f (%.3f) %14.3f\n", order, pool, raw, kiss,
+                    raw > 0 ? pool / raw : 0.0, paired, spread, raw > 0 ? kiss / raw : 0.0);
     }
 }
 
@@ -65,17 +67,11 @@ void PrintSummary(const Bench::MedianReporter& r)
 
 int main(int argc, char** argv)
 {
-    // Order by order, the three side by side, so slow drift in machine load hits all alike.
-    for (int order : kOrders) {
-        for (auto [name, function] : {std::pair{"FFTPoolRoundTrip", &FFTPoolRoundTrip},
-                                      std::pair{"RawFftwRoundTrip", &RawFftwRoundTrip},
-                                      std::pair{"KissFftRoundTrip", &KissFftRoundTrip}})
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(order)
-                ->Repetitions(9)
-                ->ReportAggregatesOnly(true)
-                ->MinTime(0.2)
-                ->Unit(benchmark::kNanosecond);
-    }
+    // Order by order, the three taking turns, one short run each per round.
+    for (int order : kOrders)
+        Bench::RegisterInterleaved({std::pair{"FFTPoolRoundTrip", &FFTPoolRoundTrip},
+                                    std::pair{"RawFftwRoundTrip", &RawFftwRoundTrip},
+                                    std::pair{"KissFftRoundTrip", &KissFftRoundTrip}},
+                                   order, 21, 0.02);
     return Bench::RunWithSummary(argc, argv, PrintSummary);
 }

@@ -1,7 +1,9 @@
 // Forward plus inverse real FFT through the DSP FFT wrapper (our FFT layer over
 // FFTW3f) beside raw FFTW3f plans of the same size and KissFFT doing the same work
-// (including the inverse's 1/N), at the sizes the spectral code uses. Prints the
-// medians and the wrapper's ratio to each peer.
+// (including the inverse's 1/N), at the sizes the spectral code uses. The runs are
+// interleaved (wrapper, FFTW, KissFFT, wrapper, ...), so drift in the machine's load
+// hits all three alike, and the wrapper's cost over FFTW is the median of the ratios
+// of neighbouring runs: fine enough to resolve a few per cent.
 
 #include "dsp/FFTImpl.h"
 
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,15 +52,18 @@ void KissFftRoundTrip(benchmark::State& state) { Bench::KissFftRoundTrip(state, 
 void PrintSummary(const Bench::MedianReporter& r)
 {
     std::printf("\nForward + inverse real FFT, median CPU ns per round trip\n");
-    std::printf("%6s %12s %12s %12s %16s %16s\n", "points", "wrapper", "raw FFTW", "KissFFT", "wrapper/FFTW",
-                "wrapper/KissFFT");
+    std::printf("%6s %12s %12s %12s %16s %18s %16s\n", "points", "wrapper", "raw FFTW", "KissFFT", "wrapper/FFTW",
+                "paired (spread)", "wrapper/KissFFT");
     for (int n : kSizes) {
         const std::string args = std::to_string(n);
         const double ours = r.Median("WrapperRoundTrip", args), raw = r.Median("RawFftwRoundTrip", args),
                      kiss = r.Median("KissFftRoundTrip", args);
         if (ours == 0 && raw == 0 && kiss == 0)
             continue; // filtered out
-        std::printf("%6d %12.1f %12.1f %12.1f %16.3f %16.3f\n", n, ours, raw, kiss, raw > 0 ? ours / raw : 0.0,
+        // Each wrapper run against the FFTW run of its round.
+        const auto [paired, spread] = Bench::PairedRatio(r, "WrapperRoundTrip", "RawFftwRoundTrip", args);
+        std::printf("%6d %12.1f %12.1f %12.1f %16.3f %11.3f (%.3f) %16.3f\n", n, ours, raw, kiss,
+                    raw > 0 ? ours / raw : 0.0, paired, spread,
                     kiss > 0 ? ours / kiss : 0.0);
     }
 }
@@ -66,17 +72,11 @@ void PrintSummary(const Bench::MedianReporter& r)
 
 int main(int argc, char** argv)
 {
-    // Size by size, the three side by side, so slow drift in machine load hits all alike.
-    for (int n : kSizes) {
-        for (auto [name, function] : {std::pair{"WrapperRoundTrip", &WrapperRoundTrip},
-                                      std::pair{"RawFftwRoundTrip", &RawFftwRoundTrip},
-                                      std::pair{"KissFftRoundTrip", &KissFftRoundTrip}})
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(n)
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true)
-                ->MinTime(0.05)
-                ->Unit(benchmark::kNanosecond);
-    }
+    // Size by size, the three taking turns, one short run each per round.
+    for (int n : kSizes)
+        Bench::RegisterInterleaved({std::pair{"WrapperRoundTrip", &WrapperRoundTrip},
+                                    std::pair{"RawFftwRoundTrip", &RawFftwRoundTrip},
+                                    std::pair{"KissFftRoundTrip", &KissFftRoundTrip}},
+                                   n, 21, 0.02);
     return Bench::RunWithSummary(argc, argv, PrintSummary);
 }

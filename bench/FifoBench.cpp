@@ -1,4 +1,6 @@
-// Our FIFO and command pipe beside boost::lockfree::spsc_queue doing the same work.
+// Our FIFO and command pipe beside boost::lockfree::spsc_queue doing the same work, and
+// beside a locked queue (a mutex-guarded ring of the same size), the plain way to pass
+// pointers between threads that a lock-free ring has to beat.
 
 #include "kvbase/util/CommandPipe.h"
 #include "kvbase/util/FIFO.h"
@@ -8,13 +10,45 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using PeerQueue = boost::lockfree::spsc_queue<void*, boost::lockfree::capacity<1024>>;
 
 int gPayload[64];
+
+// The locked peer: a fixed ring behind one mutex.
+class LockedQueue {
+public:
+    explicit LockedQueue(size_t capacity) : slots_(capacity) {}
+    bool push(void* p)
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (count_ == slots_.size())
+            return false;
+        slots_[(read_ + count_++) % slots_.size()] = p;
+        return true;
+    }
+    bool pop(void*& p)
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (count_ == 0)
+            return false;
+        p = slots_[read_];
+        read_ = (read_ + 1) % slots_.size();
+        --count_;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<void*> slots_;
+    size_t read_ = 0;
+    size_t count_ = 0;
+};
 
 void FifoPushPop(benchmark::State& state)
 {
@@ -47,6 +81,22 @@ void PeerPushPop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(PeerPushPop)->Arg(1)->Arg(64)->Arg(512);
+
+void LockedPushPop(benchmark::State& state)
+{
+    LockedQueue queue(1024);
+    const int batch = static_cast<int>(state.range(0));
+    void* out = nullptr;
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i)
+            queue.push(&gPayload[i & 63]);
+        for (int i = 0; i < batch; ++i)
+            queue.pop(out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(LockedPushPop)->Arg(1)->Arg(64)->Arg(512);
 
 // One producer thread and one consumer thread passing 65536 pointers.
 constexpr int kStream = 1 << 16;
@@ -82,6 +132,13 @@ void PeerTwoThreads(benchmark::State& state)
     Stream(state, [&](void* p) { return queue.push(p); }, [&](void*& p) { return queue.pop(p); });
 }
 BENCHMARK(PeerTwoThreads)->UseRealTime();
+
+void LockedTwoThreads(benchmark::State& state)
+{
+    LockedQueue queue(1024);
+    Stream(state, [&](void* p) { return queue.push(p); }, [&](void*& p) { return queue.pop(p); });
+}
+BENCHMARK(LockedTwoThreads)->UseRealTime();
 
 class Bouncing : public Atomic::Command {
 public:

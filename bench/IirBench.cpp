@@ -1,7 +1,8 @@
 // DSP::MultiChannelIIRFilter (double-precision state, float blocks converted in
-// chunks) beside a plain float transposed-direct-form-II loop over the same
-// sections, for one biquad and a cascade of four, at block sizes the effects use.
-// Prints the medians and our time over the plain loop's.
+// chunks) beside plain transposed-direct-form-II loops over the same sections, one in
+// float and one in double (our filter's precision, so the fair peer), for one biquad and
+// a cascade of four, at block sizes the effects use. Prints the medians and our time
+// over each plain loop's.
 
 #include "dsp/FilterDesign.h"
 #include "dsp/MultiChannelIIRFilter.h"
@@ -52,26 +53,28 @@ void OurFilter(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void PlainFloatLoop(benchmark::State& state)
+// The plain loop in the precision of T, reading and writing float blocks as ours does.
+template <typename T>
+void PlainLoop(benchmark::State& state)
 {
     const int sections = int(state.range(0)), n = int(state.range(1));
     const std::vector<double> d = Coefficients(sections);
-    const std::vector<float> c(d.begin(), d.end());
-    std::vector<float> z(static_cast<size_t>(sections) * 2, 0.0f);
+    const std::vector<T> c(d.begin(), d.end());
+    std::vector<T> z(static_cast<size_t>(sections) * 2, T(0));
     const std::vector<float> input = Signal(n);
     std::vector<float> output(static_cast<size_t>(n));
     for (auto _ : state) {
         const float* source = input.data();
         for (int s = 0; s < sections; ++s) {
-            const float* k = c.data() + s * 6;
-            const float b0 = k[0], b1 = k[1], b2 = k[2], a1 = k[4], a2 = k[5];
-            float z1 = z[size_t(s) * 2], z2 = z[size_t(s) * 2 + 1];
+            const T* k = c.data() + s * 6;
+            const T b0 = k[0], b1 = k[1], b2 = k[2], a1 = k[4], a2 = k[5];
+            T z1 = z[size_t(s) * 2], z2 = z[size_t(s) * 2 + 1];
             for (int i = 0; i < n; ++i) {
-                const float x = source[i];
-                const float y = b0 * x + z1;
+                const T x = source[i];
+                const T y = b0 * x + z1;
                 z1 = b1 * x - a1 * y + z2;
                 z2 = b2 * x - a2 * y;
-                output[size_t(i)] = y;
+                output[size_t(i)] = float(y);
             }
             z[size_t(s) * 2] = z1;
             z[size_t(s) * 2 + 1] = z2;
@@ -86,15 +89,17 @@ void PlainFloatLoop(benchmark::State& state)
 void PrintSummary(const Bench::MedianReporter& r)
 {
     std::printf("\nIIR filtering, median CPU ns per block\n");
-    std::printf("%8s %6s %12s %12s %14s\n", "sections", "block", "ours", "plain float", "ours/plain");
+    std::printf("%8s %6s %12s %12s %12s %12s %12s\n", "sections", "block", "ours", "plain float", "plain double",
+                "ours/float", "ours/double");
     for (int sections : kSections) {
         for (int block : kBlocks) {
             const std::string args = std::to_string(sections) + "/" + std::to_string(block);
             const double ours = r.Median("OurFilter", args), plain = r.Median("PlainFloatLoop", args);
-            if (ours == 0 && plain == 0)
+            const double plainDouble = r.Median("PlainDoubleLoop", args);
+            if (ours == 0 && plain == 0 && plainDouble == 0)
                 continue; // filtered out
-            std::printf("%8d %6d %12.1f %12.1f %14.3f\n", sections, block, ours, plain,
-                        plain > 0 ? ours / plain : 0.0);
+            std::printf("%8d %6d %12.1f %12.1f %12.1f %12.3f %12.3f\n", sections, block, ours, plain, plainDouble,
+                        plain > 0 ? ours / plain : 0.0, plainDouble > 0 ? ours / plainDouble : 0.0);
         }
     }
 }
@@ -107,7 +112,8 @@ int main(int argc, char** argv)
     for (int sections : kSections) {
         for (int block : kBlocks) {
             for (auto [name, function] :
-                 {std::pair{"OurFilter", &OurFilter}, std::pair{"PlainFloatLoop", &PlainFloatLoop}})
+                 {std::pair{"OurFilter", &OurFilter}, std::pair{"PlainFloatLoop", &PlainLoop<float>},
+                  std::pair{"PlainDoubleLoop", &PlainLoop<double>}})
                 benchmark::RegisterBenchmark(name, function)
                     ->Args({sections, block})
                     ->Repetitions(9)

@@ -121,9 +121,10 @@ private:
 
     String name_;
     bool growWhenFull_;
-    std::atomic<uint32_t> readIndex_{0};
-    std::atomic<uint32_t> writeIndex_{0};
-    std::atomic<uint32_t> capacity_;
+    // Each index on a cache line of its own: the popper writes one, the pusher the other.
+    alignas(64) std::atomic<uint32_t> readIndex_{0};
+    alignas(64) std::atomic<uint32_t> writeIndex_{0};
+    alignas(64) std::atomic<uint32_t> capacity_;
     std::unique_ptr<T[]> slots_;
     Atomic::CriticalSection readLock_;
     Atomic::CriticalSection writeLock_;
