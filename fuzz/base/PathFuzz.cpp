@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(simple == "/" || (simple.size() == 3 && simple[1] == ':'));
     }
     if (!path.IsEmpty() && !P::IsRelative(path)) {
-        FUZZ_CHECK(Std(P::ToFileUrl(path)).rfind("file://", 0) == 0);
+        // An address longer than 2084 characters is refused: only a long text can come back empty.
+        const std::string url = Std(P::ToFileUrl(path));
+        FUZZ_CHECK(url.empty() ? text.size() * 3 + 7 > 2084 : url.rfind("file://", 0) == 0);
     }
 
     // The rest must only answer; their results depend on the file system and $HOME.
