@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kvbase/util/String.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +22,8 @@ public:
     uint32_t GetChannelCount() const { return channelCount_; }
     float GetSampleRate() const { return sampleRate_; }
     bool IsLoaded() const { return loaded_; }
+    const String& GetName() const { return name_; }
+    void SetName(const String& name) { name_ = name; }
 
     float* const* GetChannels() { return channels_.data(); }
     const float* GetChannel(uint32_t channel) const { return channels_[channel]; }
@@ -34,6 +38,7 @@ private:
     uint32_t channelCount_;
     float sampleRate_;
     bool loaded_ = false;
+    String name_;
     std::unique_ptr<float[]> data_;
     std::vector<float*> channels_;
 };

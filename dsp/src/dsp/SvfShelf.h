@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kvbase/util/RealTime.h"
+
+namespace DSP {
+
+// One trapezoidal state-variable shelving section, run a sample at a time as a low or a high
+// shelf. The shelf's gain is d^4 for a gain factor d; k is the damping (1 / Q). One thread at
+// a time; real-time safe.
+class SvfShelf {
+public:
+    explicit SvfShelf(double sampleRate);
+
+    void Clear() KV_REALTIME;
+
+    // Gain d^4 above the corner frequency (Hz).
+    float HighShelfStep(float input, double corner, double k, double d) KV_REALTIME;
+    // Gain d^4 below the corner frequency (Hz).
+    float LowShelfStep(float input, double corner, double k, double d) KV_REALTIME;
+
+    // The rational approximation of tan(f) the shelves use; its pole sits at pi / 2.
+    static double TanApprox(double f) KV_REALTIME;
+
+private:
+    struct Taps {
+        double hp, bp, lp;
+    };
+    Taps Step(double x, double g, double k) KV_REALTIME;
+
+    double piOverRate_;
+    double s1_ = 0.0;
+    double s2_ = 0.0;
+};
+
+} // namespace DSP

@@ -1,0 +1,71 @@
+#include "vesk/envelope/ShapeSequence.h"
+
+#include "vesk/envelope/EnvelopeFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using DSP::Envelope::ShapeSequence;
+
+std::vector<float> Times(const ShapeSequence& s)
+{
+    std::vector<float> t;
+    for (uint32_t i = 0; i < s.GetPointCount(); ++i)
+        t.push_back(s.GetPoint(i).time);
+    return t;
+}
+
+TEST(ShapeSequenceTest, MoveFromShiftsEveryLaterPoint)
+{
+    ShapeSequence s(4);
+    for (float t : {0.0f, 1.0f, 1.0f, 2.0f, 2.0f})
+        EXPECT_TRUE(s.AddPoint(t, 0.0f));
+    EXPECT_FALSE(s.AddPoint(3.0f, 0.0f)); // capacity is segments + 1
+    EXPECT_TRUE(s.MoveFrom(1, 5.0f));
+    EXPECT_EQ(Times(s), (std::vector<float>{0, 5, 5, 6, 6}));
+    EXPECT_FALSE(s.MoveFrom(5, 1.0f));
+    EXPECT_FALSE(s.SetLevel(5, 1.0f));
+    EXPECT_FALSE(s.SetPoint(5, 1.0f, 1.0f));
+    EXPECT_FALSE(s.SetShape(0, DSP::EnvelopeFunctions::Linear<float>()));
+    EXPECT_EQ(s.GetDuration(), 6u);
+}
+
+TEST(ShapeSequenceTest, PointsStayInTimeOrderKeepingInsertionOrderForTies)
+{
+    ShapeSequence s(3);
+    s.AddPoint(5.0f, 1.0f);
+    s.AddPoint(0.0f, 2.0f);
+    s.AddPoint(5.0f, 3.0f);
+    s.AddPointAfter(2.5f, 4.0f);
+    EXPECT_EQ(Times(s), (std::vector<float>{0, 5, 5, 7.5f}));
+    EXPECT_EQ(s.GetPoint(1).level, 1.0f);
+    EXPECT_EQ(s.GetPoint(2).level, 3.0f);
+    EXPECT_EQ(s.GetDuration(), 8u);
+}
+
+TEST(ShapeSequenceTest, EvaluateBendsFallingSegmentsTheSameWay)
+{
+    ShapeSequence s(2);
+    const auto square = [](float x) { return x * x; };
+    s.AddShape(square);
+    s.AddShape(square);
+    s.AddPoint(0.0f, 0.0f);
+    s.AddPoint(10.0f, 1.0f);
+    s.AddPoint(20.0f, 0.0f);
+    struct Case {
+        float t, value;
+    };
+    // Rising: x^2. Falling from 1 to 0: 1 - (1 - (1 - x)^2) = (1 - x)^2.
+    for (const Case& c : {Case{-1.0f, 0.0f}, Case{0.0f, 0.0f}, Case{5.0f, 0.25f}, Case{10.0f, 1.0f}, Case{15.0f, 0.25f}, Case{12.0f, 0.64f},
+                          Case{20.0f, 0.0f}, Case{20.5f, 0.0f}})
+        EXPECT_FLOAT_EQ(s.Evaluate(c.t), c.value) << c.t;
+    ShapeSequence empty(1);
+    empty.AddShape(square);
+    empty.AddPoint(0.0f, 1.0f);
+    EXPECT_EQ(empty.Evaluate(0.0f), 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "vesk/envelope/PerSampleEG.h"
+
+#include "vesk/envelope/EnvelopeFunctions.h"
+
+namespace DSP::Envelope {
+
+PerSampleEG::PerSampleEG() : main_(4), release_(1)
+{
+    for (int i = 0; i < 4; ++i)
+        main_.AddShape(EnvelopeFunctions::Linear<float>());
+    main_.AddPoint(0.0f, 0.0f);
+    main_.AddPoint(1.0f, 1.0f);
+    main_.AddPoint(1.0f, 1.0f);
+    main_.AddPoint(2.0f, sustain_);
+    main_.AddPoint(2.0f, sustain_);
+    release_.AddShape(EnvelopeFunctions::Linear<float>());
+    release_.AddPoint(0.0f, 1.0f);
+    release_.AddPoint(1.0f, 0.0f);
+}
+
+PerSampleEG::~PerSampleEG() = default;
+
+void PerSampleEG::SetAttack(float samples) KV_REALTIME { main_.MoveFrom(1, samples + main_.GetPoint(0).time); }
+void PerSampleEG::SetHold(float samples) KV_REALTIME { main_.MoveFrom(2, samples + main_.GetPoint(1).time); }
+void PerSampleEG::SetDecay(float samples) KV_REALTIME { main_.MoveFrom(3, samples + main_.GetPoint(2).time); }
+void PerSampleEG::SetRelease(float samples) KV_REALTIME { release_.MoveFrom(1, samples); }
+
+void PerSampleEG::SetSustain(float level) KV_REALTIME
+{
+    sustain_ = level;
+    main_.SetLevel(3, level);
+    main_.SetLevel(4, level);
+}
+
+bool PerSampleEG::IsIdle() const
+{
+    if (inNote_)
+        return notePosition_ == 0 && !previousGate_;
+    return releasePosition_ > release_.GetDuration();
+}
+
+bool PerSampleEG::IsSustaining() const { return inNote_ && main_.IsBetween(float(notePosition_), 3, 4); }
+
+void PerSampleEG::ResetState()
+{
+    notePosition_ = 0;
+    inNote_ = true;
+    released_ = false;
+    releasePosition_ = 0;
+    previousGate_ = false;
+}
+
+void PerSampleEG::RestoreState(uint32_t notePosition, bool gate)
+{
+    notePosition_ = notePosition;
+    inNote_ = true;
+    previousGate_ = gate;
+}
+
+void PerSampleEG::Process(const float* gate, uint32_t count, float* output) KV_REALTIME
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        // A held sustain changes nothing but the output while the gate stays high.
+        if (previousGate_ && inNote_ && main_.IsBetween(float(notePosition_), 3, 4)) {
+            while (i < count && gate[i] != 0.0f)
+                output[i++] = sustain_;
+            if (i == count)
+                break;
+        }
+        const bool high = gate[i] != 0.0f;
+        if (!previousGate_ && high) {
+            notePosition_ = 0;
+            inNote_ = true;
+            released_ = false;
+            releasePosition_ = 0;
+        } else if (!previousGate_ && !high) {
+            if (inNote_ && notePosition_ == 0 && main_.GetPoint(3).time > 0.0f) {
+                output[i] = 0.0f;
+                continue;
+            }
+        } else if (previousGate_ && !high) {
+            const bool sustaining = (notePosition_ == 0 && main_.GetPoint(3).time == 0.0f) ||
+                                    main_.IsBetween(float(notePosition_), 3, 4);
+            release_.SetLevel(0, sustaining ? sustain_ : main_.Evaluate(float(notePosition_)));
+            releasePosition_ = 0;
+            released_ = true;
+            inNote_ = false;
+            notePosition_ = 0;
+        }
+        previousGate_ = high;
+        if (inNote_) {
+            const float t = float(notePosition_);
+            if (main_.IsBetween(t, 3, 4)) {
+                output[i] = sustain_;
+            } else if (notePosition_ == 0) {
+                // Position 0 of a zero-length attack is already its peak.
+                output[i] = main_.IsBetween(0.0f, 1, 2) ? main_.GetPoint(1).level : main_.Evaluate(t);
+                ++notePosition_;
+            } else {
+                output[i] = main_.Evaluate(t);
+                ++notePosition_;
+            }
+        } else {
+            output[i] = release_.Evaluate(float(releasePosition_));
+            // Held just past the end, so a long silence never wraps back into the release.
+            if (releasePosition_ <= release_.GetDuration())
+                ++releasePosition_;
+        }
+    }
+}
+
+} // namespace DSP::Envelope

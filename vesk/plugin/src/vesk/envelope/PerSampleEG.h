@@ -1,0 +1,55 @@
+#pragma once
+
+#include "vesk/envelope/ShapeSequence.h"
+
+#include "kvbase/util/RealTime.h"
+
+#include <cstdint>
+
+namespace DSP::Envelope {
+
+// The synthesizer's envelope generator: an attack-hold-decay-sustain sequence and a
+// one-segment release, run a sample at a time from a gate. Times are in samples. Built off
+// the audio thread; everything else runs on the audio thread and is real-time safe.
+class PerSampleEG {
+public:
+    PerSampleEG();
+    virtual ~PerSampleEG();
+    PerSampleEG(const PerSampleEG&) = delete;
+    PerSampleEG& operator=(const PerSampleEG&) = delete;
+
+    // Each stage keeps the others' lengths.
+    void SetAttack(float samples) KV_REALTIME;
+    void SetHold(float samples) KV_REALTIME;
+    void SetDecay(float samples) KV_REALTIME;
+    void SetRelease(float samples) KV_REALTIME;
+    void SetSustain(float level) KV_REALTIME;
+    void SetAttackShape(ShapeSequence::Shape shape) { main_.SetShape(0, std::move(shape)); }
+    void SetDecayShape(ShapeSequence::Shape shape) { main_.SetShape(2, std::move(shape)); }
+    void SetReleaseShape(ShapeSequence::Shape shape) { release_.SetShape(0, std::move(shape)); }
+
+    // A gate value other than 0 is high.
+    void Process(const float* gate, uint32_t count, float* output) KV_REALTIME;
+
+    bool IsIdle() const;
+    bool IsSustaining() const;
+    void ResetState();
+    // Continues from another envelope's position.
+    void RestoreState(uint32_t notePosition, bool gate);
+
+    uint32_t GetNotePosition() const { return notePosition_; }
+    bool IsInNote() const { return inNote_; }
+    const ShapeSequence& GetMainSequence() const { return main_; }
+
+private:
+    float sustain_ = 1.0f;
+    uint32_t notePosition_ = 0;
+    bool inNote_ = true;
+    uint32_t releasePosition_ = 0;
+    bool released_ = false;
+    bool previousGate_ = false;
+    ShapeSequence main_;
+    ShapeSequence release_;
+};
+
+} // namespace DSP::Envelope

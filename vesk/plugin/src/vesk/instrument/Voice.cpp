@@ -1,0 +1,190 @@
+#include "vesk/instrument/Voice.h"
+
+#include "kvbase/util/VecMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Instrument {
+
+Voice::Voice(float sampleRate, uint32_t channelCount, uint32_t blockLength, float transitionMs)
+    : Generator(sampleRate, channelCount, blockLength)
+{
+    generators_.reserve(10);
+    muted_.reserve(32);
+    const float exact = sampleRate * (transitionMs * 0.001f);
+    const int n = int(exact < 0.0f ? exact - 0.5f : exact + 0.5f);
+    // A table of one entry has no step (1 / (N - 1)); it holds only the final 0, and an empty
+    // one makes every transition complete at once.
+    if (n >= 1) {
+        fadeOut_.assign(size_t(n), 0.0f);
+        if (n >= 2) {
+            const float step = 1.0f / float(n - 1);
+            for (int i = 0; i < n; ++i)
+                fadeOut_[size_t(i)] = float(0.5 * std::cos(std::numbers::pi * double(float(i) * step)) + 0.5);
+        }
+        fadeOut_.back() = 0.0f;
+    }
+    fadeIn_.assign(fadeOut_.rbegin(), fadeOut_.rend());
+}
+
+Voice::~Voice() = default;
+
+bool Voice::IsActive() const
+{
+    return std::any_of(generators_.begin(), generators_.end(), [](const auto& g) { return g->IsActive(); });
+}
+
+bool Voice::IsReleasing() const
+{
+    return std::any_of(generators_.begin(), generators_.end(), [](const auto& g) { return g->IsReleasing(); });
+}
+
+void Voice::SetState(int32_t state) { state_ = state; }
+
+void Voice::Reset()
+{
+    for (const auto& g : generators_)
+        g->Reset();
+    state_ = Idle;
+    releaseScheduled_ = false;
+    transition_ = Steady;
+    position_ = 0;
+    startPending_ = false;
+}
+
+void Voice::NoteOn(uint32_t offset)
+{
+    for (const auto& g : generators_)
+        g->NoteOn(offset);
+    state_ = Triggered;
+}
+
+void Voice::NoteOff(uint32_t offset)
+{
+    for (const auto& g : generators_)
+        g->NoteOff(offset);
+    state_ = Released;
+}
+
+uint32_t Voice::Render(uint32_t frames) { return RenderBlock(frames, true); }
+
+void Voice::AddGenerator(std::shared_ptr<Generator> generator)
+{
+    generators_.push_back(std::move(generator));
+    muted_.push_back(false);
+}
+
+void Voice::SetGenerator(uint32_t index, std::shared_ptr<Generator> generator)
+{
+    if (index < generators_.size())
+        generators_[index] = std::move(generator);
+}
+
+void Voice::SetGeneratorMuted(uint32_t index, bool muted)
+{
+    if (index < muted_.size())
+        muted_[index] = muted;
+}
+
+bool Voice::IsGeneratorMuted(uint32_t index) const { return index < muted_.size() && muted_[index]; }
+
+void Voice::ScheduleRelease(uint32_t offset)
+{
+    releaseScheduled_ = true;
+    scheduledOffset_ = offset;
+}
+
+void Voice::OnGeneratorsRendered(uint32_t) {}
+
+void Voice::StartTransition(int32_t towards, uint32_t offset)
+{
+    const int32_t opposite = towards == FadingIn ? FadingOut : FadingIn;
+    const uint32_t n = GetTransitionLength();
+    if (transition_ == towards)
+        return;
+    if (transition_ == opposite) {
+        // Continue from the level the other fade had reached.
+        position_ = n == 0 ? 0 : std::min(n - position_, n - 1);
+    } else {
+        position_ = 0;
+        startOffset_ = offset;
+        startPending_ = true;
+    }
+    transition_ = towards;
+}
+
+void Voice::StartFadeIn(uint32_t offset) { StartTransition(FadingIn, offset); }
+
+void Voice::StartFadeOut(uint32_t offset) { StartTransition(FadingOut, offset); }
+
+void Voice::RenderTransition(uint32_t frames, float* const* channels, bool advance)
+{
+    const uint32_t channelCount = GetChannelCount();
+    if (transition_ == Silenced) {
+        for (uint32_t c = 0; c < channelCount; ++c)
+            Util::VecMath::Zero(int(frames), channels[c]);
+        return;
+    }
+    if (transition_ != FadingIn && transition_ != FadingOut)
+        return;
+    const uint32_t n = GetTransitionLength();
+    const uint32_t begin = startPending_ ? std::min(startOffset_, frames) : 0;
+    startPending_ = false;
+    const uint32_t count = std::min(frames - begin, n - position_);
+    const float* table = (transition_ == FadingIn ? fadeIn_.data() : fadeOut_.data()) + position_;
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        Util::VecMath::MulInPlace(int(count), table, channels[c] + begin);
+        if (transition_ == FadingOut)
+            Util::VecMath::Zero(int(frames - begin - count), channels[c] + begin + count);
+    }
+    if (!advance)
+        return;
+    position_ += count;
+    if (position_ >= n)
+        transition_ = transition_ == FadingIn ? Steady : Silenced;
+}
+
+bool Voice::FinishedAndLetGo() const { return transition_ == Silenced && (releaseScheduled_ || IsReleasing()); }
+
+void Voice::ResetIfFinished()
+{
+    if (FinishedAndLetGo())
+        Reset();
+}
+
+uint32_t Voice::RenderBlock(uint32_t frames, bool applyTransition)
+{
+    ClearOutput();
+    if (releaseScheduled_ && transition_ != FadingOut)
+        StartFadeOut(scheduledOffset_);
+    for (const auto& g : generators_)
+        if (g->IsActive())
+            g->Render(frames);
+    OnGeneratorsRendered(frames);
+    float* const* out = GetOutput();
+    const uint32_t channelCount = GetChannelCount();
+    if (frames > 0 && transition_ != Silenced) {
+        for (size_t i = 0; i < generators_.size(); ++i) {
+            if (muted_[i])
+                continue;
+            Generator& g = *generators_[i];
+            const uint32_t sourceChannels = g.GetChannelCount();
+            if (sourceChannels == 0)
+                continue;
+            for (uint32_t c = 0; c < channelCount; ++c)
+                Util::VecMath::AddInPlace(int(frames), g.GetOutput()[c % sourceChannels], out[c]);
+        }
+    }
+    if (!gainDisabled_)
+        for (uint32_t c = 0; c < channelCount; ++c)
+            Util::VecMath::MulConstInPlace(int(frames), out[c], gain_);
+    if (applyTransition) {
+        RenderTransition(frames, out, true);
+        ResetIfFinished();
+    }
+    return frames;
+}
+
+} // namespace Instrument
