@@ -99,7 +99,8 @@ void ReverbEngine::UpdateDecay()
 
 void ReverbEngine::Process(uint32_t frames, float** channels)
 {
-    const uint32_t floatBytes = frames * uint32_t(sizeof(float));
+    // Whole 16-byte units keep the double buffer behind the float ones aligned.
+    const uint32_t floatBytes = (frames * uint32_t(sizeof(float)) + 15u) & ~15u;
     const uint32_t doubleBytes = frames * uint32_t(sizeof(double));
     auto* mono = static_cast<float*>(pool_->AllocateScratch(floatBytes));
     auto* left = static_cast<float*>(pool_->AllocateScratch(floatBytes));
