@@ -71,15 +71,19 @@ float ReverseDelayLine::ProcessSample(float x)
         uint32_t j = read_ + 2 * (length_ + n);
         if (j >= size)
             j -= size;
-        y = fade_[n - fadeCounter_ - 1] * ring_[read_] + fade_[fadeCounter_] * ring_[j];
+        // A one-sample fade hands over at once (its table's single 1 would count twice).
+        const float out = n == 1 ? 0.0f : fade_[n - fadeCounter_ - 1];
+        y = out * ring_[read_] + fade_[fadeCounter_] * ring_[j];
         ++fadeCounter_;
         read_ = read_ == 0 ? size - 1 : read_ - 1;
+        // The new head moves back with the old one, and a chunk is L + n samples long, so
+        // the heads keep their distance to the write index from chunk to chunk.
         if (fadeCounter_ == n)
-            read_ = j;
+            read_ = j == 0 ? size - 1 : j - 1;
     } else {
         y = ring_[read_];
         read_ = read_ == 0 ? size - 1 : read_ - 1;
-        if (++fadeCounter_ > length_ + n)
+        if (++fadeCounter_ >= length_ + n)
             fadeCounter_ = 0;
     }
     return y;
