@@ -11,7 +11,8 @@ constexpr float kModeSizes[] = {0.5f, 1.0f, 1.5f};
 
 Reverb::Reverb(ElementHost* host, float sampleRate, uint32_t channelFormat)
     : ElementDispatcher(host, String("Reverb"), sampleRate, channelFormat, 0, 0, 1),
-      pool_(std::make_shared<ReverbProcessingMemoryPool>()),
+      pool_(std::make_shared<ReverbProcessingMemoryPool>(ReverbEngine::kScratchBytesPerFrame *
+                                                         ReverbEngine::kLargestBlock)),
       engine_(std::make_unique<ReverbEngine>(sampleRate, ReverbEngine::kLargestBlock, GetChannelCount(), pool_))
 {
     RegisterFloatParam(0, String("Pre Delay"), {0.0f, 200.0f}, 0.0f, &preDelay_, &Reverb::OnPreDelayChanged, nullptr);

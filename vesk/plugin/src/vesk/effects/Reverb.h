@@ -34,6 +34,7 @@ public:
     void OnModeChanged(uint32_t mode);
 
     const ReverbEngine& GetEngine() const { return *engine_; }
+    ProcessingMemoryPool& GetMemoryPool() { return *pool_; }
 
 protected:
     void OnReset() override;

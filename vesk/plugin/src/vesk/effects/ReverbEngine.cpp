@@ -15,7 +15,7 @@ ReverbEngine::ReverbEngine(float sampleRate, uint32_t largestBlock, uint32_t cha
                                  &widthCompensation_})
         value->coefficient = coefficient;
     outputGain_.SetTarget(1.0f);
-    pool_->ReserveScratch(28 * largestBlock);
+    pool_->ReserveScratch(kScratchBytesPerFrame * largestBlock);
     SetPreDelay(0.0f);
     SetLowCutoff(20.0f);
     SetHighCutoff(20000.0f);

@@ -19,6 +19,8 @@ namespace DSP::Reverb {
 class ReverbEngine {
 public:
     static constexpr uint32_t kLargestBlock = 16384;
+    // Scratch per frame: the mono input, both wet channels and the double work buffer, rounded up.
+    static constexpr uint32_t kScratchBytesPerFrame = 28;
 
     // Allocates; the configuration thread.
     ReverbEngine(float sampleRate, uint32_t largestBlock, uint32_t channelCount,

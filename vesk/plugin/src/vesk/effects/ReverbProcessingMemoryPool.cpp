@@ -2,6 +2,9 @@
 
 namespace DSP::Reverb {
 
-ReverbProcessingMemoryPool::ReverbProcessingMemoryPool() : pool_(String("Reverb Processing Memory Pool"), 0) {}
+ReverbProcessingMemoryPool::ReverbProcessingMemoryPool(uint32_t blockBytes)
+    : pool_(String("Reverb Processing Memory Pool"), blockBytes)
+{
+}
 
 } // namespace DSP::Reverb

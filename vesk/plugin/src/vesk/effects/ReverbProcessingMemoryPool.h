@@ -11,7 +11,8 @@ namespace DSP::Reverb {
 // Threads and real-time safety as ProcessingMemoryPool.
 class ReverbProcessingMemoryPool : public ProcessingMemoryPool {
 public:
-    ReverbProcessingMemoryPool();
+    // The block is allocated here, so processing never grows it for blocks that fit.
+    explicit ReverbProcessingMemoryPool(uint32_t blockBytes);
 
     void ReserveScratch(uint32_t bytes) override { pool_.Reserve(bytes); }
     void* AllocateScratch(uint32_t bytes) override { return pool_.Allocate(bytes); }
