@@ -25,3 +25,8 @@ public:
 };
 
 } // namespace DSP
+
+namespace DSP::Meter {
+// The name the meter streams' users know it by.
+using PeakHoldFollower = DSP::HoldReleaseFollower;
+} // namespace DSP::Meter
