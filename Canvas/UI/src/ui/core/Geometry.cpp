@@ -1,6 +1,8 @@
 #include "ui/core/Geometry.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 
 namespace UI {
 
@@ -36,6 +38,47 @@ Rect Rect::Union(const Rect& other) const
 bool Rect::Contains(const Point& point) const
 {
     return left <= point.x && point.x <= right && top <= point.y && point.y <= bottom;
+}
+
+Point Rect::GetCenter() const
+{
+    return {static_cast<int>(left + (static_cast<long long>(right) - left + 1) / 2),
+            static_cast<int>(top + (static_cast<long long>(bottom) - top + 1) / 2)};
+}
+
+Rect Rect::FromNative(const NativeRect& rect) { return {rect.left, rect.right - 1, rect.top, rect.bottom - 1}; }
+
+NativeRect Rect::ToNative() const { return {left, top, right + 1, bottom + 1}; }
+
+String Rect::ToString() const
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "[(%d,%d)-(%d,%d) %lldx%lld]", left, top, right, bottom,
+                  static_cast<long long>(right) - left + 1, static_cast<long long>(bottom) - top + 1);
+    return String(text);
+}
+
+Rect Rect::Parse(const String& text, bool* ok)
+{
+    if (ok != nullptr)
+        *ok = false;
+    const Rect empty;
+    if (text.IsEmpty())
+        return empty;
+    // 64-bit reads: an edited setting may hold numbers that 32 bits cannot.
+    long long x1 = 0, y1 = 0, x2 = 0, y2 = 0, w = 0, h = 0;
+    if (std::sscanf(text.CStr(), "[(%lld,%lld)-(%lld,%lld) %lldx%lld]", &x1, &y1, &x2, &y2, &w, &h) != 6)
+        return empty;
+    for (long long value : {x1, y1, x2, y2, w, h}) {
+        if (value < INT_MIN || value > INT_MAX)
+            return empty;
+    }
+    if (w != x2 - x1 + 1 || h != y2 - y1 + 1)
+        return empty;
+    // x2 and y2 are x1 + w - 1 and y1 + h - 1 here, already known to fit.
+    if (ok != nullptr)
+        *ok = true;
+    return {static_cast<int>(x1), static_cast<int>(x2), static_cast<int>(y1), static_cast<int>(y2)};
 }
 
 } // namespace UI
