@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cstdio>
 
 namespace UI {
@@ -58,6 +59,56 @@ String Rect::ToString() const
     return String(text);
 }
 
+namespace {
+
+// Reads the rectangle's text form as the C library's scanf would with "%d" fields, but refuses
+// numbers beyond 32 bits instead of leaving them undefined.
+class TextReader {
+public:
+    explicit TextReader(const char* text) : at_(text) {}
+
+    bool Literal(char expected)
+    {
+        if (expected == ' ') {
+            SkipSpace();
+            return true;
+        }
+        if (*at_ != expected)
+            return false;
+        ++at_;
+        return true;
+    }
+
+    bool Number(long long& value)
+    {
+        SkipSpace();
+        bool negative = false;
+        if (*at_ == '+' || *at_ == '-')
+            negative = *at_++ == '-';
+        if (!std::isdigit(static_cast<unsigned char>(*at_)))
+            return false;
+        long long magnitude = 0;
+        while (std::isdigit(static_cast<unsigned char>(*at_))) {
+            magnitude = magnitude * 10 + (*at_++ - '0');
+            if (magnitude > 1LL << 32)
+                return false;
+        }
+        value = negative ? -magnitude : magnitude;
+        return value >= INT_MIN && value <= INT_MAX;
+    }
+
+private:
+    void SkipSpace()
+    {
+        while (std::isspace(static_cast<unsigned char>(*at_)))
+            ++at_;
+    }
+
+    const char* at_;
+};
+
+} // namespace
+
 Rect Rect::Parse(const String& text, bool* ok)
 {
     if (ok != nullptr)
@@ -65,17 +116,17 @@ Rect Rect::Parse(const String& text, bool* ok)
     const Rect empty;
     if (text.IsEmpty())
         return empty;
-    // 64-bit reads: an edited setting may hold numbers that 32 bits cannot.
     long long x1 = 0, y1 = 0, x2 = 0, y2 = 0, w = 0, h = 0;
-    if (std::sscanf(text.CStr(), "[(%lld,%lld)-(%lld,%lld) %lldx%lld]", &x1, &y1, &x2, &y2, &w, &h) != 6)
+    TextReader reader(text.CStr());
+    const bool read = reader.Literal('[') && reader.Literal('(') && reader.Number(x1) && reader.Literal(',')
+                      && reader.Number(y1) && reader.Literal(')') && reader.Literal('-') && reader.Literal('(')
+                      && reader.Number(x2) && reader.Literal(',') && reader.Number(y2) && reader.Literal(')')
+                      && reader.Literal(' ') && reader.Number(w) && reader.Literal('x') && reader.Number(h);
+    if (!read)
         return empty;
-    for (long long value : {x1, y1, x2, y2, w, h}) {
-        if (value < INT_MIN || value > INT_MAX)
-            return empty;
-    }
+    // In 64 bits, so a sum that would wrap cannot agree.
     if (w != x2 - x1 + 1 || h != y2 - y1 + 1)
         return empty;
-    // x2 and y2 are x1 + w - 1 and y1 + h - 1 here, already known to fit.
     if (ok != nullptr)
         *ok = true;
     return {static_cast<int>(x1), static_cast<int>(x2), static_cast<int>(y1), static_cast<int>(y2)};
