@@ -1,5 +1,7 @@
 #include "ui/core/Frame.h"
 
+#include "Canvas/UI/support/PrintRect.h"
+
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/FocusIndicator.h"
@@ -12,13 +14,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace UI {
-void PrintTo(const Rect& r, std::ostream* out)
-{
-    *out << "(" << r.left << ", " << r.right << ", " << r.top << ", " << r.bottom << ")";
-}
-} // namespace UI
 
 namespace {
 

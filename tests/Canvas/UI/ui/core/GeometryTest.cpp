@@ -1,16 +1,10 @@
 #include "ui/core/Geometry.h"
 
+#include "Canvas/UI/support/PrintRect.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-namespace UI {
-// For failure messages.
-void PrintTo(const Rect& r, std::ostream* out)
-{
-    *out << "(" << r.left << ", " << r.right << ", " << r.top << ", " << r.bottom << ")";
-}
-} // namespace UI
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "ui/core/Window.h"
 
+#include "Canvas/UI/support/PrintRect.h"
+
 #include "kvbase/util/ResourceManager.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/MemoryDrawContext.h"
@@ -15,13 +17,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-namespace UI {
-void PrintTo(const Rect& r, std::ostream* out)
-{
-    *out << "(" << r.left << ", " << r.right << ", " << r.top << ", " << r.bottom << ")";
-}
-} // namespace UI
 
 namespace {
 
