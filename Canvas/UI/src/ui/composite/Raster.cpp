@@ -31,24 +31,23 @@ uint32_t BlendColor(uint32_t destination, uint32_t source, unsigned weight)
     return result;
 }
 
-void BlendColor4(uint32_t* destination, const uint32_t* source, const unsigned* weights)
-{
 #if defined(__SSE2__)
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-    const __m128i w = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights)), _mm_set1_epi32(0xFF));
+namespace {
+
+// BlendColor on the four pixels of d and s with the four 0-255 weights in w's 32-bit lanes.
+inline __m128i Blend4(__m128i d, __m128i s, __m128i w)
+{
     // Each pixel's weight in all four 16-bit lanes of its half.
-    const __m128i w16 = _mm_packs_epi32(w, w);                 // w0 w1 w2 w3 w0 w1 w2 w3
-    const __m128i wLo = _mm_unpacklo_epi16(w16, w16);          // w0 w0 w1 w1 w2 w2 w3 w3
-    const __m128i wPix01 = _mm_unpacklo_epi32(wLo, wLo);       // w0 x4, w1 x4
-    const __m128i wPix23 = _mm_unpackhi_epi32(wLo, wLo);       // w2 x4, w3 x4
+    const __m128i w16 = _mm_packs_epi32(w, w);        // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i wLo = _mm_unpacklo_epi16(w16, w16); // w0 w0 w1 w1 w2 w2 w3 w3
+    const __m128i wPix01 = _mm_unpacklo_epi32(wLo, wLo);
+    const __m128i wPix23 = _mm_unpackhi_epi32(wLo, wLo);
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
     const __m128i round = _mm_set1_epi16(128);
     auto half = [&](__m128i d8, __m128i s8, __m128i weight) {
-        const __m128i mixed = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s8, weight),
-                                                          _mm_mullo_epi16(d8, _mm_sub_epi16(full, weight))),
-                                            round);
+        const __m128i mixed = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(s8, weight), _mm_mullo_epi16(d8, _mm_sub_epi16(full, weight))), round);
         return _mm_srli_epi16(mixed, 8);
     };
     const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), wPix01);
@@ -57,8 +56,19 @@ void BlendColor4(uint32_t* destination, const uint32_t* source, const unsigned* 
     const __m128i isFull = _mm_cmpeq_epi32(w, _mm_set1_epi32(255));
     const __m128i isZero = _mm_cmpeq_epi32(w, zero);
     blended = _mm_or_si128(_mm_andnot_si128(isFull, blended), _mm_and_si128(isFull, s));
-    blended = _mm_or_si128(_mm_andnot_si128(isZero, blended), _mm_and_si128(isZero, d));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), blended);
+    return _mm_or_si128(_mm_andnot_si128(isZero, blended), _mm_and_si128(isZero, d));
+}
+
+} // namespace
+#endif
+
+void BlendColor4(uint32_t* destination, const uint32_t* source, const unsigned* weights)
+{
+#if defined(__SSE2__)
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i w = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights)), _mm_set1_epi32(0xFF));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), Blend4(d, s, w));
 #else
     for (int i = 0; i < 4; ++i)
         destination[i] = BlendColor(destination[i], source[i], weights[i]);
@@ -231,7 +241,19 @@ void BlitBlend(bool useSourceAlpha, const uint32_t* source, int sourceStride, co
 {
     BlitRows(useSourceAlpha, source, sourceStride, sourceRect, destination, destinationStride, destinationPoint,
              opacity, [](uint32_t* d, const uint32_t* s, int width) {
+#if defined(__SSE2__)
+                 // The weights are the source alphas: taken in the register.
+                 int x = 0;
+                 for (; x + 4 <= width; x += 4) {
+                     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), Blend4(dv, sv, _mm_srli_epi32(sv, 24)));
+                 }
+                 for (; x < width; ++x)
+                     d[x] = BlendColor(d[x], s[x], s[x] >> 24);
+#else
                  BlendRow(d, s, width, [](uint32_t pixel) { return pixel >> 24; });
+#endif
              });
 }
 

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace UI {
 
 namespace {
@@ -192,9 +196,36 @@ void MemoryDrawContext::FillSpan(const Rect& area, uint32_t color, unsigned alph
         return;
     }
     const SpanTable table(color, alpha);
+#if defined(__SSE2__)
+    // Four pixels a step: round(d x w / 256) with ties to even is (q + 127 + (q >> 8 & 1)) >> 8
+    // for q = d x w; the alpha lane is scaled by 256, which leaves it, and then adds a.
+    const unsigned w = alpha == 0 ? 255 : 256 - alpha;
+    const __m128i weights = _mm_setr_epi16(static_cast<short>(w), static_cast<short>(w), static_cast<short>(w), 256,
+                                           static_cast<short>(w), static_cast<short>(w), static_cast<short>(w), 256);
+    const uint32_t premultiplied = (alpha << 24) | (((color >> 16) & 0xFFu) * alpha / 255) << 16
+                                   | (((color >> 8) & 0xFFu) * alpha / 255) << 8 | ((color & 0xFFu) * alpha / 255);
+    const __m128i add = _mm_set1_epi32(static_cast<int>(premultiplied));
+    const __m128i bias = _mm_set1_epi16(127);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    auto scale = [&](__m128i d16) {
+        const __m128i q = _mm_mullo_epi16(d16, weights);
+        const __m128i odd = _mm_and_si128(_mm_srli_epi16(q, 8), one);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(q, bias), odd), 8);
+    };
+#endif
     for (int y = r.top; y <= r.bottom; ++y) {
         uint32_t* row = pixels + static_cast<size_t>(y) * stride;
-        for (int x = r.left; x <= r.right; ++x)
+        int x = r.left;
+#if defined(__SSE2__)
+        for (; x + 4 <= r.right + 1; x += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i scaled =
+                _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero)), scale(_mm_unpackhi_epi8(d, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_adds_epu8(scaled, add));
+        }
+#endif
+        for (; x <= r.right; ++x)
             row[x] = table(row[x]);
     }
 }

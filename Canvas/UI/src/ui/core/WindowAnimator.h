@@ -22,6 +22,7 @@ public:
     using Completion = std::function<void()>;
 
     explicit WindowAnimator(Frame* frame) : frame_(frame) {}
+    Frame* GetFrame() const { return frame_; }
     WindowAnimator(const WindowAnimator&) = delete;
     WindowAnimator& operator=(const WindowAnimator&) = delete;
 

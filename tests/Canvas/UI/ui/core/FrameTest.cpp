@@ -6,6 +6,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/MemoryDrawContext.h"
+#include "ui/core/RedrawFlash.h"
 #include "ui/core/Window.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -153,6 +154,25 @@ TEST_F(FrameFixture, PaintingPresentsTheDirtyRectanglesOnly)
     frame.SetPaintEnabled(true);
     frame.PaintRectNow({0, 0, 0, 0}); // paints now and keeps the list
     EXPECT_EQ(frame.GetDirtyRects(), (std::vector<Rect> {{20, 29, 0, 9}, {0, 0, 0, 0}}));
+}
+
+TEST_F(FrameFixture, RedrawFlashStartsOnTheCycleAfterItsSettingsChange)
+{
+    frame.Paint();
+    UI::RedrawFlash::SetMode(UI::RedrawFlash::kAlways);
+    frame.Invalidate({0, 1, 0, 1}, true);
+    frame.Paint(); // settings changed: no flash, the whole frame repainted
+    const UI::Native::FrontBuffer* front = Platform().GetFrontBuffer(native);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->presented.back(), (Rect {0, 39, 0, 29}));
+    EXPECT_EQ(front->At(0, 0), 0xFF000000u);
+    frame.Invalidate({0, 1, 0, 1}, true);
+    frame.Paint();
+    const uint32_t flashed = front->At(0, 0);
+    EXPECT_EQ(flashed & 0xFF00FFFFu, 0xFF000000u);
+    EXPECT_GE((flashed >> 16) & 0xFF, 50u);
+    EXPECT_EQ(front->At(2, 2), 0xFF000000u);
+    UI::RedrawFlash::SetMode(UI::RedrawFlash::kOff);
 }
 
 TEST_F(FrameFixture, FrameRectAndRootFollowTheRules)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -109,6 +112,53 @@ TEST_F(Surface, FillsAndSingleLinesUseTheSpanRule)
                 context.DrawRoundRect({2, 2, 3, 3}, 0, 1, c.color, c.alpha); // corner 0: a plain fill
             EXPECT_EQ(At(2, 3), c.expected) << "kind " << kind;
             EXPECT_EQ(Changed().size(), c.expected == c.under ? 0u : 1u);
+        }
+    }
+}
+
+// The span rule written out per pixel; the fill works on several pixels at a time.
+uint32_t ReferenceSpan(uint32_t d, uint32_t color, unsigned a)
+{
+    if (a == 255)
+        return color | 0xFF000000u;
+    const double w = a == 0 ? 255 : 256 - a;
+    uint32_t out = std::min(255u, (d >> 24) + a) << 24;
+    for (int shift : {0, 8, 16}) {
+        const unsigned dc = (d >> shift) & 255, sc = (color >> shift) & 255;
+        const double exact = dc * w / 256.0;
+        double rounded = std::floor(exact);
+        if (exact - rounded > 0.5 || (exact - rounded == 0.5 && std::fmod(rounded, 2.0) != 0))
+            rounded += 1;
+        out |= std::min(255u, static_cast<unsigned>(rounded) + sc * a / 255) << shift;
+    }
+    return out;
+}
+
+TEST(MemoryDrawContext, FillsEqualThePerPixelRuleAnywhere)
+{
+    std::mt19937 random(21);
+    UI::MemoryDrawContext context("Fill");
+    context.SetSize({37, 9});
+    uint32_t* pixels = context.GetSurface()->Pixels();
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint32_t> before(37 * 9);
+        for (uint32_t& p : before)
+            p = random();
+        std::copy(before.begin(), before.end(), pixels);
+        const Rect rect {static_cast<int>(random() % 45) - 4, static_cast<int>(random() % 45) - 4,
+                         static_cast<int>(random() % 13) - 2, static_cast<int>(random() % 13) - 2};
+        const unsigned alpha = random() % 4 == 0 ? (random() % 2 ? 0u : 255u) : random() % 256;
+        const uint32_t color = random();
+        context.SetClipRect({static_cast<int>(random() % 5), 36 - static_cast<int>(random() % 5), 0, 8});
+        const Rect clip = context.GetClipRect();
+        context.DrawRect(rect, 1, color, alpha);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 37; ++x) {
+                const uint32_t d = before[static_cast<size_t>(y) * 37 + x];
+                const bool inside = rect.Contains({x, y}) && clip.Contains({x, y});
+                ASSERT_EQ(pixels[y * 37 + x], inside ? ReferenceSpan(d, color & 0xFFFFFFu, alpha) : d)
+                    << "round " << round << " at " << x << "," << y << " alpha " << alpha;
+            }
         }
     }
 }
