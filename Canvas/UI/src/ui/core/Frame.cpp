@@ -464,9 +464,9 @@ bool Frame::HitTestWindow(Window*& slot, Window*& cursor, int type, const Point&
 
 bool Frame::DispatchMouseEvent(int type, const Point& nativePoint, unsigned modifiers, int extra)
 {
-    TestAutomation::RecordMouse(this, type, nativePoint, modifiers, extra);
     if (nativeWindow_ == 0)
         return false;
+    TestAutomation::RecordMouse(this, type, nativePoint, modifiers, extra);
     const Point p {nativePoint.x - deviceOffset_.x, nativePoint.y - deviceOffset_.y};
     if (canvas_ != nullptr)
         canvas_->OnFrameMouseEvent(this, type, p, modifiers);

@@ -8,6 +8,7 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/RedrawFlash.h"
 #include "ui/core/Window.h"
+#include "ui/platform/HostWindow.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,24 @@ TEST_F(FrameFixture, RedrawFlashStartsOnTheCycleAfterItsSettingsChange)
     EXPECT_GE((flashed >> 16) & 0xFF, 50u);
     EXPECT_EQ(front->At(2, 2), 0xFF000000u);
     UI::RedrawFlash::SetMode(UI::RedrawFlash::kOff);
+}
+
+TEST_F(FrameFixture, TheHostWindowHearsOfUpdatesAndDropFormats)
+{
+    auto host = Platform().CreateHostWindow(&canvas, "Host", 0, nullptr);
+    UI::Frame& hosted = *host->GetFrame();
+    hosted.SetFrameRect({0, 9, 0, 9});
+    const int before = host->UpdateRequests();
+    hosted.Invalidate({0, 0, 0, 0}, false);
+    EXPECT_EQ(host->UpdateRequests(), before);
+    hosted.Invalidate({0, 0, 0, 0}, true);
+    EXPECT_EQ(host->UpdateRequests(), before + 1);
+    {
+        Probe a(&hosted, nullptr, "A", log, {0, 0, 0, 0});
+        a.SetAcceptedDragTypes({"Sample"});
+        EXPECT_EQ(host->GetAcceptedDropFormats(), (std::set<String> {"Sample"}));
+    }
+    EXPECT_TRUE(host->GetAcceptedDropFormats().empty());
 }
 
 TEST_F(FrameFixture, FrameRectAndRootFollowTheRules)
