@@ -194,6 +194,14 @@ TEST_F(FrameFixture, TheHostWindowHearsOfUpdatesAndDropFormats)
     EXPECT_TRUE(host->GetAcceptedDropFormats().empty());
 }
 
+TEST_F(FrameFixture, TranslationsUseTheAskedLanguageAndLeaveTheCanvasAlone)
+{
+    canvas.GetTranslator().AddTranslations("Open", {"Open", "Hiraku", "Offnen"});
+    EXPECT_EQ(frame.Translate("Open", 2), "Offnen");
+    EXPECT_EQ(canvas.GetTranslator().GetLanguage(), 0u);
+    EXPECT_EQ(frame.Translate("Open", 0), "Open");
+}
+
 TEST_F(FrameFixture, FrameRectAndRootFollowTheRules)
 {
     auto root = Make("Root", {3, 3, 3, 3});
