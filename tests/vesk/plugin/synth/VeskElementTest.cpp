@@ -127,9 +127,9 @@ TEST_F(VeskElementTest, CarriesTheSpecifiedRangesPersistenceAndHostCodes)
     EXPECT_TRUE(Info("Pool2_ReverbSend").infoFlag);
     EXPECT_EQ(Info("Pool2_Gain").hostKind, 25);
     EXPECT_FALSE(Info("Pool2_Gain").infoFlag);
-    const auto pool = Info("Pool2_Gain_Target1_Amount").properties->FindProperty(String("Pool Index"));
+    const auto pool = Info("Pool2_Gain_Target1_Amount").properties->GetProperty<uint32_t>(String("Pool Index"));
     ASSERT_TRUE(pool);
-    EXPECT_EQ(std::any_cast<uint32_t>(pool->value), 2u);
+    EXPECT_EQ(*pool, 2u);
 
     // The fourth combine code shows a name of its own instead of reading past the list.
     const auto& combine = std::get<2>(element->GetParamMap().at(String("Filter_Cutoff_Target0_CombineOperation")));
