@@ -27,7 +27,7 @@ public:
     {
     }
 
-    bool ExecuteOnProcessing() override KV_REALTIME
+    bool ExecuteOnProcessing() KV_REALTIME override
     {
         if (pool_ >= SynthData::kPoolCount || !pools_)
             return false;
@@ -60,7 +60,7 @@ public:
         : pools_(pools), pool_(pool), frame_(frame), isStart_(isStart)
     {
     }
-    bool ExecuteOnProcessing() override KV_REALTIME;
+    bool ExecuteOnProcessing() KV_REALTIME override;
 
 private:
     PoolRecords* pools_;
@@ -77,7 +77,7 @@ public:
         : pools_(pools), pool_(pool), table_(std::move(table))
     {
     }
-    bool ExecuteOnProcessing() override KV_REALTIME;
+    bool ExecuteOnProcessing() KV_REALTIME override;
     bool ExecuteOnUI() override;
 
 private:
@@ -93,7 +93,7 @@ class UpdatePoolSampleCommand : public DSPCommand {
 public:
     UpdatePoolSampleCommand(std::weak_ptr<SynthData> data, uint32_t pool, std::shared_ptr<Sample> sample);
     ~UpdatePoolSampleCommand() override;
-    bool ExecuteOnProcessing() override KV_REALTIME;
+    bool ExecuteOnProcessing() KV_REALTIME override;
     bool ExecuteOnUI() override;
 
 private:
