@@ -2,8 +2,9 @@
 // variable-rate converters: libsoxr (variable-rate mode), libsamplerate (best sinc) and
 // zita's VResampler, each reading one channel of a 1 kHz sine at 44.1 kHz by steps 1,
 // 1.5, 2, 4 and 16 input frames per output frame. Prints ns per output frame per
-// channel and each engine's SNR against a sine fitted at the expected frequency (the
-// engines' delays differ). Rounding to the nearest of 1024 phases bounds ours near
+// channel and the SNR: ours against the exact sine at every read position, the peers'
+// against a sine fitted at the expected frequency (their delays differ, so a constant
+// phase error does not count for them). Rounding to the nearest of 1024 phases bounds ours near
 // -80 dB; the goal is ours at steps up to 2 within 1.5 x soxr's time.
 
 #include "vesk/timestretch/TarshResampler.h"
@@ -79,7 +80,14 @@ void Ours(benchmark::State& state)
         resampler->Process(in, 1, int64_t(x.size()), 64.37, out, 0, kOutput, step, float(step), false);
         benchmark::DoNotOptimize(y.data());
     }
-    gSnr[{kOurs, int(state.range(0))}] = FittedSnr(y, 0, step);
+    // Ours against the exact sine at each read position: the phase rounding counts.
+    double error = 0.0, signal = 0.0;
+    for (int i = 0; i < kOutput; ++i) {
+        const double exact = 0.5 * std::sin(2.0 * std::numbers::pi * kTone * (64.37 + i * step) / kRate);
+        error += (y[size_t(i)] - exact) * (y[size_t(i)] - exact);
+        signal += exact * exact;
+    }
+    gSnr[{kOurs, int(state.range(0))}] = 10.0 * std::log10(error / signal);
     state.SetItemsProcessed(state.iterations() * kOutput);
 }
 
