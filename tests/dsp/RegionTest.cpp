@@ -250,3 +250,29 @@ TEST(RegionTest, SetPolygonBagReplacesTheBounds)
 }
 
 } // namespace
+
+TEST(RegionTest, ValidityAndEquality)
+{
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        DSP::Region region;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"empty", DSP::Region(0.5f), true},
+        {"a rectangle", DSP::Region(10.0, 20.0, 100.0, 200.0, 0.5f), true},
+        {"a NaN time", MakeRegion({{0, {}}}, {{{0, 0}, {nan, 0}, {2, 9}, {0, 0}}}), false},
+        {"an infinite frequency", MakeRegion({{0, {}}}, {{{0, 0}, {4, 0}, {2, HUGE_VAL}, {0, 0}}}), false},
+        {"an outer loop past the last", MakeRegion({{1, {}}}, {Rect(0, 0, 1, 1)}), false},
+        {"a hole past the last", MakeRegion({{0, {3}}}, {Rect(0, 0, 1, 1)}), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.region.IsValid(), c.valid) << c.what;
+
+    const DSP::Region a(10.0, 20.0, 100.0, 200.0, 0.5f);
+    EXPECT_TRUE(a == DSP::Region(10.0, 20.0, 100.0, 200.0, 0.5f));
+    EXPECT_FALSE(a == DSP::Region(10.0, 20.0, 100.0, 200.0, 0.25f));
+    EXPECT_FALSE(a == DSP::Region(10.0, 21.0, 100.0, 200.0, 0.5f));
+    EXPECT_FALSE(a == DSP::Region(0.5f));
+}

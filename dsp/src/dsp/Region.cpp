@@ -65,6 +65,29 @@ bool Region::IsSingleRectangle() const
     return polygons_.GetPolygonCount() == 1 && polygons_.IsRectangle(0);
 }
 
+bool Region::IsValid() const
+{
+    const auto& loops = polygons_.GetEdgeLoops();
+    for (const auto& loop : loops)
+        for (const auto& point : loop)
+            if (!std::isfinite(point.x) || !std::isfinite(point.y))
+                return false;
+    for (const auto& polygon : polygons_.GetPolygons()) {
+        if (polygon.outer >= loops.size())
+            return false;
+        for (uint32_t inner : polygon.inner)
+            if (inner >= loops.size())
+                return false;
+    }
+    return true;
+}
+
+bool Region::operator==(const Region& other) const
+{
+    return value_ == other.value_ && polygons_.GetPolygons() == other.polygons_.GetPolygons() &&
+           polygons_.GetEdgeLoops() == other.polygons_.GetEdgeLoops();
+}
+
 bool Region::IsFullBand(float sampleRate) const
 {
     const double half = static_cast<double>(sampleRate * 0.5f);

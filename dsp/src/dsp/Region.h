@@ -50,6 +50,10 @@ public:
     uint64_t GetTimeSpan() const;
     // Exactly one polygon with one loop, and that loop a rectangle.
     bool IsSingleRectangle() const;
+    // Every point finite and every loop index of every polygon naming a loop.
+    bool IsValid() const;
+    // The same polygons over the same loops, and the same value.
+    bool operator==(const Region& other) const;
 
     // Writes the region stream in the stream's byte order; false when the stream
     // fails part way (what was written stays written).

@@ -2,12 +2,23 @@
 
 #include "vesk/synth/XFadeTable.h"
 
+#include "kvbase/util/String.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 
+namespace Velmar {
+class Clip;
+}
+
+namespace DSP {
+class Region;
+}
+
 namespace DSP::Vesk {
 
+class Sample;
 class VeskElement;
 class EffectsCanopy;
 class Maximizer;
@@ -60,6 +71,13 @@ struct SynthData {
         float balanceFactor = 1.0f;
         std::array<float, kSendCount> sendFactors{};
         bool silenced = false;
+        // Swapped in by the pool commands only; their old values leave in the command.
+        std::shared_ptr<Sample> sample;
+        uint64_t loopStartFrame = 0;
+        uint64_t loopEndFrame = 0;
+        std::shared_ptr<const String> filePath;
+        std::shared_ptr<const Region> selection;
+        std::shared_ptr<Velmar::Clip> clip;
     };
     struct GlobalRecord {
         float voiceCount = 0.0f;

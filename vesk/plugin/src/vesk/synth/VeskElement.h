@@ -7,8 +7,10 @@
 #include "kvbase/util/CheckedValue.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ParamRemapper;
 
@@ -52,6 +54,39 @@ public:
     static constexpr uint32_t kMuteIndex = 289;
     // exp(0.115129254758358 x dB), 0 below -400 dB. Any thread; real-time safe.
     static float DecibelsToFactor(float db);
+
+    // The pools' UI-side mirrors. UI thread. For a pool index of 4 or more the
+    // getters answer an empty handle, 0 or false and the setters do nothing. A setter
+    // shows in the mirror at once and reaches the engine's record when its command runs.
+    std::shared_ptr<Velmar::Clip> GetPoolClip(uint32_t n) const;
+    std::shared_ptr<const String> GetPoolFilePath(uint32_t n) const;
+    std::shared_ptr<const Region> GetPoolSelection(uint32_t n) const;
+    std::shared_ptr<Sample> GetPoolSample(uint32_t n) const;
+    uint64_t GetPoolLoopStartFrame(uint32_t n) const;
+    uint64_t GetPoolLoopEndFrame(uint32_t n) const;
+    bool IsPoolAwaitingClip(uint32_t n) const;
+    // Set while the pool reader waits for a clip it could not make at once.
+    void SetPoolAwaitingClip(uint32_t n, bool awaiting);
+    // The table the mirror's sample carries.
+    std::shared_ptr<XFadeTable> GetPoolXFadeTable(uint32_t n) const;
+    // A sample in the "Vennic RT" pitch mode.
+    bool IsPoolReady(uint32_t n);
+    uint32_t CountReadyPools();
+    void SetPoolClip(uint32_t n, std::shared_ptr<Velmar::Clip> clip);
+    void SetPoolFilePath(uint32_t n, std::shared_ptr<const String> path);
+    void SetPoolSelection(uint32_t n, std::shared_ptr<const Region> selection);
+    void SetPoolSample(uint32_t n, std::shared_ptr<Sample> sample);
+    void SetPoolLoopStartFrame(uint32_t n, uint64_t frame);
+    void SetPoolLoopEndFrame(uint32_t n, uint64_t frame);
+    // A new table of length entries (none for 0) for the pool and its sample.
+    void UpdatePoolXFadeTable(uint32_t n, uint64_t length);
+    // Re-arranges the time-stretch instances among the ready pools. UI thread.
+    // Stand-in until the instance management lands: it only counts the requests.
+    void ManageTarshInstances() { ++tarshArrangements_; }
+    uint32_t GetTarshArrangementCount() const { return tarshArrangements_; }
+    // Sample updates posted and not yet retired. UI thread.
+    int32_t GetPendingSampleUpdates() const { return pendingSampleUpdates_; }
+    void AddPendingSampleUpdates(int32_t delta) { pendingSampleUpdates_ += delta; }
 
     std::array<int32_t, 3> GetVersionNumbers() const { return versionNumbers_; }
     const std::shared_ptr<ModRoutingController>& GetModRouting() const { return modRouting_; }
@@ -109,6 +144,19 @@ private:
     checked_value<double> tempo_;
     checked_value<double> transportA_;
     checked_value<double> transportB_;
+
+    std::vector<std::shared_ptr<const Region>> poolSelections_ =
+        std::vector<std::shared_ptr<const Region>>(SynthData::kPoolCount);
+    std::vector<std::shared_ptr<Velmar::Clip>> poolClips_ =
+        std::vector<std::shared_ptr<Velmar::Clip>>(SynthData::kPoolCount);
+    std::vector<std::shared_ptr<const String>> poolFilePaths_ =
+        std::vector<std::shared_ptr<const String>>(SynthData::kPoolCount);
+    std::vector<std::shared_ptr<Sample>> poolSamples_ = std::vector<std::shared_ptr<Sample>>(SynthData::kPoolCount);
+    std::bitset<SynthData::kPoolCount> poolAwaitingClip_;
+    std::vector<uint64_t> poolLoopStartFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
+    std::vector<uint64_t> poolLoopEndFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
+    int32_t pendingSampleUpdates_ = 0;
+    uint32_t tarshArrangements_ = 0;
 };
 
 } // namespace DSP::Vesk

@@ -1,0 +1,137 @@
+#include "vesk/timestretch/SimplePitcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using DSP::SimplePitcher;
+
+constexpr float kRate = 44100.0f;
+
+std::vector<float> Sine(size_t frames, double frequency, float amplitude = 0.5f)
+{
+    std::vector<float> s(frames);
+    for (size_t i = 0; i < frames; ++i)
+        s[i] = amplitude * float(std::sin(2.0 * std::numbers::pi * frequency * double(i) / kRate));
+    return s;
+}
+
+// Feeds a mono source the amounts the pitcher asks for, 32 frames per call; the end
+// is signalled by offering fewer valid frames than asked.
+std::vector<float> Drive(SimplePitcher& pitcher, const std::vector<float>& input, size_t outputFrames,
+                         size_t* produced = nullptr, std::vector<uint64_t>* suppliedPerCall = nullptr)
+{
+    std::vector<float> output(outputFrames, 0.0f), scratch(1 << 16, 0.0f);
+    size_t read = 0, written = 0;
+    while (written < outputFrames) {
+        const uint32_t want = uint32_t(std::min<size_t>(32, outputFrames - written));
+        const uint32_t need = pitcher.GetRequiredInput(want);
+        const uint32_t valid = uint32_t(std::min<size_t>(need, input.size() - read));
+        std::fill(scratch.begin(), scratch.begin() + need, 0.0f);
+        std::copy(input.begin() + long(read), input.begin() + long(read + valid), scratch.begin());
+        const float* in[1] = {scratch.data()};
+        float* out[1] = {output.data() + written};
+        const uint32_t got = pitcher.Process(in, out, want, valid, need, 0, 0, false);
+        read += valid;
+        written += got;
+        if (suppliedPerCall)
+            suppliedPerCall->push_back(pitcher.GetInputSupplied());
+        if (got < want)
+            break;
+    }
+    if (produced)
+        *produced = written;
+    return output;
+}
+
+double PeakFrequency(const std::vector<float>& x, size_t from, size_t length)
+{
+    double bestPower = -1.0, best = 0.0;
+    // A direct DFT scan around the candidates is enough for one strong sine.
+    for (double f = 100.0; f < 4000.0; f += 1.0) {
+        std::complex<double> sum = 0.0;
+        for (size_t i = 0; i < length; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(length));
+            sum += w * double(x[from + i]) * std::polar(1.0, -2.0 * std::numbers::pi * f * double(i) / kRate);
+        }
+        if (std::norm(sum) > bestPower) {
+            bestPower = std::norm(sum);
+            best = f;
+        }
+    }
+    return best;
+}
+
+TEST(SimplePitcher, HopFollowsTheBlockAndAnUnconfiguredPitcherNeedsNothing)
+{
+    SimplePitcher idle;
+    EXPECT_EQ(idle.GetRequiredInput(32), 0u);
+    struct Case {
+        int block;
+        int hop;
+    };
+    for (Case c : {Case{32, 16}, Case{64, 16}, Case{100, 25}, Case{512, 128}}) {
+        SimplePitcher p;
+        p.Configure(1, kRate, true, c.block, 1.0f, 1.0f, 0.5f, 2.0f, 0);
+        EXPECT_EQ(p.GetHop(), c.hop) << c.block;
+        EXPECT_GT(p.GetRequiredInput(32), 0u);
+    }
+    SimplePitcher inactive;
+    inactive.Configure(1, kRate, false, 32, 1.0f, 1.0f, 0.5f, 2.0f, 0);
+    EXPECT_EQ(inactive.GetRequiredInput(32), 0u);
+}
+
+TEST(SimplePitcher, RatiosOfOneDelayTheInput)
+{
+    SimplePitcher p;
+    p.Configure(1, kRate, true, 32, 1.0f, 1.0f, 0.5f, 2.0f, 0);
+    const auto input = Sine(44100, 440.0);
+    const auto output = Drive(p, input, 20000);
+    const int delay = p.GetStretcher().GetDelay();
+    double error = 0.0, signal = 0.0;
+    for (size_t i = 4000; i < 19000; ++i) {
+        const double d = output[i] - input[i - size_t(delay)];
+        error += d * d;
+        signal += double(input[i]) * input[i];
+    }
+    EXPECT_LT(10.0 * std::log10(error / signal), -30.0) << "delay " << delay;
+}
+
+TEST(SimplePitcher, PitchTwoDoublesTheFrequencyAtTheSameRate)
+{
+    SimplePitcher p;
+    p.Configure(1, kRate, true, 32, 1.0f, 1.0f, 0.5f, 2.0f, 0);
+    p.SetRatio(2.0f);
+    const auto input = Sine(3 * 44100, 440.0);
+    size_t produced = 0;
+    std::vector<uint64_t> supplied;
+    const auto output = Drive(p, input, 40000, &produced, &supplied);
+    EXPECT_EQ(produced, 40000u);
+    EXPECT_NEAR(PeakFrequency(output, 20000, 8192), 880.0, 6.0);
+    // Once primed, input is taken as fast as output is given: 32 frames a call, in
+    // the stretcher's whole chunks.
+    const double taken = double(supplied[1200] - supplied[200]);
+    EXPECT_NEAR(taken, 1000.0 * 32.0, double(p.GetStretcher().GetChunk()));
+}
+
+TEST(SimplePitcher, AShortValidCountEndsTheStream)
+{
+    SimplePitcher p;
+    p.Configure(1, kRate, true, 32, 1.0f, 1.0f, 0.5f, 2.0f, 0);
+    const auto input = Sine(5000, 440.0);
+    size_t produced = 0;
+    Drive(p, input, 200000, &produced);
+    EXPECT_TRUE(p.IsFinished());
+    EXPECT_LT(produced, 200000u);
+    // The whole input comes out, delayed by the stretcher.
+    EXPECT_GE(produced, 5000u);
+    EXPECT_LE(produced, 5000u + size_t(p.GetStretcher().GetDelay()) + 64u);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "vesk/timestretch/SimplePitcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DSP {
+
+SimplePitcher::SimplePitcher() : resampler_(1024, 2) {}
+
+SimplePitcher::~SimplePitcher() = default;
+
+void SimplePitcher::Configure(int channels, float sampleRate, bool active, int block, float minTimeRatio,
+                              float maxTimeRatio, float minPitchRatio, float maxPitchRatio, int option)
+{
+    (void)option;
+    channels_ = std::max(channels, 0);
+    sampleRate_ = sampleRate;
+    inverseRate_ = sampleRate > 0.0f ? 1.0f / sampleRate : 0.0f;
+    active_ = active;
+    block_ = std::max(block, 1);
+    minTimeRatio_ = minTimeRatio;
+    maxTimeRatio_ = maxTimeRatio;
+    minPitchRatio_ = minPitchRatio;
+    maxPitchRatio_ = maxPitchRatio;
+    timeRatio_ = 1.0;
+    pitchRatio_ = 1.0;
+    hop_ = int(std::lround(std::max(16.0, std::ceil(double(block_) * 0.25))));
+    stretcher_.Configure(channels_, double(sampleRate), true, hop_, double(minTimeRatio) * minPitchRatio,
+                         double(maxTimeRatio) * maxPitchRatio);
+    resampler_.SetKernelWidth(8.0f);
+    // The stretcher's two analysis windows: the SOLA's and the vocoder's at the full rate.
+    const double window = double(stretcher_.GetSOLA().GetLatency()) +
+                          double(stretcher_.GetDecimation()) * double(stretcher_.GetVocoder().GetLatency());
+    const double inputLength = window + double(block_) / double(minTimeRatio) +
+                               (0.1 * double(maxPitchRatio) * double(maxTimeRatio) + 0.3) * double(sampleRate);
+    input_.Configure(channels_, 0, uint32_t(std::trunc(inputLength)), 0, true);
+    input_.SetFill(0);
+    const double stretchedLength = std::trunc(double(block_) * double(maxPitchRatio) + 2.0 * hop_ +
+                                              2.0 * resampler_.GetLargestLookAhead());
+    stretched_.Configure(channels_, 0, uint32_t(stretchedLength), 0, true);
+    stretched_.SetFill(0);
+    queued_ = 0;
+    finished_ = false;
+    readPosition_ = 0.0;
+    inputEndKnown_ = outputEndKnown_ = false;
+    inputEnd_ = outputEnd_ = 0;
+    inputSupplied_ = stretchedProduced_ = inputRequested_ = outputProduced_ = 0;
+}
+
+void SimplePitcher::SetRatio(float ratio) KV_REALTIME
+{
+    if (double(ratio) == pitchRatio_)
+        return;
+    pitchRatio_ = double(ratio);
+    stretcher_.SetRatio(timeRatio_ * pitchRatio_);
+}
+
+uint32_t SimplePitcher::GetRequiredInput(uint32_t outputFrames) const KV_REALTIME
+{
+    if (!active_ || !stretcher_.IsConfigured())
+        return 0;
+    const int lookAhead = resampler_.GetLargestLookAhead();
+    const double need = std::nearbyint(double(outputFrames) * pitchRatio_ + readPosition_ + lookAhead);
+    const double d = std::max(need - double(stretched_.GetFill()), 0.0);
+    const double tp = timeRatio_ * pitchRatio_;
+    const double x = std::nearbyint((0.07 * tp + 0.07 / tp + 0.3) * double(sampleRate_));
+    const double total = std::nearbyint(double(stretcher_.GetRequiredInput()) + d / tp + x);
+    return uint32_t(std::max(total - double(queued_), 0.0));
+}
+
+uint32_t SimplePitcher::Process(const float* const* inputs, float* const* outputs, uint32_t outputFrames,
+                                uint32_t validFrames, uint32_t inputFrames, uint32_t ringStart, uint32_t ringEnd,
+                                bool inputIsRing) KV_REALTIME
+{
+    if (!active_ || !stretcher_.IsConfigured())
+        return 0;
+    outputFrames = std::min(outputFrames, uint32_t(block_));
+    const double tp = timeRatio_ * pitchRatio_;
+    if (float(tp) != float(stretcher_.GetRatio()))
+        stretcher_.SetRatio(tp);
+    if (!inputEndKnown_ && validFrames < inputFrames) {
+        inputEnd_ = queued_ + validFrames;
+        inputEndKnown_ = true;
+    }
+    // The input ring keeps what the stretcher has not consumed; more than it holds
+    // would overwrite that.
+    const uint32_t room = uint32_t(std::max<int64_t>(int64_t(input_.GetLength()) - queued_, 0));
+    inputFrames = std::min(inputFrames, room);
+    if (inputFrames > 0) {
+        if (inputIsRing && ringEnd > ringStart) {
+            const uint32_t first = std::min(inputFrames, ringEnd - ringStart);
+            input_.Write(inputs, first, ringStart);
+            if (inputFrames > first)
+                input_.Write(inputs, inputFrames - first, 0);
+        } else {
+            input_.Write(inputs, inputFrames, ringStart);
+        }
+    }
+    queued_ += inputFrames;
+    inputSupplied_ += inputFrames;
+
+    const int lookAhead = resampler_.GetLargestLookAhead();
+    const double need = std::nearbyint(std::ceil(double(outputFrames) * pitchRatio_ + readPosition_) + lookAhead);
+    const int64_t ringLength = input_.GetLength();
+    int64_t consumed = 0;
+    while (double(stretched_.GetFill()) < need && !stretcher_.IsFinished() &&
+           stretched_.GetFill() + uint32_t(hop_) <= stretched_.GetLength()) {
+        const int64_t h = stretcher_.GetRequiredInput();
+        const int64_t oldest = int64_t(input_.GetFill()) - queued_ + consumed;
+        TimeStretchRequest request;
+        request.inputs = input_.GetChannels();
+        request.outputs = stretched_.SetReadOffset(stretched_.GetFill());
+        request.framesOffered = std::max<int64_t>((inputEndKnown_ ? inputEnd_ : queued_) - consumed, 0);
+        request.framesWanted = h;
+        request.inputOffset = ((oldest % ringLength) + ringLength) % ringLength;
+        request.ringLength = ringLength;
+        request.inputIsRing = true;
+        const int64_t u = stretcher_.Process(request);
+        if (inputEndKnown_ && !outputEndKnown_ && (u < hop_ || stretcher_.IsFinished())) {
+            outputEnd_ = int64_t(stretched_.GetFill()) + std::max<int64_t>(u, 0);
+            outputEndKnown_ = true;
+        }
+        stretched_.SetFill(stretched_.GetFill() + uint32_t(hop_));
+        stretchedProduced_ += uint64_t(hop_);
+        consumed += std::min(h, request.framesOffered);
+        inputRequested_ += uint64_t(h);
+    }
+    queued_ = std::max<int64_t>(queued_ - consumed, 0);
+    if (inputEndKnown_)
+        inputEnd_ = std::max<int64_t>(inputEnd_ - consumed, 0);
+
+    int64_t n = outputFrames;
+    if (outputEndKnown_) {
+        n = std::clamp<int64_t>(std::llround((double(outputEnd_) - readPosition_) / pitchRatio_), 0, outputFrames);
+        if (n < int64_t(outputFrames))
+            finished_ = true;
+    }
+    resampler_.Process(stretched_.GetChannels(), channels_, stretched_.GetLength(), readPosition_, outputs, 0,
+                       int(n), pitchRatio_, float(pitchRatio_), true);
+    readPosition_ += double(n) * pitchRatio_;
+    const double drop = std::min(std::floor(std::max(readPosition_ - lookAhead, 0.0)), double(stretched_.GetFill()));
+    stretched_.Consume(uint32_t(drop));
+    if (outputEndKnown_)
+        outputEnd_ = std::max<int64_t>(outputEnd_ - int64_t(drop), 0);
+    readPosition_ -= drop;
+    outputProduced_ += uint64_t(n);
+    return uint32_t(n);
+}
+
+} // namespace DSP

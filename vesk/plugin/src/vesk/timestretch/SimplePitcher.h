@@ -1,0 +1,83 @@
+#pragma once
+
+#include "vesk/timestretch/SimpleTimer.h"
+#include "vesk/timestretch/TarshResampler.h"
+
+#include "dsp/DataTail.h"
+
+#include "kvbase/util/RealTime.h"
+
+#include <boost/noncopyable.hpp>
+
+#include <cstdint>
+
+namespace DSP {
+
+// Real-time pitch shifting that keeps the duration: the input is stretched by time
+// ratio x pitch ratio and the stretched signal read back faster (or slower) by the
+// pitch ratio, so output and input run at the same rate.
+//
+// Configure allocates (on the UI side, before the pitcher reaches the audio thread).
+// SetRatio, GetRequiredInput and Process run on the audio thread afterwards and are
+// real-time safe. Requests stay within the configured block and ratio ranges; a
+// larger request is cut to the block.
+class SimplePitcher : private boost::noncopyable {
+public:
+    SimplePitcher();
+    virtual ~SimplePitcher();
+
+    void Configure(int channels, float sampleRate, bool active, int block, float minTimeRatio, float maxTimeRatio,
+                   float minPitchRatio, float maxPitchRatio, int option);
+    void SetRatio(float ratio) KV_REALTIME;
+    // New input frames needed before Process can deliver outputFrames.
+    uint32_t GetRequiredInput(uint32_t outputFrames) const KV_REALTIME;
+    // Supplies inputFrames from inputs (validFrames of them real: fewer marks the
+    // input's end) and writes up to outputFrames; returns the frames written. With
+    // inputIsRing the source wraps from ringEnd to offset 0.
+    uint32_t Process(const float* const* inputs, float* const* outputs, uint32_t outputFrames, uint32_t validFrames,
+                     uint32_t inputFrames, uint32_t ringStart, uint32_t ringEnd, bool inputIsRing) KV_REALTIME;
+
+    bool IsActive() const { return active_; }
+    bool IsFinished() const { return finished_; }
+    int GetHop() const { return hop_; }
+    int GetBlock() const { return block_; }
+    double GetPitchRatio() const { return pitchRatio_; }
+    // The input ring's length: the owner's figure for the pitcher's delay.
+    uint32_t GetInputRingLength() const { return input_.GetLength(); }
+    uint32_t GetStretchedRingLength() const { return stretched_.GetLength(); }
+    const SimpleTimerCopyable& GetStretcher() const { return stretcher_; }
+    const KvTarsh::Resampler& GetResampler() const { return resampler_; }
+    uint64_t GetInputSupplied() const { return inputSupplied_; }
+    uint64_t GetStretchedProduced() const { return stretchedProduced_; }
+    uint64_t GetInputRequested() const { return inputRequested_; }
+    uint64_t GetOutputProduced() const { return outputProduced_; }
+
+private:
+    bool active_ = false;
+    bool finished_ = false;
+    int channels_ = 0;
+    int block_ = 0;
+    int hop_ = 0;
+    int64_t queued_ = 0;
+    int64_t inputEnd_ = 0;
+    bool inputEndKnown_ = false;
+    int64_t outputEnd_ = 0;
+    bool outputEndKnown_ = false;
+    float sampleRate_ = 0.0f;
+    float inverseRate_ = 0.0f;
+    float minTimeRatio_ = 1.0f, maxTimeRatio_ = 1.0f;
+    float minPitchRatio_ = 1.0f, maxPitchRatio_ = 1.0f;
+    double timeRatio_ = 1.0;
+    double pitchRatio_ = 1.0;
+    DataTailCirc input_;
+    DataTailCirc stretched_;
+    SimpleTimerCopyable stretcher_;
+    KvTarsh::Resampler resampler_;
+    double readPosition_ = 0.0;
+    uint64_t inputSupplied_ = 0;
+    uint64_t stretchedProduced_ = 0;
+    uint64_t inputRequested_ = 0;
+    uint64_t outputProduced_ = 0;
+};
+
+} // namespace DSP

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "kvbase/util/RealTime.h"
+
+#include <boost/noncopyable.hpp>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace KvTarsh {
+
+// Polyphase windowed-sinc reader of multi-channel rings at a fractional position
+// that advances by any step per output frame. Six kernel tables, stretched for
+// steps from 1 to the maximum ratio (quadratic spacing), band-limit reads faster
+// than one input sample per output frame. The caller owns the rings and the
+// position. SetKernelWidth allocates (configuration thread); Process is real-time
+// safe and may be called by one thread at a time.
+class Resampler : private boost::noncopyable {
+public:
+    static constexpr int kTableCount = 6;
+
+    Resampler(int resolution, int maximumRatio);
+    virtual ~Resampler();
+
+    // w zero crossings on each side (every user passes 8).
+    void SetKernelWidth(float w);
+
+    // Writes frames samples per channel to output[c] + outputOffset, reading input
+    // sample k of a channel at index k mod ringLength. With the copy flag and a step
+    // of exactly 1 the input is copied as it is.
+    virtual void Process(const float* const* input, int channels, int64_t ringLength, double start,
+                         float* const* output, int64_t outputOffset, int frames, double step, float ratio,
+                         bool copy) KV_REALTIME;
+
+    // Sum of count products, four lanes wide.
+    static float DotProduct(int count, const float* x, const float* h) KV_REALTIME;
+
+    // The table Process reads for a ratio.
+    int SelectTable(float ratio) const KV_REALTIME;
+    int GetResolution() const { return resolution_; }
+    int GetMaximumRatio() const { return maximumRatio_; }
+    int GetPrototypeLength() const { return length_; }
+    const std::vector<float>& GetPrototype() const { return prototype_; }
+    int GetPhaseCount(int table) const { return tables_[size_t(table)].phases; }
+    int GetPhaseLength(int table, int phase) const { return tables_[size_t(table)].lengths[size_t(phase)]; }
+    int GetPhaseOffset(int table, int phase) const { return tables_[size_t(table)].offsets[size_t(phase)]; }
+    const float* GetPhase(int table, int phase) const;
+    // The most taps any phase reads past its reference sample; 0 before SetKernelWidth.
+    int GetLargestLookAhead() const { return largestLookAhead_; }
+
+private:
+    struct Table {
+        int phases = 0; // P: the table holds P + 1 phases
+        std::vector<int> offsets;
+        std::vector<int> lengths;
+        std::vector<size_t> starts;
+        std::vector<float> coefficients;
+    };
+
+    void BuildTable(Table& table, double stretch);
+
+    int resolution_;
+    int maximumRatio_;
+    int length_ = 0;
+    std::vector<float> prototype_;
+    std::array<Table, kTableCount> tables_;
+    int largestLookAhead_ = 0;
+};
+
+} // namespace KvTarsh
