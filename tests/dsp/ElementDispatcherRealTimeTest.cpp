@@ -27,24 +27,8 @@ using DSPTest::ParamElement;
 constexpr int32_t kUI = ChangeOrigin::kSideUI;
 constexpr int32_t kProcessing = ChangeOrigin::kSideProcessing;
 
-struct Counts {
-    int allocations = 0;
-    std::vector<const void*> locked;
-};
-
-template <typename F>
-Counts CountDuring(F fn)
-{
-    Counts counts;
-    {
-        RealTimeProbe::Scope scope;
-        fn();
-        RealTimeProbe::tCounting = false;
-        counts.allocations = RealTimeProbe::gAllocations;
-        counts.locked = RealTimeProbe::LockedMutexes();
-    }
-    return counts;
-}
+using RealTimeProbe::CountDuring;
+using RealTimeProbe::Counts;
 
 struct HoldingMailbox : DSP::DSPCommandMailbox {
     std::vector<std::unique_ptr<DSP::DSPCommand>> queued;

@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -64,6 +65,26 @@ struct Scope {
 
 // The mutexes entered with a blocking lock during the last scope.
 inline std::vector<const void*> LockedMutexes() { return std::vector<const void*>(gLocked, gLocked + gLockedCount); }
+
+// What one call did on the audio side: its allocations and the mutexes it entered.
+struct Counts {
+    int allocations = 0;
+    std::vector<const void*> locked;
+};
+
+template <typename F>
+Counts CountDuring(F fn)
+{
+    Counts counts;
+    {
+        Scope scope;
+        fn();
+        tCounting = false;
+        counts.allocations = gAllocations;
+        counts.locked = LockedMutexes();
+    }
+    return counts;
+}
 // The mutexes tried without waiting during the last scope.
 inline std::vector<const void*> TriedMutexes() { return std::vector<const void*>(gTried, gTried + gTriedCount); }
 

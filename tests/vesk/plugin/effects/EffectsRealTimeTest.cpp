@@ -23,24 +23,8 @@ namespace {
 
 using namespace EffectTest;
 
-struct Counts {
-    int allocations = 0;
-    std::vector<const void*> locked;
-};
-
-template <typename F>
-Counts CountDuring(F fn)
-{
-    Counts counts;
-    {
-        RealTimeProbe::Scope scope;
-        fn();
-        RealTimeProbe::tCounting = false;
-        counts.allocations = RealTimeProbe::gAllocations;
-        counts.locked = RealTimeProbe::LockedMutexes();
-    }
-    return counts;
-}
+using RealTimeProbe::CountDuring;
+using RealTimeProbe::Counts;
 
 // The mutexes a process call may enter: the processing lock and the given pools' locks.
 std::vector<const void*> AllowedLocks(Host& host, std::vector<DSP::ProcessingMemoryPool*> pools)
