@@ -385,6 +385,32 @@ TEST_F(EngineFixture, TestToneReplacesEveryChainUntilOneBlockAfterOff)
     EXPECT_EQ(constant, (std::vector<bool>{false, false, false, false, true}));
 }
 
+// While playing, a track's mute envelope fades the track through the ramp.
+TEST_F(EngineFixture, MuteEnvelopeSilencesItsTrackWhilePlaying)
+{
+    auto* source = new TestPlugin(1);
+    source->body = Writes(1.0f);
+    Post(PluginInsertCommand::Insert, source, 0, 0, true, 2);
+    engine.GetTrackAutomation(2)->SetRange(0, 99, true);
+    engine.GetUIPipe()->ProcessLow();
+    engine.SetPlaying(true, false);
+    StartOrFail();
+    std::vector<float> left;
+    device->RunBlocks(1, 512, nullptr, [&](uint32_t, Frames&, Frames& out) { left = out[0]; });
+    ASSERT_EQ(left.size(), 512u);
+    EXPECT_FLOAT_EQ(left[0], 1.0f);
+    EXPECT_GT(left[10], 0.0f);
+    EXPECT_LT(left[10], 1.0f);
+    for (uint32_t i = 22; i < 100; ++i)
+        ASSERT_EQ(left[i], 0.0f) << i;
+    EXPECT_LT(left[105], 1.0f);
+    EXPECT_FLOAT_EQ(left[121], 1.0f);
+    EXPECT_EQ(left[511], 1.0f);
+    uint64_t position = 0;
+    engine.GetPlayPosition(position);
+    EXPECT_EQ(position, 512u);
+}
+
 TEST_F(EngineFixture, ChannelOperations)
 {
     std::vector<float> a(4, 1.0f), b(4, 3.0f), x(4, 0.0f), y(4, 0.0f);
