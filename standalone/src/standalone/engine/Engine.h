@@ -253,8 +253,6 @@ private:
     std::vector<ClipEvent> clipEvents_;
     uint64_t loopStart_ = 1;
     uint64_t loopEnd_ = 0;
-    uint64_t punchStart_ = 1;
-    uint64_t punchEnd_ = 0;
     bool cursorAwareLooping_ = true;
     uint32_t inputChannels_ = 0;
     uint32_t outputChannels_ = 2;
