@@ -58,6 +58,7 @@ Engine::Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audi
                                                     &uiMark_, &audioMark_);
     diskPipe_ = std::make_unique<Atomic::CommandPipe>("Velmar::Engine-DiskReader", this, kPipeEntries, kHoldLimitMs,
                                                       &major_, &uiMark_, &audioMark_);
+    diskReader_ = std::make_unique<DiskReader>(channelCount_, diskPipe_.get());
     for (uint32_t i = 0; i < kTrackCount; ++i) {
         envelopes_.push_back(std::make_unique<EngineAutomationEnvelope>(this, uiPipe_.get()));
         ramps_.push_back(std::make_unique<MuteGainRamp>());
@@ -89,6 +90,7 @@ Engine::~Engine()
     KvResampler::ResamplerEngine::Destroy(converter_);
     KvResampler::ResamplerEngine::Destroy(inputConverter_);
     // Commands still queued die with the pipes, before the tables they name.
+    diskReader_.reset();
     uiPipe_.reset();
     diskPipe_.reset();
 }
@@ -219,6 +221,7 @@ void Engine::RequestStop()
 
 void Engine::Service()
 {
+    diskReader_->ServiceUI();
     DriverBridge::Device* device = pool_->GetCurrentDevice();
     if (!device)
         return;

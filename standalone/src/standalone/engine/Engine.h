@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standalone/devices/DevicePool.h"
+#include "standalone/disk/DiskReader.h"
 #include "standalone/engine/EngineAutomationEnvelope.h"
 #include "standalone/engine/EngineUI.h"
 #include "standalone/engine/MuteGainRamp.h"
@@ -134,7 +135,9 @@ public:
     DevicePool* GetDevicePool() { return pool_.get(); }
     // The UI end of "Velmar::Engine-UI".
     Atomic::CommandPipeLow* GetUIPipe() { return uiPipe_.get(); }
-    Atomic::CommandPipeLow* GetDiskReaderPipe() { return diskPipe_.get(); }
+    // The UI end of "Velmar::DiskReader-UI".
+    Atomic::CommandPipeLow* GetDiskReaderPipe() { return diskReader_->GetUIPipe(); }
+    DiskReader* GetDiskReader() { return diskReader_.get(); }
     Util::FIFO<PlayHeadRecord>& GetPlayHeadHistory() { return history_; }
     bool HasConverter() const { return converter_ != nullptr; }
     uint32_t GetMaxRenderFrames() const { return maxRenderFrames_; }
@@ -264,6 +267,7 @@ private:
     Atomic::CommandPipe::ThreadMark audioMark_;
     std::unique_ptr<Atomic::CommandPipe> uiPipe_;
     std::unique_ptr<Atomic::CommandPipe> diskPipe_;
+    std::unique_ptr<DiskReader> diskReader_;
 
     ChannelBuffers trackScratch_;
     ChannelBuffers inputCopy_;
