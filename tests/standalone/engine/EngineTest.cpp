@@ -411,6 +411,30 @@ TEST_F(EngineFixture, MuteEnvelopeSilencesItsTrackWhilePlaying)
     EXPECT_EQ(position, 512u);
 }
 
+// One record per rendered block; test-tone blocks leave none.
+TEST_F(EngineFixture, PlayHeadHistoryHasOneRecordPerRenderedBlock)
+{
+    auto* source = new TestPlugin(1);
+    source->body = Writes(0.5f);
+    Post(PluginInsertCommand::Insert, source, 0, 0, true, 0);
+    engine.SetPlaying(true, false);
+    engine.SetTestToneOn(true);
+    engine.SetTestToneOn(false); // an edge pending: one tone block
+    StartOrFail();
+    device->RunBlocks(3, 256, nullptr, nullptr);
+    auto& history = engine.GetPlayHeadHistory();
+    std::vector<Velmar::PlayHeadRecord> records;
+    Velmar::PlayHeadRecord record;
+    while (history.Pop(record))
+        records.push_back(record);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].startPosition, 0u);
+    EXPECT_EQ(records[0].endPosition, 256u);
+    EXPECT_EQ(records[1].endPosition, 512u);
+    EXPECT_EQ(records[1].wasPlaying, 1);
+    EXPECT_EQ(records[1].clipEvents[0].valid, 0);
+}
+
 TEST_F(EngineFixture, ChannelOperations)
 {
     std::vector<float> a(4, 1.0f), b(4, 3.0f), x(4, 0.0f), y(4, 0.0f);
