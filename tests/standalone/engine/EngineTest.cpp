@@ -364,6 +364,26 @@ TEST_F(EngineFixture, RemovalDeletesOnTheUIThreadOnly)
     EXPECT_EQ(deletedOn, std::this_thread::get_id());
 }
 
+// The engine goes away with a removal still on its way back: the plug-in dies with the command.
+TEST(EngineLifetimeTest, RemovalInFlightIsFreedWithTheEngine)
+{
+    std::atomic<int> deletions{0};
+    {
+        Velmar::ElementHostImpl host;
+        bool ok = false;
+        Engine engine(2, ok, &host, false, false, false, std::make_unique<Platform::Midi::ScriptedBackend>());
+        auto* plugin = new TestPlugin(1, &deletions);
+        engine.InsertChainPlugin(plugin, 0, false, 1);
+        auto* command = new PluginInsertCommand(PluginInsertCommand::Remove, 0, false, plugin, 0, false, 1);
+        engine.GetUIPipe()->PostToHigh(command);
+        String error;
+        ASSERT_TRUE(engine.Start(error)); // no device: the start runs the command, its UI step waits
+        EXPECT_TRUE(engine.GetChain(1).empty());
+        EXPECT_EQ(deletions.load(), 0);
+    }
+    EXPECT_EQ(deletions.load(), 1);
+}
+
 TEST_F(EngineFixture, TestToneReplacesEveryChainUntilOneBlockAfterOff)
 {
     auto* synth = new TestPlugin(1);

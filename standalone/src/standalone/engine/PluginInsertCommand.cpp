@@ -4,6 +4,12 @@
 
 namespace Velmar {
 
+PluginInsertCommand::~PluginInsertCommand()
+{
+    if (removed_)
+        delete plugin_;
+}
+
 bool PluginInsertCommand::ExecuteHigh()
 {
     Engine* engine = GetEngine();
@@ -17,8 +23,9 @@ bool PluginInsertCommand::ExecuteHigh()
             engine->InsertChainPlugin(plugin_, position_, bypassed_, chain_);
         return false;
     case Remove:
-        return onTrack_ ? engine->RemoveTrackPlugin(track_, plugin_, position_)
-                        : engine->RemoveChainPlugin(plugin_, position_, chain_);
+        removed_ = onTrack_ ? engine->RemoveTrackPlugin(track_, plugin_, position_)
+                            : engine->RemoveChainPlugin(plugin_, position_, chain_);
+        return removed_;
     case SetBypass:
         if (onTrack_)
             engine->SetTrackPluginBypass(track_, plugin_, position_, bypassed_);
@@ -40,6 +47,7 @@ bool PluginInsertCommand::ExecuteLow()
 {
     delete plugin_;
     plugin_ = nullptr;
+    removed_ = false;
     return false;
 }
 

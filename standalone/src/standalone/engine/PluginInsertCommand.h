@@ -20,6 +20,8 @@ public:
           bypassed_(bypassed), chain_(chain)
     {
     }
+    // A removed plug-in that never got back to the UI step dies with the command. UI thread.
+    ~PluginInsertCommand() override;
     // Audio side; real-time safe. True only when a remove took the plug-in out.
     bool ExecuteHigh() override;
     // UI thread: deletes the removed plug-in.
@@ -33,6 +35,7 @@ private:
     uint32_t position_;
     bool bypassed_;
     int32_t chain_;
+    bool removed_ = false;
 };
 
 } // namespace Velmar
