@@ -18,6 +18,9 @@ public:
     BufferProfiler(const BufferProfiler&) = delete;
     BufferProfiler& operator=(const BufferProfiler&) = delete;
 
+    // Configuration thread.
+    void SetSamplingRate(float sampleRate) { sampleRate_ = sampleRate; }
+
     void StartBuffer(uint32_t /*samples*/, bool /*startClock*/ = true) KV_REALTIME {}
     void EndBuffer() KV_REALTIME {}
 

@@ -92,6 +92,15 @@ public:
     // before growing.
     uint32_t Capacity() const { return capacity_.load(std::memory_order_relaxed); }
 
+    // Grows the ring until it holds at least elements without growing again, so
+    // a real-time pusher never has to. Any thread but the real-time one.
+    void Reserve(uint32_t elements)
+    {
+        Atomic::ScopedLock guard(writeLock_);
+        while (capacity_.load(std::memory_order_relaxed) - 1 < elements)
+            Grow();
+    }
+
 private:
     // The pusher, with the write lock held: doubles the ring, oldest element
     // first. The new ring is allocated and the old one freed outside the read

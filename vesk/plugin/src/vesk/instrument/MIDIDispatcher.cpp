@@ -154,6 +154,13 @@ void MIDIDispatcher::PushEvents(uint32_t count, const uint32_t* words, const uin
     }
 }
 
+void MIDIDispatcher::Reserve(uint32_t events)
+{
+    mainQueue_.Reserve(events);
+    tempQueue_.Reserve(events);
+    carried_.reserve(events);
+}
+
 bool MIDIDispatcher::PushEvent(const MIDIEvent& event) { return PushEvent(mainQueue_, event); }
 
 void MIDIDispatcher::AddTimedEvent(uint32_t word, uint32_t offset, uint32_t time)

@@ -79,6 +79,9 @@ public:
     // Appends the pairs (words[i], offsets[i]) in order; stops at the first that cannot be
     // stored (never, as the queue grows). Any thread; real-time safe only while the queue has
     // room and no other producer is pushing (growing allocates).
+    // Room for events pending at once in the queues, so that pushes and dispatch never grow
+    // them. Not while events are dispatched.
+    void Reserve(uint32_t events);
     void PushEvents(uint32_t count, const uint32_t* words, const uint32_t* offsets);
     // Appends one event; false only when the queue is full and cannot grow. Any thread; as
     // PushEvents.

@@ -155,6 +155,11 @@ void VeskTransform::QueueMIDI(uint32_t count, const uint32_t* words, const uint3
     dispatcher_->PushEvents(count, words, offsets);
 }
 
+void VeskTransform::ReserveMIDI(uint32_t events)
+{
+    dispatcher_->Reserve(events);
+}
+
 void VeskTransform::BeginPresetChange()
 {
     for (const auto& [name, element] : set_->GetElements()) {

@@ -76,6 +76,9 @@ public:
     virtual void Process(uint32_t frames, float** channels);
     // Any thread; the dispatcher's queue has its own locks.
     virtual void QueueMIDI(uint32_t count, const uint32_t* words, const uint32_t* offsets);
+    // Room for that many queued events, so a real-time writer never grows the queue.
+    // Not while Process may run.
+    void ReserveMIDI(uint32_t events);
 
     // UI thread.
     void BeginPresetChange();

@@ -1,0 +1,303 @@
+#pragma once
+
+#include "standalone/devices/DevicePool.h"
+#include "standalone/disk/DiskReader.h"
+#include "standalone/engine/EngineAutomationEnvelope.h"
+#include "standalone/engine/EngineUI.h"
+#include "standalone/engine/MuteGainRamp.h"
+#include "standalone/engine/Plugin.h"
+#include "standalone/engine/TestToneGenerator.h"
+#include "standalone/resampler/ResamplerEngine.h"
+#include "zoriduz/audio/ElementHostImpl.h"
+
+#include "dsp/BufferProfiler.h"
+#include "kvbase/util/CommandPipe.h"
+#include "kvbase/util/FIFO.h"
+#include "kvbase/util/RealTime.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Velmar {
+
+struct PluginEntry {
+    Plugin* plugin = nullptr;
+    bool bypassed = false;
+};
+
+struct EngineTrack {
+    uint32_t index = 0;
+    uint32_t channels = 2;
+    bool monitor = false;
+    float busGain = 0.0f;
+    bool busSend = false;
+    bool hidden = false;
+    std::vector<uint32_t> clipSlots;
+    std::vector<PluginEntry> plugins;
+    EngineAutomationEnvelope* envelope = nullptr;
+    MuteGainRamp* ramp = nullptr;
+};
+
+struct ClipEvent {
+    uint8_t valid = 0;
+    uint64_t offset = 0;
+    uint32_t tag = 0;
+};
+
+// One rendered block, as the UI reads it back from the play-head history.
+struct PlayHeadRecord {
+    uint32_t frames = 0;
+    uint32_t timeStamp = 0;
+    uint64_t loopStart = 1;
+    uint64_t loopEnd = 0;
+    uint64_t stopPosition = 0;
+    uint8_t stopPositionSet = 0;
+    uint8_t wasPlaying = 0;
+    uint8_t audition = 0;
+    uint64_t startPosition = 0;
+    uint64_t endPosition = 0;
+    uint64_t framesAdvanced = 0;
+    uint8_t stoppedAtStop = 0;
+    uint8_t waitingForReadAhead = 0;
+    std::array<ClipEvent, 5> clipEvents{};
+};
+
+// The standalone program's audio engine: owns the device pool and the current
+// device, renders every device block through its chains and tracks, and converts
+// between the engine rate and the device rate. The UI holds it as EngineUI and
+// changes the tables through the "Velmar::Engine-UI" pipe; the device thread
+// enters only through AudioCallback and only try-locks.
+class Engine : public EngineUI, public DevicePoolEngine {
+public:
+    static constexpr uint32_t kMaxChannels = 24;
+    static constexpr uint32_t kTrackCount = 16;
+    static constexpr uint32_t kClipSlotCount = 128;
+    static constexpr uint32_t kChainCount = 5;
+    static constexpr uint32_t kTrackPlugins = 8;
+    static constexpr std::array<uint32_t, kChainCount> kChainCapacity{24, 8, 8, 8, 8};
+    static constexpr uint32_t kPipeEntries = 1024;
+    static constexpr uint32_t kHoldLimitMs = 2000;
+
+    // UI thread. ok reports whether the engine could be built (at most 24
+    // channels). Without a MIDI backend the pool uses the system's.
+    Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audioEnabled, bool midiEnabled,
+           bool includeNetworkDevice, std::unique_ptr<Platform::Midi::Backend> midi = nullptr);
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // EngineUI, UI thread.
+    Atomic::CriticalSection& GetMajorLock() override { return major_; }
+    void Service() override;
+    EngineState GetState() override { return state_; }
+    bool Start(String& error) override;
+    void Stop() override;
+    void RequestStop() override;
+    checked_value<uint32_t> GetLastDeviceResult() override { return lastDeviceResult_; }
+    uint32_t GetInputChannelCount() override { return inputChannels_; }
+    uint32_t GetOutputChannelCount() override { return outputChannels_; }
+    void SetShortConverterFilter(bool shortFilter) override { shortConverterFilter_ = shortFilter; }
+    checked_value<float> GetSampleRate() override { return engineRate_; }
+    checked_value<float> GetDeviceSampleRate() override { return deviceRate_; }
+    void SetSampleRate(double sampleRate) override;
+    void SetBufferSettings(checked_value<uint32_t> blockSize, checked_value<uint32_t> bufferCount) override;
+    uint32_t GetBlockSize() override { return blockSize_; }
+    void SetInputRouting(const std::vector<uint32_t>& routing) override;
+    void SetOutputsDisabled(bool disabled) override;
+    void SetOutputRouting(const std::vector<uint32_t>& routing) override;
+    void SetOutputChannelCount(uint32_t count) override;
+    bool GetMergeRecordedData() override { return mergeRecordedData_; }
+    void SetMergeRecordedData(bool merge) override { mergeRecordedData_ = merge; }
+    void SetChannelMute(uint32_t channel, bool muted) override;
+    void ClearChannelMutes() override;
+    bool IsRecordArmed() override { return recordArmed_; }
+    void SetRecordArmed(bool armed) override { recordArmed_ = armed; }
+    void SetInputChannelCount(uint32_t count) override;
+    bool GetPlaying(bool& playing) override;
+    // Also the render's own view (audio thread).
+    bool GetPlayPosition(uint64_t& position) override;
+    checked_value<uint64_t> GetStopPosition() override { return stopPosition_; }
+    std::pair<uint64_t, uint64_t> GetLoopRange() override { return {loopStart_, loopEnd_}; }
+    EngineAutomationEnvelope* GetTrackAutomation(uint32_t track) override;
+    void ConfigureTestTone(uint32_t lengthA, const int16_t* sampleA, uint32_t lengthB,
+                           const int16_t* sampleB) override;
+    bool IsTestToneOn() override { return testToneOn_; }
+    void SetTestToneOn(bool on) override;
+    void SetTestToneSignal(uint32_t kind, float levelDb, float frequency) override;
+    bool IsRecordingOutput() override { return false; }
+    uint32_t GetChannelCount() const { return channelCount_; }
+
+    // DevicePoolEngine, UI thread.
+    bool IsStopped() override { return state_ == Stopped; }
+
+    DevicePool* GetDevicePool() { return pool_.get(); }
+    // The UI end of "Velmar::Engine-UI".
+    Atomic::CommandPipeLow* GetUIPipe() { return uiPipe_.get(); }
+    // The UI end of "Velmar::DiskReader-UI".
+    Atomic::CommandPipeLow* GetDiskReaderPipe() { return diskReader_->GetUIPipe(); }
+    DiskReader* GetDiskReader() { return diskReader_.get(); }
+    Util::FIFO<PlayHeadRecord>& GetPlayHeadHistory() { return history_; }
+    bool HasConverter() const { return converter_ != nullptr; }
+    uint32_t GetMaxRenderFrames() const { return maxRenderFrames_; }
+
+    // The device callback; user is the engine. Device thread; real-time safe.
+    static int AudioCallback(void* user, uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp,
+                             bool firstBlock) KV_REALTIME;
+    void ProcessAudio(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp,
+                      bool firstBlock) KV_REALTIME;
+    // Renders into the render outputs. Rendering thread, both locks held; real-time safe.
+    void RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeStamp, uint32_t tickAtStart,
+                     bool firstBlock) KV_REALTIME;
+    float* const* GetRenderOutputs() { return renderOut_.pointers.data(); }
+    // Audio side of the transport; real-time safe.
+    void SetPlaying(bool playing, bool counted) KV_REALTIME;
+
+    // Table operations: audio side (or UI thread while stopped); real-time safe.
+    void InsertChainPlugin(Plugin* plugin, uint32_t position, bool bypassed, int32_t chain) KV_REALTIME;
+    void InsertTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position, bool bypassed) KV_REALTIME;
+    bool RemoveChainPlugin(Plugin* plugin, uint32_t position, int32_t chain) KV_REALTIME;
+    bool RemoveTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position) KV_REALTIME;
+    void SetChainPluginBypass(Plugin* plugin, uint32_t position, bool bypassed, int32_t chain) KV_REALTIME;
+    void SetTrackPluginBypass(uint32_t track, Plugin* plugin, uint32_t position, bool bypassed) KV_REALTIME;
+    void ResetChainPlugin(Plugin* plugin, uint32_t position, int32_t chain) KV_REALTIME;
+    void ResetTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position) KV_REALTIME;
+    void ResetAllPlugins() KV_REALTIME;
+    const std::vector<PluginEntry>& GetChain(uint32_t chain) const { return chains_[chain]; }
+    EngineTrack& GetTrack(uint32_t track) { return tracks_[track]; }
+
+    // Channel operations over per-channel pointers; any thread, real-time safe.
+    static void CopyChannels(uint32_t frames, float* const* source, uint32_t sourceCount, float* const* destination,
+                             uint32_t destinationCount) KV_REALTIME;
+    static void AddChannels(uint32_t frames, float* const* source, uint32_t sourceCount, float* const* destination,
+                            uint32_t destinationCount) KV_REALTIME;
+    void MixChannels(bool add, uint32_t frames, uint32_t sourceCount, float* const* source, uint32_t destinationCount,
+                     float* const* destination, float gain) KV_REALTIME;
+
+    // Rendering thread; real-time safe.
+    void ProcessChain(std::vector<PluginEntry>& list, const TransportInfo& info, uint32_t frames, uint32_t channels,
+                      uint32_t maxChannels, float* const* buffers, bool loopSplit) KV_REALTIME;
+    void ProcessTrack(EngineTrack& track, const TransportInfo& info, uint32_t frames, float* const* buffers,
+                      bool forced) KV_REALTIME;
+
+private:
+    struct ChannelBuffers {
+        std::vector<float> samples;
+        std::vector<float*> pointers;
+        void Allocate(uint32_t channels, uint32_t frames);
+        void Zero(uint32_t frames);
+    };
+
+    struct TransportResult {
+        uint64_t position = 0;
+        bool apply = false;
+        bool stopReached = false;
+        bool loop = true;
+        uint64_t advanced = 0;
+    };
+
+    void UpdateResampler();
+    void PrepareBuffers(uint32_t maxFrames);
+    void AllocateChannelBuffers();
+    void StopFirst();
+    void CloseAll();
+    void SilenceOutputs(uint32_t frames, float** outputs) KV_REALTIME;
+    void RenderDirect(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick, bool firstBlock) KV_REALTIME;
+    void RenderConverted(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick,
+                         bool firstBlock) KV_REALTIME;
+    void CopyOut(uint32_t frames, float* const* source, float** outputs, uint32_t sourceOffset,
+                 uint32_t destinationOffset) KV_REALTIME;
+    TransportInfo MakeTransportInfo() const KV_REALTIME;
+    void PushTransport(const TransportInfo& info) KV_REALTIME;
+    void FlushPluginCommands() KV_REALTIME;
+    void RunDirect(std::vector<PluginEntry>& list, uint32_t frames, uint32_t channels,
+                   float* const* buffers) KV_REALTIME;
+    TransportResult RenderPlaying(uint32_t frames, const TransportInfo& info) KV_REALTIME;
+    void RenderStopped(uint32_t frames, const TransportInfo& info) KV_REALTIME;
+    void RunBusChain(uint32_t frames, const TransportInfo& info) KV_REALTIME;
+    void RunOutputChains(uint32_t frames) KV_REALTIME;
+    void PushPlayHead(uint32_t frames, uint32_t timeStamp, uint32_t tickAtStart, bool firstBlock,
+                      const TransportResult& result, bool wasPlaying, uint64_t startPosition) KV_REALTIME;
+    bool AnySlotArmed() const;
+    template <typename F> void ForEachPlugin(F&& f);
+
+    Atomic::CriticalSection major_;
+    std::unique_ptr<DevicePool> pool_;
+    ElementHostImpl* host_;
+    checked_value<float> engineRate_;
+    checked_value<float> deviceRate_;
+    checked_value<uint32_t> requestedBlockSize_ = 512u;
+    checked_value<uint32_t> requestedBufferCount_ = 2u;
+    uint32_t blockSize_ = 512;
+    uint32_t maxRenderFrames_ = 0;
+    bool prepared_ = false;
+    bool shortConverterFilter_ = false;
+    KvResampler::ResamplerEngine* converter_ = nullptr;
+    // Device inputs to the engine rate, one device block per call, into a ring.
+    KvResampler::ResamplerEngine* inputConverter_ = nullptr;
+    uint32_t channelCount_;
+    EngineState state_ = Stopped;
+    checked_value<uint32_t> lastDeviceResult_;
+
+    uint64_t playPosition_ = 0;
+    std::atomic<int32_t> pendingPlayChanges_{0};
+    std::atomic<int32_t> pendingPositionChanges_{0};
+    checked_value<uint64_t> stopPosition_;
+    checked_value<uint64_t> cursorPosition_;
+    bool playing_ = false;
+    bool startWait_ = false;
+    bool readAheadWait_ = false;
+    bool mergeRecordedData_ = false;
+    bool recordArmed_ = false;
+    float tempo_ = 120.0f;
+    std::vector<bool> channelMutes_;
+    Util::FIFO<PlayHeadRecord> history_;
+    std::vector<ClipEvent> clipEvents_;
+    uint64_t loopStart_ = 1;
+    uint64_t loopEnd_ = 0;
+    bool cursorAwareLooping_ = true;
+    uint32_t inputChannels_ = 0;
+    uint32_t outputChannels_ = 2;
+    std::vector<uint32_t> inputRouting_;
+    std::vector<uint32_t> outputRouting_{0, 1};
+    bool outputsDisabled_ = false;
+
+    Atomic::CommandPipe::ThreadMark uiMark_;
+    Atomic::CommandPipe::ThreadMark audioMark_;
+    std::unique_ptr<Atomic::CommandPipe> uiPipe_;
+    std::unique_ptr<Atomic::CommandPipe> diskPipe_;
+    std::unique_ptr<DiskReader> diskReader_;
+
+    ChannelBuffers trackScratch_;
+    ChannelBuffers inputCopy_;
+    ChannelBuffers renderOut_;
+    ChannelBuffers spare_;
+    ChannelBuffers mixBus_;
+    ChannelBuffers temp_;
+    ChannelBuffers converterOut_;
+    // Converted device input: a ring per input channel, and one device block of scratch.
+    ChannelBuffers inputRing_;
+    ChannelBuffers inputBlock_;
+    uint32_t inputRingRead_ = 0;
+    uint32_t inputRingFill_ = 0;
+
+    std::array<std::vector<PluginEntry>, kChainCount> chains_;
+    std::vector<std::unique_ptr<EngineAutomationEnvelope>> envelopes_;
+    std::vector<std::unique_ptr<MuteGainRamp>> ramps_;
+    std::vector<EngineTrack> tracks_;
+    std::vector<bool> slotArmed_;
+    std::vector<float> rampRising_;
+    std::vector<float> rampFalling_;
+    std::vector<MuteRun> muteRuns_;
+    float mixBusGain_ = 0.0f;
+    bool mixBusEnabled_ = false;
+
+    bool testToneOn_ = false;
+    bool testToneStartEdge_ = false;
+    bool testToneStopEdge_ = false;
+    TestToneGenerator testTone_;
+    DSP::BufferProfiler profiler_;
+};
+
+} // namespace Velmar
