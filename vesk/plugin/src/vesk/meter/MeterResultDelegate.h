@@ -57,13 +57,16 @@ public:
     MeterResultDelegate(const MeterResultDelegate&) = delete;
     MeterResultDelegate& operator=(const MeterResultDelegate&) = delete;
 
-    // UI thread.
+    // Retires the shuttle and empties the lists; the pool is not refilled, since
+    // the initializer may belong to an element that is already gone (the element's
+    // delegate map outlives the element's own parts). UI thread.
     ~MeterResultDelegate() override
     {
         {
             Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock());
             RetireShuttle();
-            manager_->AllocateResults();
+            manager_->GetFreeList().clear();
+            manager_->GetReadyList().clear();
         }
         destroyedSignal_();
     }
@@ -97,15 +100,22 @@ public:
     template <typename Fill>
     void Update(Fill&& fill) KV_REALTIME
     {
-        if (subscriberCount_.load(std::memory_order_acquire) == 0)
-            return;
-        if (++updateCounter_ % publishDivisor_ != 0)
+        if (!IsDue())
             return;
         T* result = manager_->AcquireResult();
         if (result == nullptr)
             return;
         fill(*result);
         manager_->PublishResult(result, 0, false);
+    }
+
+    // Whether this update takes a result: someone subscribes and the publish
+    // divisor is due (the update is counted). Audio thread; real-time safe.
+    bool IsDue() KV_REALTIME
+    {
+        if (subscriberCount_.load(std::memory_order_acquire) == 0)
+            return false;
+        return ++updateCounter_ % publishDivisor_ == 0;
     }
 
     // Results are taken on every divisor-th update (1 and up). Before processing starts.
