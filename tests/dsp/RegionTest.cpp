@@ -199,3 +199,54 @@ TEST(RegionTest, ComputeSpanFactor)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegionTest, BoundsAndShape)
+{
+    struct Case {
+        const char* what;
+        DSP::Region region;
+        value_range<int64_t> time;
+        value_range<double> frequency;
+        uint64_t span;
+        bool single;
+    };
+    const Case cases[] = {
+        {"empty", DSP::Region(0.5f), {1, 0}, {1.0, 0.0}, 0, false},
+        {"a rectangle", DSP::Region(10.0, 20.0, 100.0, 200.0, 0.5f), {10, 20}, {100.0, 200.0}, 10, true},
+        {"fractional times widen to whole frames", DSP::Region(10.25, 19.5, 0.0, 50.0, 0.5f), {10, 20}, {0.0, 50.0},
+         10, true},
+        {"a triangle", MakeRegion({{0, {}}}, {{{0, 0}, {4, 0}, {2, 9}, {0, 0}}}), {0, 4}, {0.0, 9.0}, 4, false},
+        {"two rectangles", MakeRegion({{0, {}}, {1, {}}}, {Rect(0, 0, 1, 1), Rect(5, 5, 6, 6)}), {0, 6}, {0.0, 6.0}, 6,
+         false},
+        {"an empty outer loop", MakeRegion({{0, {}}}, {{}}), {1, 0}, {1.0, 0.0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const DSP::Region::Bounds bounds = c.region.GetBounds();
+        EXPECT_EQ(bounds.time, c.time) << c.what;
+        EXPECT_EQ(c.region.GetTimeBounds(), c.time) << c.what;
+        EXPECT_EQ(bounds.frequency, c.frequency) << c.what;
+        EXPECT_EQ(c.region.GetTimeSpan(), c.span) << c.what;
+        EXPECT_EQ(c.region.IsSingleRectangle(), c.single) << c.what;
+    }
+    EXPECT_EQ(DSP::Region(10.0, 20.0, 100.0, 200.0, 0.5f).GetEdgeLoops()[0],
+              (Bag::EdgeLoop{{10, 200}, {10, 100}, {20, 100}, {20, 200}, {10, 200}}));
+    EXPECT_EQ(DSP::Region(0.5f).GetValue(), 0.5f);
+    EXPECT_FALSE(DSP::Region(0.5f).HasPolygons());
+}
+
+TEST(RegionTest, SetPolygonBagReplacesTheBounds)
+{
+    DSP::Region region(0.0, 10.0, 0.0, 10.0, 1.0f);
+    region.SetPolygonBag(Bag({{0, {}}}, {Rect(100, 5, 300, 6)}));
+    EXPECT_EQ(region.GetTimeBounds(), (value_range<int64_t>{100, 300}));
+    EXPECT_TRUE(region.HasPolygons());
+    EXPECT_EQ(region.GetValue(), 1.0f);
+    // Stored selections may hold any double: huge times saturate instead of overflowing.
+    region.SetPolygonBag(Bag({{0, {}}}, {Rect(-1e30, 5, 1e30, 6)}));
+    EXPECT_LT(region.GetTimeBounds().first, 0);
+    EXPECT_GT(region.GetTimeBounds().last, 0);
+}
+
+} // namespace

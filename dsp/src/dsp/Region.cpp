@@ -5,7 +5,65 @@
 
 namespace DSP {
 
+namespace {
+
+// Whole frames of a stored coordinate, saturating: regions come from outside data.
+int64_t ToFrames(double x)
+{
+    constexpr double kLimit = 9.2e18;
+    if (std::isnan(x))
+        return 0;
+    if (x <= -kLimit)
+        return -static_cast<int64_t>(kLimit);
+    if (x >= kLimit)
+        return static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(x);
+}
+
+} // namespace
+
 Region::Region(const Math::PolygonBag& polygons, float value) : polygons_(polygons), value_(value) {}
+
+Region::Region(double firstTime, double lastTime, double lowFrequency, double highFrequency, float value)
+    : value_(value)
+{
+    const Math::PolygonBag::Loop loop{{firstTime, highFrequency},
+                                      {firstTime, lowFrequency},
+                                      {lastTime, lowFrequency},
+                                      {lastTime, highFrequency},
+                                      {firstTime, highFrequency}};
+    polygons_.AddPolygon(loop);
+}
+
+Region::Bounds Region::GetBounds() const
+{
+    Bounds bounds;
+    bounds.time = GetTimeBounds();
+    if (!bounds.time.IsEmpty())
+        bounds.frequency = polygons_.GetBoundsY();
+    return bounds;
+}
+
+value_range<int64_t> Region::GetTimeBounds() const
+{
+    const value_range<double>& x = polygons_.GetBoundsX();
+    if (x.IsEmpty() || polygons_.GetBoundsY().IsEmpty())
+        return {1, 0};
+    return {ToFrames(std::floor(x.first)), ToFrames(std::ceil(x.last))};
+}
+
+uint64_t Region::GetTimeSpan() const
+{
+    const value_range<int64_t> time = GetTimeBounds();
+    if (time.IsEmpty())
+        return 0;
+    return static_cast<uint64_t>(time.last) - static_cast<uint64_t>(time.first);
+}
+
+bool Region::IsSingleRectangle() const
+{
+    return polygons_.GetPolygonCount() == 1 && polygons_.IsRectangle(0);
+}
 
 bool Region::IsFullBand(float sampleRate) const
 {

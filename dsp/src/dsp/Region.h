@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace Util {
 class DataStream;
@@ -19,8 +20,17 @@ class Region {
 public:
     static constexpr uint32_t kStreamMagic = 0x00A7EA00u;
 
+    // Time bounds in whole frames and the frequency range of the bag's outer loops.
+    struct Bounds {
+        value_range<int64_t> time{1, 0};
+        value_range<double> frequency{1.0, 0.0};
+    };
+
     Region() = default;
+    explicit Region(float value) : value_(value) {}
     Region(const Math::PolygonBag& polygons, float value);
+    // One rectangle, its loop counter-clockwise from the top-left corner.
+    Region(double firstTime, double lastTime, double lowFrequency, double highFrequency, float value);
 
     float GetValue() const { return value_; }
     void SetValue(float value) { value_ = value; }
@@ -28,6 +38,18 @@ public:
     const std::vector<Math::PolygonBag::EdgeLoop>& GetEdgeLoops() const { return polygons_.GetEdgeLoops(); }
     const std::vector<Math::PolygonBag::Polygon>& GetPolygons() const { return polygons_.GetPolygons(); }
     bool IsEmpty() const { return polygons_.IsEmpty(); }
+    bool HasPolygons() const { return !polygons_.IsEmpty(); }
+    // Replaces the whole bag, its bounds with it.
+    void SetPolygonBag(Math::PolygonBag polygons) { polygons_ = std::move(polygons); }
+
+    // Time from the floor of the lowest to the ceiling of the highest x, and the y
+    // range; both empty when the region holds no points.
+    Bounds GetBounds() const;
+    value_range<int64_t> GetTimeBounds() const;
+    // Last minus first of the time bounds; 0 when empty.
+    uint64_t GetTimeSpan() const;
+    // Exactly one polygon with one loop, and that loop a rectangle.
+    bool IsSingleRectangle() const;
 
     // Writes the region stream in the stream's byte order; false when the stream
     // fails part way (what was written stays written).

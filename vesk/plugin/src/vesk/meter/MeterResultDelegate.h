@@ -4,6 +4,7 @@
 #include "vesk/meter/MeterResultDelegateBase.h"
 #include "vesk/meter/MeterResultManager.h"
 
+#include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/CriticalSection.h"
 #include "kvbase/util/RealTime.h"
 
@@ -96,9 +97,10 @@ public:
     }
 
     // Takes a result when one is due, lets fill write its payload (fill(T&)) and
-    // publishes it. Audio thread, under the processing lock; real-time safe.
+    // publishes it, stamped at the in-block offset when one is given. Audio thread,
+    // under the processing lock; real-time safe.
     template <typename Fill>
-    void Update(Fill&& fill) KV_REALTIME
+    void Update(Fill&& fill, checked_value<uint32_t> inBlockOffset = {}) KV_REALTIME
     {
         if (!IsDue())
             return;
@@ -106,7 +108,7 @@ public:
         if (result == nullptr)
             return;
         fill(*result);
-        manager_->PublishResult(result, 0, false);
+        manager_->PublishResult(result, inBlockOffset.ValueOr(0), inBlockOffset.IsValid());
     }
 
     // Whether this update takes a result: someone subscribes and the publish

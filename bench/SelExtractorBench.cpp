@@ -1,0 +1,148 @@
+// The selection extractor rendering 60 s of stereo at 44.1 kHz through a four-span
+// lasso (data built from the region, then blocks of 512 as the pool rendering runs
+// it), beside a bare FFTW3f overlap-add STFT of the same N (2048) and hop (256)
+// doing only window, transform, inverse and overlap-add. Goals: at most 0.2 s on one
+// core, within 1.3 x the bare STFT.
+
+#include "dsp/ReferenceElementHost.h"
+#include "dsp/Region.h"
+#include "dsp/SelExtractor.h"
+
+#include "support/MedianReporter.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr size_t kFrames = size_t(60) * kRate;
+constexpr uint32_t kBlock = 512;
+constexpr int kN = 2048;
+constexpr int kHop = 256;
+
+using Signal = std::vector<std::vector<float>>;
+
+const Signal& Input()
+{
+    static const Signal x = [] {
+        Signal s(2, std::vector<float>(kFrames));
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < kFrames; ++i)
+                s[c][i] = float(0.3 * std::sin(0.0371 * double(i) + double(c)) + 0.2 * std::sin(0.53 * double(i)));
+        return s;
+    }();
+    return x;
+}
+
+// A comb drawn with the lasso: a spine over the first half second and four slanted
+// teeth to the end, so every later column crosses eight edges (four spans).
+std::shared_ptr<const DSP::Region> FourSpanLasso()
+{
+    const double spine = 0.5 * kRate, end = double(kFrames);
+    Math::PolygonBag::Loop loop;
+    loop.push_back({0.0, 200.0});
+    for (int k = 0; k < 4; ++k) {
+        const double low = 200.0 + 3000.0 * k, high = low + 1500.0;
+        loop.push_back({end, low + 50.0});
+        loop.push_back({end, high});
+        if (k < 3) {
+            loop.push_back({spine, high - 20.0});
+            loop.push_back({spine, low + 3000.0});
+        }
+    }
+    loop.push_back({0.0, 200.0 + 3000.0 * 3 + 1500.0});
+    loop.push_back(loop.front());
+    return std::make_shared<const DSP::Region>(Math::PolygonBag({{0, {}}}, {loop}), 0.0f);
+}
+
+void Extractor(benchmark::State& state)
+{
+    const auto region = FourSpanLasso();
+    Signal y = Input();
+    for (auto _ : state) {
+        state.PauseTiming();
+        y = Input();
+        state.ResumeTiming();
+        DSP::ReferenceElementHost host;
+        auto data = std::make_shared<const DSP::SelExtractor::SelExtractorData>(region, kFrames, kRate, 0.0f);
+        DSP::SelExtractor::SelExtractor extractor(&host, kRate, 1, data);
+        for (size_t done = 0; done < kFrames; done += kBlock) {
+            const uint32_t n = uint32_t(std::min<size_t>(kBlock, kFrames - done));
+            float* channels[2] = {y[0].data() + done, y[1].data() + done};
+            extractor.ProcessMainBus(n, channels);
+        }
+        benchmark::DoNotOptimize(y[0].data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Frames of N every H: window, forward, inverse, window, overlap-add; nothing else.
+void BareFftwStft(benchmark::State& state)
+{
+    float* frame = fftwf_alloc_real(kN);
+    fftwf_complex* spectrum = fftwf_alloc_complex(kN / 2 + 1);
+    fftwf_plan forward = fftwf_plan_dft_r2c_1d(kN, frame, spectrum, FFTW_MEASURE);
+    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(kN, spectrum, frame, FFTW_MEASURE | FFTW_DESTROY_INPUT);
+    std::vector<float> window(kN);
+    for (int i = 0; i < kN; ++i)
+        window[size_t(i)] = float(0.42 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 0.5) / kN) +
+                                  0.08 * std::cos(4.0 * std::numbers::pi * (i + 0.5) / kN));
+    const Signal& x = Input();
+    Signal y(2, std::vector<float>(kFrames + kN));
+    for (auto _ : state) {
+        for (size_t c = 0; c < 2; ++c) {
+            std::fill(y[c].begin(), y[c].end(), 0.0f);
+            for (size_t start = 0; start + kN <= kFrames; start += kHop) {
+                const float* in = x[c].data() + start;
+                for (int i = 0; i < kN; ++i)
+                    frame[i] = in[i] * window[size_t(i)];
+                fftwf_execute(forward);
+                fftwf_execute(inverse);
+                float* out = y[c].data() + start;
+                for (int i = 0; i < kN; ++i)
+                    out[i] += frame[i] * window[size_t(i)];
+            }
+        }
+        benchmark::DoNotOptimize(y[0].data());
+        benchmark::ClobberMemory();
+    }
+    fftwf_destroy_plan(forward);
+    fftwf_destroy_plan(inverse);
+    fftwf_free(frame);
+    fftwf_free(spectrum);
+}
+
+void PrintSummary(const Bench::MedianReporter& r)
+{
+    const double ours = r.Median("Extractor", ""), bare = r.Median("BareFftwStft", "");
+    if (ours == 0 || bare == 0)
+        return; // filtered out
+    std::printf("\nSelection extractor, 60 s stereo at 44.1 kHz, four-span lasso, N %d, hop %d (median CPU ms)\n", kN,
+                kHop);
+    const DSP::SelExtractor::SelExtractorData data(FourSpanLasso(), kFrames, kRate, 0.0f);
+    std::printf("spans at the middle frame: %zu\n", data.frames[data.frames.size() / 2].spans.size());
+    std::printf("%12s %12s %12s %14s %14s\n", "extractor", "bare STFT", "ratio", "<= 200 ms", "<= 1.3 x");
+    std::printf("%12.1f %12.1f %12.3f %14s %14s\n", ours, bare, ours / bare, ours <= 200.0 ? "yes" : "NO",
+                ours <= 1.3 * bare ? "yes" : "NO");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (auto [name, function] : {std::pair{"Extractor", &Extractor}, std::pair{"BareFftwStft", &BareFftwStft}})
+        benchmark::RegisterBenchmark(name, function)
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    return Bench::RunWithSummary(argc, argv, PrintSummary);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "kvbase/util/RealTime.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace DSP {
+
+// A cascade of second-order sections in double precision whose coefficients change
+// without a click: the new filter runs from silence beside the old one for 20 ms,
+// then the output fades from the old filter to the new one over another 20 ms. Both
+// filters run in one pass as two lanes of paired coefficients and states, so a
+// change costs neither an allocation nor a second pass.
+//
+// Coefficients per section: b0, b1, b2, a0, a1, a2, each section divided by its a0
+// (a section with a0 = 0 is kept as given). A set handed in while a change is under
+// way waits until that change has finished; a newer set replaces a waiting one.
+class SmoothIIRFilter {
+public:
+    static constexpr uint32_t kOrder = 2;
+    static constexpr uint32_t kCoefficientsPerSection = 2 * kOrder + 2;
+
+    // Only order 2 is supported (std::invalid_argument otherwise). Null coefficients
+    // make every section pass its input. Allocates; configuration thread.
+    SmoothIIRFilter(float sampleRate, uint32_t order, const double* coefficients, uint32_t sectionCount);
+    SmoothIIRFilter(const SmoothIIRFilter&) = delete;
+    SmoothIIRFilter& operator=(const SmoothIIRFilter&) = delete;
+
+    // sections x 6 doubles, or null for pass-through sections. Any thread, one at a
+    // time; allocates nothing. From a thread other than the processing one it may
+    // wait while the processing thread copies the previous set (a few dozen doubles),
+    // never the other way round.
+    void SetCoefficients(const double* coefficients);
+
+    // In place. Processing thread; real-time safe.
+    void ProcessBlock(uint32_t count, double* samples) KV_REALTIME;
+    // Processing thread; real-time safe.
+    double ProcessSample(double x) KV_REALTIME;
+
+    // Drops the old filter and all filter memory and ends a change under way; the
+    // newest coefficients apply afresh from the next sample. Processing thread;
+    // real-time safe.
+    void Reset() KV_REALTIME;
+
+    uint32_t GetSectionCount() const { return sectionCount_; }
+    float GetSampleRate() const { return sampleRate_; }
+    // Crossfade position: 1 when no change is under way, -1 right after one began.
+    // Processing thread.
+    double GetPosition() const { return position_; }
+    double GetIncrement() const { return increment_; }
+    // The last set handed in, normalised. The thread that sets them.
+    const std::vector<double>& GetCurrentCoefficients() const { return current_; }
+
+private:
+    enum Handover : int { kEmpty, kWriting, kReady, kReading };
+
+    void TakeHandedOver();
+    void TakeOverPending();
+    // Each runs samples until the block ends or waiting coefficients are due and
+    // answers how many it ran.
+    template <uint32_t Sections>
+    uint32_t RunFixed(uint32_t count, double* samples);
+    uint32_t RunAny(uint32_t count, double* samples);
+
+    uint32_t sectionCount_;
+    uint32_t coefficientCount_;
+    // Pairs side by side: lane 0 the newest coefficients, lane 1 the previous ones.
+    std::vector<double> activePair_;
+    bool hasActive_ = false;
+    std::vector<double> pending_;
+    bool hasPending_ = false;
+    std::vector<double> current_;
+    // Per section w[n-1] of both lanes, then w[n-2] of both lanes.
+    std::vector<double> state_;
+    double position_ = 1.0;
+    double increment_;
+    float sampleRate_;
+    // Written by SetCoefficients, copied into pending_ by the processing thread.
+    std::vector<double> handedOver_;
+    std::atomic<int> handover_{kEmpty};
+};
+
+// The name the effects use.
+using CrossfadingBiquadCascade = SmoothIIRFilter;
+
+} // namespace DSP

@@ -1,0 +1,222 @@
+#include "vesk/effects/Reverb.h"
+
+#include "vesk/plugin/effects/EffectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+using DSP::Reverb::Reverb;
+using namespace EffectTest;
+
+constexpr float kRate = 44100.0f;
+
+enum Param : uint32_t { kPreDelay, kLowCutoff, kHighCutoff, kColor, kDecay, kDamping, kDiffusion, kWidth, kMix,
+                        kBypass, kSoloMute, kMode };
+
+std::vector<float> Noise(std::size_t frames, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    std::vector<float> out(frames);
+    for (float& v : out)
+        v = uniform(random);
+    return out;
+}
+
+// T60 from the backward-integrated energy of the impulse response: the slope of the
+// decay curve between -10 and -80 dB, extended to 60 dB.
+double SchroederT60(const std::vector<float>& left, const std::vector<float>& right, double rate)
+{
+    std::vector<double> energy(left.size());
+    double sum = 0.0;
+    for (std::size_t i = left.size(); i-- > 0;) {
+        sum += double(left[i]) * left[i] + double(right[i]) * right[i];
+        energy[i] = sum;
+    }
+    const double total = energy[0];
+    std::size_t start = 0;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < energy.size(); ++i) {
+        const double dB = 10.0 * std::log10(energy[i] / total);
+        if (start == 0 && dB <= -10.0)
+            start = i;
+        if (dB <= -80.0) {
+            end = i;
+            break;
+        }
+    }
+    if (start == 0 || end == 0)
+        return 0.0;
+    // Least-squares line through the curve between the two points.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double n = double(end - start + 1);
+    for (std::size_t i = start; i <= end; ++i) {
+        const double x = double(i) / rate;
+        const double y = 10.0 * std::log10(energy[i] / total);
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return -60.0 / slope;
+}
+
+TEST(ReverbTest, T60IsProportionalToDecayInEveryMode)
+{
+    double ratios[3][3];
+    for (uint32_t mode = 0; mode < 3; ++mode) {
+        const double decays[3] = {0.5, 1.5, 4.0};
+        for (int d = 0; d < 3; ++d) {
+            Host host;
+            Reverb element(&host, kRate, 1);
+            element.SetFloatParamValue(kProcessing, kDamping, 100.0f);
+            element.SetFloatParamValue(kProcessing, kColor, 50.0f);
+            element.SetFloatParamValue(kProcessing, kDecay, float(decays[d]));
+            element.SetEnumParamValue(kProcessing, kMode, mode);
+            element.MarkNotClean();
+            element.Reset(); // the glides start at their targets
+            const auto frames = std::size_t((decays[d] * 2.2 + 0.8) * kRate);
+            Channels channels(2, std::vector<float>(frames, 0.0f));
+            channels[0][0] = channels[1][0] = 1.0f;
+            RunBlocks(element, channels, 512);
+            const double t60 = SchroederT60(channels[0], channels[1], kRate);
+            ratios[mode][d] = t60 / decays[d];
+            std::printf("mode %u decay %.2f s: T60 %.3f s, T60 / Decay %.3f\n", mode, decays[d], t60,
+                        ratios[mode][d]);
+        }
+    }
+    const double reference = ratios[1][1];
+    for (auto& row : ratios) {
+        for (double ratio : row)
+            EXPECT_NEAR(ratio / reference, 1.0, 0.1);
+    }
+}
+
+TEST(ReverbTest, WidthZeroGivesIdenticalChannels)
+{
+    Host host;
+    Reverb element(&host, kRate, 1);
+    element.SetFloatParamValue(kProcessing, kWidth, 0.0f);
+    Channels channels{Noise(8192, 1), Noise(8192, 2)};
+    RunBlocks(element, channels, 256);
+    EXPECT_EQ(channels[0], channels[1]);
+    double energy = 0.0;
+    for (float v : channels[0])
+        energy += double(v) * v;
+    EXPECT_GT(energy, 1.0);
+}
+
+// Width 1 is compensated by -1.25 dB; 0.999 is not compensated at all.
+TEST(ReverbTest, WidthCompensationAppliesOnlyAtTheDetents)
+{
+    auto render = [](float width) {
+        Host host;
+        Reverb element(&host, kRate, 1);
+        element.SetFloatParamValue(kProcessing, kWidth, width);
+        Channels channels(2, std::vector<float>(4096, 0.0f));
+        channels[0][0] = 1.0f;
+        RunBlocks(element, channels, 256);
+        return channels;
+    };
+    const Channels compensated = render(1.0f);
+    const Channels plain = render(0.999f);
+    double a = 0.0, b = 0.0;
+    for (std::size_t i = 0; i < 4096; ++i) {
+        a += double(compensated[0][i]) * compensated[0][i];
+        b += double(plain[0][i]) * plain[0][i];
+    }
+    EXPECT_NEAR(10.0 * std::log10(a / b), -1.25, 0.02);
+}
+
+std::size_t FirstNonZero(const std::vector<float>& x)
+{
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::fabs(x[i]) > 1e-7f)
+            return i;
+    }
+    return x.size();
+}
+
+TEST(ReverbTest, PreDelayUpToTheRangeEndIsHonoured)
+{
+    auto onset = [](float ms) {
+        Host host;
+        Reverb element(&host, kRate, 1);
+        element.SetFloatParamValue(kProcessing, kPreDelay, ms);
+        Channels channels(2, std::vector<float>(20000, 0.0f));
+        channels[0][0] = channels[1][0] = 1.0f;
+        RunBlocks(element, channels, 256);
+        return FirstNonZero(channels[0]);
+    };
+    const std::size_t base = onset(0.0f); // one sample of pre-delay
+    EXPECT_EQ(onset(100.0f), base + 4410 - 1);
+    EXPECT_EQ(onset(200.0f), base + 8820 - 1);
+}
+
+TEST(ReverbTest, MixAndBypass)
+{
+    const std::vector<float> input = Noise(4096, 5);
+    struct Case {
+        float mix;
+        bool bypass;
+        bool unchanged;
+    };
+    for (const Case c : {Case{0.0f, false, true}, Case{100.0f, true, true}, Case{50.0f, false, false}}) {
+        Host host;
+        Reverb element(&host, kRate, 1);
+        element.SetFloatParamValue(kProcessing, kMix, c.mix);
+        element.SetBoolParamValue(kProcessing, kBypass, c.bypass);
+        Channels channels{input, input};
+        RunBlocks(element, channels, 256);
+        EXPECT_EQ(channels[0] == input, c.unchanged) << c.mix << " " << c.bypass;
+    }
+}
+
+// A mono element gets both wet channels in its one channel.
+TEST(ReverbTest, MonoSumsBothWetChannels)
+{
+    Host stereoHost;
+    Reverb stereo(&stereoHost, kRate, 1);
+    Host monoHost;
+    Reverb mono(&monoHost, kRate, 0);
+    Channels two(2, std::vector<float>(4096, 0.0f));
+    two[0][0] = two[1][0] = 1.0f;
+    Channels one(1, std::vector<float>(4096, 0.0f));
+    one[0][0] = 2.0f; // a mono input is halved too
+    RunBlocks(stereo, two, 256);
+    RunBlocks(mono, one, 256);
+    for (std::size_t i = 0; i < 4096; ++i)
+        ASSERT_NEAR(one[0][i], two[0][i] + two[1][i], 1e-6) << i;
+}
+
+// Switching Mode while the tail rings keeps it going (the newest samples stay), and
+// switching Bypass off clears it.
+TEST(ReverbTest, ModeKeepsTheTailAndBypassOffClearsIt)
+{
+    Host host;
+    Reverb element(&host, kRate, 1);
+    Channels channels(2, std::vector<float>(8192, 0.0f));
+    channels[0][0] = channels[1][0] = 1.0f;
+    RunBlocks(element, channels, 256);
+    auto energyOfNext = [&](std::size_t frames) {
+        Channels silence(2, std::vector<float>(frames, 0.0f));
+        RunBlocks(element, silence, 256);
+        double e = 0.0;
+        for (float v : silence[0])
+            e += double(v) * v;
+        return e;
+    };
+    element.SetEnumParamValue(kProcessing, kMode, Reverb::kLargePlate);
+    EXPECT_GT(energyOfNext(2048), 1e-4);
+    element.SetBoolParamValue(kProcessing, kBypass, true);
+    element.SetBoolParamValue(kProcessing, kBypass, false);
+    EXPECT_LT(energyOfNext(2048), 1e-12); // what is left is the tanks' anti-denormal offset
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "vesk/effects/ReverseDelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using DSP::Delay::ReverseDelayLine;
+
+TEST(ReverseDelayLineTest, ConstantInputStaysConstantOnceFilled)
+{
+    for (const uint32_t fade : {1u, 2u, 20u, 64u}) {
+        ReverseDelayLine line(100, fade);
+        for (int i = 0; i < 6000; ++i) {
+            const float y = line.ProcessSample(1.0f);
+            if (i >= 3000) {
+                ASSERT_NEAR(y, 1.0f, 1e-6f) << "fade " << fade << " at " << i;
+            }
+        }
+    }
+}
+
+// Outside crossfades the head runs backwards: a rising ramp comes out falling by one per
+// sample within each chunk.
+TEST(ReverseDelayLineTest, ARampComesOutBackwardsWithinEachChunk)
+{
+    ReverseDelayLine line(100, 16);
+    float previous = 0.0f;
+    bool previousSteady = false;
+    int steadyPairs = 0;
+    // Long enough for a head that drifted by a sample per chunk to cross the write index.
+    for (int i = 0; i < 200000; ++i) {
+        if (i == 100000)
+            line.SetTargetLength(60);
+        const bool steady = !line.IsCrossfading();
+        const float y = line.ProcessSample(float(i));
+        if (i > 3000 && steady && previousSteady) {
+            ASSERT_EQ(y, previous - 1.0f) << i;
+            ++steadyPairs;
+        }
+        previous = y;
+        previousSteady = steady;
+    }
+    EXPECT_GT(steadyPairs, 100000);
+}
+
+TEST(ReverseDelayLineTest, ATargetChangeOf100TakesHundredSamplesOutsideCrossfades)
+{
+    for (const int step : {100, -100}) {
+        ReverseDelayLine line(400, 20);
+        line.SetTargetLength(200);
+        for (int i = 0; i < 5000; ++i)
+            line.ProcessSample(0.5f);
+        ASSERT_EQ(line.GetLength(), 200u);
+        line.SetTargetLength(uint32_t(200 + step));
+        int outside = 0;
+        int total = 0;
+        while (line.GetLength() != uint32_t(200 + step) && total < 10000) {
+            outside += line.IsCrossfading() ? 0 : 1;
+            line.ProcessSample(0.5f);
+            ++total;
+        }
+        EXPECT_EQ(outside, 100) << step;
+    }
+}
+
+TEST(ReverseDelayLineTest, StartsWithACrossfadeAndFadesTheInputIn)
+{
+    const uint32_t n = 8;
+    ReverseDelayLine line(50, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(line.IsCrossfading()) << i;
+        line.ProcessSample(1.0f);
+    }
+    EXPECT_FALSE(line.IsCrossfading());
+    // The fade-in is the Hann ramp: after a reset, write n ones and read them back later.
+    line.Reset();
+    std::vector<float> out;
+    for (int i = 0; i < 2000; ++i)
+        out.push_back(line.ProcessSample(1.0f));
+    bool sawRamp = false;
+    for (float v : out)
+        sawRamp = sawRamp || (v > 0.01f && v < 0.99f);
+    EXPECT_TRUE(sawRamp);
+}
+
+// Without a fade nothing is faded in (no table to read) and no crossfade ever starts.
+TEST(ReverseDelayLineTest, FadeLengthZeroNeverCrossfades)
+{
+    ReverseDelayLine line(64, 0);
+    bool one = false;
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_FALSE(line.IsCrossfading());
+        const float y = line.ProcessSample(1.0f);
+        ASSERT_TRUE(y == 0.0f || y == 1.0f);
+        one = one || y == 1.0f;
+    }
+    EXPECT_TRUE(one);
+    line.Reset();
+    EXPECT_EQ(line.ProcessSample(1.0f), 0.0f);
+}
+
+// Lengths beyond the construction values are clamped to them, so the heads stay inside
+// the ring and the fade table is never rebuilt larger.
+TEST(ReverseDelayLineTest, LengthsAboveTheConstructionValuesAreClamped)
+{
+    ReverseDelayLine line(100, 20);
+    line.SetTargetLength(100000);
+    line.SetFadeLength(5000);
+    EXPECT_EQ(line.GetTargetLength(), 100u);
+    EXPECT_EQ(line.GetFadeLength(), 20u);
+    line.SetFadeLength(0);
+    line.SetFadeLength(7);
+    EXPECT_EQ(line.GetFadeLength(), 7u);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(std::isfinite(line.ProcessSample(1.0f)));
+    ReverseDelayLine empty(0, 0);
+    EXPECT_EQ(empty.ProcessSample(1.0f), 0.0f);
+}
+
+} // namespace

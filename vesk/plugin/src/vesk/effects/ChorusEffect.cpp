@@ -1,0 +1,119 @@
+#include "vesk/effects/ChorusEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DSP::ChorusEffect {
+
+namespace {
+
+constexpr float kMaxDelayMs = 70.0f;
+constexpr float kMaxDepth = 100.0f;
+constexpr double kDepthMsAtFull = 3.0;
+
+} // namespace
+
+ChorusEffect::ChorusEffect(ElementHost* host, float sampleRate, uint32_t channelFormat)
+    : ElementDispatcher(host, String("ChorusEffect"), sampleRate, channelFormat, 0, 0, 1),
+      // The largest delay plus the largest swing, with a tenth to spare on the delay.
+      ringLength_(uint32_t(std::round((kMaxDepth * kDepthMsAtFull / 100.0 + kMaxDelayMs * 1.1) * 0.001 *
+                                      double(sampleRate)))),
+      rings_(GetChannelCount(), std::vector<float>(ringLength_, 0.0f)),
+      interpolator_(8192),
+      feedbackStates_(GetChannelCount(), 0.0f)
+{
+    lfo_.sampleRate = sampleRate;
+    interpolator_.Design(8, 1, 1, false);
+    RegisterFloatParam(0, String("Delay"), {4.0f, kMaxDelayMs}, 4.0f, &delay_, &ChorusEffect::OnDelayChanged, nullptr);
+    RegisterFloatParam(1, String("Depth"), {0.0f, kMaxDepth}, 75.0f, &depth_, &ChorusEffect::OnDepthChanged, nullptr)
+        .SetHostKind(26);
+    RegisterFloatParam(2, String("Rate"), {0.1f, 5.0f}, 1.2f, &rate_, &ChorusEffect::OnRateChanged, nullptr)
+        .SetHostKind(15);
+    RegisterFloatParam(3, String("Width"), {0.0f, 100.0f}, 100.0f, &width_, &ChorusEffect::OnWidthChanged, nullptr);
+    RegisterFloatParam(4, String("Feedback"), {-99.0f, 99.0f}, 0.0f, &feedback_, &ChorusEffect::OnFeedbackChanged,
+                       nullptr);
+    RegisterBoolParam(5, String("Bypass"), false, &bypass_, nullptr, nullptr);
+    FinishParamRegistration();
+    const double coefficient = SmoothingCoefficient(0.05, sampleRate);
+    delaySamples_.coefficient = depthSamples_.coefficient = coefficient;
+    widthCos_.coefficient = widthSin_.coefficient = feedbackGain_.coefficient = float(coefficient);
+}
+
+ChorusEffect::~ChorusEffect() = default;
+
+void ChorusEffect::OnDelayChanged(float ms) { delaySamples_.SetTarget(double(GetSampleRate()) * ms * 0.001); }
+
+void ChorusEffect::OnDepthChanged(float depth)
+{
+    depthSamples_.SetTarget(double(GetSampleRate()) * depth * 0.01 * kDepthMsAtFull * 0.001);
+}
+
+void ChorusEffect::OnRateChanged(float hz)
+{
+    lfo_.k = 2.0 * std::sin(std::numbers::pi * double(hz) / double(lfo_.sampleRate));
+}
+
+void ChorusEffect::OnWidthChanged(float width)
+{
+    const double angle = std::numbers::pi * double(width) / 100.0;
+    widthCos_.SetTarget(float(std::cos(angle)));
+    widthSin_.SetTarget(float(std::sin(angle)));
+}
+
+void ChorusEffect::OnFeedbackChanged(float feedback) { feedbackGain_.SetTarget(feedback * 0.01f); }
+
+void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
+{
+    const uint32_t channelCount = GetChannelCount();
+    if (channelCount > 2 || bypass_)
+        return;
+    const int length = int(ringLength_);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double delay = delaySamples_.Step();
+        const double depth = depthSamples_.Step();
+        const double cosW = widthCos_.Step();
+        const double sinW = widthSin_.Step();
+        const float feedback = feedbackGain_.Step();
+
+        const double modulators[2] = {lfo_.s, sinW * lfo_.c + cosW * lfo_.s};
+        lfo_.c -= lfo_.k * lfo_.s;
+        lfo_.s += lfo_.k * lfo_.c;
+
+        for (uint32_t j = 0; j < channelCount; ++j) {
+            std::vector<float>& ring = rings_[j];
+            const double e = modulators[j] * depth + delay;
+            double position = double(writeIndex_);
+            if (double(writeIndex_) <= e)
+                position += double(length);
+            const float read = interpolator_.Interpolate(ring.data(), length, position - e);
+            const float x = channels[j][i];
+            float written = x + feedbackStates_[j] * feedback;
+            if (std::fabs(written) < 1e-10f)
+                written = 0.0f;
+            ring[writeIndex_] = written;
+            const float out = (x + read) * 0.5f;
+            feedbackStates_[j] = out;
+            channels[j][i] = out;
+        }
+        if (++writeIndex_ >= ringLength_)
+            writeIndex_ = 0;
+    }
+}
+
+void ChorusEffect::OnReset()
+{
+    for (auto& ring : rings_)
+        std::fill(ring.begin(), ring.end(), 0.0f);
+    lfo_.c = 1.0;
+    lfo_.s = 0.0;
+    writeIndex_ = 0;
+    std::fill(feedbackStates_.begin(), feedbackStates_.end(), 0.0f);
+    delaySamples_.Snap();
+    depthSamples_.Snap();
+    widthCos_.Snap();
+    widthSin_.Snap();
+    feedbackGain_.Snap();
+}
+
+} // namespace DSP::ChorusEffect

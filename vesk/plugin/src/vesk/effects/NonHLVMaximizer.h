@@ -1,0 +1,107 @@
+#pragma once
+
+#include "dsp/BufferProfiler.h"
+#include "dsp/ElementDispatcher.h"
+#include "dsp/FalloffProcessor.h"
+#include "dsp/HoldReleaseFollower.h"
+#include "dsp/SmoothedValue.h"
+
+#include "vesk/meter/MeterResultDelegate.h"
+#include "vesk/meter/MeterResults.h"
+
+#include <memory>
+#include <vector>
+
+namespace DSP::Shared::NonHLVMaximizer {
+
+// The maximizer's limiter: a per-channel (optionally linked) gain from a peak envelope
+// against the threshold, as a 20:1 "Soft" compressor or a "Hard" look-ahead brick wall,
+// with make-up gain that maps the threshold onto the margin; publishes level and gain
+// reduction meter streams. Change callbacks, the latency hook and ProcessAudio run on
+// the processing side under the processing lock, real-time safe.
+class NonHLVMaximizer : public ElementDispatcher {
+public:
+    enum Mode : uint32_t { kSoft, kHard };
+    enum Param : uint32_t {
+        kThreshold,
+        kMargin,
+        kAttack,
+        kRelease,
+        kZeroLatency,
+        kStereoLink,
+        kMode,
+        kMakeupSmoothing
+    };
+
+    static constexpr const char* kTraceStream = "Maximizer Gain Reduction Trace Stream";
+    static constexpr const char* kLevelStream = "Maximizer Level Value Stream";
+    static constexpr const char* kLevelPeakStream = "Maximizer Level Peak Hold Value Stream";
+    static constexpr const char* kGainStream = "Maximizer Gain Reduction Value Stream";
+    static constexpr const char* kGainPeakStream = "Maximizer Gain Reduction Peak Hold Value Stream";
+
+    // While the element set is being built.
+    NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t channelFormat, bool zeroLatency);
+    ~NonHLVMaximizer() override;
+
+    void OnThresholdChanged(float dB);
+    void OnMarginChanged(float dB);
+    void OnAttackChanged(float ms);
+    void OnReleaseChanged(float ms);
+    void OnZeroLatencyChanged(bool on);
+    void OnModeChanged(uint32_t mode);
+    void OnMakeupSmoothingChanged(float seconds);
+
+    // The look-ahead in frames.
+    uint32_t GetLookAhead() const { return lookAhead_; }
+    float GetMakeupTarget() const { return makeup_.target; }
+    float GetAttackCoefficient() const { return attack_; }
+    float GetHardAttackCoefficient() const { return hardAttack_; }
+    const HoldReleaseFollower& GetLevelFollower() const { return levelFollower_; }
+    const HoldReleaseFollower& GetGainFollower() const { return gainFollower_; }
+    float GetGain(uint32_t channel) const { return gains_[channel]; }
+
+protected:
+    int32_t OnGetLatency(int32_t side) override;
+    void OnReset() override;
+    void ProcessAudio(uint32_t frames, float** channels) KV_REALTIME override;
+
+private:
+    float ComputeGain(uint32_t channel) KV_REALTIME;
+    void FeedMeters(float level, float gain, uint32_t offset) KV_REALTIME;
+    void UpdateMakeupTarget();
+
+    BufferProfiler profiler_;
+    bool zeroLatency_;
+    bool stereoLink_ = true;
+    uint32_t mode_ = kHard;
+    float makeupSmoothing_ = 0.0f;
+    float threshold_ = 0.0f;
+    float margin_ = 0.0f;
+    float attackMs_ = 100.0f;
+    float releaseMs_ = 100.0f;
+    HoldReleaseFollower levelFollower_;
+    HoldReleaseFollower gainFollower_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::TraceResult>> traceStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> levelStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> levelPeakStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> gainStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> gainPeakStream_;
+    std::vector<const float*> inputCopies_;
+    float attack_ = 0.0f;
+    float release_ = 0.0f;
+    float hardAttack_ = 0.0f;
+    SmoothedValue makeup_;
+    SmoothedValue thresholdGain_;
+    std::vector<float> envelopes_;
+    std::vector<float> gains_;
+    std::vector<std::vector<float>> audioRings_;
+    std::vector<std::vector<float>> gainRings_;
+    std::vector<uint32_t> ringIndices_;
+    float envelopeDecay_;
+    std::vector<float> inputs_;
+    uint32_t lookAhead_;
+    std::unique_ptr<FalloffProcessor> gainFalloff_;
+    std::unique_ptr<FalloffProcessor> levelFalloff_;
+};
+
+} // namespace DSP::Shared::NonHLVMaximizer

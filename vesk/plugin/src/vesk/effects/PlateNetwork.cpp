@@ -1,0 +1,210 @@
+#include "vesk/effects/PlateNetwork.h"
+
+#include "dsp/FilterDesign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DSP::Reverb {
+
+namespace {
+
+// Milliseconds at size 1: the published plate's sample counts at its 29761 Hz rate.
+constexpr double kInputDiffuserMs[4] = {4.7713451, 3.5953093, 12.734787, 9.3074827};
+constexpr double kDecayDiffuserMs[2] = {22.579885, 30.509727};
+constexpr double kTappedAllpassMs[2] = {60.48184, 89.244316};
+constexpr double kTappedAllpassTapsMs[2][2] = {{6.28, 41.26}, {6.28, 11.26}};
+constexpr double kFirstDelayMs[2] = {149.62535, 141.69551};
+constexpr double kFirstDelayTapsMs[2][3] = {{66.87, 11.86, 121.87}, {8.94, 99.93, 70.93}};
+constexpr double kSecondDelayMs[2] = {124.9958, 106.28003};
+constexpr double kSecondDelayTapsMs[2][2] = {{35.82, 89.82}, {67.07, 4.07}};
+
+constexpr double kMaxPreDelayMs = 200.0;
+// 10^-1.5: the decay gain reaches it over one tank loop per decay time.
+constexpr double kDecayFloor = 0.031622776601683794;
+constexpr double kDampingCorner = 6000.0;
+constexpr double kBassCorner = 150.0;
+
+uint32_t RoundedSamples(double ms, double rate, double size)
+{
+    return uint32_t(std::max(0.0, std::round(ms * 0.001 * rate * size)));
+}
+
+double DecayPower(double exponentNumerator, double denominator)
+{
+    return denominator == 0.0 ? 0.0 : std::pow(kDecayFloor, exponentNumerator / denominator);
+}
+
+} // namespace
+
+PlateNetwork::PlateNetwork(float sampleRate)
+    : sampleRate_(sampleRate),
+      inputFilter_(std::make_unique<SmoothIIRFilter>(sampleRate, 2, nullptr, 1)),
+      // The longest pre-delay fits: the ring holds the range end itself.
+      preDelay_(RoundedSamples(kMaxPreDelayMs, sampleRate, 1.0), 128),
+      inputDiffusers_{TappedDelayLine(Samples(kInputDiffuserMs[0], kMaxSize)),
+                      TappedDelayLine(Samples(kInputDiffuserMs[1], kMaxSize)),
+                      TappedDelayLine(Samples(kInputDiffuserMs[2], kMaxSize)),
+                      TappedDelayLine(Samples(kInputDiffuserMs[3], kMaxSize))},
+      decayDiffusers_{TappedDelayLine(Samples(kDecayDiffuserMs[0], kMaxSize)),
+                      TappedDelayLine(Samples(kDecayDiffuserMs[1], kMaxSize))},
+      tappedAllpasses_{TappedDelayLine(Samples(kTappedAllpassMs[0], kMaxSize)),
+                       TappedDelayLine(Samples(kTappedAllpassMs[1], kMaxSize))},
+      firstDelays_{TappedDelayLine(Samples(kFirstDelayMs[0], kMaxSize)),
+                   TappedDelayLine(Samples(kFirstDelayMs[1], kMaxSize))},
+      secondDelays_{TappedDelayLine(Samples(kSecondDelayMs[0], kMaxSize)),
+                    TappedDelayLine(Samples(kSecondDelayMs[1], kMaxSize))}
+{
+    decayGain_.coefficient = float(SmoothingCoefficient(0.05, sampleRate));
+    for (auto& filter : damping_)
+        filter = std::make_unique<MultiChannelIIRFilter>(2, nullptr, 1, 1);
+    SetSize(1.0f);
+}
+
+uint32_t PlateNetwork::Samples(double ms, float size) const { return RoundedSamples(ms, sampleRate_, size); }
+
+uint32_t PlateNetwork::GetLineLength(int line) const
+{
+    const TappedDelayLine* lines[] = {&firstDelays_[0], &firstDelays_[1], &secondDelays_[0], &secondDelays_[1]};
+    return lines[line]->GetLength();
+}
+
+void PlateNetwork::SetPreDelay(uint32_t samples)
+{
+    if (samples == 0)
+        samples = 1;
+    if (samples > preDelay_.GetMaxDelay())
+        return;
+    preDelay_.SetDelay(samples);
+}
+
+void PlateNetwork::SetInputBand(double lowCutoff, double highCutoff)
+{
+    double high[4];
+    DesignHighpassOnePole(high, sampleRate_, lowCutoff, true);
+    double low[4] = {1.0, 0.0, 1.0, 0.0};
+    if (0.5 * sampleRate_ > highCutoff)
+        DesignLowpassOnePole(low, sampleRate_, highCutoff, true);
+    const double section[6] = {high[0] * low[0],
+                               high[0] * low[1] + high[1] * low[0],
+                               high[1] * low[1],
+                               high[2] * low[2],
+                               high[2] * low[3] + high[3] * low[2],
+                               high[3] * low[3]};
+    inputFilter_->SetCoefficients(section);
+}
+
+void PlateNetwork::SetInputDiffusion(float first, float second)
+{
+    inputDiffusers_[0].coefficient = inputDiffusers_[1].coefficient = first;
+    inputDiffusers_[2].coefficient = inputDiffusers_[3].coefficient = second;
+}
+
+void PlateNetwork::SetDecayDiffusion(float value)
+{
+    decayDiffusers_[0].coefficient = decayDiffusers_[1].coefficient = -value;
+}
+
+void PlateNetwork::SetSize(float s)
+{
+    for (int i = 0; i < 4; ++i)
+        inputDiffusers_[i].SetLength(Samples(kInputDiffuserMs[i], s));
+    for (int t = 0; t < 2; ++t) {
+        decayDiffusers_[t].SetLength(Samples(kDecayDiffuserMs[t], s));
+        tappedAllpasses_[t].SetLength(Samples(kTappedAllpassMs[t], s));
+        for (uint32_t k = 0; k < 2; ++k)
+            tappedAllpasses_[t].SetTap(k, Samples(kTappedAllpassTapsMs[t][k], s));
+        firstDelays_[t].SetLength(Samples(kFirstDelayMs[t], s));
+        for (uint32_t k = 0; k < 3; ++k)
+            firstDelays_[t].SetTap(k, Samples(kFirstDelayTapsMs[t][k], s));
+        secondDelays_[t].SetLength(Samples(kSecondDelayMs[t], s));
+        for (uint32_t k = 0; k < 2; ++k)
+            secondDelays_[t].SetTap(k, Samples(kSecondDelayTapsMs[t][k], s));
+    }
+}
+
+void PlateNetwork::UpdateDecay(double T, double b, double c)
+{
+    const double rate = sampleRate_;
+    const double L = 0.5 * double(firstDelays_[0].GetLength() + firstDelays_[1].GetLength() +
+                                  secondDelays_[0].GetLength() + secondDelays_[1].GetLength());
+    const double g = DecayPower(L, rate * T);
+    decayGain_.SetTarget(float(g));
+    const float diffusion2 = float(std::clamp(g + 0.15, 0.25, 0.5));
+    tappedAllpasses_[0].coefficient = tappedAllpasses_[1].coefficient = diffusion2;
+
+    // Highs: a one-pole low-pass whose extra loss at 6 kHz gives the damped decay.
+    double C = 0.0;
+    const double gh = DecayPower(L, rate * T * c);
+    const double B = g > 0.0 ? gh / g : 1.0;
+    if (B < 1.0) {
+        const double B2 = B * B;
+        const double G = std::max(1.0, (1.0 - std::cos(2.0 * std::numbers::pi * kDampingCorner / rate) * B2) / (1.0 - B2));
+        C = std::clamp(G - std::sqrt(G * G - 1.0), 0.0, 0.999999);
+    }
+    // Lows: a first-order shelf at 150 Hz whose DC gain is gl / g.
+    const double gl = DecayPower(L, T * b * rate);
+    double K = 2.0 * std::numbers::pi * kBassCorner / rate;
+    K = (1.0 - K) / (1.0 + K);
+    const double D = g > 0.0 ? (1.0 - K) * (gl / g - 1.0) * 0.5 : 0.0;
+    const double section[6] = {(1.0 + D) * (1.0 - C), (D - K) * (1.0 - C), 0.0, 1.0, -K - C, K * C};
+    for (auto& filter : damping_)
+        filter->SetCoefficients(section, true);
+}
+
+void PlateNetwork::FilterInput(uint32_t frames, double* samples) { inputFilter_->ProcessBlock(frames, samples); }
+
+float PlateNetwork::RunTank(int tank, float x, float g)
+{
+    float v = decayDiffusers_[tank].ProcessAllpass(x);
+    v = firstDelays_[tank].ProcessDelay(v) * g;
+    // A tiny alternating offset keeps the tank out of the denormal range.
+    v += counter_ < 0 ? -1e-10f : 1e-10f;
+    ++counter_;
+    v = damping_[tank]->ProcessSample(v);
+    v = tappedAllpasses_[tank].ProcessAllpass(v);
+    v = secondDelays_[tank].ProcessDelay(v) * g;
+    if (v > -1e-18f && v < 1e-18f)
+        v = 0.0f;
+    return v;
+}
+
+void PlateNetwork::ProcessSample(float x, float& left, float& right)
+{
+    float v = preDelay_.ProcessSample(x);
+    for (auto& diffuser : inputDiffusers_)
+        v = diffuser.ProcessAllpass(v);
+    const float g = decayGain_.Step();
+    const float into0 = v + tankOutputs_[1];
+    const float into1 = v + tankOutputs_[0];
+    tankOutputs_[0] = RunTank(0, into0, g);
+    tankOutputs_[1] = RunTank(1, into1, g);
+
+    left = 0.6f * (firstDelays_[1].Tap(0) + firstDelays_[1].Tap(1) - tappedAllpasses_[1].Tap(0) +
+                   secondDelays_[1].Tap(0) - firstDelays_[0].Tap(0) - tappedAllpasses_[0].Tap(0) -
+                   secondDelays_[0].Tap(0));
+    right = 0.6f * (firstDelays_[0].Tap(2) + firstDelays_[0].Tap(1) - tappedAllpasses_[0].Tap(1) +
+                    secondDelays_[0].Tap(1) - firstDelays_[1].Tap(2) - tappedAllpasses_[1].Tap(1) -
+                    secondDelays_[1].Tap(1));
+}
+
+void PlateNetwork::Reset()
+{
+    preDelay_.Clear();
+    inputFilter_->Reset();
+    tankOutputs_[0] = tankOutputs_[1] = 0.0f;
+    for (auto& line : inputDiffusers_)
+        line.Clear();
+    for (int t = 0; t < 2; ++t) {
+        decayDiffusers_[t].Clear();
+        tappedAllpasses_[t].Clear();
+        firstDelays_[t].Clear();
+        secondDelays_[t].Clear();
+        damping_[t]->Reset();
+    }
+    decayGain_.Snap();
+    counter_ = 0;
+}
+
+} // namespace DSP::Reverb

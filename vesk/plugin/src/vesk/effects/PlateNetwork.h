@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dsp/CrossfadeDelayLine.h"
+#include "dsp/MultiChannelIIRFilter.h"
+#include "dsp/SmoothIIRFilter.h"
+#include "dsp/SmoothedValue.h"
+
+#include "vesk/effects/TappedDelayLine.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace DSP::Reverb {
+
+// The figure-eight plate: input band filter, pre-delay, four input diffusers and two
+// cross-coupled decay tanks with damping, read out through fourteen taps. Line lengths
+// scale with the size factor; every ring is allocated for size 3. Built on the
+// configuration thread; the rest on the processing thread, real-time safe.
+class PlateNetwork {
+public:
+    static constexpr float kMaxSize = 3.0f;
+
+    explicit PlateNetwork(float sampleRate);
+    PlateNetwork(const PlateNetwork&) = delete;
+    PlateNetwork& operator=(const PlateNetwork&) = delete;
+
+    // Samples; 0 becomes 1; beyond the capacity ignored.
+    void SetPreDelay(uint32_t samples) KV_REALTIME;
+    uint32_t GetPreDelayCapacity() const { return preDelay_.GetMaxDelay(); }
+    void SetInputBand(double lowCutoff, double highCutoff) KV_REALTIME;
+    void SetInputDiffusion(float first, float second) KV_REALTIME;
+    void SetDecayDiffusion(float value) KV_REALTIME;
+    // Every line and tap to the lengths of size s.
+    void SetSize(float s) KV_REALTIME;
+    // Decay gain, damping and bass shelf for decay time T, bass ratio b, damping ratio c.
+    void UpdateDecay(double decayTime, double bassRatio, double dampingRatio) KV_REALTIME;
+
+    // The band-limited mono input, in place.
+    void FilterInput(uint32_t frames, double* samples) KV_REALTIME;
+    // One mono sample in, the two wet outputs out.
+    void ProcessSample(float x, float& left, float& right) KV_REALTIME;
+    void Reset() KV_REALTIME;
+
+    float GetDecayGainTarget() const { return decayGain_.target; }
+    uint32_t GetLineLength(int line) const;
+
+private:
+    uint32_t Samples(double ms, float size) const;
+    float RunTank(int tank, float x, float g) KV_REALTIME;
+
+    float sampleRate_;
+    std::unique_ptr<SmoothIIRFilter> inputFilter_;
+    CrossfadeDelayLine<float> preDelay_;
+    float tankOutputs_[2] = {0.0f, 0.0f};
+    TappedDelayLine inputDiffusers_[4];
+    TappedDelayLine decayDiffusers_[2];
+    TappedDelayLine tappedAllpasses_[2];
+    TappedDelayLine firstDelays_[2];
+    TappedDelayLine secondDelays_[2];
+    SmoothedValue decayGain_;
+    int8_t counter_ = 0;
+    std::unique_ptr<MultiChannelIIRFilter> damping_[2];
+};
+
+} // namespace DSP::Reverb

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "kvbase/util/RealTime.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace DSP::Delay {
+
+// Plays the recent past of a mono stream backwards in chunks: one read head runs
+// backwards through the ring while the input is written forwards; at the end of each
+// chunk a head two chunk-and-fade lengths further on is faded in with a Hann
+// crossfade. The chunk length glides one sample per sample towards its target.
+// Lengths are clamped to the construction values, for which everything is allocated.
+// Built on the configuration thread; the rest on the processing thread, real-time safe.
+class ReverseDelayLine {
+public:
+    ReverseDelayLine(uint32_t maxChunkLength, uint32_t fadeLength);
+    ReverseDelayLine(const ReverseDelayLine&) = delete;
+    ReverseDelayLine& operator=(const ReverseDelayLine&) = delete;
+    ReverseDelayLine(ReverseDelayLine&&) = default;
+    ReverseDelayLine& operator=(ReverseDelayLine&&) = default;
+
+    void SetTargetLength(uint32_t length) KV_REALTIME;
+    void SetFadeLength(uint32_t length) KV_REALTIME;
+    float ProcessSample(float x) KV_REALTIME;
+    void Reset() KV_REALTIME;
+
+    uint32_t GetLength() const { return length_; }
+    uint32_t GetTargetLength() const { return targetLength_; }
+    uint32_t GetFadeLength() const { return fadeLength_; }
+    bool IsCrossfading() const { return fadeCounter_ < fadeLength_; }
+
+private:
+    void BuildFade();
+
+    uint32_t maxChunk_;
+    uint32_t maxFade_;
+    std::vector<float> ring_;
+    uint32_t read_;
+    uint32_t write_ = 0;
+    std::vector<float> fade_;
+    uint32_t length_ = 0;
+    uint32_t targetLength_;
+    uint32_t fadeLength_;
+    uint32_t fadeCounter_ = 0;
+    bool startFadeIn_ = true;
+    uint32_t startFadePosition_ = 0;
+};
+
+} // namespace DSP::Delay

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "kvbase/util/RealTime.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace DSP::Reverb {
+
+// One ring of the plate: a delay or an all-pass with up to three output taps. The ring
+// is allocated once for the largest length; a new length keeps the newest samples
+// (growing puts silence behind the oldest, shrinking drops the oldest). Built on the
+// configuration thread; the rest on the processing thread, real-time safe.
+class TappedDelayLine {
+public:
+    static constexpr uint32_t kMaxTaps = 3;
+
+    explicit TappedDelayLine(uint32_t maxLength);
+    TappedDelayLine(const TappedDelayLine&) = delete;
+    TappedDelayLine& operator=(const TappedDelayLine&) = delete;
+    TappedDelayLine(TappedDelayLine&&) = default;
+    TappedDelayLine& operator=(TappedDelayLine&&) = default;
+
+    // Clamped to the allocation; taps are re-derived by SetTap.
+    void SetLength(uint32_t length) KV_REALTIME;
+    // A tap returning the input of delay samples before the newest written one.
+    void SetTap(uint32_t tap, uint32_t delay) KV_REALTIME;
+
+    // Writes x, answers the sample written length samples before.
+    float ProcessDelay(float x) KV_REALTIME
+    {
+        ring_[write_] = x;
+        Advance();
+        return ring_[write_];
+    }
+    // w = x + k v with v the ring at the write index (length + 1 samples back), stores w
+    // (0 below 1e-18), answers v - k w.
+    float ProcessAllpass(float x) KV_REALTIME
+    {
+        const float v = ring_[write_];
+        float w = x + coefficient * v;
+        if (w > -1e-18f && w < 1e-18f)
+            w = 0.0f;
+        ring_[write_] = w;
+        Advance();
+        return v - coefficient * w;
+    }
+    float Tap(uint32_t tap) const KV_REALTIME
+    {
+        uint32_t index = write_ + size_ - 1 - tapDelays_[tap];
+        if (index >= size_)
+            index -= size_;
+        return ring_[index];
+    }
+    void Clear() KV_REALTIME;
+
+    uint32_t GetLength() const { return size_ - 1; }
+
+    float coefficient = 0.0f;
+
+private:
+    void Advance()
+    {
+        if (++write_ >= size_)
+            write_ = 0;
+    }
+
+    std::vector<float> ring_;
+    uint32_t size_;
+    uint32_t write_ = 0;
+    uint32_t tapDelays_[kMaxTaps] = {0, 0, 0};
+};
+
+} // namespace DSP::Reverb
