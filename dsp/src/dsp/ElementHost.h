@@ -116,6 +116,9 @@ public:
     virtual void PerformEdit(Element* element, const String& paramName) = 0;
     virtual uint32_t GetPlayState() { return 0; }
     virtual checked_value<double> GetTempo() { return {}; }
+    // The engine changed parameter values by itself; the host should refresh its
+    // view of them. Nothing here; the standalone host marks its state dirty.
+    virtual void RequestUpdate() {}
     virtual void GetHostCycle(checked_value<bool>& flag, checked_value<double>& first, checked_value<double>& second)
     {
         flag = {};

@@ -4,11 +4,13 @@
 #include "vesk/controller/VeskController.h"
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/plugin/Plugin.h"
-#include "vesk/preset/PresetDSPSetInterface.h"
+#include "vesk/preset/PresetMetadata.h"
 #include "vesk/synth/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElement.h"
+
+#include "plugincore/preset/PresetDSPSetInterface.h"
 
 #include "dsp/MeterSet.h"
 #include "dsp/ReferenceElementHost.h"
@@ -136,13 +138,13 @@ TEST_F(VeskDSPSetTest, AnswersTheKeyPathsOfTheSynthElement)
     std::any holder = set->ValueForKey(String("Vesk Element"));
     auto* const* kvc = std::any_cast<Controller::KeyValueCoding*>(&holder);
     ASSERT_TRUE(kvc && *kvc);
-    std::set<String> expected;
+    const std::set<String> keys = (*kvc)->AllKeys();
+    EXPECT_EQ(keys.size(), 700u);
     for (int n = 0; n < 5; ++n) {
-        expected.insert(String("LFO%3_Rate").ArgInt(n));
-        expected.insert(String("LFO%3_RateSync").ArgInt(n));
-        expected.insert(String("LFO%3_Sync").ArgInt(n));
+        EXPECT_EQ(keys.count(String("LFO%3_Rate").ArgInt(n)), 1u);
+        EXPECT_EQ(keys.count(String("LFO%3_RateSync").ArgInt(n)), 1u);
+        EXPECT_EQ(keys.count(String("LFO%3_Sync").ArgInt(n)), 1u);
     }
-    EXPECT_EQ((*kvc)->AllKeys(), expected);
     EXPECT_FALSE(set->ValueForKey(String("Nobody")).has_value());
     EXPECT_EQ(set->AllKeys().count(String("Nobody")), 0u);
 }
@@ -174,8 +176,8 @@ TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
     EXPECT_EQ(data.canopy, c.GetCanopy());
     EXPECT_TRUE(data.maximizer && data.globalElement);
     for (const auto& pool : data.pools)
-        EXPECT_EQ(pool.playback.xfadeTable->GetEntryCount(), 176u);
-    EXPECT_EQ(data.preview.xfadeTable->GetEntryCount(), 176u);
+        EXPECT_EQ(pool.playback.xfadeTable->Size(), 176u);
+    EXPECT_EQ(data.preview.xfadeTable->Size(), 176u);
 
     EXPECT_EQ(c.GetVeskElement()->GetVersionNumbers(), (std::array<int32_t, 3>{2010, 363, 1}));
     EXPECT_EQ(c.GetVeskElement()->GetModRouting(), c.GetModRouting());
@@ -248,7 +250,7 @@ TEST_F(VeskDSPSetTest, RebuildsWhileNobodyElseHoldsTheOldObjects)
         set->Configure(rate, 1);
         set->ServiceUI();
         set->PollParameterChanges();
-        EXPECT_EQ(Contents().GetLFORateControllers()[2]->GetValue(), 1.0f);
+        EXPECT_EQ(Contents().GetLFORateControllers()[2]->GetValue(), 0.5f);
         EXPECT_EQ(Contents().GetDelayTimeRight()->GetValue(), 0.25f);
     }
 }
@@ -277,7 +279,7 @@ TEST_F(VeskDSPSetTest, AGestureHeldAcrossARateChangeEndsOnLiveParameters)
     // A knob that still shows an old controller reads a neutral value and edits nothing.
     EXPECT_EQ(lfo->GetValue(), 0.0f);
     lfo->SetValue(9.0f);
-    EXPECT_EQ(Contents().GetLFORateControllers()[1]->GetValue(), 1.0f);
+    EXPECT_EQ(Contents().GetLFORateControllers()[1]->GetValue(), 0.5f);
 
     lfoGesture.reset();
     delayGesture.reset();
@@ -317,7 +319,7 @@ TEST(VeskDSPSetPluginTest, BuildsOnThePluginsHost)
     const auto data = contents.GetSynthData();
     set.reset();
     EXPECT_EQ(data.use_count(), 1);
-    EXPECT_EQ(data->pools[0].playback.xfadeTable->GetEntryCount(), 176u);
+    EXPECT_EQ(data->pools[0].playback.xfadeTable->Size(), 176u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kvbase/util/Object.h"
 
+#include <atomic>
 #include <memory>
 
 class Plugin;
@@ -36,6 +37,9 @@ public:
     Plugin* GetPlugin() const { return plugin_; }
     DSP::DSPSet* GetDSPSet() const { return set_; }
     DSP::VeskTransform* GetTransform() const { return transform_; }
+    // The standalone program's tempo ("SAHostTempo", 120 when absent), read from
+    // the settings when the controller is made. Any thread; real-time safe.
+    double GetStandaloneTempo() const { return standaloneTempo_.load(std::memory_order_relaxed); }
 
 private:
     std::shared_ptr<UndoRedoController> undoRedo_;
@@ -43,6 +47,7 @@ private:
     Plugin* plugin_;
     DSP::DSPSet* set_;
     DSP::VeskTransform* transform_;
+    std::atomic<double> standaloneTempo_;
 };
 
 } // namespace UI

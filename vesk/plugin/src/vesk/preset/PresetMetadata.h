@@ -1,18 +1,19 @@
 #pragma once
 
+#include "plugincore/preset/PresetMetadataBase.h"
+
 namespace DSP {
 class DSPSet;
 }
 
 namespace Preset {
 
-// The editor state stored with a preset; the element set makes a new one at
-// every configuration. UI thread.
-class PresetMetadata {
+// The product's grouping of its state in presets; the element set makes a new
+// one at every configuration. Until the product's categories are filled in it
+// holds none, so presets carry no parameters yet. UI thread.
+class PresetMetadata : public PresetMetadataBase {
 public:
     explicit PresetMetadata(DSP::DSPSet* set) : set_(set) {}
-    PresetMetadata(const PresetMetadata&) = delete;
-    PresetMetadata& operator=(const PresetMetadata&) = delete;
 
     DSP::DSPSet* GetDSPSet() const { return set_; }
 

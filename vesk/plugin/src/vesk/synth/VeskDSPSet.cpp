@@ -6,7 +6,6 @@
 #include "vesk/effects/Maximizer.h"
 #include "vesk/meter/SpectrumMeter.h"
 #include "vesk/plugin/Plugin.h"
-#include "vesk/preset/PresetDSPSetInterface.h"
 #include "vesk/preset/PresetMetadata.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/ModRoutingController.h"
@@ -14,6 +13,8 @@
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElement.h"
+
+#include "plugincore/preset/PresetDSPSetInterface.h"
 
 #include "dsp/ElementHost.h"
 #include "dsp/ReferenceHolderElement.h"
@@ -127,7 +128,7 @@ void VeskDSPSetContents::BuildEditorObjects(DSPSet& set)
 {
     // The new interface goes in first, so the old one never outlives its metadata.
     auto metadata = std::make_unique<Preset::PresetMetadata>(&set);
-    presetInterface_ = std::make_unique<Preset::PresetDSPSetInterface>(&set, metadata.get(), 0);
+    presetInterface_ = std::make_unique<Preset::PresetDSPSetInterface>(&set, metadata.get());
     presetMetadata_ = std::move(metadata);
 
     rootController_ = std::make_shared<UI::VeskController>(settings_, plugin_, &set, transform_);

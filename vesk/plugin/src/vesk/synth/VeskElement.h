@@ -1,6 +1,10 @@
 #pragma once
 
+#include "vesk/synth/SynthData.h"
+
 #include "dsp/ElementDispatcher.h"
+
+#include "kvbase/util/CheckedValue.h"
 
 #include <array>
 #include <cstdint>
@@ -8,9 +12,12 @@
 
 class ParamRemapper;
 
+namespace Instrument {
+class MIDIDispatcher;
+}
+
 namespace DSP::Vesk {
 
-struct SynthData;
 class ModRoutingController;
 
 // The synthesizer element. Its LFO parameters live in the shared synth data.
@@ -28,16 +35,80 @@ public:
     void AttachModRouting(std::shared_ptr<ModRoutingController> routing);
     void SetParamRemapper(std::shared_ptr<ParamRemapper> remapper);
 
+    // What the transform hands on each block; kept until the engine uses it.
+    // Audio thread; real-time safe.
+    void SetTempo(double tempo) { tempo_ = tempo; }
+    void SetHostTransportValueA(double value) { transportA_ = value; }
+    void SetHostTransportValueB(double value) { transportB_ = value; }
+    checked_value<double> GetTempo() const { return tempo_; }
+    checked_value<double> GetHostTransportValueA() const { return transportA_; }
+    checked_value<double> GetHostTransportValueB() const { return transportB_; }
+    // Keeps the transform's MIDI dispatcher. While the transform is configured.
+    void AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher);
+    const std::shared_ptr<Instrument::MIDIDispatcher>& GetMIDIDispatcher() const { return midiDispatcher_; }
+
+    // Pool n's solo and mute parameters.
+    static constexpr uint32_t kSoloIndex = 285;
+    static constexpr uint32_t kMuteIndex = 289;
+    // exp(0.115129254758358 x dB), 0 below -400 dB. Any thread; real-time safe.
+    static float DecibelsToFactor(float db);
+
     std::array<int32_t, 3> GetVersionNumbers() const { return versionNumbers_; }
     const std::shared_ptr<ModRoutingController>& GetModRouting() const { return modRouting_; }
     const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
     const std::shared_ptr<SynthData>& GetSynthData() const { return synthData_; }
 
 private:
+    void RegisterParams();
+    void RegisterPoolParams(uint32_t n);
+    void RegisterLFOParams(uint32_t n);
+    void RegisterEnvelopeParams(uint32_t n);
+    // A parameter followed by its three target slots (amount, combine operation);
+    // pool >= 0 marks the slots as that pool's.
+    ParamHandle AddModulated(uint32_t index, const String& id, value_range<float> range, float defaultValue,
+                             float& value, std::array<float, 3>& amounts, std::array<uint32_t, 3>& operations,
+                             FloatNotifier notifier, int32_t pool, const char* target);
+    ParamHandle AddModulated(uint32_t index, const String& id, value_range<float> range, float defaultValue,
+                             SynthData::Modulated& storage, FloatNotifier notifier, int32_t pool, const char* target);
+    // The engine's change notifiers, processing side. Their bodies come with the
+    // voices and the modulation router; until then they only take the value.
+    enum class EnvelopeStage : uint32_t { kAttack, kDecay, kRelease };
+    void OnVoiceCount(float value);
+    void OnPolyMode(uint32_t value);
+    void OnGlideTime(float value);
+    void OnLFORate(uint32_t lfo, float value);
+    void OnLFOResync(uint32_t lfo);
+    void OnLFODepth(uint32_t lfo, float value);
+    void OnLFOPhase(uint32_t lfo, float value);
+    void OnLFOShape(uint32_t lfo, float value);
+    void OnLFOAttack(uint32_t lfo, float value);
+    void OnLFORestart(uint32_t lfo, bool value);
+    void OnLFOInvert(uint32_t lfo, bool value);
+    void OnEnvelopeTime(uint32_t envelope, EnvelopeStage stage, float value);
+    void OnEnvelopeSustain(uint32_t envelope, float value);
+    void OnEnvelopeCurve(uint32_t envelope, EnvelopeStage stage, float value);
+    void OnEnvelopeInvert(uint32_t envelope, bool value);
+    void OnMasterGain(float value);
+    void OnMasterPan(float value);
+    // A slot of a modulatable parameter: the target's display name, the slot, and
+    // the amount or the combine operation that changed.
+    void OnModulationAmount(const char* target, uint32_t slot, float value);
+    void OnModulationOperation(const char* target, uint32_t slot, uint32_t value);
+
+    // A pool is silenced when muted, or when another pool is soloed and it is not.
+    // Processing side.
+    void UpdateSilencedPools();
+
     std::shared_ptr<SynthData> synthData_;
+    uint32_t selectedPool_ = 0;
+    bool midiLearnEnabled_ = false;
     std::array<int32_t, 3> versionNumbers_{};
     std::shared_ptr<ModRoutingController> modRouting_;
     std::shared_ptr<ParamRemapper> paramRemapper_;
+    std::shared_ptr<Instrument::MIDIDispatcher> midiDispatcher_;
+    checked_value<double> tempo_;
+    checked_value<double> transportA_;
+    checked_value<double> transportB_;
 };
 
 } // namespace DSP::Vesk

@@ -1,0 +1,81 @@
+#include "vesk/synth/VeskTransform.h"
+
+#include "dsp/ReferenceElementHost.h"
+
+#include "kvbase/util/ResourceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+// Replaces the allocator for this program; after the standard headers it leans on.
+#include "support/RealTimeProbe.h"
+
+namespace {
+
+template <typename F>
+std::vector<const void*> MutexesOf(F&& f)
+{
+    {
+        RealTimeProbe::Scope scope;
+        f();
+    }
+    return RealTimeProbe::LockedMutexes();
+}
+
+bool Contains(const std::vector<const void*>& list, const void* mutex)
+{
+    return std::find(list.begin(), list.end(), mutex) != list.end();
+}
+
+// 64-frame blocks with MIDI and preset changes queued between them: the audio
+// side allocates nothing and blocks on no lock but the processing lock (and the host pools'
+// few-instruction ones).
+TEST(VeskTransformRealTimeTest, ProcessAllocatesNothingAndWaitsOnlyForTheProcessingSide)
+{
+    Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
+    DSP::ReferenceElementHost host;
+    DSP::VeskTransform transform(nullptr, nullptr, &host, 0);
+    const auto processing = MutexesOf([&] {
+        host.GetProcessingLock().Enter();
+        host.GetProcessingLock().Leave();
+    });
+    ASSERT_EQ(processing.size(), 1u);
+    // The host pools, whose locks the audio side holds for a few instructions.
+    const auto pools = MutexesOf([&] {
+        host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
+        host.ReleaseScratch(host.AllocateScratch(16), 16);
+    });
+
+    std::vector<float> left(64), right(64);
+    float* channels[] = {left.data(), right.data()};
+    const uint32_t words[] = {0x90403F00u, 0x80400000u};
+    const uint32_t offsets[] = {10, 70};
+    for (int block = 0; block < 2000; ++block) {
+        transform.QueueMIDI(2, words, offsets);
+        if (block % 500 == 20)
+            transform.BeginPresetChange();
+        if (block % 500 == 30)
+            transform.EndPresetChange();
+        int allocations = 0;
+        std::vector<const void*> locked;
+        {
+            DSP::ReferenceElementHost::ProcessCall call(host);
+            RealTimeProbe::Scope scope;
+            transform.Process(64, channels);
+            RealTimeProbe::tCounting = false;
+            allocations = RealTimeProbe::gAllocations;
+            locked = RealTimeProbe::LockedMutexes();
+        }
+        if (block < 10)
+            continue; // warm-up: queues may still grow to their working size
+        ASSERT_EQ(allocations, 0) << "block " << block;
+        for (const void* mutex : locked)
+            ASSERT_TRUE(Contains(processing, mutex) || Contains(pools, mutex))
+                << "block " << block << ": a lock shared with the UI side";
+    }
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "vesk/synth/VeskTransform.h"
+
+#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/instrument/MIDIDispatcher.h"
+#include "vesk/plugin/Plugin.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/VeskElement.h"
+
+#include "plugincore/preset/ParamSetImpl.h"
+
+#include "dsp/DSPSet.h"
+#include "dsp/ElementImpl.h"
+#include "dsp/ReferenceElementHost.h"
+
+#include "kvbase/util/ResourceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A plug-in instance whose host reports a tempo and one transport value.
+class HostedPlugin : public Plugin {
+public:
+    checked_value<double> GetTempo() override { return 98.0; }
+    checked_value<double> GetHostTransportValueA() override { return transportA; }
+    checked_value<double> GetHostTransportValueB() override { return 7.0; }
+    checked_value<double> transportA;
+};
+
+class VeskTransformTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")); }
+
+    DSP::Vesk::VeskDSPSetContents& Contents(DSP::VeskTransform& t)
+    {
+        return static_cast<DSP::Vesk::VeskDSPSetContents&>(t.GetDSPSet()->GetContents());
+    }
+
+    // Runs frames of ones through the transform while the host counts it as running.
+    void Run(DSP::VeskTransform& t, uint32_t frames)
+    {
+        left.assign(frames, 1.0f);
+        right.assign(frames, 1.0f);
+        float* channels[] = {left.data(), right.data()};
+        DSP::ReferenceElementHost::ProcessCall call(host);
+        t.Process(frames, channels);
+    }
+
+    bool AnySuspended(DSP::VeskTransform& t)
+    {
+        for (const auto& [name, element] : t.GetDSPSet()->GetElements())
+            if (auto* impl = dynamic_cast<DSP::ElementImpl*>(element.get()); impl && impl->IsSuspended())
+                return true;
+        return false;
+    }
+
+    DSP::ReferenceElementHost host;
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+TEST_F(VeskTransformTest, RunsBlocksInChunksOfThirtyTwo)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    EXPECT_EQ(t.GetChannelCount(), 2u);
+    const auto& canopy = Contents(t).GetCanopy();
+    ASSERT_TRUE(canopy);
+    Run(t, 70);
+    EXPECT_EQ(canopy->GetSendClearCount(), 3u);
+    // No chunk, but the tempo and the crossfader all the same.
+    Run(t, 0);
+    EXPECT_EQ(canopy->GetSendClearCount(), 3u);
+    EXPECT_FALSE(t.GetCrossfader()->IsBeforeFirstBlock());
+    // Standalone: the settings' tempo (120 without one) and no transport.
+    EXPECT_EQ(Contents(t).GetVeskElement()->GetTempo(), checked_value<double>(120.0));
+    EXPECT_EQ(canopy->GetTempo(), 120.0);
+    EXPECT_FALSE(Contents(t).GetVeskElement()->GetHostTransportValueA());
+    EXPECT_FALSE(Contents(t).GetVeskElement()->GetHostTransportValueB());
+}
+
+TEST_F(VeskTransformTest, DeliversMIDIInTheChunkItFallsIn)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    const auto& canopy = Contents(t).GetCanopy();
+    std::vector<std::pair<uint64_t, uint32_t>> seen; // (chunks before, offset)
+    t.GetMIDIDispatcher()->AddHandler([](const MIDI::MIDIMessage&) { return true; },
+                                      Instrument::MIDIDispatcher::MessageHandler(
+                                          [&](const MIDI::MIDIMessage&, uint32_t offset) {
+                                              seen.emplace_back(canopy->GetSendClearCount(), offset);
+                                          }));
+    const uint32_t words[] = {0x90403F00u, 0x90413F00u};
+    const uint32_t offsets[] = {40, 100};
+    t.QueueMIDI(2, words, offsets);
+    Run(t, 64);
+    Run(t, 64);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint64_t, uint32_t>>{{1, 8}, {3, 4}}));
+}
+
+TEST_F(VeskTransformTest, TheHostsTempoAndTransportReachTheSynth)
+{
+    HostedPlugin plugin;
+    DSP::VeskTransform t(nullptr, &plugin, nullptr, 0);
+    Run(t, 32);
+    const auto& vesk = Contents(t).GetVeskElement();
+    EXPECT_EQ(vesk->GetTempo(), checked_value<double>(98.0));
+    EXPECT_EQ(vesk->GetHostTransportValueB(), checked_value<double>(7.0));
+    plugin.transportA = 3.0;
+    Run(t, 32);
+    EXPECT_EQ(vesk->GetHostTransportValueA(), checked_value<double>(3.0));
+}
+
+TEST_F(VeskTransformTest, RefusesFormatsOtherThanStereo)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    t.Configure(48000.0f, 0);
+    EXPECT_EQ(t.GetChannelCount(), 2u);
+    EXPECT_EQ(t.GetDSPSet()->GetConfiguredRate(), checked_value<float>(44100.0f));
+
+    // Never configured: silence on the one channel the format names.
+    DSP::VeskTransform mono(nullptr, nullptr, &host, 0, 44100.0f, 0);
+    EXPECT_EQ(mono.GetChannelCount(), 1u);
+    std::vector<float> out(40, 1.0f);
+    float* channels[] = {out.data()};
+    mono.Process(40, channels);
+    EXPECT_EQ(out, std::vector<float>(40, 0.0f));
+}
+
+TEST_F(VeskTransformTest, BuildsTheHostParameterListWithEveryRowInPlace)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    const DSP::ParamSetImpl& params = *t.GetParamSet();
+    ASSERT_EQ(params.GetEntries().size(), 170u);
+    EXPECT_EQ(params.GetEntries()[110].displayName, "LFO 1 Rate");
+    EXPECT_EQ(params.IndexOf(Contents(t).GetVeskElement().get(), String("LFO0_Rate")),
+              checked_value<unsigned>(110u));
+    t.Configure(48000.0f, 1);
+    EXPECT_EQ(params.GetEntries().size(), 170u) << "rebuilt, not appended";
+    EXPECT_EQ(params.IndexOf(Contents(t).GetVeskElement().get(), String("LFO0_Rate")),
+              checked_value<unsigned>(110u));
+}
+
+TEST_F(VeskTransformTest, APresetChangeFadesSwapsAndResumesTheElements)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    Run(t, 64); // audio runs from here: commands wait for the elements' next block
+    {
+        DSP::VeskTransform::PresetChange change(t);
+    }
+    Run(t, 64);
+    EXPECT_EQ(t.GetCrossfader()->GetState(), DSP::CrossfadeBypass::State::kFadingOut);
+    EXPECT_TRUE(AnySuspended(t));
+    for (int i = 0; i < 20; ++i)
+        Run(t, 64);
+    EXPECT_EQ(t.GetCrossfader()->GetState(), DSP::CrossfadeBypass::State::kHolding);
+    EXPECT_FALSE(AnySuspended(t));
+    EXPECT_EQ(left.back(), 0.0f);
+}
+
+// A trigger that swaps at once (while holding, or on a fresh crossfader) runs
+// before the elements took their queued suspend: they must not stay suspended.
+TEST_F(VeskTransformTest, ATriggerThatSwapsAtOnceLeavesNoElementSuspended)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    Run(t, 64);
+    t.BeginPresetChange();
+    t.EndPresetChange();
+    for (int i = 0; i < 20; ++i)
+        Run(t, 64);
+    ASSERT_EQ(t.GetCrossfader()->GetState(), DSP::CrossfadeBypass::State::kHolding);
+    t.BeginPresetChange();
+    t.EndPresetChange();
+    for (int i = 0; i < 400; ++i)
+        Run(t, 64);
+    EXPECT_EQ(t.GetCrossfader()->GetState(), DSP::CrossfadeBypass::State::kIdle);
+    EXPECT_FALSE(AnySuspended(t));
+
+    // A fresh crossfader after a configuration swaps at once too.
+    t.Configure(48000.0f, 1);
+    Run(t, 64);
+    t.BeginPresetChange();
+    t.Configure(44100.0f, 1);
+    t.EndPresetChange();
+    Run(t, 64);
+    Run(t, 64);
+    EXPECT_FALSE(AnySuspended(t));
+
+    // Commands posted afterwards still reach the processing side.
+    const auto& vesk = Contents(t).GetVeskElement();
+    vesk->SetParamValue(1, String("LFO0_Rate"), 7.0f);
+    Run(t, 64);
+    EXPECT_EQ(std::get<float>(vesk->GetParamValue(0, String("LFO0_Rate"))), 7.0f);
+}
+
+TEST_F(VeskTransformTest, APresetLoadThatThrowsStillReleasesTheCrossfade)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    Run(t, 64);
+    EXPECT_THROW(
+        {
+            DSP::VeskTransform::PresetChange change(t);
+            throw std::runtime_error("bad preset");
+        },
+        std::runtime_error);
+    for (int i = 0; i < 400; ++i)
+        Run(t, 64);
+    EXPECT_EQ(t.GetCrossfader()->GetState(), DSP::CrossfadeBypass::State::kIdle);
+    EXPECT_EQ(left.back(), 1.0f);
+}
+
+} // namespace
