@@ -143,6 +143,7 @@ int main(int argc, char** argv)
         std::printf("spectrum worst case: %.2f x the FFTW loop, %.3f %% of a core at 48 kHz\n", spectrum / peer,
                     100.0 * spectrum * 1e-9 / (kBlock / kRate));
     if (off > 0 && on > 0)
-        std::printf("maximizer streams without subscriber: %.2f ns per sample\n", (on - off) / kBlock);
+        std::printf("maximizer metering (followers, falloffs, five streams without subscriber): %.2f ns per sample\n",
+                    (on - off) / kBlock);
     benchmark::Shutdown();
 }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 using MeterTest::Host;
@@ -257,4 +260,48 @@ TEST(MeterFrameworkTest, ThePublishDivisorTakesEveryNthUpdate)
     source.Deliver();
     ASSERT_EQ(watcher.batches.size(), 1u);
     EXPECT_EQ(watcher.batches[0], (std::vector<float>{3.0f, 6.0f}));
+}
+
+// The audio thread publishes and runs the shuttle while the UI thread subscribes,
+// services and unsubscribes: every delivered batch holds only values the audio thread
+// wrote, and no result is lost for good (the pool is whole after the last unsubscription).
+TEST(MeterFrameworkTest, SubscriptionsRaceAPublishingAudioThread)
+{
+    Host host;
+    Source source(host);
+    std::atomic<bool> stop{false};
+    std::atomic<int> cycles{0};
+    std::thread audio([&] {
+        float v = 1.0f;
+        while (!stop) {
+            source.Step(v);
+            v = v >= 1000.0f ? 1.0f : v + 1.0f;
+            if (++cycles % 8 == 0)
+                std::this_thread::yield();
+        }
+    });
+    int subscriptions = 0;
+    size_t delivered = 0;
+    bool onlyPublished = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((subscriptions < 200 || delivered < 1000) && std::chrono::steady_clock::now() < giveUp) {
+        Watcher watcher(nullptr, source.delegate.get());
+        for (int i = 0; i < 5; ++i) {
+            source.ServiceUICommands();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        for (const auto& batch : watcher.batches)
+            for (float v : batch) {
+                onlyPublished = onlyPublished && v >= 1.0f && v <= 1000.0f;
+                ++delivered;
+            }
+        ++subscriptions;
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE(onlyPublished);
+    EXPECT_GE(subscriptions, 200);
+    EXPECT_GE(delivered, 1000u);
+    EXPECT_EQ(source.delegate->GetSubscriberCount(), 0);
+    EXPECT_EQ(source.delegate->GetManager().GetFreeList().size(), 4096u);
 }
