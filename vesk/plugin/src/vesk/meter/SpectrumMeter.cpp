@@ -59,12 +59,20 @@ uint32_t ValueCountFor(uint32_t type, uint32_t n)
     }
 }
 
-// The guard's sign flips every 128 values and carries on between calls.
-float NextGuard(int8_t& counter)
+// Adds the guard: its sign is the counter's, which counts every value, so the sign
+// flips every 128 values and carries on between calls. Done in runs of one sign.
+void AddGuard(float* values, size_t count, int8_t& counter)
 {
-    const float guard = counter >= 0 ? kGuard : -kGuard;
-    counter = static_cast<int8_t>(counter + 1);
-    return guard;
+    size_t i = 0;
+    while (i < count) {
+        const int position = counter < 0 ? counter + 128 : counter; // 0..127 within the run
+        const size_t run = std::min<size_t>(count - i, size_t(128 - position));
+        const float guard = counter >= 0 ? kGuard : -kGuard;
+        for (size_t k = 0; k < run; ++k)
+            values[i + k] += guard;
+        counter = static_cast<int8_t>(counter + int(run));
+        i += run;
+    }
 }
 
 uint32_t SlotsFor(double sampleRate, double seconds, double hop)
@@ -94,7 +102,6 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, uint32_t channelFormat, 
         ChannelAnalyzer& a = analyzers_[i];
         a.input.reserve(kMaxFFTSize);
         a.output.reserve(kMaxFFTSize + 2);
-        a.tail.reserve(kMaxFFTSize);
         a.values.reserve(kMaxValues);
         a.accumulator.reserve(kMaxValues);
         a.rows.reserve(rowCapacity);
@@ -204,7 +211,6 @@ void Spectrum::ConfigureOverlap()
     for (uint32_t i = 0; i < AnalyzersInUse(); ++i) {
         ChannelAnalyzer& a = analyzers_[i];
         a.overlapSamples = static_cast<uint32_t>(float(n) * kOverlaps[std::min<uint32_t>(overlap_, 3)]);
-        a.tail.resize(a.overlapSamples);
     }
 }
 
@@ -359,16 +365,14 @@ void Spectrum::Analyze(ChannelAnalyzer& a)
         }
         a.clearRequest = false;
     }
-    if (a.overlapSamples != 0)
-        std::copy_n(a.input.data() + (n - a.overlapSamples), a.overlapSamples, a.tail.data());
-    ApplyWindow(a);
-    for (float& x : a.input)
-        x += NextGuard(timeGuard_);
+    // The windowed frame goes to the transform buffer and is transformed in place, so the
+    // input keeps its raw samples and the overlap only has to move down.
     a.output.resize(n + 2);
-    Util::VecMath::RealFFTForward(GetElementHost()->GetFFT(kFFTOrders[effectiveSizeIndex_]), a.input.data(),
+    ApplyWindow(a);
+    AddGuard(a.output.data(), n, timeGuard_);
+    Util::VecMath::RealFFTForward(GetElementHost()->GetFFT(kFFTOrders[effectiveSizeIndex_]), a.output.data(),
                                   a.output.data(), GetElementHost()->GetFFTWorkBuffer());
-    for (float& x : a.output)
-        x += NextGuard(spectrumGuard_);
+    AddGuard(a.output.data(), a.output.size(), spectrumGuard_);
     switch (spectrumType_) {
     case kThirdOctave:
         ComputeBandSpectrum(a, kThirdOctaveEdges.data(), 32);
@@ -385,7 +389,7 @@ void Spectrum::Analyze(ChannelAnalyzer& a)
     }
     a.newData = true;
     if (a.overlapSamples != 0)
-        std::copy_n(a.tail.data(), a.overlapSamples, a.input.data());
+        std::copy_n(a.input.data() + (n - a.overlapSamples), a.overlapSamples, a.input.data());
     a.fill = a.overlapSamples;
 }
 
@@ -429,7 +433,7 @@ void Spectrum::ApplyWindow(ChannelAnalyzer& a)
         a.windowType = windowType_;
     }
     for (uint32_t i = 0; i < n; ++i)
-        a.input[i] *= a.window[i];
+        a.output[i] = a.input[i] * a.window[i];
 }
 
 void Spectrum::Fold(ChannelAnalyzer& a, uint32_t i, float x)

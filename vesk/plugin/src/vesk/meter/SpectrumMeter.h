@@ -89,7 +89,6 @@ private:
         std::atomic<int32_t> listeners{0};
         std::vector<float> input;
         std::vector<float> output;
-        std::vector<float> tail;
         std::vector<float> values;
         std::vector<float> history;
         std::vector<float> accumulator;
