@@ -2,9 +2,10 @@
 // 0.2 us), the spectrum meter's worst case (four analyzers, 8192 points, 87.5 %) beside a
 // bare FFTW windowed-magnitude loop of the same size and hop (goal within 1.5 x, and at
 // most 0.5 % of a core at 48 kHz), and the maximizer's five streams without subscriber
-// (goal under 5 ns per sample over the limiter alone with metering off).
+// (goal under 5 ns per sample), alone and as part of the limiter's metering.
 
 #include "vesk/effects/NonHLVMaximizer.h"
+#include "vesk/meter/MeterResults.h"
 #include "vesk/meter/MeterUI.h"
 #include "vesk/meter/SimpleLevelMeter.h"
 #include "vesk/meter/SpectrumMeter.h"
@@ -60,6 +61,26 @@ void BM_LevelMeterChunk(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LevelMeterChunk)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The element framework's own cost for the same chunk: an element that does nothing.
+class Empty : public DSP::ElementDispatcher {
+public:
+    explicit Empty(DSP::ElementHost* host) : ElementDispatcher(host, String("Empty"), float(kRate), 1, 0, 0, 1)
+    {
+        FinishParamRegistration();
+    }
+};
+
+void BM_EmptyElementChunk(benchmark::State& state)
+{
+    Host host;
+    Empty element(&host);
+    auto l = Noise(32), r = Noise(32);
+    float* channels[] = {l.data(), r.data()};
+    for (auto _ : state)
+        element.ProcessMainBus(32, channels);
+}
+BENCHMARK(BM_EmptyElementChunk)->Repetitions(5)->ReportAggregatesOnly(true);
 
 constexpr uint32_t kBlock = 512;
 
@@ -126,6 +147,31 @@ void BM_MaximizerPerSample(benchmark::State& state)
         limiter.ProcessMainBus(kBlock, channels);
     state.SetItemsProcessed(int64_t(state.iterations()) * kBlock);
 }
+// The five streams' update steps alone, per sample, with nobody subscribed.
+void BM_FiveStreamsPerSample(benchmark::State& state)
+{
+    using DSP::Meter::MeterResultDelegate;
+    Host host;
+    Empty element(&host);
+    auto trace = MeterResultDelegate<DSP::Meter::TraceResult>::Create(&element, String("Trace"));
+    trace->SetPublishDivisor(50);
+    std::vector<std::shared_ptr<MeterResultDelegate<DSP::Meter::SingleValueResult>>> values;
+    for (const char* name : {"Level", "Level Peak", "Gain", "Gain Peak"})
+        values.push_back(MeterResultDelegate<DSP::Meter::SingleValueResult>::Create(&element, String(name)));
+    const auto signal = Noise(kBlock);
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < kBlock; ++i) {
+            const float v = signal[i];
+            for (auto& stream : values)
+                stream->Update([&](DSP::Meter::SingleValueResult& r) { r.value = v; }, i);
+            trace->Update([&](DSP::Meter::TraceResult& r) { r.value = v; }, i);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBlock);
+}
+BENCHMARK(BM_FiveStreamsPerSample)->Repetitions(5)->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_MaximizerPerSample)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
@@ -135,6 +181,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double level = reporter.Median("BM_LevelMeterChunk", "");
+    const double empty = reporter.Median("BM_EmptyElementChunk", "");
+    if (level > 0 && empty > 0)
+        std::printf("level meter: %.1f ns per 32-frame chunk, %.1f ns of it the element framework's\n", level,
+                    empty);
     const double spectrum = reporter.Median("BM_SpectrumWorstCase", "");
     const double peer = reporter.Median("BM_FFTWWindowedMagnitudes", "");
     const double off = reporter.Median("BM_MaximizerPerSample", "0");
@@ -142,6 +193,9 @@ int main(int argc, char** argv)
     if (spectrum > 0 && peer > 0)
         std::printf("spectrum worst case: %.2f x the FFTW loop, %.3f %% of a core at 48 kHz\n", spectrum / peer,
                     100.0 * spectrum * 1e-9 / (kBlock / kRate));
+    const double streams = reporter.Median("BM_FiveStreamsPerSample", "");
+    if (streams > 0)
+        std::printf("five streams without subscriber: %.2f ns per sample\n", streams / kBlock);
     if (off > 0 && on > 0)
         std::printf("maximizer metering (followers, falloffs, five streams without subscriber): %.2f ns per sample\n",
                     (on - off) / kBlock);

@@ -199,15 +199,26 @@ float NonHLVMaximizer::ComputeGain(uint32_t j)
     return g * makeup_.current;
 }
 
-void NonHLVMaximizer::FeedMeters(float level, float gain, uint32_t offset)
+void NonHLVMaximizer::FeedMeters(float level, float gain, uint32_t offset, bool publish)
 {
     levelFollower_.Update(level);
     gainFollower_.Update(gain);
-    UpdateStream(*levelStream_, levelFalloff_->Update(level), offset);
+    const float levelFalloff = levelFalloff_->Update(level);
+    const float gainFalloff = gainFalloff_->Update(gain);
+    if (!publish)
+        return;
+    UpdateStream(*levelStream_, levelFalloff, offset);
     UpdateStream(*levelPeakStream_, levelFollower_.value, offset);
-    UpdateStream(*gainStream_, gainFalloff_->Update(gain), offset);
+    UpdateStream(*gainStream_, gainFalloff, offset);
     UpdateStream(*gainPeakStream_, gainFollower_.value, offset);
     UpdateStream(*traceStream_, gain, offset);
+}
+
+bool NonHLVMaximizer::AnyStreamSubscribed() const
+{
+    return traceStream_->GetSubscriberCount() != 0 || levelStream_->GetSubscriberCount() != 0 ||
+           levelPeakStream_->GetSubscriberCount() != 0 || gainStream_->GetSubscriberCount() != 0 ||
+           gainPeakStream_->GetSubscriberCount() != 0;
 }
 
 void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
@@ -223,6 +234,9 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
         inputCopies_[c] = copy;
     }
     const bool metering = host->IsEditorOpen();
+    // Without a subscriber no stream takes a result, so the block skips their update steps; a
+    // subscription made during the block counts from the next one.
+    const bool publish = metering && AnyStreamSubscribed();
     const uint32_t ringLength = uint32_t(audioRings_.empty() ? 1 : audioRings_[0].size());
     const uint32_t last = channelCount - 1;
 
@@ -243,7 +257,7 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
                 float level = std::fabs(inputCopies_[0][i]);
                 if (stereoLink_)
                     level = std::max(level, std::fabs(inputCopies_[last][i]));
-                FeedMeters(level, gains_[0], i);
+                FeedMeters(level, gains_[0], i, publish);
             }
         }
     }

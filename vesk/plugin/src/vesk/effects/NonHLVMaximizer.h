@@ -67,7 +67,8 @@ protected:
 
 private:
     float ComputeGain(uint32_t channel) KV_REALTIME;
-    void FeedMeters(float level, float gain, uint32_t offset) KV_REALTIME;
+    void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
+    bool AnyStreamSubscribed() const KV_REALTIME;
     void UpdateMakeupTarget();
 
     BufferProfiler profiler_;

@@ -75,7 +75,13 @@ void SimpleLevelMeter::ProcessAudio(uint32_t frames, float** channels)
         break;
     }
     case kPeakDetection: {
-        const float d = static_cast<float>(std::pow(1.0 - peakCoefficient_, frames * 0.5));
+        // Blocks mostly keep their length, so the decay is worked out again only on a change.
+        if (frames != decayFrames_ || peakCoefficient_ != decayCoefficient_) {
+            decay_ = static_cast<float>(std::pow(1.0 - peakCoefficient_, frames * 0.5));
+            decayFrames_ = frames;
+            decayCoefficient_ = peakCoefficient_;
+        }
+        const float d = decay_;
         for (size_t c = 0; c < levels_.size(); ++c) {
             float level = levels_[c] * d;
             if (level < kSnapLevel)

@@ -46,6 +46,10 @@ private:
     float rmsTimeMs_ = 25.0f;
     float peakCoefficient_ = 1.0f;
     std::vector<float> levels_;
+    // The peak decay for the last block length and coefficient.
+    uint32_t decayFrames_ = 0;
+    float decayCoefficient_ = -1.0f;
+    float decay_ = 1.0f;
     bool bypass_ = false;
     std::shared_ptr<ResultsDelegate> resultsDelegate_;
 };

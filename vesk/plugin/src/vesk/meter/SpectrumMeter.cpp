@@ -482,6 +482,18 @@ void Spectrum::ComputeLinearSpectrum(ChannelAnalyzer& a)
 {
     const uint32_t n = GetEffectiveFFTSize();
     const float scale = 2.0f / float(n);
+    if (averageWindow_ == kRealTime) {
+        // The common case, in one pass the compiler can vectorise.
+        const uint32_t count = std::min(n / 2 + 1, a.valueCount);
+        const float* bins = a.output.data();
+        float* values = a.values.data();
+        for (uint32_t k = 0; k < count; ++k) {
+            const float re = bins[2 * k];
+            const float im = bins[2 * k + 1];
+            values[k] = std::max(values[k], std::sqrt(re * re + im * im) * scale);
+        }
+        return;
+    }
     for (uint32_t k = 0; k <= n / 2 && k < a.valueCount; ++k) {
         const float re = a.output[2 * k];
         const float im = a.output[2 * k + 1];
