@@ -19,17 +19,17 @@ TEST(ElementTest, ChannelCountForFormat)
 class MeteredElement : public DSPTest::TestElement {
 public:
     using TestElement::TestElement;
-    void AddMeter(const String& name, std::shared_ptr<DSP::Meter::MeterResultDelegate> delegate)
+    void AddMeter(const String& name, std::shared_ptr<DSP::Meter::MeterResultDelegateBase> delegate)
     {
         GetMeterDelegateMap()[name] = std::move(delegate);
     }
 };
 
 // Elements only hold delegates, so an opaque handle stands in for one here.
-std::shared_ptr<DSP::Meter::MeterResultDelegate> OpaqueDelegate(std::shared_ptr<int> owner)
+std::shared_ptr<DSP::Meter::MeterResultDelegateBase> OpaqueDelegate(std::shared_ptr<int> owner)
 {
-    return std::shared_ptr<DSP::Meter::MeterResultDelegate>(
-        owner, reinterpret_cast<DSP::Meter::MeterResultDelegate*>(owner.get()));
+    return std::shared_ptr<DSP::Meter::MeterResultDelegateBase>(
+        owner, reinterpret_cast<DSP::Meter::MeterResultDelegateBase*>(owner.get()));
 }
 
 TEST(ElementTest, MeterDelegatesAreHandedOutAsCopies)

@@ -16,9 +16,7 @@ TEST(HoldReleaseFollowerTest, HoldsAPeakThenReleasesToRest)
         follower.Update(0.0f);
         ASSERT_EQ(follower.value, 0.8f) << i;
     }
-    follower.Update(0.0f);
-    EXPECT_EQ(follower.value, 0.8f); // the hold ends here
-    follower.Update(0.0f);
+    follower.Update(0.0f); // the 70th: the hold ends and the fall starts
     const float coefficient = float(1.0 - std::exp(-1.0 / 30.0));
     EXPECT_FLOAT_EQ(follower.value, 0.8f * (1.0f - coefficient));
     for (int i = 0; i < 1000; ++i)

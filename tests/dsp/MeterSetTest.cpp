@@ -9,19 +9,19 @@
 
 namespace {
 
-using DSP::Meter::MeterResultDelegate;
+using DSP::Meter::MeterResultDelegateBase;
 
 // The meter framework defines the delegates; the set only passes pointers on,
 // so a stand-in pointer that is never dereferenced is enough here.
-std::shared_ptr<MeterResultDelegate> Delegate(const std::shared_ptr<int>& owner)
+std::shared_ptr<MeterResultDelegateBase> Delegate(const std::shared_ptr<int>& owner)
 {
-    return std::shared_ptr<MeterResultDelegate>(owner, reinterpret_cast<MeterResultDelegate*>(owner.get()));
+    return std::shared_ptr<MeterResultDelegateBase>(owner, reinterpret_cast<MeterResultDelegateBase*>(owner.get()));
 }
 
 class MeteredElement : public DSPTest::TestElement {
 public:
     MeteredElement(DSP::ElementHost* host, const String& name) : TestElement(host, name) {}
-    void SetMeter(const String& name, std::shared_ptr<MeterResultDelegate> delegate)
+    void SetMeter(const String& name, std::shared_ptr<MeterResultDelegateBase> delegate)
     {
         GetMeterDelegateMap()[name] = std::move(delegate);
     }
@@ -46,9 +46,9 @@ TEST(MeterSetTest, HoldsCopiesOfEachElementsDelegatesByItsOwnName)
     ASSERT_TRUE(collection && *collection);
     EXPECT_EQ((*collection)->AllKeys(), (std::set<String>{String("Peak"), String("RMS")}));
     const std::any peak = (*collection)->ValueForKey(String("Peak"));
-    const auto* held = std::any_cast<std::shared_ptr<MeterResultDelegate>>(&peak);
+    const auto* held = std::any_cast<std::shared_ptr<MeterResultDelegateBase>>(&peak);
     ASSERT_TRUE(held);
-    EXPECT_EQ(held->get(), reinterpret_cast<MeterResultDelegate*>(peakOwner.get()));
+    EXPECT_EQ(held->get(), reinterpret_cast<MeterResultDelegateBase*>(peakOwner.get()));
     EXPECT_FALSE((*collection)->ValueForKey(String("Hold")).has_value());
 
     // Later changes of the element's map are not seen until it registers again, which replaces the entry.

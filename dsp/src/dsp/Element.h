@@ -28,9 +28,10 @@ class ConfigFile;
 namespace DSP {
 
 namespace Meter {
-// The meter framework's access point to one meter's results. Elements only keep
-// delegates and hand out copies, so the declaration is all they need.
-class MeterResultDelegate;
+// The type-erased base of the meter framework's access point to one meter's
+// results. Elements only keep delegates and hand out copies, so the declaration
+// is all they need.
+class MeterResultDelegateBase;
 } // namespace Meter
 
 class DSPCommand;
@@ -45,7 +46,7 @@ uint32_t ChannelCountForFormat(uint32_t format);
 using ElementParamValue = std::variant<float, bool, uint32_t>;
 
 // Meter name to the meter's shared delegate.
-using MeterDelegateMap = std::map<String, std::shared_ptr<Meter::MeterResultDelegate>>;
+using MeterDelegateMap = std::map<String, std::shared_ptr<Meter::MeterResultDelegateBase>>;
 
 // The interface of every processor of the audio engine. An element is bound for
 // life to one element host, configured with a sample rate and a channel format,
@@ -177,6 +178,13 @@ public:
     // default, store failures are ignored.
     static void LoadPersistentParams(const String& elementName, Element& element, Util::ConfigFile& store);
     static void SavePersistentParams(const String& elementName, Element& element, Util::ConfigFile& store);
+
+    // Puts a delegate under its meter name, replacing one already there. While the
+    // element is being built.
+    void RegisterMeterDelegate(const String& name, std::shared_ptr<Meter::MeterResultDelegateBase> delegate)
+    {
+        meterDelegates_[name] = std::move(delegate);
+    }
 
     // Fired when the element goes away. Connect on the UI thread.
     boost::signals2::signal<void()>& GetDestroyedSignal() { return destroyed_; }

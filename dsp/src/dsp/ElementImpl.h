@@ -8,6 +8,7 @@
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/RealTime.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -131,6 +132,10 @@ public:
     checked_value<int32_t> GetEndOffset() const;
     void SetStartOffset(checked_value<int32_t> offset);
     void SetEndOffset(checked_value<int32_t> offset);
+    // Frames added to the positions stamped on this element's meter results; 0 until
+    // set. Audio thread; real-time safe.
+    void SetFrameOffset(uint32_t frames) { frameOffset_.store(frames, std::memory_order_relaxed); }
+    uint32_t GetFrameOffset() const { return frameOffset_.load(std::memory_order_relaxed); }
     checked_value<int32_t> GetSubBlockStartOffset() const;
     checked_value<int32_t> GetSubBlockEndOffset() const;
     // Filled by region rendering and advanced by each processed sub-block while valid.
@@ -176,6 +181,7 @@ protected:
     float** GetCurrentSubBlockOutputs() const;
 
 private:
+    std::atomic<uint32_t> frameOffset_{0};
     struct ImplData;
     friend class SuspendCommand;
 

@@ -25,7 +25,9 @@ void HoldReleaseFollower::Update(float x)
     }
     if (holdCount != 0) {
         holdCount = holdCount + 1 > holdLength ? 0 : holdCount + 1;
-        return;
+        // The update that ends the hold already releases.
+        if (holdCount != 0)
+            return;
     }
     if (std::fabs(value - rest) > threshold)
         value += (rest - value) * coefficient;

@@ -11,7 +11,7 @@
 namespace DSP::Meter {
 
 // One element's meters, reachable by meter name. Each value is a std::any
-// holding the meter's std::shared_ptr<MeterResultDelegate>. UI thread only.
+// holding the meter's std::shared_ptr<MeterResultDelegateBase>. UI thread only.
 class MeterDelegatesCollection : public Controller::KeyValueCoding {
 public:
     explicit MeterDelegatesCollection(const MeterDelegateMap& delegates);

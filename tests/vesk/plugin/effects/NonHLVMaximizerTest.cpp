@@ -1,4 +1,5 @@
 #include "vesk/effects/NonHLVMaximizer.h"
+#include "vesk/meter/MeterSubscriberSentry.h"
 
 #include "dsp/Resampler.h"
 
@@ -177,13 +178,54 @@ TEST(NonHLVMaximizerTest, StreamsAreRegisteredByName)
     ASSERT_EQ(streams.size(), 5u);
     for (const char* name : names)
         EXPECT_EQ(streams.count(String(name)), 1u) << name;
-    auto trace = std::dynamic_pointer_cast<DSP::Meter::MeterResultManager<DSP::Meter::TraceResult>>(
+    auto trace = std::dynamic_pointer_cast<DSP::Meter::MeterResultDelegate<DSP::Meter::TraceResult>>(
         streams.at(String(NonHLVMaximizer::kTraceStream)));
     ASSERT_TRUE(trace);
-    EXPECT_EQ(trace->GetInterval(), 50u);
-    EXPECT_EQ(trace->GetPoolSize(), 4096u);
+    EXPECT_EQ(trace->GetPublishDivisor(), 50u);
+    EXPECT_EQ(trace->GetManager().GetCount(), 4096u);
     EXPECT_EQ(DSP::Meter::TraceResult().GetSize(), 48u);
     EXPECT_EQ(DSP::Meter::SingleValueResult().GetSize(), 56u);
+}
+
+// A trace subscriber gets one result per 50 samples, stamped at its sample, with
+// framesPerResult 50; every value stream one per sample.
+TEST(NonHLVMaximizerTest, SubscribedStreamsPublishAtTheirDivisor)
+{
+    using DSP::Meter::MeterResultDelegate;
+    Limiter limiter(NonHLVMaximizer::kHard, -10.0f, 0.0f);
+    const DSP::MeterDelegateMap streams = limiter.element.GetMeterDelegates();
+    auto* trace = dynamic_cast<MeterResultDelegate<DSP::Meter::TraceResult>*>(
+        streams.at(String(NonHLVMaximizer::kTraceStream)).get());
+    auto* level = dynamic_cast<MeterResultDelegate<DSP::Meter::SingleValueResult>*>(
+        streams.at(String(NonHLVMaximizer::kLevelPeakStream)).get());
+    ASSERT_TRUE(trace && level);
+    std::vector<DSP::Meter::TraceResult> traced;
+    std::vector<float> levels;
+    trace->GetResultsSignal().connect([&](auto*, const auto& batch) {
+        for (const auto* r : batch)
+            traced.push_back(*r);
+    });
+    level->GetResultsSignal().connect([&](auto*, const auto& batch) {
+        for (const auto* r : batch)
+            levels.push_back(r->value);
+    });
+    {
+        auto traceSentry = DSP::Meter::MeterSubscriberSentry<DSP::Meter::TraceResult>::Create(trace);
+        auto levelSentry = DSP::Meter::MeterSubscriberSentry<DSP::Meter::SingleValueResult>::Create(level);
+        Channels channels(2, std::vector<float>(500, 0.5f));
+        RunBlocks(limiter.element, channels, 100);
+        limiter.element.ServiceUICommands();
+        limiter.element.ProcessMainBus(0, nullptr);
+        limiter.element.ServiceUICommands();
+    }
+    ASSERT_EQ(traced.size(), 10u);
+    for (size_t i = 0; i < traced.size(); ++i) {
+        EXPECT_EQ(traced[i].framesPerResult, 50u);
+        // The reference host counts no stream position: the stamp is the sample's index in its block.
+        EXPECT_EQ(traced[i].position, (49 + 50 * i) % 100) << i;
+    }
+    ASSERT_EQ(levels.size(), 500u);
+    EXPECT_FLOAT_EQ(levels.back(), 0.5f);
 }
 
 // The meters follow channel 0: the level follower holds the peak, the gain follower the

@@ -24,6 +24,7 @@ struct PropertyEntry {
     std::any StoredValue;            // what a layout or the editor last gave
     bool FollowsStored = true;       // cleared for good by the first SetProperty
     bool InLayout = false;           // set for good by the first successful read from text
+    checked_value<String> KeyPathTargetType; // a key-path property: the type its path must reach
     std::shared_ptr<Notification> Changed = std::make_shared<Notification>(); // raised when Value is replaced
 };
 
@@ -97,6 +98,8 @@ public:
 
     // Sets InLayout on an existing property; the text reader calls it after a successful read.
     void MarkInLayout(const String& name);
+    // Records once, on an existing property, the type its key path must resolve to.
+    void SetKeyPathTargetType(const String& name, const String& typeName);
 
     // Connects the handler to the property's Changed. An absent name gets a notification that
     // never fires, also when a property of that name is added later. Slots bound with

@@ -21,12 +21,16 @@ float OnePoleCoefficient(float ms, float sampleRate)
     return float(std::exp(-1000.0 / double(ms) / (double(sampleRate) * 0.5)));
 }
 
+// One stream's update step for one sample: every divisor-th sample a result with the value.
 template <typename T>
-std::shared_ptr<Meter::MeterResultManager<T>> AddStream(MeterDelegateMap& map, const char* name)
+void UpdateStream(Meter::MeterResultDelegate<T>& stream, float value, uint32_t offset) KV_REALTIME
 {
-    auto stream = std::make_shared<Meter::MeterResultManager<T>>(String(name));
-    map[String(name)] = stream;
-    return stream;
+    stream.Update(
+        [&](T& result) {
+            result.value = value;
+            result.framesPerResult = stream.GetPublishDivisor();
+        },
+        offset);
 }
 
 } // namespace
@@ -78,13 +82,12 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
                        &NonHLVMaximizer::OnMakeupSmoothingChanged, nullptr);
     FinishParamRegistration();
 
-    MeterDelegateMap& streams = GetMeterDelegateMap();
-    traceStream_ = AddStream<Meter::TraceResult>(streams, kTraceStream);
-    traceStream_->SetInterval(50);
-    levelStream_ = AddStream<Meter::SingleValueResult>(streams, kLevelStream);
-    levelPeakStream_ = AddStream<Meter::SingleValueResult>(streams, kLevelPeakStream);
-    gainStream_ = AddStream<Meter::SingleValueResult>(streams, kGainStream);
-    gainPeakStream_ = AddStream<Meter::SingleValueResult>(streams, kGainPeakStream);
+    traceStream_ = Meter::MeterResultDelegate<Meter::TraceResult>::Create(this, String(kTraceStream));
+    traceStream_->SetPublishDivisor(50);
+    levelStream_ = Meter::MeterResultDelegate<Meter::SingleValueResult>::Create(this, String(kLevelStream));
+    levelPeakStream_ = Meter::MeterResultDelegate<Meter::SingleValueResult>::Create(this, String(kLevelPeakStream));
+    gainStream_ = Meter::MeterResultDelegate<Meter::SingleValueResult>::Create(this, String(kGainStream));
+    gainPeakStream_ = Meter::MeterResultDelegate<Meter::SingleValueResult>::Create(this, String(kGainPeakStream));
 
     const float falloff = float(SmoothingCoefficient(0.3, sampleRate));
     gainFalloff_ = std::make_unique<FalloffProcessor>(FalloffProcessor{falloff, 1.0f, 1.0f});
@@ -196,15 +199,26 @@ float NonHLVMaximizer::ComputeGain(uint32_t j)
     return g * makeup_.current;
 }
 
-void NonHLVMaximizer::FeedMeters(float level, float gain, uint32_t offset)
+void NonHLVMaximizer::FeedMeters(float level, float gain, uint32_t offset, bool publish)
 {
     levelFollower_.Update(level);
     gainFollower_.Update(gain);
-    levelStream_->Update(levelFalloff_->Update(level), offset);
-    levelPeakStream_->Update(levelFollower_.value, offset);
-    gainStream_->Update(gainFalloff_->Update(gain), offset);
-    gainPeakStream_->Update(gainFollower_.value, offset);
-    traceStream_->Update(gain, offset);
+    const float levelFalloff = levelFalloff_->Update(level);
+    const float gainFalloff = gainFalloff_->Update(gain);
+    if (!publish)
+        return;
+    UpdateStream(*levelStream_, levelFalloff, offset);
+    UpdateStream(*levelPeakStream_, levelFollower_.value, offset);
+    UpdateStream(*gainStream_, gainFalloff, offset);
+    UpdateStream(*gainPeakStream_, gainFollower_.value, offset);
+    UpdateStream(*traceStream_, gain, offset);
+}
+
+bool NonHLVMaximizer::AnyStreamSubscribed() const
+{
+    return traceStream_->GetSubscriberCount() != 0 || levelStream_->GetSubscriberCount() != 0 ||
+           levelPeakStream_->GetSubscriberCount() != 0 || gainStream_->GetSubscriberCount() != 0 ||
+           gainPeakStream_->GetSubscriberCount() != 0;
 }
 
 void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
@@ -220,6 +234,9 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
         inputCopies_[c] = copy;
     }
     const bool metering = host->IsEditorOpen();
+    // Without a subscriber no stream takes a result, so the block skips their update steps; a
+    // subscription made during the block counts from the next one.
+    const bool publish = metering && AnyStreamSubscribed();
     const uint32_t ringLength = uint32_t(audioRings_.empty() ? 1 : audioRings_[0].size());
     const uint32_t last = channelCount - 1;
 
@@ -240,7 +257,7 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
                 float level = std::fabs(inputCopies_[0][i]);
                 if (stereoLink_)
                     level = std::max(level, std::fabs(inputCopies_[last][i]));
-                FeedMeters(level, gains_[0], i);
+                FeedMeters(level, gains_[0], i, publish);
             }
         }
     }

@@ -6,7 +6,7 @@
 #include "dsp/HoldReleaseFollower.h"
 #include "dsp/SmoothedValue.h"
 
-#include "vesk/meter/MeterResultManager.h"
+#include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/MeterResults.h"
 
 #include <memory>
@@ -67,7 +67,8 @@ protected:
 
 private:
     float ComputeGain(uint32_t channel) KV_REALTIME;
-    void FeedMeters(float level, float gain, uint32_t offset) KV_REALTIME;
+    void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
+    bool AnyStreamSubscribed() const KV_REALTIME;
     void UpdateMakeupTarget();
 
     BufferProfiler profiler_;
@@ -81,11 +82,11 @@ private:
     float releaseMs_ = 100.0f;
     HoldReleaseFollower levelFollower_;
     HoldReleaseFollower gainFollower_;
-    std::shared_ptr<Meter::MeterResultManager<Meter::TraceResult>> traceStream_;
-    std::shared_ptr<Meter::MeterResultManager<Meter::SingleValueResult>> levelStream_;
-    std::shared_ptr<Meter::MeterResultManager<Meter::SingleValueResult>> levelPeakStream_;
-    std::shared_ptr<Meter::MeterResultManager<Meter::SingleValueResult>> gainStream_;
-    std::shared_ptr<Meter::MeterResultManager<Meter::SingleValueResult>> gainPeakStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::TraceResult>> traceStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> levelStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> levelPeakStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> gainStream_;
+    std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> gainPeakStream_;
     std::vector<const float*> inputCopies_;
     float attack_ = 0.0f;
     float release_ = 0.0f;

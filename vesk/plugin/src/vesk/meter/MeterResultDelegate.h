@@ -1,14 +1,203 @@
 #pragma once
 
+#include "vesk/meter/MeterDSPHolder.h"
+#include "vesk/meter/MeterResultDelegateBase.h"
+#include "vesk/meter/MeterResultManager.h"
+
+#include "kvbase/util/CheckedValue.h"
+#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/RealTime.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
 namespace DSP::Meter {
 
-// The named access point to one meter's results. Each element keeps an ordered
-// map from meter name to a shared delegate; the meter framework puts them in and
-// derives its delegates from this class, the element only stores the map and hands
-// out copies, and the element set's meter set wraps such copies for the UI.
-class MeterResultDelegate {
+template <typename T>
+class MeterDataShuttle;
+
+// The named access point of one meter, owned by the element that measures. The
+// element publishes through Update on the audio thread; subscribers (sentries)
+// receive batches through resultsSignal on the UI thread. While nobody
+// subscribes, Update returns at once and no shuttle exists.
+//
+// The pool is refilled only under the host's processing lock, and the
+// subscriber count is raised after the refill, so the audio thread never sees
+// a list being rebuilt.
+template <typename T>
+class MeterResultDelegate : public MeterResultDelegateBase {
 public:
-    virtual ~MeterResultDelegate() = default;
+    using Batch = std::vector<T*>;
+    using ResultsSignal = boost::signals2::signal<void(MeterDSPHolder*, const Batch&)>;
+    using DestroyedSignal = boost::signals2::signal<void()>;
+    using Initializer = typename MeterResultManager<T>::Initializer;
+
+    // Builds the delegate for the element and registers it in the element's
+    // meter-delegate map. While the element is being built.
+    template <typename E>
+    static std::shared_ptr<MeterResultDelegate> Create(E* element, const String& name, Initializer initializer = {})
+    {
+        std::shared_ptr<MeterResultDelegate> delegate(new MeterResultDelegate(
+            std::make_unique<MeterDSPHolderImpl<E>>(element, std::make_shared<const String>(name)), name,
+            std::move(initializer)));
+        element->RegisterMeterDelegate(name, delegate);
+        return delegate;
+    }
+
+    MeterResultDelegate(std::unique_ptr<MeterDSPHolder> holder, const String& name, Initializer initializer)
+        : resultInitializer_(initializer), holder_(std::move(holder)), name_(std::make_shared<const String>(name))
+    {
+        manager_ = std::make_shared<MeterResultManager<T>>(holder_.get(), std::move(initializer));
+        manager_->CreatePool(GetResultCount());
+        OnResultsAllocated(manager_->GetResults(), manager_->GetCount());
+    }
+
+    MeterResultDelegate(const MeterResultDelegate&) = delete;
+    MeterResultDelegate& operator=(const MeterResultDelegate&) = delete;
+
+    // Retires the shuttle and empties the lists; the pool is not refilled, since
+    // the initializer may belong to an element that is already gone (the element's
+    // delegate map outlives the element's own parts). UI thread.
+    ~MeterResultDelegate() override
+    {
+        {
+            Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock());
+            RetireShuttle();
+            manager_->GetFreeList().clear();
+            manager_->GetReadyList().clear();
+        }
+        destroyedSignal_();
+    }
+
+    // The pool size a probe result asks for. UI thread.
+    virtual uint32_t GetResultCount()
+    {
+        T probe;
+        if (resultInitializer_)
+            resultInitializer_(&probe);
+        probe.source = holder_.get();
+        return PoolCountForResultSize(probe.GetSize());
+    }
+    virtual void OnResultsAllocated(T* /*results*/, uint32_t /*count*/) {}
+
+    // Fires resultsSignal while the element is active. UI thread.
+    virtual void DeliverResults(MeterDataShuttle<T>* /*shuttle*/, const Batch& results)
+    {
+        if (holder_->IsActive(1))
+            resultsSignal_(holder_.get(), results);
+    }
+    // UI thread.
+    virtual void PostShuttle()
+    {
+        if (MeterDataShuttle<T>* shuttle = shuttle_.load(std::memory_order_acquire))
+            holder_->PostCommand(shuttle);
+    }
+
+    // Takes a result when one is due, lets fill write its payload (fill(T&)) and
+    // publishes it, stamped at the in-block offset when one is given. Audio thread,
+    // under the processing lock; real-time safe.
+    template <typename Fill>
+    void Update(Fill&& fill, checked_value<uint32_t> inBlockOffset = {}) KV_REALTIME
+    {
+        if (!IsDue())
+            return;
+        T* result = manager_->AcquireResult();
+        if (result == nullptr)
+            return;
+        fill(*result);
+        manager_->PublishResult(result, inBlockOffset.ValueOr(0), inBlockOffset.IsValid());
+    }
+
+    // Whether this update takes a result: someone subscribes and the publish
+    // divisor is due (the update is counted). Audio thread; real-time safe.
+    bool IsDue() KV_REALTIME
+    {
+        if (subscriberCount_.load(std::memory_order_acquire) == 0)
+            return false;
+        return ++updateCounter_ % publishDivisor_ == 0;
+    }
+
+    // Results are taken on every divisor-th update (1 and up). Before processing starts.
+    void SetPublishDivisor(uint32_t divisor) { publishDivisor_ = divisor == 0 ? 1 : divisor; }
+    uint32_t GetPublishDivisor() const { return publishDivisor_; }
+
+    // The sentry's side. UI thread.
+    void Subscribe();
+    void Unsubscribe();
+
+    const String& GetMeterName() const override { return *name_; }
+    ResultsSignal& GetResultsSignal() { return resultsSignal_; }
+    DestroyedSignal& GetDestroyedSignal() { return destroyedSignal_; }
+    MeterDSPHolder* GetHolder() { return holder_.get(); }
+    MeterResultManager<T>& GetManager() { return *manager_; }
+    // Any thread.
+    int32_t GetSubscriberCount() const { return subscriberCount_.load(std::memory_order_acquire); }
+    MeterDataShuttle<T>* GetShuttle() const { return shuttle_.load(std::memory_order_acquire); }
+
+private:
+    // Under the processing lock.
+    void RetireShuttle();
+
+    ResultsSignal resultsSignal_;
+    DestroyedSignal destroyedSignal_;
+    std::shared_ptr<MeterResultManager<T>> manager_;
+    std::atomic<MeterDataShuttle<T>*> shuttle_{nullptr};
+    // Shared with the circulating shuttle: false once it is retired, so a dead
+    // shuttle never reaches back into a delegate that may be gone.
+    std::shared_ptr<std::atomic<bool>> shuttleAlive_;
+    Initializer resultInitializer_;
+    std::unique_ptr<MeterDSPHolder> holder_;
+    std::shared_ptr<const String> name_;
+    std::atomic<int32_t> subscriberCount_{0};
+    uint32_t publishDivisor_ = 1;
+    uint32_t updateCounter_ = 0;
 };
+
+} // namespace DSP::Meter
+
+#include "vesk/meter/MeterDataShuttle.h"
+
+namespace DSP::Meter {
+
+template <typename T>
+void MeterResultDelegate<T>::Subscribe()
+{
+    if (subscriberCount_.load(std::memory_order_acquire) == 0 && shuttle_.load() == nullptr) {
+        auto alive = std::make_shared<std::atomic<bool>>(true);
+        auto* shuttle = new MeterDataShuttle<T>(this, manager_->GetCount(), alive);
+        {
+            Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock());
+            manager_->AllocateResults();
+            shuttleAlive_ = std::move(alive);
+            shuttle_.store(shuttle, std::memory_order_release);
+            subscriberCount_.fetch_add(1, std::memory_order_acq_rel);
+        }
+        PostShuttle();
+        return;
+    }
+    subscriberCount_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+template <typename T>
+void MeterResultDelegate<T>::Unsubscribe()
+{
+    Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock());
+    if (subscriberCount_.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    RetireShuttle();
+    manager_->AllocateResults();
+}
+
+template <typename T>
+void MeterResultDelegate<T>::RetireShuttle()
+{
+    if (shuttleAlive_)
+        shuttleAlive_->store(false, std::memory_order_release);
+    shuttleAlive_.reset();
+    shuttle_.store(nullptr, std::memory_order_release);
+}
 
 } // namespace DSP::Meter

@@ -1,65 +1,121 @@
 #pragma once
 
-#include "vesk/meter/MeterResultDelegate.h"
+#include "vesk/meter/MeterDSPHolder.h"
+#include "vesk/meter/ResultBase.h"
 
 #include "kvbase/util/RealTime.h"
-#include "kvbase/util/String.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace DSP::Meter {
 
-// One named meter stream of results of type T: a publishing interval in frames, an
-// active flag and a preallocated pool of min(512000 / result size, 4096) results.
-// Results go out only while the stream is active and subscribed; the meter framework
-// adds the subscribers and the queue to the editor, so for now nothing is published.
-// Update runs on the processing thread and is real-time safe.
+// The preallocated results of one meter: a free list and a ready list of
+// pointers into one array. The audio thread takes and publishes; the UI thread
+// refills only under the host's processing lock, so the two never meet.
 template <typename T>
-class MeterResultManager : public MeterResultDelegate {
+class MeterResultManager {
 public:
-    explicit MeterResultManager(const String& name)
-        : name_(name), pool_(std::min<std::size_t>(512000 / sizeof(T), 4096))
+    using Initializer = std::function<void(T*)>;
+
+    MeterResultManager(MeterDSPHolder* holder, Initializer initializer)
+        : holder_(holder), initializer_(std::move(initializer))
     {
     }
     MeterResultManager(const MeterResultManager&) = delete;
     MeterResultManager& operator=(const MeterResultManager&) = delete;
 
-    const String& GetName() const { return name_; }
-    uint32_t GetInterval() const { return interval_; }
-    void SetInterval(uint32_t frames) { interval_ = std::max<uint32_t>(frames, 1); }
-    bool IsActive() const { return active_; }
-    void SetActive(bool active) { active_ = active; }
-    bool HasSubscribers() const { return subscribers_ > 0; }
-    std::size_t GetPoolSize() const { return pool_.size(); }
-
-    // One frame's value at offset frames into the block.
-    void Update(float value, uint32_t offset) KV_REALTIME
+    // Allocates count results and reserves both lists. UI thread, before any subscriber.
+    void CreatePool(uint32_t count)
     {
-        if (++counter_ < interval_)
-            return;
-        counter_ = 0;
-        if (!active_ || !HasSubscribers())
-            return;
-        T& result = pool_[next_];
-        next_ = (next_ + 1) % pool_.size();
-        result.value = value;
-        result.framesPerResult = interval_;
-        PublishResult(result, offset);
+        results_ = std::make_unique<T[]>(count);
+        count_ = count;
+        free_.clear();
+        ready_.clear();
+        free_.reserve(count);
+        ready_.reserve(count);
     }
 
-private:
-    // The framework stamps and queues the result here.
-    void PublishResult(T& /*result*/, uint32_t /*offset*/) KV_REALTIME {}
+    // Empties both lists and puts every result back on the free list, initialized,
+    // in array order. Under the processing lock (or before processing starts).
+    void AllocateResults()
+    {
+        free_.clear();
+        ready_.clear();
+        for (uint32_t i = 0; i < count_; ++i) {
+            T* result = &results_[i];
+            if (initializer_)
+                initializer_(result);
+            result->source = holder_;
+            free_.push_back(result);
+        }
+        ready_.reserve(free_.size());
+    }
 
-    String name_;
-    uint32_t interval_ = 1;
-    uint32_t counter_ = 0;
-    bool active_ = true;
-    int subscribers_ = 0;
-    std::vector<T> pool_;
-    std::size_t next_ = 0;
+    // The last free result with its flags cleared, or null when the pool is dry.
+    // Audio thread; real-time safe.
+    T* AcquireResult() KV_REALTIME
+    {
+        if (free_.empty())
+            return nullptr;
+        T* result = free_.back();
+        free_.pop_back();
+        result->positionStamped = false;
+        result->tempoKnown = false;
+        return result;
+    }
+
+    // Stamps the result's stream position unless it has one and queues it for the
+    // UI. The fallback position already counts the block offset, so only a
+    // transport position gets it added. Audio thread; real-time safe.
+    void PublishResult(T* result, uint32_t inBlockOffset, bool offsetValid) KV_REALTIME
+    {
+        if (!result->positionStamped) {
+            ElementHost* host = holder_->GetHost();
+            const checked_value<int64_t> transport = host->GetHostSamplePosition();
+            uint64_t position;
+            if (transport.IsValid() && transport.Value() != 0)
+                position = static_cast<uint64_t>(transport.Value()) + host->GetSubBlockOffset();
+            else
+                position = static_cast<uint64_t>(host->GetStreamPosition());
+            position += holder_->GetFrameOffset();
+            if (offsetValid)
+                position += inBlockOffset;
+            result->position = position;
+            result->positionStamped = true;
+        }
+        ready_.push_back(result);
+    }
+
+    // Back from a delivered batch. Audio thread; real-time safe.
+    void ReturnResults(std::vector<T*>& delivered) KV_REALTIME
+    {
+        for (T* result : delivered)
+            free_.push_back(result);
+        delivered.clear();
+    }
+    // Moves the ready results into the batch, oldest first. Audio thread; real-time safe.
+    void TakeReady(std::vector<T*>& batch) KV_REALTIME
+    {
+        for (T* result : ready_)
+            batch.push_back(result);
+        ready_.clear();
+    }
+
+    uint32_t GetCount() const { return count_; }
+    T* GetResults() { return results_.get(); }
+    // The audio thread's lists; read them only where that thread cannot run.
+    std::vector<T*>& GetFreeList() { return free_; }
+    std::vector<T*>& GetReadyList() { return ready_; }
+
+private:
+    MeterDSPHolder* holder_;
+    Initializer initializer_;
+    uint32_t count_ = 0;
+    std::vector<T*> free_;
+    std::vector<T*> ready_;
+    std::unique_ptr<T[]> results_;
 };
 
 } // namespace DSP::Meter

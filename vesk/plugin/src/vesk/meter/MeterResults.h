@@ -1,29 +1,24 @@
 #pragma once
 
+#include "vesk/meter/ResultBase.h"
+
 #include <cstdint>
 
 namespace DSP::Meter {
 
-// A meter result as it travels to the editor; the publisher fills the stamp.
-struct ResultBase {
-    virtual ~ResultBase() = default;
-    virtual uint32_t GetSize() const = 0;
-
-    int64_t streamPosition = 0;
-    bool stamped = false;
-    double tempo = 0.0;
-    bool tempoKnown = false;
-};
-
-struct TraceResult : ResultBase {
-    uint32_t GetSize() const override { return uint32_t(sizeof(TraceResult)); }
+// One point of a value traced over time; framesPerResult is the stream's publish divisor.
+class TraceResult : public ResultBase {
+public:
+    uint32_t GetSize() const override { return 48; }
 
     float value = 0.0f;
     uint32_t framesPerResult = 0;
 };
 
-struct SingleValueResult : ResultBase {
-    uint32_t GetSize() const override { return uint32_t(sizeof(SingleValueResult)); }
+// One reading of a single value.
+class SingleValueResult : public ResultBase {
+public:
+    uint32_t GetSize() const override { return 56; }
 
     float value = 0.0f;
     uint32_t framesPerResult = 0;

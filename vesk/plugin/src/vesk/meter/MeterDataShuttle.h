@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/DSPCommand.h"
+
+#include "kvbase/util/RealTime.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace DSP::Meter {
+
+template <typename T>
+class MeterResultDelegate;
+
+// The command that carries one meter's results to the UI and the consumed ones
+// back. It bounces between the element's process and UI FIFOs while its meter has
+// subscribers; once retired it touches neither delegate nor pool again and the
+// element deletes it on the UI thread.
+template <typename T>
+class MeterDataShuttle final : public DSPCommand {
+public:
+    MeterDataShuttle(MeterResultDelegate<T>* delegate, uint32_t capacity, std::shared_ptr<std::atomic<bool>> alive)
+        : delegate_(delegate), alive_(std::move(alive))
+    {
+        results_.reserve(capacity);
+    }
+
+    // Returns the last batch to the pool and takes the ready results. The
+    // processing side, under the processing lock; real-time safe.
+    bool ExecuteOnProcessing() KV_REALTIME override
+    {
+        if (!alive_->load(std::memory_order_acquire))
+            return false;
+        auto& manager = delegate_->GetManager();
+        manager.ReturnResults(results_);
+        manager.TakeReady(results_);
+        return true;
+    }
+
+    // Delivers the batch. UI thread.
+    bool ExecuteOnUI() override
+    {
+        if (!alive_->load(std::memory_order_acquire))
+            return false;
+        if (!results_.empty())
+            delegate_->DeliverResults(this, results_);
+        return true;
+    }
+
+    bool IsAlive() const override { return DSPCommand::IsAlive() && alive_->load(std::memory_order_acquire); }
+
+    // The batch last taken; the UI may read it until the next processing step.
+    const std::vector<T*>& GetResults() const { return results_; }
+
+private:
+    MeterResultDelegate<T>* delegate_;
+    std::shared_ptr<std::atomic<bool>> alive_;
+    std::vector<T*> results_;
+};
+
+} // namespace DSP::Meter
