@@ -7,9 +7,12 @@ if(VESK_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VESK_CCACHE})
 endif()
 
-find_program(VESK_MOLD mold)
-if(VESK_MOLD)
-  add_link_options(-fuse-ld=mold)
+# lld links the many test programs quickly. Not mold: Debian's mold 1.10 can lay the read-only-after-
+# relocation range of a program with thread-local data over an unmapped page, and such a program then
+# fails to start ("cannot apply additional memory protection after relocation").
+find_program(VESK_LLD ld.lld)
+if(VESK_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 if(VESK_FUZZ)
