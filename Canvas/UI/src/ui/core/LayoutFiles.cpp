@@ -1,35 +1,28 @@
 #include "ui/core/LayoutFiles.h"
 
+#include "ui/core/Layout.h"
+#include "ui/core/LayoutLoadState.h"
+#include "ui/core/Window.h"
+
 namespace UI {
 
-namespace {
-
-LayoutLoader& Loader()
+bool LoadLayoutWithOverride(const String& folder, const String& path, Frame* frame, Window* window)
 {
-    static LayoutLoader loader;
-    return loader;
+    Layout::LoadState state;
+    Layout::ApplyingScope scope(state, path);
+    bool loaded = false;
+    if (!folder.IsEmpty())
+        loaded = Layout::LoadFromFileIn(state, Layout::InFolder(folder, path), frame, window);
+    if (!loaded)
+        loaded = Layout::LoadIn(state, folder, path, frame, window);
+    if (loaded && window != nullptr)
+        window->OnLayoutLoaded();
+    return loaded;
 }
 
-LayoutWriter& Writer()
+bool SaveXmlFile(const String& folder, const String& path, Frame* frame, Window* window, bool writeRootGeometry)
 {
-    static LayoutWriter writer;
-    return writer;
+    return Layout::SaveToFile(folder, path, frame, window, writeRootGeometry);
 }
-
-} // namespace
-
-bool LoadLayoutWithOverride(const String& folder, const String& path, Frame*, Window* window)
-{
-    return Loader() ? Loader()(folder, path, window) : false;
-}
-
-bool SaveXmlFile(const String& folder, const String& path, Frame*, Window* window, bool saveChildrenFully)
-{
-    return Writer() ? Writer()(folder, path, window, saveChildrenFully) : false;
-}
-
-void SetLayoutLoaderForTesting(LayoutLoader loader) { Loader() = std::move(loader); }
-
-void SetLayoutWriterForTesting(LayoutWriter writer) { Writer() = std::move(writer); }
 
 } // namespace UI

@@ -4,6 +4,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
+#include "ui/core/Layout.h"
 #include "ui/core/LayoutFiles.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/platform/AutomationPropertySink.h"
@@ -603,10 +604,9 @@ void Window::ApplyCursorIfUnderMouse(bool force)
 
 bool Window::LoadLayout(const String& name)
 {
-    if (name.IsEmpty())
+    if (!Layout::IsValidName(name))
         return false;
-    // Joined, not substituted: a folder or name holding "%4" must stay as it is.
-    const String path = GetCanvas()->GetLayoutFolder() + "/" + name + ".layout";
+    const String path = Layout::PathOf(GetCanvas()->GetLayoutFolder(), name);
     Util::ResourceManager& resources = Util::ResourceManager::Instance();
     if (resources.IsOverrideEnabled() && LoadLayoutWithOverride(resources.GetOverrideFolder(), path, frame_, this))
         return true;
@@ -616,9 +616,9 @@ bool Window::LoadLayout(const String& name)
 bool Window::SaveLayout(bool saveChildrenFully)
 {
     Util::ResourceManager& resources = Util::ResourceManager::Instance();
-    if (layoutName_.IsEmpty() || !resources.IsOverrideEnabled() || resources.GetOverrideFolder().IsEmpty())
+    if (!Layout::IsValidName(layoutName_) || !resources.IsOverrideEnabled() || resources.GetOverrideFolder().IsEmpty())
         return false;
-    const String path = GetCanvas()->GetLayoutFolder() + "/" + layoutName_ + ".layout";
+    const String path = Layout::PathOf(GetCanvas()->GetLayoutFolder(), layoutName_);
     return SaveXmlFile(resources.GetOverrideFolder(), path, frame_, this, saveChildrenFully);
 }
 
