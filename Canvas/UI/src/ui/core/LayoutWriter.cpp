@@ -4,12 +4,11 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Layout.h"
 #include "ui/core/Window.h"
+#include "ui/platform/ReplaceFile.h"
 
 #include <tinyxml2.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace UI::Layout {
 
@@ -88,27 +87,6 @@ void WriteWindow(const String& folder, Frame* frame, const Window& window, tinyx
         parent.DeleteChild(element);
 }
 
-// Written beside the target and renamed over it, so a failed save leaves the old file whole.
-bool SaveReplacing(tinyxml2::XMLDocument& document, const String& target)
-{
-    const std::string path(target.CStr(), target.Length());
-    if (path.empty())
-        return false;
-    const std::string temporary = path + ".saving";
-    if (document.SaveFile(temporary.c_str()) != tinyxml2::XML_SUCCESS) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, Window* window,
@@ -129,7 +107,11 @@ bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, 
         if (!IsDialog(child))
             WriteWindow(folder, frame != nullptr ? frame : window->GetFrame(), *child, *root, true);
     }
-    return SaveReplacing(document, InFolder(folder, relativePath));
+    // Replaced whole, so a failed save leaves the old file as it was.
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    const String target = InFolder(folder, relativePath);
+    return ReplaceFile(std::string(target.CStr(), target.Length()), printer.CStr(), size_t(printer.CStrSize() - 1));
 }
 
 } // namespace UI::Layout

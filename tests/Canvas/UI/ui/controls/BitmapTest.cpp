@@ -10,6 +10,7 @@
 #include "ui/platform/DIBSection.h"
 
 #include "support/PngFixture.h"
+#include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,12 @@ namespace {
 struct ImageWidgets : ::testing::Test, TestHive::Private {
     ImageWidgets()
     {
-        const char* scratch = std::getenv("VESK_TEST_TMP");
-        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("bitmaps-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        Util::ResourceManager::Instance().SetOverride(String(folder.string().c_str()));
         context.SetSize({120, 120});
         Clear();
     }
-    ~ImageWidgets() override
-    {
-        Util::ResourceManager::Instance().SetOverride({});
-        std::filesystem::remove_all(folder);
-    }
     void PutPng(const std::string& name, int width, int height, uint32_t color)
     {
-        const auto bytes = PngFixture::Write(PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color)));
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        scratch.Put(name, PngFixture::Write(PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color))));
     }
     void Clear()
     {
@@ -67,9 +58,9 @@ struct ImageWidgets : ::testing::Test, TestHive::Private {
     uint32_t At(int x, int y) const { return context.GetSurface()->Pixels()[y * context.GetSurface()->Stride() + x]; }
 
     static constexpr uint32_t kBackground = 0xFF808080u;
-    std::filesystem::path folder;
     UI::Canvas canvas {"Bitmaps", 0, 0, String(), "UI/Layout"};
     UI::Frame frame {&canvas};
+    ScratchFolder scratch {"bitmaps", true}; // after the canvas, which resets the override
     UI::MemoryDrawContext context {"Test"};
 };
 

@@ -4,6 +4,7 @@
 #include "ui/controls/DIBits.h"
 
 #include "support/PngFixture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,10 @@
 namespace {
 
 struct ImageResource : ::testing::Test {
-    ImageResource()
-    {
-        const char* scratch = std::getenv("VESK_TEST_TMP");
-        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("images-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "UI/png");
-        Util::ResourceManager::Instance().SetOverride(String(folder.string().c_str()));
-    }
-    ~ImageResource() override
-    {
-        Util::ResourceManager::Instance().SetOverride({});
-        std::filesystem::remove_all(folder);
-    }
-    void Put(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             std::streamsize(bytes.size()));
-    }
-    std::filesystem::path folder;
+    ImageResource() { std::filesystem::create_directories(folder / "UI/png"); }
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes) { scratch.Put(name, bytes); }
+    ScratchFolder scratch {"images", true};
+    const std::filesystem::path& folder = scratch.path;
 };
 
 TEST_F(ImageResource, OneDecodeWhileHeldThenDecodedAgain)

@@ -6,6 +6,7 @@
 #include "kvbase/util/ResourceManager.h"
 
 #include "support/PngFixture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +30,16 @@ std::shared_ptr<UI::DIBits> Numbered(int width, int height)
 
 // Skin images are PNG files in an override folder of the test's own.
 struct Skins : ::testing::Test {
-    Skins()
-    {
-        const char* scratch = std::getenv("VESK_TEST_TMP");
-        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("skins-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        Util::ResourceManager::Instance().SetOverride(String(folder.string().c_str()));
-        Register("Plate", Numbered(60, 130));
-    }
-    ~Skins() override
-    {
-        Util::ResourceManager::Instance().SetOverride({});
-        std::filesystem::remove_all(folder);
-    }
+    Skins() { Register("Plate", Numbered(60, 130)); }
     void Register(const std::string& name, const std::shared_ptr<UI::DIBits>& image)
     {
         std::vector<uint32_t> pixels;
         for (int y = 0; y < image->Height(); ++y)
             for (int x = 0; x < image->Width(); ++x)
                 pixels.push_back(image->At(x, y));
-        const std::vector<uint8_t> bytes = PngFixture::Write(PngFixture::Rgba(image->Width(), image->Height(), pixels));
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             std::streamsize(bytes.size()));
+        scratch.Put(name, PngFixture::Write(PngFixture::Rgba(image->Width(), image->Height(), pixels)));
     }
-    std::filesystem::path folder;
+    ScratchFolder scratch {"skins", true};
 };
 
 TEST_F(Skins, TheMinimumSizeDrawsCornersAndEdgesButNoMiddle)

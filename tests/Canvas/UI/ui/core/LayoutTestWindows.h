@@ -9,6 +9,7 @@
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/Window.h"
 
+#include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 
 #include <tinyxml2.h>
@@ -56,10 +57,6 @@ struct Fixture : TestHive::Private {
     Fixture()
     {
         canvas.GetWindowFactory().Register<Box>("Box");
-        const char* scratch = std::getenv("VESK_TEST_TMP");
-        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") /
-                 ("layouts-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "UI/Layout");
         root = new Box(&frame, nullptr, "Root", &log);
     }
@@ -67,7 +64,6 @@ struct Fixture : TestHive::Private {
     {
         delete root;
         Util::ResourceManager::Instance().SetOverride({});
-        std::filesystem::remove_all(folder);
     }
     void UseOverride() { Util::ResourceManager::Instance().SetOverride(String(folder.string().c_str())); }
     void WriteLayout(const std::string& name, const std::string& text)
@@ -83,7 +79,8 @@ struct Fixture : TestHive::Private {
 
     UI::Canvas canvas {"Layouts", 0, 0, String(), "UI/Layout"};
     UI::Frame frame {&canvas};
-    std::filesystem::path folder;
+    ScratchFolder scratch {"layouts"};
+    const std::filesystem::path& folder = scratch.path;
     std::vector<std::string> log;
     Box* root = nullptr;
 };

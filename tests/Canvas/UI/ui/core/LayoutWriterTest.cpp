@@ -86,7 +86,7 @@ TEST_F(LayoutWriter, SaveNeedsTheOverrideAndAFolderThatExists)
     EXPECT_TRUE(root->SaveLayout(true));
     EXPECT_FALSE(ReadLayout("Main").empty());
     EXPECT_FALSE(UI::Layout::SaveToFile(Folder(), "missing/folder/Main.layout", &frame, root, true));
-    EXPECT_FALSE(std::filesystem::exists(folder / "UI/Layout/Main.layout.saving"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "UI/Layout/Main.layout.writing"));
 }
 
 TEST_F(LayoutWriter, WhatIsSavedLoadsBackAsTheSameTree)
