@@ -122,7 +122,7 @@ Prepared Prepare(Bitmap& image, bool sixteenBit, bool paletteAllowed, bool palet
             const size_t first = transparency ? 1 : 0;
             if (paletteSorted) {
                 std::vector<uint32_t> sorted(entries.begin() + long(first), entries.end());
-                std::stable_sort(sorted.begin(), sorted.end(), LuminanceLess);
+                std::sort(sorted.begin(), sorted.end(), LuminanceLess);
                 std::vector<uint16_t> remap(entries.size());
                 for (size_t e = first; e < entries.size(); ++e)
                     remap[e] = uint16_t(first + size_t(std::find(sorted.begin(), sorted.end(), entries[e]) - sorted.begin()));
