@@ -48,6 +48,12 @@ bool Load(const String& folder, const String& relativePath, Frame* frame, Window
 // False when missing, empty, too large, unreadable or not well formed; file errors are caught.
 bool LoadFromFile(const String& path, Frame* frame, Window* window);
 
+// The named layout of the canvas layout folder: from the resource override folder first when
+// it is enabled, else from the archive. False for a name that is not valid.
+bool LoadNamed(const String& name, Frame* frame, Window* window);
+// Writes the named layout into the resource override folder; false without one.
+bool SaveNamed(const String& name, Frame* frame, Window* window, bool writeRootGeometry);
+
 // Writes a layout file (and one per nested layout name) to folder + relativePath. The file is
 // replaced whole: written beside the target, then renamed over it.
 bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, Window* window,

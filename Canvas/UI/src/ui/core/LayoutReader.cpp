@@ -92,15 +92,6 @@ String ElementName(const tinyxml2::XMLElement& element)
     return text != nullptr && text->Value() != nullptr ? String(text->Value()) : String();
 }
 
-Window* FindTopLevel(Frame* frame, const String& name)
-{
-    for (Window* window : frame->GetTopLevelWindows()) {
-        if (window->GetName() == name)
-            return window;
-    }
-    return nullptr;
-}
-
 Window* ResolveChild(LoadState& state, Frame* frame, Window* parent, const tinyxml2::XMLElement& element)
 {
     const String name = ElementName(element);
@@ -108,7 +99,7 @@ Window* ResolveChild(LoadState& state, Frame* frame, Window* parent, const tinyx
         return nullptr;
     Window* window = nullptr;
     if (element.Name() == std::string_view("Child")) {
-        window = parent != nullptr ? parent->GetChild(name) : FindTopLevel(frame, name);
+        window = parent != nullptr ? parent->GetChild(name) : frame->FindTopLevelWindow(name);
     } else {
         const String type = AttributeText(element, "Type");
         if (!type.IsEmpty())

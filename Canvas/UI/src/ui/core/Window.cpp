@@ -606,25 +606,9 @@ void Window::ApplyCursorIfUnderMouse(bool force)
         GetCursor().Apply();
 }
 
-bool Window::LoadLayout(const String& name)
-{
-    if (!Layout::IsValidName(name))
-        return false;
-    const String path = Layout::PathOf(GetCanvas()->GetLayoutFolder(), name);
-    Util::ResourceManager& resources = Util::ResourceManager::Instance();
-    if (resources.IsOverrideEnabled() && LoadLayoutWithOverride(resources.GetOverrideFolder(), path, frame_, this))
-        return true;
-    return LoadLayoutWithOverride(String(), path, frame_, this);
-}
+bool Window::LoadLayout(const String& name) { return Layout::LoadNamed(name, frame_, this); }
 
-bool Window::SaveLayout(bool saveChildrenFully)
-{
-    Util::ResourceManager& resources = Util::ResourceManager::Instance();
-    if (!Layout::IsValidName(layoutName_) || !resources.IsOverrideEnabled() || resources.GetOverrideFolder().IsEmpty())
-        return false;
-    const String path = Layout::PathOf(GetCanvas()->GetLayoutFolder(), layoutName_);
-    return SaveXmlFile(resources.GetOverrideFolder(), path, frame_, this, saveChildrenFully);
-}
+bool Window::SaveLayout(bool saveChildrenFully) { return Layout::SaveNamed(layoutName_, frame_, this, saveChildrenFully); }
 
 void ClearPixelBuffer(PixelBuffer& buffer)
 {

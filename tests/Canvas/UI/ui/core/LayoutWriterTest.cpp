@@ -83,6 +83,8 @@ TEST_F(LayoutWriter, SaveNeedsTheOverrideAndAFolderThatExists)
     root->SetLayoutName("Main");
     EXPECT_FALSE(root->SaveLayout(true));
     UseOverride();
+    EXPECT_FALSE(frame.SaveLayout()); // frames have no layout name yet
+    EXPECT_FALSE(frame.LoadLayout());
     EXPECT_TRUE(root->SaveLayout(true));
     EXPECT_FALSE(ReadLayout("Main").empty());
     EXPECT_FALSE(UI::Layout::SaveToFile(Folder(), "missing/folder/Main.layout", &frame, root, true));
