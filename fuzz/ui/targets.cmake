@@ -3,3 +3,6 @@
 vesk_fuzz_target(ui_property_text SOURCES ui/PropertyTextFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_cursor_file SOURCES ui/CursorFileFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_rect_text SOURCES ui/RectTextFuzz.cpp DEPS canvasui)
+# Layout files and skin PNGs, which an override folder or a designer may supply.
+vesk_fuzz_target(ui_layout_file SOURCES ui/LayoutFileFuzz.cpp DEPS canvasui)
+vesk_fuzz_target(ui_png_decode SOURCES ui/PngDecodeFuzz.cpp DEPS canvasui)

@@ -1,6 +1,8 @@
 #include "ui/controls/ImageResource.h"
 
+#include "kvbase/util/ResourceManager.h"
 #include "ui/controls/DIBits.h"
+#include "ui/controls/PngDecoder.h"
 
 #include <map>
 
@@ -8,24 +10,30 @@ namespace UI {
 
 namespace {
 
-std::map<String, std::shared_ptr<DIBits>>& Images()
+std::map<String, std::weak_ptr<DIBits>>& Cache()
 {
-    static std::map<String, std::shared_ptr<DIBits>> images;
-    return images;
+    static std::map<String, std::weak_ptr<DIBits>> cache;
+    return cache;
 }
 
 } // namespace
 
 std::shared_ptr<DIBits> GetImageResource(const String& name)
 {
-    const auto it = Images().find(name);
-    if (it != Images().end() && it->second)
-        return it->second;
-    return DIBits::Create(-1, -1, 0, false);
+    auto& cache = Cache();
+    const auto entry = cache.find(name);
+    if (entry != cache.end()) {
+        if (std::shared_ptr<DIBits> live = entry->second.lock())
+            return live;
+        cache.erase(entry);
+    }
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!Util::ResourceManager::Instance().TryFind(name, data, size))
+        return nullptr;
+    std::shared_ptr<DIBits> image = DecodePng(data, size);
+    cache[name] = image;
+    return image;
 }
-
-void RegisterImageResource(const String& name, std::shared_ptr<DIBits> image) { Images()[name] = std::move(image); }
-
-void ClearImageResources() { Images().clear(); }
 
 } // namespace UI

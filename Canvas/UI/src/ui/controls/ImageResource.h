@@ -8,10 +8,9 @@ namespace UI {
 
 class DIBits;
 
-// The skin image of that name, shared; the empty image when there is none. Until the image
-// cache decodes the embedded skins, the images are the ones registered here. UI thread only.
+// The skin image of that resource name (through the override folder when enabled), decoded
+// once and shared while anyone holds it; the cache itself keeps no image alive. Null when the
+// resource is missing or does not decode. UI thread only.
 std::shared_ptr<DIBits> GetImageResource(const String& name);
-void RegisterImageResource(const String& name, std::shared_ptr<DIBits> image);
-void ClearImageResources();
 
 } // namespace UI

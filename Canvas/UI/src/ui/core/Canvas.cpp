@@ -132,14 +132,16 @@ std::optional<int> Canvas::GetPaletteInt(const String& name) const
 
 void Canvas::SetPaletteColor(const String& name, std::optional<uint32_t> value)
 {
-    if (palette_)
-        palette_->SetColor(name, value);
+    // Colours and alphas are replaced, never removed.
+    if (palette_ && value)
+        palette_->SetColor(name, *value);
 }
 
 void Canvas::SetPaletteAlpha(const String& name, std::optional<uint8_t> value)
 {
-    if (palette_)
-        palette_->SetAlpha(name, value);
+    // Colours and alphas are replaced, never removed.
+    if (palette_ && value)
+        palette_->SetAlpha(name, *value);
 }
 
 void Canvas::SetPaletteBool(const String& name, std::optional<bool> value)

@@ -1,35 +1,56 @@
 #include "ui/core/LayoutFiles.h"
 
+#include "kvbase/util/ResourceManager.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Layout.h"
+#include "ui/core/LayoutLoadState.h"
+#include "ui/core/Window.h"
+
 namespace UI {
 
-namespace {
-
-LayoutLoader& Loader()
+bool LoadLayoutWithOverride(const String& folder, const String& path, Frame* frame, Window* window)
 {
-    static LayoutLoader loader;
-    return loader;
+    Layout::LoadState state;
+    Layout::ApplyingScope scope(state, path);
+    bool loaded = false;
+    if (!folder.IsEmpty())
+        loaded = Layout::LoadFromFileIn(state, Layout::InFolder(folder, path), frame, window);
+    if (!loaded)
+        loaded = Layout::LoadIn(state, folder, path, frame, window);
+    if (loaded && window != nullptr)
+        window->OnLayoutLoaded();
+    return loaded;
 }
 
-LayoutWriter& Writer()
+bool SaveXmlFile(const String& folder, const String& path, Frame* frame, Window* window, bool writeRootGeometry)
 {
-    static LayoutWriter writer;
-    return writer;
+    return Layout::SaveToFile(folder, path, frame, window, writeRootGeometry);
 }
 
-} // namespace
+namespace Layout {
 
-bool LoadLayoutWithOverride(const String& folder, const String& path, Frame*, Window* window)
+bool LoadNamed(const String& name, Frame* frame, Window* window)
 {
-    return Loader() ? Loader()(folder, path, window) : false;
+    if (!IsValidName(name) || frame == nullptr)
+        return false;
+    const String path = PathOf(frame->GetCanvas()->GetLayoutFolder(), name);
+    Util::ResourceManager& resources = Util::ResourceManager::Instance();
+    if (resources.IsOverrideEnabled() && LoadLayoutWithOverride(resources.GetOverrideFolder(), path, frame, window))
+        return true;
+    return LoadLayoutWithOverride(String(), path, frame, window);
 }
 
-bool SaveXmlFile(const String& folder, const String& path, Frame*, Window* window, bool saveChildrenFully)
+bool SaveNamed(const String& name, Frame* frame, Window* window, bool writeRootGeometry)
 {
-    return Writer() ? Writer()(folder, path, window, saveChildrenFully) : false;
+    Util::ResourceManager& resources = Util::ResourceManager::Instance();
+    if (!IsValidName(name) || frame == nullptr || !resources.IsOverrideEnabled() ||
+        resources.GetOverrideFolder().IsEmpty())
+        return false;
+    return SaveXmlFile(resources.GetOverrideFolder(), PathOf(frame->GetCanvas()->GetLayoutFolder(), name), frame,
+                       window, writeRootGeometry);
 }
 
-void SetLayoutLoaderForTesting(LayoutLoader loader) { Loader() = std::move(loader); }
-
-void SetLayoutWriterForTesting(LayoutWriter writer) { Writer() = std::move(writer); }
+} // namespace Layout
 
 } // namespace UI

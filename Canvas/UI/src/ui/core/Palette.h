@@ -9,10 +9,12 @@
 
 namespace UI {
 
-// Named colours, alphas, switches and numbers of a skin. For now the four tables only; reading
-// and writing palette files comes later. UI thread only.
+// Named colours (0xAARRGGBB), alphas, switches and numbers that widgets look up instead of
+// hard-coding their look. A product's palette fills them in LoadDefaults, called from its own
+// constructor. The tables are independent: one name may be in several. UI thread only.
 class Palette {
 public:
+    virtual void LoadDefaults() {}
     virtual ~Palette() = default;
 
     std::optional<uint32_t> GetColor(const String& name) const { return Find(colors_, name); }
@@ -20,9 +22,9 @@ public:
     std::optional<bool> GetBool(const String& name) const { return Find(bools_, name); }
     std::optional<int> GetInt(const String& name) const { return Find(ints_, name); }
 
+    void SetColor(const String& name, uint32_t value) { colors_[name] = value; }
+    void SetAlpha(const String& name, uint8_t value) { alphas_[name] = value; }
     // An empty value removes the entry.
-    void SetColor(const String& name, std::optional<uint32_t> value) { Store(colors_, name, value); }
-    void SetAlpha(const String& name, std::optional<uint8_t> value) { Store(alphas_, name, value); }
     void SetBool(const String& name, std::optional<bool> value) { Store(bools_, name, value); }
     void SetInt(const String& name, std::optional<int> value) { Store(ints_, name, value); }
 

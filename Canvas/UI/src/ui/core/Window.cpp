@@ -4,6 +4,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
+#include "ui/core/Layout.h"
 #include "ui/core/LayoutFiles.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/platform/AutomationPropertySink.h"
@@ -605,26 +606,9 @@ void Window::ApplyCursorIfUnderMouse(bool force)
         GetCursor().Apply();
 }
 
-bool Window::LoadLayout(const String& name)
-{
-    if (name.IsEmpty())
-        return false;
-    // Joined, not substituted: a folder or name holding "%4" must stay as it is.
-    const String path = GetCanvas()->GetLayoutFolder() + "/" + name + ".layout";
-    Util::ResourceManager& resources = Util::ResourceManager::Instance();
-    if (resources.IsOverrideEnabled() && LoadLayoutWithOverride(resources.GetOverrideFolder(), path, frame_, this))
-        return true;
-    return LoadLayoutWithOverride(String(), path, frame_, this);
-}
+bool Window::LoadLayout(const String& name) { return Layout::LoadNamed(name, frame_, this); }
 
-bool Window::SaveLayout(bool saveChildrenFully)
-{
-    Util::ResourceManager& resources = Util::ResourceManager::Instance();
-    if (layoutName_.IsEmpty() || !resources.IsOverrideEnabled() || resources.GetOverrideFolder().IsEmpty())
-        return false;
-    const String path = GetCanvas()->GetLayoutFolder() + "/" + layoutName_ + ".layout";
-    return SaveXmlFile(resources.GetOverrideFolder(), path, frame_, this, saveChildrenFully);
-}
+bool Window::SaveLayout(bool saveChildrenFully) { return Layout::SaveNamed(layoutName_, frame_, this, saveChildrenFully); }
 
 void ClearPixelBuffer(PixelBuffer& buffer)
 {

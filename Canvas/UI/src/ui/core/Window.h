@@ -113,6 +113,8 @@ public:
     virtual unsigned OnDragOver(int x, int y, const DragData& data) { return OnDragEnter(x, y, data); }
     virtual void OnDragLeave() {}
     virtual bool OnDrop(int, int, const DragData&) { return false; }
+    // After a layout has been applied to the window.
+    virtual void OnLayoutLoaded() {}
     // After each change of the animation value.
     virtual void OnAnimationValueChanged() {}
 
@@ -229,6 +231,9 @@ public:
     int GetLayoutMode() const { return layoutMode_; }
     void SetLayoutMode(int mode) { layoutMode_ = mode; }
     String GetLayoutName() const { return layoutName_; }
+    // The bounds a layout last gave the window.
+    Rect GetLayoutBounds() const { return layoutBounds_; }
+    void SetLayoutBounds(const Rect& bounds) { layoutBounds_ = bounds; }
     void SetLayoutName(const String& name) { layoutName_ = name; }
     std::set<String> GetAcceptedDragTypes() const { return acceptedDragTypes_; }
     void SetAcceptedDragTypes(const std::set<String>& types);
@@ -286,6 +291,7 @@ private:
     bool widthLocked_ = false;
     bool heightLocked_ = false;
     Rect bounds_ {0, 0, 0, 0};
+    Rect layoutBounds_ {0, 0, 0, 0};
     Point absolute_;
     bool visible_ = true;
     bool enabled_ = true;

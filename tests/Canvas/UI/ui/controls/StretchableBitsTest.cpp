@@ -3,7 +3,16 @@
 #include "ui/controls/DIBits.h"
 #include "ui/controls/ImageResource.h"
 
+#include "kvbase/util/ResourceManager.h"
+
+#include "support/PngFixture.h"
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -19,9 +28,18 @@ std::shared_ptr<UI::DIBits> Numbered(int width, int height)
     return image;
 }
 
+// Skin images are PNG files in an override folder of the test's own.
 struct Skins : ::testing::Test {
-    Skins() { UI::RegisterImageResource("Plate", Numbered(60, 130)); }
-    ~Skins() override { UI::ClearImageResources(); }
+    Skins() { Register("Plate", Numbered(60, 130)); }
+    void Register(const std::string& name, const std::shared_ptr<UI::DIBits>& image)
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < image->Height(); ++y)
+            for (int x = 0; x < image->Width(); ++x)
+                pixels.push_back(image->At(x, y));
+        scratch.Put(name, PngFixture::Write(PngFixture::Rgba(image->Width(), image->Height(), pixels)));
+    }
+    ScratchFolder scratch {"skins", true};
 };
 
 TEST_F(Skins, TheMinimumSizeDrawsCornersAndEdgesButNoMiddle)
@@ -49,7 +67,7 @@ TEST_F(Skins, TheMinimumSizeDrawsCornersAndEdgesButNoMiddle)
 
 TEST_F(Skins, EdgesStretchAndAHollowCentreIsLeftAlone)
 {
-    UI::RegisterImageResource("Small", Numbered(3, 3));
+    Register("Small", Numbered(3, 3));
     UI::StretchableBits plate("Small", 1, 1, 1, 1);
     plate.SetHollow(true);
     plate.SetSize(5, 4);

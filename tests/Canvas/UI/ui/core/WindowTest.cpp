@@ -362,45 +362,6 @@ TEST_F(WindowFixture, AutomationReportsScreenPositions)
     EXPECT_FALSE(window.GetAutomationInfo("Other", String(), position));
 }
 
-TEST_F(WindowFixture, LayoutsComeFromTheOverrideFolderFirst)
-{
-    std::vector<std::string> loads;
-    bool overrideAnswer = false;
-    UI::SetLayoutLoaderForTesting([&](const String& folder, const String& path, Window*) {
-        loads.push_back(std::string(folder.CStr()) + "|" + path.CStr());
-        return !folder.IsEmpty() ? overrideAnswer : true;
-    });
-    Util::ResourceManager& resources = Util::ResourceManager::Instance();
-    UI::Canvas canvas("Layouts", 0, 0, String(), "UI/Layouts%4");
-    UI::Frame frame(&canvas);
-    Probe* root = new Probe(&frame, nullptr, "Root");
-
-    EXPECT_FALSE(root->LoadLayout(""));
-    EXPECT_TRUE(root->LoadLayout("Main"));
-    resources.SetOverride(String("/tmp/override"));
-    EXPECT_TRUE(root->LoadLayout("Main"));
-    overrideAnswer = true;
-    EXPECT_TRUE(root->LoadLayout("Main"));
-    EXPECT_EQ(loads, (std::vector<std::string> {"|UI/Layouts%4/Main.layout", "/tmp/override|UI/Layouts%4/Main.layout",
-                                                "|UI/Layouts%4/Main.layout",
-                                                "/tmp/override|UI/Layouts%4/Main.layout"}));
-
-    std::vector<std::string> saves;
-    UI::SetLayoutWriterForTesting([&](const String& folder, const String& path, Window*, bool full) {
-        saves.push_back(std::string(folder.CStr()) + "|" + path.CStr() + (full ? "|full" : ""));
-        return true;
-    });
-    EXPECT_FALSE(root->SaveLayout(true)); // no layout name
-    root->SetLayoutName("Main");
-    EXPECT_TRUE(root->SaveLayout(true));
-    resources.SetOverride({});
-    EXPECT_FALSE(root->SaveLayout(false));
-    EXPECT_EQ(saves, (std::vector<std::string> {"/tmp/override|UI/Layouts%4/Main.layout|full"}));
-    UI::SetLayoutLoaderForTesting(nullptr);
-    UI::SetLayoutWriterForTesting(nullptr);
-    delete root;
-}
-
 TEST_F(WindowFixture, ACursorIsMadeCurrentOnlyUnderTheMouse)
 {
     UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();

@@ -1,0 +1,117 @@
+#include "kvbase/util/Path.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Dialog.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Layout.h"
+#include "ui/core/Window.h"
+#include "ui/platform/ReplaceFile.h"
+
+#include <tinyxml2.h>
+
+#include <string>
+
+namespace UI::Layout {
+
+namespace {
+
+bool IsDialog(const Window* window) { return dynamic_cast<const Dialog::Base*>(window) != nullptr; }
+
+void WriteGeometry(const Window& window, tinyxml2::XMLElement& element)
+{
+    const Rect bounds = window.GetBounds();
+    element.SetAttribute("X", bounds.left);
+    element.SetAttribute("Y", bounds.top);
+    element.SetAttribute("Width", bounds.right - bounds.left + 1);
+    element.SetAttribute("Height", bounds.bottom - bounds.top + 1);
+}
+
+void WriteProperties(const Window& window, tinyxml2::XMLElement& element)
+{
+    std::vector<Util::PropertySerializer::SerializedProperty> properties;
+    window.GetSerializer().SerializeProperties(window, properties);
+    for (const auto& property : properties) {
+        if (property.name.IsEmpty() || property.typeName.IsEmpty())
+            continue;
+        tinyxml2::XMLElement* child = element.InsertNewChildElement("Property");
+        child->SetAttribute("Name", property.name.CStr());
+        child->SetAttribute("Type", property.typeName.CStr());
+        child->SetAttribute("Value", property.text.CStr());
+    }
+}
+
+// Null when the window's class is not registered: it is left out with its subtree.
+tinyxml2::XMLElement* WriteFullElement(const Window& window, tinyxml2::XMLElement& parent)
+{
+    String typeName;
+    if (window.IsDesignCreated()) {
+        const checked_value<String> registered = window.GetCanvas()->GetWindowFactory().GetTypeName(&window);
+        if (!registered)
+            return nullptr;
+        typeName = *registered;
+    }
+    tinyxml2::XMLElement* element = parent.InsertNewChildElement(window.IsDesignCreated() ? "NewChild" : "Child");
+    element->SetAttribute("Name", window.GetName().CStr());
+    if (window.IsDesignCreated())
+        element->SetAttribute("Type", typeName.CStr());
+    if (window.GetLayoutMode() != Window::kLayoutHidden)
+        WriteGeometry(window, *element);
+    WriteProperties(window, *element);
+    return element;
+}
+
+void WriteWindow(const String& folder, Frame* frame, const Window& window, tinyxml2::XMLElement& parent, bool full)
+{
+    const int mode = window.GetLayoutMode();
+    tinyxml2::XMLElement* element = nullptr;
+    if (full || mode <= Window::kLayoutOwnFile || window.IsDesignCreated()) {
+        element = WriteFullElement(window, parent);
+        if (element == nullptr)
+            return;
+    } else {
+        element = parent.InsertNewChildElement("Child");
+        element->SetAttribute("Name", window.GetName().CStr());
+    }
+    const String layoutName = window.GetLayoutName();
+    if (!layoutName.IsEmpty() && IsValidName(layoutName)) {
+        SaveToFile(folder, PathOf(window.GetCanvas()->GetLayoutFolder(), layoutName), frame,
+                   const_cast<Window*>(&window), false);
+        element->SetAttribute("Layout", layoutName.CStr());
+    } else if (layoutName.IsEmpty() && mode != Window::kLayoutOwnFile && mode != Window::kLayoutHidden) {
+        for (const Window* child : window.GetChildren()) {
+            if (!IsDialog(child))
+                WriteWindow(folder, frame, *child, *element, false);
+        }
+    }
+    const char* x = element->Attribute("X");
+    if ((x == nullptr || *x == '\0') && element->FirstChildElement() == nullptr)
+        parent.DeleteChild(element);
+}
+
+} // namespace
+
+bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, Window* window,
+                bool writeRootGeometry)
+{
+    if (frame == nullptr && window == nullptr)
+        return false;
+    tinyxml2::XMLDocument document;
+    document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" standalone=\"yes\""));
+    tinyxml2::XMLElement* root = document.NewElement(DocumentType().CStr());
+    document.InsertEndChild(root);
+    if (window != nullptr && writeRootGeometry && window->GetLayoutMode() != Window::kLayoutOwnFile) {
+        WriteGeometry(*window, *root);
+        WriteProperties(*window, *root);
+    }
+    const std::vector<Window*>& windows = window != nullptr ? window->GetChildren() : frame->GetTopLevelWindows();
+    for (const Window* child : windows) {
+        if (!IsDialog(child))
+            WriteWindow(folder, frame != nullptr ? frame : window->GetFrame(), *child, *root, true);
+    }
+    // Replaced whole, so a failed save leaves the old file as it was.
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    const String target = InFolder(folder, relativePath);
+    return ReplaceFile(std::string(target.CStr(), target.Length()), printer.CStr(), size_t(printer.CStrSize() - 1));
+}
+
+} // namespace UI::Layout
