@@ -113,7 +113,7 @@ std::vector<Handle> HeadlessWindowSystem::GetTopLevelWindows() const
 {
     std::vector<Handle> result;
     for (const Handle window : order_)
-        if (windows_.at(window).description.parent == 0)
+        if (windows_.at(window).description.parent == 0 && !windows_.at(window).description.style.messageOnly)
             result.push_back(window);
     return result;
 }
@@ -140,7 +140,7 @@ bool HeadlessWindowSystem::IsWindowEnabled(Handle window) const
 bool HeadlessWindowSystem::ShowWindow(Handle window, bool show, bool activate)
 {
     WindowState* state = Find(window);
-    if (!state)
+    if (!state || state->description.style.messageOnly)
         return false;
     const bool wasVisible = state->visible;
     state->visible = show;
@@ -259,8 +259,9 @@ bool HeadlessWindowSystem::TakeTimer(Message& message, bool remove)
 {
     auto best = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        const uint32_t overdue = now_ - it->second.due;
-        if (overdue < 0x80000000u && (best == timers_.end() || overdue > now_ - best->second.due))
+        const uint32_t now = now_;
+        const uint32_t overdue = now - it->second.due;
+        if (overdue < 0x80000000u && (best == timers_.end() || overdue > now - best->second.due))
             best = it;
     }
     if (best == timers_.end())
@@ -323,7 +324,7 @@ void HeadlessWindowSystem::PumpPending()
 
 void HeadlessWindowSystem::Sleep(uint32_t ms)
 {
-    now_ += ms;
+    now_.fetch_add(ms);
 }
 
 bool HeadlessWindowSystem::SetTimer(Handle window, uint64_t id, uint32_t intervalMs)
@@ -331,7 +332,7 @@ bool HeadlessWindowSystem::SetTimer(Handle window, uint64_t id, uint32_t interva
     if (!IsWindow(window))
         return false;
     const uint32_t interval = std::max(intervalMs, kMinimumTimerInterval);
-    timers_[{window, id}] = {interval, now_ + interval};
+    timers_[{window, id}] = {interval, now_.load() + interval};
     return true;
 }
 

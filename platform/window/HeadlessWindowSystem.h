@@ -45,7 +45,8 @@ public:
 
     bool SetTimer(Handle window, uint64_t id, uint32_t intervalMs) override;
     bool KillTimer(Handle window, uint64_t id) override;
-    uint32_t TickCount() const override { return now_; }
+    // Any thread.
+    uint32_t TickCount() const override { return now_.load(); }
 
     Handle GetFocus() const override { return focus_; }
     bool SetFocus(Handle window) override;
@@ -66,7 +67,7 @@ public:
     // Test controls.
     // Advances the clock by ms, dispatching nothing: due timers queue their WM_TIMER.
     void Sleep(uint32_t ms);
-    void SetTickCount(uint32_t now) { now_ = now; }
+    void SetTickCount(uint32_t now) { now_.store(now); }
     void SetKeyState(uint32_t virtualKey, bool down, bool toggled);
     void SetCursorPosition(const Point& screen) { cursor_ = screen; }
     void SetWorkArea(const Rect& area) { workArea_ = area; }
@@ -110,7 +111,8 @@ private:
     std::deque<Message> queue_;
     int eventFd_ = -1;
     Handle nextHandle_ = 0x10000;
-    uint32_t now_ = 0;
+    // Read by timer threads.
+    std::atomic<uint32_t> now_ {0};
     Handle focus_ = 0;
     Handle active_ = 0;
     Handle capture_ = 0;

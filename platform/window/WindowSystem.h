@@ -47,6 +47,7 @@ struct Style {
     bool maxBox = false;
     bool topmost = false;
     bool child = false;     // lives inside its parent's client area
+    bool messageOnly = false; // never shown nor listed: a target for posted and timer messages
 };
 
 struct Message {
@@ -95,7 +96,7 @@ public:
     virtual bool IsWindow(Handle window) const = 0;
     virtual Handle GetParent(Handle window) const = 0;
     virtual Handle GetOwner(Handle window) const = 0;
-    // Top-level windows (no parent), in creation order.
+    // Top-level windows (no parent, not message-only), in creation order.
     virtual std::vector<Handle> GetTopLevelWindows() const = 0;
     // A disabled window gets no input.
     virtual bool EnableWindow(Handle window, bool enabled) = 0;
@@ -135,6 +136,7 @@ public:
     virtual bool SetTimer(Handle window, uint64_t id, uint32_t intervalMs) = 0;
     virtual bool KillTimer(Handle window, uint64_t id) = 0;
     // Milliseconds, wrapping at 32 bits: the one clock of frames, animations, timers and tips.
+    // Any thread.
     virtual uint32_t TickCount() const = 0;
 
     // Input state.
