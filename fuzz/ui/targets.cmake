@@ -1,3 +1,5 @@
-# Readers of outside text in the widget toolkit: layout property values and cursor files.
+# Readers of outside text in the widget toolkit: layout property values, cursor files and saved
+# window rectangles.
 vesk_fuzz_target(ui_property_text SOURCES ui/PropertyTextFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_cursor_file SOURCES ui/CursorFileFuzz.cpp DEPS canvasui)
+vesk_fuzz_target(ui_rect_text SOURCES ui/RectTextFuzz.cpp DEPS canvasui)

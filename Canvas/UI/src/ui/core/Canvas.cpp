@@ -105,6 +105,8 @@ void Canvas::UnregisterFrame(Frame* frame)
         mainFrame_ = nullptr;
     if (defaultFrame_ == frame)
         defaultFrame_ = nullptr;
+    if (keyForwardFrame_ == frame)
+        keyForwardFrame_ = nullptr;
 }
 
 void Canvas::SetPalette(std::unique_ptr<Palette> palette) { palette_ = std::move(palette); }

@@ -86,6 +86,9 @@ public:
     void SetMainFrame(Frame* frame) { mainFrame_ = frame; }
     Frame* GetDefaultFrame() const { return defaultFrame_; }
     void SetDefaultFrame(Frame* frame) { defaultFrame_ = frame; }
+    // Where keys that a tool window's frame leaves unhandled go next.
+    Frame* GetKeyForwardFrame() const { return keyForwardFrame_; }
+    void SetKeyForwardFrame(Frame* frame) { keyForwardFrame_ = frame; }
 
     // Palette: the getters are empty and the setters do nothing without one.
     void SetPalette(std::unique_ptr<Palette> palette);
@@ -167,6 +170,7 @@ private:
     std::vector<Frame*> frames_;
     Frame* mainFrame_ = nullptr;
     Frame* defaultFrame_ = nullptr;
+    Frame* keyForwardFrame_ = nullptr;
     std::vector<Window*> drawing_;
     std::vector<std::shared_ptr<Font>> fonts_;
     std::vector<std::shared_ptr<Font>> fallbackFonts_;

@@ -1,6 +1,7 @@
 #include "ui/core/FocusIndicator.h"
 
 #include "ui/core/Frame.h"
+#include "ui/core/WindowAnimator.h"
 
 namespace UI {
 
@@ -19,15 +20,17 @@ void FocusIndicator::MoveTo(const Rect& rect, int style, bool immediate)
         SetBoundsRect(rect);
         return;
     }
-    Frame* frame = GetFrame();
-    if (!frame->AreAnimationsEnabled() || immediate) {
+    WindowAnimator& animator = GetFrame()->GetAnimator();
+    if (!animator.IsFocusAnimationEnabled() || immediate) {
         SetBoundsRect(rect);
         return;
     }
-    animationId_ = frame->AnimateBounds(this, kSlideMilliseconds, GetBounds(), rect, [this] {
-        animationId_ = 0;
-        animating_ = false;
-    });
+    animationId_ = animator.AnimateBounds(std::nullopt, this, kSlideMilliseconds, GetBounds(), rect, std::nullopt,
+                                          [this] {
+                                              animationId_ = 0;
+                                              animating_ = false;
+                                          },
+                                          false);
     animating_ = animationId_ != 0;
 }
 
@@ -35,7 +38,7 @@ void FocusIndicator::CancelAnimation()
 {
     if (!animating_)
         return;
-    GetFrame()->StopAnimation(animationId_);
+    GetFrame()->GetAnimator().Stop(animationId_, false);
     animationId_ = 0;
     animating_ = false;
 }

@@ -1,164 +1,252 @@
 #pragma once
 
+#include "kvbase/util/KeyValueCoding.h"
+#include "kvbase/util/Object.h"
+#include "kvbase/util/String.h"
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/Geometry.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
+#include <boost/signals2/signal.hpp>
+
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace UI {
 
 class Canvas;
+class Design;
+class DrawContext;
 class FocusIndicator;
 class Window;
+class WindowAnimator;
+struct DragData;
+namespace Native {
+class HostWindow;
+using DragInfo = DragData;
+} // namespace Native
 
-// One per host window: the windows it shows and the state they share (focus, capture, tab
-// order, the dirty region). This one keeps what the window base uses in memory, and tests set
-// the screen origin, the mouse position and the native window. UI thread only.
-class Frame {
+// One per host window: joins the native window to a tree of toolkit windows. Keeps the
+// top-level windows in z-order, the root window, the dirty region and paints it through its
+// drawing context; routes mouse, key, focus, capture and drag input; runs window timers and
+// the window animator. Handlers may destroy windows at any point: every walk over windows
+// holds them in a list the frame clears of windows that go away. UI thread only.
+class Frame : public Object, public Controller::KeyValueCoding {
 public:
-    struct DirtyRect {
-        Rect rect;
-        bool requestUpdate;
-    };
+    boost::signals2::signal<void(bool backward)> focusNavigated;
 
-    struct BoundsAnimation {
-        Window* window;
-        int milliseconds;
-        Rect from;
-        Rect to;
-        std::function<void()> completion;
-    };
+    // Registers with the canvas, gives it the first font when it has none, makes the design
+    // mode, the animator and the hidden focus indicator; the whole frame starts dirty.
+    Frame(Canvas* canvas, Native::NativeWindow nativeWindow = 0, DrawContext* drawContext = nullptr,
+          const Point& deviceOffset = {}, const Rect& rect = {0, 0, 0, 0});
+    ~Frame() override;
 
-    // Registers with the canvas and makes its focus indicator through the canvas's default
-    // widget factory (hidden, always the topmost top-level window).
-    explicit Frame(Canvas* canvas, Native::NativeWindow nativeWindow = 0);
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-    virtual ~Frame();
+    virtual bool ExecuteCommand(const String& name, Window* sender);
+    // Hands the invocation to the canvas's command manager.
+    virtual bool HandleCommand(const Command::CommandInvocation& invocation);
+    // Sees every mouse event before any window; true ends the dispatch.
+    virtual bool PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int extra);
+
+    std::any ValueForKey(const String& key) override;
+    std::set<String> AllKeys() const override { return {}; }
 
     Canvas* GetCanvas() const { return canvas_; }
+    Native::HostWindow* GetHostWindow() const { return hostWindow_; }
+    void SetHostWindow(Native::HostWindow* host) { hostWindow_ = host; }
     Native::NativeWindow GetNativeWindow() const { return nativeWindow_; }
-    // Added to every drawing rectangle.
-    Point GetDrawingOffset() const { return drawingOffset_; }
-    // The client area's top-left on the screen.
-    Point GetScreenOrigin() const { return screenOrigin_; }
+    DrawContext* GetDrawContext() const { return drawContext_; }
+    void SetNativeWindow(Native::NativeWindow window, DrawContext* drawContext);
+    Point GetDeviceOffset() const { return deviceOffset_; }
+    void SetDeviceOffset(const Point& offset);
+    // Window drawing happens in frame coordinates: no offset.
+    Point GetDrawingOffset() const { return {}; }
+    Rect GetFrameRect() const { return frameRect_; }
+    // An empty rectangle counts as (0, 0, 0, 0).
+    void SetFrameRect(const Rect& rect);
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    // The client area's top-left on the screen; (0, 0) without a native window.
+    Point GetScreenOrigin() const;
     // In frame coordinates.
-    Point GetMousePosition() const { return mousePosition_; }
-    uint32_t GetColor(int index) const { return colors_[size_t(index) % colors_.size()]; }
-
-    // Merges a frame rectangle into the dirty region.
-    void Invalidate(const Rect& rect, bool requestUpdate) { dirty_.push_back({rect, requestUpdate}); }
+    Point GetMousePosition() const;
+    uint32_t GetColor(int index) const { return colors_[static_cast<size_t>(index) % colors_.size()]; }
+    void SetColor(int index, uint32_t color) { colors_[static_cast<size_t>(index) % colors_.size()] = color; }
+    void SetBackground(uint32_t color, bool fill);
+    String GetLayoutName() const { return layoutName_; }
 
     // Top-level windows, bottom first.
     const std::vector<Window*>& GetTopLevelWindows() const { return topLevel_; }
+    Window* GetTopLevelWindowAt(size_t index) const { return index < topLevel_.size() ? topLevel_[index] : nullptr; }
+    Window* FindTopLevelWindow(const String& name) const;
     void AddTopLevelWindow(Window* window);
-    // Above (below) sibling, or at the top (bottom) without one.
     void PlaceTopLevelAbove(Window* window, Window* sibling);
     void PlaceTopLevelBelow(Window* window, Window* sibling);
-
-    // Drops every reference to the window: focus, capture, drop registrations, the top-level
-    // list and, when removeTimers, its timers.
+    // Ignored while another root is set, unless clearing it.
+    void SetRootWindow(Window* window);
+    Window* GetRootWindow() const { return root_; }
+    // Forgets every reference to the window; with removeTimers (destroyed, or moved to another
+    // frame) also its timers, the drag target and its tab-order place.
     void RemoveWindow(Window* window, bool removeTimers);
+
+    // Dirty region and painting.
+    void Invalidate(const Rect& rect, bool requestUpdate);
+    const std::vector<Rect>& GetDirtyRects() const { return dirty_; }
+    void Paint() { PaintDirtyRegion(true); }
+    void PaintRectNow(const Rect& rect);
+    void PaintDirtyRegion(bool full);
+    bool IsPaintEnabled() const { return paintEnabled_; }
+    void SetPaintEnabled(bool enabled) { paintEnabled_ = enabled; }
+
+    // Input. Points are native (the device offset is subtracted).
+    bool DispatchMouseEvent(int type, const Point& nativePoint, unsigned modifiers, int extra);
+    bool DispatchKeyEvent(int type, int key, int character, unsigned modifiers, bool repeat);
+    void OnMouseEnteredNative();
+    void OnMouseLeftNative();
+    void OnNativeFocusLost();
+    void OnNativeFocusGained();
+    void EnsureNativeFocus();
+    bool IsMouseInside() const { return mouseInside_; }
+    const std::set<Window*>& GetHoverWindows() const { return hover_; }
+
+    // Focus.
+    Window* GetFocusWindow() const { return focus_; }
+    Window* GetFocusRestoreWindow() const { return focusRestore_; }
+    void SetFocusWindow(Window* window);
+    void SetTabOrder(const std::vector<Window*>& windows);
     void AddToTabOrder(Window* window) { tabOrder_.push_back(window); }
     void RemoveFromTabOrder(Window* window);
     const std::vector<Window*>& GetTabOrder() const { return tabOrder_; }
-    // Re-reads the window's accepted drag types.
-    void RefreshDropFormats(Window* window) { dropRefreshes_.push_back(window); }
-    void OnWindowCreated(Window*) {}
-
-    Window* GetFocusWindow() const { return focus_; }
-    Window* GetCaptureWindow() const { return capture_; }
-    void SetCaptureWindow(Window* window) { capture_ = window; }
-    // Focus goes to the window's focus delegate when it has one; null focuses nothing.
-    void SetFocusWindow(Window* window);
-    // Places the focus indicator over the focus window's focus rectangle while the focus cue is
-    // active, else hides it.
+    void ShowFocusIndicator();
+    bool IsFocusIndicatorVisible() const { return focusIndicatorVisible_; }
+    // Places the focus indicator over the focus window's focus rectangle while it is visible,
+    // else hides it.
     void UpdateFocusIndicator(bool animate);
-    bool IsFocusCueActive() const { return focusCue_; }
-    void SetFocusCueActive(bool active);
-
+    FocusIndicator* GetFocusIndicator() const { return focusIndicator_; }
     // The deepest visible, enabled window under the frame point that claims the cursor.
     Window* FindCursorWindow(const Point& point) const;
 
-    // Hands the invocation to the canvas's command manager.
-    virtual bool HandleCommand(const Command::CommandInvocation& invocation);
+    // Capture.
+    Window* GetCaptureWindow() const { return capture_; }
+    void SetCaptureWindow(Window* window);
+    void ReleaseCapture();
 
-    FocusIndicator* GetFocusIndicator() const { return focusIndicator_; }
-    // Makes the window the frame's root and sizes it to the client area.
-    void SetRootWindow(Window* window);
-    Window* GetRootWindow() const { return root_; }
-    void SetClientSize(const Size& size) { clientSize_ = size; }
-    bool IsPaintEnabled() const { return paintEnabled_; }
-    void SetPaintEnabled(bool enabled) { paintEnabled_ = enabled; }
-    // No tool tips while in design mode.
-    bool IsDesignMode() const { return designMode_; }
-    void SetDesignMode(bool on) { designMode_ = on; }
+    // Drag and drop (frame coordinates).
+    bool DispatchDragEnter(const Point& point, const Native::DragInfo& info, unsigned& effect);
+    bool DispatchDragOver(const Point& point, const Native::DragInfo& info, unsigned& effect);
+    bool DispatchDragLeave();
+    bool DispatchDrop(const Point& point, const Native::DragInfo& info);
+    Window* GetDropTarget() const { return dropTarget_; }
+    void RefreshDropFormats(Window* window);
+    void ForgetDropFormats(Window* window);
+    std::set<String> GetDropFormatUnion() const;
+    void OnWindowCreated(Window*) {}
+    // No accessibility server yet.
+    void* GetAccessibilityRoot() const { return nullptr; }
+    void SyncAccessibilityTree() {}
+
+    // Timers and the tick.
+    uint32_t StartTimer(Window* target, uint32_t interval, bool repeat);
+    void StopTimer(uint32_t id);
+    bool HasTimer(uint32_t id) const;
+    size_t TimerCount() const { return timers_.size(); }
+    // Animator, design mode, focus-indicator timeout, then the timers.
+    void Tick();
+    WindowAnimator& GetAnimator() const { return *animator_; }
+
+    bool IsDesignMode() const;
+    void SetDesignMode(bool on);
+    Design& GetDesign() const { return *design_; }
     // Frames of tool windows: design-setting reloads skip them.
     bool IsDesignExcluded() const { return designExcluded_; }
     void SetDesignExcluded(bool excluded) { designExcluded_ = excluded; }
-    void ReloadDesignSettings() { ++designReloads_; }
-    // Runs the frame's timers, animations and focus cue.
-    void Tick() { ++ticks_; }
+    void ReloadDesignSettings();
 
-    // Animator: the id of the started animation, 0 when none started (animations off).
-    int AnimateBounds(Window* window, int milliseconds, const Rect& from, const Rect& to,
-                      std::function<void()> completion);
-    void StopAnimation(int id) { animations_.erase(id); }
-    bool AreAnimationsEnabled() const { return animationsEnabled_; }
-    void SetAnimationsEnabled(bool enabled) { animationsEnabled_ = enabled; }
+    // A list of windows being walked; the frame nulls entries of windows that go away while
+    // it lives. Construct on the stack only.
+    class Walk {
+    public:
+        Walk(const Frame& frame, std::vector<Window*> windows);
+        explicit Walk(const Frame& frame, Window* window) : Walk(frame, std::vector<Window*> {window}) {}
+        ~Walk();
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+        std::vector<Window*>& Windows() { return windows_; }
+        Window* operator[](size_t i) const { return windows_[i]; }
+        size_t Size() const { return windows_.size(); }
 
-    // Test controls and records.
-    void SetDrawingOffset(const Point& offset) { drawingOffset_ = offset; }
-    void SetScreenOrigin(const Point& origin) { screenOrigin_ = origin; }
-    void SetMousePosition(const Point& position) { mousePosition_ = position; }
-    void SetColor(int index, uint32_t color) { colors_[size_t(index) % colors_.size()] = color; }
-    std::vector<DirtyRect>& DirtyRects() { return dirty_; }
-    const std::vector<Window*>& RemovedWindows() const { return removed_; }
-    const std::vector<Window*>& DropRefreshes() const { return dropRefreshes_; }
-    int FocusIndicatorUpdates() const { return focusIndicatorUpdates_; }
-    const std::vector<Command::CommandInvocation>& Commands() const { return commands_; }
-    const std::map<int, BoundsAnimation>& Animations() const { return animations_; }
-    // Ends the animation at its end bounds and runs its completion.
-    void FinishAnimation(int id);
-    int Ticks() const { return ticks_; }
-    int DesignReloads() const { return designReloads_; }
+    private:
+        const Frame& frame_;
+        std::vector<Window*> windows_;
+    };
 
 private:
+    struct Timer {
+        uint32_t id;
+        uint32_t interval;
+        uint32_t lastFired;
+        Window* target;
+        bool armed;
+        bool repeat;
+    };
+
+    bool RouteKey(int type, int key, int character, unsigned modifiers, bool repeat, bool& byDesign);
+    bool HitTestWindow(Window*& slot, Window*& cursor, int type, const Point& point, unsigned modifiers, int extra);
+    bool Deliver(Window*& slot, int type, const Point& point, unsigned modifiers, int extra);
+    void UpdateHover(const Point* point);
+    void NavigateTab(bool backward);
+    Window* FindDropTarget(Window* window, const Point& point, const Native::DragInfo& info);
+    Window* FindDropTargetAtTop(const Point& point, const Native::DragInfo& info);
+    void RemoveTimerAt(size_t index);
     void KeepFocusIndicatorOnTop();
+    void DrawTopLevel(const Rect& clip);
+    uint32_t Now() const;
+    void Forget(Window* window) const;
 
     Canvas* canvas_;
+    Native::HostWindow* hostWindow_ = nullptr;
     Native::NativeWindow nativeWindow_;
-    Point drawingOffset_;
-    Point screenOrigin_;
-    Point mousePosition_;
-    std::array<uint32_t, 8> colors_ {0xFF000000u, 0xFFFFFFFFu, 0xFFC0C0C0u, 0xFF000000u,
-                                     0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    std::vector<DirtyRect> dirty_;
-    std::vector<Window*> topLevel_;
-    std::vector<Window*> tabOrder_;
-    std::vector<Window*> removed_;
-    std::vector<Window*> dropRefreshes_;
-    std::vector<Command::CommandInvocation> commands_;
-    std::map<int, BoundsAnimation> animations_;
-    int nextAnimation_ = 1;
-    bool animationsEnabled_ = true;
-    FocusIndicator* focusIndicator_ = nullptr;
-    Window* root_ = nullptr;
-    Size clientSize_ {1, 1};
+    DrawContext* drawContext_;
+    int width_;
+    int height_;
     bool paintEnabled_ = false;
-    bool designMode_ = false;
-    bool designExcluded_ = false;
-    int designReloads_ = 0;
-    bool focusCue_ = false;
-    int ticks_ = 0;
+    Point deviceOffset_;
+    Rect frameRect_;
+    std::unique_ptr<WindowAnimator> animator_;
+    Window* root_ = nullptr;
+    std::vector<Window*> topLevel_;
+    bool destroying_ = false;
     Window* focus_ = nullptr;
+    Window* focusRestore_ = nullptr;
+    uint32_t focusIndicatorShownAt_ = 0;
+    bool focusIndicatorVisible_ = false;
+    std::vector<Window*> tabOrder_;
+    FocusIndicator* focusIndicator_ = nullptr;
     Window* capture_ = nullptr;
-    int focusIndicatorUpdates_ = 0;
+    String layoutName_;
+    uint32_t backgroundColor_ = 0xFF000000u;
+    bool fillBackground_ = true;
+    std::vector<Rect> dirty_;
+    bool lastHotDrawActive_ = false;
+    bool lastHotDrawTextOnly_ = false;
+    int lastHotDrawMode_ = 0;
+    std::array<uint32_t, 8> colors_ {0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0xFFFFFFFFu, 0};
+    std::vector<Timer> timers_;
+    size_t currentTimer_ = 0;
+    bool timerFiring_ = false;
+    size_t nextTimer_ = 0;
+    bool timerPassActive_ = false;
+    std::unique_ptr<Design> design_;
+    std::set<Window*> hover_;
+    bool mouseInside_ = false;
+    bool hoverUpdate_ = false;
+    std::multimap<Window*, String> dropFormats_;
+    Window* dropTarget_ = nullptr;
+    bool designExcluded_ = false;
+    mutable std::vector<std::vector<Window*>*> walks_;
 };
 
 } // namespace UI

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kvbase/util/String.h"
+
 namespace UI {
 
 struct Point {
@@ -12,6 +14,15 @@ struct Size {
     int width = 0;
     int height = 0;
     bool operator==(const Size&) const = default;
+};
+
+// A window-layer rectangle: right and bottom lie one past the last pixel.
+struct NativeRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const NativeRect&) const = default;
 };
 
 // Inclusive on all four sides: width = right - left + 1, and a rectangle whose right lies left
@@ -33,6 +44,18 @@ struct Rect {
     // The bounding rectangle; an empty side gives the other one unchanged.
     Rect Union(const Rect& other) const;
     bool Contains(const Point& point) const;
+    // (left + width / 2, top + height / 2), halves toward zero.
+    Point GetCenter() const;
+
+    // The window layer's rectangles exclude their right and bottom edges.
+    static Rect FromNative(const NativeRect& rect);
+    NativeRect ToNative() const;
+
+    // "[(left,top)-(right,bottom) WxH]"; Parse reads it back. A text that is not in that form,
+    // whose sizes disagree with its corners or whose numbers leave 32 bits gives the canonical
+    // empty rectangle and ok = false.
+    String ToString() const;
+    static Rect Parse(const String& text, bool* ok = nullptr);
 
     bool operator==(const Rect&) const = default;
 };

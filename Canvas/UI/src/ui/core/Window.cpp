@@ -435,12 +435,16 @@ void Window::Draw(DrawContext& context)
 {
     const Point offset = frame_->GetDrawingOffset();
     const Rect clip = Offset(GetFrameRect(), offset).Intersect(context.GetClipRect());
-    // By index: a child's drawing may not change the list, but must not crash if it does.
-    for (size_t i = 0; i < children_.size(); ++i) {
-        Window* child = children_[i];
-        if (child->visible_ && child->effectiveAlpha_ > 0
+    // A child's drawing may destroy windows, this one included: the walk loses them.
+    Frame::Walk walk(*frame_, children_);
+    Frame::Walk self(*frame_, this);
+    for (size_t i = 0; i < walk.Size(); ++i) {
+        Window* child = walk[i];
+        if (child != nullptr && child->parent_ == this && child->visible_ && child->effectiveAlpha_ > 0
             && Offset(child->GetFrameRect(), offset).Intersect(clip).Area() > 0)
             DrawChild(child, context);
+        if (self[0] == nullptr)
+            return;
     }
 }
 

@@ -113,6 +113,8 @@ public:
     virtual unsigned OnDragOver(int x, int y, const DragData& data) { return OnDragEnter(x, y, data); }
     virtual void OnDragLeave() {}
     virtual bool OnDrop(int, int, const DragData&) { return false; }
+    // After each change of the animation value.
+    virtual void OnAnimationValueChanged() {}
 
     // Tree and lookup.
     Frame* GetFrame() const { return frame_; }
@@ -179,6 +181,13 @@ public:
     uint8_t GetInheritedAlpha() const { return inheritedAlpha_; }
     uint8_t GetEffectiveAlpha() const { return effectiveAlpha_; }
     void RefreshStyleTree(bool recurse);
+    // A number the frame's animator runs from one value to another.
+    float GetAnimationValue() const { return animationValue_; }
+    void SetAnimationValue(float value)
+    {
+        animationValue_ = value;
+        OnAnimationValueChanged();
+    }
     bool GetTracksHover() const { return tracksHover_; }
     void SetTracksHover(bool tracksHover) { tracksHover_ = tracksHover; }
 
@@ -289,6 +298,7 @@ private:
     uint8_t subtreeAlpha_ = 255;
     uint8_t inheritedAlpha_ = 255;
     uint8_t effectiveAlpha_ = 255;
+    float animationValue_ = 0;
     std::unique_ptr<Cursor> cursor_;
     bool cursorSetByCode_ = false;
     Window* owner_ = nullptr;

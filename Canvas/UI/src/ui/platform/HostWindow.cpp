@@ -10,6 +10,7 @@ HostWindow::HostWindow(Canvas* canvas, const String& name, NativeWindow owner,
     : name_(name), owner_(owner), native_(PlatformSupportFactory::Instance().CreateNativeWindow(0, false)),
       settings_(std::move(settings)), frame_(std::make_unique<Frame>(canvas, native_))
 {
+    frame_->SetHostWindow(this);
 }
 
 HostWindow::~HostWindow()

@@ -5,6 +5,7 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <memory>
+#include <set>
 #include <optional>
 
 namespace Util {
@@ -47,6 +48,17 @@ public:
     std::optional<Size> GetMinimumClientSize() const { return minimumClient_; }
     const std::shared_ptr<Util::ConfigFile>& GetSettings() const { return settings_; }
 
+    // What the frame asks of its host window. Updates are counted; the native window's own
+    // coalescing comes with the platform windows.
+    void RequestUpdate() { ++updateRequests_; }
+    int UpdateRequests() const { return updateRequests_; }
+    void ClearPendingUpdate() {}
+    void DirtyRectAdded(const Rect&) {}
+    bool IsMouseOver() const { return mouseOver_; }
+    void SetMouseOver(bool over) { mouseOver_ = over; }
+    void SetAcceptedDropFormats(const std::set<String>& formats) { dropFormats_ = formats; }
+    const std::set<String>& GetAcceptedDropFormats() const { return dropFormats_; }
+
 private:
     String name_;
     NativeWindow owner_;
@@ -57,6 +69,9 @@ private:
     String title_;
     bool shown_ = false;
     std::optional<Size> minimumClient_;
+    int updateRequests_ = 0;
+    bool mouseOver_ = false;
+    std::set<String> dropFormats_;
 };
 
 } // namespace Native

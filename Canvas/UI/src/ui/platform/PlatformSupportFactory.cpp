@@ -1,5 +1,6 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
+#include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindow.h"
 
 #include <algorithm>
@@ -70,6 +71,12 @@ NativeWindow PlatformSupportFactory::CreateNativeWindow(NativeWindow parent, boo
 void PlatformSupportFactory::DestroyNativeWindow(NativeWindow window)
 {
     windows_.erase(window);
+    frontBuffers_.erase(window);
+    origins_.erase(window);
+    if (focus_ == window)
+        focus_ = 0;
+    if (capture_ == window)
+        capture_ = 0;
     if (active_ == window)
         active_ = 0;
 }
@@ -112,6 +119,59 @@ std::vector<NativeWindow> PlatformSupportFactory::GetThreadTopLevelWindows() con
 bool PlatformSupportFactory::ShowMessageBox(const MessageBoxRequest& request) const
 {
     return presenter_ ? presenter_(request) : false;
+}
+
+void PlatformSupportFactory::BlitToDevice(const DIBSection& surface, NativeWindow window, NativeDeviceContext,
+                                          const Point& offset, const Rect& rect, const Point& sourcePoint, const Rect&)
+{
+    if (window == 0 || surface.Pixels() == nullptr)
+        return;
+    Rect source {sourcePoint.x, sourcePoint.x + rect.Width() - 1, sourcePoint.y, sourcePoint.y + rect.Height() - 1};
+    source = source.Intersect({0, surface.Width() - 1, 0, surface.Height() - 1});
+    if (source.IsEmpty())
+        return;
+    FrontBuffer& front = frontBuffers_[window];
+    front.presented.push_back(rect);
+    // The window's pixels as far as anything was presented; offsets that would place pixels
+    // left of or above the window are cut.
+    const long long needWidth = static_cast<long long>(source.right) + offset.x + 1;
+    const long long needHeight = static_cast<long long>(source.bottom) + offset.y + 1;
+    if (needWidth <= 0 || needHeight <= 0 || needWidth * needHeight >= (1LL << 30))
+        return;
+    if (needWidth > front.width || needHeight > front.height) {
+        FrontBuffer grown;
+        grown.width = std::max<int>(front.width, static_cast<int>(needWidth));
+        grown.height = std::max<int>(front.height, static_cast<int>(needHeight));
+        grown.pixels.assign(static_cast<size_t>(grown.width) * grown.height, 0);
+        for (int y = 0; y < front.height; ++y)
+            std::copy_n(front.pixels.begin() + static_cast<long>(y) * front.width, front.width,
+                        grown.pixels.begin() + static_cast<long>(y) * grown.width);
+        grown.presented = std::move(front.presented);
+        front = std::move(grown);
+    }
+    for (int y = source.top; y <= source.bottom; ++y) {
+        const long long ty = static_cast<long long>(y) + offset.y;
+        if (ty < 0)
+            continue;
+        for (int x = source.left; x <= source.right; ++x) {
+            const long long tx = static_cast<long long>(x) + offset.x;
+            if (tx >= 0)
+                front.pixels[static_cast<size_t>(ty) * front.width + static_cast<size_t>(tx)] =
+                    surface.Pixels()[static_cast<size_t>(y) * surface.Stride() + x];
+        }
+    }
+}
+
+Point PlatformSupportFactory::GetClientScreenOrigin(NativeWindow window) const
+{
+    const auto it = origins_.find(window);
+    return it == origins_.end() ? Point {} : it->second;
+}
+
+const FrontBuffer* PlatformSupportFactory::GetFrontBuffer(NativeWindow window) const
+{
+    const auto it = frontBuffers_.find(window);
+    return it == frontBuffers_.end() ? nullptr : &it->second;
 }
 
 } // namespace UI::Native

@@ -24,6 +24,18 @@ namespace UI::Native {
 
 using NativeWindow = uintptr_t; // 0: none
 using NativeCursor = uintptr_t; // 0: none
+using NativeDeviceContext = uintptr_t; // 0: none
+
+class DIBSection;
+
+// What presenting left on a native window: its pixels and the rectangles in order.
+struct FrontBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    std::vector<Rect> presented;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
 
 // The standard cursors every platform offers.
 enum class StandardCursor { Arrow, Wait, Hand, SizeAll, SizeNESW, SizeNS, SizeNWSE, SizeWE, IBeam, Cross };
@@ -71,6 +83,24 @@ public:
     NativeWindow WindowFromPoint(const Point& screenPoint) const;
     // Milliseconds, wrapping at 32 bits.
     uint32_t GetTickCount() const { return ticks_; }
+    bool IsCapsLockToggled() const { return capsLock_; }
+    // Keyboard focus and mouse capture of the native windows.
+    bool HasFocus(NativeWindow window) const { return window != 0 && focus_ == window; }
+    void SetFocus(NativeWindow window) { focus_ = window; }
+    void SetCapture(NativeWindow window) { capture_ = window; }
+    void ReleaseCapture() { capture_ = 0; }
+    NativeWindow GetCapture() const { return capture_; }
+    // Where the window's client area lies on the screen.
+    Point GetClientScreenOrigin(NativeWindow window) const;
+    void SetClientScreenOrigin(NativeWindow window, const Point& origin) { origins_[window] = origin; }
+
+    // Copies the surface rectangle to (rect.left, rect.top) + offset of the window. Here the
+    // window's front buffer grows to take it; the blit rectangle is not used.
+    void BlitToDevice(const DIBSection& surface, NativeWindow window, NativeDeviceContext deviceContext,
+                      const Point& offset, const Rect& rect, const Point& sourcePoint, const Rect& blitRect);
+    // Null for a window nothing was presented to.
+    const FrontBuffer* GetFrontBuffer(NativeWindow window) const;
+    void ClearFrontBuffer(NativeWindow window) { frontBuffers_.erase(window); }
 
     // A host window with its own frame on the canvas; settings (may be null) keep its geometry.
     std::unique_ptr<HostWindow> CreateHostWindow(Canvas* canvas, const String& name, NativeWindow owner,
@@ -102,6 +132,7 @@ public:
     void SetForegroundWindow(NativeWindow window) { foreground_ = window; }
     void SetWindowUnderAllPoints(NativeWindow window) { windowUnder_ = window; }
     void SetTickCount(uint32_t ticks) { ticks_ = ticks; }
+    void SetCapsLockToggled(bool on) { capsLock_ = on; }
     void SetActiveWindow(NativeWindow window) { active_ = window; }
     void SetCursorCreationFails(bool fails) { creationFails_ = fails; }
     // Native cursors created so far, standard ones included.
@@ -133,6 +164,11 @@ private:
     NativeWindow foreground_ = 0;
     NativeWindow windowUnder_ = 0;
     uint32_t ticks_ = 0;
+    bool capsLock_ = false;
+    NativeWindow focus_ = 0;
+    NativeWindow capture_ = 0;
+    std::map<NativeWindow, Point> origins_;
+    std::map<NativeWindow, FrontBuffer> frontBuffers_;
 };
 
 } // namespace UI::Native

@@ -7,7 +7,9 @@
 
 namespace UI {
 class Canvas;
-}
+class Frame;
+struct Point;
+} // namespace UI
 
 // What the program tells the test-automation bridge. Until the bridge exists, records are kept
 // in memory while a session is active and nothing happens otherwise. UI thread only.
@@ -25,6 +27,9 @@ struct Record {
 void RecordDialog(const String& caption, const String& text);
 // A log record: category, text and a number ("DLOG Dismissed", "PresetLoaded", ...).
 void Log(const String& category, const String& text, int32_t number);
+// Input events as a frame dispatches them; the bridge replays them. Nothing is kept here yet.
+inline void RecordMouse(UI::Frame*, int, const UI::Point&, unsigned, int) {}
+inline void RecordKey(UI::Frame*, int, int, int, unsigned, bool) {}
 void SetCanvas(UI::Canvas* canvas);
 void Tick();
 

@@ -4,6 +4,7 @@
 #include "kvbase/util/ResourceManager.h"
 #include "support/TestHive.h"
 #include "ui/composite/ToolTip.h"
+#include "ui/core/Design.h"
 #include "ui/core/DesignTools.h"
 #include "ui/core/Dialog.h"
 #include "ui/core/FocusIndicator.h"
@@ -200,10 +201,16 @@ TEST_F(CanvasFixture, ToolWindowsAreMadeOnceAndLeftOutOfDesignReloads)
         EXPECT_EQ(canvas.GetDesignAidHost(), aid);
 
         canvas.ReloadDesignSettings();
-        EXPECT_EQ(main.DesignReloads(), 1);
-        EXPECT_EQ(host->GetFrame()->DesignReloads(), 0);
-        canvas.Tick();
-        EXPECT_EQ(main.Ticks(), 1);
+        EXPECT_EQ(main.GetDesign().SettingsReloads(), 1);
+        EXPECT_EQ(host->GetFrame()->GetDesign().SettingsReloads(), 0);
+        struct Timed : UI::Window {
+            using Window::Window;
+            void OnTimer(int) override { ++fired; }
+            int fired = 0;
+        } timed(&main, nullptr, "Timed");
+        main.StartTimer(&timed, 0, false);
+        canvas.Tick(); // every frame's tick runs its timers
+        EXPECT_EQ(timed.fired, 1);
         EXPECT_EQ(TestAutomation::GetTickCount(), 1);
         Platform().DestroyNativeWindow(main.GetNativeWindow());
         Platform().DestroyNativeWindow(opener.GetNativeWindow());
@@ -222,7 +229,7 @@ struct ToolTips : CanvasFixture {
     ToolTips()
     {
         Platform().SetWindowUnderAllPoints(native);
-        frame.SetScreenOrigin({100, 200});
+        Platform().SetClientScreenOrigin(native, {100, 200});
         root->SetBounds(0, 0, 400, 300);
         a->SetBounds(10, 10, 50, 20);
         a->SetToolTip("Alpha");
@@ -315,7 +322,7 @@ TEST_F(ToolTips, TheTipSitsBelowTheCursorInsideTheWorkArea)
     EXPECT_EQ(canvas.GetToolTipHost()->GetBounds(), (Rect {120, 120 + w - 1, 240, 240 + h - 1}));
 
     // Near the screen's corner the tip is pushed back inside (work area 1920 x 1040).
-    frame.SetScreenOrigin({1800, 1000});
+    Platform().SetClientScreenOrigin(native, {1800, 1000});
     a->SetBounds(0, 0, 120, 40);
     HideAndReset();
     Platform().SetTickCount(10000);

@@ -4,6 +4,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/Frame.h"
+#include "ui/core/WindowAnimator.h"
+#include "ui/platform/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -48,21 +50,26 @@ TEST_F(IndicatorFixture, MovesSlideJumpOrCancel)
     const Rect start {0, 9, 0, 9};
     indicator.SetBoundsRect(start);
 
-    // Same style: one 125 ms slide from the current bounds; the window moves when it ends.
+    // Same style: one 125 ms slide from the current bounds, on the frame's clock.
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    platform.SetTickCount(1000);
     indicator.MoveTo({50, 59, 0, 9}, 0, false);
-    ASSERT_EQ(frame.Animations().size(), 1u);
+    ASSERT_EQ(frame.GetAnimator().Count(), 1u);
     const int first = indicator.GetAnimationId();
     EXPECT_TRUE(indicator.IsAnimating());
-    EXPECT_EQ(frame.Animations().at(first).milliseconds, 125);
-    EXPECT_EQ(frame.Animations().at(first).from, start);
     EXPECT_EQ(indicator.GetBounds(), start);
+    platform.SetTickCount(1050);
+    frame.Tick();
+    EXPECT_EQ(indicator.GetBounds().left, 20); // 50 x 50 / 125
 
     // A second move cancels the first and starts again from where the window is.
     indicator.MoveTo({80, 89, 0, 9}, 0, false);
-    ASSERT_EQ(frame.Animations().size(), 1u);
+    ASSERT_EQ(frame.GetAnimator().Count(), 1u);
     const int second = indicator.GetAnimationId();
-    EXPECT_NE(second, first);
-    frame.FinishAnimation(second);
+    EXPECT_EQ(second, first); // the stopped one's id is free again
+    EXPECT_EQ(indicator.GetBounds().left, 20);
+    platform.SetTickCount(1050 + 125);
+    frame.Tick();
     EXPECT_EQ(indicator.GetBounds(), (Rect {80, 89, 0, 9}));
     EXPECT_FALSE(indicator.IsAnimating());
     EXPECT_EQ(indicator.GetAnimationId(), 0);
@@ -79,9 +86,9 @@ TEST_F(IndicatorFixture, MovesSlideJumpOrCancel)
     int x = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame.SetAnimationsEnabled(c.animations);
+        frame.GetAnimator().SetFocusAnimationEnabled(c.animations);
         indicator.MoveTo({x, x + 9, 0, 9}, c.style, c.immediate);
-        EXPECT_TRUE(frame.Animations().empty());
+        EXPECT_EQ(frame.GetAnimator().Count(), 0u);
         EXPECT_EQ(indicator.GetBounds().left, x);
         EXPECT_EQ(indicator.GetStyle(), 2);
         x += 100;
@@ -104,19 +111,26 @@ TEST_F(IndicatorFixture, TheFrameShowsPlacesAndHidesItWithTheFocusCue)
     b.SetBounds(100, 10, 20, 20);
     a.TakeFocus();
     EXPECT_FALSE(indicator.IsVisible()); // no cue yet
-    frame.SetFocusCueActive(true);
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    platform.SetTickCount(5000);
+    frame.ShowFocusIndicator();
     EXPECT_TRUE(indicator.IsVisible());
     EXPECT_EQ(indicator.GetBounds(), a.GetFocusRect());
     b.TakeFocus(); // same style: a slide
-    EXPECT_EQ(frame.Animations().size(), 1u);
+    EXPECT_EQ(frame.GetAnimator().Count(), 1u);
     a.style = 3;
     a.TakeFocus(); // another style: a jump
-    EXPECT_TRUE(frame.Animations().empty());
+    EXPECT_EQ(frame.GetAnimator().Count(), 0u);
     EXPECT_EQ(indicator.GetBounds(), a.GetFocusRect());
     // The cursor hit test looks through the indicator.
     a.SetCursorWithOverride(UI::Cursor::FromKind(9), false);
     EXPECT_EQ(frame.FindCursorWindow({15, 15}), &a);
-    frame.SetFocusCueActive(false);
+    // It hides 3000 ms after it was shown.
+    platform.SetTickCount(7999);
+    frame.Tick();
+    EXPECT_TRUE(indicator.IsVisible());
+    platform.SetTickCount(8000);
+    frame.Tick();
     EXPECT_FALSE(indicator.IsVisible());
 }
 

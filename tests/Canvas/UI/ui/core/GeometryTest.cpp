@@ -1,16 +1,10 @@
 #include "ui/core/Geometry.h"
 
+#include "Canvas/UI/support/PrintRect.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-namespace UI {
-// For failure messages.
-void PrintTo(const Rect& r, std::ostream* out)
-{
-    *out << "(" << r.left << ", " << r.right << ", " << r.top << ", " << r.bottom << ")";
-}
-} // namespace UI
 
 namespace {
 
@@ -57,6 +51,47 @@ TEST(Rect, ContainsIsInclusiveAndAreaCountsEmptyAsZero)
     EXPECT_EQ(Rect().Area(), 0);
     EXPECT_EQ((Rect {0, -5, 0, -5}.Area()), 0);
     EXPECT_TRUE((Rect {0, 0, 0, 0}.Contains({0, 0})));
+}
+
+TEST(Rect, CentreAndNativeRectangles)
+{
+    EXPECT_EQ((Rect {0, 9, 0, 0}.GetCenter()), (UI::Point {5, 0}));
+    EXPECT_EQ((Rect {0, 0, 0, 0}.GetCenter()), (UI::Point {0, 0}));
+    EXPECT_EQ((Rect {-10, -1, 3, 6}.GetCenter()), (UI::Point {-5, 5}));
+    EXPECT_EQ(Rect().ToNative(), (UI::NativeRect {0, 0, 0, 0}));
+    EXPECT_EQ(Rect::FromNative({0, 0, 0, 0}), Rect());
+    EXPECT_EQ((Rect {10, 109, 20, 39}.ToNative()), (UI::NativeRect {10, 20, 110, 40}));
+    EXPECT_EQ(Rect::FromNative({10, 20, 110, 40}), (Rect {10, 109, 20, 39}));
+}
+
+TEST(Rect, TextFormReadsBackAndRefusesWhatDoesNotFit)
+{
+    EXPECT_EQ((Rect {10, 109, 20, 39}.ToString()), "[(10,20)-(109,39) 100x20]");
+    EXPECT_EQ(Rect().ToString(), "[(0,0)-(-1,-1) 0x0]");
+    struct Case {
+        const char* text;
+        bool ok;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"[(10,20)-(109,39) 100x20]", true, {10, 109, 20, 39}},
+        {"[(-5,-6)-(-5,-6) 1x1]", true, {-5, -5, -6, -6}},
+        {"", false, {}},
+        {"[(0,0)-(9,9) 10x11]", false, {}},                   // height disagrees
+        {"[(0,0)-(9,9) 10x]", false, {}},                      // five values
+        {"(0,0)-(9,9) 10x10", false, {}},                      // no brackets
+        {"[(4294967296,0)-(4294967305,9) 10x10]", false, {}},  // beyond 32 bits
+        {"[(2147483647,0)-(2147483648,9) 2x10]", false, {}},   // right edge beyond 32 bits
+        {"[(2147483600,0)-(-2147483549,9) 100x10]", false, {}}, // a wrapped sum must not agree
+        {"[(-2147483648,0)-(2147483647,0) 4294967296x1]", false, {}},
+        {"[(99999999999999999999,0)-(0,0) 1x1]", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool ok = !c.ok;
+        EXPECT_EQ(Rect::Parse(c.text, &ok), c.expected);
+        EXPECT_EQ(ok, c.ok);
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "ui/core/Window.h"
 
+#include "Canvas/UI/support/PrintRect.h"
+
 #include "kvbase/util/ResourceManager.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/DrawContext.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/LayoutFiles.h"
 #include "ui/platform/AutomationPropertySink.h"
@@ -15,13 +17,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-namespace UI {
-void PrintTo(const Rect& r, std::ostream* out)
-{
-    *out << "(" << r.left << ", " << r.right << ", " << r.top << ", " << r.bottom << ")";
-}
-} // namespace UI
 
 namespace {
 
@@ -58,17 +53,24 @@ public:
 constexpr UI::Native::NativeWindow kNative = 7;
 
 struct WindowFixture : ::testing::Test, TestHive::Private {
+    WindowFixture()
+    {
+        UI::Native::PlatformSupportFactory::Instance().SetFocus(kNative); // focus waits for the native window's
+        frame.SetPaintEnabled(true);
+        TakeDirty();
+    }
+
+    // The frame's merged dirty list; a paint empties it.
     std::vector<Rect> TakeDirty()
     {
-        std::vector<Rect> rects;
-        for (const auto& dirty : frame.DirtyRects())
-            rects.push_back(dirty.rect);
-        frame.DirtyRects().clear();
+        std::vector<Rect> rects = frame.GetDirtyRects();
+        frame.Paint();
         return rects;
     }
 
     UI::Canvas canvas {"Test"};
-    UI::Frame frame {&canvas, kNative};
+    UI::MemoryDrawContext surface {"Test"};
+    UI::Frame frame {&canvas, kNative, &surface, {}, {0, 999, 0, 999}};
     Probe* root = new Probe(&frame, nullptr, "Root");
     void TearDown() override { delete root; }
 };
@@ -186,7 +188,8 @@ TEST_F(WindowFixture, AChildUnderADimmedSubtreeCanVanish)
     child->SetAlpha(128);
     EXPECT_EQ(child->GetInheritedAlpha(), 90);
     EXPECT_EQ(child->GetEffectiveAlpha(), 0);
-    UI::DrawContext context;
+    UI::MemoryDrawContext context("Test");
+    context.SetSize({100, 100});
     root->Draw(context);
     EXPECT_EQ(child->draws, 0);
 
@@ -203,7 +206,6 @@ TEST_F(WindowFixture, AChildUnderADimmedSubtreeCanVanish)
 
 TEST_F(WindowFixture, DrawingClipsEachChildAndRestoresTheContext)
 {
-    frame.SetDrawingOffset({3, 4});
     root->SetBounds(0, 0, 100, 100);
     Probe inner(&frame, root, "Inner");
     inner.SetBounds(90, 20, 30, 10); // sticks out of the root on the right
@@ -213,13 +215,13 @@ TEST_F(WindowFixture, DrawingClipsEachChildAndRestoresTheContext)
     Probe outside(&frame, root, "Outside");
     outside.SetBounds(200, 0, 10, 10);
 
-    UI::DrawContext context;
-    context.SetClipRect({0, 999, 0, 999});
+    UI::MemoryDrawContext context("Test");
+    context.SetSize({1000, 1000});
     context.SetOrigin({1, 1});
     root->Draw(context);
     EXPECT_EQ(inner.draws, 1);
-    EXPECT_EQ(inner.clipWhileDrawn, (Rect {93, 102, 24, 33}));
-    EXPECT_EQ(inner.originWhileDrawn, (Point {93, 24}));
+    EXPECT_EQ(inner.clipWhileDrawn, (Rect {90, 99, 20, 29}));
+    EXPECT_EQ(inner.originWhileDrawn, (Point {90, 20}));
     EXPECT_EQ(inner.drawingWindow, &inner);
     EXPECT_EQ(hidden.draws + outside.draws, 0);
     EXPECT_EQ(context.GetClipRect(), (Rect {0, 999, 0, 999}));
@@ -273,11 +275,13 @@ TEST_F(WindowFixture, ReparentingRefusesLoopsAndLeavesTheOldFrame)
     UI::Frame other(&canvas);
     frame.AddToTabOrder(a);
     frame.AddToTabOrder(b);
+    a->SetAcceptedDragTypes({"A"});
+    b->SetAcceptedDragTypes({"B"});
     a->SetParent(nullptr, &other);
     EXPECT_TRUE(frame.GetTabOrder().empty());
     EXPECT_EQ(b->GetFrame(), &other);
     EXPECT_EQ(other.GetTopLevelWindows(), (std::vector<Window*> {a}));
-    EXPECT_EQ(other.DropRefreshes(), (std::vector<Window*> {a, b}));
+    EXPECT_EQ(other.GetDropFormatUnion(), (std::set<String> {"A", "B"}));
     EXPECT_EQ(root->GetChild("A"), nullptr);
     delete a;
 }
@@ -331,10 +335,7 @@ TEST_F(WindowFixture, ColourMetricsAndCommandsTakeTheirRoutes)
     EXPECT_EQ(window.GetMetrics(), (std::vector<int> {0, 0, 7}));
     EXPECT_EQ(window.GetLastDiagnostic(), "Unimplemented Metric2 on 'Knob'");
 
-    EXPECT_FALSE(window.ExecuteCommand("Execute Knob Context", &window));
-    ASSERT_EQ(frame.Commands().size(), 1u);
-    EXPECT_EQ(frame.Commands()[0].name, "Execute Knob Context");
-    EXPECT_EQ(frame.Commands()[0].sender, &window);
+    EXPECT_FALSE(window.ExecuteCommand("Execute Knob Context", &window)); // no handler registered
     EXPECT_FALSE(window.GetPaletteColor("Background").has_value());
 }
 
@@ -347,7 +348,7 @@ struct Sink : UI::AutomationPropertySink {
 
 TEST_F(WindowFixture, AutomationReportsScreenPositions)
 {
-    frame.SetScreenOrigin({300, 400});
+    UI::Native::PlatformSupportFactory::Instance().SetClientScreenOrigin(kNative, {300, 400});
     root->SetBounds(4, 8, 200, 200);
     Probe window(&frame, root, "Info");
     window.SetBounds(6, 12, 30, 40);
@@ -411,12 +412,12 @@ TEST_F(WindowFixture, ACursorIsMadeCurrentOnlyUnderTheMouse)
     const UI::Cursor cross = UI::Cursor::FromKind(16);
 
     UI::Cursor::ApplyArrow();
-    frame.SetMousePosition({50, 50});
+    platform.SetCursorPosition(Point {50, 50});
     window.SetCursorWithOverride(cross, false);
     EXPECT_EQ(platform.GetCurrentCursor(), UI::Cursor::SharedArrow());
     EXPECT_EQ(window.GetCursor(), cross);
 
-    frame.SetMousePosition({15, 15});
+    platform.SetCursorPosition(Point {15, 15});
     window.SetCursor(cross, true);
     EXPECT_EQ(platform.GetCurrentCursor(), cross.GetNativeHandle());
 

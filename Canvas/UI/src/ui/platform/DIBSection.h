@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace UI::Native {
+
+// A 32-bit top-down drawing surface: pixel (x, y) is word x + y * stride. A surface whose
+// memory could not be had keeps its size with null pixels, and every pixel routine leaves it
+// alone. Here the pixels live on the heap; presenting copies them to the native window.
+// UI thread only.
+class DIBSection {
+public:
+    // Sizes of 2^30 words or more, or negative ones, give a surface without pixels.
+    DIBSection(int width, int height);
+    DIBSection(const DIBSection&) = delete;
+    DIBSection& operator=(const DIBSection&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Stride() const { return stride_; }
+    uint32_t* Pixels() const { return pixels_.get(); }
+
+private:
+    int width_;
+    int height_;
+    int stride_ = 0;
+    std::unique_ptr<uint32_t[]> pixels_;
+};
+
+} // namespace UI::Native
