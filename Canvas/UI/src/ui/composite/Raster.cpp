@@ -119,7 +119,7 @@ bool ClipBlitRects(Rect& sourceRect, Rect& destinationRect, const Size& sourceSi
     const long long right = left + source.Width() - 1;
     const long long bottom = top + source.Height() - 1;
     // The buffers lie within 0..INT_MAX, so anything beyond that range is cut away anyway.
-    auto narrow = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -1, 1LL << 31 >> 1)); };
+    auto narrow = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -1, INT32_MAX)); };
     Rect destination {narrow(left), narrow(right), narrow(top), narrow(bottom)};
     if (source.IsEmpty() || right < left || bottom < top)
         destination = {0, -1, 0, -1};
@@ -308,8 +308,9 @@ void Run(BlitRoutine blit, bool useSourceAlpha, const Buffer& source, const Rect
     if (source.pixels == nullptr || destination.pixels == nullptr)
         return;
     Rect from = sourceRect;
-    const long long right = static_cast<long long>(point.x) + sourceRect.Width() - 1;
-    const long long bottom = static_cast<long long>(point.y) + sourceRect.Height() - 1;
+    // In 64 bits: a source rectangle may span the whole int range.
+    const long long right = static_cast<long long>(point.x) + sourceRect.right - sourceRect.left;
+    const long long bottom = static_cast<long long>(point.y) + sourceRect.bottom - sourceRect.top;
     if (sourceRect.IsEmpty() || right > INT32_MAX || bottom > INT32_MAX)
         return;
     Rect to {point.x, static_cast<int>(right), point.y, static_cast<int>(bottom)};

@@ -133,6 +133,18 @@ bool Frame::PreviewMouseEvent(int, const Point&, unsigned, int) { return false; 
 
 std::any Frame::ValueForKey(const String& key) { return canvas_ != nullptr ? canvas_->ValueForKey(key) : std::any(); }
 
+String Frame::Translate(const String& text, uint32_t language) const
+{
+    if (canvas_ == nullptr)
+        return text;
+    Language::Translator& translator = canvas_->GetTranslator();
+    const uint32_t own = translator.GetLanguage();
+    translator.SetLanguage(language);
+    const String translated = translator.Translate(text);
+    translator.SetLanguage(own);
+    return translated;
+}
+
 uint32_t Frame::Now() const { return Native::PlatformSupportFactory::Instance().GetTickCount(); }
 
 void Frame::SetNativeWindow(Native::NativeWindow window, DrawContext* drawContext)

@@ -77,6 +77,8 @@ public:
     void SetColor(int index, uint32_t color) { colors_[static_cast<size_t>(index) % colors_.size()] = color; }
     void SetBackground(uint32_t color, bool fill);
     String GetLayoutName() const { return layoutName_; }
+    // The canvas's translation of the text into that language (the translator keeps its own).
+    String Translate(const String& text, uint32_t language) const;
 
     // Top-level windows, bottom first.
     const std::vector<Window*>& GetTopLevelWindows() const { return topLevel_; }

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -331,27 +333,46 @@ void MemoryDrawContext::DrawRoundRect(const Rect& given, int cornerSize, int sty
         const float r2 = static_cast<float>(r) * static_cast<float>(r);
         // Inner corners: x of the left and right inner columns, y of the top and bottom rows.
         const long long innerLeft = L + r - 1, innerRight = RR - r + 1, innerTop = T + r - 1, innerBottom = B - r + 1;
-        for (int k = 0; k < n; ++k) {
-            const float kk = static_cast<float>(k) + 0.5f;
-            const float y = std::sqrt(std::max(0.0f, r2 - kk * kk));
-            const int m = static_cast<int>(y);
-            const float f = y - static_cast<float>(m);
-            for (const long long row : {innerTop - k, innerBottom + k}) {
-                band(innerRight, innerRight + m - 1, row, row);
-                CoveragePixel(Saturate(innerRight + m), Saturate(row), edge, f);
-                band(innerLeft - m + 1, innerLeft, row, row);
-                CoveragePixel(Saturate(innerLeft - m), Saturate(row), edge, f);
-            }
-            if (m < n)
-                continue;
-            for (const long long column : {innerRight + k, innerLeft - k}) {
-                if (m - n > 0) {
-                    band(column, column, innerTop - (m - 1), innerTop - n);
-                    band(column, column, innerBottom + n, innerBottom + (m - 1));
+        // Step k touches only rows innerTop - k and innerBottom + k and columns innerRight + k
+        // and innerLeft - k: visit the steps whose lines meet the clip.
+        std::vector<std::pair<long long, long long>> steps;
+        auto visit = [&](long long low, long long high) {
+            low = std::max(low, 0LL);
+            high = std::min(high, static_cast<long long>(n) - 1);
+            if (low <= high)
+                steps.emplace_back(low, high);
+        };
+        visit(innerTop - clip_.bottom, innerTop - clip_.top);
+        visit(clip_.top - innerBottom, clip_.bottom - innerBottom);
+        visit(clip_.left - innerRight, clip_.right - innerRight);
+        visit(innerLeft - clip_.right, innerLeft - clip_.left);
+        std::sort(steps.begin(), steps.end());
+        long long next = 0;
+        for (const auto& [low, high] : steps) {
+            for (long long step = std::max(low, next); step <= high; ++step) {
+                const int k = static_cast<int>(step);
+                const float kk = static_cast<float>(k) + 0.5f;
+                const float y = std::sqrt(std::max(0.0f, r2 - kk * kk));
+                const int m = static_cast<int>(y);
+                const float f = y - static_cast<float>(m);
+                for (const long long row : {innerTop - k, innerBottom + k}) {
+                    band(innerRight, innerRight + m - 1, row, row);
+                    CoveragePixel(Saturate(innerRight + m), Saturate(row), edge, f);
+                    band(innerLeft - m + 1, innerLeft, row, row);
+                    CoveragePixel(Saturate(innerLeft - m), Saturate(row), edge, f);
                 }
-                CoveragePixel(Saturate(column), Saturate(innerTop - m), edge, f);
-                CoveragePixel(Saturate(column), Saturate(innerBottom + m), edge, f);
+                if (m < n)
+                    continue;
+                for (const long long column : {innerRight + k, innerLeft - k}) {
+                    if (m - n > 0) {
+                        band(column, column, innerTop - (m - 1), innerTop - n);
+                        band(column, column, innerBottom + n, innerBottom + (m - 1));
+                    }
+                    CoveragePixel(Saturate(column), Saturate(innerTop - m), edge, f);
+                    CoveragePixel(Saturate(column), Saturate(innerBottom + m), edge, f);
+                }
             }
+            next = std::max(next, high + 1);
         }
     }
     if (style == 1) {

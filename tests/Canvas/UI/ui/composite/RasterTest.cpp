@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -181,6 +184,22 @@ TEST(Raster, BlitsEqualThePerPixelRules)
             ASSERT_EQ(destination.Pixels()[i], expected[static_cast<size_t>(i)])
                 << "round " << round << " kind " << kind << " pixel " << i << " opacity " << opacity;
     }
+}
+
+TEST(Raster, FarAwayTransfersLandWhereTheyWouldUnclipped)
+{
+    auto image = UI::DIBits::Create(4, 4, 0xFFFFFFFFu, true);
+    UI::Native::DIBSection surface(8, 8);
+    std::fill_n(surface.Pixels(), 64, 0u);
+    for (const Point at : {Point {INT32_MAX - 1, 0}, Point {INT32_MIN, 0}, Point {0, INT32_MIN + 1}})
+        UI::BlitBitmapToSurface(*image, image->Bounds(), surface, at, 255);
+    UI::BlitBitmapToSurface(*image, {INT32_MIN, INT32_MAX, 0, 3}, surface, {INT32_MAX - 1, 0}, 255);
+    EXPECT_TRUE(std::all_of(surface.Pixels(), surface.Pixels() + 64, [](uint32_t p) { return p == 0; }));
+    // A source starting at INT_MIN put at INT_MIN: its column 0 lands on column 0.
+    UI::BlitBitmapToSurface(*image, {INT32_MIN, INT32_MAX, 0, 3}, surface, {INT32_MIN, 2}, 255);
+    EXPECT_EQ(surface.Pixels()[2 * 8 + 0], 0xFFFFFFFFu);
+    EXPECT_EQ(surface.Pixels()[2 * 8 + 3], 0xFFFFFFFFu);
+    EXPECT_EQ(surface.Pixels()[2 * 8 + 4], 0u);
 }
 
 TEST(Raster, DitheringRepeatsAndPlainCopiesKeepTheSourceAlpha)

@@ -194,6 +194,14 @@ TEST_F(FrameFixture, TheHostWindowHearsOfUpdatesAndDropFormats)
     EXPECT_TRUE(host->GetAcceptedDropFormats().empty());
 }
 
+TEST_F(FrameFixture, TranslationsUseTheAskedLanguageAndLeaveTheCanvasAlone)
+{
+    canvas.GetTranslator().AddTranslations("Open", {"Open", "Hiraku", "Offnen"});
+    EXPECT_EQ(frame.Translate("Open", 2), "Offnen");
+    EXPECT_EQ(canvas.GetTranslator().GetLanguage(), 0u);
+    EXPECT_EQ(frame.Translate("Open", 0), "Open");
+}
+
 TEST_F(FrameFixture, FrameRectAndRootFollowTheRules)
 {
     auto root = Make("Root", {3, 3, 3, 3});
@@ -403,6 +411,31 @@ TEST_F(FrameFixture, TimersTakeTheLowestFreeIdAndPassesStayOnTrack)
     Platform().SetTickCount(40);
     frame.Tick();
     EXPECT_EQ(log, (Log {"W timer 2", "W timer 3", "W timer 2"}));
+}
+
+TEST_F(FrameFixture, RepeatingTimersCountFromTheTickThatFiredThem)
+{
+    auto w = Make("W", {0, 0, 0, 0});
+    struct Case {
+        uint32_t tick;
+        Log fired;
+    };
+    // Interval 0 fires every tick; interval 10 started at 0xFFFFFFF8 (the clock wraps) fires at
+    // 2 (10 after), then not at 11 but at 12 (10 after the tick that fired it).
+    Platform().SetTickCount(0xFFFFFFF8u);
+    frame.StartTimer(w.get(), 0, true);
+    frame.StartTimer(w.get(), 10, true);
+    const Case cases[] = {
+        {0xFFFFFFF9u, {"W timer 1"}}, {1, {"W timer 1"}}, {2, {"W timer 1", "W timer 2"}},
+        {11, {"W timer 1"}},          {12, {"W timer 1", "W timer 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        log.clear();
+        Platform().SetTickCount(c.tick);
+        frame.Tick();
+        EXPECT_EQ(log, c.fired);
+    }
 }
 
 TEST_F(FrameFixture, HandlersThatDestroyWindowsLeaveNoWalkOnThem)

@@ -186,6 +186,24 @@ TEST_F(Surface, OutlinesDrawOnlyEdgesInsideTheClip)
     EXPECT_EQ(Changed().size(), 8u);
 }
 
+TEST_F(Surface, ExtremeGeometryIsClippedWithoutOverflow)
+{
+    const Rect all {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX};
+    for (const Point origin : {Point {0, 0}, Point {INT32_MAX, INT32_MAX}, Point {INT32_MIN, INT32_MIN}}) {
+        context.SetOrigin(origin);
+        context.DrawRect(all, 0, 0xFFFFFF, 255);
+        context.DrawRect(all, 1, 0xFFFFFF, 100);
+        context.DrawRoundRect(all, INT32_MAX, 1, 0xFFFFFF, 100);
+        context.DrawRoundRectFrame(all, 50, INT32_MAX, 0xFFFFFF, 100);
+        context.DrawDottedLine(false, 3, INT32_MIN, INT32_MAX, 0xFFFFFF, 255);
+        context.BlendPixel({INT32_MAX, INT32_MIN}, 0xFFFFFF, 255);
+    }
+    context.SetOrigin({0, 0});
+    Fill(0xFF000000u);
+    context.DrawRect(all, 1, 0xFFFFFF, 255);
+    EXPECT_EQ(Changed().size(), 400u);
+}
+
 TEST_F(Surface, LinesStepAndDotsKeepTheirPhase)
 {
     context.DrawLine({0, 0}, {3, 1}, 0xFFFFFF, false, 255);
