@@ -1,6 +1,7 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include "ui/platform/DIBSection.h"
+#include "ui/core/ScreenCapture.h"
 #include "ui/platform/HostWindow.h"
 
 #include <algorithm>
@@ -54,11 +55,12 @@ std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* can
 
 Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
 {
-    const int width = std::min(rect.Width(), workArea_.Width());
-    const int height = std::min(rect.Height(), workArea_.Height());
-    const int left = std::clamp(rect.left, workArea_.left, workArea_.right - width + 1);
-    const int top = std::clamp(rect.top, workArea_.top, workArea_.bottom - height + 1);
-    return {left, left + width - 1, top, top + height - 1};
+    return UI::Native::FitRectToWorkArea(rect);
+}
+
+Rect PlatformSupportFactory::GetWorkArea() const
+{
+    return GetMonitorWorkArea({});
 }
 
 NativeWindow PlatformSupportFactory::CreateNativeWindow(NativeWindow parent, bool popup)

@@ -108,7 +108,7 @@ public:
     NativeWindow GetActiveWindow() const { return active_; }
     // The rectangle moved (and, if larger, cut) into the work area.
     Rect FitRectToWorkArea(const Rect& rect) const;
-    Rect GetWorkArea() const { return workArea_; }
+    Rect GetWorkArea() const;
 
     // Native windows of the calling thread.
     NativeWindow CreateNativeWindow(NativeWindow parent, bool popup);
@@ -153,7 +153,6 @@ private:
     std::map<NativeWindow, NativeWindowState> windows_;
     NativeWindow nextWindow_ = 0x100;
     NativeWindow active_ = 0;
-    Rect workArea_ {0, 1919, 0, 1039};
     MessageBoxPresenter presenter_;
     std::map<StandardCursor, NativeCursor> standardCursors_;
     NativeCursor nextCursor_ = 1;
