@@ -1,5 +1,7 @@
 #include "platform/window/HeadlessWindowSystem.h"
 
+#include "platform/window/WindowTree.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -10,13 +12,7 @@ namespace Platform::Window {
 
 namespace {
 
-// The shortest interval a window timer runs at.
-constexpr uint32_t kMinimumTimerInterval = 10;
 
-bool IsInput(uint32_t message)
-{
-    return (message >= WM_KEYDOWN && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E);
-}
 
 bool Contains(const Rect& rect, const Point& point)
 {
@@ -65,13 +61,7 @@ bool HeadlessWindowSystem::DestroyWindow(Handle window)
 {
     if (!IsWindow(window))
         return false;
-    std::vector<Handle> children;
-    for (const Handle other : order_) {
-        const WindowState& state = windows_.at(other);
-        if (state.description.parent == window || state.description.owner == window)
-            children.push_back(other);
-    }
-    for (const Handle child : children)
+    for (const Handle child : Tree::DependantsOf(order_, windows_, window))
         DestroyWindow(child);
     if (!IsWindow(window))
         return true;
@@ -80,7 +70,7 @@ bool HeadlessWindowSystem::DestroyWindow(Handle window)
     if (windows_.erase(window) == 0)
         return true;
     order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
-    std::erase_if(timers_, [window](const auto& entry) { return entry.first.first == window; });
+    timers_.Forget(window);
     if (focus_ == window)
         focus_ = 0;
     if (active_ == window)
@@ -111,24 +101,12 @@ Handle HeadlessWindowSystem::GetOwner(Handle window) const
 
 std::vector<Handle> HeadlessWindowSystem::GetTopLevelWindows() const
 {
-    std::vector<Handle> result;
-    for (const Handle window : order_)
-        if (windows_.at(window).description.parent == 0 && !windows_.at(window).description.style.messageOnly)
-            result.push_back(window);
-    return result;
+    return Tree::TopLevelOf(order_, windows_);
 }
 
 bool HeadlessWindowSystem::EnableWindow(Handle window, bool enabled)
 {
-    WindowState* state = Find(window);
-    if (!state)
-        return false;
-    const bool wasDisabled = !state->enabled;
-    if (state->enabled != enabled) {
-        state->enabled = enabled;
-        Send(window, WM_ENABLE, enabled ? 1 : 0, 0);
-    }
-    return wasDisabled;
+    return Tree::SetEnabled(*this, Find(window), window, enabled);
 }
 
 bool HeadlessWindowSystem::IsWindowEnabled(Handle window) const
@@ -227,12 +205,7 @@ bool HeadlessWindowSystem::Post(Handle window, uint32_t message, uint64_t wParam
 
 int64_t HeadlessWindowSystem::Send(Handle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    WindowState* state = Find(window);
-    if (!state || !state->procedure)
-        return 0;
-    // A copy: the procedure may destroy its own window.
-    const Procedure procedure = state->procedure;
-    return procedure(window, message, wParam, lParam);
+    return Tree::SendTo(Find(window), window, message, wParam, lParam);
 }
 
 void HeadlessWindowSystem::DrainEventFd()
@@ -257,19 +230,7 @@ bool HeadlessWindowSystem::TakePosted(Message& message, bool remove)
 
 bool HeadlessWindowSystem::TakeTimer(Message& message, bool remove)
 {
-    auto best = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        const uint32_t now = now_;
-        const uint32_t overdue = now - it->second.due;
-        if (overdue < 0x80000000u && (best == timers_.end() || overdue > now - best->second.due))
-            best = it;
-    }
-    if (best == timers_.end())
-        return false;
-    message = {best->first.first, WM_TIMER, best->first.second, 0};
-    if (remove)
-        best->second.due = now_ + best->second.interval;
-    return true;
+    return timers_.TakeDue(now_.load(), message, remove);
 }
 
 bool HeadlessWindowSystem::Peek(Message& message, bool remove)
@@ -300,12 +261,7 @@ bool HeadlessWindowSystem::Wait()
 
 int64_t HeadlessWindowSystem::Dispatch(const Message& message)
 {
-    if (IsInput(message.message)) {
-        for (Handle window = message.window; window != 0; window = GetParent(window))
-            if (!IsWindowEnabled(window))
-                return 0;
-    }
-    return Send(message.window, message.message, message.wParam, message.lParam);
+    return Tree::DispatchUnlessDisabled(*this, message);
 }
 
 void HeadlessWindowSystem::PostQuit(int exitCode)
@@ -331,14 +287,13 @@ bool HeadlessWindowSystem::SetTimer(Handle window, uint64_t id, uint32_t interva
 {
     if (!IsWindow(window))
         return false;
-    const uint32_t interval = std::max(intervalMs, kMinimumTimerInterval);
-    timers_[{window, id}] = {interval, now_.load() + interval};
+    timers_.Set(window, id, intervalMs, now_.load());
     return true;
 }
 
 bool HeadlessWindowSystem::KillTimer(Handle window, uint64_t id)
 {
-    return timers_.erase({window, id}) != 0;
+    return timers_.Kill(window, id);
 }
 
 bool HeadlessWindowSystem::SetFocus(Handle window)

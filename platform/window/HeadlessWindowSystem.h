@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/window/WindowSystem.h"
+#include "platform/window/WindowTree.h"
 
 #include <atomic>
 #include <deque>
@@ -84,18 +85,10 @@ public:
     const std::vector<Rect>* GetPresentLog(Handle window) const;
 
 private:
-    struct WindowState {
-        WindowDescription description;
-        Procedure procedure;
-        bool enabled = true;
-        bool visible = false;
+    struct WindowState : Tree::Record {
         MinMax limits;
         std::vector<uint32_t> front;
         std::vector<Rect> presented;
-    };
-    struct Timer {
-        uint32_t interval = 0;
-        uint32_t due = 0;
     };
 
     WindowState* Find(Handle window);
@@ -106,7 +99,7 @@ private:
 
     std::map<Handle, WindowState> windows_;
     std::vector<Handle> order_;
-    std::map<std::pair<Handle, uint64_t>, Timer> timers_;
+    Tree::Timers timers_;
     std::mutex queueMutex_;
     std::deque<Message> queue_;
     int eventFd_ = -1;

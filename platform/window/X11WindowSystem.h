@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/window/WindowSystem.h"
+
+#include <memory>
+
+namespace Platform::Window {
+
+// Windows on an X server: one connection on the UI thread, polled together with the queue's
+// event descriptor. Popups are override-redirect, owners become WM_TRANSIENT_FOR, the window
+// manager's close button sends WM_CLOSE, exposes come as WM_PAINT. Presents need a 24-bit
+// true-colour visual whose masks take our words as they are. Null when the display cannot be
+// opened. UI thread.
+std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName = nullptr);
+
+} // namespace Platform::Window
