@@ -1,6 +1,7 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include "ui/platform/DIBSection.h"
+#include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/ScreenCapture.h"
 #include "ui/platform/HostWindow.h"
 
@@ -56,6 +57,17 @@ std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* can
 Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
 {
     return UI::Native::FitRectToWorkArea(rect);
+}
+
+uint32_t PlatformSupportFactory::GetTickCount() const
+{
+    return Platform::Window::WindowSystem::Current().TickCount();
+}
+
+void PlatformSupportFactory::SetTickCount(uint32_t ticks)
+{
+    if (auto* headless = dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&Platform::Window::WindowSystem::Current()))
+        headless->SetTickCount(ticks);
 }
 
 Rect PlatformSupportFactory::GetWorkArea() const

@@ -82,7 +82,8 @@ public:
     NativeWindow GetForegroundWindow() const { return foreground_; }
     NativeWindow WindowFromPoint(const Point& screenPoint) const;
     // Milliseconds, wrapping at 32 bits.
-    uint32_t GetTickCount() const { return ticks_; }
+    // The window system's clock, which timers and frames share.
+    uint32_t GetTickCount() const;
     bool IsCapsLockToggled() const { return capsLock_; }
     // Keyboard focus and mouse capture of the native windows.
     bool HasFocus(NativeWindow window) const { return window != 0 && focus_ == window; }
@@ -131,7 +132,8 @@ public:
     void SetCursorPosition(const checked_value<Point>& position) { cursorPosition_ = position; }
     void SetForegroundWindow(NativeWindow window) { foreground_ = window; }
     void SetWindowUnderAllPoints(NativeWindow window) { windowUnder_ = window; }
-    void SetTickCount(uint32_t ticks) { ticks_ = ticks; }
+    // Sets the clock of a headless window system; a real one keeps its time.
+    void SetTickCount(uint32_t ticks);
     void SetCapsLockToggled(bool on) { capsLock_ = on; }
     void SetActiveWindow(NativeWindow window) { active_ = window; }
     void SetCursorCreationFails(bool fails) { creationFails_ = fails; }
@@ -162,7 +164,6 @@ private:
     checked_value<Point> cursorPosition_ {Point {}};
     NativeWindow foreground_ = 0;
     NativeWindow windowUnder_ = 0;
-    uint32_t ticks_ = 0;
     bool capsLock_ = false;
     NativeWindow focus_ = 0;
     NativeWindow capture_ = 0;
