@@ -59,6 +59,41 @@ Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
     return UI::Native::FitRectToWorkArea(rect);
 }
 
+namespace {
+
+bool Down(uint32_t key)
+{
+    return (Platform::Window::WindowSystem::Current().GetKeyState(key) & 0x8000) != 0;
+}
+
+} // namespace
+
+bool PlatformSupportFactory::IsControlKeyDown() const { return Down(Platform::Window::VK_CONTROL); }
+bool PlatformSupportFactory::IsShiftKeyDown() const { return Down(Platform::Window::VK_SHIFT); }
+bool PlatformSupportFactory::IsAltKeyDown() const { return Down(Platform::Window::VK_MENU); }
+bool PlatformSupportFactory::IsScrollLockKeyDown() const { return Down(Platform::Window::VK_SCROLL); }
+
+bool PlatformSupportFactory::IsWindowsKeyDown() const
+{
+    return Down(Platform::Window::VK_LWIN) || Down(Platform::Window::VK_RWIN);
+}
+
+bool PlatformSupportFactory::IsCapsLockOn() const
+{
+    return (Platform::Window::WindowSystem::Current().GetKeyState(Platform::Window::VK_CAPITAL) & 1) != 0;
+}
+
+bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow*, uint32_t message, uint64_t wParam,
+                                         int64_t lParam)
+{
+    return Platform::Window::WindowSystem::Current().Post(window, message, wParam, lParam);
+}
+
+int64_t PlatformSupportFactory::SendMessage(NativeWindow window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    return Platform::Window::WindowSystem::Current().Send(window, message, wParam, lParam);
+}
+
 uint32_t PlatformSupportFactory::GetTickCount() const
 {
     return Platform::Window::WindowSystem::Current().TickCount();

@@ -77,6 +77,23 @@ public:
     void SetCurrentCursor(NativeCursor cursor) { current_ = cursor; }
     NativeCursor GetCurrentCursor() const { return current_; }
 
+    // Key state at the moment of the call. Any thread.
+    bool IsControlKeyDown() const;
+    bool IsShiftKeyDown() const;
+    bool IsShiftEquivalentKeyDown() const { return IsShiftKeyDown(); }
+    bool IsAltKeyDown() const;
+    bool IsWindowsKeyDown() const;
+    // The light, not the key.
+    bool IsCapsLockOn() const;
+    // The key, not the light.
+    bool IsScrollLockKeyDown() const;
+
+    // Messages to a native window of the window system; the host window is not needed here.
+    bool PostMessage(NativeWindow window, HostWindow* hostWindow, uint32_t message, uint64_t wParam, int64_t lParam);
+    int64_t SendMessage(NativeWindow window, uint32_t message, uint64_t wParam, int64_t lParam);
+    // Not known on this platform: the empty rectangle.
+    Rect QueryHostWindowRect(const HostWindow*) const { return {0, -1, 0, -1}; }
+
     // Invalid when the position cannot be read.
     checked_value<Point> GetCursorPosition() const { return cursorPosition_; }
     NativeWindow GetForegroundWindow() const { return foreground_; }

@@ -1,6 +1,6 @@
 #include "ui/core/PresentDrawContext.h"
 
-#include "platform/window/HeadlessWindowSystem.h"
+#include "Canvas/UI/support/HeadlessWindows.h"
 #include "ui/platform/DIBSection.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,6 @@ class PresentDrawContextTest : public ::testing::Test {
 protected:
     PresentDrawContextTest()
     {
-        auto owned = std::make_unique<HeadlessWindowSystem>();
-        system = owned.get();
-        WindowSystem::Install(std::move(owned));
         WindowDescription description;
         description.rect = {100, 119, 50, 59}; // 20 x 10
         window = system->CreateWindow(description, [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
@@ -25,12 +22,11 @@ protected:
         for (int i = 0; i < 16 * 8; ++i)
             pixels[i] = 0xFF000000u | static_cast<uint32_t>(i);
     }
-    ~PresentDrawContextTest() override { WindowSystem::Install(nullptr); }
 
     uint32_t Surface(int x, int y) const { return context.GetSurface()->Pixels()[y * 16 + x]; }
     uint32_t Front(int x, int y) const { return (*system->GetFrontBuffer(window))[y * 20 + x]; }
 
-    HeadlessWindowSystem* system = nullptr;
+    HeadlessWindows system;
     Handle window = 0;
     UI::PresentDrawContext context {"Editor"};
 };

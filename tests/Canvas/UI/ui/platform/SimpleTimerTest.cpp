@@ -1,7 +1,7 @@
 #include "ui/platform/SimpleTimer.h"
 
 #include "kvbase/util/CriticalSection.h"
-#include "platform/window/HeadlessWindowSystem.h"
+#include "Canvas/UI/support/HeadlessWindows.h"
 #include "ui/core/UICodeToken.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +27,12 @@ constexpr uint32_t kNeverMs = 3600 * 1000;
 
 class SimpleTimerTest : public ::testing::Test {
 protected:
-    SimpleTimerTest()
-    {
-        auto owned = std::make_unique<HeadlessWindowSystem>();
-        system = owned.get();
-        WindowSystem::Install(std::move(owned));
-    }
-    ~SimpleTimerTest() override { WindowSystem::Install(nullptr); }
-
     std::unique_ptr<SimpleTimer> Make(int priority, bool tryLock = false, uint32_t interval = kNeverMs)
     {
         return std::make_unique<SimpleTimer>([this] { ++ticks; }, interval, tryLock, token, priority);
     }
 
-    HeadlessWindowSystem* system = nullptr;
+    HeadlessWindows system;
     std::shared_ptr<LockedToken> token = std::make_shared<LockedToken>();
     int ticks = 0;
 };
