@@ -6,8 +6,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -64,6 +67,89 @@ uint32_t VirtualKey(KeySym sym, bool& extended)
     }
 }
 
+// Xlib reports protocol errors through one process-wide handler; while a shared-memory attach
+// is tried, a refusal is caught here instead of ending the process.
+bool& AttachRefused()
+{
+    static bool refused = false;
+    return refused;
+}
+
+int CatchAttachError(Display*, XErrorEvent*)
+{
+    AttachRefused() = true;
+    return 0;
+}
+
+// A surface-sized image in a shared-memory segment the server reads directly.
+class SharedImage {
+public:
+    SharedImage(Display* display, Visual* visual, int width, int height) : display_(display)
+    {
+        image_ = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &info_, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height));
+        if (image_ == nullptr)
+            return;
+        info_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(height),
+                             IPC_CREAT | 0600);
+        if (info_.shmid < 0)
+            return;
+        void* memory = shmat(info_.shmid, nullptr, 0);
+        // Gone once both sides have detached.
+        shmctl(info_.shmid, IPC_RMID, nullptr);
+        if (memory == reinterpret_cast<void*>(-1))
+            return;
+        info_.shmaddr = image_->data = static_cast<char*>(memory);
+        info_.readOnly = False;
+        XSync(display, False);
+        AttachRefused() = false;
+        XErrorHandler previous = XSetErrorHandler(CatchAttachError);
+        const Status attached = XShmAttach(display, &info_);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        attached_ = attached != 0 && !AttachRefused();
+    }
+    ~SharedImage()
+    {
+        if (attached_) {
+            XShmDetach(display_, &info_);
+            XSync(display_, False);
+        }
+        if (info_.shmaddr != nullptr)
+            shmdt(info_.shmaddr);
+        if (image_ != nullptr) {
+            image_->data = nullptr;
+            XDestroyImage(image_);
+        }
+    }
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+
+    bool IsUsable() const { return attached_; }
+    int Width() const { return image_ ? image_->width : 0; }
+    int Height() const { return image_ ? image_->height : 0; }
+    XImage* Image() const { return image_; }
+
+private:
+    Display* display_;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo info_ {};
+    bool attached_ = false;
+};
+
+// The rectangles cut to the surface, empty ones dropped.
+std::vector<Rect> CutToSurface(const std::vector<Rect>& rects, const Surface& surface)
+{
+    std::vector<Rect> cut;
+    for (const Rect& rect : rects) {
+        const Rect r {std::max(rect.left, 0), std::min(rect.right, surface.width - 1), std::max(rect.top, 0),
+                      std::min(rect.bottom, surface.height - 1)};
+        if (!r.IsEmpty())
+            cut.push_back(r);
+    }
+    return cut;
+}
+
 uint64_t MouseFlags(unsigned state)
 {
     return ((state & Button1Mask) ? MK_LBUTTON : 0) | ((state & Button3Mask) ? MK_RBUTTON : 0) |
@@ -73,7 +159,7 @@ uint64_t MouseFlags(unsigned state)
 
 class X11WindowSystem final : public WindowSystem {
 public:
-    explicit X11WindowSystem(Display* display)
+    X11WindowSystem(Display* display, bool useSharedMemory)
         : display_(display), screen_(DefaultScreen(display)), root_(RootWindow(display, screen_)),
           eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
@@ -83,6 +169,7 @@ public:
         directWords_ = DefaultDepth(display_, screen_) == 24 && visual->red_mask == 0xFF0000 &&
                        visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
         gc_ = XCreateGC(display_, root_, 0, nullptr);
+        sharedMemory_ = useSharedMemory && directWords_ && XShmQueryExtension(display_);
         inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
         // One descriptor for a host's poll: readable on server input and on posts.
         readyFd_ = epoll_create1(EPOLL_CLOEXEC);
@@ -98,6 +185,7 @@ public:
     {
         while (!order_.empty())
             DestroyWindow(order_.back());
+        shared_.reset();
         if (inputMethod_)
             XCloseIM(inputMethod_);
         XFreeGC(display_, gc_);
@@ -467,6 +555,8 @@ public:
         if (!state || state->xid == 0 || surface.pixels == nullptr || !directWords_ || surface.width <= 0 ||
             surface.height <= 0)
             return false;
+        if (sharedMemory_ && PresentShared(state->xid, surface, rects, offset))
+            return true;
         // The surface's words are the visual's pixels: wrap them, never copy.
         XImage* image = XCreateImage(display_, DefaultVisual(display_, screen_), 24, ZPixmap, 0,
                                      reinterpret_cast<char*>(const_cast<uint32_t*>(surface.pixels)),
@@ -474,13 +564,7 @@ public:
                                      surface.stride * 4);
         if (image == nullptr)
             return false;
-        for (const Rect& rect : rects) {
-            const int left = std::max(rect.left, 0);
-            const int top = std::max(rect.top, 0);
-            const int right = std::min(rect.right, surface.width - 1);
-            const int bottom = std::min(rect.bottom, surface.height - 1);
-            if (right < left || bottom < top)
-                continue;
+        for (const auto& [left, right, top, bottom] : CutToSurface(rects, surface)) {
             XPutImage(display_, state->xid, gc_, image, left, top, left + offset.x, top + offset.y,
                       static_cast<unsigned>(right - left + 1), static_cast<unsigned>(bottom - top + 1));
         }
@@ -490,6 +574,8 @@ public:
         XSync(display_, False);
         return true;
     }
+
+    bool UsesSharedMemory() const { return sharedMemory_; }
 
     Rect GetWorkArea() const override
     {
@@ -524,6 +610,34 @@ public:
     }
 
 private:
+    // Copies the rectangles into the shared image and has the server read them from there.
+    // Any failure to set it up turns shared memory off for good.
+    bool PresentShared(::Window xid, const Surface& surface, const std::vector<Rect>& rects, Point offset)
+    {
+        if (!shared_ || shared_->Width() != surface.width || shared_->Height() != surface.height) {
+            shared_.reset();
+            shared_ = std::make_unique<SharedImage>(display_, DefaultVisual(display_, screen_), surface.width,
+                                                    surface.height);
+            if (!shared_->IsUsable()) {
+                shared_.reset();
+                sharedMemory_ = false;
+                return false;
+            }
+        }
+        XImage* image = shared_->Image();
+        for (const auto& [left, right, top, bottom] : CutToSurface(rects, surface)) {
+            for (int y = top; y <= bottom; ++y)
+                std::copy_n(surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride + left, right - left + 1,
+                            reinterpret_cast<uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line) +
+                                left);
+            XShmPutImage(display_, xid, gc_, image, left, top, left + offset.x, top + offset.y,
+                         static_cast<unsigned>(right - left + 1), static_cast<unsigned>(bottom - top + 1), False);
+        }
+        // The segment is written again at the next present: the server must have read it.
+        XSync(display_, False);
+        return true;
+    }
+
     struct State : Tree::Record {
         ::Window xid = 0;
         XIC inputContext = nullptr;
@@ -708,6 +822,8 @@ private:
     GC gc_;
     XIM inputMethod_ = nullptr;
     bool directWords_ = false;
+    bool sharedMemory_ = false;
+    std::unique_ptr<SharedImage> shared_;
     std::map<Handle, State> windows_;
     std::map<::Window, Handle> byXid_;
     std::vector<Handle> order_;
@@ -725,12 +841,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName)
+std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName, bool useSharedMemory)
 {
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr)
         return nullptr;
-    return std::make_unique<X11WindowSystem>(display);
+    return std::make_unique<X11WindowSystem>(display, useSharedMemory);
+}
+
+bool UsesSharedMemory(const WindowSystem& system)
+{
+    const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
+    return x11 != nullptr && x11->UsesSharedMemory();
 }
 
 } // namespace Platform::Window

@@ -119,22 +119,31 @@ protected:
 
 } // namespace
 
-TEST_F(X11Windows, APresentedSurfaceIsWhatTheServerShows)
+TEST_F(X11Windows, APresentedSurfaceIsWhatTheServerShowsWithSharedMemoryAndWithout)
 {
-    const Handle window = Make({40, 71, 30, 49}); // 32 x 20
-    system->ShowWindow(window, true, false);
-    ASSERT_TRUE(WaitFor(WM_PAINT)) << "mapped windows are exposed";
-    std::vector<uint32_t> pixels(32 * 20);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 32; ++x)
-            pixels[y * 32 + x] = 0x80000000u | static_cast<uint32_t>(x * 8) << 16 | static_cast<uint32_t>(y * 12) << 8 |
-                                 static_cast<uint32_t>((x + y) * 3);
-    ASSERT_TRUE(system->Present(window, {pixels.data(), 32, 20, 32}, {{0, 31, 0, 19}}, {}));
-    int wrong = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 32; ++x)
-            wrong += system->GetScreenPixel({40 + x, 30 + y}) != (pixels[y * 32 + x] & 0xFFFFFFu);
-    EXPECT_EQ(wrong, 0) << "alpha is not shown, every colour is";
+    for (const bool shared : {true, false}) {
+        system.reset();
+        messages.clear();
+        system = CreateX11WindowSystem(PrivateXServer::Display().c_str(), shared);
+        ASSERT_NE(system, nullptr);
+        const Handle window = Make({40, 71, 30, 49}); // 32 x 20
+        system->ShowWindow(window, true, false);
+        ASSERT_TRUE(WaitFor(WM_PAINT)) << "mapped windows are exposed";
+        std::vector<uint32_t> pixels(32 * 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 32; ++x)
+                pixels[y * 32 + x] = 0x80000000u | static_cast<uint32_t>(x * 8) << 16 |
+                                     static_cast<uint32_t>(y * 12) << 8 | static_cast<uint32_t>((x + y) * 3);
+        // Two rectangles with an offset, then the rest: the server must end with the whole surface.
+        ASSERT_TRUE(system->Present(window, {pixels.data(), 32, 20, 32}, {{0, 15, 0, 9}, {16, 31, 10, 19}}, {}));
+        ASSERT_TRUE(system->Present(window, {pixels.data(), 32, 20, 32}, {{16, 31, 0, 9}, {0, 15, 10, 19}}, {}));
+        EXPECT_EQ(UsesSharedMemory(*system), shared) << "Xvfb offers shared memory";
+        int wrong = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 32; ++x)
+                wrong += system->GetScreenPixel({40 + x, 30 + y}) != (pixels[y * 32 + x] & 0xFFFFFFu);
+        EXPECT_EQ(wrong, 0) << "alpha is not shown, every colour is; shared " << shared;
+    }
 }
 
 TEST_F(X11Windows, PostsFromAnotherThreadAndTimersReachTheProcedure)
