@@ -34,7 +34,9 @@ public:
         std::string fd = "3";
         char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
                         const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
+                        // The server would reset, refusing connections, whenever its last client goes.
+                        const_cast<char*>("-noreset"), nullptr};
         const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -122,10 +124,10 @@ protected:
 TEST_F(X11Windows, APresentedSurfaceIsWhatTheServerShowsWithSharedMemoryAndWithout)
 {
     for (const bool shared : {true, false}) {
-        system.reset();
+        auto next = CreateX11WindowSystem(PrivateXServer::Display().c_str(), shared);
+        ASSERT_NE(next, nullptr);
+        system = std::move(next);
         messages.clear();
-        system = CreateX11WindowSystem(PrivateXServer::Display().c_str(), shared);
-        ASSERT_NE(system, nullptr);
         const Handle window = Make({40, 71, 30, 49}); // 32 x 20
         system->ShowWindow(window, true, false);
         ASSERT_TRUE(WaitFor(WM_PAINT)) << "mapped windows are exposed";
