@@ -9,6 +9,7 @@
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Palette.h"
+#include "ui/core/UICodeToken.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/Window.h"
 #include "ui/composite/ToolTip.h"

@@ -34,7 +34,7 @@ class Frame;
 class Palette;
 class StringWidthCache;
 class Window;
-struct CanvasUICodeToken;
+class CanvasUICodeToken;
 namespace Native {
 class HostWindow;
 }

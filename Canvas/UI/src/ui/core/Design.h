@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/Geometry.h"
+
 namespace UI {
 
 class DrawContext;
@@ -29,6 +31,8 @@ public:
     void ReloadSettings() { ++settingsReloads_; }
     int SettingsReloads() const { return settingsReloads_; }
     Frame* GetFrame() const { return frame_; }
+    // What the capture command copies: the selection when there is one, else the whole canvas.
+    Rect GetCaptureRect() const;
 
 private:
     Frame* frame_;

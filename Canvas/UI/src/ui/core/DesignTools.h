@@ -45,7 +45,4 @@ private:
     bool hasArgument_ = false;
 };
 
-// Binds product code to the canvas it runs for.
-struct CanvasUICodeToken {};
-
 } // namespace UI

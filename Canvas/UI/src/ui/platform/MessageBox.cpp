@@ -1,7 +1,7 @@
 #include "ui/platform/MessageBox.h"
 
-#include "ui/platform/DialogReport.h"
-#include "ui/platform/ThreadWindowDisabler.h"
+#include "ui/core/MessageBoxScope.h"
+#include "ui/core/ModalWindowGuard.h"
 
 #include <optional>
 
@@ -18,10 +18,10 @@ std::u16string Wide(const String& text)
 bool Present(MessageBoxRequest request, const String* caption, const String* text)
 {
     // Reported around the box for the String forms, in this order: report, disable, box, enable, dismissal.
-    std::optional<DialogReport> report;
+    std::optional<MessageBoxScope> report;
     if (caption != nullptr)
         report.emplace(*caption, *text);
-    const ThreadWindowDisabler disabler(request.owner);
+    const ModalWindowGuard guard(request.owner);
     return PlatformSupportFactory::Instance().ShowMessageBox(request);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include "ui/platform/DIBSection.h"
+#include "platform/window/HeadlessWindowSystem.h"
+#include "ui/core/ScreenCapture.h"
 #include "ui/platform/HostWindow.h"
 
 #include <algorithm>
@@ -54,11 +56,58 @@ std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* can
 
 Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
 {
-    const int width = std::min(rect.Width(), workArea_.Width());
-    const int height = std::min(rect.Height(), workArea_.Height());
-    const int left = std::clamp(rect.left, workArea_.left, workArea_.right - width + 1);
-    const int top = std::clamp(rect.top, workArea_.top, workArea_.bottom - height + 1);
-    return {left, left + width - 1, top, top + height - 1};
+    return UI::Native::FitRectToWorkArea(rect);
+}
+
+namespace {
+
+bool Down(uint32_t key)
+{
+    return (Platform::Window::WindowSystem::Current().GetKeyState(key) & 0x8000) != 0;
+}
+
+} // namespace
+
+bool PlatformSupportFactory::IsControlKeyDown() const { return Down(Platform::Window::VK_CONTROL); }
+bool PlatformSupportFactory::IsShiftKeyDown() const { return Down(Platform::Window::VK_SHIFT); }
+bool PlatformSupportFactory::IsAltKeyDown() const { return Down(Platform::Window::VK_MENU); }
+bool PlatformSupportFactory::IsScrollLockKeyDown() const { return Down(Platform::Window::VK_SCROLL); }
+
+bool PlatformSupportFactory::IsWindowsKeyDown() const
+{
+    return Down(Platform::Window::VK_LWIN) || Down(Platform::Window::VK_RWIN);
+}
+
+bool PlatformSupportFactory::IsCapsLockOn() const
+{
+    return (Platform::Window::WindowSystem::Current().GetKeyState(Platform::Window::VK_CAPITAL) & 1) != 0;
+}
+
+bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow*, uint32_t message, uint64_t wParam,
+                                         int64_t lParam)
+{
+    return Platform::Window::WindowSystem::Current().Post(window, message, wParam, lParam);
+}
+
+int64_t PlatformSupportFactory::SendMessage(NativeWindow window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    return Platform::Window::WindowSystem::Current().Send(window, message, wParam, lParam);
+}
+
+uint32_t PlatformSupportFactory::GetTickCount() const
+{
+    return Platform::Window::WindowSystem::Current().TickCount();
+}
+
+void PlatformSupportFactory::SetTickCount(uint32_t ticks)
+{
+    if (auto* headless = dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&Platform::Window::WindowSystem::Current()))
+        headless->SetTickCount(ticks);
+}
+
+Rect PlatformSupportFactory::GetWorkArea() const
+{
+    return GetMonitorWorkArea({});
 }
 
 NativeWindow PlatformSupportFactory::CreateNativeWindow(NativeWindow parent, bool popup)

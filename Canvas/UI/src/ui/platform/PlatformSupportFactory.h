@@ -77,12 +77,30 @@ public:
     void SetCurrentCursor(NativeCursor cursor) { current_ = cursor; }
     NativeCursor GetCurrentCursor() const { return current_; }
 
+    // Key state at the moment of the call. Any thread.
+    bool IsControlKeyDown() const;
+    bool IsShiftKeyDown() const;
+    bool IsShiftEquivalentKeyDown() const { return IsShiftKeyDown(); }
+    bool IsAltKeyDown() const;
+    bool IsWindowsKeyDown() const;
+    // The light, not the key.
+    bool IsCapsLockOn() const;
+    // The key, not the light.
+    bool IsScrollLockKeyDown() const;
+
+    // Messages to a native window of the window system; the host window is not needed here.
+    bool PostMessage(NativeWindow window, HostWindow* hostWindow, uint32_t message, uint64_t wParam, int64_t lParam);
+    int64_t SendMessage(NativeWindow window, uint32_t message, uint64_t wParam, int64_t lParam);
+    // Not known on this platform: the empty rectangle.
+    Rect QueryHostWindowRect(const HostWindow*) const { return {0, -1, 0, -1}; }
+
     // Invalid when the position cannot be read.
     checked_value<Point> GetCursorPosition() const { return cursorPosition_; }
     NativeWindow GetForegroundWindow() const { return foreground_; }
     NativeWindow WindowFromPoint(const Point& screenPoint) const;
     // Milliseconds, wrapping at 32 bits.
-    uint32_t GetTickCount() const { return ticks_; }
+    // The window system's clock, which timers and frames share.
+    uint32_t GetTickCount() const;
     bool IsCapsLockToggled() const { return capsLock_; }
     // Keyboard focus and mouse capture of the native windows.
     bool HasFocus(NativeWindow window) const { return window != 0 && focus_ == window; }
@@ -108,7 +126,7 @@ public:
     NativeWindow GetActiveWindow() const { return active_; }
     // The rectangle moved (and, if larger, cut) into the work area.
     Rect FitRectToWorkArea(const Rect& rect) const;
-    Rect GetWorkArea() const { return workArea_; }
+    Rect GetWorkArea() const;
 
     // Native windows of the calling thread.
     NativeWindow CreateNativeWindow(NativeWindow parent, bool popup);
@@ -131,7 +149,8 @@ public:
     void SetCursorPosition(const checked_value<Point>& position) { cursorPosition_ = position; }
     void SetForegroundWindow(NativeWindow window) { foreground_ = window; }
     void SetWindowUnderAllPoints(NativeWindow window) { windowUnder_ = window; }
-    void SetTickCount(uint32_t ticks) { ticks_ = ticks; }
+    // Sets the clock of a headless window system; a real one keeps its time.
+    void SetTickCount(uint32_t ticks);
     void SetCapsLockToggled(bool on) { capsLock_ = on; }
     void SetActiveWindow(NativeWindow window) { active_ = window; }
     void SetCursorCreationFails(bool fails) { creationFails_ = fails; }
@@ -153,7 +172,6 @@ private:
     std::map<NativeWindow, NativeWindowState> windows_;
     NativeWindow nextWindow_ = 0x100;
     NativeWindow active_ = 0;
-    Rect workArea_ {0, 1919, 0, 1039};
     MessageBoxPresenter presenter_;
     std::map<StandardCursor, NativeCursor> standardCursors_;
     NativeCursor nextCursor_ = 1;
@@ -163,7 +181,6 @@ private:
     checked_value<Point> cursorPosition_ {Point {}};
     NativeWindow foreground_ = 0;
     NativeWindow windowUnder_ = 0;
-    uint32_t ticks_ = 0;
     bool capsLock_ = false;
     NativeWindow focus_ = 0;
     NativeWindow capture_ = 0;

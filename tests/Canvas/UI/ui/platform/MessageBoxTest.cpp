@@ -1,9 +1,9 @@
 #include "ui/platform/MessageBox.h"
 
-#include "ui/platform/DialogReport.h"
+#include "ui/core/MessageBoxScope.h"
 #include "ui/platform/PlatformSupportFactory.h"
 #include "ui/platform/TestAutomation.h"
-#include "ui/platform/ThreadWindowDisabler.h"
+#include "ui/core/ModalWindowGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -118,11 +118,11 @@ TEST_F(BoxFixture, StringBoxesAreReportedAndTheWideOneIsNot)
     }
 }
 
-TEST(DialogReport, ReportsNothingOutsideASession)
+TEST(MessageBoxScope, ReportsNothingOutsideASession)
 {
     TestAutomation::SetActive(false);
     {
-        UI::DialogReport report("Caption", "Text");
+        UI::MessageBoxScope report("Caption", "Text");
     }
     EXPECT_TRUE(TestAutomation::GetRecords().empty());
 }

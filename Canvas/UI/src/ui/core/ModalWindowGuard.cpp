@@ -1,19 +1,19 @@
-#include "ui/platform/ThreadWindowDisabler.h"
+#include "ui/core/ModalWindowGuard.h"
 
 namespace UI {
 
-ThreadWindowDisabler::ThreadWindowDisabler(Native::NativeWindow owner)
+ModalWindowGuard::ModalWindowGuard(Native::NativeWindow keep)
 {
     Native::PlatformSupportFactory& platform = Native::PlatformSupportFactory::Instance();
     for (Native::NativeWindow window : platform.GetThreadTopLevelWindows()) {
-        if (window == owner || !platform.IsWindowEnabled(window))
+        if (window == keep || !platform.IsWindowEnabled(window))
             continue;
         platform.EnableWindow(window, false);
         disabled_.push_back(window);
     }
 }
 
-ThreadWindowDisabler::~ThreadWindowDisabler()
+ModalWindowGuard::~ModalWindowGuard()
 {
     Native::PlatformSupportFactory& platform = Native::PlatformSupportFactory::Instance();
     for (Native::NativeWindow window : disabled_) {

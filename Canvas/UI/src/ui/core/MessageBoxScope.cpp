@@ -1,15 +1,15 @@
-#include "ui/platform/DialogReport.h"
+#include "ui/core/MessageBoxScope.h"
 
 #include "ui/platform/TestAutomation.h"
 
 namespace UI {
 
-DialogReport::DialogReport(const String& caption, const String& text) : caption_(caption), text_(text)
+MessageBoxScope::MessageBoxScope(const String& caption, const String& text) : caption_(caption), text_(text)
 {
     TestAutomation::RecordDialog(caption_, text_);
 }
 
-DialogReport::~DialogReport()
+MessageBoxScope::~MessageBoxScope()
 {
     TestAutomation::Log("DLOG Dismissed", text_.IsEmpty() ? caption_ : text_, 0);
 }

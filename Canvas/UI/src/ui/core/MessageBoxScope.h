@@ -7,12 +7,12 @@ namespace UI {
 // Reports an opened dialog to the test-automation bridge for as long as it lives: its caption
 // and text when it opens, "DLOG Dismissed" with the text (the caption when the text is empty)
 // when it closes. UI thread only.
-class DialogReport {
+class MessageBoxScope {
 public:
-    DialogReport(const String& caption, const String& text);
-    DialogReport(const DialogReport&) = delete;
-    DialogReport& operator=(const DialogReport&) = delete;
-    ~DialogReport();
+    MessageBoxScope(const String& caption, const String& text);
+    MessageBoxScope(const MessageBoxScope&) = delete;
+    MessageBoxScope& operator=(const MessageBoxScope&) = delete;
+    ~MessageBoxScope();
 
 private:
     String caption_;

@@ -1,0 +1,42 @@
+#include "ui/core/PresentDrawContext.h"
+
+#include "platform/window/WindowSystem.h"
+#include "ui/platform/DIBSection.h"
+
+namespace UI {
+
+PresentDrawContext::PresentDrawContext(const String& name) : MemoryDrawContext(String("%1 Memory DrawContext").Arg(name))
+{
+}
+
+bool PresentDrawContext::PutRects(const std::vector<Rect>& rects, Native::NativeWindow window)
+{
+    const auto& surface = GetSurface();
+    if (!surface || surface->Pixels() == nullptr)
+        return false;
+    std::vector<Platform::Window::Rect> list;
+    list.reserve(rects.size());
+    for (const Rect& rect : rects)
+        list.push_back({rect.left, rect.right, rect.top, rect.bottom});
+    const Point offset = GetDeviceOffset();
+    return Platform::Window::WindowSystem::Current().Present(
+        window, {surface->Pixels(), surface->Width(), surface->Height(), surface->Stride()}, list,
+        {offset.x, offset.y});
+}
+
+void PresentDrawContext::Present(const std::vector<Rect>& rects, Native::NativeWindow window,
+                                 Native::NativeDeviceContext)
+{
+    if (!rects.empty() && !PutRects(rects, window) && presentFailed_)
+        presentFailed_(rects);
+    // The memory context's end of a present (the remembered size is reset).
+    MemoryDrawContext::Present({}, window);
+}
+
+void PresentDrawContext::PresentRect(const Rect& rect, Native::NativeWindow window, Native::NativeDeviceContext)
+{
+    if (!PutRects({rect}, window) && presentFailed_)
+        presentFailed_({rect});
+}
+
+} // namespace UI

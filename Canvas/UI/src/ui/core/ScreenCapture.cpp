@@ -1,0 +1,110 @@
+#include "ui/core/ScreenCapture.h"
+
+#include "kvbase/util/Clipboard.h"
+#include "platform/window/WindowSystem.h"
+#include "ui/controls/DIBits.h"
+#include "ui/core/Design.h"
+#include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
+
+namespace UI {
+
+namespace Native {
+
+Rect GetMonitorWorkArea(const Rect& rect)
+{
+    const Platform::Window::Rect area = Platform::Window::WindowSystem::Current().GetWorkArea();
+    if (area.IsEmpty())
+        return rect;
+    return {area.left, area.right, area.top, area.bottom};
+}
+
+Rect FitRectToWorkArea(const Rect& rect)
+{
+    const Rect work = GetMonitorWorkArea(rect);
+    if (work.IsEmpty())
+        return rect;
+    Rect fitted = rect;
+    if (work.Width() < fitted.Width())
+        fitted.right = fitted.left + work.Width() - 1;
+    if (work.Height() < fitted.Height())
+        fitted.bottom = fitted.top + work.Height() - 1;
+    if (work.Union(fitted) == work)
+        return fitted;
+    const int dx = fitted.left < work.left ? work.left - fitted.left
+                   : fitted.right > work.right ? work.right - fitted.right
+                                               : 0;
+    const int dy = fitted.top < work.top ? work.top - fitted.top
+                   : fitted.bottom > work.bottom ? work.bottom - fitted.bottom
+                                                 : 0;
+    return {fitted.left + dx, fitted.right + dx, fitted.top + dy, fitted.bottom + dy};
+}
+
+uint32_t GetScreenPixelColour(const Point& point)
+{
+    return Platform::Window::WindowSystem::Current().GetScreenPixel({point.x, point.y}) | 0xFF000000u;
+}
+
+} // namespace Native
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+std::vector<uint8_t> MakeClipboardBitmap(const DIBits& image, const Rect& area)
+{
+    constexpr size_t kHeaderSize = 40;
+    // What lies outside the image was never rendered.
+    const Rect cut = image.Pixels() ? area.Intersect({0, image.Width() - 1, 0, image.Height() - 1}) : Rect {};
+    const int width = cut.IsEmpty() ? 0 : cut.Width();
+    const int height = cut.IsEmpty() ? 0 : cut.Height();
+    const size_t imageSize = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    std::vector<uint8_t> bytes(kHeaderSize + imageSize, 0);
+    PutWord(bytes, 0, kHeaderSize);
+    PutWord(bytes, 4, static_cast<uint32_t>(width));
+    PutWord(bytes, 8, static_cast<uint32_t>(height));
+    bytes[12] = 1;  // planes
+    bytes[14] = 32; // bits a pixel
+    PutWord(bytes, 20, static_cast<uint32_t>(imageSize));
+    PutWord(bytes, 24, 72); // pixels a metre
+    PutWord(bytes, 28, 72);
+    size_t at = kHeaderSize;
+    for (int y = height - 1; y >= 0; --y) {
+        const uint32_t* row = image.Pixels() + static_cast<ptrdiff_t>(cut.top + y) * image.Stride() + cut.left;
+        for (int x = 0; x < width; ++x, at += 4)
+            PutWord(bytes, at, row[x]);
+    }
+    return bytes;
+}
+
+void CopyFrameAreaToClipboard(Frame* frame)
+{
+    auto* context = frame ? dynamic_cast<MemoryDrawContext*>(frame->GetDrawContext()) : nullptr;
+    if (context == nullptr)
+        return;
+    const Rect area = frame->GetDesign().GetCaptureRect();
+    if (area.IsEmpty())
+        return;
+    const Rect whole {0, frame->GetFrameRect().Width() - 1, 0, frame->GetFrameRect().Height() - 1};
+    const bool wasDesignMode = frame->IsDesignMode();
+    frame->SetDesignMode(true);
+    frame->Invalidate(whole, false);
+    frame->Paint();
+    const std::shared_ptr<DIBits> image = context->GrabBitmap();
+    frame->SetDesignMode(wasDesignMode);
+    frame->Invalidate(whole, false);
+    frame->Paint();
+    if (!image)
+        return;
+    Util::Clipboard::SetData(reinterpret_cast<Util::Clipboard::OwnerWindow>(frame->GetNativeWindow()),
+                             checked_value<unsigned>(kClipboardBitmapFormat), MakeClipboardBitmap(*image, area),
+                             String());
+}
+
+} // namespace UI

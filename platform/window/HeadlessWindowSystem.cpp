@@ -1,0 +1,404 @@
+#include "platform/window/HeadlessWindowSystem.h"
+
+#include "platform/window/WindowTree.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace Platform::Window {
+
+namespace {
+
+
+
+bool Contains(const Rect& rect, const Point& point)
+{
+    return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
+}
+
+} // namespace
+
+HeadlessWindowSystem::HeadlessWindowSystem() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+HeadlessWindowSystem::~HeadlessWindowSystem()
+{
+    while (!order_.empty())
+        DestroyWindow(order_.back());
+    if (eventFd_ >= 0)
+        close(eventFd_);
+}
+
+HeadlessWindowSystem::WindowState* HeadlessWindowSystem::Find(Handle window)
+{
+    const auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+const HeadlessWindowSystem::WindowState* HeadlessWindowSystem::Find(Handle window) const
+{
+    const auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+Handle HeadlessWindowSystem::CreateWindow(const WindowDescription& description, Procedure procedure)
+{
+    if ((description.owner != 0 && !IsWindow(description.owner)) ||
+        (description.parent != 0 && !IsWindow(description.parent)))
+        return 0;
+    const Handle handle = nextHandle_++;
+    WindowState& state = windows_[handle];
+    state.description = description;
+    state.procedure = std::move(procedure);
+    order_.push_back(handle);
+    Send(handle, WM_CREATE, 0, 0);
+    return handle;
+}
+
+bool HeadlessWindowSystem::DestroyWindow(Handle window)
+{
+    if (!IsWindow(window))
+        return false;
+    for (const Handle child : Tree::DependantsOf(order_, windows_, window))
+        DestroyWindow(child);
+    if (!IsWindow(window))
+        return true;
+    Send(window, WM_DESTROY, 0, 0);
+    // The procedure may have destroyed it already.
+    if (windows_.erase(window) == 0)
+        return true;
+    order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+    timers_.Forget(window);
+    if (focus_ == window)
+        focus_ = 0;
+    if (active_ == window)
+        active_ = 0;
+    if (capture_ == window)
+        capture_ = 0;
+    if (leaveTracked_ == window)
+        leaveTracked_ = 0;
+    return true;
+}
+
+bool HeadlessWindowSystem::IsWindow(Handle window) const
+{
+    return windows_.count(window) != 0;
+}
+
+Handle HeadlessWindowSystem::GetParent(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? state->description.parent : 0;
+}
+
+Handle HeadlessWindowSystem::GetOwner(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? state->description.owner : 0;
+}
+
+std::vector<Handle> HeadlessWindowSystem::GetTopLevelWindows() const
+{
+    return Tree::TopLevelOf(order_, windows_);
+}
+
+bool HeadlessWindowSystem::EnableWindow(Handle window, bool enabled)
+{
+    return Tree::SetEnabled(*this, Find(window), window, enabled);
+}
+
+bool HeadlessWindowSystem::IsWindowEnabled(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state && state->enabled;
+}
+
+bool HeadlessWindowSystem::ShowWindow(Handle window, bool show, bool activate)
+{
+    WindowState* state = Find(window);
+    if (!state || state->description.style.messageOnly)
+        return false;
+    const bool wasVisible = state->visible;
+    state->visible = show;
+    if (wasVisible != show)
+        Send(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
+    if (show && activate && state->description.parent == 0 && active_ != window) {
+        const Handle previous = active_;
+        active_ = window;
+        if (IsWindow(previous))
+            Send(previous, WM_ACTIVATE, WA_INACTIVE, static_cast<int64_t>(window));
+        Send(window, WM_ACTIVATE, WA_ACTIVE, static_cast<int64_t>(previous));
+    }
+    if (!show && active_ == window)
+        active_ = 0;
+    return wasVisible;
+}
+
+bool HeadlessWindowSystem::IsWindowVisible(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state && state->visible;
+}
+
+Rect HeadlessWindowSystem::GetClientRect(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? state->description.rect : Rect {};
+}
+
+bool HeadlessWindowSystem::SetClientRect(Handle window, const Rect& rect)
+{
+    WindowState* state = Find(window);
+    if (!state)
+        return false;
+    const Rect old = state->description.rect;
+    state->description.rect = rect;
+    if (old.left != rect.left || old.top != rect.top)
+        Send(window, WM_MOVE, 0, MakePointLParam(rect.left, rect.top));
+    if (old.Width() != rect.Width() || old.Height() != rect.Height()) {
+        if (WindowState* again = Find(window))
+            again->front.clear();
+        Send(window, WM_SIZE, SIZE_RESTORED, MakePointLParam(std::max(0, rect.Width()), std::max(0, rect.Height())));
+    }
+    return true;
+}
+
+bool HeadlessWindowSystem::SetTitle(Handle window, std::u16string_view title)
+{
+    WindowState* state = Find(window);
+    if (!state)
+        return false;
+    state->description.title = title;
+    return true;
+}
+
+std::u16string HeadlessWindowSystem::GetTitle(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? state->description.title : std::u16string();
+}
+
+void HeadlessWindowSystem::SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    if (WindowState* state = Find(window))
+        state->limits = {minWidth, minHeight, maxWidth, maxHeight};
+}
+
+HeadlessWindowSystem::MinMax HeadlessWindowSystem::GetSizeLimits(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? state->limits : MinMax {};
+}
+
+bool HeadlessWindowSystem::Post(Handle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    {
+        const std::lock_guard lock(queueMutex_);
+        queue_.push_back({window, message, wParam, lParam});
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(eventFd_, &one, sizeof one);
+    return true;
+}
+
+int64_t HeadlessWindowSystem::Send(Handle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    return Tree::SendTo(Find(window), window, message, wParam, lParam);
+}
+
+void HeadlessWindowSystem::DrainEventFd()
+{
+    uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(eventFd_, &count, sizeof count);
+}
+
+bool HeadlessWindowSystem::TakePosted(Message& message, bool remove)
+{
+    const std::lock_guard lock(queueMutex_);
+    if (queue_.empty())
+        return false;
+    message = queue_.front();
+    if (remove) {
+        queue_.pop_front();
+        if (queue_.empty())
+            DrainEventFd();
+    }
+    return true;
+}
+
+bool HeadlessWindowSystem::TakeTimer(Message& message, bool remove)
+{
+    return timers_.TakeDue(now_.load(), message, remove);
+}
+
+bool HeadlessWindowSystem::Peek(Message& message, bool remove)
+{
+    return TakePosted(message, remove) || TakeTimer(message, remove);
+}
+
+bool HeadlessWindowSystem::Get(Message& message)
+{
+    if (!Wait()) {
+        // Nothing can ever come: report it as the end of the loop rather than hang.
+        message = {0, WM_QUIT, 0, 0};
+        return false;
+    }
+    Peek(message, true);
+    return message.message != WM_QUIT;
+}
+
+bool HeadlessWindowSystem::Wait()
+{
+    Message ignored;
+    if (Peek(ignored, false))
+        return true;
+    pollfd descriptor {eventFd_, POLLIN, 0};
+    poll(&descriptor, 1, static_cast<int>(waitBoundMs_));
+    return Peek(ignored, false);
+}
+
+int64_t HeadlessWindowSystem::Dispatch(const Message& message)
+{
+    return Tree::DispatchUnlessDisabled(*this, message);
+}
+
+void HeadlessWindowSystem::PostQuit(int exitCode)
+{
+    Post(0, WM_QUIT, static_cast<uint64_t>(exitCode), 0);
+}
+
+void HeadlessWindowSystem::PumpPending()
+{
+    Message message;
+    while (Peek(message, false) && message.message != WM_QUIT) {
+        Peek(message, true);
+        Dispatch(message);
+    }
+}
+
+void HeadlessWindowSystem::Sleep(uint32_t ms)
+{
+    now_.fetch_add(ms);
+}
+
+bool HeadlessWindowSystem::SetTimer(Handle window, uint64_t id, uint32_t intervalMs)
+{
+    if (!IsWindow(window))
+        return false;
+    timers_.Set(window, id, intervalMs, now_.load());
+    return true;
+}
+
+bool HeadlessWindowSystem::KillTimer(Handle window, uint64_t id)
+{
+    return timers_.Kill(window, id);
+}
+
+bool HeadlessWindowSystem::SetFocus(Handle window)
+{
+    if (window != 0 && !IsWindow(window))
+        return false;
+    const Handle previous = focus_;
+    if (previous == window)
+        return true;
+    focus_ = window;
+    if (IsWindow(previous))
+        Send(previous, WM_KILLFOCUS, window, 0);
+    if (window != 0)
+        Send(window, WM_SETFOCUS, previous, 0);
+    return true;
+}
+
+bool HeadlessWindowSystem::SetCapture(Handle window)
+{
+    if (!IsWindow(window))
+        return false;
+    const Handle previous = capture_;
+    capture_ = window;
+    if (previous != window && IsWindow(previous))
+        Send(previous, WM_CAPTURECHANGED, 0, static_cast<int64_t>(window));
+    return true;
+}
+
+void HeadlessWindowSystem::ReleaseCapture()
+{
+    const Handle previous = capture_;
+    capture_ = 0;
+    if (IsWindow(previous))
+        Send(previous, WM_CAPTURECHANGED, 0, 0);
+}
+
+uint16_t HeadlessWindowSystem::GetKeyState(uint32_t virtualKey) const
+{
+    const auto it = keys_.find(virtualKey);
+    return it == keys_.end() ? 0 : it->second;
+}
+
+void HeadlessWindowSystem::SetKeyState(uint32_t virtualKey, bool down, bool toggled)
+{
+    keys_[virtualKey] = static_cast<uint16_t>((down ? 0x8000 : 0) | (toggled ? 1 : 0));
+}
+
+Handle HeadlessWindowSystem::WindowFromPoint(const Point& screen) const
+{
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const WindowState& state = windows_.at(*it);
+        if (state.description.parent == 0 && state.visible && Contains(state.description.rect, screen))
+            return *it;
+    }
+    return 0;
+}
+
+bool HeadlessWindowSystem::Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset)
+{
+    WindowState* state = Find(window);
+    if (!state || surface.pixels == nullptr)
+        return false;
+    const int width = std::max(0, state->description.rect.Width());
+    const int height = std::max(0, state->description.rect.Height());
+    state->front.resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (const Rect& rect : rects) {
+        // Cut to the surface, then to the window.
+        const int left = std::max({rect.left, 0, -offset.x});
+        const int top = std::max({rect.top, 0, -offset.y});
+        const int right = std::min({rect.right, surface.width - 1, width - 1 - offset.x});
+        const int bottom = std::min({rect.bottom, surface.height - 1, height - 1 - offset.y});
+        if (right < left || bottom < top)
+            continue;
+        for (int y = top; y <= bottom; ++y) {
+            const uint32_t* from = surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride + left;
+            uint32_t* to = state->front.data() + static_cast<ptrdiff_t>(y + offset.y) * width + left + offset.x;
+            std::copy(from, from + (right - left + 1), to);
+        }
+        state->presented.push_back({left + offset.x, right + offset.x, top + offset.y, bottom + offset.y});
+    }
+    return true;
+}
+
+uint32_t HeadlessWindowSystem::GetScreenPixel(const Point& screen) const
+{
+    const Handle window = WindowFromPoint(screen);
+    const WindowState* state = Find(window);
+    if (!state || state->front.empty())
+        return 0;
+    const Rect& rect = state->description.rect;
+    return state->front[static_cast<size_t>(screen.y - rect.top) * static_cast<size_t>(rect.Width()) +
+                        static_cast<size_t>(screen.x - rect.left)] &
+           0xFFFFFFu;
+}
+
+const std::vector<uint32_t>* HeadlessWindowSystem::GetFrontBuffer(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? &state->front : nullptr;
+}
+
+const std::vector<Rect>* HeadlessWindowSystem::GetPresentLog(Handle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? &state->presented : nullptr;
+}
+
+} // namespace Platform::Window

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/window/WindowSystem.h"
+#include "platform/window/WindowTree.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace Platform::Window {
+
+// Windows in memory on a manual clock. Each window has a front buffer that Present copies into
+// and a log of what was presented; tests set key state, the cursor, the work area and advance
+// the clock, which fires the timers that come due. UI thread only, but Post.
+class HeadlessWindowSystem final : public WindowSystem {
+public:
+    HeadlessWindowSystem();
+    ~HeadlessWindowSystem() override;
+
+    Handle CreateWindow(const WindowDescription& description, Procedure procedure) override;
+    bool DestroyWindow(Handle window) override;
+    bool IsWindow(Handle window) const override;
+    Handle GetParent(Handle window) const override;
+    Handle GetOwner(Handle window) const override;
+    std::vector<Handle> GetTopLevelWindows() const override;
+    bool EnableWindow(Handle window, bool enabled) override;
+    bool IsWindowEnabled(Handle window) const override;
+    bool ShowWindow(Handle window, bool show, bool activate) override;
+    bool IsWindowVisible(Handle window) const override;
+    Rect GetClientRect(Handle window) const override;
+    bool SetClientRect(Handle window, const Rect& rect) override;
+    bool SetTitle(Handle window, std::u16string_view title) override;
+    std::u16string GetTitle(Handle window) const override;
+    void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) override;
+
+    bool Post(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) override;
+    int64_t Send(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) override;
+    bool Peek(Message& message, bool remove) override;
+    bool Get(Message& message) override;
+    bool Wait() override;
+    int64_t Dispatch(const Message& message) override;
+    void PostQuit(int exitCode) override;
+    void PumpPending() override;
+    int GetEventDescriptor() const override { return eventFd_; }
+
+    bool SetTimer(Handle window, uint64_t id, uint32_t intervalMs) override;
+    bool KillTimer(Handle window, uint64_t id) override;
+    // Any thread.
+    uint32_t TickCount() const override { return now_.load(); }
+
+    Handle GetFocus() const override { return focus_; }
+    bool SetFocus(Handle window) override;
+    Handle GetActiveWindow() const override { return active_; }
+    Handle GetCapture() const override { return capture_; }
+    bool SetCapture(Handle window) override;
+    void ReleaseCapture() override;
+    uint16_t GetKeyState(uint32_t virtualKey) const override;
+    Point GetCursorPosition() const override { return cursor_; }
+    Handle WindowFromPoint(const Point& screen) const override;
+    void TrackMouseLeave(Handle window) override { leaveTracked_ = window; }
+
+    bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) override;
+
+    Rect GetWorkArea() const override { return workArea_; }
+    uint32_t GetScreenPixel(const Point& screen) const override;
+
+    // Test controls.
+    // Advances the clock by ms, dispatching nothing: due timers queue their WM_TIMER.
+    void Sleep(uint32_t ms);
+    void SetTickCount(uint32_t now) { now_.store(now); }
+    void SetKeyState(uint32_t virtualKey, bool down, bool toggled);
+    void SetCursorPosition(const Point& screen) { cursor_ = screen; }
+    void SetWorkArea(const Rect& area) { workArea_ = area; }
+    // How long Wait blocks for a post from another thread before it reports that nothing came.
+    void SetWaitBound(uint32_t ms) { waitBoundMs_ = ms; }
+    Handle GetLeaveTracked() const { return leaveTracked_; }
+    struct MinMax {
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    };
+    MinMax GetSizeLimits(Handle window) const;
+    // The front buffer, width × height of the client area, 0 where nothing was presented.
+    const std::vector<uint32_t>* GetFrontBuffer(Handle window) const;
+    // Every rectangle presented so far, in client coordinates.
+    const std::vector<Rect>* GetPresentLog(Handle window) const;
+
+private:
+    struct WindowState : Tree::Record {
+        MinMax limits;
+        std::vector<uint32_t> front;
+        std::vector<Rect> presented;
+    };
+
+    WindowState* Find(Handle window);
+    const WindowState* Find(Handle window) const;
+    bool TakePosted(Message& message, bool remove);
+    bool TakeTimer(Message& message, bool remove);
+    void DrainEventFd();
+
+    std::map<Handle, WindowState> windows_;
+    std::vector<Handle> order_;
+    Tree::Timers timers_;
+    std::mutex queueMutex_;
+    std::deque<Message> queue_;
+    int eventFd_ = -1;
+    Handle nextHandle_ = 0x10000;
+    // Read by timer threads.
+    std::atomic<uint32_t> now_ {0};
+    Handle focus_ = 0;
+    Handle active_ = 0;
+    Handle capture_ = 0;
+    Handle leaveTracked_ = 0;
+    Point cursor_;
+    Rect workArea_ {0, 1919, 0, 1039};
+    std::map<uint32_t, uint16_t> keys_;
+    uint32_t waitBoundMs_ = 10000;
+};
+
+} // namespace Platform::Window

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+// The message vocabulary of host windows: the classic window-message numbers, key and button
+// flags, so window procedures read the way they were designed and tests synthesise the same
+// messages on every backend.
+namespace Platform::Window {
+
+inline constexpr uint32_t WM_CREATE = 0x0001;
+inline constexpr uint32_t WM_DESTROY = 0x0002;
+inline constexpr uint32_t WM_MOVE = 0x0003;
+inline constexpr uint32_t WM_SIZE = 0x0005;
+inline constexpr uint32_t WM_ACTIVATE = 0x0006;
+inline constexpr uint32_t WM_SETFOCUS = 0x0007;
+inline constexpr uint32_t WM_KILLFOCUS = 0x0008;
+inline constexpr uint32_t WM_ENABLE = 0x000A;
+inline constexpr uint32_t WM_PAINT = 0x000F;
+inline constexpr uint32_t WM_CLOSE = 0x0010;
+inline constexpr uint32_t WM_QUIT = 0x0012;
+inline constexpr uint32_t WM_SHOWWINDOW = 0x0018;
+inline constexpr uint32_t WM_SETCURSOR = 0x0020;
+inline constexpr uint32_t WM_GETMINMAXINFO = 0x0024;
+inline constexpr uint32_t WM_KEYDOWN = 0x0100;
+inline constexpr uint32_t WM_KEYUP = 0x0101;
+inline constexpr uint32_t WM_CHAR = 0x0102;
+inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
+inline constexpr uint32_t WM_SYSKEYUP = 0x0105;
+inline constexpr uint32_t WM_SYSCHAR = 0x0106;
+inline constexpr uint32_t WM_TIMER = 0x0113;
+inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
+inline constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+inline constexpr uint32_t WM_RBUTTONUP = 0x0205;
+inline constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+inline constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
+inline constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
+// Registered messages are numbered from here.
+inline constexpr uint32_t kFirstRegisteredMessage = 0xC000;
+
+inline constexpr uint64_t MK_LBUTTON = 0x0001;
+inline constexpr uint64_t MK_RBUTTON = 0x0002;
+inline constexpr uint64_t MK_SHIFT = 0x0004;
+inline constexpr uint64_t MK_CONTROL = 0x0008;
+inline constexpr uint64_t MK_MBUTTON = 0x0010;
+
+inline constexpr uint64_t WA_INACTIVE = 0;
+inline constexpr uint64_t WA_ACTIVE = 1;
+
+inline constexpr uint64_t SIZE_RESTORED = 0;
+inline constexpr uint64_t SIZE_MINIMIZED = 1;
+inline constexpr uint64_t SIZE_MAXIMIZED = 2;
+
+// Key messages' lParam: bit 24 an extended key, bit 30 the key was already down.
+inline constexpr int64_t kKeyExtendedBit = int64_t {1} << 24;
+inline constexpr int64_t kKeyPreviousStateBit = int64_t {1} << 30;
+
+inline constexpr uint32_t VK_LBUTTON = 0x01;
+inline constexpr uint32_t VK_RBUTTON = 0x02;
+inline constexpr uint32_t VK_MBUTTON = 0x04;
+inline constexpr uint32_t VK_BACK = 0x08;
+inline constexpr uint32_t VK_TAB = 0x09;
+inline constexpr uint32_t VK_RETURN = 0x0D;
+inline constexpr uint32_t VK_SHIFT = 0x10;
+inline constexpr uint32_t VK_CONTROL = 0x11;
+inline constexpr uint32_t VK_MENU = 0x12;
+inline constexpr uint32_t VK_CAPITAL = 0x14;
+inline constexpr uint32_t VK_ESCAPE = 0x1B;
+inline constexpr uint32_t VK_SPACE = 0x20;
+inline constexpr uint32_t VK_PRIOR = 0x21;
+inline constexpr uint32_t VK_NEXT = 0x22;
+inline constexpr uint32_t VK_END = 0x23;
+inline constexpr uint32_t VK_HOME = 0x24;
+inline constexpr uint32_t VK_LEFT = 0x25;
+inline constexpr uint32_t VK_UP = 0x26;
+inline constexpr uint32_t VK_RIGHT = 0x27;
+inline constexpr uint32_t VK_DOWN = 0x28;
+inline constexpr uint32_t VK_INSERT = 0x2D;
+inline constexpr uint32_t VK_DELETE = 0x2E;
+inline constexpr uint32_t VK_LWIN = 0x5B;
+inline constexpr uint32_t VK_RWIN = 0x5C;
+inline constexpr uint32_t VK_F1 = 0x70;
+inline constexpr uint32_t VK_F5 = 0x74;
+inline constexpr uint32_t VK_NUMLOCK = 0x90;
+inline constexpr uint32_t VK_SCROLL = 0x91;
+
+inline constexpr uint64_t MakeWParam(uint32_t low, uint32_t high)
+{
+    return (low & 0xFFFFu) | (uint64_t {high & 0xFFFFu} << 16);
+}
+// Client points pack as two signed 16-bit halves, x low.
+inline constexpr int64_t MakePointLParam(int x, int y)
+{
+    return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFFu) | ((static_cast<uint32_t>(y) & 0xFFFFu) << 16));
+}
+inline constexpr int PointX(int64_t lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
+inline constexpr int PointY(int64_t lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
+
+} // namespace Platform::Window

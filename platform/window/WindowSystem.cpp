@@ -1,0 +1,54 @@
+#include "platform/window/WindowSystem.h"
+
+#include "platform/window/HeadlessWindowSystem.h"
+
+#include <cctype>
+#include <mutex>
+#include <unordered_map>
+
+namespace Platform::Window {
+
+namespace {
+
+std::unique_ptr<WindowSystem>& Slot()
+{
+    static std::unique_ptr<WindowSystem> system;
+    return system;
+}
+
+std::string Folded(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+} // namespace
+
+WindowSystem& WindowSystem::Current()
+{
+    auto& system = Slot();
+    if (!system)
+        system = std::make_unique<HeadlessWindowSystem>();
+    return *system;
+}
+
+void WindowSystem::Install(std::unique_ptr<WindowSystem> system)
+{
+    Slot() = std::move(system);
+}
+
+uint32_t WindowSystem::RegisterMessage(std::string_view name)
+{
+    // Registered during static initialisation of several files: the table must exist first.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, uint32_t> table;
+    const std::lock_guard lock(mutex);
+    const auto [it, added] = table.try_emplace(Folded(name), 0);
+    if (added)
+        it->second = kFirstRegisteredMessage + static_cast<uint32_t>(table.size() - 1);
+    return it->second;
+}
+
+} // namespace Platform::Window

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "platform/window/Messages.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Native windows for the toolkit: top-level, owned and child windows with a window procedure
+// each, one message queue, window timers, focus, activation and capture, and presenting a
+// 32-bit surface into a window. Two backends: headless (memory only, a manual clock; tests and
+// the automation bridge) and X11.
+//
+// Every window belongs to the thread that made the system (the UI thread); all operations run
+// there except Post, which any thread may call.
+namespace Platform::Window {
+
+// Never reused within a process; 0 is no window.
+using Handle = uint64_t;
+
+// Inclusive edges, as the toolkit's rectangles.
+struct Rect {
+    int left = 0;
+    int right = -1;
+    int top = 0;
+    int bottom = -1;
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+    bool IsEmpty() const { return right < left || bottom < top; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Style {
+    bool popup = false;     // no frame, placed as asked (menus, tool tips)
+    bool tool = false;      // kept out of the task list
+    bool resizable = false;
+    bool minBox = false;
+    bool maxBox = false;
+    bool topmost = false;
+    bool child = false;     // lives inside its parent's client area
+    bool messageOnly = false; // never shown nor listed: a target for posted and timer messages
+};
+
+struct Message {
+    Handle window = 0;
+    uint32_t message = 0;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
+};
+
+using Procedure = std::function<int64_t(Handle, uint32_t message, uint64_t wParam, int64_t lParam)>;
+
+struct WindowDescription {
+    Style style;
+    Handle owner = 0;
+    Handle parent = 0;      // for child windows
+    Rect rect;              // client area, screen coordinates (child: parent's client coordinates)
+    std::u16string title;
+};
+
+// A 32-bit top-down surface; words 0xAARRGGBB.
+struct Surface {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;         // in words
+};
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // The process's window system: the one installed last, else a headless one made on first use.
+    static WindowSystem& Current();
+    // Installs the system the process uses from now on; the earlier one is destroyed. UI thread,
+    // before any window exists.
+    static void Install(std::unique_ptr<WindowSystem> system);
+
+    // Registered message numbers from kFirstRegisteredMessage; the same name (ignoring case)
+    // always gives the same number. Any thread.
+    static uint32_t RegisterMessage(std::string_view name);
+
+    // Sends WM_CREATE; 0 when the owner or parent is not a window.
+    virtual Handle CreateWindow(const WindowDescription& description, Procedure procedure) = 0;
+    // Children first, each window's procedure getting WM_DESTROY before it is gone.
+    virtual bool DestroyWindow(Handle window) = 0;
+    virtual bool IsWindow(Handle window) const = 0;
+    virtual Handle GetParent(Handle window) const = 0;
+    virtual Handle GetOwner(Handle window) const = 0;
+    // Top-level windows (no parent, not message-only), in creation order.
+    virtual std::vector<Handle> GetTopLevelWindows() const = 0;
+    // A disabled window gets no input.
+    virtual bool EnableWindow(Handle window, bool enabled) = 0;
+    virtual bool IsWindowEnabled(Handle window) const = 0;
+    virtual bool ShowWindow(Handle window, bool show, bool activate) = 0;
+    virtual bool IsWindowVisible(Handle window) const = 0;
+    // Client area in screen coordinates.
+    virtual Rect GetClientRect(Handle window) const = 0;
+    virtual bool SetClientRect(Handle window, const Rect& rect) = 0;
+    virtual bool SetTitle(Handle window, std::u16string_view title) = 0;
+    virtual std::u16string GetTitle(Handle window) const = 0;
+    // Smallest and largest client size the window manager lets the user choose; 0 is no limit.
+    virtual void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) = 0;
+
+    // The window rectangle for a client rectangle: the window manager draws frames outside the
+    // client area, so both are the same here.
+    static Rect AdjustRect(const Rect& client, const Style&) { return client; }
+
+    // Queue. Post: any thread; false when the window is gone.
+    virtual bool Post(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) = 0;
+    virtual int64_t Send(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) = 0;
+    // WM_TIMER only when nothing else is queued.
+    virtual bool Peek(Message& message, bool remove) = 0;
+    // False once WM_QUIT is taken (its code in wParam).
+    virtual bool Get(Message& message) = 0;
+    // Blocks until a message can be taken; false when none can ever come (headless: nothing
+    // queued and no timer left).
+    virtual bool Wait() = 0;
+    virtual int64_t Dispatch(const Message& message) = 0;
+    virtual void PostQuit(int exitCode) = 0;
+    // Dispatches everything that is due now, for a host that drives the queue itself.
+    virtual void PumpPending() = 0;
+    // Readable while messages may be pending; for a host's own poll loop.
+    virtual int GetEventDescriptor() const = 0;
+
+    // Window timers: a timer of the same window and id is replaced.
+    virtual bool SetTimer(Handle window, uint64_t id, uint32_t intervalMs) = 0;
+    virtual bool KillTimer(Handle window, uint64_t id) = 0;
+    // Milliseconds, wrapping at 32 bits: the one clock of frames, animations, timers and tips.
+    // Any thread.
+    virtual uint32_t TickCount() const = 0;
+
+    // Input state.
+    virtual Handle GetFocus() const = 0;
+    virtual bool SetFocus(Handle window) = 0;
+    virtual Handle GetActiveWindow() const = 0;
+    virtual Handle GetCapture() const = 0;
+    virtual bool SetCapture(Handle window) = 0;
+    virtual void ReleaseCapture() = 0;
+    // Bit 15 the key is down, bit 0 its toggle (lock keys).
+    virtual uint16_t GetKeyState(uint32_t virtualKey) const = 0;
+    virtual Point GetCursorPosition() const = 0;
+    virtual Handle WindowFromPoint(const Point& screen) const = 0;
+    // Asks for a WM_MOUSELEAVE when the pointer leaves the window.
+    virtual void TrackMouseLeave(Handle window) = 0;
+
+    // Copies each rectangle of the surface into the window's client area at rectangle + offset.
+    virtual bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) = 0;
+
+    // The desktop's work area; a screen pixel as 0xRRGGBB (alpha undefined), 0 outside.
+    virtual Rect GetWorkArea() const = 0;
+    virtual uint32_t GetScreenPixel(const Point& screen) const = 0;
+};
+
+} // namespace Platform::Window

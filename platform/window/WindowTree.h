@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/window/WindowSystem.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+// What both backends keep alike: the window tree's queries, input filtering and window timers.
+// UI thread only.
+namespace Platform::Window::Tree {
+
+inline bool IsInputMessage(uint32_t message)
+{
+    return (message >= WM_KEYDOWN && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E);
+}
+
+// What each backend records of a window.
+struct Record {
+    WindowDescription description;
+    Procedure procedure;
+    bool enabled = true;
+    bool visible = false;
+};
+
+// Calls the window's procedure (null record: 0). A copy runs, as it may destroy its window.
+inline int64_t SendTo(const Record* record, Handle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    if (record == nullptr || !record->procedure)
+        return 0;
+    const Procedure procedure = record->procedure;
+    return procedure(window, message, wParam, lParam);
+}
+
+// Whether the window was disabled before; WM_ENABLE on a change.
+inline bool SetEnabled(WindowSystem& system, Record* record, Handle window, bool enabled)
+{
+    if (record == nullptr)
+        return false;
+    const bool wasDisabled = !record->enabled;
+    if (record->enabled != enabled) {
+        record->enabled = enabled;
+        system.Send(window, WM_ENABLE, enabled ? 1 : 0, 0);
+    }
+    return wasDisabled;
+}
+
+// Input to a disabled window, or into one, is dropped.
+inline int64_t DispatchUnlessDisabled(WindowSystem& system, const Message& message)
+{
+    if (IsInputMessage(message.message))
+        for (Handle window = message.window; window != 0; window = system.GetParent(window))
+            if (!system.IsWindowEnabled(window))
+                return 0;
+    return system.Send(message.window, message.message, message.wParam, message.lParam);
+}
+
+// Children and owned windows of window, in creation order. Windows maps handles to records
+// with a description.
+template <class Windows>
+std::vector<Handle> DependantsOf(const std::vector<Handle>& order, const Windows& windows, Handle window)
+{
+    std::vector<Handle> result;
+    for (const Handle other : order) {
+        const WindowDescription& description = windows.at(other).description;
+        if (description.parent == window || description.owner == window)
+            result.push_back(other);
+    }
+    return result;
+}
+
+template <class Windows>
+std::vector<Handle> TopLevelOf(const std::vector<Handle>& order, const Windows& windows)
+{
+    std::vector<Handle> result;
+    for (const Handle window : order) {
+        const WindowDescription& description = windows.at(window).description;
+        if (description.parent == 0 && !description.style.messageOnly)
+            result.push_back(window);
+    }
+    return result;
+}
+
+// Window timers by (window, id).
+class Timers {
+public:
+    // The shortest interval a window timer runs at.
+    static constexpr uint32_t kMinimumInterval = 10;
+
+    void Set(Handle window, uint64_t id, uint32_t intervalMs, uint32_t now)
+    {
+        const uint32_t interval = intervalMs < kMinimumInterval ? kMinimumInterval : intervalMs;
+        timers_[{window, id}] = {interval, now + interval};
+    }
+    bool Kill(Handle window, uint64_t id) { return timers_.erase({window, id}) != 0; }
+    void Forget(Handle window)
+    {
+        std::erase_if(timers_, [window](const auto& entry) { return entry.first.first == window; });
+    }
+    // The most overdue timer's WM_TIMER; taking it schedules the next one an interval from now.
+    bool TakeDue(uint32_t now, Message& message, bool remove)
+    {
+        auto best = timers_.end();
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            const uint32_t overdue = now - it->second.due;
+            if (overdue < 0x80000000u && (best == timers_.end() || overdue > now - best->second.due))
+                best = it;
+        }
+        if (best == timers_.end())
+            return false;
+        message = {best->first.first, WM_TIMER, best->first.second, 0};
+        if (remove)
+            best->second.due = now + best->second.interval;
+        return true;
+    }
+    // Milliseconds until the next timer is due (0 when one is); -1 without timers.
+    int MsUntilNext(uint32_t now) const
+    {
+        int result = -1;
+        for (const auto& [key, timer] : timers_) {
+            const int32_t left = static_cast<int32_t>(timer.due - now);
+            const int wait = left < 0 ? 0 : left;
+            result = result < 0 ? wait : (wait < result ? wait : result);
+        }
+        return result;
+    }
+
+private:
+    struct Timer {
+        uint32_t interval = 0;
+        uint32_t due = 0;
+    };
+    std::map<std::pair<Handle, uint64_t>, Timer> timers_;
+};
+
+} // namespace Platform::Window::Tree

@@ -1,0 +1,858 @@
+#include "platform/window/X11WindowSystem.h"
+
+#include "platform/os/Clock.h"
+#include "platform/window/WindowTree.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace Platform::Window {
+
+namespace {
+
+constexpr int kWheelDelta = 120;
+
+
+uint32_t VirtualKey(KeySym sym, bool& extended)
+{
+    extended = false;
+    if (sym >= XK_a && sym <= XK_z)
+        return static_cast<uint32_t>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z)
+        return static_cast<uint32_t>('A' + (sym - XK_A));
+    if (sym >= XK_0 && sym <= XK_9)
+        return static_cast<uint32_t>('0' + (sym - XK_0));
+    if (sym >= XK_F1 && sym <= XK_F24)
+        return VK_F1 + static_cast<uint32_t>(sym - XK_F1);
+    switch (sym) {
+    case XK_KP_Enter:
+        extended = true;
+        return VK_RETURN;
+    case XK_Return: return VK_RETURN;
+    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_BackSpace: return VK_BACK;
+    case XK_space: return VK_SPACE;
+    case XK_Delete: extended = true; return VK_DELETE;
+    case XK_Insert: extended = true; return VK_INSERT;
+    case XK_Home: extended = true; return VK_HOME;
+    case XK_End: extended = true; return VK_END;
+    case XK_Prior: extended = true; return VK_PRIOR;
+    case XK_Next: extended = true; return VK_NEXT;
+    case XK_Left: extended = true; return VK_LEFT;
+    case XK_Right: extended = true; return VK_RIGHT;
+    case XK_Up: extended = true; return VK_UP;
+    case XK_Down: extended = true; return VK_DOWN;
+    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    case XK_Num_Lock: return VK_NUMLOCK;
+    case XK_Scroll_Lock: return VK_SCROLL;
+    default: return 0;
+    }
+}
+
+// Xlib reports protocol errors through one process-wide handler; while a shared-memory attach
+// is tried, a refusal is caught here instead of ending the process.
+bool& AttachRefused()
+{
+    static bool refused = false;
+    return refused;
+}
+
+int CatchAttachError(Display*, XErrorEvent*)
+{
+    AttachRefused() = true;
+    return 0;
+}
+
+// A surface-sized image in a shared-memory segment the server reads directly.
+class SharedImage {
+public:
+    SharedImage(Display* display, Visual* visual, int width, int height) : display_(display)
+    {
+        image_ = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &info_, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height));
+        if (image_ == nullptr)
+            return;
+        info_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(height),
+                             IPC_CREAT | 0600);
+        if (info_.shmid < 0)
+            return;
+        void* memory = shmat(info_.shmid, nullptr, 0);
+        // Gone once both sides have detached.
+        shmctl(info_.shmid, IPC_RMID, nullptr);
+        if (memory == reinterpret_cast<void*>(-1))
+            return;
+        info_.shmaddr = image_->data = static_cast<char*>(memory);
+        info_.readOnly = False;
+        XSync(display, False);
+        AttachRefused() = false;
+        XErrorHandler previous = XSetErrorHandler(CatchAttachError);
+        const Status attached = XShmAttach(display, &info_);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        attached_ = attached != 0 && !AttachRefused();
+    }
+    ~SharedImage()
+    {
+        if (attached_) {
+            XShmDetach(display_, &info_);
+            XSync(display_, False);
+        }
+        if (info_.shmaddr != nullptr)
+            shmdt(info_.shmaddr);
+        if (image_ != nullptr) {
+            image_->data = nullptr;
+            XDestroyImage(image_);
+        }
+    }
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+
+    bool IsUsable() const { return attached_; }
+    int Width() const { return image_ ? image_->width : 0; }
+    int Height() const { return image_ ? image_->height : 0; }
+    XImage* Image() const { return image_; }
+
+private:
+    Display* display_;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo info_ {};
+    bool attached_ = false;
+};
+
+// The rectangles cut to the surface, empty ones dropped.
+std::vector<Rect> CutToSurface(const std::vector<Rect>& rects, const Surface& surface)
+{
+    std::vector<Rect> cut;
+    for (const Rect& rect : rects) {
+        const Rect r {std::max(rect.left, 0), std::min(rect.right, surface.width - 1), std::max(rect.top, 0),
+                      std::min(rect.bottom, surface.height - 1)};
+        if (!r.IsEmpty())
+            cut.push_back(r);
+    }
+    return cut;
+}
+
+uint64_t MouseFlags(unsigned state)
+{
+    return ((state & Button1Mask) ? MK_LBUTTON : 0) | ((state & Button3Mask) ? MK_RBUTTON : 0) |
+           ((state & Button2Mask) ? MK_MBUTTON : 0) | ((state & ShiftMask) ? MK_SHIFT : 0) |
+           ((state & ControlMask) ? MK_CONTROL : 0);
+}
+
+class X11WindowSystem final : public WindowSystem {
+public:
+    X11WindowSystem(Display* display, bool useSharedMemory)
+        : display_(display), screen_(DefaultScreen(display)), root_(RootWindow(display, screen_)),
+          eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+        protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+        Visual* visual = DefaultVisual(display_, screen_);
+        directWords_ = DefaultDepth(display_, screen_) == 24 && visual->red_mask == 0xFF0000 &&
+                       visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+        gc_ = XCreateGC(display_, root_, 0, nullptr);
+        sharedMemory_ = useSharedMemory && directWords_ && XShmQueryExtension(display_);
+        inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        // One descriptor for a host's poll: readable on server input and on posts.
+        readyFd_ = epoll_create1(EPOLL_CLOEXEC);
+        for (const int fd : {ConnectionNumber(display_), eventFd_}) {
+            epoll_event entry {};
+            entry.events = EPOLLIN;
+            entry.data.fd = fd;
+            epoll_ctl(readyFd_, EPOLL_CTL_ADD, fd, &entry);
+        }
+    }
+
+    ~X11WindowSystem() override
+    {
+        while (!order_.empty())
+            DestroyWindow(order_.back());
+        shared_.reset();
+        if (inputMethod_)
+            XCloseIM(inputMethod_);
+        XFreeGC(display_, gc_);
+        XCloseDisplay(display_);
+        if (eventFd_ >= 0)
+            close(eventFd_);
+        if (readyFd_ >= 0)
+            close(readyFd_);
+    }
+
+    Handle CreateWindow(const WindowDescription& description, Procedure procedure) override
+    {
+        if ((description.owner != 0 && !IsWindow(description.owner)) ||
+            (description.parent != 0 && !IsWindow(description.parent)))
+            return 0;
+        const Handle handle = nextHandle_++;
+        State& state = windows_[handle];
+        state.description = description;
+        state.procedure = std::move(procedure);
+        if (!description.style.messageOnly) {
+            XSetWindowAttributes attributes {};
+            attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
+                                    LeaveWindowMask;
+            attributes.override_redirect = description.style.popup ? True : False;
+            attributes.background_pixel = BlackPixel(display_, screen_);
+            const Rect& r = description.rect;
+            const ::Window parent = description.parent != 0 ? windows_.at(description.parent).xid : root_;
+            state.xid = XCreateWindow(display_, parent, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
+                                      static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixel,
+                                      &attributes);
+            XSetWMProtocols(display_, state.xid, &deleteWindow_, 1);
+            if (description.owner != 0)
+                XSetTransientForHint(display_, state.xid, windows_.at(description.owner).xid);
+            if (inputMethod_)
+                state.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                               XNClientWindow, state.xid, nullptr);
+            byXid_[state.xid] = handle;
+            SetTitle(handle, description.title);
+        }
+        order_.push_back(handle);
+        Send(handle, WM_CREATE, 0, 0);
+        return handle;
+    }
+
+    bool DestroyWindow(Handle window) override
+    {
+        if (!IsWindow(window))
+            return false;
+        for (const Handle other : Tree::DependantsOf(order_, windows_, window))
+            DestroyWindow(other);
+        if (!IsWindow(window))
+            return true;
+        Send(window, WM_DESTROY, 0, 0);
+        const auto it = windows_.find(window);
+        if (it == windows_.end())
+            return true;
+        if (it->second.inputContext)
+            XDestroyIC(it->second.inputContext);
+        if (it->second.xid != 0) {
+            byXid_.erase(it->second.xid);
+            XDestroyWindow(display_, it->second.xid);
+            XFlush(display_);
+        }
+        windows_.erase(it);
+        order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+        timers_.Forget(window);
+        for (Handle* held : {&focus_, &active_, &capture_})
+            if (*held == window)
+                *held = 0;
+        return true;
+    }
+
+    bool IsWindow(Handle window) const override { return windows_.count(window) != 0; }
+    Handle GetParent(Handle window) const override { return Find(window) ? Find(window)->description.parent : 0; }
+    Handle GetOwner(Handle window) const override { return Find(window) ? Find(window)->description.owner : 0; }
+
+    std::vector<Handle> GetTopLevelWindows() const override
+    {
+        return Tree::TopLevelOf(order_, windows_);
+    }
+
+    bool EnableWindow(Handle window, bool enabled) override
+    {
+        return Tree::SetEnabled(*this, Find(window), window, enabled);
+    }
+
+    bool IsWindowEnabled(Handle window) const override { return Find(window) && Find(window)->enabled; }
+
+    bool ShowWindow(Handle window, bool show, bool activate) override
+    {
+        State* state = Find(window);
+        if (!state || state->xid == 0)
+            return false;
+        const bool was = state->visible;
+        state->visible = show;
+        if (show)
+            XMapRaised(display_, state->xid);
+        else
+            XUnmapWindow(display_, state->xid);
+        XFlush(display_);
+        if (was != show)
+            Send(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
+        (void)activate; // the window manager decides
+        return was;
+    }
+
+    bool IsWindowVisible(Handle window) const override { return Find(window) && Find(window)->visible; }
+    Rect GetClientRect(Handle window) const override { return Find(window) ? Find(window)->description.rect : Rect {}; }
+
+    bool SetClientRect(Handle window, const Rect& rect) override
+    {
+        State* state = Find(window);
+        if (!state)
+            return false;
+        if (state->xid != 0) {
+            XMoveResizeWindow(display_, state->xid, rect.left, rect.top, static_cast<unsigned>(std::max(1, rect.Width())),
+                              static_cast<unsigned>(std::max(1, rect.Height())));
+            XFlush(display_);
+        }
+        Reconfigured(window, rect);
+        return true;
+    }
+
+    bool SetTitle(Handle window, std::u16string_view title) override
+    {
+        State* state = Find(window);
+        if (!state)
+            return false;
+        state->description.title = title;
+        if (state->xid != 0) {
+            std::string utf8;
+            for (size_t i = 0; i < title.size(); ++i) {
+                uint32_t c = title[i];
+                if (c >= 0xD800 && c < 0xDC00 && i + 1 < title.size())
+                    c = 0x10000 + ((c - 0xD800) << 10) + (title[++i] - 0xDC00);
+                if (c < 0x80) {
+                    utf8 += static_cast<char>(c);
+                } else if (c < 0x800) {
+                    utf8 += static_cast<char>(0xC0 | (c >> 6));
+                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                } else if (c < 0x10000) {
+                    utf8 += static_cast<char>(0xE0 | (c >> 12));
+                    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                } else {
+                    utf8 += static_cast<char>(0xF0 | (c >> 18));
+                    utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+            XChangeProperty(display_, state->xid, XInternAtom(display_, "_NET_WM_NAME", False),
+                            XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+        }
+        return true;
+    }
+
+    std::u16string GetTitle(Handle window) const override
+    {
+        return Find(window) ? Find(window)->description.title : std::u16string();
+    }
+
+    void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) override
+    {
+        State* state = Find(window);
+        if (!state || state->xid == 0)
+            return;
+        XSizeHints hints {};
+        if (minWidth > 0 || minHeight > 0) {
+            hints.flags |= PMinSize;
+            hints.min_width = minWidth;
+            hints.min_height = minHeight;
+        }
+        if (maxWidth > 0 || maxHeight > 0) {
+            hints.flags |= PMaxSize;
+            hints.max_width = maxWidth > 0 ? maxWidth : 1 << 15;
+            hints.max_height = maxHeight > 0 ? maxHeight : 1 << 15;
+        }
+        XSetWMNormalHints(display_, state->xid, &hints);
+    }
+
+    bool Post(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) override
+    {
+        {
+            const std::lock_guard lock(queueMutex_);
+            posted_.push_back({window, message, wParam, lParam});
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(eventFd_, &one, sizeof one);
+        return true;
+    }
+
+    int64_t Send(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) override
+    {
+        return Tree::SendTo(Find(window), window, message, wParam, lParam);
+    }
+
+    bool Peek(Message& message, bool remove) override
+    {
+        ReadServer();
+        {
+            const std::lock_guard lock(queueMutex_);
+            if (!posted_.empty()) {
+                message = posted_.front();
+                if (remove) {
+                    posted_.pop_front();
+                    if (posted_.empty()) {
+                        uint64_t count = 0;
+                        [[maybe_unused]] const auto read = ::read(eventFd_, &count, sizeof count);
+                    }
+                }
+                return true;
+            }
+        }
+        if (!input_.empty()) {
+            message = input_.front();
+            if (remove)
+                input_.pop_front();
+            return true;
+        }
+        for (auto& [handle, state] : windows_) {
+            if (state.needsPaint) {
+                message = {handle, WM_PAINT, 0, 0};
+                if (remove)
+                    state.needsPaint = false;
+                return true;
+            }
+        }
+        return timers_.TakeDue(TickCount(), message, remove);
+    }
+
+    bool Get(Message& message) override
+    {
+        while (!Peek(message, true))
+            Wait();
+        return message.message != WM_QUIT;
+    }
+
+    bool Wait() override
+    {
+        Message ignored;
+        while (!Peek(ignored, false)) {
+            const int timeout = timers_.MsUntilNext(TickCount());
+            pollfd descriptors[2] = {{ConnectionNumber(display_), POLLIN, 0}, {eventFd_, POLLIN, 0}};
+            XFlush(display_);
+            poll(descriptors, 2, timeout);
+        }
+        return true;
+    }
+
+    int64_t Dispatch(const Message& message) override
+    {
+        return Tree::DispatchUnlessDisabled(*this, message);
+    }
+
+    void PostQuit(int exitCode) override { Post(0, WM_QUIT, static_cast<uint64_t>(exitCode), 0); }
+
+    void PumpPending() override
+    {
+        Message message;
+        while (Peek(message, false) && message.message != WM_QUIT) {
+            Peek(message, true);
+            Dispatch(message);
+        }
+    }
+
+    int GetEventDescriptor() const override { return readyFd_; }
+
+    bool SetTimer(Handle window, uint64_t id, uint32_t intervalMs) override
+    {
+        if (!IsWindow(window))
+            return false;
+        timers_.Set(window, id, intervalMs, TickCount());
+        return true;
+    }
+
+    bool KillTimer(Handle window, uint64_t id) override { return timers_.Kill(window, id); }
+    uint32_t TickCount() const override { return Os::TickCountMs(); }
+
+    Handle GetFocus() const override { return focus_; }
+    bool SetFocus(Handle window) override
+    {
+        State* state = Find(window);
+        if (!state || state->xid == 0)
+            return false;
+        XSetInputFocus(display_, state->xid, RevertToParent, CurrentTime);
+        XFlush(display_);
+        return true;
+    }
+    Handle GetActiveWindow() const override { return active_; }
+    Handle GetCapture() const override { return capture_; }
+
+    bool SetCapture(Handle window) override
+    {
+        State* state = Find(window);
+        if (!state || state->xid == 0)
+            return false;
+        const int grabbed = XGrabPointer(display_, state->xid, False,
+                                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                         GrabModeAsync, None, None, CurrentTime);
+        if (grabbed != GrabSuccess)
+            return false;
+        const Handle previous = capture_;
+        capture_ = window;
+        if (previous != 0 && previous != window)
+            Send(previous, WM_CAPTURECHANGED, 0, static_cast<int64_t>(window));
+        return true;
+    }
+
+    void ReleaseCapture() override
+    {
+        XUngrabPointer(display_, CurrentTime);
+        XFlush(display_);
+        const Handle previous = capture_;
+        capture_ = 0;
+        if (IsWindow(previous))
+            Send(previous, WM_CAPTURECHANGED, 0, 0);
+    }
+
+    uint16_t GetKeyState(uint32_t virtualKey) const override
+    {
+        ::Window rootReturn, child;
+        int rx, ry, wx, wy;
+        unsigned mask = 0;
+        XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        switch (virtualKey) {
+        case VK_CAPITAL: return (mask & LockMask) ? 1 : 0;
+        case VK_NUMLOCK: return (mask & Mod2Mask) ? 1 : 0;
+        case VK_SHIFT: return (mask & ShiftMask) ? 0x8000 : 0;
+        case VK_CONTROL: return (mask & ControlMask) ? 0x8000 : 0;
+        case VK_MENU: return (mask & Mod1Mask) ? 0x8000 : 0;
+        case VK_LBUTTON: return (mask & Button1Mask) ? 0x8000 : 0;
+        case VK_RBUTTON: return (mask & Button3Mask) ? 0x8000 : 0;
+        default: return 0;
+        }
+    }
+
+    Point GetCursorPosition() const override
+    {
+        ::Window rootReturn, child;
+        int rx = 0, ry = 0, wx, wy;
+        unsigned mask;
+        XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        return {rx, ry};
+    }
+
+    Handle WindowFromPoint(const Point& screen) const override
+    {
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+            const State& state = windows_.at(*it);
+            const Rect& r = state.description.rect;
+            if (state.description.parent == 0 && state.visible && screen.x >= r.left && screen.x <= r.right &&
+                screen.y >= r.top && screen.y <= r.bottom)
+                return *it;
+        }
+        return 0;
+    }
+
+    void TrackMouseLeave(Handle window) override { leaveTracked_ = window; }
+
+    bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) override
+    {
+        State* state = Find(window);
+        if (!state || state->xid == 0 || surface.pixels == nullptr || !directWords_ || surface.width <= 0 ||
+            surface.height <= 0)
+            return false;
+        if (sharedMemory_ && PresentShared(state->xid, surface, rects, offset))
+            return true;
+        // The surface's words are the visual's pixels: wrap them, never copy.
+        XImage* image = XCreateImage(display_, DefaultVisual(display_, screen_), 24, ZPixmap, 0,
+                                     reinterpret_cast<char*>(const_cast<uint32_t*>(surface.pixels)),
+                                     static_cast<unsigned>(surface.width), static_cast<unsigned>(surface.height), 32,
+                                     surface.stride * 4);
+        if (image == nullptr)
+            return false;
+        for (const auto& [left, right, top, bottom] : CutToSurface(rects, surface)) {
+            XPutImage(display_, state->xid, gc_, image, left, top, left + offset.x, top + offset.y,
+                      static_cast<unsigned>(right - left + 1), static_cast<unsigned>(bottom - top + 1));
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+        // The caller draws into the surface again next: the server must have read it.
+        XSync(display_, False);
+        return true;
+    }
+
+    bool UsesSharedMemory() const { return sharedMemory_; }
+
+    Rect GetWorkArea() const override
+    {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        Rect area {0, DisplayWidth(display_, screen_) - 1, 0, DisplayHeight(display_, screen_) - 1};
+        if (XGetWindowProperty(display_, root_, XInternAtom(display_, "_NET_WORKAREA", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32 && count >= 4) {
+            const long* values = reinterpret_cast<const long*>(data);
+            area = {static_cast<int>(values[0]), static_cast<int>(values[0] + values[2] - 1),
+                    static_cast<int>(values[1]), static_cast<int>(values[1] + values[3] - 1)};
+        }
+        if (data != nullptr)
+            XFree(data);
+        return area;
+    }
+
+    uint32_t GetScreenPixel(const Point& screen) const override
+    {
+        if (screen.x < 0 || screen.y < 0 || screen.x >= DisplayWidth(display_, screen_) ||
+            screen.y >= DisplayHeight(display_, screen_))
+            return 0;
+        XImage* image = XGetImage(display_, root_, screen.x, screen.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+private:
+    // Copies the rectangles into the shared image and has the server read them from there.
+    // Any failure to set it up turns shared memory off for good.
+    bool PresentShared(::Window xid, const Surface& surface, const std::vector<Rect>& rects, Point offset)
+    {
+        if (!shared_ || shared_->Width() != surface.width || shared_->Height() != surface.height) {
+            shared_.reset();
+            shared_ = std::make_unique<SharedImage>(display_, DefaultVisual(display_, screen_), surface.width,
+                                                    surface.height);
+            if (!shared_->IsUsable()) {
+                shared_.reset();
+                sharedMemory_ = false;
+                return false;
+            }
+        }
+        XImage* image = shared_->Image();
+        for (const auto& [left, right, top, bottom] : CutToSurface(rects, surface)) {
+            for (int y = top; y <= bottom; ++y)
+                std::copy_n(surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride + left, right - left + 1,
+                            reinterpret_cast<uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line) +
+                                left);
+            XShmPutImage(display_, xid, gc_, image, left, top, left + offset.x, top + offset.y,
+                         static_cast<unsigned>(right - left + 1), static_cast<unsigned>(bottom - top + 1), False);
+        }
+        // The segment is written again at the next present: the server must have read it.
+        XSync(display_, False);
+        return true;
+    }
+
+    struct State : Tree::Record {
+        ::Window xid = 0;
+        XIC inputContext = nullptr;
+        bool needsPaint = false;
+    };
+
+    State* Find(Handle window)
+    {
+        const auto it = windows_.find(window);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+    const State* Find(Handle window) const
+    {
+        const auto it = windows_.find(window);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    void Reconfigured(Handle window, const Rect& rect)
+    {
+        State* state = Find(window);
+        if (!state)
+            return;
+        const Rect old = state->description.rect;
+        state->description.rect = rect;
+        if (old.left != rect.left || old.top != rect.top)
+            input_.push_back({window, WM_MOVE, 0, MakePointLParam(rect.left, rect.top)});
+        if (old.Width() != rect.Width() || old.Height() != rect.Height())
+            input_.push_back({window, WM_SIZE, SIZE_RESTORED, MakePointLParam(rect.Width(), rect.Height())});
+    }
+
+    // Translates what the server has sent into queued messages.
+    void ReadServer()
+    {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (XFilterEvent(&event, None))
+                continue;
+            const auto found = byXid_.find(event.xany.window);
+            if (found == byXid_.end())
+                continue;
+            Translate(found->second, event);
+        }
+    }
+
+    void Translate(Handle window, XEvent& event)
+    {
+        State& state = windows_.at(window);
+        switch (event.type) {
+        case Expose:
+            state.needsPaint = true;
+            break;
+        case ConfigureNotify: {
+            int x = event.xconfigure.x, y = event.xconfigure.y;
+            if (state.description.parent == 0 && !event.xconfigure.send_event) {
+                ::Window child;
+                XTranslateCoordinates(display_, state.xid, root_, 0, 0, &x, &y, &child);
+            }
+            Reconfigured(window, {x, x + event.xconfigure.width - 1, y, y + event.xconfigure.height - 1});
+            break;
+        }
+        case ClientMessage:
+            if (event.xclient.message_type == protocols_ &&
+                static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
+                input_.push_back({window, WM_CLOSE, 0, 0});
+            break;
+        case FocusIn:
+            focus_ = active_ = window;
+            input_.push_back({window, WM_ACTIVATE, WA_ACTIVE, 0});
+            input_.push_back({window, WM_SETFOCUS, 0, 0});
+            break;
+        case FocusOut:
+            if (focus_ == window)
+                focus_ = 0;
+            if (active_ == window)
+                active_ = 0;
+            input_.push_back({window, WM_KILLFOCUS, 0, 0});
+            input_.push_back({window, WM_ACTIVATE, WA_INACTIVE, 0});
+            break;
+        case LeaveNotify:
+            if (leaveTracked_ == window) {
+                leaveTracked_ = 0;
+                input_.push_back({window, WM_MOUSELEAVE, 0, 0});
+            }
+            break;
+        case MotionNotify:
+            input_.push_back({window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
+                              MakePointLParam(event.xmotion.x, event.xmotion.y)});
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            const bool down = event.type == ButtonPress;
+            const unsigned button = event.xbutton.button;
+            // The flags after the change, as the system reports them.
+            unsigned state = event.xbutton.state;
+            const unsigned bit = button == 1 ? Button1Mask : button == 3 ? Button3Mask : 0;
+            state = down ? (state | bit) : (state & ~bit);
+            if (button == 4 || button == 5) {
+                if (down)
+                    input_.push_back({window, WM_MOUSEWHEEL,
+                                      MakeWParam(static_cast<uint32_t>(MouseFlags(state)),
+                                                 static_cast<uint32_t>(button == 4 ? kWheelDelta : -kWheelDelta)),
+                                      MakePointLParam(event.xbutton.x_root, event.xbutton.y_root)});
+            } else if (button == 1 || button == 3) {
+                const uint32_t message = button == 1 ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+                                                     : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+                input_.push_back({window, message, MouseFlags(state),
+                                  MakePointLParam(event.xbutton.x, event.xbutton.y)});
+            }
+            break;
+        }
+        case KeyPress:
+        case KeyRelease:
+            TranslateKey(window, state, event);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void TranslateKey(Handle window, State& state, XEvent& event)
+    {
+        const bool down = event.type == KeyPress;
+        const KeySym sym = XLookupKeysym(&event.xkey, 0);
+        bool extended = false;
+        const uint32_t key = VirtualKey(sym, extended);
+        const bool alt = (event.xkey.state & Mod1Mask) != 0 && key != VK_MENU;
+        int64_t lParam = 1 | (static_cast<int64_t>(event.xkey.keycode & 0xFF) << 16);
+        if (extended)
+            lParam |= kKeyExtendedBit;
+        if (down && keysDown_.count(event.xkey.keycode))
+            lParam |= kKeyPreviousStateBit;
+        if (!down)
+            lParam |= kKeyPreviousStateBit | (int64_t {1} << 31);
+        if (down)
+            keysDown_.insert({event.xkey.keycode, true});
+        else
+            keysDown_.erase(event.xkey.keycode);
+        if (key != 0)
+            input_.push_back({window, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP),
+                              key, lParam});
+        if (!down)
+            return;
+        char text[64];
+        KeySym ignored;
+        Status status = 0;
+        int length = 0;
+        if (state.inputContext)
+            length = Xutf8LookupString(state.inputContext, &event.xkey, text, sizeof text, &ignored, &status);
+        else
+            length = XLookupString(&event.xkey, text, sizeof text, &ignored, nullptr);
+        if (state.inputContext && status != XLookupChars && status != XLookupBoth)
+            length = 0;
+        for (int i = 0; i < length;) {
+            // UTF-8 to UTF-16 units.
+            const unsigned char lead = static_cast<unsigned char>(text[i]);
+            const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+            if (i + extra >= length)
+                break; // a cut sequence
+            uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+            for (int k = 1; k <= extra; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            i += extra + 1;
+            const uint32_t charMessage = alt ? WM_SYSCHAR : WM_CHAR;
+            if (c >= 0x10000) {
+                c -= 0x10000;
+                input_.push_back({window, charMessage, 0xD800 + (c >> 10), lParam});
+                input_.push_back({window, charMessage, 0xDC00 + (c & 0x3FF), lParam});
+            } else {
+                input_.push_back({window, charMessage, c, lParam});
+            }
+        }
+    }
+
+    Display* display_;
+    int screen_;
+    ::Window root_;
+    int eventFd_;
+    int readyFd_ = -1;
+    Atom deleteWindow_ = 0;
+    Atom protocols_ = 0;
+    GC gc_;
+    XIM inputMethod_ = nullptr;
+    bool directWords_ = false;
+    bool sharedMemory_ = false;
+    std::unique_ptr<SharedImage> shared_;
+    std::map<Handle, State> windows_;
+    std::map<::Window, Handle> byXid_;
+    std::vector<Handle> order_;
+    Tree::Timers timers_;
+    std::map<unsigned, bool> keysDown_;
+    std::mutex queueMutex_;
+    std::deque<Message> posted_;
+    std::deque<Message> input_;
+    Handle nextHandle_ = 0x10000;
+    Handle focus_ = 0;
+    Handle active_ = 0;
+    Handle capture_ = 0;
+    Handle leaveTracked_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName, bool useSharedMemory)
+{
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return nullptr;
+    return std::make_unique<X11WindowSystem>(display, useSharedMemory);
+}
+
+bool UsesSharedMemory(const WindowSystem& system)
+{
+    const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
+    return x11 != nullptr && x11->UsesSharedMemory();
+}
+
+} // namespace Platform::Window
