@@ -2,6 +2,7 @@
 #include "standalone/devices/mme/DriverBridgeMME.h"
 
 #include "standalone/devices/JackServer.h"
+#include "support/RealTimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ const bool kConfigured = [] {
 float Sample(uint64_t n, uint32_t c) { return static_cast<float>(static_cast<int>((n * 3 + c) % 512) - 256) / 512.0f; }
 
 struct Recorder {
+    virtual ~Recorder() = default;
     std::atomic<uint64_t> frames{0};
     std::atomic<uint32_t> firsts{0};
     std::atomic<uint64_t> blocks{0};
@@ -256,4 +258,48 @@ TEST(DeviceMMETest, RequestStopEndsOnceTheQueueHasPlayed)
     const uint64_t blocks = recorder.blocks.load();
     EXPECT_EQ(device.Start(), Success);
     EXPECT_TRUE(WaitFor([&] { return recorder.blocks.load() > blocks + 4; })) << "starts again after a stop";
+}
+
+namespace {
+
+// Counts what the processing thread does between one callback and the next: the
+// device's whole block path (conversion, write, wait, try-lock, read). A stretch
+// counts only once the next callback has closed it, so the thread's own end is not.
+struct ProbedRecorder : Recorder {
+    std::atomic<int> allocations{0};
+    std::atomic<int> locks{0};
+    std::atomic<int> tries{0};
+
+    static int Callback(void* user, uint32_t frames, float** inputs, float** outputs, uint32_t stamp, bool first)
+    {
+        auto* self = static_cast<ProbedRecorder*>(user);
+        RealTimeProbe::tCounting = false;
+        if (self->blocks.load() > 0) {
+            self->allocations += RealTimeProbe::gAllocations.exchange(0);
+            self->locks += RealTimeProbe::gBlockingLocks.exchange(0);
+            self->tries += RealTimeProbe::gTriedCount;
+        }
+        RealTimeProbe::gTriedCount = 0;
+        Recorder::Callback(user, frames, inputs, outputs, stamp, first);
+        RealTimeProbe::tCounting = true;
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(DeviceMMETest, TheBlockPathAllocatesNothingAndOnlyTriesTheLock)
+{
+    auto backend = std::make_shared<FaultyBackend>();
+    ProbedRecorder recorder;
+    DeviceMME device("in", "out", backend);
+    String error;
+    ASSERT_EQ(device.Open(&ProbedRecorder::Callback, &recorder, 48000.0f, {}, {}, {0}, {0, 1}, 64u, 8u, 8u, error),
+              Success);
+    ASSERT_EQ(device.Start(), Success);
+    ASSERT_TRUE(WaitFor([&] { return recorder.blocks.load() > 50; }));
+    device.Stop();
+    EXPECT_EQ(recorder.allocations.load(), 0);
+    EXPECT_EQ(recorder.locks.load(), 0);
+    EXPECT_GT(recorder.tries.load(), 0) << "the device lock is tried once per block";
 }
