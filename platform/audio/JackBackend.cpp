@@ -1,0 +1,178 @@
+#include "platform/audio/JackClient.h"
+
+#include <jack/jack.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Platform::Audio {
+namespace {
+
+class LibJackClient final : public JackClient {
+public:
+    explicit LibJackClient(jack_client_t* client)
+        : client_(client), rate_(jack_get_sample_rate(client)), size_(jack_get_buffer_size(client))
+    {
+    }
+
+    ~LibJackClient() override
+    {
+        // Closing also deactivates and drops our ports.
+        jack_client_close(client_);
+    }
+
+    uint32_t GetSampleRate() override { return jack_get_sample_rate(client_); }
+    uint32_t GetBufferSize() override { return jack_get_buffer_size(client_); }
+
+    std::vector<PhysicalPort> GetPhysicalPorts(bool capture) override
+    {
+        std::vector<PhysicalPort> result;
+        const unsigned long flags = JackPortIsPhysical | (capture ? JackPortIsOutput : JackPortIsInput);
+        const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+        for (const char** name = names; name && *name; ++name) {
+            PhysicalPort port{*name, {}};
+            jack_port_t* handle = jack_port_by_name(client_, *name);
+            if (handle) {
+                std::vector<char> a(jack_port_name_size() + 1), b(jack_port_name_size() + 1);
+                char* aliases[2] = {a.data(), b.data()};
+                if (jack_port_get_aliases(handle, aliases) > 0 && aliases[0][0] != '\0')
+                    port.label = aliases[0];
+                else
+                    port.label = jack_port_short_name(handle);
+            }
+            result.push_back(std::move(port));
+        }
+        jack_free(names);
+        return result;
+    }
+
+    std::vector<std::string> GetClientPorts(const std::string& clientName) override
+    {
+        std::vector<std::string> result;
+        const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
+        const std::string prefix = clientName + ":";
+        for (const char** name = names; name && *name; ++name)
+            if (std::strncmp(*name, prefix.c_str(), prefix.size()) == 0)
+                result.emplace_back(*name);
+        jack_free(names);
+        return result;
+    }
+
+    std::string GetName() override { return jack_get_client_name(client_); }
+
+    bool RegisterPorts(uint32_t inputs, uint32_t outputs) override
+    {
+        UnregisterPorts();
+        for (uint32_t i = 0; i < inputs + outputs; ++i) {
+            const bool input = i < inputs;
+            const std::string name = (input ? "in_" : "out_") + std::to_string((input ? i : i - inputs) + 1);
+            jack_port_t* port = jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                                   input ? JackPortIsInput : JackPortIsOutput, 0);
+            if (!port) {
+                UnregisterPorts();
+                return false;
+            }
+            (input ? inputs_ : outputs_).push_back(port);
+        }
+        return true;
+    }
+
+    void UnregisterPorts() override
+    {
+        for (jack_port_t* port : inputs_)
+            jack_port_unregister(client_, port);
+        for (jack_port_t* port : outputs_)
+            jack_port_unregister(client_, port);
+        inputs_.clear();
+        outputs_.clear();
+    }
+
+    bool SetEvents(JackEvents* events) override
+    {
+        events_ = events;
+        return jack_set_process_callback(client_, &LibJackClient::OnProcess, this) == 0 &&
+               jack_set_xrun_callback(client_, &LibJackClient::OnXrun, this) == 0 &&
+               jack_set_buffer_size_callback(client_, &LibJackClient::OnBufferSize, this) == 0 &&
+               jack_set_sample_rate_callback(client_, &LibJackClient::OnSampleRate, this) == 0 &&
+               (jack_on_info_shutdown(client_, &LibJackClient::OnShutdown, this), true);
+    }
+
+    bool Activate() override { return jack_activate(client_) == 0; }
+    void Deactivate() override { jack_deactivate(client_); }
+
+    bool Connect(const std::string& source, const std::string& destination) override
+    {
+        const int result = jack_connect(client_, source.c_str(), destination.c_str());
+        return result == 0 || result == EEXIST;
+    }
+
+    float* InputBuffer(uint32_t index, uint32_t frames) override
+    {
+        return static_cast<float*>(jack_port_get_buffer(inputs_[index], frames));
+    }
+
+    float* OutputBuffer(uint32_t index, uint32_t frames) override
+    {
+        return static_cast<float*>(jack_port_get_buffer(outputs_[index], frames));
+    }
+
+private:
+    static int OnProcess(jack_nframes_t frames, void* self)
+    {
+        static_cast<LibJackClient*>(self)->events_->Process(frames);
+        return 0;
+    }
+
+    static int OnXrun(void* self)
+    {
+        static_cast<LibJackClient*>(self)->events_->Xrun();
+        return 0;
+    }
+
+    // The server calls these once on activation with the values we opened at.
+    static int OnBufferSize(jack_nframes_t frames, void* self)
+    {
+        auto* client = static_cast<LibJackClient*>(self);
+        if (frames != client->size_)
+            client->events_->FormatChanged();
+        return 0;
+    }
+
+    static int OnSampleRate(jack_nframes_t rate, void* self)
+    {
+        auto* client = static_cast<LibJackClient*>(self);
+        if (rate != client->rate_)
+            client->events_->FormatChanged();
+        return 0;
+    }
+
+    static void OnShutdown(jack_status_t, const char*, void* self) { static_cast<LibJackClient*>(self)->events_->Shutdown(); }
+
+    jack_client_t* client_;
+    jack_nframes_t rate_;
+    jack_nframes_t size_;
+    JackEvents* events_ = nullptr;
+    std::vector<jack_port_t*> inputs_;
+    std::vector<jack_port_t*> outputs_;
+};
+
+} // namespace
+
+std::string DefaultJackServer()
+{
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    return name && *name ? name : "default";
+}
+
+std::unique_ptr<JackClient> OpenJackClient(const std::string& server, const std::string& clientName)
+{
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(clientName.c_str(),
+                                             static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+                                             server.c_str());
+    if (!client)
+        return nullptr;
+    return std::make_unique<LibJackClient>(client);
+}
+
+} // namespace Platform::Audio

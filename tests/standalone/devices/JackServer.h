@@ -1,0 +1,158 @@
+#pragma once
+
+// A dummy audio server of the test program's own, under a name no other program
+// uses, made the default for this process. Stopped by the destructor, also when a
+// test fails.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/audio/JackClient.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace TestSupport {
+
+inline int RunAndWait(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class JackServer {
+public:
+    // A server takes one of kSlots fixed slots, held by a file lock for its life: the
+    // name stays short (the server's socket path must fit a socket address), and a
+    // server that died uncleanly leaves a registry entry its slot's next server
+    // reclaims (the registry has room for eight). One slot: clients of servers that
+    // run side by side fail to attach now and then, so the tests take turns.
+    explicit JackServer(unsigned period = 256)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (slot_ < 0 && std::chrono::steady_clock::now() < deadline) {
+            for (int slot = 1; slot <= kSlots && slot_ < 0; ++slot) {
+                const std::string lock = "/tmp/vesk-jackd-slot-" + std::to_string(slot) + ".lock";
+                const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+                if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                    slot_ = slot;
+                    slotFd_ = fd;
+                } else if (fd >= 0) {
+                    close(fd);
+                }
+            }
+            if (slot_ < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (slot_ < 0)
+            return;
+        name_ = "vesk-test-" + std::to_string(slot_);
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name_, "-d", "dummy",
+                                         "-r", "48000", "-p", std::to_string(period)};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        // The server dies with the test program, also when the program is killed.
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        if (pid_ < 0)
+            pid_ = 0;
+        // jack_wait gives up at once while the server's socket is not there yet.
+        while (pid_ != 0 && !ready_ && std::chrono::steady_clock::now() < deadline) {
+            // A client of ours must get in too: jack_wait can answer a moment before.
+            ready_ = RunAndWait({"jack_wait", "-w", "-s", name_, "-t", "10"}) == 0 &&
+                     Platform::Audio::OpenJackClient(name_, "vesk-ready") != nullptr;
+            if (!ready_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    ~JackServer()
+    {
+        Kill(SIGTERM);
+        if (slotFd_ >= 0)
+            close(slotFd_);
+    }
+
+    bool Ready() const { return ready_; }
+    const std::string& Name() const { return name_; }
+
+    // Ends the server and reaps it (a bounded wait, then SIGKILL).
+    void Kill(int signal)
+    {
+        if (pid_ == 0)
+            return;
+        kill(pid_, signal);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid_ = 0;
+        // A killed server leaves its semaphores behind.
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
+            if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos)
+                std::filesystem::remove_all(entry.path(), ignored);
+    }
+
+private:
+    static constexpr int kSlots = 1;
+    int slot_ = -1;
+    int slotFd_ = -1;
+    std::string name_;
+    pid_t pid_ = 0;
+    bool ready_ = false;
+};
+
+// Polls until the condition holds, for at most the bound (generous: a loaded
+// machine only makes it slower).
+template <typename Condition> bool WaitFor(Condition condition, std::chrono::seconds bound = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,237 @@
+#include "standalone/devices/asio/DeviceASIO.h"
+#include "standalone/devices/asio/DriverBridgeASIO.h"
+#include "standalone/devices/DevicePool.h"
+#include "standalone/devices/DriverModules.h"
+
+#include "platform/audio/JackClient.h"
+#include "platform/midi/ScriptedMidi.h"
+
+#include "standalone/devices/JackServer.h"
+#include "standalone/devices/ToneEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <signal.h>
+
+using namespace Velmar;
+using namespace Velmar::DriverBridge;
+using Velmar::DriverBridge::ASIO::DeviceASIO;
+using TestSupport::JackServer;
+using TestSupport::ToneEngine;
+using TestSupport::WaitFor;
+
+namespace {
+
+// Another client on the server: reads one port into memory, or feeds a constant.
+class Probe : public Platform::Audio::JackEvents {
+public:
+    Probe(const char* name, bool reads, float feed = 0.0f) : reads_(reads), feed_(feed), samples_(48000)
+    {
+        client_ = Platform::Audio::OpenJackClient(Platform::Audio::DefaultJackServer(), name);
+        ok_ = client_ && client_->RegisterPorts(reads ? 1 : 0, reads ? 0 : 1) && client_->SetEvents(this) &&
+              client_->Activate();
+    }
+    ~Probe() override
+    {
+        if (client_)
+            client_->Deactivate();
+    }
+
+    bool Ok() const { return ok_; }
+    bool ConnectFrom(const std::string& port) { return client_->Connect(port, client_->GetName() + ":in_1"); }
+    bool ConnectTo(const std::string& port) { return client_->Connect(client_->GetName() + ":out_1", port); }
+    std::vector<std::string> PortsOf(const std::string& name) { return client_->GetClientPorts(name); }
+    size_t Filled() const { return filled_.load(); }
+    const std::vector<float>& Samples() const { return samples_; }
+    void Restart() { filled_ = 0; }
+
+    void Process(uint32_t frames) override
+    {
+        if (!reads_) {
+            float* out = client_->OutputBuffer(0, frames);
+            for (uint32_t i = 0; i < frames; ++i)
+                out[i] = feed_;
+            return;
+        }
+        const float* in = client_->InputBuffer(0, frames);
+        size_t at = filled_.load();
+        for (uint32_t i = 0; i < frames && at < samples_.size(); ++i)
+            samples_[at++] = in[i];
+        filled_ = at;
+    }
+    void Xrun() override {}
+    void FormatChanged() override {}
+    void Shutdown() override {}
+
+private:
+    bool reads_;
+    float feed_;
+    std::vector<float> samples_;
+    std::atomic<size_t> filled_{0};
+    std::unique_ptr<Platform::Audio::JackClient> client_;
+    bool ok_ = false;
+};
+
+class DeviceASIOTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server_.Ready()) << "jackd did not come up"; }
+
+    uint32_t OpenDefault(DeviceASIO& device, std::vector<uint32_t> inputs = {}, std::vector<uint32_t> outputs = {0, 1},
+                         float rate = 48000.0f)
+    {
+        engine_.SetChannels(static_cast<uint32_t>(outputs.size()), static_cast<uint32_t>(inputs.size()));
+        String error;
+        return device.Open(&ToneEngine::Callback, &engine_, rate, {}, {}, inputs, outputs, 512u, {}, {}, error);
+    }
+
+    JackServer server_;
+    ToneEngine engine_;
+};
+
+// The sine is checked against its own closed form: peak and zero crossings.
+void ExpectToneAt12dB(const std::vector<float>& samples)
+{
+    // Skip the start: the tone fades in and the ports were connected mid-block.
+    const size_t from = 4800;
+    float peak = 0.0f;
+    int crossings = 0;
+    for (size_t i = from; i < samples.size(); ++i) {
+        peak = std::fmax(peak, std::fabs(samples[i]));
+        if ((samples[i - 1] < 0.0f) != (samples[i] < 0.0f))
+            ++crossings;
+    }
+    EXPECT_NEAR(peak, std::pow(10.0f, -12.0f / 20.0f), 0.002f);
+    const double seconds = static_cast<double>(samples.size() - from) / 48000.0;
+    EXPECT_NEAR(crossings / 2.0 / seconds, 1000.0, 3.0);
+}
+
+} // namespace
+
+TEST_F(DeviceASIOTest, ListsTheServerAndItsPhysicalPorts)
+{
+    DevicePool pool(&engine_, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>());
+    RegisterDriverModules(*pool.GetDriverBridge());
+    pool.RefreshDevices();
+    const std::vector<AudioDeviceInfo> devices = pool.GetAudioDevices();
+    const auto entry = std::find_if(devices.begin(), devices.end(),
+                                    [](const AudioDeviceInfo& info) { return info.driverType == DriverASIO; });
+    ASSERT_NE(entry, devices.end());
+    EXPECT_EQ(entry->name, String(server_.Name().c_str()));
+    EXPECT_EQ(entry->deviceIndex, 0);
+    EXPECT_FALSE(entry->inputChannels.IsValid());
+    EXPECT_FALSE(entry->isDefault);
+
+    pool.SelectDevice(DriverASIO, 0u, 0u);
+    Device* device = pool.GetCurrentDevice();
+    ASSERT_NE(device, nullptr);
+    // The dummy backend has two capture and two playback ports, named by their first alias.
+    EXPECT_EQ(device->GetInputChannelCount(), 2u);
+    EXPECT_EQ(device->GetOutputChannelCount(), 2u);
+    EXPECT_EQ(device->GetOutputChannelName(1), "[2] dummy_pcm:dummy:in2");
+    EXPECT_EQ(device->GetInputChannelName(0), "[1] dummy_pcm:dummy:out1");
+    EXPECT_TRUE(device->GetOutputChannelName(2).IsNull());
+    EXPECT_EQ(device->GetHardwareSampleRate().ValueOr(0.0f), 48000.0f);
+    EXPECT_EQ(device->GetPreferredBlockSize(), 0u) << "no client is loaded before Open";
+}
+
+TEST_F(DeviceASIOTest, OpenRefusesWhatTheServerCannotGive)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> inputs, outputs;
+        uint32_t result;
+    } cases[] = {
+        {"output index past the ports", {}, {0, 2}, BadOutputChannel},
+        {"three outputs of two", {}, {0, 1, 1}, TooManyOutputs},
+        {"input index past the ports", {5}, {0}, BadInputChannel},
+        {"three inputs of two", {0, 1, 0}, {0}, TooManyInputs},
+    };
+    for (const Case& c : cases) {
+        DeviceASIO device(server_.Name().c_str());
+        EXPECT_EQ(OpenDefault(device, c.inputs, c.outputs), c.result) << c.what;
+    }
+    DeviceASIO unnamed("");
+    EXPECT_EQ(OpenDefault(unnamed), BadClassId);
+    DeviceASIO absent("vesk-no-such-server");
+    EXPECT_EQ(OpenDefault(absent), CreateFailed);
+    EXPECT_EQ(absent.GetState(), Closed);
+}
+
+TEST_F(DeviceASIOTest, PlaysTheToneAndStopsClosesAndReopens)
+{
+    DeviceASIO device(server_.Name().c_str());
+    // 44100 is not the server's rate: the device runs at the server's and the engine converts.
+    ASSERT_EQ(OpenDefault(device, {}, {0, 1}, 44100.0f), Success);
+    EXPECT_EQ(device.GetSampleRate(), 48000.0f);
+    EXPECT_EQ(device.GetBlockSize(), 256u);
+    EXPECT_EQ(device.GetPreferredBlockSize(), 256u);
+    EXPECT_EQ(device.Start(), Success);
+    EXPECT_EQ(device.Start(), Success) << "starting a running device is not an error";
+
+    Probe reader("vesk-reader", true);
+    ASSERT_TRUE(reader.Ok());
+    const std::vector<std::string> ours = reader.PortsOf(device.GetClientName());
+    ASSERT_EQ(ours.size(), 2u);
+    ASSERT_TRUE(reader.ConnectFrom(ours[1]));
+    ASSERT_TRUE(WaitFor([&] { return reader.Filled() == reader.Samples().size(); }));
+    ExpectToneAt12dB(reader.Samples());
+
+    device.RequestStop();
+    EXPECT_TRUE(device.IsStopRequested());
+    ASSERT_TRUE(WaitFor([&] {
+        device.Service();
+        return device.GetState() == DeviceState::Open;
+    }));
+    device.Close();
+    EXPECT_EQ(device.GetState(), Closed);
+
+    const uint64_t before = engine_.Blocks();
+    ASSERT_EQ(OpenDefault(device), Success);
+    ASSERT_EQ(device.Start(), Success);
+    EXPECT_TRUE(WaitFor([&] { return engine_.Blocks() > before + 10; }));
+    device.Stop();
+    EXPECT_EQ(device.GetState(), DeviceState::Open);
+}
+
+TEST_F(DeviceASIOTest, InputFromAnotherClientReachesTheCallback)
+{
+    DeviceASIO device(server_.Name().c_str());
+    ASSERT_EQ(OpenDefault(device, {0}, {0}), Success);
+    ASSERT_EQ(device.Start(), Success);
+    Probe feeder("vesk-feeder", false, 0.5f);
+    ASSERT_TRUE(feeder.Ok());
+    ASSERT_TRUE(feeder.ConnectTo(device.GetClientName() + ":in_1"));
+    EXPECT_TRUE(WaitFor([&] { return engine_.InputPeak() == 0.5f; }));
+}
+
+TEST_F(DeviceASIOTest, ABlockSizeChangeReopensAtTheNewSize)
+{
+    DeviceASIO device(server_.Name().c_str());
+    ASSERT_EQ(OpenDefault(device), Success);
+    ASSERT_EQ(device.Start(), Success);
+    ASSERT_TRUE(WaitFor([&] { return engine_.Blocks() > 4; }));
+    ASSERT_EQ(TestSupport::RunAndWait({"jack_bufsize", "512"}), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        device.Service();
+        return device.GetBlockSize() == 512u && engine_.LastFrames() == 512u;
+    }));
+    EXPECT_EQ(device.GetState(), Running);
+}
+
+TEST_F(DeviceASIOTest, AServerKilledMidStreamLeavesAClosedDeviceAndItsReason)
+{
+    DeviceASIO device(server_.Name().c_str());
+    ASSERT_EQ(OpenDefault(device), Success);
+    ASSERT_EQ(device.Start(), Success);
+    ASSERT_TRUE(WaitFor([&] { return engine_.Blocks() > 4; }));
+    EXPECT_TRUE(device.GetFailure().IsNull());
+    server_.Kill(SIGKILL);
+    ASSERT_TRUE(WaitFor([&] {
+        device.Service();
+        return device.GetState() == Closed;
+    }));
+    EXPECT_EQ(device.GetFailure(), "the audio server went away");
+    EXPECT_EQ(device.Start(), NotOpen);
+}
