@@ -1,5 +1,7 @@
 #include "zoriduz/audio/ElementHostImpl.h"
 
+#include "kvbase/util/RealTime.h"
+
 namespace Velmar {
 
 void ElementHostImpl::Began()
@@ -11,13 +13,22 @@ void ElementHostImpl::Began()
 
 void ElementHostImpl::BeginProcessing()
 {
-    GetProcessingLock().Enter();
+    {
+        // The processing lock is the one wait the audio thread is allowed.
+        Util::RealTimeExempt exempt;
+        GetProcessingLock().Enter();
+    }
     Began();
 }
 
 bool ElementHostImpl::TryBeginProcessing()
 {
-    if (!GetProcessingLock().TryEnter())
+    bool entered;
+    {
+        Util::RealTimeExempt exempt; // a try never waits
+        entered = GetProcessingLock().TryEnter();
+    }
+    if (!entered)
         return false;
     Began();
     return true;
@@ -28,6 +39,7 @@ void ElementHostImpl::EndProcessing()
     EndProcessCall();
     processing_.store(false, std::memory_order_release);
     thread_.store(std::thread::id(), std::memory_order_relaxed);
+    Util::RealTimeExempt exempt;
     GetProcessingLock().Leave();
 }
 
