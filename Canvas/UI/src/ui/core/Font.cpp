@@ -4,8 +4,9 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/FreeTypeFont.h"
 #include "ui/core/StringWidthCache.h"
-#include "ui/core/SystemFont.h"
+#include "ui/core/SystemFaceFont.h"
 
+#include <algorithm>
 #include <string>
 
 namespace UI {
@@ -148,8 +149,17 @@ String Font::ElideText(const String& text, int maxWidth, int mode)
     return String(result.c_str(), static_cast<unsigned>(result.size()));
 }
 
-// Without a system face a font measures 10 for any text and draws nothing.
-void Font::InitSystemFont(bool) {}
+// Nothing to start on this platform. Without a system face a font measures 10 for any text
+// and draws nothing.
+void Font::InitSystemFont(bool)
+{
+    systemFont_ = SystemFaceFont::Create(description_);
+    if (!systemFont_)
+        return;
+    ascent_ = systemFont_->GetAscent();
+    descent_ = systemFont_->GetDescent();
+    lineHeight_ = std::max(ascent_ + descent_, 1);
+}
 
 void Font::ReleaseSystemFont() { systemFont_.reset(); }
 

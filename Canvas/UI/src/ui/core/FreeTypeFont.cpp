@@ -1,5 +1,7 @@
 #include "ui/core/FreeTypeFont.h"
 
+#include "ui/core/FreeTypeLibrary.h"
+
 #include "kvbase/util/File.h"
 #include "kvbase/util/Path.h"
 #include "kvbase/util/SpecialFolders.h"
@@ -23,40 +25,6 @@
 namespace UI {
 
 namespace {
-
-// The process-wide library; its destructor is its one virtual operation.
-class FTLibraryWrapper {
-public:
-    FTLibraryWrapper()
-    {
-        if (FT_Init_FreeType(&library_) != 0)
-            library_ = nullptr;
-    }
-    FTLibraryWrapper(const FTLibraryWrapper&) = delete;
-    FTLibraryWrapper& operator=(const FTLibraryWrapper&) = delete;
-    virtual ~FTLibraryWrapper()
-    {
-        if (library_ != nullptr)
-            FT_Done_FreeType(library_);
-    }
-    FT_Library Get() const { return library_; }
-
-private:
-    FT_Library library_ = nullptr;
-};
-
-// Made on first use, so no order of start-up can reach it unbuilt.
-Atomic::CriticalSection& FreeTypeLock()
-{
-    static Atomic::CriticalSection lock("FreeType Critical Section");
-    return lock;
-}
-
-Atomic::LockOnAccessInstance<FTLibraryWrapper>& Library()
-{
-    static Atomic::LockOnAccessInstance<FTLibraryWrapper> library(FreeTypeLock());
-    return library;
-}
 
 long Round26_6(long value) { return (value + 32) >> 6; }
 
@@ -128,7 +96,7 @@ FreeTypeFont::FreeTypeFont(Canvas* canvas, const FontDescription& description)
         return;
     description_.filePath = path;
     {
-        Atomic::LockOnAccessHandle<FTLibraryWrapper> library(Library());
+        Atomic::LockOnAccessHandle<FTLibraryWrapper> library(FreeTypeLibrary());
         Atomic::LockOnAccessHandle<FT_Face> face(face_);
         if (library->Get() == nullptr)
             return;

@@ -116,3 +116,43 @@ TEST_F(FontTest, TextFilterAppliesToMeasuringAndSkipsTheWidthCache)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FontTest, SystemPathUsesTheFontconfigFace)
+{
+    UI::FontDescription d("DejaVu  sans", 14.0f, 1);
+    d.systemRenderer = 1;
+    UI::Font font(&canvas, d);
+    EXPECT_GT(font.MeasureString("Hello"), 20);
+    EXPECT_GT(font.GetLineHeight(), 14);
+    EXPECT_EQ(font.GetLineHeight(), font.GetAscent() + font.GetDescent());
+
+    UI::Native::DIBSection surface(80, 30);
+    std::fill_n(surface.Pixels(), 80 * 30, 0xFF000000u);
+    const UI::Rect drawn = font.DrawText({0, 0}, "Hello", 0xFFFFFFFF, 255, {0, 79, 0, 29}, surface, 0, 0, UI::Rect());
+    const UI::Rect expected {0, font.MeasureString("Hello") - 1, 1, font.GetLineHeight()};
+    EXPECT_EQ(drawn, expected); // moved down one
+    EXPECT_TRUE(std::any_of(surface.Pixels(), surface.Pixels() + 80 * 30, [](uint32_t p) { return p != 0xFF000000u; }));
+
+    // A file whose family is not the face name gives no face from the file; the name then decides.
+    UI::FontDescription wrongFile("Not DejaVu", 12.0f, 0);
+    wrongFile.systemRenderer = 1;
+    wrongFile.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
+    EXPECT_EQ(UI::Font(&canvas, wrongFile).MeasureString("x"), 10);
+    UI::FontDescription rightFile("dejavu sans", 12.0f, 0);
+    rightFile.systemRenderer = 1;
+    rightFile.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
+    EXPECT_NE(UI::Font(&canvas, rightFile).MeasureString("xxxxxxxxxx"), 10);
+}
+
+TEST_F(FontTest, FirstFrameFaceHasASystemFace)
+{
+    UI::FontDescription arial("Arial", 11.0f, 0);
+    arial.systemRenderer = 1;
+    UI::Font font(&canvas, arial);
+    EXPECT_NE(font.MeasureString("Arial text"), 10);
+    EXPECT_GT(font.GetLineHeight(), 1);
+}
+
+} // namespace
