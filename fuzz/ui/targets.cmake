@@ -3,3 +3,4 @@
 vesk_fuzz_target(ui_property_text SOURCES ui/PropertyTextFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_cursor_file SOURCES ui/CursorFileFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_rect_text SOURCES ui/RectTextFuzz.cpp DEPS canvasui)
+vesk_fuzz_target(ui_font_face SOURCES ui/FontFaceFuzz.cpp DEPS canvasui)

@@ -116,7 +116,8 @@ String Font::ElideText(const String& text, int maxWidth, int mode)
         const std::string trial = head + "..." + tail;
         return GetStringWidth(String(trial.c_str(), static_cast<unsigned>(trial.size())));
     };
-    for (size_t at = 0; at < length; ++at) {
+    // The walk ends where the tail begins: no character lands in both.
+    for (size_t at = 0; at < tailStart; ++at) {
         if (!IsContinuation(bytes[at])) {
             ++counted;
             if (maxWidth < widthOf()) {

@@ -319,10 +319,12 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
     const unsigned brightest = std::max({(color >> 16) & 0xFFu, (color >> 8) & 0xFFu, color & 0xFFu});
     const double gamma = 1.0 - (static_cast<double>(brightest) - static_cast<double>(brightness)) * 0.3 / 255.0;
 
-    std::vector<uint8_t> coverage(static_cast<size_t>(w) * lineHeight_, 0);
-    auto inside = [&](long column, long row) {
-        return column >= 0 && row >= 0 && column < areaWidth && column < w && row < areaHeight && row < lineHeight_;
-    };
+    // Only cells inside both the text and the area are ever written: the buffer needs no more,
+    // whatever sizes a font file claims.
+    const int columns = std::min(w, areaWidth);
+    const int rows = std::min(lineHeight_, areaHeight);
+    std::vector<uint8_t> coverage(static_cast<size_t>(columns) * rows, 0);
+    auto inside = [&](long column, long row) { return column >= 0 && row >= 0 && column < columns && row < rows; };
     int x0 = ox;
     if (mapped.front().index != 0) {
         if (const auto glyph = GetGlyph(FaceOf(mapped.front().renderer), mapped.front().index)) {
@@ -362,7 +364,7 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
                     const long y = top + row;
                     if (!inside(x, y))
                         continue;
-                    uint8_t& cell = coverage[static_cast<size_t>(y) * w + x];
+                    uint8_t& cell = coverage[static_cast<size_t>(y) * columns + x];
                     if (pass == 0) {
                         cell = bits[column];
                         continue;

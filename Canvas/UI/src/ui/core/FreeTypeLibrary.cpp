@@ -17,16 +17,18 @@ FTLibraryWrapper::~FTLibraryWrapper()
         FT_Done_FreeType(library_);
 }
 
+// Never destroyed: fonts held by objects that outlive static destruction (a static canvas)
+// still close their faces through them at exit.
 Atomic::CriticalSection& FreeTypeLock()
 {
-    static Atomic::CriticalSection lock("FreeType Critical Section");
-    return lock;
+    static auto* const lock = new Atomic::CriticalSection("FreeType Critical Section");
+    return *lock;
 }
 
 Atomic::LockOnAccessInstance<FTLibraryWrapper>& FreeTypeLibrary()
 {
-    static Atomic::LockOnAccessInstance<FTLibraryWrapper> library(FreeTypeLock());
-    return library;
+    static auto* const library = new Atomic::LockOnAccessInstance<FTLibraryWrapper>(FreeTypeLock());
+    return *library;
 }
 
 } // namespace UI

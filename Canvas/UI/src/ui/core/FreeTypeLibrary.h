@@ -21,7 +21,8 @@ private:
 };
 
 // "FreeType Critical Section": every use of the library and of a face's tables holds it.
-// Both are made on first use, so no order of start-up reaches them unbuilt. Any thread.
+// Both are made on first use and live to the end of the process, so no order of start-up or
+// exit reaches them unbuilt. Any thread.
 Atomic::CriticalSection& FreeTypeLock();
 Atomic::LockOnAccessInstance<FTLibraryWrapper>& FreeTypeLibrary();
 

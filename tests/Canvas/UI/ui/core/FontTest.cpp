@@ -156,3 +156,19 @@ TEST_F(FontTest, FirstFrameFaceHasASystemFace)
 }
 
 } // namespace
+
+namespace {
+
+// Trials that always fit (here every text with "..." measures 0): the middle walk meets the
+// tail and stops there.
+TEST_F(FontTest, MiddleElisionNeverRepeatsCharacters)
+{
+    UI::Font font(&canvas, Mono());
+    canvas.textFilter = [](const String& text) { return text.IndexOfString("...") ? String() : text; };
+    const String text = "abcdefgh";
+    EXPECT_EQ(font.ElideText(text, font.GetStringWidth(text), 1), "abcd...efgh");
+    EXPECT_EQ(font.ElideText("abc", font.GetStringWidth("abc"), 1), "ab...c");
+    canvas.textFilter = nullptr;
+}
+
+} // namespace
