@@ -6,3 +6,4 @@ vesk_fuzz_target(ui_rect_text SOURCES ui/RectTextFuzz.cpp DEPS canvasui)
 # Layout files and skin PNGs, which an override folder or a designer may supply.
 vesk_fuzz_target(ui_layout_file SOURCES ui/LayoutFileFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_png_decode SOURCES ui/PngDecodeFuzz.cpp DEPS canvasui)
+vesk_fuzz_target(ui_font_face SOURCES ui/FontFaceFuzz.cpp DEPS canvasui)

@@ -10,6 +10,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Palette.h"
 #include "ui/core/UICodeToken.h"
+#include "ui/core/TextImageCache.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/Window.h"
 #include "ui/composite/ToolTip.h"
@@ -206,8 +207,11 @@ std::shared_ptr<Font> Canvas::GetFallbackFont(checked_value<unsigned> index)
     if (wanted < 3 && (fallbackFontsCreated_ & (1u << wanted)) == 0) {
         if (fallbackFonts_.size() < wanted + 1)
             fallbackFonts_.resize(wanted + 1);
-        fallbackFonts_[wanted] = std::make_shared<Font>(this, FontDescription {12.0f, kPrimaryFaces[wanted], "Arial"});
+        // Marked first: a font being made may ask for the default fonts itself.
         fallbackFontsCreated_ |= 1u << wanted;
+        FontDescription description(kPrimaryFaces[wanted], 12.0f, 0);
+        description.fallbackFaceName = "Arial";
+        fallbackFonts_[wanted] = std::make_shared<Font>(this, description);
     }
     if (fallbackFonts_.empty())
         return nullptr;
@@ -222,7 +226,13 @@ void Canvas::PopDrawingWindow(Window* window)
         drawing_.pop_back();
 }
 
-Window* Canvas::FindTextCacheRoot(const Window* window) const
+void Canvas::AddTextCachingWindow(Window* window)
+{
+    if (window != nullptr && std::find(textCacheRoots_.begin(), textCacheRoots_.end(), window) == textCacheRoots_.end())
+        textCacheRoots_.push_back(window);
+}
+
+Window* Canvas::FindTextCachingWindow(const Window* window) const
 {
     for (Window* root : textCacheRoots_) {
         if (window != nullptr && window->IsDescendantOf(root, true))
@@ -231,11 +241,11 @@ Window* Canvas::FindTextCacheRoot(const Window* window) const
     return nullptr;
 }
 
-Canvas::TextCache& Canvas::GetTextCache()
+TextImageCache& Canvas::GetTextImageCache()
 {
-    if (!textCache_)
-        textCache_ = std::make_unique<TextCache>();
-    return *textCache_;
+    if (!textImageCache_)
+        textImageCache_ = std::make_unique<TextImageCache>();
+    return *textImageCache_;
 }
 
 uint32_t Canvas::Now() { return Platform().GetTickCount(); }
@@ -452,6 +462,8 @@ void Canvas::ForgetWindow(Window* window)
     if (window == toolTipWindow_)
         SetToolTipWindow(nullptr);
     std::erase(textCacheRoots_, window);
+    if (textImageCache_)
+        textImageCache_->Forget(window);
 }
 
 Native::NativeWindow Canvas::GetDialogOwnerWindow() const

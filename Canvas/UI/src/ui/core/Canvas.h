@@ -33,6 +33,8 @@ class Font;
 class Frame;
 class Palette;
 class StringWidthCache;
+class TextImageCache;
+enum class DefaultFont;
 class Window;
 class CanvasUICodeToken;
 namespace Native {
@@ -111,6 +113,7 @@ public:
     std::shared_ptr<Font> GetFont(checked_value<unsigned> index, bool strict) const;
     // Fallback sets 0-2 are made on first request.
     std::shared_ptr<Font> GetFallbackFont(checked_value<unsigned> index);
+    std::shared_ptr<Font> GetDefaultFont(DefaultFont which) { return GetFallbackFont(static_cast<unsigned>(which)); }
 
     // Tool tips.
     Frame* GetToolTipHostFrame();
@@ -130,10 +133,11 @@ public:
     // Pops only when window is on top.
     void PopDrawingWindow(Window* window);
     Window* GetDrawingWindow() const { return drawing_.empty() ? nullptr : drawing_.back(); }
-    Window* FindTextCacheRoot(const Window* window) const;
-    // Rendered text images by key, made on first use.
-    using TextCache = std::map<String, std::shared_ptr<void>>;
-    TextCache& GetTextCache();
+    // Text in a text-caching window (or its descendants) is drawn from finished images.
+    void AddTextCachingWindow(Window* window);
+    Window* FindTextCachingWindow(const Window* window) const;
+    // Made on first use.
+    TextImageCache& GetTextImageCache();
 
     // Drops the tool-tip references to a window; frames call it when they forget one.
     void ForgetWindow(Window* window);
@@ -175,7 +179,7 @@ private:
     std::vector<std::shared_ptr<Font>> fonts_;
     std::vector<std::shared_ptr<Font>> fallbackFonts_;
     unsigned fallbackFontsCreated_ = 0; // bits 0-2
-    std::unique_ptr<TextCache> textCache_;
+    std::unique_ptr<TextImageCache> textImageCache_;
     std::vector<Window*> textCacheRoots_;
     bool stringWidthCacheAllowed_;
     String overrideSettingName_;

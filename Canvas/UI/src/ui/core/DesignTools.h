@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/StringWidthCache.h"
 #include "ui/core/Window.h"
 
 #include <memory>
@@ -30,19 +31,6 @@ public:
 
 private:
     std::shared_ptr<Util::ConfigFile> settings_;
-};
-
-// Measured string widths, kept in "stringCache.dat".
-class StringWidthCache {
-public:
-    StringWidthCache() = default;
-    explicit StringWidthCache(int argument) : argument_(argument), hasArgument_(true) {}
-    bool HasArgument() const { return hasArgument_; }
-    int GetArgument() const { return argument_; }
-
-private:
-    int argument_ = 0;
-    bool hasArgument_ = false;
 };
 
 } // namespace UI

@@ -84,7 +84,9 @@ Frame::Frame(Canvas* canvas, Native::NativeWindow nativeWindow, DrawContext* dra
         canvas_->RegisterFrame(this);
         if (!canvas_->GetFont(0u, true)) {
             // Until fonts come from the settings, one system-renderer face serves all three.
-            auto font = std::make_shared<Font>(canvas_, FontDescription {11.0f, "Arial", String()});
+            FontDescription description("Arial", 11.0f, 0);
+            description.systemRenderer = 1;
+            auto font = std::make_shared<Font>(canvas_, description);
             for (unsigned index = 0; index < 3; ++index)
                 canvas_->SetFont(index, font);
         }

@@ -560,7 +560,7 @@ void MemoryDrawContext::DrawText(Font* font, const Point& point, const String& t
     if (font == nullptr || PixelsOrNull() == nullptr)
         return;
     const Rect covered =
-        font->DrawText(*surface_, clip_, Shift(point), Rect(), text, color | kOpaque, alpha & 0xFFu, 0, 0);
+        font->DrawText(Shift(point), text, color | kOpaque, alpha & 0xFFu, clip_, *surface_, 0, 0, Rect());
     if (!covered.IsEmpty())
         FlashText(covered, text.Length());
 }
@@ -573,8 +573,8 @@ void MemoryDrawContext::DrawTextInRect(Font* font, const Rect& rect, const Point
     // A centred axis takes the point as an offset from the rectangle's centre.
     const Point shifted = Shift(point);
     const Point at {horizontalAlign == 1 ? point.x : shifted.x, verticalAlign == 1 ? point.y : shifted.y};
-    const Rect covered = font->DrawText(*surface_, clip_, at, Shift(rect), text, color | kOpaque, alpha & 0xFFu,
-                                        horizontalAlign, verticalAlign);
+    const Rect covered = font->DrawText(at, text, color | kOpaque, alpha & 0xFFu, clip_, *surface_, horizontalAlign,
+                                        verticalAlign, Shift(rect));
     if (!covered.IsEmpty())
         FlashText(covered, text.Length());
 }

@@ -71,7 +71,7 @@ TEST_F(CanvasFixture, FontsFallBackToTheFirstUnlessStrict)
     UI::Canvas canvas("Vesk2");
     EXPECT_EQ(canvas.GetFont({}, false), nullptr);
     auto normal = std::make_shared<UI::Font>(&canvas, UI::FontDescription {});
-    auto small = std::make_shared<UI::Font>(&canvas, UI::FontDescription {9.0f, "Tahoma", "Arial"});
+    auto small = std::make_shared<UI::Font>(&canvas, UI::FontDescription("Tahoma", 9.0f, 0));
     canvas.SetFont(0, normal);
     canvas.SetFont(1, small);
     struct Case {
@@ -88,9 +88,9 @@ TEST_F(CanvasFixture, FontsFallBackToTheFirstUnlessStrict)
         SCOPED_TRACE(i);
         const auto set = canvas.GetFallbackFont(i);
         ASSERT_NE(set, nullptr);
-        EXPECT_EQ(set->GetDescription().primaryFace, faces[i]);
-        EXPECT_EQ(set->GetDescription().secondaryFace, "Arial");
-        EXPECT_EQ(set->GetDescription().points, 12.0f);
+        EXPECT_EQ(set->GetDescription().faceName, faces[i]);
+        EXPECT_EQ(set->GetDescription().fallbackFaceName, "Arial");
+        EXPECT_EQ(set->GetDescription().size, 12.0f);
         EXPECT_EQ(canvas.GetFallbackFont(i), set); // made once
     }
     EXPECT_EQ(canvas.GetFallbackFont(7u), canvas.GetFallbackFont(0u));

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace UI {
+
+// The source over the destination with the source's alpha scaled by factor (0 to 1); the
+// result's alpha is their union and its colour the alpha-weighted mix.
+uint32_t BlendArgb(uint32_t destination, uint32_t source, float factor);
+
+} // namespace UI

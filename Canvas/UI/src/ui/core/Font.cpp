@@ -1,0 +1,182 @@
+#include "ui/core/Font.h"
+
+#include "kvbase/util/ConfigFile.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/FreeTypeFont.h"
+#include "ui/core/StringWidthCache.h"
+#include "ui/core/SystemFaceFont.h"
+
+#include <algorithm>
+#include <string>
+
+namespace UI {
+
+namespace {
+
+int systemFontCount = 0;
+
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+
+// Removes the last whole character (its continuation bytes, then its lead byte).
+void PopCharacter(std::string& text)
+{
+    while (!text.empty() && IsContinuation(text.back()))
+        text.pop_back();
+    if (!text.empty())
+        text.pop_back();
+}
+
+} // namespace
+
+int Font::GetSystemFontCount() { return systemFontCount; }
+
+Font::Font(Canvas* canvas, const FontDescription& description) : canvas_(canvas), description_(description)
+{
+    const bool forced = Util::ConfigFile("SOFTWARE/Tolvane").GetBool("ForceSystemFontRenderer", false);
+    if (!forced && description_.systemRenderer == 0) {
+        freeType_ = std::make_unique<FreeTypeFont>(canvas_, description_);
+        if (freeType_->IsLoaded()) {
+            ascent_ = freeType_->GetAscent();
+            descent_ = freeType_->GetDescent();
+            lineHeight_ = freeType_->GetLineHeight();
+        } else {
+            freeType_.reset();
+        }
+    }
+    if (!freeType_) {
+        InitSystemFont(systemFontCount == 0);
+        ++systemFontCount;
+    }
+}
+
+Font::~Font()
+{
+    if (freeType_) {
+        freeType_.reset();
+        return;
+    }
+    ReleaseSystemFont();
+    --systemFontCount;
+}
+
+String Font::Filter(const String& text) const
+{
+    return canvas_ != nullptr && canvas_->textFilter ? canvas_->textFilter(text) : text;
+}
+
+int Font::GetStringWidth(const String& text)
+{
+    StringWidthCache* cache = canvas_ != nullptr ? canvas_->GetStringWidthCache().get() : nullptr;
+    if (cache == nullptr || canvas_->textFilter)
+        return MeasureString(text);
+    if (const auto width = cache->Lookup(text, description_))
+        return *width;
+    const int width = MeasureString(text);
+    cache->Store(text, description_, width);
+    return width;
+}
+
+int Font::MeasureString(const String& text)
+{
+    const String filtered = Filter(text);
+    if (filtered.IsEmpty())
+        return 0;
+    if (freeType_) {
+        FreeTypeFont::MappedText mapped;
+        return freeType_->MeasureString(filtered, mapped);
+    }
+    return MeasureSystemString(filtered);
+}
+
+Rect Font::DrawText(const Point& point, const String& text, uint32_t color, unsigned alpha, const Rect& clip,
+                    Native::DIBSection& target, int horizontalAlign, int verticalAlign, const Rect& layout)
+{
+    const String filtered = Filter(text);
+    if (freeType_)
+        return freeType_->DrawText(point, filtered, color, alpha, clip, target, horizontalAlign, verticalAlign,
+                                   layout);
+    return DrawSystemText(point, filtered, color, alpha, clip, target, horizontalAlign, verticalAlign, layout);
+}
+
+String Font::ElideText(const String& text, int maxWidth, int mode)
+{
+    if (GetStringWidth(text) < maxWidth)
+        return text;
+    if (maxWidth < GetStringWidth(String("...")))
+        return String();
+    const bool middle = mode == 1;
+    const char* bytes = text.CStr();
+    const size_t length = text.Length();
+    std::string head;
+    std::string tail;
+    size_t tailStart = length; // the tail is bytes [tailStart, length)
+    int counted = 0;
+    int tailCharacters = 0;
+    auto widthOf = [&] {
+        const std::string trial = head + "..." + tail;
+        return GetStringWidth(String(trial.c_str(), static_cast<unsigned>(trial.size())));
+    };
+    // The walk ends where the tail begins: no character lands in both.
+    for (size_t at = 0; at < tailStart; ++at) {
+        if (!IsContinuation(bytes[at])) {
+            ++counted;
+            if (maxWidth < widthOf()) {
+                if (middle && !tail.empty()) {
+                    size_t first = 1;
+                    while (first < tail.size() && IsContinuation(tail[first]))
+                        ++first;
+                    tail.erase(0, first);
+                    tailStart += first;
+                    --tailCharacters;
+                    if (widthOf() <= maxWidth)
+                        break;
+                }
+                PopCharacter(head);
+                break;
+            }
+        }
+        head.push_back(bytes[at]);
+        // The tail never takes a byte the head already holds.
+        while (middle && tailCharacters < counted && tailStart > at + 1) {
+            size_t begin = tailStart - 1;
+            while (begin > at + 1 && IsContinuation(bytes[begin]))
+                --begin;
+            tail.insert(0, bytes + begin, tailStart - begin);
+            tailStart = begin;
+            ++tailCharacters;
+        }
+    }
+    const std::string result = head + "..." + tail;
+    return String(result.c_str(), static_cast<unsigned>(result.size()));
+}
+
+// Nothing to start on this platform. Without a system face a font measures 10 for any text
+// and draws nothing.
+void Font::InitSystemFont(bool)
+{
+    systemFont_ = SystemFaceFont::Create(description_);
+    if (!systemFont_)
+        return;
+    ascent_ = systemFont_->GetAscent();
+    descent_ = systemFont_->GetDescent();
+    lineHeight_ = std::max(ascent_ + descent_, 1);
+}
+
+void Font::ReleaseSystemFont() { systemFont_.reset(); }
+
+int Font::MeasureSystemString(const String& text)
+{
+    if (text.IsEmpty())
+        return 0;
+    return systemFont_ ? systemFont_->Measure(text) : 10;
+}
+
+Rect Font::DrawSystemText(const Point& point, const String& text, uint32_t color, unsigned alpha, const Rect& clip,
+                          Native::DIBSection& target, int horizontalAlign, int verticalAlign, const Rect& layout)
+{
+    if (!systemFont_)
+        return Rect();
+    return systemFont_->Draw(point, text, color, alpha, clip, target, horizontalAlign, verticalAlign, layout);
+}
+
+} // namespace UI

@@ -1,0 +1,397 @@
+#include "ui/core/FreeTypeFont.h"
+
+#include "ui/core/FreeTypeLibrary.h"
+
+#include "kvbase/util/File.h"
+#include "kvbase/util/Path.h"
+#include "kvbase/util/SpecialFolders.h"
+#include "ui/composite/BlendArgb.h"
+#include "ui/composite/Raster.h"
+#include "ui/controls/DIBits.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Font.h"
+#include "ui/core/InstalledFonts.h"
+#include "ui/core/TextImageCache.h"
+#include "ui/core/TextPlacement.h"
+#include "ui/platform/DIBSection.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
+#include <algorithm>
+#include <cmath>
+
+namespace UI {
+
+namespace {
+
+long Round26_6(long value) { return (value + 32) >> 6; }
+
+FT_Face FaceOf(const FreeTypeFont* renderer)
+{
+    return renderer == nullptr ? nullptr : const_cast<FreeTypeFont*>(renderer)->GetFace();
+}
+
+std::shared_ptr<char16_t[]> Wide(const String& text) { return text.ToWide(String::Utf8); }
+
+} // namespace
+
+FreeTypeFont::freetype_glyph::~freetype_glyph()
+{
+    if (glyph != nullptr)
+        FT_Done_Glyph(glyph);
+}
+
+String FindFontFileByStyleSuffix(const String& name, bool bold, bool italic)
+{
+    const char* suffix = bold ? (italic ? "bi" : "bd") : (italic ? "i" : "");
+    const String fileName = name + suffix + ".ttf";
+    for (const String& folder : Util::SpecialFolders::GetFonts()) {
+        const String path = Util::Path::Combine(folder, fileName);
+        if (Util::File::Exists(path))
+            return path;
+    }
+    return String();
+}
+
+uint32_t FreeTypeFont::LoadFlagsFor(int32_t hinting, bool forceAutoHinter)
+{
+    uint32_t flags = hinting == 0 ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_DEFAULT;
+    if (forceAutoHinter)
+        flags |= FT_LOAD_FORCE_AUTOHINT;
+    return flags;
+}
+
+float FreeTypeFont::BlendFactorFor(int32_t antiAlias, int32_t hinting, float size)
+{
+    if (antiAlias == 0)
+        return 0.0f;
+    if (hinting == 1)
+        return 1.0f;
+    static const float kSteps[][2] = {{11, 0.6f}, {12, 0.65f}, {13, 0.7f}, {14, 0.75f}, {15, 0.8f}, {16, 0.85f}};
+    for (const auto& step : kSteps) {
+        if (size < step[0])
+            return step[1];
+    }
+    return 0.9f;
+}
+
+long FreeTypeFont::CharHeightFor(float size) { return std::lround(static_cast<double>(size) * 64.0); }
+
+FreeTypeFont::FreeTypeFont(Canvas* canvas, const FontDescription& description)
+    : canvas_(canvas), description_(description), fontKey_(description.GetKey()), face_(FreeTypeLock(), nullptr)
+{
+    String path = description_.filePath;
+    const String& fallback = description_.fallbackFaceName;
+    if (path.IsEmpty())
+        path = FindInstalledFontFile(description_.faceName, description_.bold, description_.italic);
+    if (path.IsEmpty() && !fallback.IsEmpty())
+        path = FindInstalledFontFile(fallback, description_.bold, description_.italic);
+    if (path.IsEmpty())
+        path = FindFontFileByStyleSuffix(description_.faceName, description_.bold, description_.italic);
+    if (path.IsEmpty() && !fallback.IsEmpty())
+        path = FindFontFileByStyleSuffix(fallback, description_.bold, description_.italic);
+    if (path.IsEmpty())
+        return;
+    description_.filePath = path;
+    {
+        Atomic::LockOnAccessHandle<FTLibraryWrapper> library(FreeTypeLibrary());
+        Atomic::LockOnAccessHandle<FT_Face> face(face_);
+        if (library->Get() == nullptr)
+            return;
+        FT_Face opened = nullptr;
+        const String native = Util::Path::ToNative(path);
+        if (FT_New_Face(library->Get(), native.CStr(), description_.faceIndex.value_or(0), &opened) != 0 ||
+            opened == nullptr)
+            return;
+        *face = opened;
+        if (FT_Set_Char_Size(opened, 0, CharHeightFor(description_.size), 72, 72) != 0)
+            return;
+        ascent_ = static_cast<int>((opened->size->metrics.ascender + 63) / 64);
+        descent_ = static_cast<int>((63 - opened->size->metrics.descender) / 64);
+        lineHeight_ = ascent_ + descent_ + 1;
+        kerning_ = description_.kerning && FT_HAS_KERNING(opened);
+    }
+    loadFlags_ = LoadFlagsFor(description_.hinting, description_.forceAutoHinter);
+    blendFactor_ = BlendFactorFor(description_.antiAlias, description_.hinting, description_.size);
+    loaded_ = true;
+
+    MappedText mapped;
+    MapCharacters(Wide("1234567890-+:k").get(), mapped);
+    for (const MappedGlyph& glyph : mapped)
+        CacheGlyph(FaceOf(glyph.renderer), glyph.index, loadFlags_);
+}
+
+FreeTypeFont::~FreeTypeFont()
+{
+    glyphCache_.clear();
+    Atomic::LockOnAccessHandle<FT_Face> face(face_);
+    if (*face != nullptr)
+        FT_Done_Face(*face);
+    *face = nullptr;
+}
+
+FT_Face FreeTypeFont::GetFace()
+{
+    Atomic::LockOnAccessHandle<FT_Face> face(face_);
+    return *face;
+}
+
+void FreeTypeFont::CacheGlyph(FT_Face face, uint32_t index, uint32_t loadFlags)
+{
+    if (face == nullptr || glyphCache_.count(index) != 0)
+        return;
+    if (FT_Load_Glyph(face, index, static_cast<FT_Int32>(loadFlags)) != 0)
+        return;
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0)
+        return;
+    glyphCache_[index] = std::make_shared<freetype_glyph>(glyph, face->glyph->advance.x, face->glyph->advance.y);
+}
+
+std::shared_ptr<FreeTypeFont::freetype_glyph> FreeTypeFont::FindCachedGlyph(uint32_t index) const
+{
+    const auto found = glyphCache_.find(index);
+    return found == glyphCache_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<FreeTypeFont::freetype_glyph> FreeTypeFont::GetGlyph(FT_Face face, uint32_t index)
+{
+    if (face == nullptr)
+        return nullptr;
+    if (face == GetFace()) {
+        if (auto cached = FindCachedGlyph(index))
+            return cached;
+    }
+    if (FT_Load_Glyph(face, index, static_cast<FT_Int32>(loadFlags_)) != 0)
+        return nullptr;
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0)
+        return nullptr;
+    return std::make_shared<freetype_glyph>(glyph, face->glyph->advance.x, face->glyph->advance.y);
+}
+
+void FreeTypeFont::MapCharacters(const char16_t* text, MappedText& mapped)
+{
+    for (; text != nullptr && *text != 0; ++text) {
+        uint32_t index = 0;
+        {
+            Atomic::LockOnAccessHandle<FT_Face> face(face_);
+            if (*face != nullptr)
+                index = FT_Get_Char_Index(*face, *text);
+        }
+        if (index != 0) {
+            mapped.push_back({index, this});
+            continue;
+        }
+        for (int which = 0; which < 3 && canvas_ != nullptr; ++which) {
+            const auto font = canvas_->GetDefaultFont(static_cast<DefaultFont>(which));
+            FreeTypeFont* other = font ? font->GetFreeTypeRenderer() : nullptr;
+            FT_Face otherFace = FaceOf(other);
+            if (otherFace == nullptr)
+                continue;
+            index = FT_Get_Char_Index(otherFace, *text);
+            if (index != 0) {
+                mapped.push_back({index, other});
+                break;
+            }
+        }
+        if (index == 0)
+            mapped.push_back({0, this});
+    }
+}
+
+int FreeTypeFont::Kerning(FT_Face face, uint32_t previous, uint32_t index) const
+{
+    FT_Vector delta {0, 0};
+    if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) != 0)
+        return 0;
+    return static_cast<int>(Round26_6(delta.x));
+}
+
+int FreeTypeFont::MeasureString(const String& text, MappedText& mapped)
+{
+    const auto wide = Wide(text);
+    if (mapped.empty())
+        MapCharacters(wide.get(), mapped);
+    return MeasureGlyphs(wide.get(), mapped);
+}
+
+int FreeTypeFont::MeasureGlyphs(const char16_t* text, const MappedText& mapped)
+{
+    if (text == nullptr || *text == 0 || mapped.empty())
+        return 0;
+    long width = 0;
+    uint32_t previousIndex = 0;
+    FT_Face previousFace = nullptr;
+    long previousAdvance = 0;
+    bool first = true;
+    for (size_t position = 0; position < mapped.size(); ++position) {
+        const MappedGlyph& pair = mapped[position];
+        if (pair.index == 0)
+            continue;
+        FT_Face face = FaceOf(pair.renderer);
+        const auto glyph = GetGlyph(face, pair.index);
+        if (!glyph)
+            continue;
+        if (kerning_ && !first && face == previousFace)
+            width += Kerning(face, previousIndex, pair.index);
+        FT_BBox box;
+        FT_Glyph_Get_CBox(glyph->glyph, FT_GLYPH_BBOX_PIXELS, &box);
+        if (position == 0)
+            width -= box.xMin;
+        else
+            width += Round26_6(previousAdvance);
+        if (position + 1 == mapped.size())
+            width += box.xMax;
+        previousIndex = pair.index;
+        previousFace = face;
+        previousAdvance = glyph->advanceX;
+        first = false;
+    }
+    return static_cast<int>(std::clamp<long>(width, INT32_MIN, INT32_MAX));
+}
+
+Rect FreeTypeFont::DrawText(const Point& point, const String& text, uint32_t color, unsigned alpha, const Rect& clip,
+                            Native::DIBSection& target, int horizontalAlign, int verticalAlign, const Rect& layout)
+{
+    MappedText mapped;
+    Window* caching = nullptr;
+    if (canvas_ != nullptr && canvas_->GetDrawingWindow() != nullptr)
+        caching = canvas_->FindTextCachingWindow(canvas_->GetDrawingWindow());
+    if (caching == nullptr) {
+        const TextSurface surface {target.Width(), target.Height(), target.Stride(), target.Pixels()};
+        return RenderText(point, text, color, alpha, clip, surface, horizontalAlign, verticalAlign, layout, mapped);
+    }
+    TextImageCache& cache = canvas_->GetTextImageCache();
+    auto image = cache.Lookup(caching, fontKey_, text, color);
+    if (!image) {
+        const int width = MeasureString(text, mapped);
+        if (width < 1 || lineHeight_ < 1)
+            return Rect();
+        image = DIBits::Create(width, lineHeight_, 0, true);
+        image->SetHasAlpha(true);
+        if (image->Pixels() == nullptr)
+            return Rect();
+        const TextSurface surface {image->Width(), image->Height(), image->Stride(), image->Pixels()};
+        RenderText({0, 0}, text, color, 255, {0, width - 1, 0, lineHeight_ - 1}, surface, 0, 0, Rect(), mapped);
+        cache.Store(caching, fontKey_, text, color, image);
+    }
+    const Rect placed = PlaceTextRect(image->Width(), lineHeight_, point, horizontalAlign, verticalAlign, layout);
+    BlitBitmapToSurface(*image, {0, image->Width() - 1, 0, image->Height() - 1}, target, {placed.left, placed.top},
+                        alpha & 0xFFu, &clip);
+    return Rect();
+}
+
+Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t color, unsigned alpha,
+                              const Rect& clip, const TextSurface& target, int horizontalAlign, int verticalAlign,
+                              const Rect& layout, MappedText& mapped)
+{
+    if (text.IsEmpty() || target.pixels == nullptr)
+        return Rect();
+    const auto wide = Wide(text);
+    if (mapped.empty())
+        MapCharacters(wide.get(), mapped);
+    const int w = MeasureGlyphs(wide.get(), mapped);
+    const Rect placed = PlaceTextRect(w, lineHeight_, point, horizontalAlign, verticalAlign, layout);
+    const Rect area = placed.Intersect(clip).Intersect({0, target.width - 1, 0, target.height - 1});
+    if (w < 1 || area.IsEmpty())
+        return Rect();
+    const int areaWidth = area.Width();
+    const int areaHeight = area.Height();
+    const int ox = placed.left - area.left;
+    const int oy = placed.top - area.top;
+    auto pixel = [&](int column, int row) -> uint32_t& {
+        return target.pixels[static_cast<size_t>(area.top + row) * target.stride + area.left + column];
+    };
+
+    uint64_t sum = 0;
+    for (int row = 0; row < areaHeight; ++row) {
+        for (int column = 0; column < areaWidth; ++column) {
+            const uint32_t p = pixel(column, row);
+            sum += 2 * ((p >> 16) & 0xFFu) + 3 * ((p >> 8) & 0xFFu) + (p & 0xFFu);
+        }
+    }
+    uint64_t brightness = sum / (static_cast<uint64_t>(areaHeight) * areaWidth * 6);
+    if (brightness == 0)
+        brightness = 64;
+    const unsigned brightest = std::max({(color >> 16) & 0xFFu, (color >> 8) & 0xFFu, color & 0xFFu});
+    const double gamma = 1.0 - (static_cast<double>(brightest) - static_cast<double>(brightness)) * 0.3 / 255.0;
+
+    // Only cells inside both the text and the area are ever written: the buffer needs no more,
+    // whatever sizes a font file claims.
+    const int columns = std::min(w, areaWidth);
+    const int rows = std::min(lineHeight_, areaHeight);
+    std::vector<uint8_t> coverage(static_cast<size_t>(columns) * rows, 0);
+    auto inside = [&](long column, long row) { return column >= 0 && row >= 0 && column < columns && row < rows; };
+    int x0 = ox;
+    if (mapped.front().index != 0) {
+        if (const auto glyph = GetGlyph(FaceOf(mapped.front().renderer), mapped.front().index)) {
+            FT_BBox box;
+            FT_Glyph_Get_CBox(glyph->glyph, FT_GLYPH_BBOX_PIXELS, &box);
+            x0 -= box.xMin;
+        }
+    }
+    const int y0 = ascent_ + oy;
+
+    // Pass 1 gathers anti-aliased coverage, pass 2 mixes in the monochrome bits and blends.
+    for (int pass = 0; pass < 2; ++pass) {
+        long penX = x0;
+        long penY = y0;
+        uint32_t previousIndex = 0;
+        FT_Face previousFace = nullptr;
+        for (size_t position = 0; position < mapped.size(); ++position) {
+            FT_Face face = FaceOf(mapped[position].renderer);
+            uint32_t index = mapped[position].index;
+            if (pass == 1)
+                index = face != nullptr ? FT_Get_Char_Index(face, wide[position]) : 0;
+            if (index == 0 || face == nullptr)
+                continue;
+            if (kerning_ && previousFace != nullptr && face == previousFace)
+                penX += Kerning(face, previousIndex, index);
+            if (FT_Load_Glyph(face, index, static_cast<FT_Int32>(loadFlags_)) != 0 ||
+                FT_Render_Glyph(face->glyph, pass == 0 ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+                return Rect();
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            const long left = penX + slot->bitmap_left;
+            const long top = penY - slot->bitmap_top;
+            for (unsigned row = 0; row < bitmap.rows; ++row) {
+                const unsigned char* bits = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    const long x = left + column;
+                    const long y = top + row;
+                    if (!inside(x, y))
+                        continue;
+                    uint8_t& cell = coverage[static_cast<size_t>(y) * columns + x];
+                    if (pass == 0) {
+                        cell = bits[column];
+                        continue;
+                    }
+                    const double mono = (bits[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255.0 : 0.0;
+                    const double v = ((cell - mono) * blendFactor_ + mono) / 255.0;
+                    const unsigned glyphAlpha =
+                        static_cast<unsigned>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), gamma)));
+                    uint32_t& p = pixel(static_cast<int>(x), static_cast<int>(y));
+                    p = BlendArgb(p, (glyphAlpha << 24) | (color & 0xFFFFFFu), alpha / 255.0f);
+                }
+            }
+            penX += Round26_6(slot->advance.x);
+            penY += Round26_6(slot->advance.y);
+            previousIndex = index;
+            previousFace = face;
+        }
+    }
+
+    if (description_.underline) {
+        const int row = y0 + std::min(descent_, 1);
+        if (row >= 0 && row < areaHeight) {
+            for (int column = std::max(x0, 0); column < x0 + w && column < areaWidth; ++column)
+                pixel(column, row) = BlendArgb(pixel(column, row), color, alpha / 255.0f);
+        }
+    }
+    return placed;
+}
+
+} // namespace UI

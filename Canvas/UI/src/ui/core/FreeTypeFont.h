@@ -1,0 +1,109 @@
+#pragma once
+
+#include "kvbase/util/LockOnAccess.h"
+#include "ui/core/FontDescription.h"
+#include "ui/core/Geometry.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_GlyphRec_* FT_Glyph;
+
+namespace UI {
+
+class Canvas;
+namespace Native {
+class DIBSection;
+}
+
+// 32-bit pixels a text is drawn into: alpha in bits 24-31, then red, green, blue.
+struct TextSurface {
+    int width = 0;
+    int height = 0;
+    int stride = 0; // words
+    uint32_t* pixels = nullptr;
+};
+
+// The font file for a name and style by its file name (name + "bd"/"i"/"bi" + ".ttf") in the
+// font folders, or the empty path. Any thread.
+String FindFontFileByStyleSuffix(const String& name, bool bold, bool italic);
+
+// A font's own renderer: measures and draws text with FreeType, mixing anti-aliased and
+// monochrome coverage and correcting for the background. Characters its face lacks come from
+// the canvas's default fonts. UI thread only.
+class FreeTypeFont {
+public:
+    struct freetype_glyph {
+        freetype_glyph(FT_Glyph glyph, long advanceX, long advanceY)
+            : glyph(glyph), advanceX(advanceX), advanceY(advanceY)
+        {
+        }
+        freetype_glyph(const freetype_glyph&) = delete;
+        freetype_glyph& operator=(const freetype_glyph&) = delete;
+        virtual ~freetype_glyph();
+        FT_Glyph glyph;
+        long advanceX; // 26.6
+        long advanceY;
+    };
+    struct MappedGlyph {
+        uint32_t index; // 0: no face has it
+        FreeTypeFont* renderer;
+    };
+    // One entry per UTF-16 code unit.
+    using MappedText = std::vector<MappedGlyph>;
+
+    FreeTypeFont(Canvas* canvas, const FontDescription& description);
+    ~FreeTypeFont();
+    FreeTypeFont(const FreeTypeFont&) = delete;
+    FreeTypeFont& operator=(const FreeTypeFont&) = delete;
+
+    bool IsLoaded() const { return loaded_; }
+    int GetAscent() const { return ascent_; }
+    int GetDescent() const { return descent_; }
+    int GetLineHeight() const { return lineHeight_; }
+    uint32_t GetLoadFlags() const { return loadFlags_; }
+    float GetBlendFactor() const { return blendFactor_; }
+    // The description with the file path that was opened.
+    const FontDescription& GetDescription() const { return description_; }
+    FT_Face GetFace();
+
+    int MeasureString(const String& text, MappedText& mapped);
+    // Inside a text-caching window the text comes from the canvas's image cache and the answer
+    // is the empty rectangle; elsewhere the whole text rectangle, even when clipped.
+    Rect DrawText(const Point& point, const String& text, uint32_t color, unsigned alpha, const Rect& clip,
+                  Native::DIBSection& target, int horizontalAlign, int verticalAlign, const Rect& layout);
+    Rect RenderText(const Point& point, const String& text, uint32_t color, unsigned alpha, const Rect& clip,
+                    const TextSurface& target, int horizontalAlign, int verticalAlign, const Rect& layout,
+                    MappedText& mapped);
+
+    static uint32_t LoadFlagsFor(int32_t hinting, bool forceAutoHinter);
+    static float BlendFactorFor(int32_t antiAlias, int32_t hinting, float size);
+    // The character height in 26.6 points at 72 dpi, so that the size counts in pixels.
+    static long CharHeightFor(float size);
+
+private:
+    void MapCharacters(const char16_t* text, MappedText& mapped);
+    int MeasureGlyphs(const char16_t* text, const MappedText& mapped);
+    std::shared_ptr<freetype_glyph> GetGlyph(FT_Face face, uint32_t index);
+    void CacheGlyph(FT_Face face, uint32_t index, uint32_t loadFlags);
+    std::shared_ptr<freetype_glyph> FindCachedGlyph(uint32_t index) const;
+    int Kerning(FT_Face face, uint32_t previous, uint32_t index) const;
+
+    Canvas* canvas_;
+    FontDescription description_;
+    uint32_t fontKey_;
+    bool loaded_ = false;
+    int ascent_ = 1;
+    int descent_ = 1;
+    int lineHeight_ = 1;
+    Atomic::LockOnAccessInstance<FT_Face> face_;
+    uint32_t loadFlags_ = 0;
+    float blendFactor_ = 0.0f;
+    bool kerning_ = false;
+    std::map<uint32_t, std::shared_ptr<freetype_glyph>> glyphCache_;
+};
+
+} // namespace UI

@@ -1,0 +1,158 @@
+#include "platform/fonts/Fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cctype>
+#include <memory>
+
+namespace Platform::Fonts {
+
+namespace {
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+std::string LowerExtension(const std::string& file)
+{
+    const auto dot = file.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+std::optional<std::string> GetString(FcPattern* pattern, const char* object)
+{
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(value));
+}
+
+int GetInt(FcPattern* pattern, const char* object, int fallback)
+{
+    int value = fallback;
+    return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
+}
+
+// fontconfig's configuration, loaded once and released at exit (its tables are otherwise held
+// where leak checkers cannot see them).
+bool Initialized()
+{
+    struct Library {
+        Library() : ready(FcInit() == FcTrue) {}
+        ~Library()
+        {
+            if (ready)
+                FcFini();
+        }
+        bool ready;
+    };
+    static const Library library;
+    return library.ready;
+}
+
+} // namespace
+
+std::string SimplifiedLower(const std::string& name)
+{
+    std::string result;
+    bool space = false;
+    for (char c : name) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            space = !result.empty();
+            continue;
+        }
+        if (space)
+            result.push_back(' ');
+        space = false;
+        result.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return result;
+}
+
+FacePattern PatternForFace(const std::string& faceName)
+{
+    struct Known {
+        const char* face;
+        const char* language;
+    };
+    static const Known kKnown[] = {{"arial", ""},    {"arial unicode ms", ""}, {"tahoma", ""},
+                                   {"ms shell dlg", ""}, {"new gulim", "ko"},  {"microsoft jhenghei", "zh-tw"}};
+    const std::string simplified = SimplifiedLower(faceName);
+    for (const Known& known : kKnown) {
+        if (simplified == known.face)
+            return {"sans-serif", known.language, true};
+    }
+    return {faceName, std::string(), false};
+}
+
+std::vector<InstalledFont> ListInstalledFonts()
+{
+    std::vector<InstalledFont> fonts;
+    if (!Initialized())
+        return fonts;
+    Pattern pattern(FcPatternCreate());
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_WEIGHT, FC_SLANT, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
+    FcObjectSetDestroy(objects);
+    if (set == nullptr)
+        return fonts;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        // The last family is the face's own (legacy) name, as the system's list names it:
+        // a condensed face lists the whole family first.
+        std::optional<std::string> family;
+        FcChar8* value = nullptr;
+        for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &value) == FcResultMatch && value != nullptr; ++n)
+            family = std::string(reinterpret_cast<const char*>(value));
+        const auto file = GetString(font, FC_FILE);
+        if (!family || !file)
+            continue;
+        const std::string extension = LowerExtension(*file);
+        const char* tag = extension == "ttf" || extension == "ttc" ? " (TrueType)"
+                          : extension == "otf"                     ? " (OpenType)"
+                                                                   : nullptr;
+        if (tag == nullptr)
+            continue;
+        std::string name = *family;
+        if (GetInt(font, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_BOLD)
+            name += " Bold";
+        if (GetInt(font, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN)
+            name += " Italic";
+        fonts.push_back({name + tag, *file});
+    }
+    FcFontSetDestroy(set);
+    return fonts;
+}
+
+std::optional<FaceFile> FindFace(const std::string& faceName, bool bold, bool italic)
+{
+    if (faceName.empty() || !Initialized())
+        return std::nullopt;
+    const FacePattern wanted = PatternForFace(faceName);
+    Pattern pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.family.c_str()));
+    if (!wanted.language.empty())
+        FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(wanted.language.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    if (!match)
+        return std::nullopt;
+    // fontconfig always answers some font: only the named family counts.
+    const auto family = GetString(match.get(), FC_FAMILY);
+    if (!wanted.generic && (!family || SimplifiedLower(*family) != SimplifiedLower(faceName)))
+        return std::nullopt;
+    const auto file = GetString(match.get(), FC_FILE);
+    if (!file)
+        return std::nullopt;
+    return FaceFile {*file, GetInt(match.get(), FC_INDEX, 0)};
+}
+
+} // namespace Platform::Fonts

@@ -1,0 +1,174 @@
+#include "ui/core/Font.h"
+
+#include "Canvas/UI/support/TestFonts.h"
+#include "kvbase/util/ConfigFile.h"
+#include "ui/core/Canvas.h"
+#include "ui/platform/DIBSection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+UI::FontDescription Mono(float size = 12.0f)
+{
+    UI::FontDescription d("", size, 1);
+    d.filePath = TestFonts::DejaVu("DejaVuSansMono.ttf").c_str();
+    return d;
+}
+
+struct FontTest : testing::Test {
+    TestFonts::PrivateFolder folder;
+    UI::Canvas canvas {"FontTest"};
+};
+
+TEST_F(FontTest, ElisionTable)
+{
+    UI::Font font(&canvas, Mono());
+    ASSERT_NE(font.GetFreeTypeRenderer(), nullptr);
+    const String text = "abcdefghijklmnop";
+    const int full = font.GetStringWidth(text);
+    const int dots = font.GetStringWidth("...");
+    struct Case {
+        int width;
+        int mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {full + 1, 0, "abcdefghijklmnop"},
+        {full + 1, 1, "abcdefghijklmnop"},
+        {dots - 1, 0, ""},
+        {dots - 1, 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(font.ElideText(text, c.width, c.mode), c.expected) << c.width << " " << c.mode;
+
+    // Exactly as wide as the text: elided, and what comes back fits.
+    for (int mode : {0, 1}) {
+        const String elided = font.ElideText(text, full, mode);
+        EXPECT_TRUE(static_cast<bool>(elided.IndexOfString("..."))) << mode;
+        EXPECT_LE(font.GetStringWidth(elided), full) << mode;
+    }
+    const String end = font.ElideText(text, full / 2, 0);
+    EXPECT_TRUE(end.StartsWith("abc"));
+    EXPECT_TRUE(end.EndsWith("..."));
+
+    const String middle = font.ElideText(text, full / 2, 1);
+    const unsigned at = middle.IndexOfString("...").ValueOr(0);
+    ASSERT_GT(at, 0u);
+    const unsigned kept = middle.Length() - at - 3;
+    EXPECT_LE(kept, at); // never more at the end than at the start
+    EXPECT_GE(kept + 1, at);
+    EXPECT_TRUE(middle.EndsWith("p"));
+}
+
+TEST_F(FontTest, ElisionKeepsMultiByteCharactersWhole)
+{
+    UI::Font font(&canvas, Mono());
+    const String text = "\xC3\xA9\xC3\xA9\xC3\xA9\xE2\x82\xAC\xE2\x82\xAC\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    for (int width = 0; width < font.GetStringWidth(text) + 2; ++width) {
+        for (int mode : {0, 1}) {
+            const String elided = font.ElideText(text, width, mode);
+            // Every byte sequence in the result is a whole character.
+            auto wide = elided.ToWide();
+            EXPECT_EQ(String::FromWide(wide.get()), elided) << width << " " << mode;
+        }
+    }
+}
+
+TEST_F(FontTest, ElisionOfInvalidBytesEnds)
+{
+    UI::Font font(&canvas, Mono());
+    const char bytes[] = "\x80\x80\xC3\xFF\xE2\x82\x41\x42\xC3";
+    const String text(bytes, sizeof(bytes) - 1);
+    for (int width = 0; width < 120; width += 7)
+        for (int mode : {0, 1})
+            EXPECT_LE(font.ElideText(text, width, mode).Length(), text.Length() + 3);
+}
+
+TEST_F(FontTest, SystemRendererRoutes)
+{
+    UI::FontDescription asked = Mono();
+    asked.systemRenderer = 1;
+    UI::Font system(&canvas, asked);
+    EXPECT_EQ(system.GetFreeTypeRenderer(), nullptr);
+
+    UI::FontDescription missing("No Such Face Anywhere", 12.0f, 0);
+    UI::Font none(&canvas, missing);
+    EXPECT_EQ(none.GetFreeTypeRenderer(), nullptr);
+    EXPECT_EQ(none.MeasureString("anything"), 10);
+    EXPECT_EQ(none.MeasureString(""), 0);
+
+    Util::ConfigFile("SOFTWARE/Tolvane").SetBool("ForceSystemFontRenderer", true);
+    UI::Font forced(&canvas, Mono());
+    Util::ConfigFile("SOFTWARE/Tolvane").DeleteValue("ForceSystemFontRenderer");
+    EXPECT_EQ(forced.GetFreeTypeRenderer(), nullptr);
+    EXPECT_NE(UI::Font(&canvas, Mono()).GetFreeTypeRenderer(), nullptr);
+}
+
+TEST_F(FontTest, TextFilterAppliesToMeasuringAndSkipsTheWidthCache)
+{
+    UI::Font font(&canvas, Mono());
+    const int one = font.MeasureString("a");
+    canvas.textFilter = [](const String& text) { return text + text; };
+    EXPECT_EQ(font.GetStringWidth("aa"), font.MeasureString("aa"));
+    EXPECT_GT(font.MeasureString("a"), one);
+    canvas.textFilter = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FontTest, SystemPathUsesTheFontconfigFace)
+{
+    UI::FontDescription d("DejaVu  sans", 14.0f, 1);
+    d.systemRenderer = 1;
+    UI::Font font(&canvas, d);
+    EXPECT_GT(font.MeasureString("Hello"), 20);
+    EXPECT_GT(font.GetLineHeight(), 14);
+    EXPECT_EQ(font.GetLineHeight(), font.GetAscent() + font.GetDescent());
+
+    UI::Native::DIBSection surface(80, 30);
+    std::fill_n(surface.Pixels(), 80 * 30, 0xFF000000u);
+    const UI::Rect drawn = font.DrawText({0, 0}, "Hello", 0xFFFFFFFF, 255, {0, 79, 0, 29}, surface, 0, 0, UI::Rect());
+    const UI::Rect expected {0, font.MeasureString("Hello") - 1, 1, font.GetLineHeight()};
+    EXPECT_EQ(drawn, expected); // moved down one
+    EXPECT_TRUE(std::any_of(surface.Pixels(), surface.Pixels() + 80 * 30, [](uint32_t p) { return p != 0xFF000000u; }));
+
+    // A file whose family is not the face name gives no face from the file; the name then decides.
+    UI::FontDescription wrongFile("Not DejaVu", 12.0f, 0);
+    wrongFile.systemRenderer = 1;
+    wrongFile.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
+    EXPECT_EQ(UI::Font(&canvas, wrongFile).MeasureString("x"), 10);
+    UI::FontDescription rightFile("dejavu sans", 12.0f, 0);
+    rightFile.systemRenderer = 1;
+    rightFile.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
+    EXPECT_NE(UI::Font(&canvas, rightFile).MeasureString("xxxxxxxxxx"), 10);
+}
+
+TEST_F(FontTest, FirstFrameFaceHasASystemFace)
+{
+    UI::FontDescription arial("Arial", 11.0f, 0);
+    arial.systemRenderer = 1;
+    UI::Font font(&canvas, arial);
+    EXPECT_NE(font.MeasureString("Arial text"), 10);
+    EXPECT_GT(font.GetLineHeight(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Trials that always fit (here every text with "..." measures 0): the middle walk meets the
+// tail and stops there.
+TEST_F(FontTest, MiddleElisionNeverRepeatsCharacters)
+{
+    UI::Font font(&canvas, Mono());
+    canvas.textFilter = [](const String& text) { return text.IndexOfString("...") ? String() : text; };
+    const String text = "abcdefgh";
+    EXPECT_EQ(font.ElideText(text, font.GetStringWidth(text), 1), "abcd...efgh");
+    EXPECT_EQ(font.ElideText("abc", font.GetStringWidth("abc"), 1), "ab...c");
+    canvas.textFilter = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "ui/core/FreeTypeFont.h"
+
+#include "Canvas/UI/support/TestFonts.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Font.h"
+#include "ui/core/Frame.h"
+#include "ui/core/TextImageCache.h"
+#include "ui/core/Window.h"
+#include "ui/platform/DIBSection.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+UI::FontDescription FromFile(const char* file, float size = 12.0f)
+{
+    UI::FontDescription d("", size, 1);
+    d.filePath = TestFonts::DejaVu(file).c_str();
+    return d;
+}
+
+// FreeType on its own, to compare with.
+struct PlainFace {
+    explicit PlainFace(const char* file, float size = 12.0f)
+    {
+        FT_Init_FreeType(&library);
+        FT_New_Face(library, TestFonts::DejaVu(file).c_str(), 0, &face);
+        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72);
+    }
+    ~PlainFace()
+    {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+struct FreeTypeFontTest : testing::Test {
+    // "Arial Unicode MS" (default font 0) is DejaVu Sans here; "Foo" exists only in bold.
+    TestFonts::PrivateFolder folder {{"Arial Unicode MS.ttf", "DejaVuSans.ttf"}, {"Foobd.ttf", "DejaVuSans-Bold.ttf"}};
+    UI::Canvas canvas {"FontTest"};
+};
+
+TEST(FreeTypeFontTables, LoadFlagsBlendFactorsAndCharSize)
+{
+    EXPECT_EQ(UI::FreeTypeFont::CharHeightFor(12.0f), 768);
+    EXPECT_EQ(UI::FreeTypeFont::CharHeightFor(12.5f), 800);
+    EXPECT_EQ(UI::FreeTypeFont::CharHeightFor(11.99f), 767);
+
+    struct Flags {
+        int hinting;
+        bool autoHint;
+        uint32_t expected;
+    };
+    for (const Flags& f : {Flags {0, false, 0x21000}, Flags {0, true, 0x21020}, Flags {2, true, 0x20},
+                           Flags {1, false, 0}})
+        EXPECT_EQ(UI::FreeTypeFont::LoadFlagsFor(f.hinting, f.autoHint), f.expected) << f.hinting << f.autoHint;
+
+    struct Blend {
+        int antiAlias, hinting;
+        float size, expected;
+    };
+    const Blend blends[] = {{0, 1, 12, 0.0f},  {1, 1, 8, 1.0f},     {1, 1, 40, 1.0f},    {1, 2, 10.9f, 0.6f},
+                            {1, 2, 11, 0.65f}, {1, 2, 12.5f, 0.7f}, {1, 0, 15.9f, 0.85f}, {1, 2, 16, 0.9f},
+                            {1, 2, 90, 0.9f}};
+    for (const Blend& b : blends)
+        EXPECT_FLOAT_EQ(UI::FreeTypeFont::BlendFactorFor(b.antiAlias, b.hinting, b.size), b.expected) << b.size;
+}
+
+TEST_F(FreeTypeFontTest, MetricsFollowTheFaceSize)
+{
+    UI::Font font(&canvas, FromFile("DejaVuSans.ttf"));
+    ASSERT_NE(font.GetFreeTypeRenderer(), nullptr);
+    PlainFace plain("DejaVuSans.ttf");
+    const int ascent = static_cast<int>((plain.face->size->metrics.ascender + 63) / 64);
+    const int descent = static_cast<int>((63 - plain.face->size->metrics.descender) / 64);
+    EXPECT_EQ(font.GetAscent(), ascent);
+    EXPECT_EQ(font.GetDescent(), descent);
+    EXPECT_EQ(font.GetLineHeight(), ascent + descent + 1);
+}
+
+TEST_F(FreeTypeFontTest, OneGlyphMeasuresItsInkBox)
+{
+    for (const char* text : {"W", "1", "g"}) {
+        SCOPED_TRACE(text);
+        UI::FontDescription d = FromFile("DejaVuSans.ttf");
+        d.hinting = 2;
+        UI::Font font(&canvas, d);
+        PlainFace plain("DejaVuSans.ttf");
+        FT_Load_Glyph(plain.face, FT_Get_Char_Index(plain.face, static_cast<unsigned char>(text[0])), FT_LOAD_DEFAULT);
+        FT_Glyph glyph;
+        FT_Get_Glyph(plain.face->glyph, &glyph);
+        FT_BBox box;
+        FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+        FT_Done_Glyph(glyph);
+        EXPECT_EQ(font.MeasureString(text), box.xMax - box.xMin);
+    }
+    UI::Font font(&canvas, FromFile("DejaVuSans.ttf"));
+    EXPECT_EQ(font.MeasureString(""), 0);
+    EXPECT_GT(font.MeasureString("ab"), font.MeasureString("a"));
+}
+
+TEST_F(FreeTypeFontTest, MissingCharactersComeFromDefaultFontZero)
+{
+    PlainFace mono("DejaVuSansMono.ttf");
+    PlainFace sans("DejaVuSans.ttf");
+    char16_t unit = 0;
+    for (char16_t c = 0x100; c < 0xD800 && unit == 0; ++c) {
+        if (FT_Get_Char_Index(mono.face, c) == 0 && FT_Get_Char_Index(sans.face, c) != 0)
+            unit = c;
+    }
+    ASSERT_NE(unit, 0);
+    const char16_t wide[] = {unit, 0};
+    const String text = String::FromWide(wide);
+
+    UI::Font font(&canvas, FromFile("DejaVuSansMono.ttf"));
+    ASSERT_NE(canvas.GetDefaultFont(UI::DefaultFont::kUnicode)->GetFreeTypeRenderer(), nullptr);
+    EXPECT_GT(font.MeasureString(text), 0);
+
+    UI::Native::DIBSection surface(60, 30);
+    std::fill_n(surface.Pixels(), 60 * 30, 0xFF000000u);
+    font.DrawText({5, 5}, text, 0xFFFFFFFF, 255, {0, 59, 0, 29}, surface, 0, 0, UI::Rect());
+    EXPECT_TRUE(std::any_of(surface.Pixels(), surface.Pixels() + 60 * 30, [](uint32_t p) { return p != 0xFF000000u; }));
+}
+
+TEST_F(FreeTypeFontTest, BoldComesFromTheSuffixedFile)
+{
+    UI::FontDescription d("Foo", 12.0f, 0);
+    d.bold = true;
+    UI::Font bold(&canvas, d);
+    ASSERT_NE(bold.GetFreeTypeRenderer(), nullptr);
+    EXPECT_TRUE(bold.GetFreeTypeRenderer()->GetDescription().filePath.EndsWith("/fonts/Foobd.ttf"));
+    d.bold = false;
+    UI::Font regular(&canvas, d); // no "Foo.ttf": the system path
+    EXPECT_EQ(regular.GetFreeTypeRenderer(), nullptr);
+}
+
+struct FreeTypeDrawing : FreeTypeFontTest {
+    FreeTypeDrawing() { std::fill_n(surface.Pixels(), 100 * 40, 0xFF203040u); }
+    UI::Font font {&canvas, FromFile("DejaVuSans.ttf", 20.0f)};
+    UI::Native::DIBSection surface {100, 40};
+};
+
+TEST_F(FreeTypeDrawing, ReturnsTheWholeTextRectangleEvenWhenClipped)
+{
+    const int w = font.MeasureString("Hello");
+    const UI::Rect drawn = font.DrawText({10, 5}, "Hello", 0xFFFFFFFF, 255, {0, 20, 0, 39}, surface, 0, 0, UI::Rect());
+    EXPECT_EQ(drawn, (UI::Rect {10, 10 + w - 1, 5, 5 + font.GetLineHeight() - 1}));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 21; x < 100; ++x)
+            ASSERT_EQ(surface.Pixels()[y * 100 + x], 0xFF203040u) << x << "," << y;
+    // Entirely outside: nothing, and the empty rectangle.
+    EXPECT_TRUE(font.DrawText({200, 5}, "Hello", 0xFFFFFFFF, 255, {0, 99, 0, 39}, surface, 0, 0, UI::Rect()).IsEmpty());
+}
+
+TEST_F(FreeTypeDrawing, FullyCoveredPixelsTakeTheColourExactly)
+{
+    for (uint32_t background : {0xFF000000u, 0xFFFFFFFFu, 0xFF808080u, 0x00000000u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << background);
+        std::fill_n(surface.Pixels(), 100 * 40, background);
+        font.DrawText({2, 2}, "IIII", 0xFF3366CC, 255, {0, 99, 0, 39}, surface, 0, 0, UI::Rect());
+        EXPECT_TRUE(std::count(surface.Pixels(), surface.Pixels() + 100 * 40, 0xFF3366CCu) > 20);
+    }
+}
+
+TEST_F(FreeTypeDrawing, UnderlineOnlyInsideTheArea)
+{
+    UI::FontDescription d = FromFile("DejaVuSans.ttf", 20.0f);
+    d.underline = true;
+    UI::Font underlined(&canvas, d);
+    const int row = 0 + underlined.GetAscent() + 1;
+    underlined.DrawText({0, 0}, "ab", 0xFFFF0000, 255, {0, 99, 0, 39}, surface, 0, 0, UI::Rect());
+    EXPECT_EQ(surface.Pixels()[row * 100 + 1], 0xFFFF0000u);
+
+    std::fill_n(surface.Pixels(), 100 * 40, 0xFF203040u);
+    // The clip ends above the underline row.
+    underlined.DrawText({0, 0}, "ab", 0xFFFF0000, 255, {0, 99, 0, row - 1}, surface, 0, 0, UI::Rect());
+    for (int x = 0; x < 100; ++x)
+        EXPECT_EQ(surface.Pixels()[row * 100 + x], 0xFF203040u) << x;
+}
+
+TEST_F(FreeTypeDrawing, TextCachingWindowsDrawFromTheImageCache)
+{
+    UI::Frame frame(&canvas);
+    auto* root = new UI::Window(&frame, nullptr, "Root");
+    auto* child = new UI::Window(&frame, root, "Child");
+    canvas.AddTextCachingWindow(root);
+    canvas.PushDrawingWindow(child);
+    const UI::Rect drawn = font.DrawText({4, 4}, "Hi", 0xFFFFFFFF, 255, {0, 99, 0, 39}, surface, 0, 0, UI::Rect());
+    EXPECT_TRUE(drawn.IsEmpty());
+    EXPECT_NE(canvas.GetTextImageCache().Lookup(root, font.GetDescription().GetKey(), "Hi", 0xFFFFFFFF), nullptr);
+    std::vector<uint32_t> cached(surface.Pixels(), surface.Pixels() + 100 * 40);
+    canvas.PopDrawingWindow(child);
+
+    std::fill_n(surface.Pixels(), 100 * 40, 0xFF203040u);
+    font.DrawText({4, 4}, "Hi", 0xFFFFFFFF, 255, {0, 99, 0, 39}, surface, 0, 0, UI::Rect());
+    EXPECT_NE(std::count(cached.begin(), cached.end(), 0xFF203040u), 100 * 40); // something was drawn
+    delete root;
+}
+
+} // namespace
