@@ -8,7 +8,7 @@
 
 namespace {
 
-using PngFixture::Spec;
+using PngFixture::ImageDesc;
 
 std::shared_ptr<UI::DIBits> Decode(const std::vector<uint8_t>& bytes) { return UI::DecodePng(bytes.data(), bytes.size()); }
 
@@ -21,50 +21,50 @@ std::vector<uint32_t> Pixels(const UI::DIBits& image)
     return out;
 }
 
-Spec Gray(int depth, std::vector<std::vector<uint8_t>> rows, int width)
+ImageDesc Gray(int depth, std::vector<std::vector<uint8_t>> rows, int width)
 {
-    Spec spec;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.bitDepth = depth;
-    spec.width = width;
-    spec.height = int(rows.size());
-    spec.rows = std::move(rows);
-    return spec;
+    ImageDesc desc;
+    desc.colorType = PNG_COLOR_TYPE_GRAY;
+    desc.bitDepth = depth;
+    desc.width = width;
+    desc.height = int(rows.size());
+    desc.rows = std::move(rows);
+    return desc;
 }
 
 struct DecodeCase {
     const char* what;
-    Spec spec;
+    ImageDesc desc;
     std::vector<uint32_t> pixels;
     bool hasAlpha;
 };
 
-Spec Palette(int depth, std::vector<uint8_t> alphas, std::vector<uint8_t> row)
+ImageDesc Palette(int depth, std::vector<uint8_t> alphas, std::vector<uint8_t> row)
 {
-    Spec spec;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.bitDepth = depth;
-    spec.width = 2;
-    spec.height = 1;
-    spec.palette = {{255, 0, 0}, {0, 0, 255}};
-    spec.transparency = std::move(alphas);
-    spec.rows = {std::move(row)};
-    return spec;
+    ImageDesc desc;
+    desc.colorType = PNG_COLOR_TYPE_PALETTE;
+    desc.bitDepth = depth;
+    desc.width = 2;
+    desc.height = 1;
+    desc.palette = {{255, 0, 0}, {0, 0, 255}};
+    desc.transparency = std::move(alphas);
+    desc.rows = {std::move(row)};
+    return desc;
 }
 
 TEST(PngDecoder, EveryColourTypeBecomesStraightArgbWords)
 {
-    Spec rgb;
+    ImageDesc rgb;
     rgb.colorType = PNG_COLOR_TYPE_RGB;
     rgb.width = 2;
     rgb.rows = {{1, 2, 3, 250, 251, 252}};
-    Spec grayAlpha = Gray(8, {{0x40, 0x80, 0xFF, 0xFF}}, 2);
+    ImageDesc grayAlpha = Gray(8, {{0x40, 0x80, 0xFF, 0xFF}}, 2);
     grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-    Spec rgb16;
+    ImageDesc rgb16;
     rgb16.colorType = PNG_COLOR_TYPE_RGB;
     rgb16.bitDepth = 16;
     rgb16.rows = {{0x80, 0xFF, 0x00, 0x7F, 0xFF, 0x00}}; // 0x80FF, 0x007F, 0xFF00: scaled, not cut
-    Spec gamma = rgb;
+    ImageDesc gamma = rgb;
     gamma.gamma = 1.0; // 8-bit files are not gamma-corrected
     const DecodeCase cases[] = {
         {"RGB", rgb, {0xFF010203, 0xFFFAFBFC}, false},
@@ -82,12 +82,12 @@ TEST(PngDecoder, EveryColourTypeBecomesStraightArgbWords)
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> bytes = PngFixture::Write(c.spec);
+        const std::vector<uint8_t> bytes = PngFixture::Write(c.desc);
         ASSERT_FALSE(bytes.empty());
         const auto image = Decode(bytes);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->Width(), c.spec.width);
-        EXPECT_EQ(image->Height(), c.spec.height);
+        EXPECT_EQ(image->Width(), c.desc.width);
+        EXPECT_EQ(image->Height(), c.desc.height);
         EXPECT_EQ(Pixels(*image), c.pixels);
         EXPECT_EQ(image->HasAlpha(), c.hasAlpha);
     }
@@ -98,8 +98,8 @@ TEST(PngDecoder, InterlacedEqualsItsTwin)
     std::vector<uint32_t> pixels;
     for (int i = 0; i < 13 * 9; ++i)
         pixels.push_back(0xFF000000u | uint32_t(i * 7919));
-    Spec plain = PngFixture::Rgba(13, 9, pixels);
-    Spec interlaced = plain;
+    ImageDesc plain = PngFixture::Rgba(13, 9, pixels);
+    ImageDesc interlaced = plain;
     interlaced.interlaced = true;
     const auto a = Decode(PngFixture::Write(plain));
     const auto b = Decode(PngFixture::Write(interlaced));
@@ -120,7 +120,7 @@ TEST(PngDecoder, DamagedOrOversizedFilesGiveNothing)
     EXPECT_FALSE(Decode(noise));
 
     // A header claiming 8192 x 4096 (over the pixel bound) is refused before any allocation.
-    Spec wide;
+    ImageDesc wide;
     wide.colorType = PNG_COLOR_TYPE_GRAY;
     wide.bitDepth = 1;
     wide.width = 8192;
