@@ -50,51 +50,40 @@ private:
     size_t count_ = 0;
 };
 
-void FifoPushPop(benchmark::State& state)
+// Pushes a batch, then pops it, so every queue sees the same pattern of fills and drains.
+template <typename Push, typename Pop>
+void RunPushPopBatches(benchmark::State& state, Push push, Pop pop)
 {
-    Util::FIFO<void*> fifo("Bench", 1024, true);
     const int batch = static_cast<int>(state.range(0));
     void* out = nullptr;
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i)
-            fifo.Push(&gPayload[i & 63]);
+            push(&gPayload[i & 63]);
         for (int i = 0; i < batch; ++i)
-            fifo.Pop(out);
+            pop(out);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations() * batch);
+}
+
+void FifoPushPop(benchmark::State& state)
+{
+    Util::FIFO<void*> fifo("Bench", 1024, true);
+    RunPushPopBatches(state, [&](void* p) { fifo.Push(p); }, [&](void*& out) { fifo.Pop(out); });
 }
 BENCHMARK(FifoPushPop)->Arg(1)->Arg(64)->Arg(512);
 
 void PeerPushPop(benchmark::State& state)
 {
     PeerQueue queue;
-    const int batch = static_cast<int>(state.range(0));
-    void* out = nullptr;
-    for (auto _ : state) {
-        for (int i = 0; i < batch; ++i)
-            queue.push(&gPayload[i & 63]);
-        for (int i = 0; i < batch; ++i)
-            queue.pop(out);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetItemsProcessed(state.iterations() * batch);
+    RunPushPopBatches(state, [&](void* p) { queue.push(p); }, [&](void*& out) { queue.pop(out); });
 }
 BENCHMARK(PeerPushPop)->Arg(1)->Arg(64)->Arg(512);
 
 void LockedPushPop(benchmark::State& state)
 {
     LockedQueue queue(1024);
-    const int batch = static_cast<int>(state.range(0));
-    void* out = nullptr;
-    for (auto _ : state) {
-        for (int i = 0; i < batch; ++i)
-            queue.push(&gPayload[i & 63]);
-        for (int i = 0; i < batch; ++i)
-            queue.pop(out);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetItemsProcessed(state.iterations() * batch);
+    RunPushPopBatches(state, [&](void* p) { queue.push(p); }, [&](void*& out) { queue.pop(out); });
 }
 BENCHMARK(LockedPushPop)->Arg(1)->Arg(64)->Arg(512);
 
