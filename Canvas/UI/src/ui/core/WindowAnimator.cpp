@@ -55,33 +55,36 @@ int WindowAnimator::Begin(Animation animation, bool force, const std::function<v
     return Store(std::move(animation));
 }
 
-int WindowAnimator::AnimateBounds(std::optional<int> tag, Window* window, uint32_t duration, const Rect& start,
-                                  const Rect& end, std::optional<int> after, Completion completion, bool force)
+// The fields every kind of animation shares.
+WindowAnimator::Animation WindowAnimator::MakeAnimation(std::optional<int> tag, Window* window, uint32_t duration,
+                                                        std::optional<int> after, Completion completion)
 {
     Animation animation;
     animation.tag = tag;
     animation.after = after;
     animation.duration = duration;
     animation.window = window;
+    animation.completion = std::move(completion);
+    return animation;
+}
+
+int WindowAnimator::AnimateBounds(std::optional<int> tag, Window* window, uint32_t duration, const Rect& start,
+                                  const Rect& end, std::optional<int> after, Completion completion, bool force)
+{
+    Animation animation = MakeAnimation(tag, window, duration, after, std::move(completion));
     animation.bounds = true;
     animation.startRect = start;
     animation.endRect = end;
-    animation.completion = std::move(completion);
     return Begin(std::move(animation), force, [&](bool atEnd) { PlaceAt(window, atEnd ? end : start); });
 }
 
 int WindowAnimator::AnimateValue(std::optional<int> tag, Window* window, uint32_t duration, float start, float end,
                                  std::optional<int> after, Completion completion, bool force)
 {
-    Animation animation;
-    animation.tag = tag;
-    animation.after = after;
-    animation.duration = duration;
-    animation.window = window;
+    Animation animation = MakeAnimation(tag, window, duration, after, std::move(completion));
     animation.bounds = false;
     animation.startValue = start;
     animation.endValue = end;
-    animation.completion = std::move(completion);
     return Begin(std::move(animation), force, [&](bool atEnd) { window->SetAnimationValue(atEnd ? end : start); });
 }
 

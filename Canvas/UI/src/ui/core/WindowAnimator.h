@@ -65,6 +65,8 @@ private:
     };
 
     // Applies the end at once (0) or the start (a new id), as the animator's state says.
+    static Animation MakeAnimation(std::optional<int> tag, Window* window, uint32_t duration, std::optional<int> after,
+                                   Completion completion);
     int Begin(Animation animation, bool force, const std::function<void(bool atEnd)>& apply);
     int Store(Animation animation);
     uint32_t Now() const;
