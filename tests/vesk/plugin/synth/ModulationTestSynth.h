@@ -118,6 +118,14 @@ struct Synth {
         case 1:
             router.SetCombineOperation("Filter", "Cutoff", 0, int32_t(step / 8 % 4));
             router.GetDestinations("ENV0");
+            // The parameter notifiers' envelope setters, while the voices render.
+            for (const auto& bank : banks) {
+                bank->GetEnvelope(0)->SetAttackCurve(float(step % 11) - 5.0f);
+                bank->GetEnvelope(1)->SetReleaseCurve(float(step % 7));
+                bank->GetEnvelope(1)->SetSustainPercent(float(step % 100));
+                bank->GetEnvelope(0)->SetAttackTime(float(step % 50));
+                bank->GetEnvelope(1)->SetInverted(step % 16 == 1);
+            }
             break;
         case 2:
             router.DisconnectInput("ENV0", "Attack", 0);
