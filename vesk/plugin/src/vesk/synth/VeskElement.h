@@ -6,6 +6,8 @@
 
 #include "kvbase/util/CheckedValue.h"
 
+#include <boost/signals2/signal.hpp>
+
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -93,7 +95,16 @@ public:
     const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
     const std::shared_ptr<SynthData>& GetSynthData() const { return synthData_; }
 
+    // The MIDI and macro monitors' reactions: the three elements take over what the
+    // audio side changed before the signal's listeners look. UI thread.
+    void OnControllerSeen(uint32_t controller);
+    void OnMacroChanged();
+    boost::signals2::signal<void(uint32_t)>& GetControllerSeenSignal() { return controllerSeen_; }
+    boost::signals2::signal<void()>& GetMacroChangedSignal() { return macroChanged_; }
+
 private:
+    void RefreshEditedElements();
+
     void RegisterParams();
     void RegisterPoolParams(uint32_t n);
     void RegisterLFOParams(uint32_t n);
@@ -157,6 +168,8 @@ private:
     std::vector<uint64_t> poolLoopEndFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
     int32_t pendingSampleUpdates_ = 0;
     uint32_t tarshArrangements_ = 0;
+    boost::signals2::signal<void(uint32_t)> controllerSeen_;
+    boost::signals2::signal<void()> macroChanged_;
 };
 
 } // namespace DSP::Vesk
