@@ -86,6 +86,14 @@ public:
     // Stand-in until the instance management lands: it only counts the requests.
     void ManageTarshInstances() { ++tarshArrangements_; }
     uint32_t GetTarshArrangementCount() const { return tarshArrangements_; }
+    // The time-stretch settings: instance budget, octave range, reduced rate. UI thread.
+    // Stand-ins until the instance management lands: they only keep the values.
+    void SetVennicRTInstances(uint32_t budget) { vennicRTInstances_ = budget; }
+    void SetVennicRTOctaves(int32_t octaves) { vennicRTOctaves_ = octaves; }
+    void SetVennicRTReducedRate(bool reduced) { vennicRTReducedRate_ = reduced; }
+    uint32_t GetVennicRTInstances() const { return vennicRTInstances_; }
+    int32_t GetVennicRTOctaves() const { return vennicRTOctaves_; }
+    bool IsVennicRTReducedRate() const { return vennicRTReducedRate_; }
     // Sample updates posted and not yet retired. UI thread.
     int32_t GetPendingSampleUpdates() const { return pendingSampleUpdates_; }
     void AddPendingSampleUpdates(int32_t delta) { pendingSampleUpdates_ += delta; }
@@ -168,6 +176,9 @@ private:
     std::vector<uint64_t> poolLoopEndFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
     int32_t pendingSampleUpdates_ = 0;
     uint32_t tarshArrangements_ = 0;
+    uint32_t vennicRTInstances_ = 4;
+    int32_t vennicRTOctaves_ = 2;
+    bool vennicRTReducedRate_ = true;
     boost::signals2::signal<void(uint32_t)> controllerSeen_;
     boost::signals2::signal<void()> macroChanged_;
 };
