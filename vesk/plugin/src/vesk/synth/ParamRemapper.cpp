@@ -189,6 +189,7 @@ void ParamRemapper::LoadFromSettings()
             empty.WriteString(String(kStopMark));
             stored = empty.GetBytes();
             settings_->SetBinary(valueName_, stored);
+            settings_->Flush();
         }
     }
     mappings_.clear();
