@@ -130,6 +130,14 @@ void AddContour(AGGRenderHelperRGBA& e, const float* xs, const float* ys, size_t
     }
 }
 
+void RasterizePolygon(AGGRenderHelperRGBA& e, const float* xs, const float* ys, int count)
+{
+    ClipTo(e, e.clip_);
+    e.rasterizer_.reset();
+    e.rasterizer_.filling_rule(agg::fill_non_zero);
+    AddContour(e, xs, ys, size_t(count));
+}
+
 template <typename Source>
 void Stroke(AGGRenderHelperRGBA& e, Source& source, float width, bool roundMiter, uint32_t color)
 {
@@ -340,12 +348,8 @@ void AGGRenderer::FillPolygon(const float* xs, const float* ys, int count, uint3
 {
     if (!engine_ || count < 1)
         return;
-    AGGRenderHelperRGBA& e = *engine_;
-    ClipTo(e, e.clip_);
-    e.rasterizer_.reset();
-    e.rasterizer_.filling_rule(agg::fill_non_zero);
-    AddContour(e, xs, ys, size_t(count));
-    RenderSolid(e, color);
+    RasterizePolygon(*engine_, xs, ys, count);
+    RenderSolid(*engine_, color);
 }
 
 void AGGRenderer::FillPolygonGradient(const float* xs, const float* ys, int count, uint32_t color1, uint32_t color2,
@@ -353,12 +357,8 @@ void AGGRenderer::FillPolygonGradient(const float* xs, const float* ys, int coun
 {
     if (!engine_ || count < 1)
         return;
-    AGGRenderHelperRGBA& e = *engine_;
-    ClipTo(e, e.clip_);
-    e.rasterizer_.reset();
-    e.rasterizer_.filling_rule(agg::fill_non_zero);
-    AddContour(e, xs, ys, size_t(count));
-    RenderGradient(e, xs, ys, count, color1, color2, vertical);
+    RasterizePolygon(*engine_, xs, ys, count);
+    RenderGradient(*engine_, xs, ys, count, color1, color2, vertical);
 }
 
 void AGGRenderer::FillPaths(const std::vector<float>& xs, const std::vector<float>& ys,
