@@ -7,3 +7,5 @@ vesk_fuzz_target(ui_rect_text SOURCES ui/RectTextFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_layout_file SOURCES ui/LayoutFileFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_png_decode SOURCES ui/PngDecodeFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_font_face SOURCES ui/FontFaceFuzz.cpp DEPS canvasui)
+# Label texts from layouts and presets: wrapping, elision and the character hit test.
+vesk_fuzz_target(ui_text_layout SOURCES ui/TextLayoutFuzz.cpp DEPS canvasui)

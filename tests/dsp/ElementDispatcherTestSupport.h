@@ -3,7 +3,7 @@
 // A host that records the edits elements report and an element dispatcher whose
 // parameters a test registers, shared by the parameter tests.
 
-#include "dsp/ControllerSet.h"
+#include "kvbase/util/ControllerSet.h"
 #include "dsp/ElementDispatcher.h"
 
 #include "dsp/ElementTestSupport.h"

@@ -1,6 +1,6 @@
 #include "dsp/Element.h"
 
-#include "dsp/ControllerSet.h"
+#include "kvbase/util/ControllerSet.h"
 
 namespace DSP {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ControllerSet.h"
+#include "kvbase/util/ControllerSet.h"
 
 #include "kvbase/util/String.h"
 

@@ -5,6 +5,7 @@
 #include "ui/core/FreeTypeFont.h"
 #include "ui/core/StringWidthCache.h"
 #include "ui/core/SystemFaceFont.h"
+#include "ui/core/TextElision.h"
 
 #include <algorithm>
 #include <string>
@@ -14,17 +15,6 @@ namespace UI {
 namespace {
 
 int systemFontCount = 0;
-
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
-
-// Removes the last whole character (its continuation bytes, then its lead byte).
-void PopCharacter(std::string& text)
-{
-    while (!text.empty() && IsContinuation(text.back()))
-        text.pop_back();
-    if (!text.empty())
-        text.pop_back();
-}
 
 } // namespace
 
@@ -100,54 +90,8 @@ Rect Font::DrawText(const Point& point, const String& text, uint32_t color, unsi
 
 String Font::ElideText(const String& text, int maxWidth, int mode)
 {
-    if (GetStringWidth(text) < maxWidth)
-        return text;
-    if (maxWidth < GetStringWidth(String("...")))
-        return String();
-    const bool middle = mode == 1;
-    const char* bytes = text.CStr();
-    const size_t length = text.Length();
-    std::string head;
-    std::string tail;
-    size_t tailStart = length; // the tail is bytes [tailStart, length)
-    int counted = 0;
-    int tailCharacters = 0;
-    auto widthOf = [&] {
-        const std::string trial = head + "..." + tail;
-        return GetStringWidth(String(trial.c_str(), static_cast<unsigned>(trial.size())));
-    };
-    // The walk ends where the tail begins: no character lands in both.
-    for (size_t at = 0; at < tailStart; ++at) {
-        if (!IsContinuation(bytes[at])) {
-            ++counted;
-            if (maxWidth < widthOf()) {
-                if (middle && !tail.empty()) {
-                    size_t first = 1;
-                    while (first < tail.size() && IsContinuation(tail[first]))
-                        ++first;
-                    tail.erase(0, first);
-                    tailStart += first;
-                    --tailCharacters;
-                    if (widthOf() <= maxWidth)
-                        break;
-                }
-                PopCharacter(head);
-                break;
-            }
-        }
-        head.push_back(bytes[at]);
-        // The tail never takes a byte the head already holds.
-        while (middle && tailCharacters < counted && tailStart > at + 1) {
-            size_t begin = tailStart - 1;
-            while (begin > at + 1 && IsContinuation(bytes[begin]))
-                --begin;
-            tail.insert(0, bytes + begin, tailStart - begin);
-            tailStart = begin;
-            ++tailCharacters;
-        }
-    }
-    const std::string result = head + "..." + tail;
-    return String(result.c_str(), static_cast<unsigned>(result.size()));
+    return ElideWithEllipsis(text, maxWidth, mode == 1 ? ElisionPlace::kMiddle : ElisionPlace::kEnd, "...",
+                             [this](const String& piece) { return GetStringWidth(piece); });
 }
 
 // Nothing to start on this platform. Without a system face a font measures 10 for any text

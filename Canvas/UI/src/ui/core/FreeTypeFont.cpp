@@ -335,6 +335,7 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
     }
     const int y0 = ascent_ + oy;
 
+    const std::array<uint8_t, 512>& alphas = GlyphAlphaTable(gamma);
     // Pass 1 gathers anti-aliased coverage, pass 2 mixes in the monochrome bits and blends.
     for (int pass = 0; pass < 2; ++pass) {
         long penX = x0;
@@ -369,10 +370,8 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
                         cell = bits[column];
                         continue;
                     }
-                    const double mono = (bits[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255.0 : 0.0;
-                    const double v = ((cell - mono) * blendFactor_ + mono) / 255.0;
-                    const unsigned glyphAlpha =
-                        static_cast<unsigned>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), gamma)));
+                    const bool mono = (bits[column >> 3] & (0x80u >> (column & 7))) != 0;
+                    const unsigned glyphAlpha = alphas[(mono ? 256u : 0u) + cell];
                     uint32_t& p = pixel(static_cast<int>(x), static_cast<int>(y));
                     p = BlendArgb(p, (glyphAlpha << 24) | (color & 0xFFFFFFu), alpha / 255.0f);
                 }
@@ -392,6 +391,20 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
         }
     }
     return placed;
+}
+
+const std::array<uint8_t, 512>& FreeTypeFont::GlyphAlphaTable(double gamma)
+{
+    if (gamma == tableGamma_)
+        return glyphAlpha_;
+    for (unsigned entry = 0; entry < 512; ++entry) {
+        const double mono = entry >= 256 ? 255.0 : 0.0;
+        const double cell = entry & 0xFFu;
+        const double v = ((cell - mono) * blendFactor_ + mono) / 255.0;
+        glyphAlpha_[entry] = static_cast<uint8_t>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), gamma)));
+    }
+    tableGamma_ = gamma;
+    return glyphAlpha_;
 }
 
 } // namespace UI

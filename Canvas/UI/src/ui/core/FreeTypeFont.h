@@ -4,6 +4,7 @@
 #include "ui/core/FontDescription.h"
 #include "ui/core/Geometry.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,6 +92,9 @@ private:
     void CacheGlyph(FT_Face face, uint32_t index, uint32_t loadFlags);
     std::shared_ptr<freetype_glyph> FindCachedGlyph(uint32_t index) const;
     int Kerning(FT_Face face, uint32_t previous, uint32_t index) const;
+    // Glyph alpha for every anti-aliased coverage, without (0-255) and with (256-511) the
+    // monochrome bit, at one gamma: the same pow per value instead of one per pixel.
+    const std::array<uint8_t, 512>& GlyphAlphaTable(double gamma);
 
     Canvas* canvas_;
     FontDescription description_;
@@ -104,6 +108,8 @@ private:
     float blendFactor_ = 0.0f;
     bool kerning_ = false;
     std::map<uint32_t, std::shared_ptr<freetype_glyph>> glyphCache_;
+    double tableGamma_ = -1.0; // no table yet
+    std::array<uint8_t, 512> glyphAlpha_ {};
 };
 
 } // namespace UI

@@ -77,7 +77,8 @@ public:
     virtual String GetAccessibleValueText() const { return String(); }
     virtual String GetAccessibleDescriptionText() const { return String(); }
     virtual bool RefusesFocus() const { return true; }
-    virtual void Hook15() {}
+    // Called on every window when the palette is edited; the window is redrawn after it.
+    virtual void OnPaletteChanged() {}
     virtual bool ExecuteCommand(const String& name, Window* sender);
     virtual bool HandleCommand(const Command::CommandInvocation& invocation);
     virtual bool GetAutomationInfo(const String& query, const String& second, AutomationPropertySink& sink);
