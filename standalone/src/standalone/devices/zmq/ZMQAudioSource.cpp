@@ -42,6 +42,9 @@ ZMQAudioSource::ZMQAudioSource(std::shared_ptr<zmq::context_t> context, std::str
         outputs_[c] = samples_.data() + static_cast<size_t>(c) * blockSize_;
     peer_.set(zmq::sockopt::linger, 0);
     peer_.set(zmq::sockopt::maxmsgsize, kMaxMessageBytes);
+    // A reply can be 6 MB: a peer that asks and never reads gets its later replies
+    // dropped, not queued by the thousand.
+    peer_.set(zmq::sockopt::sndhwm, kMaxQueuedReplies);
     control_.set(zmq::sockopt::linger, 0);
     control_.connect(controlEndpoint);
     peer_.bind(peerEndpoint_);

@@ -52,6 +52,7 @@ public:
     static constexpr uint32_t kMaxOutputs = PeerSession::kMaxChannels;
     // A request is a few words and a short payload; a peer that sends more is cut off.
     static constexpr int64_t kMaxMessageBytes = 65536;
+    static constexpr int kMaxQueuedReplies = 8;
 
     // Binds the peer endpoint (raises zmq::error_t when another program holds it) and
     // connects to the control endpoint. UI thread.
