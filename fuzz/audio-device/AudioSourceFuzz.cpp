@@ -48,11 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const char* const kWords[] = {nullptr, "CONNECT_REQUEST", "SINK_REQUEST_AUDIO", "OTHER"};
     static auto context = std::make_shared<zmq::context_t>();
-    // A closed socket lets go of its name a little later: every input binds a new one.
+    // A closed socket lets go of its name a little later: every input binds new ones.
     static unsigned run = 0;
     const std::string endpoint = "inproc://fuzz-peer-" + std::to_string(++run);
+    // Bound for the source to connect to (a pending connect would stay in the context),
+    // and closed with it, so the pair's pipes go away together.
+    const std::string controlEndpoint = "inproc://fuzz-control-" + std::to_string(run);
+    zmq::socket_t control(*context, zmq::socket_type::req);
+    control.set(zmq::sockopt::linger, 0);
+    control.bind(controlEndpoint);
     double now = 0.0;
-    ZMQAudioSource source(context, endpoint, "inproc://fuzz-control", PeerSession::kBlockSize, [&now] { return now; });
+    ZMQAudioSource source(context, endpoint, controlEndpoint, PeerSession::kBlockSize, [&now] { return now; });
     zmq::socket_t peer(*context, zmq::socket_type::dealer);
     peer.set(zmq::sockopt::linger, 0);
     peer.connect(endpoint);
