@@ -25,6 +25,9 @@ struct Event {
 
 class Stream;
 
+// Every system message: exclusive data, system common and real-time.
+inline constexpr uint32_t kFilterSystem = 0xFFFFu;
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -39,6 +42,10 @@ public:
     virtual Stream* OpenInput(int id) = 0;
     virtual Stream* OpenOutput(int id) = 0;
     virtual void Close(Stream* stream) = 0;
+    // Drops on an open input every message of the kinds in mask before it is read:
+    // bit (status & 0x0F) for a system status (0xF0 .. 0xFF), bit 0x10 + (status >> 4)
+    // for a channel message. False when the stream takes no filter. UI thread.
+    virtual bool SetFilter(Stream* stream, uint32_t mask) = 0;
     // Up to max events into events; a negative answer is an error. The audio
     // thread; real-time safe.
     virtual int Read(Stream* stream, Event* events, int max) = 0;

@@ -8,7 +8,8 @@
 namespace Platform::Midi {
 
 // A backend whose ports and pending events a test writes. Reads take the oldest
-// pending events of the port the stream was opened on.
+// pending events of the port the stream was opened on, less what its filter drops
+// (with exclusive data filtered, the data-only events that continue it too).
 class ScriptedBackend final : public Backend {
 public:
     struct Port {
@@ -16,6 +17,7 @@ public:
         std::deque<Event> pending;
         int opened = 0;
         bool refuseOpen = false;
+        uint32_t filter = 0;
     };
 
     bool Initialize() override { return ++initialized, true; }
@@ -25,6 +27,7 @@ public:
     Stream* OpenInput(int id) override { return Open(id); }
     Stream* OpenOutput(int id) override { return Open(id); }
     void Close(Stream* stream) override;
+    bool SetFilter(Stream* stream, uint32_t mask) override;
     int Read(Stream* stream, Event* events, int max) override;
 
     std::vector<Port> ports;

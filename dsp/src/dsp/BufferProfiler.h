@@ -23,6 +23,8 @@ public:
 
     void StartBuffer(uint32_t /*samples*/, bool /*startClock*/ = true) KV_REALTIME {}
     void EndBuffer() KV_REALTIME {}
+    // A dropout the driver reported, counted like one the profiler measured itself.
+    void FlagDropout() KV_REALTIME {}
 
     const String& GetName() const { return name_; }
     uint32_t GetGroup() const { return group_; }

@@ -29,6 +29,7 @@ public:
     Platform::Midi::Stream* OpenInput(int id) override { return reinterpret_cast<Platform::Midi::Stream*>(&left[id]); }
     Platform::Midi::Stream* OpenOutput(int) override { return nullptr; }
     void Close(Platform::Midi::Stream*) override {}
+    bool SetFilter(Platform::Midi::Stream*, uint32_t) override { return true; }
     int Read(Platform::Midi::Stream* stream, Platform::Midi::Event* events, int max) override
     {
         int& pending = *reinterpret_cast<int*>(stream);

@@ -101,6 +101,32 @@ TEST_F(MidiFixture, ReadersOfOneBlockShareOneBatch)
     EXPECT_EQ(a.size(), 3u);
 }
 
+TEST_F(MidiFixture, OpenInputsDropSystemMessagesAtThePort)
+{
+    auto pool = MakePool(false);
+    ASSERT_TRUE(pool->SetMidiInputOpen(1, true));
+    ASSERT_TRUE(pool->SetMidiOutputOpen(0, true));
+    EXPECT_EQ(midi->ports[0].filter, 0u) << "outputs take no filter";
+    EXPECT_EQ(midi->ports[1].filter, Platform::Midi::kFilterSystem);
+    midi->ports[1].pending = {
+        {0x007F7EF0u, 0}, // exclusive data begins
+        {0x00F70102u, 0}, // and goes on without a status
+        {0x000000F8u, 0}, // clock
+        {0x00000AF3u, 0}, // song select
+        {0x00643C92u, 0}, // note on, channel 3
+        {0x000000FEu, 0}, // active sensing
+        {0x00002AB0u, 0}, // controller
+    };
+    std::vector<Velmar::MIDIEventRecord> events;
+    events.reserve(1024);
+    int reader = 0;
+    pool->GetMidiInput(1)->ReadEvents(events, &reader);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].status, 0x90);
+    EXPECT_EQ(events[0].channel, 2);
+    EXPECT_EQ(events[1].status, 0xB0);
+}
+
 struct FakeModule : Velmar::DriverBridge::DriverModule {
     std::vector<AudioDeviceInfo> entries;
     int created = 0;

@@ -163,6 +163,28 @@ TEST_F(EngineFixture, FailedStartClosesAndStartsAgain)
     EXPECT_EQ(script.state, Velmar::DriverBridge::Closed);
 }
 
+TEST_F(EngineFixture, ADeviceThatFailsOnItsOwnIsStoppedAndItsReasonKept)
+{
+    StartOrFail();
+    script.dropouts = 3;
+    engine.Service();
+    EXPECT_EQ(engine.GetState(), Velmar::Running) << "dropouts alone do not stop";
+    EXPECT_TRUE(engine.GetAudioDeviceError().IsEmpty());
+
+    script.failure = "the audio server went away";
+    engine.Service();
+    EXPECT_EQ(engine.GetState(), Velmar::Stopped);
+    EXPECT_EQ(script.state, Velmar::DriverBridge::Closed);
+    EXPECT_EQ(engine.GetAudioDeviceError(), "The audio device stopped: the audio server went away");
+    // The device keeps its reason; a stopped engine reports it once and keeps it.
+    engine.Service();
+    EXPECT_EQ(engine.GetAudioDeviceError(), "The audio device stopped: the audio server went away");
+
+    script.failure = String();
+    StartOrFail();
+    EXPECT_TRUE(engine.GetAudioDeviceError().IsEmpty());
+}
+
 TEST_F(EngineFixture, OutputsDisabledLeavesDeviceBuffersAlone)
 {
     engine.SetOutputsDisabled(true);

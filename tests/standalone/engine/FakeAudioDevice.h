@@ -2,6 +2,7 @@
 // A device of no driver model: it opens at a rate the test chooses and, on request,
 // calls the engine's callback from a thread of its own for a number of blocks.
 
+#include "standalone/devices/DeviceHealth.h"
 #include "standalone/devices/DevicePool.h"
 
 #include <functional>
@@ -27,9 +28,12 @@ struct FakeDeviceScript {
     int opens = 0;
     int closes = 0;
     Velmar::DriverBridge::DeviceState state = Velmar::DriverBridge::Closed;
+    // What the device reports of itself.
+    uint64_t dropouts = 0;
+    String failure;
 };
 
-class FakeAudioDevice : public Velmar::DriverBridge::Device {
+class FakeAudioDevice : public Velmar::DriverBridge::Device, public Velmar::DriverBridge::DeviceHealth {
 public:
     explicit FakeAudioDevice(FakeDeviceScript& script) : script_(script) {}
 
@@ -84,6 +88,8 @@ public:
         script_.state = Velmar::DriverBridge::Closed;
     }
     void ShowControlPanel() override {}
+    uint64_t GetDropoutCount() override { return script_.dropouts; }
+    String GetFailure() override { return script_.failure; }
 
     // Runs blocks on the device's own thread and waits for them. Before each block,
     // fill sets the inputs and outputs; after it, check sees them (both on that thread).

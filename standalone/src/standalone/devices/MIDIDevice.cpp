@@ -21,6 +21,10 @@ bool MIDIDevice::Open()
     if (stream_)
         return false;
     stream_ = isInput_ ? backend_.OpenInput(portId_) : backend_.OpenOutput(portId_);
+    // Only channel messages reach the synthesizer; system bytes would be packed as if
+    // they were some channel's.
+    if (stream_ && isInput_)
+        backend_.SetFilter(stream_, Platform::Midi::kFilterSystem);
     return stream_ != nullptr;
 }
 

@@ -1,5 +1,8 @@
 #include "standalone/engine/Engine.h"
 
+#include "standalone/devices/DeviceHealth.h"
+#include "standalone/devices/DriverModules.h"
+
 #include "kvbase/util/DenormalGuard.h"
 #include "platform/os/Clock.h"
 #include "platform/os/ThreadPriority.h"
@@ -54,6 +57,10 @@ Engine::Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audi
     if (channelCount_ > kMaxChannels)
         return;
     pool_ = std::make_unique<DevicePool>(this, audioEnabled, midiEnabled, includeNetworkDevice, std::move(midi));
+    if (DriverBridge::DriverBridge* bridge = pool_->GetDriverBridge()) {
+        DriverBridge::RegisterDriverModules(*bridge);
+        pool_->RefreshDevices();
+    }
     uiPipe_ = std::make_unique<Atomic::CommandPipe>("Velmar::Engine-UI", this, kPipeEntries, kHoldLimitMs, &major_,
                                                     &uiMark_, &audioMark_);
     diskPipe_ = std::make_unique<Atomic::CommandPipe>("Velmar::Engine-DiskReader", this, kPipeEntries, kHoldLimitMs,
@@ -166,6 +173,7 @@ bool Engine::Start(String& error)
     }
     if (!device) {
         state_ = Running;
+        deviceError_ = String();
         return true;
     }
     if (playing_)
@@ -177,6 +185,7 @@ bool Engine::Start(String& error)
         return false;
     }
     state_ = Running;
+    deviceError_ = String();
     return true;
 }
 
@@ -226,6 +235,8 @@ void Engine::Service()
     if (!device)
         return;
     device->Service();
+    if (CheckDeviceHealth(*device))
+        return;
     const checked_value<float> required = device->GetRequiredSampleRate();
     const bool rateChanged = required && !(required == deviceRate_);
     const bool blockChanged = device->GetState() == DriverBridge::Running && device->GetBlockSize() != blockSize_;
@@ -238,6 +249,28 @@ void Engine::Service()
     if (deviceRate_)
         profiler_.SetSamplingRate(*deviceRate_);
     UpdateResampler();
+}
+
+// Dropouts the driver counted reach the profiler; a device that failed on its own
+// (its server or card went away) is stopped, and the reason kept for the settings page.
+bool Engine::CheckDeviceHealth(DriverBridge::Device& device)
+{
+    auto* health = dynamic_cast<DriverBridge::DeviceHealth*>(&device);
+    if (!health)
+        return false;
+    const uint64_t dropouts = health->GetDropoutCount();
+    if (dropouts != seenDropouts_) {
+        seenDropouts_ = dropouts;
+        profiler_.FlagDropout();
+    }
+    if (state_ == Stopped)
+        return false;
+    const String failure = health->GetFailure();
+    if (failure.IsEmpty())
+        return false;
+    deviceError_ = String("The audio device stopped: %1").Arg(failure);
+    Stop();
+    return true;
 }
 
 void Engine::UpdateResampler()

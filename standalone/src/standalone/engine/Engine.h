@@ -127,6 +127,7 @@ public:
     void SetTestToneOn(bool on) override;
     void SetTestToneSignal(uint32_t kind, float levelDb, float frequency) override;
     bool IsRecordingOutput() override { return false; }
+    String GetAudioDeviceError() override { return deviceError_; }
     uint32_t GetChannelCount() const { return channelCount_; }
 
     // DevicePoolEngine, UI thread.
@@ -201,6 +202,8 @@ private:
     void PrepareBuffers(uint32_t maxFrames);
     void AllocateChannelBuffers();
     void StopFirst();
+    // True when it stopped the engine.
+    bool CheckDeviceHealth(DriverBridge::Device& device);
     void CloseAll();
     void SilenceOutputs(uint32_t frames, float** outputs) KV_REALTIME;
     void RenderDirect(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick, bool firstBlock) KV_REALTIME;
@@ -239,6 +242,8 @@ private:
     uint32_t channelCount_;
     EngineState state_ = Stopped;
     checked_value<uint32_t> lastDeviceResult_;
+    String deviceError_;
+    uint64_t seenDropouts_ = 0;
 
     uint64_t playPosition_ = 0;
     std::atomic<int32_t> pendingPlayChanges_{0};

@@ -56,6 +56,9 @@ public:
     virtual void SetTestToneOn(bool on) = 0;
     virtual void SetTestToneSignal(uint32_t kind, float levelDb, float frequency) = 0;
     virtual bool IsRecordingOutput() = 0;
+    // "The audio device stopped: %1" when the device failed on its own and the
+    // engine stopped it; empty otherwise. Cleared by the next successful Start.
+    virtual String GetAudioDeviceError() = 0;
 };
 
 } // namespace Velmar

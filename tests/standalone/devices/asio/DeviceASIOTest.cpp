@@ -2,12 +2,15 @@
 #include "standalone/devices/asio/DriverBridgeASIO.h"
 #include "standalone/devices/DevicePool.h"
 #include "standalone/devices/DriverModules.h"
+#include "standalone/engine/Engine.h"
+#include "standalone/engine/PluginInsertCommand.h"
 
 #include "platform/audio/JackClient.h"
 #include "platform/midi/ScriptedMidi.h"
 
 #include "standalone/devices/JackServer.h"
 #include "standalone/devices/ToneEngine.h"
+#include "standalone/engine/TestPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +220,7 @@ TEST_F(DeviceASIOTest, ABlockSizeChangeReopensAtTheNewSize)
         device.Service();
         return device.GetBlockSize() == 512u && engine_.LastFrames() == 512u;
     }));
-    EXPECT_EQ(device.GetState(), Running);
+    EXPECT_EQ(device.GetState(), DeviceState::Running);
 }
 
 TEST_F(DeviceASIOTest, AServerKilledMidStreamLeavesAClosedDeviceAndItsReason)
@@ -234,4 +237,44 @@ TEST_F(DeviceASIOTest, AServerKilledMidStreamLeavesAClosedDeviceAndItsReason)
     }));
     EXPECT_EQ(device.GetFailure(), "the audio server went away");
     EXPECT_EQ(device.Start(), NotOpen);
+}
+
+// The whole path: the engine at its own rate of 44100 on the 48 kHz server, a
+// feeder client's constant reaching a plug-in in chain 2 through both converters,
+// and the server's death reported by the engine's service.
+TEST_F(DeviceASIOTest, TheEngineHearsAFeederInChainTwoAndReportsTheServerGone)
+{
+    ElementHostImpl host;
+    bool ok = false;
+    Engine engine(2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>());
+    ASSERT_TRUE(ok);
+    engine.GetDevicePool()->SelectDevice(DriverASIO, 0u, 0u);
+    ASSERT_NE(engine.GetDevicePool()->GetCurrentDevice(), nullptr);
+    engine.SetSampleRate(44100.0);
+    engine.SetInputChannelCount(1);
+    auto* monitor = new EngineTest::TestPlugin(0);
+    std::atomic<float> seen{0.0f};
+    monitor->body = [&](uint32_t frames, uint32_t, float** buffers) { seen = buffers[0][frames - 1]; };
+    engine.GetUIPipe()->PostToHigh(new PluginInsertCommand(PluginInsertCommand::Insert, 0, false, monitor, 0, false, 2));
+    engine.GetUIPipe()->ProcessLow();
+    String error;
+    ASSERT_TRUE(engine.Start(error)) << error.CStr();
+    EXPECT_TRUE(engine.HasConverter());
+
+    auto* device = dynamic_cast<DeviceASIO*>(engine.GetDevicePool()->GetCurrentDevice());
+    ASSERT_NE(device, nullptr);
+    {
+        // Gone before the server: the library cannot deactivate a client of a dead server.
+        Probe feeder("vesk-feeder", false, 0.5f);
+        ASSERT_TRUE(feeder.Ok());
+        ASSERT_TRUE(feeder.ConnectTo(device->GetClientName() + ":in_1"));
+        EXPECT_TRUE(WaitFor([&] { return std::fabs(seen.load() - 0.5f) < 0.01f; })) << seen.load();
+    }
+
+    server_.Kill(SIGKILL);
+    ASSERT_TRUE(WaitFor([&] {
+        engine.Service();
+        return engine.GetState() == Velmar::Stopped;
+    }));
+    EXPECT_EQ(engine.GetAudioDeviceError(), "The audio device stopped: the audio server went away");
 }

@@ -2,32 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <msgpack.hpp>
+#include "standalone/devices/zmq/PeerMessages.h"
 
 using namespace Velmar::DriverBridge::ZMQ;
+using TestSupport::PackAudioRequest;
+using TestSupport::PackConnect;
 
 namespace {
-
-Bytes Pack(const std::string& name, double rate, uint32_t channels)
-{
-    msgpack::sbuffer buffer;
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
-    packer.pack_array(3);
-    packer.pack(name);
-    packer.pack_double(rate); // a whole number comes out as an integer, others as float 64
-    packer.pack(channels);
-    return Bytes(buffer.data(), buffer.data() + buffer.size());
-}
-
-Bytes PackRequest(uint32_t blocks, double time)
-{
-    msgpack::sbuffer buffer;
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
-    packer.pack_array(2);
-    packer.pack(blocks);
-    packer.pack_double(time);
-    return Bytes(buffer.data(), buffer.data() + buffer.size());
-}
 
 const Bytes kFirst = {'A'};
 const Bytes kSecond = {'B'};
@@ -46,7 +27,7 @@ TEST(PeerSessionTest, ConnectAcceptsOnlyTheListedRanges)
     };
     for (const Case& c : cases) {
         PeerSession session;
-        const PeerReply reply = session.Handle(kFirst, "CONNECT_REQUEST", Pack("peer", c.rate, c.channels), 1.0);
+        const PeerReply reply = session.Handle(kFirst, "CONNECT_REQUEST", PackConnect("peer", c.rate, c.channels), 1.0);
         EXPECT_EQ(reply.kind, c.accepted ? PeerReply::ConnectOk : PeerReply::Empty) << c.channels << " " << c.rate;
         EXPECT_EQ(session.IsConnected(), c.accepted);
         if (c.accepted) {
@@ -58,17 +39,17 @@ TEST(PeerSessionTest, ConnectAcceptsOnlyTheListedRanges)
 TEST(PeerSessionTest, ASilentPeerIsTakenOverAfterTwoSeconds)
 {
     PeerSession session;
-    ASSERT_EQ(session.Handle(kFirst, "CONNECT_REQUEST", Pack("first", 48000.0, 2), 10.0).kind, PeerReply::ConnectOk);
-    const PeerReply busy = session.Handle(kSecond, "CONNECT_REQUEST", Pack("second", 44100.0, 1), 11.9);
+    ASSERT_EQ(session.Handle(kFirst, "CONNECT_REQUEST", PackConnect("first", 48000.0, 2), 10.0).kind, PeerReply::ConnectOk);
+    const PeerReply busy = session.Handle(kSecond, "CONNECT_REQUEST", PackConnect("second", 44100.0, 1), 11.9);
     EXPECT_EQ(busy.kind, PeerReply::ConnectBusy);
     EXPECT_EQ(busy.payload, PeerSession::EncodeName("first"));
-    EXPECT_EQ(session.Handle(kSecond, "SINK_REQUEST_AUDIO", PackRequest(1, 0.0), 11.95).kind, PeerReply::SinkReset);
-    EXPECT_EQ(session.Handle(kSecond, "CONNECT_REQUEST", Pack("second", 44100.0, 1), 12.0).kind,
+    EXPECT_EQ(session.Handle(kSecond, "SINK_REQUEST_AUDIO", PackAudioRequest(1, 0.0), 11.95).kind, PeerReply::SinkReset);
+    EXPECT_EQ(session.Handle(kSecond, "CONNECT_REQUEST", PackConnect("second", 44100.0, 1), 12.0).kind,
               PeerReply::ConnectOk);
     EXPECT_EQ(session.GetName(), "second");
     EXPECT_EQ(session.GetChannelCount(), 1u);
     // The same peer again replaces its own settings.
-    EXPECT_EQ(session.Handle(kSecond, "CONNECT_REQUEST", Pack("again", 96000.0, 4), 12.1).kind,
+    EXPECT_EQ(session.Handle(kSecond, "CONNECT_REQUEST", PackConnect("again", 96000.0, 4), 12.1).kind,
               PeerReply::ConnectOk);
     EXPECT_EQ(session.GetSampleRate(), 96000.0);
 }
@@ -76,13 +57,13 @@ TEST(PeerSessionTest, ASilentPeerIsTakenOverAfterTwoSeconds)
 TEST(PeerSessionTest, AudioRequestsAreBoundedAndCheckedPayloadsOnly)
 {
     PeerSession session;
-    ASSERT_EQ(session.Handle(kFirst, "CONNECT_REQUEST", Pack("p", 48000.0, 2), 0.0).kind, PeerReply::ConnectOk);
-    const PeerReply three = session.Handle(kFirst, "SINK_REQUEST_AUDIO", PackRequest(3, 5.0), 0.5);
+    ASSERT_EQ(session.Handle(kFirst, "CONNECT_REQUEST", PackConnect("p", 48000.0, 2), 0.0).kind, PeerReply::ConnectOk);
+    const PeerReply three = session.Handle(kFirst, "SINK_REQUEST_AUDIO", PackAudioRequest(3, 5.0), 0.5);
     EXPECT_EQ(three.kind, PeerReply::SinkAudio);
     EXPECT_EQ(three.blocks, 3u);
     EXPECT_EQ(three.firstBlockTime, 5.0);
-    EXPECT_EQ(session.Handle(kFirst, "SINK_REQUEST_AUDIO", PackRequest(32, 0.0), 0.5).kind, PeerReply::SinkAudio);
-    EXPECT_EQ(session.Handle(kFirst, "SINK_REQUEST_AUDIO", PackRequest(33, 0.0), 0.5).kind, PeerReply::Empty);
+    EXPECT_EQ(session.Handle(kFirst, "SINK_REQUEST_AUDIO", PackAudioRequest(32, 0.0), 0.5).kind, PeerReply::SinkAudio);
+    EXPECT_EQ(session.Handle(kFirst, "SINK_REQUEST_AUDIO", PackAudioRequest(33, 0.0), 0.5).kind, PeerReply::Empty);
     const Bytes malformed[] = {
         {},                                   // nothing
         {0xC1},                               // never used
