@@ -5,7 +5,11 @@
 
 #include "support/TestHive.h"
 
+#include "plugincore/Plugin.h"
 #include "plugincore/PluginDispatcher.h"
+#include "plugincore/TransformBase.h"
+
+#include "dsp/DSPSet.h"
 #include "plugincore/PluginRecords.h"
 
 #include "kvbase/util/ResourceManager.h"
@@ -105,6 +109,24 @@ public:
         std::vector<uint8_t> bytes(State(kStateSize).size);
         const KvStateRecord write = State(kStateWriteFull, &bytes);
         return write.failed ? std::vector<uint8_t>() : bytes;
+    }
+
+    Plugin& Instance() { return *dynamic_cast<Plugin*>(static_cast<PluginCore*>(slot)); }
+
+    // Moves every float parameter of every element away from where it is; returns how many moved.
+    int ChangeFloatParameters()
+    {
+        int changed = 0;
+        for (const auto& [name, element] : Instance().GetTransform()->GetDSPSet()->GetElements()) {
+            for (const auto& [param, handle] : element->GetParamMap()) {
+                const DSP::ElementParamValue value = element->GetParamValue(1, param);
+                if (const float* f = std::get_if<float>(&value)) {
+                    element->SetParamValue(1, param, DSP::ElementParamValue(*f * 0.5f + 0.125f));
+                    changed += element->GetParamValue(1, param) != value;
+                }
+            }
+        }
+        return changed;
     }
 
     std::vector<HostCall> TakeCalls()
