@@ -1,7 +1,6 @@
 #include "plugincore/HostInformation.h"
 
 #include "plugincore/PluginDefinition.h"
-#include "plugincore/PluginFactory.h"
 
 #include <cstring>
 
@@ -93,18 +92,4 @@ void WriteHostInformation(const PluginDefinition& d, uint8_t* info)
     PutInt(info, 6624, d.GetHostValue10());
     PutInt(info, 6628, d.GetHostValue11());
     PutText(info, 6632, 1024, d.GetDebugMapPath());
-}
-
-int32_t FillPluginInfo(const KvInfoRequest* request)
-{
-    if (request == nullptr)
-        return kPluginNoRecord;
-    // The caller's record is not ours to write: terminate a copy.
-    KvHostRecord host = request->host;
-    host.options[sizeof host.options - 1] = '\0';
-    const PluginDefinition* definition = GetPluginDefinition(&host);
-    if (request->info == nullptr)
-        return kPluginNoRecord;
-    WriteHostInformation(*definition, static_cast<uint8_t*>(request->info));
-    return kPluginOk;
 }

@@ -16,6 +16,3 @@ void CopyTextField(char* field, size_t size, const String& text);
 // Writes the definition into the 7656-byte information record; ranges the record does not
 // define stay as they were. Any thread; takes no lock.
 void WriteHostInformation(const PluginDefinition& definition, uint8_t* info);
-
-// Opcode 0: 5 for a null argument or information pointer, else 0.
-int32_t FillPluginInfo(const KvInfoRequest* request);

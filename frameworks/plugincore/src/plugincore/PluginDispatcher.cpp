@@ -18,6 +18,21 @@ enum class Side { Either, Processing, UI, Any };
 // The record's text up to its first NUL and never past the field.
 String FieldText(const char* field, size_t size) { return String(field, static_cast<unsigned>(strnlen(field, size))); }
 
+// Opcode 0: 5 for a null argument or information pointer, else 0.
+int32_t FillPluginInfo(const KvInfoRequest* request)
+{
+    if (request == nullptr)
+        return kPluginNoRecord;
+    // The caller's record is not ours to write: terminate a copy.
+    KvHostRecord host = request->host;
+    host.options[sizeof host.options - 1] = '\0';
+    const PluginDefinition* definition = GetPluginDefinition(&host);
+    if (request->info == nullptr)
+        return kPluginNoRecord;
+    WriteHostInformation(*definition, static_cast<uint8_t*>(request->info));
+    return kPluginOk;
+}
+
 int32_t CreateInstance(const KvCreationRecord& record)
 {
     if (record.instanceSlot == nullptr)
