@@ -21,7 +21,9 @@ class PluginLibraryRealTimeTest : public ::testing::Test, private TestHive::Priv
 protected:
     void SetUp() override
     {
-        library = dlopen(KV_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        // The FFT backend the library loads keeps process-wide plans that only process exit
+        // releases: the code stays mapped after dlclose so they stay owned.
+        library = dlopen(KV_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(library, nullptr) << dlerror();
         entry = reinterpret_cast<PluginCoreCallbackFn>(dlsym(library, "PluginCoreCallback"));
         ASSERT_NE(entry, nullptr);
