@@ -259,9 +259,11 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint32_t index, void* instance,
     if (opcode == 37)
         return core->QueryInstanceInfo(*static_cast<KvInstanceInfoRecord*>(arguments));
     ThreadController& locks = core->GetThreadController();
-    // Both locks, processing first, for the UI-side calls that reach the processing side.
+    // Both locks, processing first, for the UI-side calls that reach the processing side
+    // (a restore changes what the elements process).
     std::optional<Atomic::ScopedLock> first;
-    if (index == 1 && (opcode == 17 || opcode == 20))
+    const bool restore = opcode == 31 && static_cast<const KvStateRecord*>(arguments)->subOperation == kStateRestore;
+    if (index == 1 && (opcode == 17 || opcode == 20 || restore))
         first.emplace(locks.GetProcessingLock());
     // The processing lock is the one wait the audio side allows itself.
     std::optional<Atomic::ScopedLock> lock;

@@ -167,6 +167,23 @@ TEST_F(PluginInstanceTest, TheStreamPositionCountsFramesAndSettlesToZero)
     EXPECT_EQ(Instance().GetStreamPosition(), 0);
 }
 
+TEST_F(PluginInstanceTest, TheTwoLocksAndTheCapture)
+{
+    ASSERT_EQ(Create(), kPluginOk);
+    ThreadController& locks = Instance().GetThreadController();
+    EXPECT_EQ(locks.GetLock(0).Name(), "PluginCore Processing CritSec");
+    EXPECT_EQ(locks.GetLock(7).Name(), "PluginCore Processing CritSec");
+    EXPECT_EQ(locks.GetLock(1).Name(), "PluginCore UI CritSec");
+    EXPECT_EQ(&Instance().GetProcessingLock(), &locks.GetProcessingLock());
+
+    uint32_t position = 9, capacity = 0, count = 9;
+    KvDiagnosticRecord record{&position, &capacity, &count, nullptr, 5, 5};
+    EXPECT_EQ(Call(2, 1, slot, &record), kPluginOk);
+    EXPECT_EQ(position, 0u);
+    EXPECT_EQ(capacity, 200u);
+    EXPECT_EQ(count, 0u);
+}
+
 TEST_F(PluginInstanceTest, UICodeTellsTheHostAndStopsAfterTeardown)
 {
     ASSERT_EQ(Create(), kPluginOk);
