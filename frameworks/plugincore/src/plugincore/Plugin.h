@@ -57,20 +57,25 @@ public:
     void OnParameterBeginEdit(DSP::Element* element, const String& parameter) override;
     void OnParameterEndEdit(DSP::Element* element, const String& parameter) override;
     void OnParameterChanged(DSP::Element* element, const String& parameter) override;
+    // Around host calls; the calling thread.
     void EnterHostCall() override;
     void LeaveHostCall() override;
+    // Either side, under its lock.
     void Start() override;
     void Stop() override;
     void GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32_t* count, uint32_t* buffer,
                               uint32_t& firstMark, uint32_t& secondMark) override;
     int32_t HandleParameterCall(uint32_t opcode, uint32_t side, void* record) override;
     void ReportEditorWindows(void* record) override;
+    // Both locks, processing first; not real-time safe.
     int32_t Reconfigure(uint32_t index, float sampleRate, int32_t channelFormat) override;
     int32_t Reinitialize() override;
     uint32_t GetLatency(uint32_t side) override;
     uint32_t ResetAndGetLatency(uint32_t side) override;
     void SetActive(uint32_t side, bool active, bool keepRunningState) override;
+    // Audio side, under the processing lock.
     void onSettle() override;
+    // Audio thread under the processing lock; real-time safe.
     void ProcessBlock(uint32_t frames, float** channels, KvTransport* transport, bool hostBlockFlag, bool offline,
                       uint32_t auxCount, float** const* auxChannels, const uint32_t* auxCounts) override KV_REALTIME;
     void BeginBlock(uint32_t value, void* data) override;
@@ -80,6 +85,7 @@ public:
     void HostExtension25(float value) override;
     void HostExtension26() override;
     bool HostExtension27(KvExtension27Record& record) override;
+    // UI side, under the UI lock.
     int32_t HandleEditorCall(KvEditorRecord& record) override;
     bool HandleKeyEvent(KvKeyRecord& record) override;
     bool HandleMouseEvent(KvMouseRecord& record) override;
@@ -88,6 +94,7 @@ public:
     int32_t HostExtension36(void* record) override;
     int32_t HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, uint64_t second) override;
     bool HostExtension32(uint32_t first, uint32_t second) override;
+    // No lock held; any thread the host calls on.
     int32_t QueryInstanceInfo(KvInstanceInfoRecord& record) override;
 
     // Instance operations offered to code that holds a Plugin.
@@ -95,7 +102,7 @@ public:
     virtual int32_t CallHost14(bool flag, uint32_t value);
     virtual int32_t CallHost3();
 
-    // ElementHost.
+    // ElementHost: each answers on the thread the landed interface names (see ElementHost.h).
     void ReserveScratch(uint32_t bytes) override;
     void* AllocateScratch(uint32_t bytes) override;
     void ReleaseScratch(void* block, uint32_t bytes) override;
@@ -144,9 +151,11 @@ public:
 
     // The UI timer's tick. UI thread, inside the code token.
     void OnUITimer();
+    // The side's own thread (side 0 audio, side 1 UI).
     void UpdateLatency(uint32_t side, bool notify);
     void SettlePendingLatency(uint32_t side);
-    // False when the state could not be carried across the change.
+    // False when the state could not be carried across the change. Takes both locks,
+    // processing first; not real-time safe.
     bool ApplyFormat(float sampleRate, int32_t channelFormat, bool force);
 
     // Opcode 7, before the locks are taken and released once.
