@@ -2,6 +2,7 @@
 
 #include "plugincore/HostInformation.h"
 #include "plugincore/Plugin.h"
+#include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
 #include "plugincore/PluginUICodeToken.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,45 @@ void DestroyInstance(PluginCore* core)
     }
     plugin->DeleteUITimer();
     delete plugin;
+}
+
+// Opcode 33: the definition's host list. The caller's buffers must hold the whole answer.
+int32_t QueryDefinition(const PluginDefinition& d, KvDefinitionQuery& q)
+{
+    const auto index = static_cast<int32_t>(q.index);
+    switch (q.subOperation) {
+    case 0:
+        q.count = static_cast<uint32_t>(d.GetHostListCount());
+        return kPluginOk;
+    case 1:
+        q.value = d.GetHostListValue(index);
+        return kPluginOk;
+    case 2:
+        q.value = d.GetHostListValue2(index);
+        return kPluginOk;
+    case 3: {
+        if (q.text == nullptr || q.bytes == nullptr)
+            return kPluginNoRecord;
+        String name;
+        std::vector<uint8_t> bytes;
+        d.GetHostListEntry(index, name, bytes);
+        std::memcpy(q.text, name.CStr(), name.Length() + 1);
+        std::copy(bytes.begin(), bytes.end(), q.bytes);
+        return kPluginOk;
+    }
+    case 4:
+        q.value = d.GetHostListCurrent();
+        return kPluginOk;
+    case 5: {
+        if (q.text == nullptr)
+            return kPluginNoRecord;
+        const String name = d.GetHostListName();
+        std::memcpy(q.text, name.CStr(), name.Length() + 1);
+        return kPluginOk;
+    }
+    default:
+        return kPluginUnsupported;
+    }
 }
 
 int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
@@ -180,7 +221,7 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
         return kPluginOk;
     }
     case 33:
-        return kPluginUnsupported;
+        return QueryDefinition(core.GetDefinition(), *static_cast<KvDefinitionQuery*>(args));
     case 34:
         *static_cast<uint32_t*>(args) = 0;
         return core.HostExtension34(args);

@@ -249,6 +249,39 @@ TEST_F(PluginDispatcherTest, WithoutAnEditor)
     EXPECT_EQ(key.handled, 0u);
 }
 
+TEST_F(PluginDispatcherTest, DefinitionQueriesAnswerTheEmptyHostList)
+{
+    char text[8];
+    uint8_t bytes[4];
+    const struct {
+        uint32_t subOperation;
+        bool buffers;
+        int32_t status;
+    } cases[] = {{0, false, kPluginOk}, {1, false, kPluginOk}, {2, false, kPluginOk}, {3, false, kPluginNoRecord},
+                 {3, true, kPluginOk},  {4, false, kPluginOk}, {5, false, kPluginNoRecord}, {5, true, kPluginOk},
+                 {6, true, kPluginUnsupported}};
+    for (const auto& c : cases) {
+        std::memset(text, 'x', sizeof text);
+        KvDefinitionQuery query{};
+        query.subOperation = c.subOperation;
+        query.count = 9;
+        query.value = 9;
+        if (c.buffers) {
+            query.text = text;
+            query.bytes = bytes;
+        }
+        EXPECT_EQ(Call(33, 0, slot, &query), c.status) << c.subOperation;
+        if (c.status != kPluginOk)
+            continue;
+        if (c.subOperation == 0)
+            EXPECT_EQ(query.count, 0u);
+        else if (c.subOperation == 3 || c.subOperation == 5)
+            EXPECT_EQ(text[0], '\0');
+        else
+            EXPECT_EQ(query.value, 0);
+    }
+}
+
 TEST_F(PluginDispatcherTest, StartAsksTheHostOnceOnTheAudioSide)
 {
     TakeCalls();
