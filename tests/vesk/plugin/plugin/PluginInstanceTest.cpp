@@ -1,5 +1,7 @@
 #include "vesk/plugin/plugin/PluginHostFixture.h"
 
+#include "Canvas/UI/support/HeadlessWindows.h"
+
 #include "plugincore/PluginUICodeToken.h"
 
 #include "kvbase/util/ConfigFile.h"
@@ -182,6 +184,26 @@ TEST_F(PluginInstanceTest, TheTwoLocksAndTheCapture)
     EXPECT_EQ(position, 0u);
     EXPECT_EQ(capacity, 200u);
     EXPECT_EQ(count, 0u);
+}
+
+TEST_F(PluginInstanceTest, TheUITimerTicksEvery100MsInsideTheCodeToken)
+{
+    HeadlessWindows system;
+    ASSERT_EQ(Create(), kPluginOk);
+    TakeCalls();
+    system->Sleep(99);
+    system->PumpPending();
+    EXPECT_TRUE(TakeCalls().empty());
+    system->Sleep(1);
+    system->PumpPending();
+    const std::vector<HostCall> calls = TakeCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].opcode, uint32_t(kHostEnterUI));
+    EXPECT_EQ(calls[1].opcode, uint32_t(kHostLeaveUI));
+    Destroy();
+    system->Sleep(500);
+    system->PumpPending();
+    EXPECT_TRUE(TakeCalls().empty());
 }
 
 TEST_F(PluginInstanceTest, UICodeTellsTheHostAndStopsAfterTeardown)
