@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace {
@@ -291,6 +293,21 @@ TEST_F(PluginDispatcherTest, StartAsksTheHostOnceOnTheAudioSide)
     EXPECT_EQ(calls[0].opcode, uint32_t(kHostStart));
     EXPECT_EQ(calls[0].index, 0u);
     EXPECT_TRUE(Instance().IsStarted());
+}
+
+TEST_F(PluginDispatcherTest, NoExceptionLeavesTheEntryPointAndTheLockIsLeft)
+{
+    void* silent = nullptr;
+    KvCreationRecord record = MakeRecord();
+    record.hostCallback = nullptr;  // calling the host throws inside the instance
+    record.instanceSlot = &silent;
+    ASSERT_EQ(Call(1, 0, nullptr, &record), kPluginOk);
+    EXPECT_EQ(Call(5, 0, silent, nullptr), kPluginUnsupported);
+    // Another thread gets the audio side's lock: the failed call left it.
+    auto other = std::async(std::launch::async, [&] { return Call(3, 0, silent, nullptr); });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(other.get(), kPluginOk);
+    EXPECT_EQ(Call(7, 0, silent, nullptr), kPluginOk);
 }
 
 TEST_F(PluginDispatcherTest, HostFormatTexts)
