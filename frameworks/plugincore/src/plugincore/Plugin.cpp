@@ -1,0 +1,434 @@
+#include "plugincore/Plugin.h"
+
+#include "plugincore/HostInformation.h"
+#include "plugincore/PluginDefinition.h"
+#include "plugincore/PluginFactory.h"
+#include "plugincore/PluginUICodeToken.h"
+#include "plugincore/TransformBase.h"
+
+#include "ui/platform/SimpleTimer.h"
+
+#include "dsp/DSPSet.h"
+#include "dsp/Element.h"
+
+#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/TaskQueue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+String HostTextOf(const String& text) { return text; }
+
+} // namespace
+
+Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& hostText,
+               const KvHostRecord& hostRecord, float sampleRate, int32_t channelFormat, uint32_t /*reserved*/,
+               uint32_t diagnostic)
+    : PluginCore(host, hostReference, HostTextOf(hostText), hostRecord), diagnostics_(diagnostic != 0),
+      sampleRate_(sampleRate), channelFormat_(channelFormat),
+      channelCount_(DSP::ChannelCountForFormat(static_cast<uint32_t>(channelFormat))),
+      scratch_(String("PluginMemoryPool"), 0), fft_(String("PluginFFTPool")),
+      tasks_(std::make_shared<Util::TaskQueue>(true))
+{
+    token_ = std::make_shared<PluginUICodeToken>(GetThreadController().GetSharedUILock(), this);
+    settings_ = std::make_unique<Util::ConfigFile>(GetDefinition().GetSettingsLocation());
+    if (diagnostics_) {
+        capture_.reserve(100000);
+        firstMark_ = 1;
+    }
+    delayCompensation_ = settings_->GetUInt(String("DelayCompensationEnable"), 1) != 0;
+    const int32_t frozen = settings_->GetInt(String("FrozenSystemDelay"), -1);
+    if (frozen >= 0)
+        frozenLatency_ = frozen;
+    BuildChannelPointers();
+    PluginFactory* factory = GetPluginFactory(&GetHostRecord());
+    transform_.reset(factory != nullptr ? factory->CreateTransform(this) : nullptr);
+    if (!transform_)
+        throw std::runtime_error("the instance has no DSP root");
+    RefreshProcessOrder();
+    UpdateLatency(1, false);
+    UpdateLatency(0, false);
+    ComputeFixedStateSize();
+    if (const int32_t interval = GetDefinition().GetTimerInterval(); interval > 0)
+        timer_ = std::make_unique<UI::SimpleTimer>([this] { OnUITimer(); }, static_cast<uint32_t>(interval), false,
+                                                   token_, 0);
+    LoadPersistent();
+    reconfiguring_ = false;
+    diagnostics_ = false;
+}
+
+Plugin::~Plugin()
+{
+    exclusive_ = true;
+    token_->Unlink();
+    StorePersistent();
+    token_.reset();
+    timer_.reset();
+    transform_.reset();
+    capture_.clear();
+    tasks_.reset();
+    posted_.clear();
+    settings_.reset();
+}
+
+void Plugin::DeleteUITimer() { timer_.reset(); }
+
+uint64_t Plugin::Now() const { return clock_ ? clock_() : DSP::MonotonicMilliseconds(); }
+
+DSP::DSPSetBase* Plugin::GetSet() const { return transform_ ? transform_->GetDSPSet() : nullptr; }
+
+std::vector<DSP::Element*> Plugin::Elements() const
+{
+    std::vector<DSP::Element*> elements;
+    if (DSP::DSPSetBase* set = GetSet())
+        for (const auto& [name, element] : set->GetElements())
+            if (element)
+                elements.push_back(element.get());
+    return elements;
+}
+
+void Plugin::StorePersistent()
+{
+    if (DSP::DSPSetBase* set = GetSet())
+        for (const auto& [name, element] : set->GetElements())
+            if (element)
+                DSP::Element::SavePersistentParams(name, *element, *settings_);
+}
+
+void Plugin::LoadPersistent()
+{
+    if (DSP::DSPSetBase* set = GetSet())
+        for (const auto& [name, element] : set->GetElements())
+            if (element)
+                DSP::Element::LoadPersistentParams(name, *element, *settings_);
+}
+
+void Plugin::RefreshProcessOrder() { processOrder_ = Elements(); }
+
+void Plugin::BuildChannelPointers() { channelPointers_.assign(std::max<uint32_t>(channelCount_, 1), nullptr); }
+
+void Plugin::ComputeFixedStateSize()
+{
+    stateSizeFixed_ = false;
+    for (DSP::Element* element : Elements())
+        if (element->HasExtraBytes())
+            return;
+    cachedStateSize_ = GetStateSize();
+    stateSizeFixed_ = true;
+}
+
+// --- host calls and small opcodes ---
+
+void Plugin::EnterHostCall()
+{
+    if (token_)
+        token_->OnEnterHostCall();
+}
+
+void Plugin::LeaveHostCall()
+{
+    if (token_)
+        token_->OnLeaveHostCall();
+}
+
+void Plugin::Start()
+{
+    transform_->OnOpcode5();
+    uint32_t words[3] = {0, 0, 0};
+    if (CallHost(kHostStart, 0, words) == 0)
+        std::copy(std::begin(words), std::end(words), hostStart_);
+    started_ = true;
+}
+
+void Plugin::Stop() { transform_->OnOpcode6(); }
+
+void Plugin::GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32_t* count, uint32_t* buffer,
+                                  uint32_t& firstMark, uint32_t& secondMark)
+{
+    if (position)
+        *position = capturePosition_;
+    if (capacity)
+        *capacity = 200;
+    if (count)
+        *count = static_cast<uint32_t>(capture_.size());
+    firstMark = firstMark_;
+    secondMark = secondMark_;
+    if (buffer != nullptr) {
+        std::copy(capture_.begin(), capture_.end(), buffer);
+        std::vector<uint32_t>().swap(capture_);
+        capturePosition_ = 0;
+    }
+}
+
+int32_t Plugin::HandleParameterCall(uint32_t /*opcode*/, uint32_t /*side*/, void* /*record*/)
+{
+    // The host parameter interface is not part of this library yet.
+    return kPluginUnsupported;
+}
+
+void Plugin::ReportEditorWindows(void* record)
+{
+    const uint32_t zero = 0;
+    std::memcpy(static_cast<uint8_t*>(record) + 12, &zero, 4);
+}
+
+bool Plugin::IsBetweenBlocks()
+{
+    return !processingNow_.load() && !activityCleared_.load() && activity_.IsRunning(Now());
+}
+
+int32_t Plugin::CallHost14(bool flag, uint32_t value) { return CallHost(kHostCall14, flag ? 1 : 0, &value); }
+
+int32_t Plugin::CallHost3() { return CallHost(kHostCall3, 1, nullptr); }
+
+void Plugin::OnParameterBeginEdit(DSP::Element* /*element*/, const String& /*parameter*/) {}
+void Plugin::OnParameterEndEdit(DSP::Element* /*element*/, const String& /*parameter*/) {}
+void Plugin::OnParameterChanged(DSP::Element* /*element*/, const String& /*parameter*/) {}
+
+uint32_t Plugin::HostExtension24(uint32_t value) { return static_cast<uint32_t>(transform_->QueryOpcode24(value)); }
+void Plugin::HostExtension25(float value) { transform_->OnOpcode25(static_cast<intptr_t>(value)); }
+void Plugin::HostExtension26() { transform_->OnOpcode26(); }
+
+bool Plugin::HostExtension27(KvExtension27Record& r)
+{
+    return transform_->QueryOpcode27(r.words[0], r.words[1], r.words[2], r.words[3],
+                                     reinterpret_cast<intptr_t>(&r.byAddress), r.flag != 0, r.last);
+}
+
+bool Plugin::HostExtension32(uint32_t first, uint32_t second) { return transform_->QueryOpcode32(first, second); }
+
+// --- without an editor ---
+
+int32_t Plugin::HandleEditorCall(KvEditorRecord& record)
+{
+    const PluginDefinition& d = GetDefinition();
+    switch (record.subOperation) {
+    case 0:
+        // The factory makes no editor yet: creation fails.
+        return kPluginNoEditor;
+    case 1: case 2: case 3: case 4: case 8: case 9:
+        return kPluginOk;
+    case 5:
+        record.canClose = 1;
+        return kPluginOk;
+    case 6:
+        record.nativeWindow = editorWindow_;
+        return kPluginOk;
+    case 7:
+        record.handled = 0;
+        return kPluginOk;
+    case 10: {
+        auto clamp = [](int32_t value, checked_value<int32_t> low, checked_value<int32_t> high) {
+            float v = static_cast<float>(value);
+            if (low.IsValid())
+                v = std::max(v, static_cast<float>(low.Value()));
+            if (high.IsValid())
+                v = std::min(v, static_cast<float>(high.Value()));
+            return static_cast<int32_t>(v);
+        };
+        record.hostWidth = clamp(record.hostWidth, d.GetMinEditorWidth(), d.GetMaxEditorWidth());
+        record.hostHeight = clamp(record.hostHeight, d.GetMinEditorHeight(), d.GetMaxEditorHeight());
+        return kPluginOk;
+    }
+    case 11:
+        record.canClose = 1;
+        record.outValue = 0;
+        return kPluginOk;
+    default:
+        return kPluginUnsupported;
+    }
+}
+
+bool Plugin::HandleKeyEvent(KvKeyRecord& record)
+{
+    record.handled = 0;
+    return false;
+}
+
+bool Plugin::HandleMouseEvent(KvMouseRecord& record)
+{
+    record.handled = 0;
+    return false;
+}
+
+int32_t Plugin::HostExtension34(void* /*record*/) { return kPluginOk; }
+int32_t Plugin::HostExtension35(void* /*record*/) { return kPluginUnsupported; }
+int32_t Plugin::HostExtension36(void* /*record*/) { return kPluginUnsupported; }
+
+int32_t Plugin::HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, uint64_t second)
+{
+    if (code == 0x8070A002u)
+        return kPluginOk;
+    (void)side;
+    (void)first;
+    (void)second;
+    // Neither the DSP root nor an editor handles host messages in this product.
+    return kPluginUnsupported;
+}
+
+int32_t Plugin::QueryInstanceInfo(KvInstanceInfoRecord& record)
+{
+    const std::vector<DSP::Element*> elements = Elements();
+    switch (record.subOperation) {
+    case 0:
+        record.count = static_cast<uint32_t>(elements.size());
+        return kPluginOk;
+    case 1:
+        if (record.count != elements.size() || record.index >= elements.size())
+            return kPluginUnsupported;
+        CopyTextField(record.name, sizeof record.name, elements[record.index]->GetName());
+        record.handle = reinterpret_cast<uintptr_t>(elements[record.index]);
+        return kPluginOk;
+    case 2: {
+        // Settling runs under the processing lock, so the hook changes under it too.
+        const Atomic::ScopedLock lock(GetThreadController().GetProcessingLock());
+        settleHook_ = record.settleHook;
+        settleUser_ = record.settleUser;
+        transform_->SetElementResetHook(settleHook_ != nullptr ? &Plugin::RunSettleHook : nullptr, this,
+                                        record.settleFullReset != 0);
+        return kPluginOk;
+    }
+    case 3: case 4: case 5:
+        // Drawing diagnostics belong to the toolkit, which has none to set yet.
+        return kPluginOk;
+    default:
+        return kPluginUnsupported;
+    }
+}
+
+void Plugin::RunSettleHook(void* user, DSP::Element* element, bool before)
+{
+    auto* self = static_cast<Plugin*>(user);
+    self->settleHook_(self->settleUser_, element, before ? 1 : 0);
+}
+
+// --- element host ---
+
+void Plugin::ReserveScratch(uint32_t bytes) { scratch_.Reserve(bytes); }
+void* Plugin::AllocateScratch(uint32_t bytes) { return scratch_.Allocate(bytes); }
+void Plugin::ReleaseScratch(void* block, uint32_t bytes) { scratch_.Release(block, bytes); }
+uint32_t Plugin::GetScratchBytesInUse() { return static_cast<uint32_t>(scratch_.GetRunningOffset()); }
+void Plugin::PrepareFFT(uint32_t order) { fft_.Prepare(static_cast<int>(order)); }
+IPP::FFTState_Float* Plugin::GetFFT(uint32_t order) { return fft_.Get(static_cast<int>(order)); }
+uint8_t* Plugin::GetFFTWorkBuffer() { return fft_.GetWorkBuffer(); }
+
+bool Plugin::IsAudioRunning()
+{
+    return processingNow_.load() || (!activityCleared_.load() && activity_.IsRunning(Now()));
+}
+
+Atomic::CriticalSection& Plugin::GetProcessingLock() { return GetThreadController().GetProcessingLock(); }
+
+uint32_t Plugin::IsNotProcessingThread() { return processingNow_.load() && activity_.IsProcessingThread() ? 0 : 1; }
+
+bool Plugin::MayAccessProcessingState()
+{
+    if (processingNow_.load() && activity_.IsProcessingThread())
+        return true;
+    if (lastAudioThread_.load() == std::this_thread::get_id())
+        return true;
+    const int32_t format = GetHostFormat();
+    if (format == 9 || format == 4)
+        return true;
+    return exclusive_.load() || reconfiguring_.load() || !IsAudioRunning();
+}
+
+void Plugin::OnCommandPosted(DSP::Element* element, DSP::DSPCommand* command)
+{
+    if (element != nullptr && command != nullptr)
+        posted_.emplace_back(element, command);
+}
+
+void Plugin::ReleaseCommand(DSP::Element* element, DSP::DSPCommand* command)
+{
+    const auto found = std::find(posted_.begin(), posted_.end(), std::make_pair(element, command));
+    if (found != posted_.end())
+        posted_.erase(found);
+}
+
+uint32_t Plugin::GetMaxBlockSize() { return static_cast<uint32_t>(GetDefinition().GetLargestBlockSize()); }
+
+int64_t Plugin::GetStreamPosition()
+{
+    return transform_ ? static_cast<int64_t>(transform_->GetFallbackPosition()) : 0;
+}
+
+void Plugin::SetSubBlockOffset(uint32_t frames)
+{
+    if (transform_)
+        transform_->SetBlockOffset(frames);
+}
+
+uint32_t Plugin::GetSubBlockOffset() { return transform_ ? static_cast<uint32_t>(transform_->GetBlockOffset()) : 0; }
+
+void Plugin::GetTimeInfo(DSP::HostTimeInfo& info) { transport_.FillTimeInfo(info); }
+
+checked_value<int64_t> Plugin::GetHostSamplePosition() { return transport_.GetHostSamplePosition(); }
+
+void Plugin::BeginEdit(DSP::Element* element, const String& paramName) { OnParameterBeginEdit(element, paramName); }
+void Plugin::EndEdit(DSP::Element* element, const String& paramName) { OnParameterEndEdit(element, paramName); }
+void Plugin::PerformEdit(DSP::Element* element, const String& paramName) { OnParameterChanged(element, paramName); }
+
+void Plugin::GetHostCycle(checked_value<bool>& flag, checked_value<double>& first, checked_value<double>& second)
+{
+    flag = transport_.cycleFlag;
+    first = transport_.cycleFirst;
+    second = transport_.cycleSecond;
+}
+
+void Plugin::GetTimeSignature(checked_value<uint32_t>& numerator, checked_value<uint32_t>& denominator)
+{
+    transport_.GetTimeSignature(numerator, denominator);
+}
+
+void Plugin::CopyTransport(const KvTransport& r)
+{
+    DSP::HostTransport t;
+    t.sampleRate = sampleRate_;
+    t.playState = r.playState;
+    t.tempo = r.tempo;
+    t.timeSignatureNumerator = static_cast<uint32_t>(r.numerator);
+    t.timeSignatureDenominator = static_cast<uint32_t>(r.denominator);
+    if (r.positionValid != 0)
+        t.samplePosition = r.position;
+    if (r.samplesToNextBeatValid != 0)
+        t.framesToNextBeat = r.samplesToNextBeat;
+    if (r.flagEValid != 0)
+        t.cycleFlag = r.flagE != 0;
+    if (r.valueFValid != 0)
+        t.cycleFirst = r.valueF;
+    if (r.valueGValid != 0)
+        t.cycleSecond = r.valueG;
+    if (r.valueAValid != 0)
+        t.valueA = r.valueA;
+    if (r.valueBValid != 0)
+        t.valueB = r.valueB;
+    if (r.valueCValid != 0)
+        t.valueC = r.valueC;
+    if (r.valueDValid != 0)
+        t.valueE = r.valueD;
+    transport_ = t;
+}
+
+// --- history ---
+
+int32_t Plugin::GetHistoryValue() { return GetDefinition().GetHostValue1(); }
+
+String Plugin::GetHistoryFilePath()
+{
+    const PluginDefinition& d = GetDefinition();
+    return String("%1%2/%3/Kv%4.hst")
+        .Arg(Util::SpecialFolders::GetAppData())
+        .Arg(d.GetManufacturerName())
+        .Arg(d.GetShortName())
+        .Arg(d.GetShortName());
+}
+
+void Plugin::OnStateChanged()
+{
+    // Editor notification; without an editor there is no one to tell.
+    editorNotifyPending_ = editorWindow_ != 0;
+}

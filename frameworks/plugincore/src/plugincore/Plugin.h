@@ -1,0 +1,253 @@
+#pragma once
+
+#include "plugincore/HistoryDelegate.h"
+#include "plugincore/PluginCore.h"
+
+#include "dsp/AudioActivity.h"
+#include "dsp/ElementHost.h"
+#include "dsp/HostTransport.h"
+
+#include "kvbase/util/CheckedValue.h"
+#include "kvbase/util/FFTPool.h"
+#include "kvbase/util/ScratchPool.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class PluginUICodeToken;
+
+namespace DSP {
+class DSPSetBase;
+class TransformBase;
+} // namespace DSP
+
+namespace UI {
+class SimpleTimer;
+}
+
+namespace Util {
+class ConfigFile;
+class TaskQueue;
+} // namespace Util
+
+// One instance the host created: the host-facing operations, the element host of its
+// synthesizer and the state source of the undo history. Construction and teardown run on the
+// host thread of opcodes 1 and 7 without locks; the rest as each operation says.
+class Plugin : public PluginCore, public DSP::ElementHost, public Util::HistoryDelegate {
+public:
+    using Clock = std::function<uint64_t()>;
+
+    Plugin(PluginCoreCallbackFn host = nullptr, uint64_t hostReference = 0, const String& hostText = {},
+           const KvHostRecord& hostRecord = {}, float sampleRate = 44100.0f, int32_t channelFormat = 1,
+           uint32_t reserved = 0, uint32_t diagnostic = 0);
+    ~Plugin() override;
+
+    DSP::ElementHost& GetElementHost() { return *this; }
+
+    // PluginCore: state (UI side).
+    uint32_t GetStateSize() override;
+    bool GetState(uint32_t size, void* buffer) override;
+    bool GetFullState(uint32_t size, void* buffer) override;
+    bool SetState(uint32_t size, const void* data) override;
+    bool CompareState(uint32_t size, const void* data, float tolerance, bool& match) override;
+    void OnParameterBeginEdit(DSP::Element* element, const String& parameter) override;
+    void OnParameterEndEdit(DSP::Element* element, const String& parameter) override;
+    void OnParameterChanged(DSP::Element* element, const String& parameter) override;
+    // Around host calls; the calling thread.
+    void EnterHostCall() override;
+    void LeaveHostCall() override;
+    // Either side, under its lock.
+    void Start() override;
+    void Stop() override;
+    void GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32_t* count, uint32_t* buffer,
+                              uint32_t& firstMark, uint32_t& secondMark) override;
+    int32_t HandleParameterCall(uint32_t opcode, uint32_t side, void* record) override;
+    void ReportEditorWindows(void* record) override;
+    // Both locks, processing first; not real-time safe.
+    int32_t Reconfigure(uint32_t index, float sampleRate, int32_t channelFormat) override;
+    int32_t Reinitialize() override;
+    uint32_t GetLatency(uint32_t side) override;
+    uint32_t ResetAndGetLatency(uint32_t side) override;
+    void SetActive(uint32_t side, bool active, bool keepRunningState) override;
+    // Audio side, under the processing lock.
+    void onSettle() override;
+    // Audio thread under the processing lock; real-time safe.
+    void ProcessBlock(uint32_t frames, float** channels, KvTransport* transport, bool hostBlockFlag, bool offline,
+                      uint32_t auxCount, float** const* auxChannels, const uint32_t* auxCounts) override KV_REALTIME;
+    void BeginBlock(uint32_t value, void* data) override;
+    void EndBlock() override;
+    void QueueMIDI(uint32_t count, const uint32_t* events, const uint32_t* offsets) override KV_REALTIME;
+    uint32_t HostExtension24(uint32_t value) override;
+    void HostExtension25(float value) override;
+    void HostExtension26() override;
+    bool HostExtension27(KvExtension27Record& record) override;
+    // UI side, under the UI lock.
+    int32_t HandleEditorCall(KvEditorRecord& record) override;
+    bool HandleKeyEvent(KvKeyRecord& record) override;
+    bool HandleMouseEvent(KvMouseRecord& record) override;
+    int32_t HostExtension34(void* record) override;
+    int32_t HostExtension35(void* record) override;
+    int32_t HostExtension36(void* record) override;
+    int32_t HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, uint64_t second) override;
+    bool HostExtension32(uint32_t first, uint32_t second) override;
+    // No lock held; any thread the host calls on.
+    int32_t QueryInstanceInfo(KvInstanceInfoRecord& record) override;
+
+    // Instance operations offered to code that holds a Plugin.
+    virtual bool IsBetweenBlocks();
+    virtual int32_t CallHost14(bool flag, uint32_t value);
+    virtual int32_t CallHost3();
+
+    // ElementHost: each answers on the thread the landed interface names (see ElementHost.h).
+    void ReserveScratch(uint32_t bytes) override;
+    void* AllocateScratch(uint32_t bytes) override;
+    void ReleaseScratch(void* block, uint32_t bytes) override;
+    uint32_t GetScratchBytesInUse() override;
+    void PrepareFFT(uint32_t order) override;
+    IPP::FFTState_Float* GetFFT(uint32_t order) override;
+    uint8_t* GetFFTWorkBuffer() override;
+    bool IsAudioRunning() override;
+    Atomic::CriticalSection& GetProcessingLock() override;
+    bool GetHostBlockFlagA() override { return hostBlockFlag_; }
+    bool GetHostBlockFlagB() override { return offline_; }
+    void ReservedNotification(uint32_t /*value*/) override {}
+    void NotifyLatencyChanged(int32_t side) override;
+    bool IsReconfiguring() override { return reconfiguring_.load(); }
+    uint32_t IsNotProcessingThread() override;
+    bool MayAccessProcessingState() override;
+    bool IsTearingDown() override { return exclusive_.load(); }
+    void OnCommandPosted(DSP::Element* element, DSP::DSPCommand* command) override;
+    void ReleaseCommand(DSP::Element* element, DSP::DSPCommand* command) override;
+    void RequestHostRefresh() override { deferredParamChange_.store(true); }
+    std::shared_ptr<Util::TaskQueue> GetTaskQueue() override { return tasks_; }
+    uint32_t GetMaxBlockSize() override;
+    int64_t GetStreamPosition() override;
+    void SetSubBlockOffset(uint32_t frames) override;
+    uint32_t GetSubBlockOffset() override;
+    bool IsEditorOpen() override { return editorWindow_ != 0; }
+    void GetTimeInfo(DSP::HostTimeInfo& info) override;
+    checked_value<int64_t> GetHostSamplePosition() override;
+    void BeginEdit(DSP::Element* element, const String& paramName) override;
+    void EndEdit(DSP::Element* element, const String& paramName) override;
+    void PerformEdit(DSP::Element* element, const String& paramName) override;
+    uint32_t GetPlayState() override { return transport_.GetPlayState(); }
+    checked_value<double> GetTempo() override { return transport_.GetTempo(); }
+    void GetHostCycle(checked_value<bool>& flag, checked_value<double>& first, checked_value<double>& second) override;
+    void GetTimeSignature(checked_value<uint32_t>& numerator, checked_value<uint32_t>& denominator) override;
+    checked_value<double> GetHostTransportValueA() override { return transport_.valueA; }
+    checked_value<double> GetHostTransportValueB() override { return transport_.valueB; }
+    checked_value<double> GetHostTransportValueC() override { return transport_.valueC; }
+    checked_value<double> GetFramesToNextBeat() override { return transport_.GetFramesToNextBeat(); }
+    checked_value<double> GetHostTransportValueE() override { return transport_.valueE; }
+
+    // HistoryDelegate (UI thread).
+    int32_t GetHistoryValue() override;
+    String GetHistoryFilePath() override;
+    void OnStateChanged() override;
+
+    // The UI timer's tick. UI thread, inside the code token.
+    void OnUITimer();
+    // The side's own thread (side 0 audio, side 1 UI).
+    void UpdateLatency(uint32_t side, bool notify);
+    void SettlePendingLatency(uint32_t side);
+    // False when the state could not be carried across the change. Takes both locks,
+    // processing first; not real-time safe.
+    bool ApplyFormat(float sampleRate, int32_t channelFormat, bool force);
+
+    // Opcode 7, before the locks are taken and released once.
+    void SetExclusiveForTeardown() { exclusive_ = true; }
+    void DeleteUITimer();
+
+    // Milliseconds; tests give a fake clock. Not while blocks run.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+    DSP::TransformBase* GetTransform() const { return transform_.get(); }
+    Util::ConfigFile& GetSettings() { return *settings_; }
+    const std::shared_ptr<PluginUICodeToken>& GetUICodeToken() const { return token_; }
+    float GetSampleRate() const { return sampleRate_; }
+    int32_t GetChannelFormat() const { return channelFormat_; }
+    uint32_t GetChannelCount() const { return channelCount_; }
+    bool IsStarted() const { return started_; }
+    // Events dropped because the MIDI queue had no room. Any thread.
+    uint32_t GetDroppedMIDIEvents() const { return droppedMIDI_.load(); }
+
+    // The most events a host may queue ahead of one block.
+    static constexpr uint32_t kMIDIQueueEvents = 4096;
+
+private:
+    struct SavedChunk {
+        std::vector<uint8_t> bytes;
+        bool valid = false;
+    };
+
+    uint64_t Now() const;
+    DSP::DSPSetBase* GetSet() const;
+    std::vector<DSP::Element*> Elements() const;
+    bool WriteState(uint32_t size, void* buffer);
+    bool LoadChunk(uint32_t size, const uint8_t* data);
+    void CopyTransport(const KvTransport& record);
+    void StorePersistent();
+    void LoadPersistent();
+    void BuildChannelPointers();
+    void ComputeFixedStateSize();
+    void RefreshProcessOrder();
+    int32_t ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool force);
+    static void RunSettleHook(void* user, DSP::Element* element, bool before);
+    int32_t HandleStateCall(KvStateRecord& record) override;
+
+    std::atomic<bool> diagnostics_{false};
+    std::atomic<bool> reconfiguring_{true};
+    bool started_ = false;
+    std::unique_ptr<Util::ConfigFile> settings_;
+    float sampleRate_;
+    int32_t channelFormat_;
+    uint32_t channelCount_;
+    uint32_t reportedLatency_[2] = {0, 0};
+    uint32_t rawLatency_[2] = {0, 0};
+    bool delayCompensation_ = true;
+    checked_value<int32_t> frozenLatency_;
+    std::atomic<int32_t> pendingLatency_[2] = {0, 0};
+    uint64_t editorWindow_ = 0;
+    bool editorNotifyPending_ = false;
+    std::vector<std::pair<DSP::Element*, DSP::DSPCommand*>> posted_;
+    Util::ScratchPool scratch_;
+    Util::FFTPool fft_;
+    std::shared_ptr<Util::TaskQueue> tasks_;
+    std::vector<uint32_t> capture_;
+    uint32_t capturePosition_ = 0;
+    uint32_t firstMark_ = 0;
+    uint32_t secondMark_ = 0;
+    uint32_t cachedStateSize_ = 0;
+    bool stateSizeFixed_ = false;
+    // A size measured by sub-operation 0 and the bytes it measured, for the write that follows.
+    std::vector<uint8_t> measured_;
+    bool measuredValid_ = false;
+    Clock clock_;
+    DSP::AudioActivity activity_;
+    // Set when the host deactivates or the format changes: the last block no longer counts.
+    std::atomic<bool> activityCleared_{true};
+    std::atomic<bool> processingNow_{false};
+    std::atomic<std::thread::id> lastAudioThread_{};
+    std::atomic<bool> deferredParamChange_{false};
+    bool hostBlockFlag_ = false;
+    bool offline_ = false;
+    DSP::HostTransport transport_;
+    bool transportInUse_ = false;
+    std::vector<float*> channelPointers_;
+    // The set's elements, looked up outside the audio thread.
+    std::vector<DSP::Element*> processOrder_;
+    std::unique_ptr<DSP::TransformBase> transform_;
+    std::shared_ptr<PluginUICodeToken> token_;
+    std::unique_ptr<UI::SimpleTimer> timer_;
+    SavedChunk savedForRebuild_;
+    std::atomic<bool> exclusive_{false};
+    std::atomic<uint32_t> droppedMIDI_{0};
+    uint32_t queuedSinceBlock_ = 0;
+    bool formatSaveFailed_ = false;
+    uint32_t hostStart_[3] = {0, 0, 0};
+    KvSettleHook settleHook_ = nullptr;
+    void* settleUser_ = nullptr;
+};

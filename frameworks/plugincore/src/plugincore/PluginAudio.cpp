@@ -1,0 +1,270 @@
+#include "plugincore/Plugin.h"
+
+#include "plugincore/PluginDefinition.h"
+#include "plugincore/StateChunk.h"
+#include "plugincore/TransformBase.h"
+
+#include "dsp/DSPSet.h"
+#include "dsp/Element.h"
+
+#include "kvbase/util/DenormalGuard.h"
+
+#include <cmath>
+
+namespace {
+
+// Scope of an atomic flag that reads true for the duration.
+class FlagScope {
+public:
+    explicit FlagScope(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    std::atomic<bool>& flag_;
+};
+
+} // namespace
+
+void Plugin::BeginBlock(uint32_t value, void* data)
+{
+    transform_->OnBlockStart(static_cast<intptr_t>(value), reinterpret_cast<intptr_t>(data));
+}
+
+void Plugin::EndBlock() { transform_->OnBlockEnd(); }
+
+void Plugin::ProcessBlock(uint32_t frames, float** channels, KvTransport* transport, bool hostBlockFlag, bool offline,
+                          uint32_t /*auxCount*/, float** const* /*auxChannels*/, const uint32_t* /*auxCounts*/)
+{
+    const Util::DenormalGuard denormals;
+    hostBlockFlag_ = hostBlockFlag;
+    offline_ = offline;
+    activityCleared_ = false;
+    activity_.BeginProcessCall(Now());
+    processingNow_ = true;
+    lastAudioThread_ = std::this_thread::get_id();
+    if (transport != nullptr)
+        CopyTransport(*transport);
+    transportInUse_ = true;
+
+    for (DSP::Element* element : processOrder_)
+        element->ProcessMainBus(0, nullptr);
+
+    const uint32_t maxBlock = GetMaxBlockSize();
+    uint32_t done = 0;
+    while (done < frames) {
+        const uint32_t n = NextSubBlockFrames(transform_->GetFramesProcessed(), frames - done, maxBlock);
+        for (uint32_t c = 0; c < channelPointers_.size(); ++c)
+            channelPointers_[c] = channels[c] != nullptr ? channels[c] + done : nullptr;
+        transform_->ProcessChunk(n, channelPointers_.data());
+        done += n;
+        if (transport_.samplePosition.IsValid())
+            transport_.samplePosition = transport_.samplePosition.Value() + n;
+    }
+
+    hostBlockFlag_ = false;
+    offline_ = false;
+    queuedSinceBlock_ = 0;
+    processingNow_ = false;
+    int32_t expected = 1;
+    if (pendingLatency_[0].compare_exchange_strong(expected, 0))
+        UpdateLatency(0, true);
+    transportInUse_ = false;
+    activity_.EndProcessCall();
+}
+
+void Plugin::QueueMIDI(uint32_t count, const uint32_t* events, const uint32_t* offsets)
+{
+    const Util::DenormalGuard denormals;
+    activityCleared_ = false;
+    activity_.BeginProcessCall(Now());
+    processingNow_ = true;
+    lastAudioThread_ = std::this_thread::get_id();
+    // The product's queue only grows when it overflows: what does not fit is dropped here.
+    const uint32_t room = kMIDIQueueEvents - std::min(queuedSinceBlock_, kMIDIQueueEvents);
+    const uint32_t taken = std::min(count, room);
+    if (taken < count)
+        droppedMIDI_.fetch_add(count - taken);
+    if (taken > 0) {
+        transform_->QueueMIDI(taken, events, offsets);
+        queuedSinceBlock_ += taken;
+    }
+    processingNow_ = false;
+    activity_.EndProcessCall();
+}
+
+void Plugin::UpdateLatency(uint32_t side, bool notify)
+{
+    if (side > 1 || !transform_)
+        return;
+    uint32_t raw = 0;
+    for (DSP::Element* element : processOrder_)
+        if (transform_->Query(reinterpret_cast<void*>(static_cast<uintptr_t>(side)), element))
+            raw += static_cast<uint32_t>(std::max<int32_t>(element->GetLatency(static_cast<int32_t>(side)), 0));
+    uint32_t value = raw;
+    if (!delayCompensation_)
+        value = 0;
+    else if (frozenLatency_.IsValid())
+        value = static_cast<uint32_t>(frozenLatency_.Value());
+    if (value != reportedLatency_[side]) {
+        reportedLatency_[side] = value;
+        if (notify)
+            NotifyHostLatency(side, value);
+    }
+    rawLatency_[side] = raw;
+}
+
+uint32_t Plugin::GetLatency(uint32_t side) { return side <= 1 ? reportedLatency_[side] : 0; }
+
+uint32_t Plugin::ResetAndGetLatency(uint32_t side)
+{
+    for (DSP::Element* element : Elements())
+        element->Reset();
+    UpdateLatency(0, false);
+    UpdateLatency(1, false);
+    return GetLatency(side);
+}
+
+void Plugin::SettlePendingLatency(uint32_t side)
+{
+    int32_t expected = 1;
+    if (side == 0 && pendingLatency_[0].compare_exchange_strong(expected, 0)) {
+        UpdateLatency(0, true);
+    } else if (side == 1 && pendingLatency_[1].compare_exchange_strong(expected, 0)) {
+        if (DSP::DSPSetBase* set = GetSet())
+            set->PollParameterChanges();
+        UpdateLatency(1, true);
+    }
+}
+
+void Plugin::NotifyLatencyChanged(int32_t side)
+{
+    if (!transform_)
+        return;
+    DSP::DSPSetBase* set = GetSet();
+    if (side == 0) {
+        pendingLatency_[1].exchange(1);
+        UpdateLatency(0, true);
+        if (!reconfiguring_ && IsAudioRunning()) {
+            deferredParamChange_ = true;
+            return;
+        }
+        if (set)
+            set->PollParameterChanges();
+        int32_t expected = 1;
+        if (pendingLatency_[1].compare_exchange_strong(expected, 0)) {
+            if (set)
+                set->PollParameterChanges();
+            UpdateLatency(1, true);
+        }
+    } else if (side == 1) {
+        pendingLatency_[0].exchange(1);
+        UpdateLatency(1, true);
+        if (reconfiguring_ || !IsAudioRunning()) {
+            int32_t expected = 1;
+            if (pendingLatency_[0].compare_exchange_strong(expected, 0))
+                UpdateLatency(0, true);
+        }
+    }
+}
+
+void Plugin::onSettle() { transform_->Settle(); }
+
+void Plugin::SetActive(uint32_t side, bool active, bool keepRunningState)
+{
+    if (!active && !keepRunningState) {
+        processingNow_ = false;
+        activityCleared_ = true;
+    }
+    if (active && !keepRunningState) {
+        if (side == 1) {
+            const Atomic::ScopedLock lock(GetThreadController().GetProcessingLock());
+            const FlagScope exclusive(exclusive_);
+            onSettle();
+        } else {
+            onSettle();
+        }
+    }
+    if (side == 0)
+        transform_->OnHookG(active ? 1 : 0);
+    else
+        transform_->OnHookH(active ? 1 : 0);
+}
+
+bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
+{
+    if (!force && sampleRate == sampleRate_ && channelFormat == channelFormat_)
+        return true;
+    const Atomic::ScopedLock processing(GetThreadController().GetProcessingLock());
+    const Atomic::ScopedLock ui(GetThreadController().GetUILock());
+    const FlagScope exclusive(exclusive_);
+    processingNow_ = false;
+    activityCleared_ = true;
+
+    // A save that fails once is tried again before the sound is given up.
+    std::vector<uint8_t> saved;
+    bool haveState = false;
+    for (int attempt = 0; attempt < 2 && !haveState; ++attempt) {
+        saved.assign(GetStateSize(), 0);
+        haveState = GetFullState(static_cast<uint32_t>(saved.size()), saved.data());
+    }
+    StorePersistent();
+    transform_->OnBeforeRateOrBlockChange();
+
+    sampleRate_ = sampleRate;
+    channelFormat_ = channelFormat;
+    channelCount_ = DSP::ChannelCountForFormat(static_cast<uint32_t>(channelFormat));
+    BuildChannelPointers();
+    transform_->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
+    RefreshProcessOrder();
+    NotifyLatencyChanged(0);
+
+    LoadPersistent();
+    bool restored = true;
+    if (haveState)
+        restored = SetState(static_cast<uint32_t>(saved.size()), saved.data());
+    ComputeFixedStateSize();
+    transform_->OnHookF();
+    return haveState && restored;
+}
+
+int32_t Plugin::ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool force)
+{
+    reconfiguring_ = true;
+    struct Clear {
+        std::atomic<bool>& flag;
+        ~Clear() { flag = false; }
+    } clear{reconfiguring_};
+    return ApplyFormat(sampleRate, channelFormat, force) ? kPluginOk : kPluginUnsupported;
+}
+
+int32_t Plugin::Reconfigure(uint32_t /*index*/, float sampleRate, int32_t channelFormat)
+{
+    if (!std::isfinite(sampleRate) || sampleRate <= 0.0f || channelFormat != 1)
+        return kPluginUnsupported;
+    if ((sampleRate == sampleRate_ && channelFormat == channelFormat_) || reconfiguring_)
+        return kPluginOk;
+    return ApplyFormatGuarded(sampleRate, channelFormat, false);
+}
+
+int32_t Plugin::Reinitialize()
+{
+    return reconfiguring_ ? kPluginOk : ApplyFormatGuarded(sampleRate_, channelFormat_, true);
+}
+
+void Plugin::OnUITimer()
+{
+    if (!started_)
+        return;
+    DSP::DSPSetBase* set = GetSet();
+    if (deferredParamChange_.exchange(false)) {
+        if (set)
+            set->PollParameterChanges();
+        OnStateChanged();
+    }
+    if (set)
+        set->ServiceUI();
+    transform_->OnHookB();
+    SettlePendingLatency(1);
+}

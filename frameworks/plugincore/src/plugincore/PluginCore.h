@@ -1,0 +1,115 @@
+#pragma once
+
+#include "plugincore/PluginRecords.h"
+#include "plugincore/ThreadController.h"
+
+#include "kvbase/util/String.h"
+
+#include <cstdint>
+#include <memory>
+
+class PluginDefinition;
+
+namespace DSP {
+class Element;
+}
+
+// The host-facing interface of an instance: every entry-point opcode lands on one of these.
+// Which side (and so which lock) a call runs on is the dispatcher's; each operation says
+// whether it is real-time safe.
+class PluginCore {
+public:
+    // Runs the instance's enter and leave brackets around every call into the host.
+    struct HookCallWrapper {
+        PluginCore* instance = nullptr;
+        PluginCoreCallbackFn host = nullptr;
+
+        // Any thread. Throws when there is no host function.
+        int32_t operator()(uint32_t opcode, uint32_t index, uint64_t reference, void* arguments) const;
+    };
+
+    PluginCore(PluginCoreCallbackFn host, uint64_t hostReference, const String& hostText, const KvHostRecord& record);
+    PluginCore(const PluginCore&) = delete;
+    PluginCore& operator=(const PluginCore&) = delete;
+
+    // State chunk (UI side).
+    virtual uint32_t GetStateSize() = 0;
+    virtual bool GetState(uint32_t size, void* buffer) = 0;
+    virtual bool GetFullState(uint32_t size, void* buffer) = 0;
+    virtual bool SetState(uint32_t size, const void* data) = 0;
+    virtual bool CompareState(uint32_t size, const void* data, float tolerance, bool& match);
+    // Parameter gestures of the elements towards the host.
+    virtual void OnParameterBeginEdit(DSP::Element* element, const String& parameter) = 0;
+    virtual void OnParameterEndEdit(DSP::Element* element, const String& parameter) = 0;
+    virtual void OnParameterChanged(DSP::Element* element, const String& parameter) = 0;
+    virtual ~PluginCore();
+    virtual void EnterHostCall() {}
+    virtual void LeaveHostCall() {}
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual void GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32_t* count, uint32_t* buffer,
+                                      uint32_t& firstMark, uint32_t& secondMark) = 0;
+    virtual int32_t HandleParameterCall(uint32_t opcode, uint32_t side, void* record) = 0;
+    virtual void ReportEditorWindows(void* record) = 0;
+    // Both locks held, processing first.
+    virtual int32_t Reconfigure(uint32_t index, float sampleRate, int32_t channelFormat) = 0;
+    virtual int32_t Reinitialize() = 0;
+    virtual uint32_t GetLatency(uint32_t side) = 0;
+    virtual uint32_t ResetAndGetLatency(uint32_t side) = 0;
+    virtual void SetActive(uint32_t side, bool active, bool keepRunningState) = 0;
+    // Audio side.
+    virtual void onSettle() = 0;
+    // Audio thread; real-time safe.
+    virtual void ProcessBlock(uint32_t frames, float** channels, KvTransport* transport, bool hostBlockFlag,
+                              bool offline, uint32_t auxCount, float** const* auxChannels,
+                              const uint32_t* auxCounts) = 0;
+    virtual void BeginBlock(uint32_t /*value*/, void* /*data*/) {}
+    virtual void EndBlock() {}
+    // Audio thread; real-time safe.
+    virtual void QueueMIDI(uint32_t count, const uint32_t* events, const uint32_t* offsets) = 0;
+    virtual uint32_t HostExtension24(uint32_t value) = 0;
+    virtual void HostExtension25(float value) = 0;
+    virtual void HostExtension26() = 0;
+    virtual bool HostExtension27(KvExtension27Record& record) = 0;
+    // UI side.
+    virtual int32_t HandleEditorCall(KvEditorRecord& record) = 0;
+    virtual bool HandleKeyEvent(KvKeyRecord& record) = 0;
+    virtual bool HandleMouseEvent(KvMouseRecord& record) = 0;
+    virtual int32_t HostExtension34(void* record) = 0;
+    virtual int32_t HostExtension35(void* record) = 0;
+    virtual int32_t HostExtension36(void* record) = 0;
+    virtual int32_t HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, uint64_t second) = 0;
+    virtual bool HostExtension32(uint32_t /*first*/, uint32_t /*second*/) { return false; }
+    // No lock held.
+    virtual int32_t QueryInstanceInfo(KvInstanceInfoRecord& record) = 0;
+    virtual int32_t HandleStateCall(KvStateRecord& record);
+
+    // Host opcode 2 with index (side != 0).
+    void NotifyHostLatency(uint32_t side, uint32_t latency);
+    int32_t SendHostMessage(uint32_t index, uint32_t code, uint64_t first, uint64_t second);
+    float GetHostDSPSeconds();
+    float GetHostUISeconds();
+    // "SA", "DX", "VST", ... or "?".
+    String GetHostFormatCode() const;
+    static String FormatText(int32_t code);
+
+    int32_t CallHost(uint32_t opcode, uint32_t index, void* arguments) const
+    {
+        return callback_(opcode, index, hostReference_, arguments);
+    }
+
+    ThreadController& GetThreadController() { return *controller_; }
+    const PluginDefinition& GetDefinition() const { return *definition_; }
+    const KvHostRecord& GetHostRecord() const { return hostRecord_; }
+    int32_t GetHostFormat() const { return hostFormat_; }
+    const String& GetHostText() const { return hostText_; }
+
+private:
+    KvHostRecord hostRecord_;
+    const PluginDefinition* definition_;
+    HookCallWrapper callback_;
+    uint64_t hostReference_;
+    String hostText_;
+    int32_t hostFormat_;
+    std::unique_ptr<ThreadController> controller_;
+};

@@ -1,0 +1,327 @@
+#include "plugincore/PluginDispatcher.h"
+
+#include "plugincore/HostInformation.h"
+#include "plugincore/Plugin.h"
+#include "plugincore/PluginDefinition.h"
+#include "plugincore/PluginFactory.h"
+#include "plugincore/PluginUICodeToken.h"
+
+#include "kvbase/util/CriticalSection.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+enum class Side { Either, Processing, UI, Any };
+
+// The record's text up to its first NUL and never past the field.
+String FieldText(const char* field, size_t size) { return String(field, static_cast<unsigned>(strnlen(field, size))); }
+
+// Opcode 0: 5 for a null argument or information pointer, else 0.
+int32_t FillPluginInfo(const KvInfoRequest* request)
+{
+    if (request == nullptr)
+        return kPluginNoRecord;
+    // The caller's record is not ours to write: terminate a copy.
+    KvHostRecord host = request->host;
+    host.options[sizeof host.options - 1] = '\0';
+    const PluginDefinition* definition = GetPluginDefinition(&host);
+    if (request->info == nullptr)
+        return kPluginNoRecord;
+    WriteHostInformation(*definition, static_cast<uint8_t*>(request->info));
+    return kPluginOk;
+}
+
+int32_t CreateInstance(const KvCreationRecord& record)
+{
+    if (record.instanceSlot == nullptr)
+        return kPluginNoRecord;
+    *record.instanceSlot = nullptr;
+    if (!std::isfinite(record.sampleRate) || record.sampleRate <= 0.0f || record.channelFormat != 1)
+        return kPluginUnsupported;
+    PluginCreationArgs args;
+    args.host = record.hostCallback;
+    args.hostReference = record.hostReference;
+    args.hostText = FieldText(record.hostText, sizeof record.hostText);
+    args.hostRecord = record.host;
+    args.hostRecord.options[sizeof args.hostRecord.options - 1] = '\0';
+    args.sampleRate = record.sampleRate;
+    args.channelFormat = record.channelFormat;
+    args.reserved = record.reserved;
+    args.diagnostic = record.diagnostic;
+    PluginFactory* factory = GetPluginFactory(&args.hostRecord);
+    Plugin* plugin = factory != nullptr ? factory->CreatePlugin(args) : nullptr;
+    *record.instanceSlot = static_cast<PluginCore*>(plugin);
+    return plugin != nullptr ? kPluginOk : kPluginUnsupported;
+}
+
+void DestroyInstance(PluginCore* core)
+{
+    auto* plugin = dynamic_cast<Plugin*>(core);
+    if (plugin == nullptr) {
+        delete core;
+        return;
+    }
+    // Wait for a block or UI call still inside the instance, then take it down without locks.
+    plugin->SetExclusiveForTeardown();
+    {
+        const Atomic::ScopedLock processing(plugin->GetThreadController().GetProcessingLock());
+        const Atomic::ScopedLock ui(plugin->GetThreadController().GetUILock());
+    }
+    plugin->DeleteUITimer();
+    delete plugin;
+}
+
+// Opcode 33: the definition's host list. The caller's buffers must hold the whole answer.
+int32_t QueryDefinition(const PluginDefinition& d, KvDefinitionQuery& q)
+{
+    const auto index = static_cast<int32_t>(q.index);
+    switch (q.subOperation) {
+    case 0:
+        q.count = static_cast<uint32_t>(d.GetHostListCount());
+        return kPluginOk;
+    case 1:
+        q.value = d.GetHostListValue(index);
+        return kPluginOk;
+    case 2:
+        q.value = d.GetHostListValue2(index);
+        return kPluginOk;
+    case 3: {
+        if (q.text == nullptr || q.bytes == nullptr)
+            return kPluginNoRecord;
+        String name;
+        std::vector<uint8_t> bytes;
+        d.GetHostListEntry(index, name, bytes);
+        std::memcpy(q.text, name.CStr(), name.Length() + 1);
+        std::copy(bytes.begin(), bytes.end(), q.bytes);
+        return kPluginOk;
+    }
+    case 4:
+        q.value = d.GetHostListCurrent();
+        return kPluginOk;
+    case 5: {
+        if (q.text == nullptr)
+            return kPluginNoRecord;
+        const String name = d.GetHostListName();
+        std::memcpy(q.text, name.CStr(), name.Length() + 1);
+        return kPluginOk;
+    }
+    default:
+        return kPluginUnsupported;
+    }
+}
+
+int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
+{
+    switch (opcode) {
+    case 2: {
+        if (args == nullptr)
+            return kPluginNoRecord;
+        auto& r = *static_cast<KvDiagnosticRecord*>(args);
+        core.GetDiagnosticCapture(r.position, r.capacity, r.count, r.buffer, r.firstMark, r.secondMark);
+        return kPluginOk;
+    }
+    case 3:
+    case 4:
+        return kPluginOk;
+    case 5:
+        core.Start();
+        return kPluginOk;
+    case 6:
+        core.Stop();
+        return kPluginOk;
+    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15:
+        return core.HandleParameterCall(opcode, index, args);
+    case 16:
+        core.ReportEditorWindows(args);
+        return kPluginOk;
+    case 17: {
+        const auto& r = *static_cast<KvFormatRecord*>(args);
+        return core.Reconfigure(index, r.sampleRate, r.channelFormat);
+    }
+    case 18:
+        *static_cast<uint32_t*>(args) = core.GetLatency(index);
+        return kPluginOk;
+    case 19:
+        *static_cast<uint32_t*>(args) = core.ResetAndGetLatency(index);
+        return kPluginOk;
+    case 20: {
+        const auto* words = static_cast<const uint32_t*>(args);
+        core.SetActive(index, words[0] != 0, words[1] != 0);
+        return kPluginOk;
+    }
+    case 21:
+        core.onSettle();
+        return kPluginOk;
+    case 22: {
+        if (args == nullptr)
+            return kPluginNoRecord;
+        auto& r = *static_cast<KvBlockRecord*>(args);
+        if (r.frames == 0)
+            return kPluginOk;
+        if (r.channels == nullptr)
+            return kPluginNoRecord;
+        core.BeginBlock(r.beginValue, r.beginData);
+        core.ProcessBlock(r.frames, r.channels, r.transport, r.hostBlockFlag != 0, r.offline != 0,
+                          std::min<uint32_t>(r.auxCount, 16), r.auxChannels, r.auxChannelCounts);
+        core.EndBlock();
+        return kPluginOk;
+    }
+    case 23: {
+        if (args == nullptr)
+            return kPluginNoRecord;
+        const auto& r = *static_cast<KvMIDIRecord*>(args);
+        if (r.count == 0)
+            return kPluginOk;
+        if (r.events == nullptr || r.offsets == nullptr)
+            return kPluginNoRecord;
+        core.QueueMIDI(r.count, r.events, r.offsets);
+        return kPluginOk;
+    }
+    case 24: {
+        if (args == nullptr)
+            return kPluginNoRecord;
+        auto* word = static_cast<uint32_t*>(args);
+        *word = core.HostExtension24(*word);
+        return kPluginOk;
+    }
+    case 25:
+        if (args == nullptr)
+            return kPluginNoRecord;
+        core.HostExtension25(*static_cast<const float*>(args));
+        return kPluginOk;
+    case 26:
+        core.HostExtension26();
+        return kPluginOk;
+    case 27: {
+        if (args == nullptr)
+            return kPluginNoRecord;
+        auto& r = *static_cast<KvExtension27Record*>(args);
+        r.flag = r.flag != 0 ? 1 : 0;
+        r.result = core.HostExtension27(r) ? 1 : 0;
+        return kPluginOk;
+    }
+    case 28:
+        return core.HandleEditorCall(*static_cast<KvEditorRecord*>(args));
+    case 29:
+        core.HandleKeyEvent(*static_cast<KvKeyRecord*>(args));
+        return kPluginOk;
+    case 30:
+        core.HandleMouseEvent(*static_cast<KvMouseRecord*>(args));
+        return kPluginOk;
+    case 31:
+        return core.HandleStateCall(*static_cast<KvStateRecord*>(args));
+    case 32: {
+        auto& r = *static_cast<KvExtension32Record*>(args);
+        if (!core.HostExtension32(r.first, r.second))
+            r.answer = 1;
+        return kPluginOk;
+    }
+    case 33:
+        return QueryDefinition(core.GetDefinition(), *static_cast<KvDefinitionQuery*>(args));
+    case 34:
+        *static_cast<uint32_t*>(args) = 0;
+        return core.HostExtension34(args);
+    case 35:
+        return core.HostExtension35(args);
+    case 36:
+        return core.HostExtension36(args);
+    case 38: {
+        const auto& r = *static_cast<KvHostMessageRecord*>(args);
+        return core.HandleHostMessage(index, r.code, r.first, r.second);
+    }
+    default:
+        return kPluginUnsupported;
+    }
+}
+
+struct Check {
+    bool record;
+    Side side;
+    bool lock;
+};
+
+// Per opcode: whether a record is needed, which side indices pass, whether a lock is taken.
+std::optional<Check> ChecksFor(uint32_t opcode)
+{
+    switch (opcode) {
+    case 2: return Check{false, Side::Either, true};
+    case 3: case 4: case 5: case 6: return Check{false, Side::Either, true};
+    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+    case 18: case 19: case 20: case 33: case 34: case 35: case 36: case 38:
+        return Check{true, Side::Either, true};
+    case 21: return Check{false, Side::Processing, true};
+    case 22: case 23: return Check{false, Side::Processing, true};
+    case 24: case 25: case 26: case 27: return Check{false, Side::Any, true};
+    case 28: case 29: case 30: case 31: case 32: return Check{true, Side::UI, true};
+    case 37: return Check{true, Side::Either, false};
+    default: return std::nullopt;
+    }
+}
+
+bool IndexAllowed(Side side, uint32_t index)
+{
+    switch (side) {
+    case Side::Either: return index <= 1;
+    case Side::Processing: return index == 0;
+    case Side::UI: return index == 1;
+    case Side::Any: return true;
+    }
+    return false;
+}
+
+int32_t Dispatch(int32_t magic, uint32_t opcode, uint32_t index, void* instance, void* arguments)
+{
+    if (magic != kPluginMagic)
+        return kPluginWrongMagic;
+    if (opcode > kPluginLastOpcode)
+        return kPluginUnknownOpcode;
+    if (opcode == 0)
+        return FillPluginInfo(static_cast<const KvInfoRequest*>(arguments));
+    if (opcode == 1)
+        return arguments == nullptr ? kPluginNoRecord : CreateInstance(*static_cast<KvCreationRecord*>(arguments));
+    auto* core = static_cast<PluginCore*>(instance);
+    if (core == nullptr)
+        return kPluginNoInstance;
+    if (opcode == 7) {
+        DestroyInstance(core);
+        return kPluginOk;
+    }
+    const std::optional<Check> check = ChecksFor(opcode);
+    if (!check)
+        return kPluginUnsupported;
+    if (check->record && arguments == nullptr)
+        return kPluginNoRecord;
+    if (!IndexAllowed(check->side, index))
+        return kPluginWrongIndex;
+    if (opcode == 37)
+        return core->QueryInstanceInfo(*static_cast<KvInstanceInfoRecord*>(arguments));
+    ThreadController& locks = core->GetThreadController();
+    // Both locks, processing first, for the UI-side calls that reach the processing side
+    // (a restore changes what the elements process).
+    std::optional<Atomic::ScopedLock> first;
+    const bool restore = opcode == 31 && static_cast<const KvStateRecord*>(arguments)->subOperation == kStateRestore;
+    if (index == 1 && (opcode == 17 || opcode == 20 || restore))
+        first.emplace(locks.GetProcessingLock());
+    // The processing lock is the one wait the audio side allows itself.
+    std::optional<Atomic::ScopedLock> lock;
+    if (index == 1)
+        lock.emplace(locks.GetUILock());
+    else
+        lock.emplace(locks.GetProcessingLock(), Atomic::ScopedLock::AllowedWait);
+    return Run(*core, opcode, index, arguments);
+}
+
+} // namespace
+
+int32_t DispatchPluginCoreCall(int32_t magic, uint32_t opcode, uint32_t index, void* instance, void* arguments)
+{
+    try {
+        return Dispatch(magic, opcode, index, instance, arguments);
+    } catch (...) {
+        return kPluginUnsupported;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "plugincore/PluginRecords.h"
+
+#include "kvbase/util/String.h"
+
+#include <cstdint>
+#include <memory>
+
+class Plugin;
+class PluginDefinition;
+
+namespace DSP {
+class TransformBase;
+}
+
+namespace UI {
+class Canvas;
+class MainWindow;
+class HostWindowHolder;
+} // namespace UI
+
+// The host's creation arguments, exactly as the creation record carried them.
+struct PluginCreationArgs {
+    PluginCoreCallbackFn host = nullptr;
+    uint64_t hostReference = 0;
+    String hostText;
+    KvHostRecord hostRecord{};
+    float sampleRate = 44100.0f;
+    int32_t channelFormat = 1;
+    uint32_t reserved = 0;
+    uint32_t diagnostic = 0;
+};
+
+// Where the product's objects are made: identity, instances, their DSP root and the editor.
+// One per process (GetPluginFactory); creations run under the callers' instance locks.
+class PluginFactory {
+public:
+    PluginFactory() = default;
+    PluginFactory(const PluginFactory&) = delete;
+    PluginFactory& operator=(const PluginFactory&) = delete;
+    virtual ~PluginFactory() = default;
+
+    virtual PluginDefinition* GetDefinition() = 0;
+    virtual DSP::TransformBase* CreateTransform(Plugin* instance) = 0;
+    virtual void InstallPalettes(UI::Canvas* canvas) = 0;
+    virtual UI::MainWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
+                                         std::shared_ptr<UI::HostWindowHolder> holder) = 0;
+    // Null when construction fails; the failure is the caller's to report.
+    virtual Plugin* CreatePlugin(const PluginCreationArgs& args);
+};
+
+// The process-wide factory (the product defines it). The host record is not used. Any thread.
+PluginFactory* GetPluginFactory(const KvHostRecord* host);
+PluginDefinition* GetPluginDefinition(const KvHostRecord* host);

@@ -1,0 +1,58 @@
+#include "plugincore/PluginUICodeToken.h"
+
+#include "plugincore/PluginCore.h"
+
+#include "kvbase/util/CriticalSection.h"
+
+PluginUICodeToken::PluginUICodeToken(std::shared_ptr<Atomic::CriticalSection> uiLock, PluginCore* instance)
+    : lock_(std::move(uiLock)), instance_(instance)
+{
+}
+
+void PluginUICodeToken::Notify(uint32_t opcode)
+{
+    if (PluginCore* instance = instance_.load())
+        instance->CallHost(opcode, 1, nullptr);
+}
+
+void PluginUICodeToken::OnEnterUICode()
+{
+    Notify(kHostEnterUI);
+    lock_->Enter();
+    if (enterHook_)
+        enterHook_();
+    hostCalls_ = 0;
+    inside_ = true;
+}
+
+void PluginUICodeToken::OnLeaveUICode()
+{
+    inside_ = false;
+    if (leaveHook_)
+        leaveHook_();
+    lock_->Leave();
+    Notify(kHostLeaveUI);
+}
+
+void PluginUICodeToken::SetHooks(std::function<void()> enter, std::function<void()> leave)
+{
+    enterHook_ = std::move(enter);
+    leaveHook_ = std::move(leave);
+}
+
+void PluginUICodeToken::OnEnterHostCall()
+{
+    if (!inside_)
+        return;
+    ++hostCalls_;
+    if (leaveHook_)
+        leaveHook_();
+}
+
+void PluginUICodeToken::OnLeaveHostCall()
+{
+    if (!inside_)
+        return;
+    if (--hostCalls_ == 0 && enterHook_)
+        enterHook_();
+}

@@ -1,0 +1,70 @@
+#include "Score.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PluginHost::ParseScore;
+using PluginHost::Score;
+using PluginHost::ScoreError;
+
+TEST(ScoreTest, ReadsEventsTimesAndComments)
+{
+    const auto parsed = ParseScore("# four notes\n"
+                                   "0 on 60 100\n"
+                                   "22016f cc 7 127\n"
+                                   "0.5 off 60   # half a second\n"
+                                   "\n"
+                                   "1.0000113 on 127 0\n"
+                                   "end 2\n",
+                                   44100.0);
+    ASSERT_TRUE(std::holds_alternative<Score>(parsed)) << std::get<ScoreError>(parsed).Message();
+    const Score& score = std::get<Score>(parsed);
+    ASSERT_EQ(score.events.size(), 4u);
+    EXPECT_EQ(score.events[0].frame, 0u);
+    EXPECT_EQ(score.events[0].word, 0x903C6400u);
+    EXPECT_EQ(score.events[1].frame, 22016u);
+    EXPECT_EQ(score.events[1].word, 0xB0077F00u);
+    EXPECT_EQ(score.events[2].frame, 22050u);
+    EXPECT_EQ(score.events[2].word, 0x803C0000u);
+    EXPECT_EQ(score.events[3].frame, 44100u);  // 44100.4983 rounds down
+    EXPECT_EQ(score.endFrame, 88200u);
+}
+
+TEST(ScoreTest, SecondsRoundHalfAwayFromZero)
+{
+    const auto parsed = ParseScore("0.125 on 1 1\n0.375 on 2 1\n0.5 on 3 1\nend 1\n", 4.0);
+    ASSERT_TRUE(std::holds_alternative<Score>(parsed));
+    const Score& score = std::get<Score>(parsed);
+    EXPECT_EQ(score.events[0].frame, 1u);  // 0.5 frames
+    EXPECT_EQ(score.events[1].frame, 2u);  // 1.5 frames
+    EXPECT_EQ(score.events[2].frame, 2u);
+}
+
+TEST(ScoreTest, ABadLineStopsWithItsNumberAndReason)
+{
+    const struct {
+        const char* text;
+        std::string message;
+    } cases[] = {
+        {"0 on 60\nend 1\n", "score:1: \"on\" takes 2 numbers"},
+        {"0 on 60 128\nend 1\n", "score:1: velocity must be 0 to 127, not \"128\""},
+        {"# c\n0 hum 1\n", "score:2: unknown event \"hum\""},
+        {"1 on 1 1\n0.5 off 1\n", "score:2: time goes back"},
+        {"x on 1 1\n", "score:1: bad time \"x\""},
+        {"-1 on 1 1\n", "score:1: bad time \"-1\""},
+        {"12ff on 1 1\n", "score:1: bad frame count \"12ff\""},
+        {"0 cc 200 1\n", "score:1: controller must be 0 to 127, not \"200\""},
+        {"2 on 1 1\nend 1\n", "score:2: the end comes before the last event"},
+        {"end 1\n0 on 1 1\n", "score:2: nothing may follow \"end\""},
+        {"end\n", "score:1: \"end\" takes one time"},
+        {"0 on 1 1\n", "score:2: no \"end\" line"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseScore(c.text, 44100.0);
+        ASSERT_TRUE(std::holds_alternative<ScoreError>(parsed)) << c.text;
+        EXPECT_EQ(std::get<ScoreError>(parsed).Message(), c.message) << c.text;
+    }
+}
+
+} // namespace

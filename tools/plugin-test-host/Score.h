@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace PluginHost {
+
+// One MIDI event of a score, packed as the entry point takes it (status << 24 | data1 << 16 |
+// data2 << 8), at an absolute frame.
+struct ScoreEvent {
+    uint64_t frame = 0;
+    uint32_t word = 0;
+};
+
+struct Score {
+    std::vector<ScoreEvent> events; // in time order
+    uint64_t endFrame = 0;
+};
+
+struct ScoreError {
+    unsigned line = 0;
+    std::string reason;
+
+    // "score:<line>: <reason>"
+    std::string Message() const { return "score:" + std::to_string(line) + ": " + reason; }
+};
+
+// Reads our text score: "<time> on <key> <velocity>", "<time> off <key>", "<time> cc <number>
+// <value>", one "end <time>", "#" to the end of a line is a comment. A time is seconds, rounded
+// half away from zero to frames at the rate, or frames written as "22016f". Times never go back.
+std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampleRate);
+
+} // namespace PluginHost

@@ -1,0 +1,159 @@
+#include "Session.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace PluginHost {
+
+Session::~Session()
+{
+    if (library_ != nullptr)
+        dlclose(library_);
+}
+
+bool Session::Load(const std::string& path, std::string& error)
+{
+    // The FFT backend the library loads keeps process-wide plans that only process exit
+    // releases: the code stays mapped after dlclose so they stay owned.
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (library_ == nullptr) {
+        error = dlerror();
+        return false;
+    }
+    entry_ = reinterpret_cast<PluginCoreCallbackFn>(dlsym(library_, "PluginCoreCallback"));
+    if (entry_ == nullptr) {
+        error = "the library has no PluginCoreCallback";
+        return false;
+    }
+    return true;
+}
+
+int32_t Session::HostCallback(int32_t /*magic*/, uint32_t opcode, uint32_t index, void* reference, void* args)
+{
+    const auto* self = static_cast<const Session*>(reference);
+    if (self->log_ != nullptr) {
+        std::fprintf(self->log_, "host %u index %u", opcode, index);
+        if (args != nullptr && (opcode == kHostLatency || opcode == kHostCall14))
+            std::fprintf(self->log_, " value %u", *static_cast<const uint32_t*>(args));
+        std::fputc('\n', self->log_);
+    }
+    if (opcode == kHostStart && args != nullptr)
+        std::memset(args, 0, 12);
+    return 0;
+}
+
+bool Session::DescribeInfo(std::string& out) const
+{
+    KvInfoRequest request{};
+    std::vector<uint8_t> info(kPluginInfoBytes, 0);
+    request.info = info.data();
+    if (Call(0, 0, nullptr, &request) != kPluginOk)
+        return false;
+    auto text = [&](size_t offset, size_t size) {
+        return std::string(reinterpret_cast<const char*>(&info[offset]), strnlen(reinterpret_cast<const char*>(&info[offset]), size));
+    };
+    auto word = [&](size_t offset) {
+        int32_t value;
+        std::memcpy(&value, &info[offset], 4);
+        return value;
+    };
+    auto code = [&](size_t offset) {
+        const uint32_t value = static_cast<uint32_t>(word(offset));
+        std::string s(4, ' ');
+        for (int i = 0; i < 4; ++i)
+            s[i] = static_cast<char>(value >> (24 - 8 * i));
+        return s;
+    };
+    auto oneLine = [](std::string s) {
+        std::replace(s.begin(), s.end(), '\n', '|');
+        return s;
+    };
+    out += "maker: " + text(0, 64) + "\n";
+    out += "company: " + text(64, 256) + "\n";
+    out += "bundle prefix: " + text(320, 256) + "\n";
+    out += "short name: " + text(576, 64) + "\n";
+    out += "product: " + text(640, 64) + "\n";
+    out += "full name: " + text(704, 256) + "\n";
+    out += "version: " + text(960, 64) + "\n";
+    out += "version number: " + std::to_string(word(1024)) + "\n";
+    out += "build: " + std::to_string(word(1028)) + "\n";
+    out += "plug-in id: " + std::to_string(word(1032)) + "\n";
+    out += "editor: " + std::to_string(word(1116)) + " x " + std::to_string(word(1120)) + "\n";
+    out += "plug-in name: " + text(2152, 64) + "\n";
+    out += "plug-in code: " + code(2268) + "\n";
+    out += "maker aliases: " + oneLine(text(2276, 1024)) + "\n";
+    out += "maker code: " + code(3300) + "\n";
+    out += "product aliases: " + oneLine(text(3304, 1024)) + "\n";
+    out += "secondary code: " + code(6376) + "\n";
+    out += "component: " + code(6544) + " " + code(6548) + " " + code(6552) + " " + text(6556, 64) + "\n";
+    return true;
+}
+
+bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames, std::vector<float>& frames,
+                     std::string& error)
+{
+    if (blockFrames == 0) {
+        error = "the block size must be at least 1";
+        return false;
+    }
+    void* instance = nullptr;
+    KvCreationRecord create{};
+    create.hostCallback = &HostCallback;
+    create.hostReference = reinterpret_cast<uintptr_t>(this);
+    std::strcpy(create.hostText, "vesk-plugin-host");
+    create.host.formatCode = 0;
+    create.instanceSlot = &instance;
+    create.sampleRate = sampleRate;
+    create.channelFormat = 1;
+    if (const int32_t status = Call(1, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
+        error = "the library refused the instance (status " + std::to_string(status) + ")";
+        return false;
+    }
+    Call(5, 0, instance, nullptr);
+    uint32_t active[2] = {1, 0};
+    Call(20, 0, instance, active);
+
+    frames.assign(score.endFrame * 2, 0.0f);
+    std::vector<float> left(blockFrames), right(blockFrames);
+    float* channels[2] = {left.data(), right.data()};
+    KvTransport transport{};
+    transport.playState = 2;
+    transport.positionValid = 1;
+    std::vector<uint32_t> words, offsets;
+    size_t next = 0;
+    for (uint64_t start = 0; start < score.endFrame; start += blockFrames) {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(blockFrames, score.endFrame - start));
+        words.clear();
+        offsets.clear();
+        for (; next < score.events.size() && score.events[next].frame < start + n; ++next) {
+            words.push_back(score.events[next].word);
+            offsets.push_back(static_cast<uint32_t>(score.events[next].frame - start));
+        }
+        if (!words.empty()) {
+            KvMIDIRecord midi{static_cast<uint32_t>(words.size()), 0, words.data(), offsets.data()};
+            Call(23, 0, instance, &midi);
+        }
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        transport.position = static_cast<double>(start);
+        KvBlockRecord block{};
+        block.frames = n;
+        block.channels = channels;
+        block.transport = &transport;
+        if (const int32_t status = Call(22, 0, instance, &block); status != kPluginOk) {
+            error = "a block failed (status " + std::to_string(status) + ")";
+            Call(7, 0, instance, nullptr);
+            return false;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            frames[2 * (start + i)] = left[i];
+            frames[2 * (start + i) + 1] = right[i];
+        }
+    }
+    Call(7, 0, instance, nullptr);
+    return true;
+}
+
+} // namespace PluginHost

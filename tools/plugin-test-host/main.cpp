@@ -1,0 +1,138 @@
+// vesk-plugin-host: loads the plug-in library as an audio host does and either prints its
+// information record or renders a score to a WAV file.
+#include "Score.h"
+#include "Session.h"
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kUsage = 2;
+
+int Usage()
+{
+    std::cerr << "usage: vesk-plugin-host [--library FILE] [--log FILE] info\n"
+                 "       vesk-plugin-host [--library FILE] [--log FILE] render --score FILE --out FILE.wav\n"
+                 "                        [--rate HZ] [--block FRAMES]\n";
+    return kUsage;
+}
+
+bool ReadFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
+}
+
+bool WriteWav(const std::string& path, const std::vector<float>& frames, int rate, std::string& error)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        error = sf_strerror(nullptr);
+        return false;
+    }
+    const sf_count_t count = static_cast<sf_count_t>(frames.size() / 2);
+    const bool written = sf_writef_float(file, frames.data(), count) == count;
+    if (!written)
+        error = sf_strerror(file);
+    sf_close(file);
+    return written;
+}
+
+bool ParseNumber(const std::string& text, long minimum, long maximum, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= minimum && value <= maximum;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string library = KV_DEFAULT_PLUGIN_LIBRARY;
+    std::string logPath, scorePath, outPath, command;
+    long rate = 44100, block = 64;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= argc)
+                return false;
+            target = argv[++i];
+            return true;
+        };
+        std::string number;
+        if (arg == "--library" ? !value(library)
+            : arg == "--log"   ? !value(logPath)
+            : arg == "--score" ? !value(scorePath)
+            : arg == "--out"   ? !value(outPath)
+            : arg == "--rate"  ? !value(number) || !ParseNumber(number, 8000, 384000, rate)
+            : arg == "--block" ? !value(number) || !ParseNumber(number, 1, 1 << 20, block)
+            : !command.empty() || (arg != "info" && arg != "render") ? true
+                                                                      : (command = arg, false))
+            return Usage();
+    }
+    if (command.empty() || (command == "render" && (scorePath.empty() || outPath.empty())))
+        return Usage();
+
+    std::FILE* log = nullptr;
+    if (!logPath.empty() && (log = std::fopen(logPath.c_str(), "w")) == nullptr) {
+        std::cerr << "cannot write " << logPath << "\n";
+        return 1;
+    }
+    PluginHost::Session session;
+    session.SetLog(log);
+    std::string error;
+    if (!session.Load(library, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    int status = 0;
+    if (command == "info") {
+        std::string text;
+        if (session.DescribeInfo(text))
+            std::cout << text;
+        else
+            status = 1;
+    } else {
+        std::string scoreText;
+        if (!ReadFile(scorePath, scoreText)) {
+            std::cerr << "cannot read " << scorePath << "\n";
+            status = 1;
+        } else {
+            const auto parsed = PluginHost::ParseScore(scoreText, static_cast<double>(rate));
+            if (const auto* bad = std::get_if<PluginHost::ScoreError>(&parsed)) {
+                std::cerr << bad->Message() << "\n";
+                status = kUsage;
+            } else {
+                std::vector<float> frames;
+                if (!session.Render(std::get<PluginHost::Score>(parsed), static_cast<float>(rate),
+                                    static_cast<uint32_t>(block), frames, error) ||
+                    !WriteWav(outPath, frames, static_cast<int>(rate), error)) {
+                    std::cerr << error << "\n";
+                    status = 1;
+                } else {
+                    std::cout << outPath << "\n";
+                }
+            }
+        }
+    }
+    if (log != nullptr)
+        std::fclose(log);
+    return status;
+}

@@ -1,0 +1,32 @@
+#include "vesk/plugin/PluginFactoryImpl.h"
+
+#include "vesk/plugin/Transform.h"
+
+#include <new>
+
+DSP::TransformBase* PluginFactoryImpl::CreateTransform(Plugin* instance)
+{
+    return new (std::nothrow) DSP::Transform(instance);
+}
+
+void PluginFactoryImpl::InstallPalettes(UI::Canvas* /*canvas*/)
+{
+    // The product palette comes with the editor.
+}
+
+UI::MainWindow* PluginFactoryImpl::CreateEditor(UI::Canvas* canvas, uint64_t /*parent*/, const void* /*topLeft*/,
+                                                Plugin* /*instance*/, std::shared_ptr<UI::HostWindowHolder> /*holder*/)
+{
+    InstallPalettes(canvas);
+    // No editor window yet.
+    return nullptr;
+}
+
+PluginFactory* GetPluginFactory(const KvHostRecord* /*host*/)
+{
+    // A function-local static: hosts may scan on several threads at once.
+    static PluginFactoryImpl factory;
+    return &factory;
+}
+
+PluginDefinition* GetPluginDefinition(const KvHostRecord* host) { return GetPluginFactory(host)->GetDefinition(); }
