@@ -64,6 +64,24 @@ TEST(EffectsCanopyTest, AFreshCanopyPassesAudioAndLeavesTheBuses)
     EXPECT_EQ(canopy->GetSendBuffer(1, 0)[3], 0.25f) << "Master mode with every switch off copies nothing";
 }
 
+// A caller that hands over more than a chunk gets the same as one chunk at a time.
+TEST(EffectsCanopyTest, ALongCallRunsChunkByChunk)
+{
+    Canopy chunked;
+    Canopy whole;
+    for (Canopy* c : {&chunked, &whole}) {
+        c->SetBool(EffectsCanopy::kReverbMasterEnabled, true);
+        c->SetFloat(EffectsCanopy::kReverbWetDry, 50.0f);
+        c->SetBool(EffectsCanopy::kChorusMasterEnabled, true);
+        c->SetFloat(EffectsCanopy::kChorusWetDry, 50.0f);
+    }
+    Channels a = Noise(320, 4);
+    Channels b = a;
+    chunked.Run(a);
+    RunBlocks(*whole, b, 320);
+    EXPECT_EQ(a, b);
+}
+
 TEST(EffectsCanopyTest, SendBusesAnswerByBusAndChannel)
 {
     Canopy canopy;

@@ -605,7 +605,15 @@ void EffectsCanopy::RefreshEffectParameters()
 
 void EffectsCanopy::ProcessAudio(uint32_t frames, float** channels)
 {
-    frames = std::min(frames, kChunkFrames);
+    // The buses hold one chunk: a longer call runs chunk by chunk.
+    for (uint32_t at = 0; at < frames; at += kChunkFrames) {
+        float* piece[2] = {channels[0] + at, channels[std::min(1u, channelCount_ - 1)] + at};
+        ProcessChunk(std::min(kChunkFrames, frames - at), piece);
+    }
+}
+
+void EffectsCanopy::ProcessChunk(uint32_t frames, float** channels)
+{
     RefreshEffectParameters();
     if (fxMode_ == kSend)
         ProcessSend(frames, channels);

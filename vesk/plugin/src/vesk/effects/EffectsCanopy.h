@@ -153,6 +153,7 @@ private:
     void OnDelayAnalogChanged(bool on) KV_REALTIME;
     float Tempo() const { return tempoKnown_ ? tempo_ : 120.0f; }
 
+    void ProcessChunk(uint32_t frames, float** channels) KV_REALTIME;
     void ProcessSend(uint32_t frames, float** channels) KV_REALTIME;
     void PostModulationMeters() KV_REALTIME;
     void BuildModulationMeters();
