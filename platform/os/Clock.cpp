@@ -12,4 +12,11 @@ uint32_t TickCountMs()
     return static_cast<uint32_t>(ms);
 }
 
+uint64_t CalendarSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec > 0 ? static_cast<uint64_t>(now.tv_sec) : 0u;
+}
+
 } // namespace Platform::Os

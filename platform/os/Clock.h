@@ -9,4 +9,7 @@ namespace Platform::Os {
 // Any thread; real-time safe.
 uint32_t TickCountMs();
 
+// Whole seconds of the calendar clock (since 1970, UTC). Any thread; real-time safe.
+uint64_t CalendarSeconds();
+
 } // namespace Platform::Os

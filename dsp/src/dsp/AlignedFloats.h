@@ -52,6 +52,12 @@ public:
         Zero();
     }
     void Zero() { Util::VecMath::Zero(size_, data_); }
+    // Copies the other's values into this storage as far as both reach; never
+    // allocates, so it may run on the audio thread between alike-sized buffers.
+    void CopyValuesFrom(const AlignedFloats& other)
+    {
+        Util::VecMath::Copy(size_ < other.size_ ? size_ : other.size_, other.data_, data_);
+    }
 
     float* Data() { return data_; }
     const float* Data() const { return data_; }

@@ -301,6 +301,25 @@ void Crossover::Split(float* const* input, int frames, float* const* const* band
     delay_.Advance(uint32_t(frames));
 }
 
+bool Crossover::CopyStateFrom(const Crossover& other)
+{
+    if (this == &other)
+        return true;
+    auto staged = [](const Crossover& c) {
+        return std::any_of(c.stagedConvolvers_.begin(), c.stagedConvolvers_.end(),
+                           [](const auto& conv) { return conv != nullptr; });
+    };
+    if (engine_ != other.engine_ || bandCount_ != other.bandCount_ ||
+        uniformConvolvers_.size() != other.uniformConvolvers_.size() || staged(*this) || staged(other))
+        return false;
+    for (size_t b = 0; b < uniformConvolvers_.size(); ++b)
+        if (uniformConvolvers_[b] && other.uniformConvolvers_[b])
+            uniformConvolvers_[b]->CopyStateFrom(*other.uniformConvolvers_[b]);
+    inputCopy_.CopyStateFrom(other.inputCopy_);
+    delay_.CopyStateFrom(other.delay_);
+    return true;
+}
+
 void Crossover::Reset()
 {
     for (const auto& conv : uniformConvolvers_)

@@ -55,6 +55,11 @@ public:
     // bands: bandCount buffers; band b goes into bands[b]'s channels from frame start.
     void SplitBandsTo(float* const* input, int frames, DataTail* bands, int start);
     void Reset() override;
+    // Real-time safe. The other's running state (convolver states, input copy,
+    // delay) copied into this one's storage; both configured alike. False, with
+    // nothing copied, for another engine or band count, or for the staged engine,
+    // whose convolvers keep no copyable state here.
+    bool CopyStateFrom(const Crossover& other);
 
     int32_t GetLatency() const { return latency_; }
     int GetBandCount() const { return bandCount_; }

@@ -46,6 +46,17 @@ void DataTail::CopyFrom(const DataTail& other)
     fill_ = other.fill_;
 }
 
+void DataTail::CopyStateFrom(const DataTail& other)
+{
+    if (this == &other)
+        return;
+    const int32_t channels = std::min(channelCount_, other.channelCount_);
+    const uint32_t length = std::min(GetLength(), other.GetLength());
+    for (int32_t c = 0; c < channels; ++c)
+        VM::Copy(Frames(length), other.storage_[size_t(c)].frames, storage_[size_t(c)].frames);
+    fill_ = std::min(other.fill_, GetLength());
+}
+
 void DataTail::CopyLayout(const DataTail& other)
 {
     Configure(other.channelCount_, other.rate_, other.block_, other.history_, false);

@@ -28,6 +28,9 @@ public:
 
     // Configuration thread; allocates. The other's layout and all its frames.
     void CopyFrom(const DataTail& other);
+    // Real-time safe. The other's frames and fill copied into this storage, clipped
+    // to the channels and frames both have; the layout stays this buffer's.
+    void CopyStateFrom(const DataTail& other);
 
     // Configuration thread; allocates. Sizes every channel to history + block
     // frames (new frames are 0). With clear, all frames become 0 and F = history

@@ -32,6 +32,19 @@ template <typename T>
 DataTailT<T>::~DataTailT() = default;
 
 template <typename T>
+void DataTailT<T>::CopyStateFrom(const DataTailT& other)
+{
+    if (this == &other)
+        return;
+    const size_t channels = std::min(storage_.size(), other.storage_.size());
+    for (size_t i = 0; i < channels; ++i) {
+        const size_t n = std::min(storage_[i].size(), other.storage_[i].size());
+        std::copy_n(other.storage_[i].begin(), n, storage_[i].begin());
+    }
+    fill_ = std::min(other.fill_, GetLength());
+}
+
+template <typename T>
 void DataTailT<T>::Configure(int channelCount, int tag, int blockFrames, int tailFrames, bool clear)
 {
     channelCount_ = std::max(0, channelCount);

@@ -32,6 +32,9 @@ public:
     // A block that leaves no storage becomes 1. The first tailFrames elements of
     // every channel (the history) survive; the rest is 0 and fill = tail.
     virtual void SetBlockFrames(int blockFrames);
+    // Real-time safe. The other's elements and fill copied into this storage,
+    // clipped to the channels and elements both have; the layout stays this one's.
+    void CopyStateFrom(const DataTailT& other);
 
     // count elements of sources[i] + offset to channel i at the fill position.
     void Append(const T* const* sources, int count, int sourceOffset = 0);

@@ -107,6 +107,14 @@ void OversampledFilterbank::ComputeWindows(float kind)
     Util::VecMath::MulConstInPlace(l, s, float(hop_ / half));
 }
 
+void OversampledFilterbank::CopyStateFrom(const OversampledFilterbank& other)
+{
+    if (this == &other)
+        return;
+    history_.CopyStateFrom(other.history_);
+    accumulator_.CopyStateFrom(other.accumulator_);
+}
+
 void OversampledFilterbank::Rebuild()
 {
     history_.Configure(channels_, rate_, uint32_t(historyLength_), 0, true);

@@ -43,6 +43,9 @@ public:
 
     // Resizes the history and the accumulator (cleared) and computes the bin edges.
     void Rebuild();
+    // Real-time safe: the other's analysis history and synthesis accumulator copied
+    // into this one's storage; both configured alike.
+    void CopyStateFrom(const OversampledFilterbank& other);
 
     // What a filterbank configured with these values would use. Any thread.
     static int FFTSizeFor(float rate, float windowSeconds);

@@ -44,6 +44,18 @@ PartConvNoLock::PartConvNoLock(const PartConvNoLock& other)
     *this = other;
 }
 
+void PartConvNoLock::CopyStateFrom(const PartConvNoLock& other)
+{
+    if (this == &other)
+        return;
+    rings_.CopyValuesFrom(other.rings_);
+    overlaps_.CopyValuesFrom(other.overlaps_);
+    accumulators_.CopyValuesFrom(other.accumulators_);
+    delayLines_.CopyValuesFrom(other.delayLines_);
+    slot_ = other.slot_;
+    position_ = other.position_;
+}
+
 PartConvNoLock& PartConvNoLock::operator=(const PartConvNoLock& other)
 {
     if (this == &other)

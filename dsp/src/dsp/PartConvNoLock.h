@@ -54,6 +54,10 @@ public:
     void ProcessBlock(int n, const float* const* in, float* const* const* out, bool accumulate);
     // Silence in every buffer, positions to 0. Processing thread; real-time safe.
     void Reset();
+    // Real-time safe. The other's running state (input ring, overlaps, spectral
+    // delay line and positions) copied into this one's storage; the kernel stays.
+    // Both must be built for the same layout.
+    void CopyStateFrom(const PartConvNoLock& other);
 
     int GetKernelLength() const { return kernelLength_; }
     int GetChannels() const { return channels_; }

@@ -28,6 +28,11 @@ void MRFImpl::GetDelayLine(float* values) const
     values[delayLength_ - 1] = 0.0f;
 }
 
+void MRFImpl::CopyStateFrom(const MRFImpl& other)
+{
+    std::copy_n(other.line_.begin(), std::min(line_.size(), other.line_.size()), line_.begin());
+}
+
 void MRFImpl::SetDelayLine(const float* values)
 {
     std::copy_n(values, delayLength_ - 1, line_.begin());
@@ -84,6 +89,15 @@ ResampleInt& ResampleInt::operator=(const ResampleInt& other)
         filters_[i]->SetDelayLine(scratch_.data());
     }
     return *this;
+}
+
+void ResampleInt::CopyStateFrom(const ResampleInt& other)
+{
+    if (this == &other)
+        return;
+    for (size_t i = 0; i < filters_.size() && i < other.filters_.size(); ++i)
+        if (filters_[i] && other.filters_[i])
+            filters_[i]->CopyStateFrom(*other.filters_[i]);
 }
 
 void ResampleInt::SetChannels(int channelCount, int blockSize, int callerValue)

@@ -29,6 +29,8 @@ public:
     int GetDelayLineLength() const { return delayLength_; }
     void GetDelayLine(float* values) const;
     void SetDelayLine(const float* values);
+    // Real-time safe: the other's delay line into this one's, as far as both reach.
+    void CopyStateFrom(const MRFImpl& other);
 
 private:
     int up_;
@@ -73,6 +75,9 @@ public:
     void Process(float* const* source, int frames, float* const* destination, int sourceOffset = 0);
     // Clears every delay line.
     void ResetAll();
+    // Real-time safe, unlike assignment: the other's filter histories copied into
+    // this one's, which must be set up alike (channels, block and ratio).
+    void CopyStateFrom(const ResampleInt& other);
 
     const std::vector<float>& GetTaps() const { return taps_; }
     int GetDelay() const { return delay_; }

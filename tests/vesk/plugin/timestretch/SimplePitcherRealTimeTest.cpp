@@ -1,5 +1,7 @@
 // The pitcher's processing (and the resampler inside it) neither allocates nor locks,
-// at pitch 0.5 and 2 and across a change between them.
+// at pitch 0.5 and 2 and across a change between them; copying one pitcher's state
+// into an alike-configured one allocates nothing either, and the copy then continues
+// sample for sample as the original does.
 
 #include "vesk/timestretch/SimplePitcher.h"
 
@@ -13,29 +15,110 @@
 
 namespace {
 
+using DSP::SimplePitcher;
+
+// A sine on the left and clicks on the right, so the onset detectors and both bands
+// carry state.
+struct StereoSource {
+    std::vector<float> left, right;
+    explicit StereoSource(size_t frames, double frequency) : left(frames), right(frames)
+    {
+        for (size_t i = 0; i < frames; ++i) {
+            left[i] = 0.3f * float(std::sin(2.0 * std::numbers::pi * frequency * double(i) / 44100.0));
+            right[i] = (i % 4410 == 0) ? 0.8f : 0.02f * float(std::sin(0.37 * double(i)));
+        }
+    }
+};
+
+// One 32-frame call fed from position read of the source; returns the frames taken.
+uint32_t Step(SimplePitcher& pitcher, const StereoSource& source, size_t read, float* const* out)
+{
+    const uint32_t need =
+        std::min<uint32_t>(pitcher.GetRequiredInput(32), uint32_t(source.left.size() - read));
+    const float* in[2] = {source.left.data() + read, source.right.data() + read};
+    pitcher.Process(in, out, 32, need, need, 0, 0, false);
+    return need;
+}
+
+void Configure(SimplePitcher& pitcher, int block = 32)
+{
+    pitcher.Configure(2, 44100.0f, true, block, 1.0f, 1.0f, 0.5f, 2.0f, 0);
+}
+
 TEST(SimplePitcherRealTime, ProcessNeitherAllocatesNorLocks)
 {
-    DSP::SimplePitcher pitcher;
-    pitcher.Configure(2, 44100.0f, true, 32, 1.0f, 1.0f, 0.5f, 2.0f, 0);
-    std::vector<float> left(1 << 16), right(1 << 16), outLeft(32), outRight(32);
-    for (size_t i = 0; i < left.size(); ++i) {
-        left[i] = 0.3f * float(std::sin(2.0 * std::numbers::pi * 440.0 * double(i) / 44100.0));
-        right[i] = (i % 4410 == 0) ? 0.8f : 0.0f;
-    }
-    const float* in[2] = {left.data(), right.data()};
+    SimplePitcher pitcher;
+    Configure(pitcher);
+    const StereoSource source(1 << 16, 440.0);
+    std::vector<float> outLeft(32), outRight(32);
     float* out[2] = {outLeft.data(), outRight.data()};
     {
         RealTimeProbe::Scope scope;
         pitcher.SetRatio(0.5f);
+        size_t read = 0;
         for (int call = 0; call < 1500; ++call) {
             if (call == 700)
                 pitcher.SetRatio(2.0f);
-            const uint32_t need = std::min<uint32_t>(pitcher.GetRequiredInput(32), uint32_t(left.size()));
-            pitcher.Process(in, out, 32, need, need, 0, 0, false);
+            read = std::min(read + Step(pitcher, source, read, out), source.left.size() - 1);
         }
     }
     EXPECT_EQ(RealTimeProbe::gAllocations.load(), 0);
     EXPECT_EQ(RealTimeProbe::gBlockingLocks.load(), 0);
+}
+
+TEST(SimplePitcherRealTime, ACopiedPitcherContinuesExactlyWithoutAllocating)
+{
+    const StereoSource source(1 << 17, 440.0), other(1 << 17, 97.0);
+    SimplePitcher original, copy;
+    Configure(original);
+    Configure(copy);
+    std::vector<float> a(64), b(64);
+    float* outA[2] = {a.data(), a.data() + 32};
+    float* outB[2] = {b.data(), b.data() + 32};
+
+    // The two run apart first: other input, other ratio, other call count.
+    original.SetRatio(1.6f);
+    copy.SetRatio(0.7f);
+    size_t readA = 0, readB = 0;
+    for (int call = 0; call < 400; ++call)
+        readA += Step(original, source, readA, outA);
+    for (int call = 0; call < 250; ++call)
+        readB += Step(copy, other, readB, outB);
+
+    bool copied = false;
+    const RealTimeProbe::Counts counts = RealTimeProbe::CountDuring([&] { copied = copy.CopyStateFrom(original); });
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_TRUE(counts.locked.empty());
+    EXPECT_EQ(copy.GetPitchRatio(), original.GetPitchRatio());
+    EXPECT_EQ(copy.GetInputSupplied(), original.GetInputSupplied());
+
+    // From here both get the same input and a ratio change; their output must agree
+    // bit for bit (any state left uncopied shows up as a difference).
+    for (int call = 0; call < 600; ++call) {
+        if (call == 300) {
+            original.SetRatio(0.55f);
+            copy.SetRatio(0.55f);
+        }
+        ASSERT_EQ(copy.GetRequiredInput(32), original.GetRequiredInput(32)) << "call " << call;
+        const size_t read = readA;
+        readA += Step(original, source, read, outA);
+        Step(copy, source, read, outB);
+        ASSERT_EQ(a, b) << "call " << call;
+    }
+}
+
+TEST(SimplePitcherRealTime, ACopyBetweenUnalikePitchersIsRefused)
+{
+    SimplePitcher original, smaller, mono;
+    Configure(original);
+    Configure(smaller, 16);
+    mono.Configure(1, 44100.0f, true, 32, 1.0f, 1.0f, 0.5f, 2.0f, 0);
+    EXPECT_FALSE(smaller.CopyStateFrom(original));
+    EXPECT_FALSE(mono.CopyStateFrom(original));
+    SimplePitcher unconfigured;
+    EXPECT_FALSE(unconfigured.CopyStateFrom(original));
+    EXPECT_TRUE(original.CopyStateFrom(original));
 }
 
 } // namespace

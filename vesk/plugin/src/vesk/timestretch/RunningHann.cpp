@@ -1,5 +1,6 @@
 #include "vesk/timestretch/RunningHann.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +19,18 @@ void RunningHann<T>::Configure(int halfLength, T startValue)
     ring_.assign(size_t(length_), startValue);
     built_ = false;
     Rebuild();
+}
+
+template <typename T>
+void RunningHann<T>::CopyStateFrom(const RunningHann& other)
+{
+    std::copy_n(other.ring_.begin(), std::min(ring_.size(), other.ring_.size()), ring_.begin());
+    position_ = other.position_;
+    counter_ = other.counter_;
+    built_ = other.built_;
+    total_ = other.total_;
+    real_ = other.real_;
+    imaginary_ = other.imaginary_;
 }
 
 template <typename T>

@@ -21,6 +21,8 @@ public:
     void Rebuild();
     // The average including value.
     T Push(T value);
+    // Real-time safe: the other's running sums and ring into this one's storage.
+    void CopyStateFrom(const RunningHann& other);
 
     void SetRecompute(int period, int counter)
     {

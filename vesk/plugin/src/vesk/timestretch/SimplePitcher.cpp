@@ -47,6 +47,36 @@ void SimplePitcher::Configure(int channels, float sampleRate, bool active, int b
     inputSupplied_ = stretchedProduced_ = inputRequested_ = outputProduced_ = 0;
 }
 
+bool SimplePitcher::CopyStateFrom(const SimplePitcher& other)
+{
+    if (this == &other)
+        return true;
+    if (active_ != other.active_ || channels_ != other.channels_ || block_ != other.block_ || hop_ != other.hop_ ||
+        sampleRate_ != other.sampleRate_ || minTimeRatio_ != other.minTimeRatio_ ||
+        maxTimeRatio_ != other.maxTimeRatio_ || minPitchRatio_ != other.minPitchRatio_ ||
+        maxPitchRatio_ != other.maxPitchRatio_ || input_.GetLength() != other.input_.GetLength() ||
+        stretched_.GetLength() != other.stretched_.GetLength())
+        return false;
+    if ((stretcher_.IsConfigured() || other.stretcher_.IsConfigured()) && !stretcher_.CopyStateFrom(other.stretcher_))
+        return false;
+    finished_ = other.finished_;
+    queued_ = other.queued_;
+    inputEnd_ = other.inputEnd_;
+    inputEndKnown_ = other.inputEndKnown_;
+    outputEnd_ = other.outputEnd_;
+    outputEndKnown_ = other.outputEndKnown_;
+    timeRatio_ = other.timeRatio_;
+    pitchRatio_ = other.pitchRatio_;
+    input_.CopyStateFrom(other.input_);
+    stretched_.CopyStateFrom(other.stretched_);
+    readPosition_ = other.readPosition_;
+    inputSupplied_ = other.inputSupplied_;
+    stretchedProduced_ = other.stretchedProduced_;
+    inputRequested_ = other.inputRequested_;
+    outputProduced_ = other.outputProduced_;
+    return true;
+}
+
 void SimplePitcher::SetRatio(float ratio) KV_REALTIME
 {
     if (double(ratio) == pitchRatio_)

@@ -29,6 +29,10 @@ public:
     void Configure(int channels, float sampleRate, bool active, int block, float minTimeRatio, float maxTimeRatio,
                    float minPitchRatio, float maxPitchRatio, int option);
     void SetRatio(float ratio) KV_REALTIME;
+    // Audio thread, real-time safe: makes this pitcher continue exactly where other
+    // is, copying its state into this pitcher's own buffers (nothing allocates).
+    // False, with nothing changed, unless both were configured alike.
+    bool CopyStateFrom(const SimplePitcher& other) KV_REALTIME;
     // New input frames needed before Process can deliver outputFrames.
     uint32_t GetRequiredInput(uint32_t outputFrames) const KV_REALTIME;
     // Supplies inputFrames from inputs (validFrames of them real: fewer marks the

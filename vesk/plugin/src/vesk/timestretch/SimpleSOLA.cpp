@@ -1,5 +1,7 @@
 #include "vesk/timestretch/SimpleSOLA.h"
 
+#include "vesk/timestretch/StateCopy.h"
+
 #include "kvbase/util/VecMath.h"
 
 #include <algorithm>
@@ -61,6 +63,22 @@ int64_t SimpleSOLA::GetLatency() const
 int64_t SimpleSOLA::GetRequiredInput() const
 {
     return RequiredWith(detector_->GetLatency());
+}
+
+void SimpleSOLA::CopyStateFrom(const SimpleSOLA& other)
+{
+    if (this == &other)
+        return;
+    CopyBaseStateFrom(other);
+    searchBase_ = other.searchBase_;
+    CopyValues(gain_, other.gain_);
+    CopyValues(monoFrame_, other.monoFrame_);
+    CopyValues(monoAccumulator_, other.monoAccumulator_);
+    CopyValues(correlation_, other.correlation_);
+    ownDetector_.CopyStateFrom(other.ownDetector_);
+    lastLag_ = other.lastLag_;
+    anchored_ = other.anchored_;
+    anchor_ = other.anchor_;
 }
 
 int64_t SimpleSOLA::Process(const TimeStretchRequest& request)

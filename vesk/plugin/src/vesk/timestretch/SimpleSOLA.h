@@ -32,6 +32,9 @@ public:
     int64_t GetRequiredInput() const;
     // Writes exactly the block; returns it, or the end's offset in it once reached.
     int64_t Process(const TimeStretchRequest& request);
+    // Real-time safe: the other's running state copied into this one's storage.
+    // Both configured alike; the detector this one consults stays its own choice.
+    void CopyStateFrom(const SimpleSOLA& other);
 
     int GetFrameSize() const { return frameSize_; }
     int GetHop() const { return hop_; }

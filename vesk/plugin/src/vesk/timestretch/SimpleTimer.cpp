@@ -151,6 +151,44 @@ int64_t SimpleTimer::GetRequiredInput() const
     return n / chunk_ * chunk_;
 }
 
+bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
+{
+    if (this == &other)
+        return true;
+    if (!configured_ || !other.configured_ || channels_ != other.channels_ || block_ != other.block_ ||
+        rate_ != other.rate_ || low_ != other.low_ || high_ != other.high_ || ownFullBand_ != other.ownFullBand_ ||
+        bandCapacity_ != other.bandCapacity_)
+        return false;
+    if (!crossover_.CopyStateFrom(other.crossover_))
+        return false;
+    markers_ = other.markers_;
+    lowMarkers_ = other.lowMarkers_;
+    finished_ = other.finished_;
+    first_ = other.first_;
+    consumed_ = other.consumed_;
+    endKnown_ = other.endKnown_;
+    endBand_ = other.endBand_;
+    ratio_ = other.ratio_;
+    bandWritten_ = other.bandWritten_;
+    bands_.CopyStateFrom(other.bands_);
+    crossoverInput_.CopyStateFrom(other.crossoverInput_);
+    scratch_.CopyStateFrom(other.scratch_);
+    vocoderInput_.CopyStateFrom(other.vocoderInput_);
+    vocoderOutput_.CopyStateFrom(other.vocoderOutput_);
+    vocoderFill_ = other.vocoderFill_;
+    solaOutput_.CopyStateFrom(other.solaOutput_);
+    discard_.CopyStateFrom(other.discard_);
+    vocoder_.CopyStateFrom(other.vocoder_);
+    sola_.CopyStateFrom(other.sola_);
+    resampler_.CopyStateFrom(other.resampler_);
+    if (ownFullBand_)
+        fullBand_.CopyStateFrom(other.fullBand_);
+    inputAnchor_ = other.inputAnchor_;
+    outputAnchor_ = other.outputAnchor_;
+    lastInput_ = other.lastInput_;
+    return true;
+}
+
 void SimpleTimer::SetMarker(int index, int64_t inputPosition)
 {
     if (index < 0 || index >= kMarkerCount)

@@ -46,6 +46,11 @@ public:
     // or the end's offset in it once the input has ended). Offering fewer frames than
     // required ends the input; later calls drain what remains.
     int64_t Process(const TimeStretchRequest& request);
+    // Real-time safe: the other's running state copied into this stretcher's own
+    // storage, so it continues exactly where the other is. False, with nothing
+    // copied, unless both are configured alike (channels, rate, block, bounds and
+    // the detector's ownership).
+    bool CopyStateFrom(const SimpleTimer& other);
 
     // Follows an input position onto the output timeline (index below kMarkerCount).
     void SetMarker(int index, int64_t inputPosition);

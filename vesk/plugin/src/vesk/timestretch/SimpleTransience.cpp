@@ -1,5 +1,7 @@
 #include "vesk/timestretch/SimpleTransience.h"
 
+#include "vesk/timestretch/StateCopy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -51,6 +53,29 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     spacing_ = std::max(1, int(std::lround(0.04 * rate / hop_)));
     hops_ = 0;
     riseStart_ = 0;
+}
+
+void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
+{
+    if (this == &other)
+        return;
+    filterbank_.CopyStateFrom(other.filterbank_);
+    input_.CopyStateFrom(other.input_);
+    CopyValues(spectra_, other.spectra_);
+    CopyValues(levels_, other.levels_);
+    CopyValues(smoothed_, other.smoothed_);
+    CopyValues(history_, other.history_);
+    slot_ = other.slot_;
+    for (size_t i = 0; i < averages_.size() && i < other.averages_.size(); ++i)
+        averages_[i].CopyStateFrom(other.averages_[i]);
+    CopyValues(onsets_, other.onsets_);
+    onsetIndex_ = other.onsetIndex_;
+    CopyValues(accepted_, other.accepted_);
+    acceptedIndex_ = other.acceptedIndex_;
+    acceptedCount_ = other.acceptedCount_;
+    lastCandidate_ = other.lastCandidate_;
+    hops_ = other.hops_;
+    riseStart_ = other.riseStart_;
 }
 
 void SimpleTransience::Analyze(const float* const* channels, int frames, int offset)

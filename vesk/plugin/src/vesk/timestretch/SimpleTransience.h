@@ -33,6 +33,9 @@ public:
     // history: the most frames one Analyze call hands over.
     void Configure(int channels, double rate, int history);
     void Analyze(const float* const* channels, int frames, int offset = 0);
+    // Real-time safe: the other's analysis state copied into this one's storage;
+    // both configured alike.
+    void CopyStateFrom(const SimpleTransience& other);
     // The strongest transient positioned within [from, to] (frames); {0, 0} for none.
     Transient FindTransient(int64_t from, int64_t to) const;
 

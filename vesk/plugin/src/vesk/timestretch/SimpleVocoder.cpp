@@ -1,5 +1,7 @@
 #include "vesk/timestretch/SimpleVocoder.h"
 
+#include "vesk/timestretch/StateCopy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -81,6 +83,42 @@ int64_t SimpleVocoder::GetLatency() const
 int64_t SimpleVocoder::GetRequiredInput() const
 {
     return RequiredWith(ownDetector_.GetLatency());
+}
+
+namespace {
+
+void CopyFrames(SimpleVocoder::FrameData& to, const SimpleVocoder::FrameData& from)
+{
+    for (size_t c = 0; c < to.size() && c < from.size(); ++c) {
+        SimpleVocoder::ChannelFrame& t = to[c];
+        const SimpleVocoder::ChannelFrame& f = from[c];
+        CopyValues(t.magnitudes, f.magnitudes);
+        CopyValues(t.phases, f.phases);
+        CopyValues(t.synthesis, f.synthesis);
+        t.peakCount = f.peakCount;
+        CopyValues(t.peaks, f.peaks);
+        CopyValues(t.fractions, f.fractions);
+        CopyValues(t.binToPeak, f.binToPeak);
+        CopyValues(t.regionStart, f.regionStart);
+        CopyValues(t.regionEnd, f.regionEnd);
+    }
+}
+
+} // namespace
+
+void SimpleVocoder::CopyStateFrom(const SimpleVocoder& other)
+{
+    if (this == &other)
+        return;
+    CopyBaseStateFrom(other);
+    searchBase_ = other.searchBase_;
+    previousFrame_ = other.previousFrame_;
+    lastReset_ = other.lastReset_;
+    CopyValues(buffer_, other.buffer_);
+    CopyValues(rotations_, other.rotations_);
+    CopyFrames(current_, other.current_);
+    CopyFrames(previous_, other.previous_);
+    ownDetector_.CopyStateFrom(other.ownDetector_);
 }
 
 int64_t SimpleVocoder::Process(const TimeStretchRequest& request)

@@ -41,6 +41,10 @@ public:
     int64_t GetLatency() const;
     int64_t GetRequiredInput() const;
     int64_t Process(const TimeStretchRequest& request);
+    // Real-time safe: the other's running state (frames, phases, rings) copied into
+    // this one's storage; both configured alike. Markers and the outside detector
+    // stay this one's.
+    void CopyStateFrom(const SimpleVocoder& other);
     // Markers whose input lies behind the current position get their output position.
     void SetMarkers(StretchMarker* markers, int count)
     {

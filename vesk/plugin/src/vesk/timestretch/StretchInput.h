@@ -37,6 +37,12 @@ public:
     void Append(const TimeStretchRequest& request, int64_t frames);
     // frames from absolute position start into destinations[c] + offset.
     void Read(float* const* destinations, int64_t start, int frames, int offset = 0) const;
+    // Real-time safe: the other's ring and count into this one's storage.
+    void CopyStateFrom(const StretchInput& other)
+    {
+        ring_.CopyStateFrom(other.ring_);
+        written_ = other.written_;
+    }
 
     int64_t GetWritten() const { return written_; }
     int64_t GetOldest() const { return written_ - ring_.GetLength() > 0 ? written_ - ring_.GetLength() : 0; }

@@ -11,6 +11,14 @@ class StretchOutput {
 public:
     void Configure(int channels, int frameSize, int hop);
     void Clear();
+    // Real-time safe: the other's accumulator, queue and positions into this one's.
+    void CopyStateFrom(const StretchOutput& other)
+    {
+        accumulator_.CopyStateFrom(other.accumulator_);
+        fifo_.CopyStateFrom(other.fifo_);
+        read_ = other.read_;
+        fill_ = other.fill_;
+    }
 
     float* GetAccumulator(int channel) const { return accumulator_.GetChannel(channel); }
     // Ends a frame: the accumulator's first hop goes to the FIFO (or is dropped), the

@@ -45,6 +45,19 @@ void StretcherBase::ConfigureInput(double detectorLatency)
     input_.Configure(channels_, int(std::ceil(capacity)));
 }
 
+void StretcherBase::CopyBaseStateFrom(const StretcherBase& other)
+{
+    finished_ = other.finished_;
+    timeline_ = other.timeline_;
+    endKnown_ = other.endKnown_;
+    endOutput_ = other.endOutput_;
+    consumed_ = other.consumed_;
+    delivered_ = other.delivered_;
+    input_.CopyStateFrom(other.input_);
+    output_.CopyStateFrom(other.output_);
+    frame_.CopyStateFrom(other.frame_);
+}
+
 void StretcherBase::SetRatio(double ratio, double position, bool hasPosition)
 {
     if (!std::isfinite(ratio) || ratio <= 0.0)

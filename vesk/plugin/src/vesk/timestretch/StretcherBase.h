@@ -39,6 +39,8 @@ protected:
                        int hop);
     // Sizes the input ring for the given detector latency.
     void ConfigureInput(double detectorLatency);
+    // Real-time safe: the shared running state of an alike-configured stretcher.
+    void CopyBaseStateFrom(const StretcherBase& other);
     // trunc(2F + trunc((F / 2 + B) / low) + 1 + 0.05 rate high + detector latency).
     int64_t LatencyWith(double detectorLatency) const;
     int64_t RequiredWith(double detectorLatency) const;
