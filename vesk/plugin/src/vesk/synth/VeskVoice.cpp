@@ -3,6 +3,7 @@
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/filter/VeskFilter.h"
 #include "vesk/instrument/LFOGen.h"
+#include "vesk/synth/LFOAppliers.h"
 #include "vesk/synth/ModulationSources.h"
 #include "vesk/synth/PanTable.h"
 #include "vesk/synth/SamplerGen.h"
@@ -109,12 +110,10 @@ void VeskVoice::NoteOn(uint32_t offset) KV_REALTIME
     Instrument::Voice::NoteOn(offset);
     if (synthData_) {
         for (uint32_t n = 0; n < SynthData::kLFOCount; ++n) {
-            Instrument::LFOGen& lfo = *sources_->GetLFO(n);
-            const SynthData::LFOParams& p = synthData_->lfos[n];
-            lfo.SetStartPhase(p.phase.value);
-            lfo.SetMorph(p.shape.value);
-            lfo.SetAttackMs(p.attack.value);
-            lfo.SetInvert(p.invert);
+            ApplyLFOPhase(*sources_, *synthData_, n);
+            ApplyLFOShape(*sources_, *synthData_, n);
+            ApplyLFOAttack(*sources_, *synthData_, n);
+            ApplyLFOInvert(*sources_, *synthData_, n);
         }
     }
     const VeskVoice* source = glideSource_.get();
@@ -355,40 +354,36 @@ VeskVoice::BufferHandle VeskVoice::GetModulationEndpoint(uint32_t kind, uint32_t
     return {};
 }
 
+SamplerGen* VeskVoice::StorePoolInput(uint32_t pool, BufferHandle PoolInputs::*slot, const BufferHandle& buffer)
+{
+    if (pool >= poolInputs_.size())
+        return nullptr;
+    poolInputs_[pool].*slot = buffer;
+    return players_[pool];
+}
+
 void VeskVoice::SetPoolCoarseTuneInput(uint32_t pool, BufferHandle buffer)
 {
-    if (pool >= players_.size())
-        return;
-    poolInputs_[pool].coarseTune = buffer;
-    if (players_[pool])
-        players_[pool]->SetCoarseTuneInput(std::move(buffer));
+    if (SamplerGen* player = StorePoolInput(pool, &PoolInputs::coarseTune, buffer))
+        player->SetCoarseTuneInput(std::move(buffer));
 }
 
 void VeskVoice::SetPoolFineTuneInput(uint32_t pool, BufferHandle buffer)
 {
-    if (pool >= players_.size())
-        return;
-    poolInputs_[pool].fineTune = buffer;
-    if (players_[pool])
-        players_[pool]->SetFineTuneInput(std::move(buffer));
+    if (SamplerGen* player = StorePoolInput(pool, &PoolInputs::fineTune, buffer))
+        player->SetFineTuneInput(std::move(buffer));
 }
 
 void VeskVoice::SetPoolGainInput(uint32_t pool, BufferHandle buffer)
 {
-    if (pool >= players_.size())
-        return;
-    poolInputs_[pool].gain = buffer;
-    if (players_[pool])
-        players_[pool]->SetGainInput(std::move(buffer));
+    if (SamplerGen* player = StorePoolInput(pool, &PoolInputs::gain, buffer))
+        player->SetGainInput(std::move(buffer));
 }
 
 void VeskVoice::SetPoolPanInput(uint32_t pool, BufferHandle buffer)
 {
-    if (pool >= players_.size())
-        return;
-    poolInputs_[pool].pan = buffer;
-    if (players_[pool])
-        players_[pool]->SetPanInput(std::move(buffer));
+    if (SamplerGen* player = StorePoolInput(pool, &PoolInputs::pan, buffer))
+        player->SetPanInput(std::move(buffer));
 }
 
 void VeskVoice::SetPoolSendInput(uint32_t pool, uint32_t effect, BufferHandle buffer)
@@ -417,47 +412,39 @@ bool VeskVoice::TakePoolStretchStart(uint32_t pool)
 
 void VeskVoice::SetLFOAttack(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        sources_->GetLFO(n)->SetAttackMs(synthData_->lfos[n].attack.value);
+    if (synthData_)
+        ApplyLFOAttack(*sources_, *synthData_, n);
 }
 
 void VeskVoice::SetLFODepth(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        sources_->GetLFO(n)->SetDepth(synthData_->lfos[n].depth.value / 100.0f);
+    if (synthData_)
+        ApplyLFODepth(*sources_, *synthData_, n);
 }
 
 void VeskVoice::SetLFOPhase(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        sources_->GetLFO(n)->SetStartPhase(synthData_->lfos[n].phase.value);
-}
-
-void VeskVoice::SetLFORate(uint32_t n, float hz)
-{
-    if (n < SynthData::kLFOCount)
-        sources_->GetLFO(n)->SetFreeRate(hz);
+    if (synthData_)
+        ApplyLFOPhase(*sources_, *synthData_, n);
 }
 
 void VeskVoice::SetLFOShape(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        sources_->GetLFO(n)->SetMorph(synthData_->lfos[n].shape.value);
+    if (synthData_)
+        ApplyLFOShape(*sources_, *synthData_, n);
 }
 
 void VeskVoice::SetLFOInvert(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        sources_->GetLFO(n)->SetInvert(synthData_->lfos[n].invert);
+    if (synthData_)
+        ApplyLFOInvert(*sources_, *synthData_, n);
 }
+
+void VeskVoice::SetLFORate(uint32_t n, float hz) { ApplyLFORate(*sources_, n, hz); }
 
 void VeskVoice::SetLFOWavetable(uint32_t n, std::shared_ptr<Instrument::Wavetable> wavetable, bool flag)
 {
-    if (n >= SynthData::kLFOCount)
-        return;
-    Instrument::LFOGen& lfo = *sources_->GetLFO(n);
-    lfo.SetRandom(wavetable ? flag : false);
-    lfo.SetWavetable(std::move(wavetable));
+    ApplyLFOWavetable(*sources_, n, std::move(wavetable), flag);
 }
 
 void VeskVoice::ClearLFORunCounts()

@@ -124,6 +124,7 @@ private:
     };
 
     float ComputeVelocityGain() const;
+    SamplerGen* StorePoolInput(uint32_t pool, BufferHandle PoolInputs::*slot, const BufferHandle& buffer);
     void FilterStep(uint32_t frames) KV_REALTIME;
     void AmplitudeAndPanStep(uint32_t frames) KV_REALTIME;
     void FillSendRamp(Smoother& smoother, uint32_t frames) KV_REALTIME;

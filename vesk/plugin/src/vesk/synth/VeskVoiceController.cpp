@@ -3,6 +3,7 @@
 #include "vesk/instrument/LFOGen.h"
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/instrument/MIDIFilters.h"
+#include "vesk/synth/LFOAppliers.h"
 #include "vesk/synth/ModulationSources.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskVoice.h"
@@ -374,41 +375,33 @@ void VeskVoiceController::CollectFreeAndActiveVoices(std::vector<VeskVoice*>& ou
 
 void VeskVoiceController::SetLFOAttack(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        globalSources_->GetLFO(n)->SetAttackMs(synthData_->lfos[n].attack.value);
+    if (synthData_)
+        ApplyLFOAttack(*globalSources_, *synthData_, n);
 }
 
 void VeskVoiceController::SetLFODepth(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        globalSources_->GetLFO(n)->SetDepth(synthData_->lfos[n].depth.value / 100.0f);
+    if (synthData_)
+        ApplyLFODepth(*globalSources_, *synthData_, n);
 }
 
 void VeskVoiceController::SetLFOPhase(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        globalSources_->GetLFO(n)->SetStartPhase(synthData_->lfos[n].phase.value);
-}
-
-void VeskVoiceController::SetLFORate(uint32_t n, float hz)
-{
-    if (n < SynthData::kLFOCount)
-        globalSources_->GetLFO(n)->SetFreeRate(hz);
+    if (synthData_)
+        ApplyLFOPhase(*globalSources_, *synthData_, n);
 }
 
 void VeskVoiceController::SetLFOShape(uint32_t n)
 {
-    if (synthData_ && n < SynthData::kLFOCount)
-        globalSources_->GetLFO(n)->SetMorph(synthData_->lfos[n].shape.value);
+    if (synthData_)
+        ApplyLFOShape(*globalSources_, *synthData_, n);
 }
+
+void VeskVoiceController::SetLFORate(uint32_t n, float hz) { ApplyLFORate(*globalSources_, n, hz); }
 
 void VeskVoiceController::SetLFOWavetable(uint32_t n, std::shared_ptr<Instrument::Wavetable> wavetable, bool flag)
 {
-    if (n >= SynthData::kLFOCount)
-        return;
-    Instrument::LFOGen& lfo = *globalSources_->GetLFO(n);
-    lfo.SetRandom(wavetable ? flag : false);
-    lfo.SetWavetable(std::move(wavetable));
+    ApplyLFOWavetable(*globalSources_, n, std::move(wavetable), flag);
 }
 
 } // namespace DSP::Vesk
