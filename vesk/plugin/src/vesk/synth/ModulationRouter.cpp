@@ -169,7 +169,10 @@ void ModulationRouter::Connect(const String& source, const String& output, const
     AppendToOrder(feeding);
     AppendToOrder(d);
     RaiseDepths(feeding);
-    std::stable_sort(order_.begin(), order_.end(), [](const Vertex* a, const Vertex* b) { return a->depth < b->depth; });
+    // Insertion sort: stable and without a temporary buffer, over a few dozen vertices.
+    for (size_t i = 1; i < order_.size(); ++i)
+        for (size_t j = i; j > 0 && order_[j]->depth < order_[j - 1]->depth; --j)
+            std::swap(order_[j], order_[j - 1]);
 }
 
 void ModulationRouter::ConnectAndCommit(const String& source, const String& output, const String& destination,
