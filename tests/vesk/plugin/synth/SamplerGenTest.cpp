@@ -315,6 +315,25 @@ TEST_F(SamplerGenTest, PanAndGainScaleTheChannels)
     }
 }
 
+TEST_F(SamplerGenTest, APanChangeGlidesOverMilliseconds)
+{
+    Load(Channels(1, std::vector<float>(44100, 0.5f)));
+    pool.record.pan.value = -100.0f;
+    auto player = pool.Player(kRate);
+    Start(*player, 60);
+    Play(*player, 320);
+    ASSERT_EQ(player->GetOutputChannel(1)[31], 0.0f);
+    pool.record.pan.value = 100.0f;
+    player->Render(32);
+    const float* right = player->GetOutputChannel(1);
+    // One 5 ms pole: after 32 frames about 1 - exp(-32 / 220.5) of the way.
+    EXPECT_GT(right[0], 0.0f);
+    EXPECT_NEAR(right[31] / 0.5f, 1.0f - std::exp(-32.0f / 220.5f), 0.01f);
+    Play(*player, 32 * 140); // twenty time constants
+    EXPECT_NEAR(player->GetOutputChannel(1)[31], 0.5f, 1e-5f);
+    EXPECT_NEAR(player->GetOutputChannel(0)[31], 0.0f, 1e-5f);
+}
+
 TEST_F(SamplerGenTest, NoSampleKeepsThePlayerIdle)
 {
     auto player = pool.Player(kRate);

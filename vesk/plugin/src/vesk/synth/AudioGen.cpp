@@ -6,6 +6,8 @@
 
 #include "kvbase/util/VecMath.h"
 
+#include <cmath>
+
 namespace DSP::Vesk {
 
 namespace VM = Util::VecMath;
@@ -43,21 +45,38 @@ void AudioGen::RestartDelayLines(uint32_t frames) KV_REALTIME
     }
 }
 
+void AudioGen::ApplyPan(uint32_t frames) KV_REALTIME
+{
+    const int n = int(frames);
+    if (!Instrument::IsUsable(panInput_) && !leftSmoother_.firstUse && !rightSmoother_.firstUse) {
+        // A fixed pan whose smoothers have arrived: the per-frame glide would change the
+        // gains by less than a millionth, so they are taken as they stand.
+        const float pan = pool_->pan.value / 100.0f;
+        float left = 0.0f, right = 0.0f;
+        panTable_->Lookup(1, &pan, &left, &right);
+        if (std::fabs(leftSmoother_.state - left) <= kSettled && std::fabs(rightSmoother_.state - right) <= kSettled) {
+            VM::MulConstInPlace(n, GetOutputChannel(0), leftSmoother_.state);
+            VM::MulConstInPlace(n, GetOutputChannel(1), rightSmoother_.state);
+            return;
+        }
+    }
+    if (Instrument::IsUsable(panInput_))
+        VM::MulConst(n, panInput_->values.data(), panBuffer_.data(), 0.01f);
+    else
+        VM::Set(n, panBuffer_.data(), pool_->pan.value / 100.0f);
+    panTable_->Lookup(frames, panBuffer_.data(), leftGains_.data(), rightGains_.data());
+    leftSmoother_.ProcessInPlace(leftGains_.data(), leftGains_.data() + n);
+    rightSmoother_.ProcessInPlace(rightGains_.data(), rightGains_.data() + n);
+    VM::MulInPlace(n, leftGains_.data(), GetOutputChannel(0));
+    VM::MulInPlace(n, rightGains_.data(), GetOutputChannel(1));
+}
+
 void AudioGen::ApplyPanGainAndDelay(uint32_t frames) KV_REALTIME
 {
     const uint32_t channels = GetChannelCount();
     const int n = int(frames);
-    if (channels == 2 && panTable_ && pool_->pan.value >= -100.0f && pool_->pan.value <= 100.0f) {
-        if (Instrument::IsUsable(panInput_))
-            VM::MulConst(n, panInput_->values.data(), panBuffer_.data(), 0.01f);
-        else
-            VM::Set(n, panBuffer_.data(), pool_->pan.value / 100.0f);
-        panTable_->Lookup(frames, panBuffer_.data(), leftGains_.data(), rightGains_.data());
-        leftSmoother_.ProcessInPlace(leftGains_.data(), leftGains_.data() + n);
-        rightSmoother_.ProcessInPlace(rightGains_.data(), rightGains_.data() + n);
-        VM::MulInPlace(n, leftGains_.data(), GetOutputChannel(0));
-        VM::MulInPlace(n, rightGains_.data(), GetOutputChannel(1));
-    }
+    if (channels == 2 && panTable_ && pool_->pan.value >= -100.0f && pool_->pan.value <= 100.0f)
+        ApplyPan(frames);
     for (uint32_t c = 0; c < channels; ++c) {
         float* channel = GetOutputChannel(c);
         if (pool_->silenced) {

@@ -59,7 +59,10 @@ protected:
     // Every delay line delays by frames from now on, starting from silence.
     void RestartDelayLines(uint32_t frames) KV_REALTIME;
     // Pan (two channels), gain and the start delay over the first frames of the output.
+    void ApplyPan(uint32_t frames) KV_REALTIME;
     void ApplyPanGainAndDelay(uint32_t frames) KV_REALTIME;
+
+    static constexpr float kSettled = 1e-6f;
 
     SynthData::PoolRecord* pool_;
     const PanTable* panTable_;

@@ -85,9 +85,12 @@ uint32_t ResamplingAudioGen::RenderResampled(uint32_t frames, double ratio) KV_R
             if (g == 0)
                 return produced;
         }
-        resampler_->Process(window_.GetChannels(), int(GetChannelCount()), int64_t(WindowLength()),
+        const uint32_t channels = sameChannels_ ? 1 : GetChannelCount();
+        resampler_->Process(window_.GetChannels(), int(channels), int64_t(WindowLength()),
                             double(lookAhead_) + windowPosition_, GetOutput(), int64_t(produced), int(g), ratio,
                             float(ratio), true);
+        for (uint32_t c = channels; c < GetChannelCount(); ++c)
+            VM::Copy(int(g), GetOutputChannel(0) + produced, GetOutputChannel(c) + produced);
         produced += g;
         windowPosition_ += double(g) * ratio;
     }

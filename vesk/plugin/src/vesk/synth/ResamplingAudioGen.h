@@ -67,6 +67,9 @@ protected:
     double targetRatio_ = 1.0;
     double glideStep_ = 0.0;
     double pitchBend_ = 0.0;
+    // Set by the owner while every window channel holds the same frames: only the first
+    // is resampled, and copied to the others.
+    bool sameChannels_ = false;
 };
 
 } // namespace DSP::Vesk

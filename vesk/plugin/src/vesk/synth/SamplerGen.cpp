@@ -153,6 +153,8 @@ uint32_t SamplerGen::Render(uint32_t frames) KV_REALTIME
     else if (pool_->playbackMode == Sample::kBackwards)
         backwards_ = true;
 
+    // A mono sample reads the same frames into every channel.
+    sameChannels_ = sample->GetChannelCount() == 1;
     uint32_t n;
     if (pool_->pitchMode == Sample::kPitchVennicRT) {
         // A voice beyond the instance budget, or an instance built for other
