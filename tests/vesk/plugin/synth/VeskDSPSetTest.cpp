@@ -161,10 +161,13 @@ TEST_F(VeskDSPSetTest, SyncedControllersFollowLFOsZeroToFourAndTheDelay)
         EXPECT_EQ(lfos[n]->GetValue(), float(n + 1)) << n;
 
     auto& canopy = *Contents().GetCanopy();
-    canopy.SetParamValue(1, String("Delay_TimeLeft"), DSP::ElementParamValue(0.5f));
-    canopy.SetParamValue(1, String("Delay_TimeRight"), DSP::ElementParamValue(0.75f));
-    EXPECT_EQ(Contents().GetDelayTimeLeft()->GetValue(), 0.5f);
-    EXPECT_EQ(Contents().GetDelayTimeRight()->GetValue(), 0.75f);
+    // Host sync on (the default): the synced step 31 of 18..38 as a position.
+    EXPECT_FLOAT_EQ(Contents().GetDelayTimeLeft()->GetValue(), 0.35f);
+    canopy.SetParamValue(1, String("Delay Host Sync"), DSP::ElementParamValue(false));
+    canopy.SetParamValue(1, String("Delay_TimeLeft"), DSP::ElementParamValue(500.0f));
+    canopy.SetParamValue(1, String("Delay_TimeRight"), DSP::ElementParamValue(750.0f));
+    EXPECT_EQ(Contents().GetDelayTimeLeft()->GetValue(), 500.0f);
+    EXPECT_EQ(Contents().GetDelayTimeRight()->GetValue(), 750.0f);
 }
 
 TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
@@ -181,7 +184,10 @@ TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
 
     EXPECT_EQ(c.GetVeskElement()->GetVersionNumbers(), (std::array<int32_t, 3>{2010, 363, 1}));
     EXPECT_EQ(c.GetVeskElement()->GetModRouting(), c.GetModRouting());
-    EXPECT_EQ(c.GetCanopy()->GetModRouting(), c.GetModRouting());
+    const auto& modules = c.GetModRouting()->GetRegisteredModules();
+    ASSERT_EQ(modules.size(), 4u);
+    EXPECT_EQ(modules[0].first, String("Distortion"));
+    EXPECT_EQ(modules[3].first, String("Reverb"));
     EXPECT_EQ(c.GetVeskElement()->GetParamRemapper(), c.GetParamRemapper());
     EXPECT_EQ(c.GetParamRemapper()->GetLoadCount(), 1u);
     EXPECT_EQ(c.GetRootController()->GetDSPSet(), set.get());
@@ -251,7 +257,7 @@ TEST_F(VeskDSPSetTest, RebuildsWhileNobodyElseHoldsTheOldObjects)
         set->ServiceUI();
         set->PollParameterChanges();
         EXPECT_EQ(Contents().GetLFORateControllers()[2]->GetValue(), 0.5f);
-        EXPECT_EQ(Contents().GetDelayTimeRight()->GetValue(), 0.25f);
+        EXPECT_FLOAT_EQ(Contents().GetDelayTimeRight()->GetValue(), 0.35f);
     }
 }
 
@@ -267,12 +273,12 @@ TEST_F(VeskDSPSetTest, AGestureHeldAcrossARateChangeEndsOnLiveParameters)
     auto lfoGesture = lfo->Grab();
     auto delayGesture = delay->Grab();
     auto persistentGesture = persistent->Grab();
-    EXPECT_EQ(host.begins, (std::map<std::string, int>{{"Delay_TimeLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
+    EXPECT_EQ(host.begins, (std::map<std::string, int>{{"Delay_TimeSyncedLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
 
     set->Configure(48000.0f, 1);
     // The synced controllers' gestures ended while their elements still lived;
     // the persistent parameter's gesture moved on to the rebuilt element.
-    EXPECT_EQ(host.ends, (std::map<std::string, int>{{"Delay_TimeLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
+    EXPECT_EQ(host.ends, (std::map<std::string, int>{{"Delay_TimeSyncedLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
     EXPECT_EQ(host.begins["LFO2_Rate"], 2);
     EXPECT_TRUE(Contents().GetVeskElement()->GetFloatController(String("LFO2_Rate"))->IsGrabbed());
 
@@ -301,7 +307,8 @@ TEST_F(VeskDSPSetTest, AGestureHeldWhileTheSetGoesEndsBeforeTheElements)
     const auto delay = Contents().GetDelayTimeRight();
     auto gesture = delay->Grab();
     set.reset();
-    EXPECT_EQ(host.ends["Delay_TimeRight"], 1);
+    // Host sync is on by default: the gesture is on the synced partner.
+    EXPECT_EQ(host.ends["Delay_TimeSyncedRight"], 1);
     gesture.reset();
     EXPECT_EQ(host.begins, host.ends);
 }

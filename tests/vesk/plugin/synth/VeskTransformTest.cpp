@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -69,15 +70,18 @@ TEST_F(VeskTransformTest, RunsBlocksInChunksOfThirtyTwo)
     EXPECT_EQ(t.GetChannelCount(), 2u);
     const auto& canopy = Contents(t).GetCanopy();
     ASSERT_TRUE(canopy);
+    // Each chunk starts from cleared send buses: what a voice left there is gone by the next one.
+    canopy->GetSendBuffer(0, 0)[5] = 1.0f;
     Run(t, 70);
-    EXPECT_EQ(canopy->GetSendClearCount(), 3u);
+    EXPECT_EQ(canopy->GetSendBuffer(0, 0)[5], 0.0f);
     // No chunk, but the tempo and the crossfader all the same.
+    canopy->GetSendBuffer(0, 0)[5] = 1.0f;
     Run(t, 0);
-    EXPECT_EQ(canopy->GetSendClearCount(), 3u);
+    EXPECT_EQ(canopy->GetSendBuffer(0, 0)[5], 1.0f);
     EXPECT_FALSE(t.GetCrossfader()->IsBeforeFirstBlock());
     // Standalone: the settings' tempo (120 without one) and no transport.
     EXPECT_EQ(Contents(t).GetVeskElement()->GetTempo(), checked_value<double>(120.0));
-    EXPECT_EQ(canopy->GetTempo(), 120.0);
+    EXPECT_EQ(canopy->GetEffectiveDelayTime(0), 500.0f) << "a quarter note at 120 BPM";
     EXPECT_FALSE(Contents(t).GetVeskElement()->GetHostTransportValueA());
     EXPECT_FALSE(Contents(t).GetVeskElement()->GetHostTransportValueB());
 }
@@ -85,18 +89,19 @@ TEST_F(VeskTransformTest, RunsBlocksInChunksOfThirtyTwo)
 TEST_F(VeskTransformTest, DeliversMIDIInTheChunkItFallsIn)
 {
     DSP::VeskTransform t(nullptr, nullptr, &host, 0);
-    const auto& canopy = Contents(t).GetCanopy();
+    // One chunk a call, so the calls count the chunks.
+    uint64_t chunks = 0;
     std::vector<std::pair<uint64_t, uint32_t>> seen; // (chunks before, offset)
     t.GetMIDIDispatcher()->AddHandler([](const MIDI::MIDIMessage&) { return true; },
                                       Instrument::MIDIDispatcher::MessageHandler(
                                           [&](const MIDI::MIDIMessage&, uint32_t offset) {
-                                              seen.emplace_back(canopy->GetSendClearCount(), offset);
+                                              seen.emplace_back(chunks, offset);
                                           }));
     const uint32_t words[] = {0x90403F00u, 0x90413F00u};
     const uint32_t offsets[] = {40, 100};
     t.QueueMIDI(2, words, offsets);
-    Run(t, 64);
-    Run(t, 64);
+    for (; chunks < 4; ++chunks)
+        Run(t, 32);
     EXPECT_EQ(seen, (std::vector<std::pair<uint64_t, uint32_t>>{{1, 8}, {3, 4}}));
 }
 
@@ -208,7 +213,8 @@ TEST_F(VeskTransformTest, APresetLoadThatThrowsStillReleasesTheCrossfade)
     for (int i = 0; i < 400; ++i)
         Run(t, 64);
     EXPECT_EQ(t.GetCrossfader()->GetState(), DSP::CrossfadeBypass::State::kIdle);
-    EXPECT_EQ(left.back(), 1.0f);
+    // Through at full level again: only the global element's -8 dB and centre pan remain.
+    EXPECT_FLOAT_EQ(left.back(), float(std::pow(10.0, -8.0 / 20.0)) * 0.70710677f);
 }
 
 } // namespace

@@ -135,7 +135,7 @@ void VeskDSPSetContents::BuildEditorObjects(DSPSet& set)
 
     modRouting_ = std::make_shared<ModRoutingController>();
     vesk_->AttachModRouting(modRouting_);
-    canopy_->AttachModRouting(modRouting_);
+    canopy_->RegisterEffectModules(*modRouting_);
 
     paramRemapper_->Load();
     vesk_->SetParamRemapper(paramRemapper_);

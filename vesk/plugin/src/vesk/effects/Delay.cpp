@@ -1,0 +1,448 @@
+#include "vesk/effects/Delay.h"
+
+#include "dsp/ElementHost.h"
+#include "dsp/FilterDesign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DSP::Delay {
+
+namespace {
+
+constexpr const char* kModeNames[] = {"Digital", "Analog", "Reverse"};
+constexpr const char* kShapeNames[] = {"None", "Tape", "Tube", "Tape/Tube", "Analog", "Lo-fi"};
+constexpr float kDiffusionScale[] = {0.97f, 1.01f, 0.99f, 1.1f};
+constexpr float kMaxDiffusionMs = 20.0f;
+
+struct FloatRow {
+    const char* id;
+    value_range<float> range;
+    float defaultValue;
+};
+
+constexpr FloatRow kFloatRows[Delay::kBypass] = {
+    {"Delay Time L", {1.0f, 4000.0f}, 400.0f},
+    {"Delay Time R", {1.0f, 4000.0f}, 400.0f},
+    {"Delay Time Locked", {1.0f, 4000.0f}, 400.0f},
+    {"Feedback Percent L", {0.0f, 200.0f}, 15.0f},
+    {"Feedback Percent R", {0.0f, 200.0f}, 15.0f},
+    {"Feedback Percent Locked", {0.0f, 200.0f}, 15.0f},
+    {"Delay Level L", {-18.0f, 0.0f}, 0.0f},
+    {"Delay Level R", {-18.0f, 0.0f}, 0.0f},
+    {"Delay Level Locked", {-18.0f, 0.0f}, 0.0f},
+    {"Pan L", {-100.0f, 100.0f}, -100.0f},
+    {"Pan R", {-100.0f, 100.0f}, 100.0f},
+    {"CrossMix", {0.0f, 100.0f}, 0.0f},
+    {"Distortion", {0.0f, 1.0f}, 1.0f},
+    {"Low Cutoff", {20.0f, 20000.0f}, 20.0f},
+    {"Low Q", {0.2f, 4.0f}, 0.2f},
+    {"High Cutoff", {20.0f, 20000.0f}, 20000.0f},
+    {"High Q", {0.2f, 4.0f}, 0.2f},
+    {"Diffusion Time", {0.5f, 20.0f}, 10.0f},
+    {"Diffusion Amount", {0.0f, 0.99f}, 0.0f},
+    {"Reverse XFade Length", {0.0f, 100.0f}, 100.0f},
+    {"Mix", {0.0f, 100.0f}, 100.0f},
+    {"Output Gain", {-18.0f, 6.0f}, 0.0f},
+};
+
+constexpr const char* kBoolIds[] = {"Bypass", "Invert", "Lock", "Enable Distortion Filter", "Hold"};
+
+uint32_t Round(float x) { return uint32_t(std::max(0.0f, std::round(x))); }
+
+void Identity(double* c)
+{
+    std::fill(c, c + 6, 0.0);
+    c[0] = 1.0;
+    c[3] = 1.0;
+}
+
+float Flush(float x, float floor) { return std::fabs(x) < floor ? 0.0f : x; }
+
+} // namespace
+
+double Delay::Biquad::Process(double x)
+{
+    const double w = x - c[4] * w1 - c[5] * w2;
+    const double y = c[0] * w + c[1] * w1 + c[2] * w2;
+    w2 = w1;
+    w1 = w;
+    return y;
+}
+
+Delay::Channel::Channel(float sampleRate, uint32_t maxDelay, uint32_t fractionalSize, uint32_t maxFade)
+    : digital(maxDelay, kCrossfadeLength),
+      analog(fractionalSize),
+      reverse(maxDelay, maxFade),
+      smooth(sampleRate, 2, nullptr, 2),
+      allpasses{PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[0] * kMaxDiffusionMs),
+                PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[1] * kMaxDiffusionMs),
+                PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[2] * kMaxDiffusionMs),
+                PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[3] * kMaxDiffusionMs)}
+{
+}
+
+Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
+    : ElementDispatcher(host, String("Delay"), sampleRate, channelFormat, 0, 0, 1),
+      sampleRate_(sampleRate),
+      channelCount_(std::clamp<uint32_t>(GetChannelCount(), 1, 2)),
+      holdLength_(std::max<uint32_t>(Round(0.2f * sampleRate), 1))
+{
+    const uint32_t maxDelay = Round(4.0f * sampleRate);
+    const uint32_t fractionalSize = maxDelay + Round(0.01f * sampleRate) + 3;
+    const uint32_t maxFade = Round(0.1f * sampleRate);
+    const double glideCoefficient = 1.0 - std::exp(-1.0 / (0.25 * double(sampleRate)));
+
+    for (uint32_t c = 0; c < 2; ++c) {
+        channels_.push_back(std::make_unique<Channel>(sampleRate, maxDelay, fractionalSize, maxFade));
+        channels_.back()->glide.coefficient = glideCoefficient;
+        channels_.back()->hold.assign(holdLength_, 0.0f);
+    }
+    host->ReserveScratch(2 * GetMaxBlockSize() * uint32_t(sizeof(float)));
+
+    for (uint32_t index = 0; index < kBypass; ++index)
+        RegisterFloatParam(index, String(kFloatRows[index].id), kFloatRows[index].range,
+                           kFloatRows[index].defaultValue, &floats_[index],
+                           [this, index](float) { OnParamChanged(index); }, {});
+    for (uint32_t index = kBypass; index < kDelayMode; ++index) {
+        BoolNotifier notifier;
+        if (index == kBypass || index == kLock)
+            notifier = [this, index](bool) { OnParamChanged(index); };
+        RegisterBoolParam(index, String(kBoolIds[index - kBypass]), false, &bools_[index - kBypass], notifier, {});
+    }
+    RegisterEnumParam(kDelayMode, String("Delay Mode"), {kDigital, kReverse}, kAnalog, kModeNames, &mode_, {}, {});
+    RegisterEnumParam(kDistortionMode, String("Distortion Mode"), {kShapeNone, kShapeLoFi}, kShapeAnalog,
+                      kShapeNames, &shape_, [this](uint32_t) { UpdateShaperFilter(); }, {});
+    FinishParamRegistration();
+
+    const float coefficient = float(SmoothingCoefficient(0.05, sampleRate));
+    for (auto* group : {&own_, &cross_, &level_})
+        for (SmoothedValue& smoother : *group)
+            smoother.coefficient = coefficient;
+}
+
+Delay::~Delay() = default;
+
+uint32_t Delay::GetFractionalLineSize() const { return channels_[0]->analog.GetSize(); }
+
+uint32_t Delay::RoundSamples(float ms) const { return Round(ms * 0.001f * sampleRate_); }
+
+void Delay::OnParamChanged(uint32_t index)
+{
+    switch (index) {
+    case kDelayTimeL:
+    case kDelayTimeR:
+        if (!bools_[kLock - kBypass])
+            ApplyDelayTime(index, floats_[index]);
+        break;
+    case kDelayTimeLocked:
+        ApplyDelayTime(0, floats_[index]);
+        ApplyDelayTime(1, floats_[index]);
+        break;
+    case kFeedbackPercentL:
+    case kFeedbackPercentR:
+    case kFeedbackPercentLocked:
+    case kCrossMix: UpdateFeedbackGains(); break;
+    case kDelayLevelL:
+    case kDelayLevelR:
+        if (!bools_[kLock - kBypass])
+            UpdateLevel(index - kDelayLevelL, floats_[index]);
+        break;
+    case kDelayLevelLocked:
+        UpdateLevel(0, floats_[index]);
+        UpdateLevel(1, floats_[index]);
+        break;
+    case kPanL:
+    case kPanR: {
+        Channel& ch = *channels_[index - kPanL];
+        ch.toLeft = 0.5f - floats_[index] * 0.005f;
+        ch.toRight = 0.5f + floats_[index] * 0.005f;
+        break;
+    }
+    case kDistortion: UpdateDistortionAmount(); break;
+    case kLowCutoff:
+    case kLowQ: UpdateFilters(true); break;
+    case kHighCutoff:
+    case kHighQ: UpdateFilters(false); break;
+    case kDiffusionTime:
+        for (auto& ch : channels_)
+            for (uint32_t i = 0; i < 4; ++i)
+                ch->allpasses[i].SetDelayMs(kDiffusionScale[i] * floats_[kDiffusionTime]);
+        break;
+    case kDiffusionAmount:
+        for (auto& ch : channels_)
+            for (auto& allpass : ch->allpasses)
+                allpass.gain = floats_[kDiffusionAmount];
+        break;
+    case kReverseXFadeLength:
+        for (auto& ch : channels_)
+            ch->reverse.SetFadeLength(RoundSamples(floats_[kReverseXFadeLength]));
+        break;
+    case kMix:
+    case kOutputGain: UpdateMix(); break;
+    case kBypass:
+        if (bools_[0])
+            Reset();
+        break;
+    case kLock: OnLockChanged(); break;
+    default: break;
+    }
+}
+
+void Delay::ApplyDelayTime(uint32_t channel, float ms)
+{
+    Channel& ch = *channels_[channel];
+    const uint32_t n = RoundSamples(ms);
+    ch.digital.SetDelay(n);
+    ch.reverse.SetTargetLength(n);
+    ch.glide.SetTarget(double(ms) / 1000.0 * double(sampleRate_));
+    // Outside the analog mode the glide waits at its target, so switching starts there.
+    if (mode_ != kAnalog)
+        ch.glide.Snap();
+}
+
+void Delay::UpdateFeedbackGains()
+{
+    const float x = floats_[kCrossMix] / 100.0f;
+    const bool lock = bools_[kLock - kBypass];
+    for (uint32_t k = 0; k < 2; ++k) {
+        const float f = (lock ? floats_[kFeedbackPercentLocked] : floats_[kFeedbackPercentL + k]) / 100.0f;
+        own_[k].SetTarget(f * (1.0f - x));
+        cross_[k].SetTarget(f * x);
+    }
+}
+
+void Delay::UpdateLevel(uint32_t channel, float dB) { level_[channel].SetTarget(float(DecibelsToGain(dB))); }
+
+void Delay::UpdateDistortionAmount()
+{
+    const float d = floats_[kDistortion];
+    tapeDrive_ = 1.14f * d + 0.1f;
+    tapeNormaliser_ = std::sin(tapeDrive_ * std::numbers::pi_v<float> / 2.0f);
+    analogExponent_ = 6.5f * d + 1.0f;
+    const int bits = std::clamp(int(std::round(16.0f - 10.0f * d)), 6, 24);
+    loFiMask_ = uint32_t(0xFFFFFFFFull << (32 - bits));
+}
+
+void Delay::UpdateFilters(bool lowSection)
+{
+    std::array<double, 12> c{};
+    const std::vector<double>& current = channels_[0]->smooth.GetCurrentCoefficients();
+    if (current.size() >= c.size())
+        std::copy(current.begin(), current.begin() + std::ptrdiff_t(c.size()), c.begin());
+    else {
+        Identity(c.data());
+        Identity(c.data() + 6);
+    }
+    if (lowSection) {
+        if (floats_[kLowCutoff] != 20.0f)
+            DesignHighpassBiquad(c.data(), sampleRate_, floats_[kLowCutoff], floats_[kLowQ]);
+        else
+            Identity(c.data());
+    } else {
+        if (floats_[kHighCutoff] != 20000.0f)
+            DesignLowpassBiquad(c.data() + 6, sampleRate_, floats_[kHighCutoff], floats_[kHighQ]);
+        else
+            Identity(c.data() + 6);
+    }
+    for (auto& ch : channels_)
+        ch->smooth.SetCoefficients(c.data());
+}
+
+void Delay::UpdateMix()
+{
+    const float g = float(DecibelsToGain(floats_[kOutputGain]));
+    wetGain_ = floats_[kMix] / 100.0f * g;
+    dryGain_ = (1.0f - floats_[kMix] / 100.0f) * g;
+}
+
+void Delay::UpdateShaperFilter()
+{
+    static constexpr float kCutoffs[] = {0.0f, 5500.0f, 4000.0f, 4000.0f, 1500.0f, 1865.0f};
+    static constexpr float kQs[] = {0.0f, 0.38f, 0.59f, 0.59f, 0.9f, 0.53f};
+    std::array<double, 6> c{};
+    if (shape_ == kShapeNone || shape_ > kShapeLoFi)
+        Identity(c.data());
+    else
+        DesignLowpassBiquad(c.data(), sampleRate_, kCutoffs[shape_], kQs[shape_]);
+    for (auto& ch : channels_)
+        ch->shaperFilter.c = c;
+}
+
+void Delay::OnLockChanged()
+{
+    if (bools_[kLock - kBypass]) {
+        ApplyDelayTime(0, floats_[kDelayTimeLocked]);
+        ApplyDelayTime(1, floats_[kDelayTimeLocked]);
+        UpdateFeedbackGains();
+        UpdateLevel(0, floats_[kDelayLevelLocked]);
+        UpdateLevel(1, floats_[kDelayLevelLocked]);
+    } else {
+        ApplyDelayTime(0, floats_[kDelayTimeL]);
+        ApplyDelayTime(1, floats_[kDelayTimeR]);
+        UpdateFeedbackGains();
+        UpdateLevel(0, floats_[kDelayLevelL]);
+        UpdateLevel(1, floats_[kDelayLevelR]);
+    }
+}
+
+float Delay::Shape(uint32_t channel, float x)
+{
+    float y = x;
+    switch (shape_) {
+    case kShapeNone: return x;
+    case kShapeTape: y = std::sin(x * (std::numbers::pi_v<float> / 2.0f) * tapeDrive_) / tapeNormaliser_; break;
+    case kShapeTube: y = x > 0.0f ? 1.0f - 1.0f / (x + 1.0f) : 1.0f / (1.0f - x) - 1.0f; break;
+    case kShapeTapeTube: {
+        const float t = std::sin(x * (std::numbers::pi_v<float> / 2.0f) * tapeDrive_) / tapeNormaliser_;
+        y = t > 0.0f ? 1.0f - 1.0f / (t + 1.0f) : 1.0f / (1.0f - t) - 1.0f;
+        break;
+    }
+    case kShapeAnalog: {
+        const float m = std::fabs(x);
+        if (m < 0.0001f) {
+            y = 0.0f;
+        } else {
+            // The curve inverts the polarity.
+            const float v = std::pow(std::atan(std::pow(m, analogExponent_)), 1.0f / analogExponent_);
+            y = x >= 0.0f ? -v : v;
+        }
+        break;
+    }
+    case kShapeLoFi: {
+        const float c = std::clamp(x, -1.0f, 1.0f);
+        const double scaled = std::trunc(double(std::fabs(c)) * 2147483648.0);
+        const auto m = uint32_t(std::min(scaled, 2147483647.0)) & loFiMask_;
+        const float v = float(double(m) * (1.0 / 2147483648.0));
+        y = Flush(c < 0.0f ? -v : v, 1e-10f);
+        break;
+    }
+    default: return x;
+    }
+    if (bools_[kEnableDistortionFilter - kBypass])
+        y = Flush(float(channels_[channel]->shaperFilter.Process(y)), 1e-18f);
+    return y;
+}
+
+float Delay::SoftLimit(float d)
+{
+    constexpr float k = 1.0f - 0.95f;
+    if (d >= 0.95f) {
+        if (d > 1.0f)
+            return 0.975f;
+        const float t = d - 0.95f;
+        return 0.95f + t / (1.0f + (t / k) * (t / k));
+    }
+    if (d <= -0.95f) {
+        if (d < -1.0f)
+            return -0.975f;
+        const float t = -d - 0.95f;
+        return -(0.95f + t / (1.0f + (t / k) * (t / k)));
+    }
+    return d;
+}
+
+bool Delay::LimiterOn(uint32_t channel) const
+{
+    return floats_[kFeedbackPercentL + channel] > 99.0f ||
+           (floats_[kLowCutoff] > 20.0f && floats_[kLowQ] > 1.2f) ||
+           (floats_[kHighCutoff] < 20000.0f && floats_[kHighQ] > 1.2f);
+}
+
+float Delay::Render(uint32_t channel, float input)
+{
+    Channel& ch = *channels_[channel];
+    float s = Shape(channel, input + ch.feedback);
+    float d = 0.0f;
+    switch (mode_) {
+    case kDigital: d = ch.digital.ProcessSample(s); break;
+    case kReverse: d = ch.reverse.ProcessSample(s); break;
+    default:
+        s = std::clamp(s, -20.0f, 20.0f);
+        d = ch.analog.Process(s, ch.glide.Step());
+        break;
+    }
+    if (floats_[kDiffusionAmount] != 0.0f)
+        for (auto& allpass : ch.allpasses)
+            d = allpass.ProcessSample(d);
+    d = float(ch.smooth.ProcessSample(d));
+    if (LimiterOn(channel))
+        d = SoftLimit(d);
+    return d;
+}
+
+void Delay::ProcessAudio(uint32_t frames, float** channels)
+{
+    if (bools_[kBypass - kBypass])
+        return;
+    ElementHost* host = GetElementHost();
+    const uint32_t bytes = 2 * frames * uint32_t(sizeof(float));
+    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
+    float* wet[2] = {scratch, scratch + frames};
+    const uint32_t count = channelCount_;
+
+    for (uint32_t n = 0; n < frames; ++n) {
+        for (uint32_t c = 0; c < 2; ++c)
+            wet[c][n] = c < count ? Render(c, channels[c][n]) : 0.0f;
+        for (uint32_t k = 0; k < 2; ++k) {
+            const float own = own_[k].Step();
+            const float cross = cross_[k].Step();
+            channels_[k]->feedback = Flush(wet[k][n] * own + wet[1 - k][n] * cross, 1e-10f);
+        }
+    }
+
+    const bool hold = bools_[kHold - kBypass];
+    for (uint32_t c = 0; c < 2; ++c) {
+        Channel& ch = *channels_[c];
+        for (uint32_t n = 0; n < frames; ++n) {
+            if (hold)
+                wet[c][n] = ch.hold[ch.holdCursor];
+            else
+                ch.hold[ch.holdCursor] = wet[c][n];
+            if (++ch.holdCursor >= holdLength_)
+                ch.holdCursor = 0;
+        }
+        for (uint32_t n = 0; n < frames; ++n)
+            wet[c][n] *= wetGain_ * level_[c].Step();
+    }
+
+    for (uint32_t c = 0; c < count; ++c)
+        for (uint32_t n = 0; n < frames; ++n)
+            channels[c][n] *= dryGain_;
+    const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
+    float* left = channels[0];
+    float* right = count > 1 ? channels[1] : nullptr;
+    for (uint32_t n = 0; n < frames; ++n) {
+        left[n] += wet[0][n] * channels_[0]->toLeft;
+        if (right)
+            right[n] += wet[0][n] * channels_[0]->toRight * sign;
+        left[n] += wet[1][n] * channels_[1]->toLeft;
+        if (right)
+            right[n] += wet[1][n] * channels_[1]->toRight * sign;
+    }
+    host->ReleaseScratch(scratch, bytes);
+}
+
+void Delay::OnReset()
+{
+    for (auto& chp : channels_) {
+        Channel& ch = *chp;
+        ch.digital.Clear();
+        ch.analog.Clear();
+        ch.feedback = 0.0f;
+        ch.smooth.Reset();
+        ch.reverse.Reset();
+        for (auto& allpass : ch.allpasses)
+            allpass.Reset();
+        ch.glide.Snap();
+        std::fill(ch.hold.begin(), ch.hold.end(), 0.0f);
+        ch.holdCursor = 0;
+        ch.shaperFilter.Reset();
+    }
+    for (auto* group : {&own_, &cross_, &level_})
+        for (SmoothedValue& smoother : *group)
+            smoother.Snap();
+}
+
+} // namespace DSP::Delay

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "dsp/AllpassLattice.h"
+#include "dsp/CrossfadeDelayLine.h"
+#include "dsp/ElementDispatcher.h"
+#include "dsp/SmoothIIRFilter.h"
+#include "dsp/SmoothedValue.h"
+
+#include "vesk/effects/FractionalDelayLine.h"
+#include "vesk/effects/ReverseDelayLine.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace DSP::Delay {
+
+// The canopy's stereo delay: per channel a digital (crossfading), analog (gliding,
+// cubic) or reverse line, with a shaper, four allpass diffusers, a low- and a high-cut
+// and a soft limiter in the feedback path, cross-mixed feedback, a 200 ms hold loop and
+// the panned wet signal mixed with the dry one. Two channels in place (one when mono).
+// Change callbacks and ProcessAudio run on the processing side under the processing
+// lock and are real-time safe.
+class Delay : public ElementDispatcher {
+public:
+    enum Param : uint32_t {
+        kDelayTimeL,
+        kDelayTimeR,
+        kDelayTimeLocked,
+        kFeedbackPercentL,
+        kFeedbackPercentR,
+        kFeedbackPercentLocked,
+        kDelayLevelL,
+        kDelayLevelR,
+        kDelayLevelLocked,
+        kPanL,
+        kPanR,
+        kCrossMix,
+        kDistortion,
+        kLowCutoff,
+        kLowQ,
+        kHighCutoff,
+        kHighQ,
+        kDiffusionTime,
+        kDiffusionAmount,
+        kReverseXFadeLength,
+        kMix,
+        kOutputGain,
+        kBypass,
+        kInvert,
+        kLock,
+        kEnableDistortionFilter,
+        kHold,
+        kDelayMode,
+        kDistortionMode,
+        kParamCount
+    };
+    enum Mode : uint32_t { kDigital, kAnalog, kReverse };
+    enum Shape : uint32_t { kShapeNone, kShapeTape, kShapeTube, kShapeTapeTube, kShapeAnalog, kShapeLoFi };
+    static constexpr uint32_t kCrossfadeLength = 128;
+    // The floor of the level parameters, dB.
+    static constexpr float kMinLevel = -18.0f;
+
+    // While the element set is being built.
+    Delay(ElementHost* host, float sampleRate, uint32_t channelFormat);
+    ~Delay() override;
+
+    // One feedback-path sample of channel through the current shaper (and its filter).
+    float Shape(uint32_t channel, float x) KV_REALTIME;
+    // The limiter of the feedback path: passes |d| < 0.95, bends towards 0.975 above.
+    static float SoftLimit(float d) KV_REALTIME;
+
+    // Inspection, processing side.
+    uint32_t GetHoldLength() const { return holdLength_; }
+    uint32_t GetFractionalLineSize() const;
+    double GetGlide(uint32_t channel) const { return channels_[channel & 1]->glide.current; }
+    uint32_t GetLoFiMask() const { return loFiMask_; }
+    uint32_t GetDigitalDelay(uint32_t channel) const { return channels_[channel & 1]->digital.GetDelay(); }
+
+protected:
+    void OnReset() KV_REALTIME override;
+    void ProcessAudio(uint32_t frames, float** channels) KV_REALTIME override;
+
+private:
+    // A second-order section in direct form II.
+    struct Biquad {
+        std::array<double, 6> c{1, 0, 0, 1, 0, 0};
+        double w1 = 0.0;
+        double w2 = 0.0;
+        double Process(double x) KV_REALTIME;
+        void Reset() { w1 = w2 = 0.0; }
+    };
+    struct Channel {
+        Channel(float sampleRate, uint32_t maxDelay, uint32_t fractionalSize, uint32_t maxFade);
+        CrossfadeDelayLine<float> digital;
+        FractionalDelayLine<float, InterpolatorCubic> analog;
+        ReverseDelayLine reverse;
+        SmoothIIRFilter smooth;
+        Biquad shaperFilter;
+        std::array<PlateReverb::AllpassLattice, 4> allpasses;
+        float feedback = 0.0f;
+        BasicSmoothedValue<double> glide;
+        std::vector<float> hold;
+        uint32_t holdCursor = 0;
+        float toLeft = 0.5f;
+        float toRight = 0.5f;
+    };
+
+    void OnParamChanged(uint32_t index);
+    void ApplyDelayTime(uint32_t channel, float ms) KV_REALTIME;
+    void UpdateFeedbackGains() KV_REALTIME;
+    void UpdateLevel(uint32_t channel, float dB) KV_REALTIME;
+    void UpdateDistortionAmount() KV_REALTIME;
+    void UpdateFilters(bool lowSection) KV_REALTIME;
+    void UpdateMix() KV_REALTIME;
+    void UpdateShaperFilter() KV_REALTIME;
+    void OnLockChanged() KV_REALTIME;
+    uint32_t RoundSamples(float ms) const;
+    bool LimiterOn(uint32_t channel) const;
+    float Render(uint32_t channel, float input) KV_REALTIME;
+
+    float sampleRate_;
+    uint32_t channelCount_;
+    std::array<float, kBypass> floats_{};
+    std::array<bool, kDelayMode - kBypass> bools_{};
+    uint32_t mode_ = kAnalog;
+    uint32_t shape_ = kShapeAnalog;
+    std::vector<std::unique_ptr<Channel>> channels_;
+    uint32_t holdLength_;
+    std::array<SmoothedValue, 2> own_{};
+    std::array<SmoothedValue, 2> cross_{};
+    std::array<SmoothedValue, 2> level_{};
+    float tapeDrive_ = 1.24f;
+    float tapeNormaliser_ = 1.0f;
+    float analogExponent_ = 7.5f;
+    uint32_t loFiMask_ = 0;
+    float wetGain_ = 1.0f;
+    float dryGain_ = 0.0f;
+};
+
+} // namespace DSP::Delay

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kvbase/util/RealTime.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace DSP {
+
+// Third-order interpolation between h(n + 1) and h(n + 2) from four neighbours.
+struct InterpolatorCubic {
+    static float Interpolate(float ym1, float y0, float y1, float y2, float f) KV_REALTIME
+    {
+        const float a0 = y2 - y1 - ym1 + y0;
+        const float a1 = ym1 - y0 - a0;
+        const float a2 = y1 - ym1;
+        return ((a0 * f + a1) * f + a2) * f + y0;
+    }
+};
+
+// A ring read at a fractional delay before the current sample is written, so the delay
+// heard for D is D + 1 samples. Sized at construction; the rest is real-time safe, one
+// thread at a time.
+template <typename T, typename Interpolator>
+class FractionalDelayLine {
+public:
+    explicit FractionalDelayLine(uint32_t size) : ring_(std::max<uint32_t>(size, 4), T(0)) {}
+    FractionalDelayLine(const FractionalDelayLine&) = delete;
+    FractionalDelayLine& operator=(const FractionalDelayLine&) = delete;
+
+    // The sample written k writes ago (k 1 is the previous one).
+    T Back(uint32_t k) const KV_REALTIME
+    {
+        const uint32_t size = uint32_t(ring_.size());
+        k %= size;
+        return ring_[write_ >= k ? write_ - k : write_ + size - k];
+    }
+
+    // Reads at delay D (clamped to what the ring holds), then writes x.
+    T Process(T x, double delay) KV_REALTIME
+    {
+        const double limit = double(ring_.size() - 4);
+        delay = std::clamp(delay, 0.0, limit);
+        const auto n = uint32_t(delay);
+        const T f = T(delay - double(n));
+        const T out = Interpolator::Interpolate(Back(n), Back(n + 1), Back(n + 2), Back(n + 3), f);
+        ring_[write_] = x;
+        if (++write_ >= ring_.size())
+            write_ = 0;
+        return out;
+    }
+
+    void Clear() KV_REALTIME
+    {
+        std::fill(ring_.begin(), ring_.end(), T(0));
+        write_ = 0;
+    }
+
+    uint32_t GetSize() const { return uint32_t(ring_.size()); }
+    uint32_t GetWriteIndex() const { return write_; }
+
+private:
+    std::vector<T> ring_;
+    uint32_t write_ = 0;
+};
+
+} // namespace DSP
