@@ -3,6 +3,7 @@
 #include "vesk/plugin/synth/VoiceEngineTestSupport.h"
 
 #include "vesk/filter/VeskFilter.h"
+#include "vesk/plugin/effects/EffectTestSupport.h"
 #include "vesk/synth/Sample.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,45 @@ TEST(VeskVoiceTest, APolyNoteGlidesFromThePreviousNotesVoiceEvenWhenItIsReleasin
     e.Midi(0x90, 70, 100);
     e.Chunk();
     EXPECT_FALSE(e.controller->GetVeskVoice(e.VoicesOf(70).at(0))->GetGlideSource());
+}
+
+// A pool's send level reaches the canopy's bus smoothed over 50 ms, scaled by 0.25, and takes
+// the voice's stop fade.
+TEST(VeskVoiceTest, SendsGlideToTheirLevelAndFadeWithTheVoice)
+{
+    Engine e;
+    EffectTest::Host host;
+    e.synth->canopy = std::make_shared<DSP::Vesk::EffectsCanopy>(&host, kRate, 1);
+    e.synth->canopy->SetBoolParamValue(EffectTest::kProcessing, DSP::Vesk::EffectsCanopy::kReverbSendEnabled, true);
+    ASSERT_TRUE(e.SetPool(0, {std::vector<float>(uint32_t(kRate), 0.5f)}));
+    e.Midi(0x90, 60, 100);
+    e.Run(4410);
+    const uint32_t v = e.VoicesOf(60).at(0);
+    const DSP::Vesk::VeskVoice& voice = *e.controller->GetVeskVoice(v);
+    // Send level in force at the last frame of the chunk: the bus over the player's output.
+    const auto level = [&](uint32_t bus, uint32_t frame = kChunk - 1) {
+        const float played = voice.GetGenerator(0)->GetOutputChannel(0)[frame];
+        return played == 0.0f ? 0.0f : e.synth->canopy->GetSendBuffer(bus, 0)[frame] / played;
+    };
+    EXPECT_EQ(level(3), 0.0f);
+
+    e.synth->pools[0].sendFactors[3] = 0.8f; // reverb
+    e.synth->pools[0].sendFactors[0] = 1.0f; // delay, whose send is off
+    const uint32_t chunks = uint32_t(0.05 * kRate) / kChunk;
+    e.Run(chunks * kChunk);
+    const double t = double(chunks * kChunk) / (0.05 * kRate);
+    EXPECT_NEAR(level(3), 0.2 * (1.0 - std::exp(-t)), 0.002);
+    EXPECT_EQ(level(2), 0.0f);
+    e.Run(uint32_t(0.5 * kRate));
+    EXPECT_NEAR(level(3), 0.2f, 1e-4f);
+
+    e.controller->StopAllAndForgetKeys();
+    const std::vector<float>& fade = voice.GetFadeOutTable();
+    for (uint32_t position = 0; position + kChunk < fade.size(); position += kChunk) {
+        e.Chunk();
+        for (uint32_t f = 0; f < kChunk; f += 7)
+            EXPECT_NEAR(level(3, f), 0.2f * fade[position + f], 1e-4f) << position + f;
+    }
 }
 
 } // namespace

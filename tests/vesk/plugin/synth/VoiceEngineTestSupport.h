@@ -8,6 +8,7 @@
 #include "vesk/plugin/synth/SampleTestSupport.h"
 
 #include "dsp/Region.h"
+#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/synth/PanTable.h"
 #include "vesk/synth/SynthData.h"
@@ -79,6 +80,8 @@ struct Engine {
     void Chunk(std::vector<float>* out = nullptr, uint32_t frames = kChunk)
     {
         dispatcher.Dispatch(frames);
+        if (synth->canopy)
+            synth->canopy->ClearSendBuffers();
         controller->Process(frames);
         if (out) {
             const float* left = controller->GetOutputBuffers()[0];

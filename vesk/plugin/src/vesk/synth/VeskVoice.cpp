@@ -31,24 +31,6 @@ float FlushTiny(float v) { return v > -1e-18f && v < 1e-18f ? 0.0f : v; }
 // The modulation graph writes a buffer for the chunks it is connected in.
 bool IsWritten(const VeskVoice::BufferHandle& buffer) { return Instrument::IsUsable(buffer); }
 
-// TEMPORARY until the canopy's send buses are merged.
-template <typename Canopy>
-bool SendEnabled(const Canopy& canopy, uint32_t effect)
-{
-    if constexpr (requires { canopy.IsSendEnabled(effect); })
-        return canopy.IsSendEnabled(effect);
-    else
-        return false;
-}
-template <typename Canopy>
-float* SendBus(Canopy& canopy, uint32_t bus, uint32_t channel)
-{
-    if constexpr (requires { canopy.GetSendBuffer(bus, channel); })
-        return canopy.GetSendBuffer(bus, channel);
-    else
-        return nullptr;
-}
-
 } // namespace
 
 VeskVoice::VeskVoice(uint32_t index, float sampleRate, uint32_t channelCount, uint32_t maxChunk, SynthData* synthData,
@@ -229,7 +211,7 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
             continue;
         const SynthData::PoolRecord& pool = synthData_->pools[i];
         for (uint32_t j = 0; j < kEffectCount; ++j) {
-            if (!SendEnabled(*canopy, j))
+            if (!canopy->IsSendEnabled(j))
                 continue;
             float level = pool.sendFactors[kPoolSendOfEffect[j]];
             if (const BufferHandle& input = poolInputs_[i].sends[j]; IsWritten(input) && !input->values.empty())
@@ -242,7 +224,7 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
             FillSendRamp(s, frames);
             RenderTransition(frames, sendRampChannels_.data(), false);
             for (uint32_t k = 0; k < channels; ++k) {
-                float* bus = SendBus(*canopy, j, k);
+                float* bus = canopy->GetSendBuffer(j, k);
                 if (!bus)
                     continue;
                 const float* source = g.GetOutputChannel(k % g.GetChannelCount());
