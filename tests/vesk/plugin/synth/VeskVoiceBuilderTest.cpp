@@ -75,7 +75,7 @@ TEST(VeskVoiceBuilderTest, PlayheadsOfSoundingVoices)
 
     // Once the voice has faded out it reports nothing.
     e.Midi(0x80, 60, 0);
-    e.Run(3200);
+    e.Run(uint32_t(0.25 * kRate)); // the envelopes' 200 ms release, then the 20 ms fade
     e.controller->GetPlayheads(1.0 / kRate, table);
     for (uint32_t p = 0; p < 4; ++p)
         EXPECT_FALSE(table[v][p].tickValid) << p;

@@ -38,6 +38,7 @@ TEST(VeskVoiceControllerTest, HandOversStayBelowAClick)
         const char* name;
         void (*setUp)(ClickEngine&);
         void (*event)(ClickEngine&); // at the quarter period of the held notes
+        bool ends = false;
     };
     const Case cases[] = {
         {"steal, two voices, a third note",
@@ -48,9 +49,9 @@ TEST(VeskVoiceControllerTest, HandOversStayBelowAClick)
          },
          [](ClickEngine& e) { e.Midi(kNoteOn, 55, 100); }},
         {"release", [](ClickEngine& e) { e.Midi(kNoteOn, 60, 100); },
-         [](ClickEngine& e) { e.Midi(kNoteOff, 60, 0); }},
+         [](ClickEngine& e) { e.Midi(kNoteOff, 60, 0); }, true},
         {"stop all", [](ClickEngine& e) { e.Midi(kNoteOn, 60, 100); },
-         [](ClickEngine& e) { e.controller->StopAllAndForgetKeys(); }},
+         [](ClickEngine& e) { e.controller->StopAllAndForgetKeys(); }, true},
         {"mono",
          [](ClickEngine& e) {
              e.controller->SetVoiceMode(VeskVoiceController::Mono);
@@ -81,16 +82,28 @@ TEST(VeskVoiceControllerTest, HandOversStayBelowAClick)
         while (e.frame < at)
             e.Chunk(&y, e.frame + kChunk <= at ? kChunk : 1);
         c.event(e);
-        const std::vector<float> after = e.Run(4 * 882);
+        // Long enough for the envelopes' 200 ms release and the stop fade after it.
+        const std::vector<float> after = e.Run(13 * 882);
         y.insert(y.end(), after.begin(), after.end());
         EXPECT_LT(LargestStep(y, at - 2), 0.03f * a);
+        if (c.ends) {
+            EXPECT_EQ(e.controller->GetActiveVoiceCount(), 0u) << "the note must have ended within the check";
+        }
     }
 }
 
+// The stolen voice fades over 20 ms from the start of the note's chunk; the retry comes 20 ms
+// after the note. A note early in its chunk finds the fade one render short of its end at the
+// retry and waits one retry more.
 TEST(VeskVoiceControllerTest, AFullEngineRetriesTheNoteWhenTheStolenVoiceIsSilent)
 {
-    for (const bool releasedMeanwhile : {false, true}) {
-        SCOPED_TRACE(releasedMeanwhile ? "note-off before the retry" : "key held");
+    struct Case {
+        uint32_t offset;
+        bool releasedMeanwhile;
+        uint32_t delay; // frames from the note to its start; 0 for never
+    };
+    for (const Case& c : {Case{20, false, 882}, Case{5, false, 2 * 882}, Case{20, true, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "offset " << c.offset << (c.releasedMeanwhile ? ", note-off meanwhile" : ""));
         Engine e;
         ASSERT_TRUE(e.SetPool(0, {Sine(50.0, uint32_t(kRate))}));
         e.controller->SetVoiceLimit(32u);
@@ -103,36 +116,32 @@ TEST(VeskVoiceControllerTest, AFullEngineRetriesTheNoteWhenTheStolenVoiceIsSilen
         ASSERT_TRUE(e.controller->GetFreeList().empty());
         const uint32_t stolen = e.VoicesOf(45).at(0);
 
-        const uint64_t noteFrame = e.frame + 10;
-        e.Midi(kNoteOn, 100, 100, 10);
+        const uint64_t noteFrame = e.frame + c.offset;
+        e.Midi(kNoteOn, 100, 100, c.offset);
         e.Chunk();
         EXPECT_TRUE(e.VoicesOf(100).empty()) << "no voice was free";
         EXPECT_EQ(e.controller->GetVeskVoice(stolen)->GetTransition(), Instrument::Voice::FadingOut);
-        if (releasedMeanwhile) {
+        if (c.releasedMeanwhile)
             e.Midi(kNoteOff, 100, 0, 100);
+        const uint64_t startFrame = noteFrame + (c.delay ? c.delay : 3 * 882);
+        while (e.frame + kChunk <= startFrame) {
             e.Chunk();
+            ASSERT_TRUE(e.VoicesOf(100).empty()) << "started early, in the chunk ending at " << e.frame;
         }
-        while (e.frame <= noteFrame + 882 - kChunk) {
-            e.Chunk();
-            ASSERT_TRUE(e.VoicesOf(100).empty()) << "started early, at chunk ending " << e.frame;
-        }
-        e.Chunk(); // holds frame noteFrame + 882
+        e.Chunk(); // holds startFrame
         std::bitset<128> keys;
         e.controller->GetKeyStates(keys);
-        if (releasedMeanwhile) {
+        if (!c.delay) {
             EXPECT_TRUE(e.VoicesOf(100).empty());
             EXPECT_FALSE(keys[100]) << "a cancelled retry must not press the key again";
-            e.Run(3200);
-            EXPECT_TRUE(e.VoicesOf(100).empty());
-        } else {
-            EXPECT_EQ(e.VoicesOf(100), std::vector<uint32_t>{stolen});
-            EXPECT_TRUE(keys[100]);
-            // The retried note's voice starts 882 frames after the note's own frame.
-            const float* out = e.controller->GetVeskVoice(stolen)->GetOutput()[0];
-            const uint32_t startInChunk = uint32_t(noteFrame + 882 - (e.frame - kChunk));
-            for (uint32_t f = 0; f < startInChunk; ++f)
-                EXPECT_EQ(out[f], 0.0f) << f;
+            continue;
         }
+        ASSERT_EQ(e.VoicesOf(100), std::vector<uint32_t>{stolen});
+        EXPECT_TRUE(keys[100]);
+        const float* out = e.controller->GetVeskVoice(stolen)->GetOutput()[0];
+        const uint32_t startInChunk = uint32_t(startFrame - (e.frame - kChunk));
+        for (uint32_t f = 0; f < startInChunk; ++f)
+            EXPECT_EQ(out[f], 0.0f) << f;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "vesk/filter/VeskFilter.h"
 #include "vesk/plugin/effects/EffectTestSupport.h"
+#include "vesk/synth/ModulationSources.h"
 #include "vesk/synth/Sample.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,46 @@ TEST(VeskVoiceTest, APolyNoteGlidesFromThePreviousNotesVoiceEvenWhenItIsReleasin
     e.Midi(0x90, 70, 100);
     e.Chunk();
     EXPECT_FALSE(e.controller->GetVeskVoice(e.VoicesOf(70).at(0))->GetGlideSource());
+}
+
+TEST(VeskVoiceTest, APoolsKeyRangeSilencesTheNotesOutsideIt)
+{
+    for (const uint8_t note : {59, 60, 72, 73}) {
+        Engine e;
+        ASSERT_TRUE(e.SetPool(0, {Sine(500.0, uint32_t(kRate))}));
+        e.synth->pools[0].lowNote = 60.0f;
+        e.synth->pools[0].highNote = 72.0f;
+        e.Midi(0x90, note, 100);
+        const float peak = Peak(e.Run(4410));
+        if (note == 59 || note == 73)
+            EXPECT_EQ(peak, 0.0f) << int(note);
+        else
+            EXPECT_GT(peak, 0.1f) << int(note);
+    }
+}
+
+TEST(VeskVoiceTest, ALegatoNoteTakesOverThePreviousVoicesEnvelopes)
+{
+    Engine e;
+    ASSERT_TRUE(e.SetPool(0, {Sine(500.0, uint32_t(kRate))}));
+    e.controller->SetVoiceMode(DSP::Vesk::VeskVoiceController::Legato);
+    e.Midi(0x90, 60, 100);
+    e.Run(3200);
+    const auto first = e.controller->GetVeskVoice(e.VoicesOf(60).at(0));
+    const uint32_t reached = first->GetModulationSources()->GetEnvelope(0)->GetEngine().GetNotePosition();
+    ASSERT_GT(reached, 0u);
+    e.Midi(0x90, 62, 100);
+    e.Chunk();
+    const auto second = e.controller->GetVeskVoice(e.VoicesOf(62).at(0));
+    for (uint32_t n = 0; n < 5; ++n)
+        EXPECT_GE(second->GetModulationSources()->GetEnvelope(n)->GetEngine().GetNotePosition(), reached) << n;
+
+    // In "Poly" a new note starts its envelopes afresh.
+    e.controller->SetVoiceMode(DSP::Vesk::VeskVoiceController::Poly);
+    e.Midi(0x90, 64, 100);
+    e.Chunk();
+    const auto third = e.controller->GetVeskVoice(e.VoicesOf(64).at(0));
+    EXPECT_LE(third->GetModulationSources()->GetEnvelope(0)->GetEngine().GetNotePosition(), kChunk);
 }
 
 // A pool's send level reaches the canopy's bus smoothed over 50 ms, scaled by 0.25, and takes

@@ -10,6 +10,7 @@
 #include "dsp/Region.h"
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
+#include "vesk/synth/ModulationSources.h"
 #include "vesk/synth/PanTable.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskVoice.h"
@@ -82,6 +83,11 @@ struct Engine {
         dispatcher.Dispatch(frames);
         if (synth->canopy)
             synth->canopy->ClearSendBuffers();
+        // As the element's modulation graph does with routed envelopes: each sounding voice's
+        // envelopes run, so a released note ends after its release.
+        for (uint32_t i : controller->GetActiveList())
+            for (uint32_t n = 0; n < 5; ++n)
+                controller->GetVeskVoice(i)->GetModulationSources()->RenderEnvelope(n, frames);
         controller->Process(frames);
         if (out) {
             const float* left = controller->GetOutputBuffers()[0];
