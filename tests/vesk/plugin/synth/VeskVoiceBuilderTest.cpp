@@ -3,6 +3,7 @@
 #include "vesk/plugin/synth/VoiceEngineTestSupport.h"
 
 #include "vesk/synth/SamplerGen.h"
+#include "vesk/synth/TarshPlusData.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,43 @@ TEST(VeskVoiceBuilderTest, PlayheadsOfSoundingVoices)
     e.controller->GetPlayheads(1.0 / kRate, table);
     for (uint32_t p = 0; p < 4; ++p)
         EXPECT_FALSE(table[v][p].tickValid) << p;
+}
+
+// A time-stretched pool lags by the engine's pending frames in milliseconds, and reports its
+// restart once.
+TEST(VeskVoiceBuilderTest, AStretchedPoolsPlayheadLagsByItsPendingFrames)
+{
+    using DSP::Vesk::Sample;
+    using DSP::Vesk::TarshPlusData;
+    constexpr float rate = 48000.0f;
+    Engine e(rate);
+    const float internal = rate / float(TarshPlusData::RateFactor(true, rate));
+    auto sample = std::make_shared<Sample>();
+    sample->SetPitchMode(Sample::kPitchVennicRT);
+    ASSERT_TRUE(sample->Build(1, SampleTest::MakeClip(e.folder, {Sine(440.0, 24000, 0.5, rate)}, uint32_t(rate)), nullptr,
+                              rate, internal, 4.0, nullptr));
+    DSP::Vesk::SynthData::PoolRecord& pool = e.synth->pools[0];
+    pool.sample = sample;
+    pool.pitchMode = Sample::kPitchVennicRT;
+    pool.loopEndFrame = sample->GetFrameCount();
+    for (uint32_t v = 0; v < 32; ++v) {
+        auto instance = std::make_shared<TarshPlusData>(2, rate, 32, true);
+        instance->Configure(0.25, 4.0);
+        e.controller->GetVeskVoice(v)->GetPlayer(0)->SetTimeStretchInstance(instance);
+    }
+    e.Midi(0x90, 60, 100);
+    e.Run(320);
+    const uint32_t v = e.VoicesOf(60).at(0);
+    PlayheadTable table(32);
+    e.controller->GetPlayheads(1.0 / rate, table);
+    const uint64_t pending = e.controller->GetVeskVoice(v)->GetPoolTimePosition(0);
+    ASSERT_GT(pending, 0u);
+    EXPECT_TRUE(table[v][0].delayValid);
+    EXPECT_EQ(table[v][0].delay, uint32_t(std::llround(double(pending) * 1000.0 / rate)));
+    EXPECT_TRUE(table[v][0].stretchStart);
+    EXPECT_EQ(table[v][1].delay, 0u) << "a resampled pool has no lag";
+    e.controller->GetPlayheads(1.0 / rate, table);
+    EXPECT_FALSE(table[v][0].stretchStart) << "reported once";
 }
 
 } // namespace

@@ -275,6 +275,26 @@ TEST(VeskVoiceControllerTest, MonoReturnsToTheHeldNoteAndGlidesFromTheReleasedOn
     EXPECT_EQ(held->GetGlideSource()->GetNote(), 64);
 }
 
+TEST(VeskVoiceControllerTest, ReactivationRestartsOnlyTheHeldVoices)
+{
+    Engine e;
+    ASSERT_TRUE(e.SetPool(0, {Sine(50.0, uint32_t(kRate))}));
+    e.Midi(kNoteOn, 60, 100);
+    e.Midi(kNoteOn, 62, 100);
+    e.Run(3200);
+    e.Midi(kNoteOff, 62, 0);
+    e.Chunk();
+    const auto held = e.controller->GetVeskVoice(e.VoicesOf(60).at(0));
+    const auto released = e.controller->GetVeskVoice(e.VoicesOf(62).at(0));
+    const int64_t heldBefore = held->GetPoolPlayPosition(0), releasedBefore = released->GetPoolPlayPosition(0);
+    ASSERT_GT(heldBefore, 3000);
+    e.controller->ReactivateVoices();
+    e.Chunk();
+    EXPECT_LT(held->GetPoolPlayPosition(0), heldBefore) << "started again";
+    EXPECT_GE(released->GetPoolPlayPosition(0), releasedBefore) << "played on";
+    EXPECT_TRUE(released->IsReleasing());
+}
+
 TEST(VeskVoiceControllerTest, ResetForgetsKeysAndVoicesButNotThePedal)
 {
     Engine e;
