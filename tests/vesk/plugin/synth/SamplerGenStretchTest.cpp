@@ -99,6 +99,9 @@ TEST_F(Stretch, AnOddChunkAtHalfRateCarriesOneFrame)
         EXPECT_EQ(ts.carry[0].count, e.carried);
         EXPECT_EQ(ts.carry[1].count, e.carried);
     }
+    // A new note starts without the old note's carried frame.
+    Start(*player, 60);
+    EXPECT_EQ(ts.carry[0].count, 0u);
 }
 
 TEST_F(Stretch, PitchHoldsAtEveryChunkSize)

@@ -33,7 +33,7 @@ public:
              const PanTable* panTable);
     ~AudioGen() override;
 
-    void Reset() override KV_REALTIME;
+    void Reset() KV_REALTIME override;
 
     virtual int64_t GetPlayPosition() const { return 0; }
     virtual uint64_t GetStretchTimePosition() const { return 0; }

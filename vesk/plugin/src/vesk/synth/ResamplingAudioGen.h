@@ -25,11 +25,11 @@ public:
                        const PanTable* panTable, KvTarsh::Resampler* resampler);
     ~ResamplingAudioGen() override;
 
-    void NoteOn(uint32_t offset) override KV_REALTIME;
-    void ClearState() override KV_REALTIME;
+    void NoteOn(uint32_t offset) KV_REALTIME override;
+    void ClearState() KV_REALTIME override;
     // Writes up to frames resampled frames at ratio into the output; fewer when the
     // source runs out.
-    uint32_t RenderResampled(uint32_t frames, double ratio) override KV_REALTIME;
+    uint32_t RenderResampled(uint32_t frames, double ratio) KV_REALTIME override;
     void SetPitchBend(double cents) override { pitchBend_ = cents; }
 
     // The ratio a glide starts from; the current ratio jumps there.

@@ -48,11 +48,19 @@ void SamplerGen::NoteOn(uint32_t offset) KV_REALTIME
         instance_->framesFed = 0;
         instance_->queue.SetFill(0);
         instance_->prime = true;
+        ClearCarry();
     }
     backwards_ = lastReadBackwards_ = backwards;
     glideTime_ = 0.0f;
     glideTimePresent_ = true;
     ResamplingAudioGen::NoteOn(offset);
+}
+
+// A frame carried from the last note must not open the next one.
+void SamplerGen::ClearCarry() KV_REALTIME
+{
+    for (auto& carry : instance_->carry)
+        carry.count = 0;
 }
 
 void SamplerGen::NoteOff(uint32_t /*offset*/) KV_REALTIME { state_ = Released; }
@@ -219,6 +227,7 @@ void SamplerGen::ClearState() KV_REALTIME
         instance_->prime = true;
         instance_->startReported = false;
         instance_->queue.SetFill(0);
+        ClearCarry();
     }
 }
 

@@ -22,20 +22,20 @@ public:
                const PanTable* panTable, KvTarsh::Resampler* resampler);
     ~SamplerGen() override;
 
-    void NoteOn(uint32_t offset) override KV_REALTIME;
-    void NoteOff(uint32_t offset) override KV_REALTIME;
-    uint32_t Render(uint32_t frames) override KV_REALTIME;
-    int64_t GetPlayPosition() const override KV_REALTIME;
-    uint64_t GetStretchTimePosition() const override KV_REALTIME;
-    bool TakeStretchStart() override KV_REALTIME;
-    void ClearState() override KV_REALTIME;
-    void SetNote(uint8_t note) override KV_REALTIME;
-    void SetGlideTime(std::optional<float> seconds) override KV_REALTIME;
-    uint32_t ReadSource(uint32_t count) override KV_REALTIME;
-    void Prefill() override KV_REALTIME;
+    void NoteOn(uint32_t offset) KV_REALTIME override;
+    void NoteOff(uint32_t offset) KV_REALTIME override;
+    uint32_t Render(uint32_t frames) KV_REALTIME override;
+    int64_t GetPlayPosition() const KV_REALTIME override;
+    uint64_t GetStretchTimePosition() const KV_REALTIME override;
+    bool TakeStretchStart() KV_REALTIME override;
+    void ClearState() KV_REALTIME override;
+    void SetNote(uint8_t note) KV_REALTIME override;
+    void SetGlideTime(std::optional<float> seconds) KV_REALTIME override;
+    uint32_t ReadSource(uint32_t count) KV_REALTIME override;
+    void Prefill() KV_REALTIME override;
     // Takes over the other's reading (a legato hand-over) unless the pool retriggers.
-    void ContinueFrom(const AudioGen& other) override KV_REALTIME;
-    void AdvanceGlide(uint32_t frames) override KV_REALTIME;
+    void ContinueFrom(const AudioGen& other) KV_REALTIME override;
+    void AdvanceGlide(uint32_t frames) KV_REALTIME override;
 
     // Audio thread (the instance manager's step); moves references only.
     void SetTimeStretchInstance(std::shared_ptr<TarshPlusData> instance) { instance_ = std::move(instance); }
@@ -63,6 +63,7 @@ private:
     // Raises the pitcher's m frames to the output and returns the frames that go out.
     uint32_t RaiseReducedRate(uint32_t frames, uint32_t m) KV_REALTIME;
     float InputValue(const Signal& input, float otherwise) const KV_REALTIME;
+    void ClearCarry() KV_REALTIME;
 
     std::shared_ptr<TarshPlusData> instance_;
     uint64_t readPosition_ = 0;
