@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -90,22 +91,51 @@ TEST(DelayTest, CrossMixSendsTheFeedbackToTheOtherSide)
     }
 }
 
+// A ramp through the line reads back as n - delay; during the crossfade the two read
+// positions mix linearly, reaching the new one after 128 samples.
 TEST(DelayTest, DigitalTimeChangesCrossfadeOverOneHundredTwentyEightSamples)
 {
     Fixture f;
     f.SetEnum(Delay::kDelayMode, Delay::kDigital);
     f.SetEnum(Delay::kDistortionMode, Delay::kShapeNone);
     f.Set(Delay::kFeedbackPercentL, 0.0f);
+    f.Set(Delay::kDelayTimeL, 1.0f); // 44 samples
+    auto ramp = [](std::size_t from, std::size_t count) {
+        Channels x(2, std::vector<float>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            x[0][i] = float(from + i);
+        return x;
+    };
+    Channels before = ramp(0, 320);
+    RunBlocks(f.delay, before, 32);
+    EXPECT_EQ(before[0][319], 319.0f - 44.0f);
+    f.Set(Delay::kDelayTimeL, 2.0f); // 88 samples
+    Channels during = ramp(320, 256);
+    RunBlocks(f.delay, during, 32);
+    for (std::size_t k = 0; k < 256; ++k) {
+        const double w = std::min(1.0, double(k + 1) / 128.0);
+        const double expected = double(320 + k) - 44.0 - w * 44.0;
+        ASSERT_NEAR(during[0][k], expected, 1e-3) << k;
+    }
+}
+
+TEST(DelayTest, AnalogTimeChangesGlideAndOtherModesWaitAtTheTarget)
+{
+    Fixture f;
     f.Set(Delay::kDelayTimeL, 10.0f);
-    Channels dc(2, std::vector<float>(2000, 1.0f));
-    RunBlocks(f.delay, dc, 32);
-    // A constant input reads the same through both positions: the change is silent.
+    Channels quiet(2, std::vector<float>(32, 0.0f));
+    RunBlocks(f.delay, quiet, 32); // the first block clears the snap
     f.Set(Delay::kDelayTimeL, 20.0f);
-    EXPECT_EQ(f.delay.GetDigitalDelay(0), 882u);
-    Channels more(2, std::vector<float>(256, 1.0f));
-    RunBlocks(f.delay, more, 32);
-    for (float v : more[0])
-        EXPECT_NEAR(v, 1.0f, 1e-6f);
+    EXPECT_DOUBLE_EQ(f.delay.GetGlide(0), 441.0);
+    Channels quarter(2, std::vector<float>(11025, 0.0f));
+    RunBlocks(f.delay, quarter, 32);
+    EXPECT_NEAR(f.delay.GetGlide(0), 882.0 - 441.0 * std::exp(-1.0), 0.5) << "one 250 ms time constant";
+
+    Fixture g;
+    g.SetEnum(Delay::kDelayMode, Delay::kDigital);
+    RunBlocks(g.delay, quiet, 32);
+    g.Set(Delay::kDelayTimeL, 30.0f);
+    EXPECT_DOUBLE_EQ(g.delay.GetGlide(0), 1323.0) << "switching to analog starts at the set delay";
 }
 
 TEST(DelayTest, LoFiKeepsSixBitsAtFullDistortionAndSixteenAtNone)
@@ -210,6 +240,26 @@ TEST(DelayTest, InvertFlipsOnlyTheRightWet)
     EXPECT_EQ(inverted[1][0], plain[1][0]) << "the dry right is not inverted";
     for (std::size_t i = 1; i < 200; ++i)
         EXPECT_EQ(inverted[1][i], -plain[1][i]) << i;
+}
+
+TEST(DelayTest, TheFiltersAtTheirEndsPassAndLeaveTheLimiterOff)
+{
+    // Q above 1.2 switches the limiter on only where the section filters.
+    Fixture f;
+    f.SetEnum(Delay::kDelayMode, Delay::kDigital);
+    f.SetEnum(Delay::kDistortionMode, Delay::kShapeNone);
+    f.Set(Delay::kDelayTimeLocked, 1.0f);
+    f.Set(Delay::kFeedbackPercentL, 0.0f);
+    f.Set(Delay::kFeedbackPercentR, 0.0f);
+    f.Set(Delay::kLowQ, 4.0f);
+    f.Set(Delay::kHighQ, 4.0f);
+    Channels loud(2, std::vector<float>(256, 1.5f));
+    RunBlocks(f.delay, loud, 32);
+    EXPECT_EQ(loud[0][255], 1.5f) << "identity sections, no limiter";
+    f.Set(Delay::kLowCutoff, 21.0f);
+    Channels limited(2, std::vector<float>(8192, 1.5f));
+    RunBlocks(f.delay, limited, 32);
+    EXPECT_LE(std::fabs(limited[0][100]), 0.975f);
 }
 
 TEST(DelayTest, LockedSettingsReachBothSides)

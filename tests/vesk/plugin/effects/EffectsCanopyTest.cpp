@@ -1,6 +1,7 @@
 #include "vesk/effects/EffectsCanopy.h"
 
 #include "vesk/effects/Delay.h"
+#include "vesk/meter/MeterSubscriberSentry.h"
 #include "vesk/synth/ModRoutingController.h"
 
 #include "dsp/ElementDispatcherParamEnum.h"
@@ -61,6 +62,24 @@ TEST(EffectsCanopyTest, AFreshCanopyPassesAudioAndLeavesTheBuses)
     canopy.Run(out);
     EXPECT_EQ(out, in);
     EXPECT_EQ(canopy->GetSendBuffer(1, 0)[3], 0.25f) << "Master mode with every switch off copies nothing";
+}
+
+// A caller that hands over more than a chunk gets the same as one chunk at a time.
+TEST(EffectsCanopyTest, ALongCallRunsChunkByChunk)
+{
+    Canopy chunked;
+    Canopy whole;
+    for (Canopy* c : {&chunked, &whole}) {
+        c->SetBool(EffectsCanopy::kReverbMasterEnabled, true);
+        c->SetFloat(EffectsCanopy::kReverbWetDry, 50.0f);
+        c->SetBool(EffectsCanopy::kChorusMasterEnabled, true);
+        c->SetFloat(EffectsCanopy::kChorusWetDry, 50.0f);
+    }
+    Channels a = Noise(320, 4);
+    Channels b = a;
+    chunked.Run(a);
+    RunBlocks(*whole, b, 320);
+    EXPECT_EQ(a, b);
 }
 
 TEST(EffectsCanopyTest, SendBusesAnswerByBusAndChannel)
@@ -354,6 +373,45 @@ TEST(EffectsCanopyTest, RegistersItsParametersByTheTable)
     EXPECT_EQ(operation->GetValueNames(),
               (std::vector<String>{String("Sum"), String("Product"), String("Maximum"), String("Minimum")}));
     EXPECT_EQ(operation->GetIndex(), 154u);
+}
+
+// A listened target publishes on every 32nd chunk it was modulated in, and only then.
+TEST(EffectsCanopyTest, ModulationMetersPublishEveryThirtySecondModulatedChunk)
+{
+    Canopy canopy;
+    const auto& meters = canopy->GetModulationMeterDelegates();
+    ASSERT_EQ(meters.size(), 24u);
+    auto* pan = meters.at(String("Delay_Pan")).get();
+    ASSERT_TRUE(meters.count(String("Reverb_LowCutoff")) && meters.count(String("Chorus_Rate")));
+    std::vector<MeterResults::ModResult> seen;
+    pan->GetResultsSignal().connect([&](auto*, const auto& batch) {
+        for (const auto* r : batch)
+            seen.push_back(*r);
+    });
+    {
+        auto sentry = DSP::Meter::MeterSubscriberSentry<MeterResults::ModResult>::Create(pan);
+        Channels out(2, std::vector<float>(32, 0.0f));
+        for (int chunk = 0; chunk < 100; ++chunk) {
+            if (chunk % 2 == 0) { // modulated every other chunk: 50 counted
+                auto buffer = canopy->GetModulationBuffer(16);
+                std::fill(buffer->values.begin(), buffer->values.end(), 0.25f);
+                canopy->ConsumeModulation(16, 32);
+            }
+            canopy.Run(out);
+        }
+        canopy->ServiceUICommands();
+        canopy->ProcessMainBus(0, nullptr);
+        canopy->ServiceUICommands();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].present);
+    EXPECT_EQ(seen[0].value, 50.0f) << "pan 0 + 0.25 of its 200 range";
+
+    // A synced delay time reads as its note position: 1/4 (31) at 120 BPM is 0.35.
+    auto time = canopy->GetModulationBuffer(10);
+    std::fill(time->values.begin(), time->values.end(), 0.0f);
+    canopy->ConsumeModulation(10, 32);
+    EXPECT_FLOAT_EQ(canopy->GetMeterValue(10), 0.35f);
 }
 
 TEST(EffectsCanopyTest, RegistersTheFourModulesInOrder)

@@ -3,10 +3,15 @@
 // parameter changes from the UI side between them.
 
 #include "vesk/effects/ChorusEffect.h"
+#include "vesk/effects/Delay.h"
 #include "vesk/effects/Distortion.h"
+#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/effects/Maximizer.h"
+#include "vesk/meter/MeterSubscriberSentry.h"
 #include "vesk/effects/NonHLVMaximizer.h"
 #include "vesk/effects/ReverseDelayLine.h"
 #include "vesk/effects/Reverb.h"
+#include "vesk/synth/Global.h"
 
 #include "vesk/plugin/effects/EffectTestSupport.h"
 
@@ -131,6 +136,82 @@ TEST(EffectsRealTimeTest, LimiterAllocatesNothingAndTakesNoOtherLock)
         element.SetFloatParamValue(kUI, 7, float(block % 11) / 10.0f);
     });
     EXPECT_EQ(element.GetFloatParamValue(kProcessing, 0), -float(399 % 21));
+}
+
+TEST(EffectsRealTimeTest, DelayInEveryModeAllocatesNothingAndTakesNoOtherLock)
+{
+    using DSP::Delay::Delay;
+    Host host;
+    Delay element(&host, 44100.0f, 1);
+    ExpectRealTime(element, host, AllowedLocks(host, {}), [&](int block) {
+        element.SetEnumParamValue(kUI, Delay::kDelayMode, uint32_t((block / 40) % 3));
+        element.SetEnumParamValue(kUI, Delay::kDistortionMode, uint32_t((block / 7) % 6));
+        element.SetFloatParamValue(kUI, Delay::kDelayTimeL, 1.0f + float((block * 37) % 4000));
+        element.SetFloatParamValue(kUI, Delay::kDelayTimeLocked, 1.0f + float((block * 11) % 4000));
+        element.SetFloatParamValue(kUI, Delay::kFeedbackPercentR, float(block % 201));
+        element.SetFloatParamValue(kUI, Delay::kLowCutoff, 20.0f + float((block * 53) % 2000));
+        element.SetFloatParamValue(kUI, Delay::kHighQ, 0.2f + float(block % 4));
+        element.SetFloatParamValue(kUI, Delay::kDiffusionTime, 0.5f + float(block % 20));
+        element.SetFloatParamValue(kUI, Delay::kDiffusionAmount, float(block % 10) / 10.0f);
+        element.SetFloatParamValue(kUI, Delay::kReverseXFadeLength, float(block % 101));
+        element.SetBoolParamValue(kUI, Delay::kHold, block % 60 > 50);
+        element.SetBoolParamValue(kUI, Delay::kLock, block % 90 > 45);
+        element.SetBoolParamValue(kUI, Delay::kEnableDistortionFilter, block % 2 == 0);
+        element.SetBoolParamValue(kUI, Delay::kBypass, block % 100 == 99);
+    });
+    EXPECT_EQ(element.GetEnumParamValue(kProcessing, Delay::kDelayMode), (399u / 40u) % 3u);
+}
+
+// All four effects in both modes, with the settings and the wet amounts moving: the
+// canopy's pushes, resets and mixes stay allocation-free.
+TEST(EffectsRealTimeTest, CanopyInBothModesAllocatesNothingAndTakesNoOtherLock)
+{
+    using DSP::Vesk::EffectsCanopy;
+    Host host;
+    EffectsCanopy element(&host, 44100.0f, 1);
+    auto* reverb = static_cast<DSP::Reverb::Reverb*>(element.GetEffect(EffectsCanopy::kReverb));
+    const uint32_t switches[] = {EffectsCanopy::kDelayMasterEnabled, EffectsCanopy::kChorusMasterEnabled,
+                                 EffectsCanopy::kDistortionMasterEnabled, EffectsCanopy::kReverbMasterEnabled,
+                                 EffectsCanopy::kDelaySendEnabled, EffectsCanopy::kChorusSendEnabled,
+                                 EffectsCanopy::kDistortionSendEnabled, EffectsCanopy::kReverbSendEnabled};
+    for (uint32_t index : switches)
+        element.SetBoolParamValue(kUI, index, true);
+    std::vector<std::shared_ptr<DSP::Meter::MeterSubscriberSentry<MeterResults::ModResult>>> listening;
+    for (const auto& [key, meter] : element.GetModulationMeterDelegates())
+        listening.push_back(DSP::Meter::MeterSubscriberSentry<MeterResults::ModResult>::Create(meter.get()));
+    ExpectRealTime(element, host, AllowedLocks(host, {&reverb->GetMemoryPool()}), [&](int block) {
+        element.SetEnumParamValue(kUI, EffectsCanopy::kFXMode, uint32_t((block / 50) % 2));
+        for (uint32_t wet : {0u, 10u, 16u, 19u})
+            element.SetFloatParamValue(kUI, wet, block % 70 < 20 ? 0.0f : float((block * 3 + wet) % 101));
+        for (uint32_t index = 1; index < EffectsCanopy::kFloatParamCount; ++index)
+            if (index != 10 && index != 16 && index != 19 && block % 9 == int(index % 9))
+                element.SetFloatParamValue(kUI, index, float((block * 17 + index * 5) % 4000));
+        element.SetBoolParamValue(kUI, EffectsCanopy::kDelayAnalog, block % 30 < 15);
+        element.SetBoolParamValue(kUI, EffectsCanopy::kDelayHostSync, block % 80 < 40);
+        element.SetEnumParamValue(kUI, EffectsCanopy::kDistortionType, uint32_t(block % 6));
+        element.ClearSendBuffers();
+        for (uint32_t bus = 0; bus < 4; ++bus)
+            element.GetSendBuffer(bus, 0)[block % 32] = 0.5f;
+        auto buffer = element.GetModulationBuffer(uint32_t(block % 24));
+        std::fill(buffer->values.begin(), buffer->values.end(), float(block % 11) / 10.0f - 0.5f);
+        element.ConsumeModulation(uint32_t(block % 24), 32);
+        element.SetTempo(60.0 + double(block % 5) * 30.0);
+    });
+    EXPECT_EQ(element.GetEnumParamValue(kProcessing, EffectsCanopy::kFXMode), (399u / 50u) % 2u);
+}
+
+TEST(EffectsRealTimeTest, MaximizerAndGlobalAllocateNothingAndTakeNoOtherLock)
+{
+    Host host;
+    DSP::Vesk::Maximizer maximizer(&host, 44100.0f, 1);
+    ExpectRealTime(maximizer, host, AllowedLocks(host, {}), [&](int block) {
+        maximizer.SetFloatParamValue(kUI, 0, float((block * 7) % 101));
+    });
+    DSP::Vesk::Global global(&host, 44100.0f, 1);
+    ExpectRealTime(global, host, AllowedLocks(host, {}), [&](int block) {
+        global.SetFloatParamValue(kUI, DSP::Vesk::Global::kGain, float(block % 106) - 100.0f);
+        global.SetFloatParamValue(kUI, DSP::Vesk::Global::kPan, float((block * 13) % 201) - 100.0f);
+    });
 }
 
 TEST(EffectsRealTimeTest, ReverseDelayLineAllocatesNothing)

@@ -4,6 +4,9 @@
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/plugin/Plugin.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/effects/Maximizer.h"
+#include "vesk/synth/Global.h"
+#include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElement.h"
 
 #include "plugincore/preset/ParamSetImpl.h"
@@ -142,6 +145,15 @@ TEST_F(VeskTransformTest, BuildsTheHostParameterListWithEveryRowInPlace)
     EXPECT_EQ(params.GetEntries()[110].displayName, "LFO 1 Rate");
     EXPECT_EQ(params.IndexOf(Contents(t).GetVeskElement().get(), String("LFO0_Rate")),
               checked_value<unsigned>(110u));
+    // The output chain's rows: every listed canopy parameter, the global gain and the
+    // maximizer's amount.
+    const auto& data = *Contents(t).GetSynthData();
+    unsigned chainRows = 0;
+    for (const auto& [name, param] : Contents(t).GetCanopy()->GetParamMap())
+        chainRows += params.IndexOf(Contents(t).GetCanopy().get(), name).IsValid();
+    EXPECT_EQ(chainRows, 39u);
+    EXPECT_TRUE(params.IndexOf(data.globalElement.get(), String("Global_Gain")).IsValid());
+    EXPECT_TRUE(params.IndexOf(data.maximizer.get(), String("Amount")).IsValid());
     t.Configure(48000.0f, 1);
     EXPECT_EQ(params.GetEntries().size(), 170u) << "rebuilt, not appended";
     EXPECT_EQ(params.IndexOf(Contents(t).GetVeskElement().get(), String("LFO0_Rate")),

@@ -132,10 +132,7 @@ void Delay::OnParamChanged(uint32_t index)
 {
     switch (index) {
     case kDelayTimeL:
-    case kDelayTimeR:
-        if (!bools_[kLock - kBypass])
-            ApplyDelayTime(index, floats_[index]);
-        break;
+    case kDelayTimeR: ApplyDelayTime(index, floats_[index]); break;
     case kDelayTimeLocked:
         ApplyDelayTime(0, floats_[index]);
         ApplyDelayTime(1, floats_[index]);
@@ -145,10 +142,7 @@ void Delay::OnParamChanged(uint32_t index)
     case kFeedbackPercentLocked:
     case kCrossMix: UpdateFeedbackGains(); break;
     case kDelayLevelL:
-    case kDelayLevelR:
-        if (!bools_[kLock - kBypass])
-            UpdateLevel(index - kDelayLevelL, floats_[index]);
-        break;
+    case kDelayLevelR: UpdateLevel(index - kDelayLevelL, floats_[index]); break;
     case kDelayLevelLocked:
         UpdateLevel(0, floats_[index]);
         UpdateLevel(1, floats_[index]);

@@ -155,6 +155,7 @@ EffectsCanopy::EffectsCanopy(ElementHost* host, float sampleRate, uint32_t chann
     AddChild(reverb_.get());
     RegisterParams();
     FinishParamRegistration();
+    BuildModulationMeters();
 
     const float coefficient = OnePoleCoefficient(0.05, sampleRate);
     for (WetDrySmoother& smoother : wet_)
@@ -544,6 +545,45 @@ void EffectsCanopy::ConsumeModulation(uint32_t target, uint32_t frames)
         std::fill(values + frames, values + kChunkFrames, values[frames - 1]);
 }
 
+void EffectsCanopy::BuildModulationMeters()
+{
+    for (uint32_t target = 0; target < kTargetCount; ++target) {
+        const String key = String::ConcatCString(String(GetModuleName(kTargets[target].effect)),
+                                                 (std::string("_") + kTargets[target].input).c_str());
+        auto delegate = ModMeterDelegate::Create(this, key);
+        delegate->SetPublishDivisor(kChunkFrames);
+        meterByKey_[key] = delegate;
+        meters_.push_back(std::move(delegate));
+    }
+    for (uint32_t target = 0; target < kTargetCount; ++target)
+        meterValues_.emplace_back([this, target] { return GetMeterValue(target); });
+}
+
+float EffectsCanopy::GetMeterValue(uint32_t target) const
+{
+    const Target& t = kTargets[target];
+    if (t.consumer == Consumer::kDelayTime && switches_[kDelayHostSync]) {
+        const float bpm = Tempo();
+        const auto g = float(SyncIndexForLength(bpm * LastModulated(target) / 60000.0f));
+        return 1.0f - (g - float(kSyncIndexMin)) / float(kSyncIndexMax - kSyncIndexMin);
+    }
+    return LastModulated(target);
+}
+
+void EffectsCanopy::PostModulationMeters()
+{
+    for (uint32_t target = 0; target < kTargetCount; ++target) {
+        if (!written_[target])
+            continue;
+        meters_[target]->Update([&](MeterResults::ModResult& result) {
+            result.markA = false;
+            result.markB = false;
+            result.value = meterValues_[target]();
+            result.present = true;
+        });
+    }
+}
+
 void EffectsCanopy::RefreshEffectParameters()
 {
     for (uint32_t target = 0; target < kTargetCount; ++target) {
@@ -565,12 +605,21 @@ void EffectsCanopy::RefreshEffectParameters()
 
 void EffectsCanopy::ProcessAudio(uint32_t frames, float** channels)
 {
-    frames = std::min(frames, kChunkFrames);
+    // The buses hold one chunk: a longer call runs chunk by chunk.
+    for (uint32_t at = 0; at < frames; at += kChunkFrames) {
+        float* piece[2] = {channels[0] + at, channels[std::min(1u, channelCount_ - 1)] + at};
+        ProcessChunk(std::min(kChunkFrames, frames - at), piece);
+    }
+}
+
+void EffectsCanopy::ProcessChunk(uint32_t frames, float** channels)
+{
     RefreshEffectParameters();
     if (fxMode_ == kSend)
         ProcessSend(frames, channels);
     else
         ProcessMaster(frames, channels);
+    PostModulationMeters();
     // A target counts as modulated only in the chunk its input wrote.
     written_.fill(false);
     changedWhileDry_.fill(false);

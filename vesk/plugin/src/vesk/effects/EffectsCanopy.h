@@ -4,9 +4,13 @@
 
 #include "dsp/SmoothedValue.h"
 #include "vesk/instrument/PatchableBuffer.h"
+#include "vesk/meter/MeterResultDelegate.h"
+#include "vesk/meter/ModResult.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -64,6 +68,16 @@ public:
     // values in place and marks the buffer written for this chunk. The module input's
     // consumer; audio thread, real-time safe.
     void ConsumeModulation(uint32_t target, uint32_t frames) KV_REALTIME;
+
+    using ModMeterDelegate = Meter::MeterResultDelegate<MeterResults::ModResult>;
+    // Target key ("Delay_TimeLeft" and so on) to its modulation meter. UI thread.
+    const std::map<String, std::shared_ptr<ModMeterDelegate>>& GetModulationMeterDelegates() const
+    {
+        return meterByKey_;
+    }
+    // What target's meter shows: the chunk's last modulated value, for a synced delay
+    // time its note position in 0..1. Audio thread; real-time safe.
+    float GetMeterValue(uint32_t target) const KV_REALTIME;
 
     // Inspection, processing side.
     float GetEffectiveDelayTime(uint32_t side) const { return effectiveTime_[side & 1]; }
@@ -139,7 +153,10 @@ private:
     void OnDelayAnalogChanged(bool on) KV_REALTIME;
     float Tempo() const { return tempoKnown_ ? tempo_ : 120.0f; }
 
+    void ProcessChunk(uint32_t frames, float** channels) KV_REALTIME;
     void ProcessSend(uint32_t frames, float** channels) KV_REALTIME;
+    void PostModulationMeters() KV_REALTIME;
+    void BuildModulationMeters();
     void ProcessMaster(uint32_t frames, float** channels) KV_REALTIME;
 
     uint32_t channelCount_;
@@ -166,6 +183,9 @@ private:
     std::array<std::array<uint32_t, kSlotCount>, kTargetCount> slotOperations_{};
 
     std::array<WetDrySmoother, kEffectCount> wet_{};
+    std::vector<std::shared_ptr<ModMeterDelegate>> meters_;
+    std::vector<std::function<float()>> meterValues_;
+    std::map<String, std::shared_ptr<ModMeterDelegate>> meterByKey_;
     float tempo_ = 0.0f;
     bool tempoKnown_ = false;
     std::array<float, 2> effectiveTime_{};
