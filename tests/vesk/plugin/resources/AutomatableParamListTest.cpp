@@ -51,9 +51,9 @@ TEST(AutomatableParamListTest, EveryRowHasItsHostIndexOverTheElementSet)
         EXPECT_TRUE(exists ? matches : empty) << i << " " << rows[i].displayName;
         resolved += exists ? 1 : 0;
     }
-    // The rows the elements resolve so far: the synthesizer's 129 and the
-    // delay's times and host sync.
-    EXPECT_EQ(resolved, 134u);
+    // Every row: the synthesizer's 129, the effects canopy's 39, the global gain
+    // and the maximizer's amount.
+    EXPECT_EQ(resolved, 170u);
     EXPECT_EQ(rows[0].displayName, "Macro 1");
     EXPECT_EQ(rows[169].parameterId, "ENV4_Release");
     EXPECT_EQ(params.IndexOf(set->GetElement(String("Vesk Element")).get(), String("LFO0_Rate")),

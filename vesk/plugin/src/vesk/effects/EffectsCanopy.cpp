@@ -350,7 +350,7 @@ void EffectsCanopy::SetTempo(double tempo)
 
 void EffectsCanopy::RequestSettle()
 {
-    // Without memory for the command an empty post still wakes the mailbox.
+    // Without memory for the command the post is empty and nothing runs.
     PostCommand(new (std::nothrow) SettleRequestCommand(this));
 }
 
