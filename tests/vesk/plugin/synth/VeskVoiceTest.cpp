@@ -243,8 +243,8 @@ TEST(VeskVoiceTest, ALegatoNoteTakesOverThePreviousVoicesEnvelopes)
 // the voice's stop fade.
 TEST(VeskVoiceTest, SendsGlideToTheirLevelAndFadeWithTheVoice)
 {
+    EffectTest::Host host; // outlives the canopy the engine holds
     Engine e;
-    EffectTest::Host host;
     e.synth->canopy = std::make_shared<DSP::Vesk::EffectsCanopy>(&host, kRate, 1);
     e.synth->canopy->SetBoolParamValue(EffectTest::kProcessing, DSP::Vesk::EffectsCanopy::kReverbSendEnabled, true);
     ASSERT_TRUE(e.SetPool(0, {std::vector<float>(uint32_t(kRate), 0.5f)}));

@@ -263,14 +263,16 @@ void VeskVoice::AmplitudeAndPanStep(uint32_t frames) KV_REALTIME
     float* const* out = GetOutput();
     const uint32_t channels = GetChannelCount();
     const bool amplitude = IsWritten(amplitudeInput_) && amplitudeInput_->values.size() >= frames;
+    const float masterGain = masterGain_.load(std::memory_order_relaxed);
     for (uint32_t c = 0; c < channels; ++c)
         for (uint32_t f = 0; f < frames; ++f)
-            out[c][f] *= amplitude ? amplitudeInput_->values[f] : masterGain_;
+            out[c][f] *= amplitude ? amplitudeInput_->values[f] : masterGain;
     if (channels != 2 || !panTable_)
         return;
     const bool pan = IsWritten(panInput_) && panInput_->values.size() >= frames;
+    const float masterPan = masterPan_.load(std::memory_order_relaxed) / 100.0f;
     for (uint32_t f = 0; f < frames; ++f)
-        panBuffer_[f] = pan ? panInput_->values[f] * 0.01f : masterPan_ / 100.0f;
+        panBuffer_[f] = pan ? panInput_->values[f] * 0.01f : masterPan;
     panTable_->Lookup(frames, panBuffer_.data(), leftGains_.data(), rightGains_.data());
     const auto smooth = [frames](Smoother& s, float* gains) {
         if (s.snap && frames > 0) {

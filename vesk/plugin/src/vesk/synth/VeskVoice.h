@@ -6,6 +6,7 @@
 #include "kvbase/util/RealTime.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -74,9 +75,9 @@ public:
     uint32_t GetIndex() const { return index_; }
     float GetVelocityGain() const { return velocityGain_; }
 
-    // UI thread (the element's notifiers); a float store the audio thread reads once per chunk.
-    void SetMasterGain(float linear) { masterGain_ = linear; }
-    void SetMasterPan(float percent) { masterPan_ = percent; }
+    // UI thread (the element's notifiers); the audio thread reads each once per chunk.
+    void SetMasterGain(float linear) { masterGain_.store(linear, std::memory_order_relaxed); }
+    void SetMasterPan(float percent) { masterPan_.store(percent, std::memory_order_relaxed); }
 
     // Any thread while the graph is built; the handle lives as long as the voice.
     BufferHandle GetModulationEndpoint(uint32_t kind, uint32_t index) const;
@@ -149,8 +150,8 @@ private:
     std::shared_ptr<ModulationSources> sources_;
     std::array<float, kMaxChunk> sendRamp_{};
     float velocityGain_ = 1.0f;
-    float masterGain_ = 1.0f;
-    float masterPan_ = 0.0f;
+    std::atomic<float> masterGain_{1.0f};
+    std::atomic<float> masterPan_{0.0f};
     BufferHandle amplitudeInput_;
     BufferHandle panInput_;
     const PanTable* panTable_;
