@@ -47,15 +47,15 @@ public:
 
     // The voice's own note state, not its players'.
     bool IsActive() const override { return state_ != Idle; }
-    void Reset() override KV_REALTIME;
-    void NoteOn(uint32_t offset) override KV_REALTIME;
-    void NoteOff(uint32_t offset) override KV_REALTIME;
-    uint32_t Render(uint32_t frames) override KV_REALTIME;
+    void Reset() KV_REALTIME override;
+    void NoteOn(uint32_t offset) KV_REALTIME override;
+    void NoteOff(uint32_t offset) KV_REALTIME override;
+    uint32_t Render(uint32_t frames) KV_REALTIME override;
     // Building thread. A generator of another channel count is ignored.
     void AddGenerator(std::shared_ptr<Instrument::Generator> generator) override;
     // Stopped and silent for as many frames as the last note-on lay into its chunk.
     bool IsFinished() const { return IsStopped() && framesSinceStop_ >= noteOnOffset_; }
-    void OnGeneratorsRendered(uint32_t frames) override KV_REALTIME;
+    void OnGeneratorsRendered(uint32_t frames) KV_REALTIME override;
 
     // Audio thread; real-time safe. Both are no-ops for an empty other.
     void CopyEnvelopeState(const VeskVoice* other) KV_REALTIME;

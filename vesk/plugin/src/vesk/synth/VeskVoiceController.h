@@ -38,12 +38,12 @@ public:
     VeskVoiceController(const std::shared_ptr<VeskVoiceBuilder>& builder, SynthData* synthData, float sampleRate);
     ~VeskVoiceController() override;
 
-    uint32_t Process(uint32_t frames) override KV_REALTIME;
-    void ResetVoices() override KV_REALTIME;
-    void OnVoiceStolen(std::optional<uint32_t> index) override KV_REALTIME;
-    void OnVoiceStarting(uint32_t index) override KV_REALTIME;
-    void OnHandoverBegin(uint32_t releasedIndex, uint32_t heldIndex) override KV_REALTIME;
-    void OnHandoverEnd(uint32_t releasedIndex, uint32_t heldIndex) override KV_REALTIME;
+    uint32_t Process(uint32_t frames) KV_REALTIME override;
+    void ResetVoices() KV_REALTIME override;
+    void OnVoiceStolen(std::optional<uint32_t> index) KV_REALTIME override;
+    void OnVoiceStarting(uint32_t index) KV_REALTIME override;
+    void OnHandoverBegin(uint32_t releasedIndex, uint32_t heldIndex) KV_REALTIME override;
+    void OnHandoverEnd(uint32_t releasedIndex, uint32_t heldIndex) KV_REALTIME override;
     void SetSampleRate(float rate) { sampleRate_ = rate; }
     float GetSampleRate() const { return sampleRate_; }
 
