@@ -15,7 +15,7 @@ using DSP::Vesk::Sample;
 using DSP::Vesk::TarshPlusData;
 
 // A "Vennic RT" pool at an engine rate, its sample prepared for the instance settings.
-struct Stretch : ::testing::Test {
+struct SamplerGenStretch : ::testing::Test {
     FileTestSupport::ScratchFolder folder;
     Pool pool;
     float rate = 44100.0f;
@@ -58,7 +58,7 @@ struct Stretch : ::testing::Test {
     }
 };
 
-TEST_F(Stretch, PitcherFramesPerChunkFollowTheRateFactor)
+TEST_F(SamplerGenStretch, PitcherFramesPerChunkFollowTheRateFactor)
 {
     const struct {
         float rate;
@@ -81,7 +81,7 @@ TEST_F(Stretch, PitcherFramesPerChunkFollowTheRateFactor)
     }
 }
 
-TEST_F(Stretch, AnOddChunkAtHalfRateCarriesOneFrame)
+TEST_F(SamplerGenStretch, AnOddChunkAtHalfRateCarriesOneFrame)
 {
     Load(Sine(440.0, 0.5, 48000, 2), 48000.0f, true);
     auto player = Player();
@@ -104,7 +104,7 @@ TEST_F(Stretch, AnOddChunkAtHalfRateCarriesOneFrame)
     EXPECT_EQ(ts.carry[0].count, 0u);
 }
 
-TEST_F(Stretch, PitchHoldsAtEveryChunkSize)
+TEST_F(SamplerGenStretch, PitchHoldsAtEveryChunkSize)
 {
     const struct {
         float rate;
@@ -127,7 +127,7 @@ TEST_F(Stretch, PitchHoldsAtEveryChunkSize)
     }
 }
 
-TEST_F(Stretch, RatiosAreLimitedToTheInstancesRange)
+TEST_F(SamplerGenStretch, RatiosAreLimitedToTheInstancesRange)
 {
     Load(Sine(440.0, 0.5, 44100, 2), 44100.0f, true);
     for (const auto& [note, ratio] : {std::pair{uint8_t(108), 4.0}, {uint8_t(12), 0.25}, {uint8_t(67), 0.0}}) {
@@ -139,7 +139,7 @@ TEST_F(Stretch, RatiosAreLimitedToTheInstancesRange)
     }
 }
 
-TEST_F(Stretch, AnInstanceBuiltForOtherSettingsIsSilent)
+TEST_F(SamplerGenStretch, AnInstanceBuiltForOtherSettingsIsSilent)
 {
     Load(Sine(440.0, 0.5, 44100, 2), 44100.0f, true);
     const struct {
@@ -162,7 +162,7 @@ TEST_F(Stretch, AnInstanceBuiltForOtherSettingsIsSilent)
     }
 }
 
-TEST_F(Stretch, TheFirstChunkIsPrimedAndTheNextContinueItsTimeline)
+TEST_F(SamplerGenStretch, TheFirstChunkIsPrimedAndTheNextContinueItsTimeline)
 {
     // 0.4 s of one tone, then another: the priming feed already reaches into the second.
     Channels x = Sine(300.0, 1.0, 44100, 2);
@@ -189,7 +189,7 @@ TEST_F(Stretch, TheFirstChunkIsPrimedAndTheNextContinueItsTimeline)
     EXPECT_TRUE(player->TakeStretchStart()); // reported again after a reset
 }
 
-TEST_F(Stretch, AMonoSampleSoundsOnBothChannels)
+TEST_F(SamplerGenStretch, AMonoSampleSoundsOnBothChannels)
 {
     Load(Sine(440.0, 0.5, 44100, 1), 44100.0f, true);
     auto player = Player(1);
@@ -202,7 +202,7 @@ TEST_F(Stretch, AMonoSampleSoundsOnBothChannels)
     EXPECT_GT(Rms(player->GetOutputChannel(1), 32), 0.2);
 }
 
-TEST_F(Stretch, AOneShotPlaysToItsEndThenStops)
+TEST_F(SamplerGenStretch, AOneShotPlaysToItsEndThenStops)
 {
     const double seconds = 1.0;
     Load(Sine(300.0, seconds, 44100, 2), 44100.0f, false, false);
@@ -223,7 +223,7 @@ TEST_F(Stretch, AOneShotPlaysToItsEndThenStops)
     EXPECT_LT(double(lastLoud), (seconds + 0.03) * 44100.0);
 }
 
-TEST_F(Stretch, PlayHeadLagsByThePitchersPendingFrames)
+TEST_F(SamplerGenStretch, PlayHeadLagsByThePitchersPendingFrames)
 {
     Load(Sine(440.0, 0.5, 48000, 2), 48000.0f, true);
     auto player = Player();
