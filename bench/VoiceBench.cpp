@@ -10,10 +10,10 @@
 #include "vesk/instrument/LFOGen.h"
 #include "vesk/instrument/VoiceManager.h"
 
+#include "support/FluidSynthPeer.h"
 #include "support/MedianReporter.h"
 
 #include <benchmark/benchmark.h>
-#include <fluidsynth.h>
 
 #include <array>
 #include <cmath>
@@ -34,17 +34,7 @@ constexpr uint32_t kFrames = 4096;
 constexpr int kVoices = 32;
 constexpr uint32_t kLoop = 4410; // 10 Hz fundamental at 44.1 kHz: a loop with rich partials
 
-std::vector<float> LoopSamples()
-{
-    std::vector<float> s(kLoop);
-    for (uint32_t i = 0; i < kLoop; ++i) {
-        double v = 0.0;
-        for (int k = 1; k <= 40; ++k)
-            v += std::sin(2.0 * std::numbers::pi * k * i / kLoop) / k;
-        s[i] = float(0.3 * v);
-    }
-    return s;
-}
+std::vector<float> LoopSamples() { return Bench::LoopSamples(kLoop); }
 
 // Loops one sample with 4-point (Hermite) interpolation at a pitch ratio; the position is
 // fixed point (32-bit fraction), so stepping it costs no conversions.
@@ -195,89 +185,11 @@ void Ours(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-// A SoundFont of one looping 16-bit sample, one instrument and one preset.
-std::string WriteSoundFont()
-{
-    const std::vector<float> loop = LoopSamples();
-    std::string smpl;
-    const auto u16 = [](std::string& s, uint32_t v) { s += char(v & 0xFF), s += char(v >> 8 & 0xFF); };
-    const auto u32 = [&](std::string& s, uint32_t v) { u16(s, v & 0xFFFF), u16(s, v >> 16); };
-    const auto name = [](std::string& s, const char* text) {
-        char n[20] = {};
-        std::strncpy(n, text, 19);
-        s.append(n, 20);
-    };
-    const auto chunk = [&](const char* id, const std::string& body) {
-        std::string c(id, 4);
-        u32(c, uint32_t(body.size()));
-        return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
-    };
-    const auto list = [&](const char* type, const std::string& body) { return chunk("LIST", std::string(type, 4) + body); };
-    for (int pass = 0; pass < 3; ++pass) // three periods, so the loop sits well inside the data
-        for (float v : loop)
-            u16(smpl, uint32_t(uint16_t(int16_t(std::lround(v * 32767.0f)))));
-    smpl.append(46 * 2, '\0');
-    std::string ifil;
-    u16(ifil, 2), u16(ifil, 1);
-    const std::string info = list("INFO", chunk("ifil", ifil) + chunk("isng", std::string("EMU8000\0", 8)) + chunk("INAM", std::string("Bench\0", 6)));
-    const std::string sdta = list("sdta", chunk("smpl", smpl));
-    std::string phdr, pbag, pmod(10, '\0'), pgen, inst, ibag, imod(10, '\0'), igen, shdr;
-    name(phdr, "Loop"), u16(phdr, 0), u16(phdr, 0), u16(phdr, 0), u32(phdr, 0), u32(phdr, 0), u32(phdr, 0);
-    name(phdr, "EOP"), u16(phdr, 0), u16(phdr, 0), u16(phdr, 1), u32(phdr, 0), u32(phdr, 0), u32(phdr, 0);
-    u16(pbag, 0), u16(pbag, 0), u16(pbag, 1), u16(pbag, 0);
-    u16(pgen, 41), u16(pgen, 0), u16(pgen, 0), u16(pgen, 0); // instrument 0
-    name(inst, "Loop"), u16(inst, 0), name(inst, "EOI"), u16(inst, 1);
-    u16(ibag, 0), u16(ibag, 0), u16(ibag, 2), u16(ibag, 0);
-    u16(igen, 54), u16(igen, 1), u16(igen, 53), u16(igen, 0), u16(igen, 0), u16(igen, 0); // looping, sample 0
-    name(shdr, "Loop"), u32(shdr, 0), u32(shdr, 3 * kLoop), u32(shdr, kLoop), u32(shdr, 2 * kLoop), u32(shdr, 44100);
-    shdr += char(60), shdr += char(0), u16(shdr, 0), u16(shdr, 1);
-    name(shdr, "EOS"), shdr.append(26, '\0');
-    const std::string pdta = list("pdta", chunk("phdr", phdr) + chunk("pbag", pbag) + chunk("pmod", pmod) + chunk("pgen", pgen) +
-                                              chunk("inst", inst) + chunk("ibag", ibag) + chunk("imod", imod) + chunk("igen", igen) +
-                                              chunk("shdr", shdr));
-    const std::string file = chunk("RIFF", "sfbk" + info + sdta + pdta);
-    const std::string path = (std::filesystem::temp_directory_path() / "vesk-voice-bench.sf2").string();
-    std::ofstream(path, std::ios::binary).write(file.data(), std::streamsize(file.size()));
-    return path;
-}
-
 void FluidSynth(benchmark::State& state)
 {
-    static const std::string soundFont = WriteSoundFont();
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
-    fluid_settings_setint(settings, "synth.reverb.active", 0);
-    fluid_settings_setint(settings, "synth.chorus.active", 0);
-    fluid_settings_setint(settings, "synth.polyphony", 64);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    fluid_synth_set_interp_method(synth, -1, FLUID_INTERP_4THORDER);
-    const int voices = int(state.range(0));
-    const int font = fluid_synth_sfload(synth, soundFont.c_str(), 1);
-    if (font == FLUID_FAILED) {
-        state.SkipWithError("SoundFont not loaded");
-        delete_fluid_synth(synth);
-        delete_fluid_settings(settings);
-        return;
-    }
-    for (int channel = 0; channel < 16; ++channel)
-        fluid_synth_program_select(synth, channel, font, 0, 0);
-    for (int v = 0; v < voices; ++v)
-        fluid_synth_noteon(synth, v % 16, 48 + v, 100);
-    std::vector<float> left(kFrames), right(kFrames);
-    fluid_synth_write_float(synth, int(kFrames), left.data(), 0, 1, right.data(), 0, 1);
-    if (fluid_synth_get_active_voice_count(synth) != voices) {
-        std::fprintf(stderr, "FluidSynth holds %d voices\n", fluid_synth_get_active_voice_count(synth));
-        state.SkipWithError("FluidSynth did not hold every voice");
-    }
-    for (auto _ : state) {
-        fluid_synth_write_float(synth, int(kFrames), left.data(), 0, 1, right.data(), 0, 1);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kFrames);
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    static const std::string soundFont = Bench::WriteLoopSoundFont(LoopSamples(), "vesk-voice-bench.sf2");
+    Bench::RunFluidSynth(state, soundFont, 44100.0, int(state.range(0)), [](int v) { return 48 + v; }, int(kFrames),
+                         int(kFrames));
 }
 
 // Medians come in microseconds; the answer is in nanoseconds.
@@ -304,27 +216,17 @@ void PrintSummary(const Bench::MedianReporter& r)
     }
 }
 
-void Register(const char* name, void (*function)(benchmark::State&), const std::vector<int64_t>& args)
-{
-    benchmark::RegisterBenchmark(name, function)
-        ->Args(args)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->MinTime(0.1)
-        ->Unit(benchmark::kMicrosecond);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Ours and the peer side by side, so slow drift in machine load hits both alike.
     for (int voices : {0, 32}) {
-        Register("Ours", Ours, {voices, DSP::Filter::VeskFilter::WarmSynthLP, 0});
-        Register("FluidSynth", FluidSynth, {voices});
+        Bench::RegisterMedianOfFive("Ours", Ours, {voices, DSP::Filter::VeskFilter::WarmSynthLP, 0});
+        Bench::RegisterMedianOfFive("FluidSynth", FluidSynth, {voices});
     }
     for (int type = 0; type < int(DSP::Filter::VeskFilter::TypeCount); ++type)
         for (int voices : {0, 32})
-            Register("Ours", Ours, {voices, type, 1});
+            Bench::RegisterMedianOfFive("Ours", Ours, {voices, type, 1});
     return Bench::RunWithSummary(argc, argv, PrintSummary);
 }

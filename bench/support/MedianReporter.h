@@ -60,6 +60,17 @@ private:
     std::map<Key, std::vector<double>> samples_;
 };
 
+// One function for one set of arguments, five repetitions whose median the reporter keeps.
+inline void RegisterMedianOfFive(const char* name, void (*function)(benchmark::State&), const std::vector<int64_t>& args)
+{
+    benchmark::RegisterBenchmark(name, function)
+        ->Args(args)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.1)
+        ->Unit(benchmark::kMicrosecond);
+}
+
 // Registers the functions for one argument in turns, rounds times, one short run each: a run
 // of each, then again, so drift in the machine's load hits all of them alike.
 template <typename Function>

@@ -365,6 +365,28 @@ TEST(MIDIDispatcherTest, TimedEventsFollowQueuedOnesAndSurviveTheCounterWrap)
     EXPECT_EQ(receiver.deliveries, (std::vector<Delivery>{{1, queued, 9}, {1, timed, 2}, {2, later, 0}}));
 }
 
+// A handler that re-posts its event a fixed distance later, placing it on the next chunk's
+// start with the remaining distance as offset, must see it again on exactly that frame,
+// whatever the chunk lengths.
+TEST(MIDIDispatcherTest, AHandlerCanPlaceATimedEventOnAnExactLaterFrame)
+{
+    MIDIDispatcher dispatcher;
+    std::vector<uint32_t> frames; // absolute frames of the deliveries
+    dispatcher.AddHandler(Any, MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage& m, uint32_t offset) {
+                              const uint32_t frame = dispatcher.GetChunkStart() + offset;
+                              frames.push_back(frame);
+                              if (m.data2 > 1) {
+                                  const uint32_t next = dispatcher.GetChunkStart() + dispatcher.GetChunkFrames();
+                                  dispatcher.AddTimedEvent(Word(0x90, m.data1, uint8_t(m.data2 - 1)), frame + 882 - next, next);
+                              }
+                          }));
+    ASSERT_TRUE(dispatcher.PushEvent({Word(0x90, 60, 3), 5}));
+    const uint32_t lengths[] = {32, 7, 32, 19, 1, 32};
+    for (uint32_t i = 0; i < 200; ++i)
+        dispatcher.Dispatch(lengths[i % 6]);
+    EXPECT_EQ(frames, (std::vector<uint32_t>{5, 887, 1769}));
+}
+
 TEST(MIDIDispatcherTest, ConcurrentProducersLoseNothingAndKeepTheirOrder)
 {
     constexpr int kProducers = 4;

@@ -65,6 +65,22 @@ TEST(VoiceTest, FadeOutFromAnOffsetKeepsTheFramesBeforeIt)
     EXPECT_EQ(f.Render(), std::vector<float>(32, 0.0f));
 }
 
+// A side signal (a send) faded without advancing first must not move the main pass's start.
+TEST(VoiceTest, ANonAdvancingPassKeepsTheFadesStartOffset)
+{
+    VoiceFixture f;
+    f.voice.StartFadeOut(10);
+    std::vector<float> side(32, 1.0f);
+    float* sideChannels[] = {side.data()};
+    f.voice.RenderTransition(32, sideChannels, false);
+    const std::vector<float> y = f.Render();
+    for (uint32_t i = 0; i < 32; ++i) {
+        const float expected = i < 10 ? 1.0f : i < 20 ? f.voice.GetFadeOutTable()[i - 10] : 0.0f;
+        EXPECT_EQ(side[i], expected) << i;
+        EXPECT_EQ(y[i], expected) << i;
+    }
+}
+
 TEST(VoiceTest, FadeOutDuringAFadeInContinuesFromTheLevelReached)
 {
     VoiceFixture f;

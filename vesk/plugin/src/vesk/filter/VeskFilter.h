@@ -64,6 +64,7 @@ public:
     int GetFamily() const { return family_; }
     float GetCutoff() const { return cutoff_; }
     float GetResonance() const { return resonance_; }
+    float GetCutoffScale() const { return cutoffScale_; }
 
 private:
     struct Channel {

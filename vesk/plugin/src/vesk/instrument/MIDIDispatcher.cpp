@@ -170,6 +170,7 @@ void MIDIDispatcher::AddTimedEvent(uint32_t word, uint32_t offset, uint32_t time
 
 void MIDIDispatcher::Dispatch(uint32_t frames)
 {
+    chunkFrames_ = frames;
     // Events carried from earlier chunks were queued before anything still in the main queue.
     // This thread alone pushes into the temporary queue, so these pushes never wait.
     for (const MIDIEvent& event : carried_)

@@ -98,6 +98,10 @@ public:
     // `time` of the chunk counter. Audio thread (or before processing starts); allocates only
     // past the list's reserve.
     void AddTimedEvent(uint32_t word, uint32_t offset, uint32_t time);
+    // While handlers run: the chunk counter at the start of the chunk being delivered, and its
+    // length, so that a handler can place a timed event on an exact later frame. Audio thread.
+    uint32_t GetChunkStart() const { return counter_; }
+    uint32_t GetChunkFrames() const { return chunkFrames_; }
 
     // Switches the recording of every event Dispatch takes up on or off. Any thread; real-time
     // safe.
@@ -147,6 +151,7 @@ private:
     EventFIFO mainQueue_;
     EventFIFO tempQueue_;
     uint32_t counter_ = 0;  // frames dispatched since construction; wraps
+    uint32_t chunkFrames_ = 0;  // length of the chunk being dispatched
     std::vector<MIDIEvent> carried_;  // audio thread only: events due in a later chunk, in order
     std::vector<TimedEvent> timedEvents_;
     std::atomic<bool> recording_{false};

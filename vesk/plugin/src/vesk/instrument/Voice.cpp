@@ -131,7 +131,6 @@ void Voice::RenderTransition(uint32_t frames, float* const* channels, bool advan
         return;
     const uint32_t n = GetTransitionLength();
     const uint32_t begin = startPending_ ? std::min(startOffset_, frames) : 0;
-    startPending_ = false;
     const uint32_t count = std::min(frames - begin, n - position_);
     const float* table = (transition_ == FadingIn ? fadeIn_.data() : fadeOut_.data()) + position_;
     for (uint32_t c = 0; c < channelCount; ++c) {
@@ -139,8 +138,10 @@ void Voice::RenderTransition(uint32_t frames, float* const* channels, bool advan
         if (transition_ == FadingOut)
             Util::VecMath::Zero(int(frames - begin - count), channels[c] + begin + count);
     }
+    // A pass that does not advance (a send ramp) leaves the start for the main pass.
     if (!advance)
         return;
+    startPending_ = false;
     position_ += count;
     if (position_ >= n)
         transition_ = transition_ == FadingIn ? Steady : Silenced;
