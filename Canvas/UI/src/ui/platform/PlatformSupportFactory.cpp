@@ -3,7 +3,9 @@
 #include "ui/platform/DIBSection.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/ScreenCapture.h"
+#include "ui/core/Frame.h"
 #include "ui/platform/HostWindow.h"
+#include "ui/platform/PlatformSupportFactoryNative.h"
 
 #include <algorithm>
 
@@ -48,10 +50,11 @@ const CursorPlanes* PlatformSupportFactory::GetCursorPlanes(NativeCursor cursor)
 }
 
 std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* canvas, const String& name,
-                                                                     NativeWindow owner,
+                                                                     std::unique_ptr<Frame> frame,
                                                                      std::shared_ptr<Util::ConfigFile> settings)
 {
-    return std::make_unique<HostWindow>(canvas, name, owner, std::move(settings));
+    return PlatformSupportFactoryNative::Instance().CreateHostWindow(canvas, name, std::move(frame),
+                                                                      std::move(settings));
 }
 
 Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
@@ -59,39 +62,29 @@ Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
     return UI::Native::FitRectToWorkArea(rect);
 }
 
-namespace {
-
-bool Down(uint32_t key)
+bool PlatformSupportFactory::IsControlKeyDown() const { return PlatformSupportFactoryNative::Instance().IsControlKeyDown(); }
+bool PlatformSupportFactory::IsShiftKeyDown() const { return PlatformSupportFactoryNative::Instance().IsShiftKeyDown(); }
+bool PlatformSupportFactory::IsShiftEquivalentKeyDown() const
 {
-    return (Platform::Window::WindowSystem::Current().GetKeyState(key) & 0x8000) != 0;
+    return PlatformSupportFactoryNative::Instance().IsShiftEquivalentKeyDown();
+}
+bool PlatformSupportFactory::IsAltKeyDown() const { return PlatformSupportFactoryNative::Instance().IsAltKeyDown(); }
+bool PlatformSupportFactory::IsWindowsKeyDown() const { return PlatformSupportFactoryNative::Instance().IsWindowsKeyDown(); }
+bool PlatformSupportFactory::IsCapsLockOn() const { return PlatformSupportFactoryNative::Instance().IsCapsLockOn(); }
+bool PlatformSupportFactory::IsScrollLockKeyDown() const
+{
+    return PlatformSupportFactoryNative::Instance().IsScrollLockKeyDown();
 }
 
-} // namespace
-
-bool PlatformSupportFactory::IsControlKeyDown() const { return Down(Platform::Window::VK_CONTROL); }
-bool PlatformSupportFactory::IsShiftKeyDown() const { return Down(Platform::Window::VK_SHIFT); }
-bool PlatformSupportFactory::IsAltKeyDown() const { return Down(Platform::Window::VK_MENU); }
-bool PlatformSupportFactory::IsScrollLockKeyDown() const { return Down(Platform::Window::VK_SCROLL); }
-
-bool PlatformSupportFactory::IsWindowsKeyDown() const
+bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow* hostWindow, uint32_t message,
+                                         uint64_t wParam, int64_t lParam)
 {
-    return Down(Platform::Window::VK_LWIN) || Down(Platform::Window::VK_RWIN);
-}
-
-bool PlatformSupportFactory::IsCapsLockOn() const
-{
-    return (Platform::Window::WindowSystem::Current().GetKeyState(Platform::Window::VK_CAPITAL) & 1) != 0;
-}
-
-bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow*, uint32_t message, uint64_t wParam,
-                                         int64_t lParam)
-{
-    return Platform::Window::WindowSystem::Current().Post(window, message, wParam, lParam);
+    return PlatformSupportFactoryNative::Instance().PostMessage(window, hostWindow, message, wParam, lParam);
 }
 
 int64_t PlatformSupportFactory::SendMessage(NativeWindow window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    return Platform::Window::WindowSystem::Current().Send(window, message, wParam, lParam);
+    return PlatformSupportFactoryNative::Instance().SendMessage(window, message, wParam, lParam);
 }
 
 uint32_t PlatformSupportFactory::GetTickCount() const
@@ -214,7 +207,13 @@ void PlatformSupportFactory::BlitToDevice(const DIBSection& surface, NativeWindo
 Point PlatformSupportFactory::GetClientScreenOrigin(NativeWindow window) const
 {
     const auto it = origins_.find(window);
-    return it == origins_.end() ? Point {} : it->second;
+    if (it != origins_.end())
+        return it->second;
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    if (window == 0 || windows_.count(window) != 0 || !system.IsWindow(window))
+        return {};
+    const Platform::Window::Rect client = system.GetClientRect(window);
+    return {client.left, client.top};
 }
 
 const FrontBuffer* PlatformSupportFactory::GetFrontBuffer(NativeWindow window) const
