@@ -577,6 +577,12 @@ public:
 
     bool UsesSharedMemory() const { return sharedMemory_; }
 
+    unsigned long XidOf(Handle window) const
+    {
+        const auto it = windows_.find(window);
+        return it == windows_.end() ? 0 : it->second.xid;
+    }
+
     Rect GetWorkArea() const override
     {
         Atom type;
@@ -853,6 +859,12 @@ bool UsesSharedMemory(const WindowSystem& system)
 {
     const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
     return x11 != nullptr && x11->UsesSharedMemory();
+}
+
+unsigned long X11WindowId(const WindowSystem& system, Handle window)
+{
+    const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
+    return x11 != nullptr ? x11->XidOf(window) : 0;
 }
 
 } // namespace Platform::Window
