@@ -1,6 +1,7 @@
 #include "platform/window/X11WindowSystem.h"
 
 #include "platform/os/Clock.h"
+#include "platform/window/X11Clipboard.h"
 #include "platform/window/WindowTree.h"
 
 #include <X11/Xatom.h>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace Platform::Window {
 
@@ -171,6 +173,7 @@ public:
         gc_ = XCreateGC(display_, root_, 0, nullptr);
         sharedMemory_ = useSharedMemory && directWords_ && XShmQueryExtension(display_);
         inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        clipboard_.emplace(display_);
         // One descriptor for a host's poll: readable on server input and on posts.
         readyFd_ = epoll_create1(EPOLL_CLOEXEC);
         for (const int fd : {ConnectionNumber(display_), eventFd_}) {
@@ -186,6 +189,7 @@ public:
         while (!order_.empty())
             DestroyWindow(order_.back());
         shared_.reset();
+        clipboard_.reset();
         if (inputMethod_)
             XCloseIM(inputMethod_);
         XFreeGC(display_, gc_);
@@ -680,7 +684,7 @@ private:
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (XFilterEvent(&event, None))
+            if (XFilterEvent(&event, None) || (clipboard_ && clipboard_->HandleEvent(event)))
                 continue;
             const auto found = byXid_.find(event.xany.window);
             if (found == byXid_.end())
@@ -821,6 +825,8 @@ private:
     Display* display_;
     int screen_;
     ::Window root_;
+    // Goes before the connection does.
+    std::optional<X11Clipboard> clipboard_;
     int eventFd_;
     int readyFd_ = -1;
     Atom deleteWindow_ = 0;
