@@ -752,8 +752,10 @@ private:
                                                  static_cast<uint32_t>(button == 4 ? kWheelDelta : -kWheelDelta)),
                                       MakePointLParam(event.xbutton.x_root, event.xbutton.y_root)});
             } else if (button == 1 || button == 3) {
-                const uint32_t message = button == 1 ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
-                                                     : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+                const uint32_t message =
+                    down ? clicks_.Press(window, static_cast<int>(button), {event.xbutton.x_root, event.xbutton.y_root},
+                                         static_cast<uint32_t>(event.xbutton.time))
+                         : (button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP);
                 input_.push_back({window, message, MouseFlags(state),
                                   MakePointLParam(event.xbutton.x, event.xbutton.y)});
             }
@@ -775,13 +777,8 @@ private:
         bool extended = false;
         const uint32_t key = VirtualKey(sym, extended);
         const bool alt = (event.xkey.state & Mod1Mask) != 0 && key != VK_MENU;
-        int64_t lParam = 1 | (static_cast<int64_t>(event.xkey.keycode & 0xFF) << 16);
-        if (extended)
-            lParam |= kKeyExtendedBit;
-        if (down && keysDown_.count(event.xkey.keycode))
-            lParam |= kKeyPreviousStateBit;
-        if (!down)
-            lParam |= kKeyPreviousStateBit | (int64_t {1} << 31);
+        const int64_t lParam =
+            Tree::KeyLParam(down, keysDown_.count(event.xkey.keycode) != 0, extended, event.xkey.keycode);
         if (down)
             keysDown_.insert({event.xkey.keycode, true});
         else
@@ -827,6 +824,7 @@ private:
     ::Window root_;
     // Goes before the connection does.
     std::optional<X11Clipboard> clipboard_;
+    Tree::ClickTracker clicks_;
     int eventFd_;
     int readyFd_ = -1;
     Atom deleteWindow_ = 0;

@@ -427,3 +427,25 @@ TEST_F(HostWindows, EveryMessageRunsInsideTheTokensLockAndATimerMessageTicksOnce
     host->Close();
     EXPECT_FALSE(host->HasTimer());
 }
+
+TEST_F(HostWindows, AScriptedDoubleClickAndKeypadEnterReachTheFrameAsTheUserMeantThem)
+{
+    RecordingFrame* frame = nullptr;
+    auto host = Make("Editor", nullptr, &frame);
+    host->OpenAt(0, 0, "Editor", {200, 499, 100, 299}, false, true, {}, false);
+    windows->SetFocus(host->GetNativeWindow());
+    RecordingHook hook;
+    host->SetKeyHooks(&hook, nullptr);
+    using W::DeviceEvent;
+    windows->Script({DeviceEvent::MoveTo({210, 120}), DeviceEvent::Press(1), DeviceEvent::Release(1),
+                     DeviceEvent::Sleep(200), DeviceEvent::Press(1), DeviceEvent::Release(1),
+                     DeviceEvent::KeyDown(W::VK_RETURN, u"\r", true), DeviceEvent::KeyUp(W::VK_RETURN, true)});
+    windows->PumpPending();
+    std::vector<int> types;
+    for (const auto& event : frame->events)
+        types.push_back(event.type);
+    EXPECT_EQ(types, (std::vector<int> {6, 0, 1, 2, 1}));
+    EXPECT_EQ(frame->events[3], (RecordingFrame::Event {2, 10, 20, 1, 0}));
+    ASSERT_FALSE(hook.keys.empty());
+    EXPECT_EQ(hook.keys.front().key, 0x1000);
+}
