@@ -3,7 +3,12 @@
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
+#include "ui/controls/DIBits.h"
 #include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/core/Window.h"
+#include "ui/platform/DIBSection.h"
+#include "ui/platform/PngWriter.h"
 #include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -18,7 +23,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -54,11 +61,12 @@ struct KeyLog : UI::KeyboardMessageHandler {
 // A host window on a private X server, driven by a second client as a user would.
 class X11HostWindow : public ::testing::Test {
 protected:
+    virtual bool SharedMemory() const { return true; }
     void SetUp() override
     {
         if (PrivateXServer::Display().empty())
             GTEST_SKIP() << "no X server could be started";
-        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str());
+        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), SharedMemory());
         ASSERT_NE(system, nullptr);
         Platform::Window::WindowSystem::Install(std::move(system));
         user = XOpenDisplay(PrivateXServer::Display().c_str());
@@ -167,3 +175,89 @@ TEST_F(X11HostWindow, AResizeReachesTheFrameAndTheCloseButtonAsksFirst)
     ASSERT_TRUE(PumpUntil([&] { return host->GetNativeWindow() == 0; }));
     EXPECT_EQ(asked, 2);
 }
+
+namespace {
+
+// Coloured windows, a translucent overlay, lines and a generated image: what the toolkit draws.
+struct Scene : UI::Window {
+    using Window::Window;
+    void Draw(UI::DrawContext& context) override
+    {
+        context.DrawRect({0, 319, 0, 199}, 1, 0xFF203040, 255);
+        context.DrawRect({10, 149, 10, 89}, 1, 0xFFC03020, 255);
+        context.DrawRect({170, 309, 10, 89}, 1, 0xFF20A040, 255);
+        context.DrawRect({60, 259, 50, 149}, 1, 0xFFFFFFFF, 128); // over both
+        context.DrawRect({5, 314, 5, 194}, 0, 0xFFFFD000, 255);
+        context.DrawLine({0, 199}, {319, 0}, 0xFF00C0FF, true, 255);
+        context.DrawLine({0, 100}, {319, 100}, 0xFFFF00FF, false, 200);
+        const auto image = UI::DIBits::Create(64, 48, 0, false);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                image->At(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 |
+                                  static_cast<uint32_t>((x ^ y) * 4 & 0xFF);
+        context.DrawImage(*image, image->Bounds(), {240, 140}, 255);
+    }
+};
+
+class X11Screenshot : public X11HostWindow, public ::testing::WithParamInterface<bool> {
+protected:
+    bool SharedMemory() const override { return GetParam(); }
+};
+
+// Beside the other test output, for a reviewer to look at.
+std::string WritePng(const std::vector<uint32_t>& pixels, int width, int height, const char* name)
+{
+    const char* folder = std::getenv("VESK_TEST_TMP");
+    const std::string path = std::string(folder != nullptr ? folder : ".") + "/" + name;
+    std::vector<std::vector<float>> planes(3, std::vector<float>(pixels.size()));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            planes[c][i] = static_cast<float>(pixels[i] >> (16 - 8 * c) & 0xFF);
+    UI::PNG::Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    for (int y = 0; y < height; ++y) {
+        bitmap.red.push_back(planes[0].data() + static_cast<size_t>(y) * width);
+        bitmap.green.push_back(planes[1].data() + static_cast<size_t>(y) * width);
+        bitmap.blue.push_back(planes[2].data() + static_cast<size_t>(y) * width);
+    }
+    return UI::PNG::WriteFile(path.c_str(), bitmap, false, false, {}, nullptr, nullptr) == UI::PNG::kWritten ? path
+                                                                                                           : "";
+}
+
+} // namespace
+
+TEST_P(X11Screenshot, TheServerShowsWhatTheToolkitDrew)
+{
+    EXPECT_EQ(Platform::Window::UsesSharedMemory(Platform::Window::WindowSystem::Current()), GetParam());
+    auto* scene = new Scene(frame, nullptr, "Scene"); // the host window deletes its root
+    frame->SetRootWindow(scene);
+    frame->SetPaintEnabled(true);
+    frame->Invalidate(frame->GetFrameRect(), true);
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetDirtyRects().empty(); }));
+    auto* context = dynamic_cast<UI::MemoryDrawContext*>(frame->GetDrawContext());
+    ASSERT_NE(context, nullptr);
+    const auto& surface = context->GetSurface();
+    ASSERT_TRUE(surface && surface->Width() == 320 && surface->Height() == 200);
+
+    XImage* grab = XGetImage(user, xid, 0, 0, 320, 200, AllPlanes, ZPixmap);
+    ASSERT_NE(grab, nullptr);
+    std::vector<uint32_t> pixels(320 * 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t shown = static_cast<uint32_t>(XGetPixel(grab, x, y)) & 0xFFFFFFu;
+            pixels[static_cast<size_t>(y) * 320 + x] = shown;
+            wrong += shown != (surface->Pixels()[static_cast<size_t>(y) * surface->Stride() + x] & 0xFFFFFFu);
+        }
+    XDestroyImage(grab);
+    EXPECT_EQ(wrong, 0);
+    const std::string path =
+        WritePng(pixels, 320, 200, GetParam() ? "x11-screenshot-shared-memory.png" : "x11-screenshot-put-image.png");
+    EXPECT_FALSE(path.empty());
+    RecordProperty("screenshot", path);
+    std::cout << "screenshot: " << path << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPresentPaths, X11Screenshot, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
