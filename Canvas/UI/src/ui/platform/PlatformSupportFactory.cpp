@@ -123,10 +123,17 @@ void PlatformSupportFactory::DestroyNativeWindow(NativeWindow window)
         active_ = 0;
 }
 
+bool PlatformSupportFactory::IsWindow(NativeWindow window) const
+{
+    return windows_.count(window) != 0 || (window != 0 && Platform::Window::WindowSystem::Current().IsWindow(window));
+}
+
 bool PlatformSupportFactory::IsWindowEnabled(NativeWindow window) const
 {
     auto found = windows_.find(window);
-    return found != windows_.end() && found->second.enabled;
+    if (found == windows_.end())
+        return window != 0 && Platform::Window::WindowSystem::Current().IsWindowEnabled(window);
+    return found->second.enabled;
 }
 
 void PlatformSupportFactory::EnableWindow(NativeWindow window, bool enabled)
@@ -134,6 +141,8 @@ void PlatformSupportFactory::EnableWindow(NativeWindow window, bool enabled)
     auto found = windows_.find(window);
     if (found != windows_.end())
         found->second.enabled = enabled;
+    else if (window != 0)
+        Platform::Window::WindowSystem::Current().EnableWindow(window, enabled);
 }
 
 NativeWindow PlatformSupportFactory::GetParentWindow(NativeWindow window) const
@@ -155,6 +164,9 @@ std::vector<NativeWindow> PlatformSupportFactory::GetThreadTopLevelWindows() con
         if (state.parent == 0)
             windows.push_back(window);
     }
+    // Host windows live in the window system.
+    for (const Platform::Window::Handle window : Platform::Window::WindowSystem::Current().GetTopLevelWindows())
+        windows.push_back(window);
     return windows;
 }
 

@@ -132,10 +132,11 @@ public:
     Rect FitRectToWorkArea(const Rect& rect) const;
     Rect GetWorkArea() const;
 
-    // Native windows of the calling thread.
+    // Native windows of the calling thread: the plain ones made here and, for the queries, the
+    // window system's.
     NativeWindow CreateNativeWindow(NativeWindow parent, bool popup);
     void DestroyNativeWindow(NativeWindow window);
-    bool IsWindow(NativeWindow window) const { return windows_.count(window) != 0; }
+    bool IsWindow(NativeWindow window) const;
     bool IsWindowEnabled(NativeWindow window) const;
     void EnableWindow(NativeWindow window, bool enabled);
     NativeWindow GetParentWindow(NativeWindow window) const;
