@@ -216,6 +216,9 @@ bool X11Clipboard::Fetch(Atom target, Bytes& data, Atom& type)
         bool again = false;
         if (!ReadProperty(property_, piece, type, again) || again)
             return false;
+        // A change from before the transfer began: the property is gone already.
+        if (type == None)
+            continue;
         if (piece.empty())
             return true;
         if (data.size() + piece.size() > Convert::kMaximumBytes)

@@ -69,8 +69,9 @@ public:
         });
     }
 
-    // Owns the clipboard and answers requests for the targets given until it is destroyed.
-    bool Own(std::map<std::string, Bytes> offers)
+    // Owns the clipboard and answers requests for the targets given until it is destroyed; values
+    // longer than piece go in incremental pieces of that size.
+    bool Own(std::map<std::string, Bytes> offers, size_t piece = SIZE_MAX)
     {
         const Atom clipboard = Intern("CLIPBOARD");
         std::map<Atom, Bytes> byAtom;
@@ -81,7 +82,8 @@ public:
         if (XGetSelectionOwner(display_, clipboard) != window_)
             return false;
         const Atom targets = Intern("TARGETS");
-        thread_ = std::thread([this, byAtom, targets] {
+        const Atom incr = Intern("INCR");
+        thread_ = std::thread([this, byAtom, targets, incr, piece] {
             XEvent event;
             while (NextEvent(SelectionRequest, event)) {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
@@ -96,8 +98,13 @@ public:
                                     reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
                     reply.xselection.property = request.property;
                 } else if (const auto found = byAtom.find(request.target); found != byAtom.end()) {
+                    const Bytes& value = found->second;
+                    if (value.size() > piece) {
+                        Incremental(request, reply, value, incr, piece);
+                        continue;
+                    }
                     XChangeProperty(display_, request.requestor, request.property, request.target, 8,
-                                    PropModeReplace, found->second.data(), static_cast<int>(found->second.size()));
+                                    PropModeReplace, value.data(), static_cast<int>(value.size()));
                     reply.xselection.property = request.property;
                 }
                 XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
@@ -111,6 +118,33 @@ public:
     const Bytes& Answer() const { return answer_; }
 
 private:
+    // Announces the size, then puts each piece once the requestor took the one before; an
+    // empty piece ends it.
+    void Incremental(const XSelectionRequestEvent& request, XEvent& reply, const Bytes& value, Atom incr,
+                     size_t piece)
+    {
+        XSelectInput(display_, request.requestor, PropertyChangeMask);
+        long size = static_cast<long>(value.size());
+        XChangeProperty(display_, request.requestor, request.property, incr, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&size), 1);
+        reply.xselection.property = request.property;
+        XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+        XFlush(display_);
+        for (size_t at = 0;; at += piece) {
+            XEvent event;
+            do {
+                if (!NextEvent(PropertyNotify, event))
+                    return;
+            } while (event.xproperty.atom != request.property || event.xproperty.state != PropertyDelete);
+            const size_t length = at < value.size() ? std::min(piece, value.size() - at) : 0;
+            XChangeProperty(display_, request.requestor, request.property, request.target, 8, PropModeReplace,
+                            value.data() + std::min(at, value.size()), static_cast<int>(length));
+            XFlush(display_);
+            if (length == 0)
+                return;
+        }
+    }
+
     // The next event of that type, waiting at most 30 s or until stopped.
     bool NextEvent(int type, XEvent& event)
     {
@@ -199,4 +233,25 @@ TEST_F(X11ClipboardRoundTrip, WhatOtherProgramsCopyWePaste)
     ASSERT_TRUE(Util::Clipboard::GetData(nullptr, format, data, 100));
     EXPECT_EQ(data, (Bytes {9, 8, 7}));
     EXPECT_FALSE(Util::Clipboard::GetData(nullptr, format, data, 2)) << "larger than the caller takes";
+}
+
+TEST_F(X11ClipboardRoundTrip, LargeValuesArriveInPiecesUpTo16MiB)
+{
+    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Sample Region");
+    struct Case {
+        size_t size;
+        bool arrives;
+    };
+    for (const Case c : {Case {300000, true}, Case {(size_t {16} << 20) + 1, false}}) {
+        OtherClient owner;
+        Bytes value(c.size);
+        for (size_t i = 0; i < value.size(); ++i)
+            value[i] = static_cast<uint8_t>(i * 7);
+        ASSERT_TRUE(owner.Own({{"vesk sample region", value}}, c.size > 300000 ? (size_t {4} << 20) : 100000));
+        Bytes data;
+        EXPECT_EQ(Util::Clipboard::GetData(nullptr, format, data, SIZE_MAX), c.arrives) << c.size;
+        if (c.arrives) {
+            EXPECT_EQ(data, value);
+        }
+    }
 }
