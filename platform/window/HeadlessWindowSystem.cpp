@@ -456,6 +456,19 @@ bool HeadlessWindowSystem::Present(Handle window, const Surface& surface, const 
     return true;
 }
 
+uint64_t HeadlessWindowSystem::CreateCursor(const CursorImage& image)
+{
+    const uint64_t cursor = nextCursor_++;
+    cursors_[cursor] = image;
+    return cursor;
+}
+
+const CursorImage* HeadlessWindowSystem::GetCursorImage(uint64_t cursor) const
+{
+    const auto it = cursors_.find(cursor);
+    return it == cursors_.end() ? nullptr : &it->second;
+}
+
 uint32_t HeadlessWindowSystem::GetScreenPixel(const Point& screen) const
 {
     const Handle window = WindowFromPoint(screen);

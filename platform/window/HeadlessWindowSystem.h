@@ -126,6 +126,11 @@ public:
     Handle WindowFromPoint(const Point& screen) const override;
     void TrackMouseLeave(Handle window) override { leaveTracked_ = window; }
 
+    uint64_t CreateCursor(const CursorImage& image) override;
+    void DestroyCursor(uint64_t cursor) override { cursors_.erase(cursor); }
+    void SetCursor(uint64_t cursor) override { shownCursor_ = cursors_.count(cursor) != 0 ? cursor : 0; }
+    uint64_t GetCursor() const override { return shownCursor_; }
+
     bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) override;
 
     Rect GetWorkArea() const override { return workArea_; }
@@ -148,6 +153,8 @@ public:
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
     };
     MinMax GetSizeLimits(Handle window) const;
+    // The image a created cursor was made from; null for none.
+    const CursorImage* GetCursorImage(uint64_t cursor) const;
     // The front buffer, width × height of the client area, 0 where nothing was presented.
     const std::vector<uint32_t>* GetFrontBuffer(Handle window) const;
     // Every rectangle presented so far, in client coordinates.
@@ -179,6 +186,9 @@ private:
     std::deque<Message> input_;
     Tree::ClickTracker clicks_;
     bool afterSleep_ = false;
+    std::map<uint64_t, CursorImage> cursors_;
+    uint64_t nextCursor_ = 0x100000;
+    uint64_t shownCursor_ = 0;
     int eventFd_ = -1;
     Handle nextHandle_ = 0x10000;
     // Read by timer threads.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/window/CursorMasks.h"
 #include "platform/window/Messages.h"
 
 #include <cstdint>
@@ -152,6 +153,12 @@ public:
     virtual Handle WindowFromPoint(const Point& screen) const = 0;
     // Asks for a WM_MOUSELEAVE when the pointer leaves the window.
     virtual void TrackMouseLeave(Handle window) = 0;
+
+    // Cursors over this process's windows: 0 for none (creation failed) and the system's arrow.
+    virtual uint64_t CreateCursor(const CursorImage& image) = 0;
+    virtual void DestroyCursor(uint64_t cursor) = 0;
+    virtual void SetCursor(uint64_t cursor) = 0;
+    virtual uint64_t GetCursor() const = 0;
 
     // Copies each rectangle of the surface into the window's client area at rectangle + offset.
     virtual bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) = 0;

@@ -190,6 +190,8 @@ public:
             DestroyWindow(order_.back());
         shared_.reset();
         clipboard_.reset();
+        for (const auto& [handle, cursor] : cursors_)
+            XFreeCursor(display_, cursor);
         if (inputMethod_)
             XCloseIM(inputMethod_);
         XFreeGC(display_, gc_);
@@ -229,6 +231,8 @@ public:
                 state.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                                XNClientWindow, state.xid, nullptr);
             byXid_[state.xid] = handle;
+            if (shownCursor_ != 0)
+                XDefineCursor(display_, state.xid, cursors_.at(shownCursor_));
             SetTitle(handle, description.title);
         }
         order_.push_back(handle);
@@ -553,6 +557,60 @@ public:
 
     void TrackMouseLeave(Handle window) override { leaveTracked_ = window; }
 
+    uint64_t CreateCursor(const CursorImage& image) override
+    {
+        const CursorMasks masks = ToCursorMasks(image);
+        const auto bits = [](const auto& plane) {
+            return reinterpret_cast<char*>(const_cast<uint8_t*>(plane.data()));
+        };
+        const Pixmap source = XCreateBitmapFromData(display_, root_, bits(masks.source), CursorImage::kSide,
+                                                    CursorImage::kSide);
+        const Pixmap mask = XCreateBitmapFromData(display_, root_, bits(masks.mask), CursorImage::kSide,
+                                                  CursorImage::kSide);
+        XColor white {}, black {};
+        white.red = white.green = white.blue = 0xFFFF;
+        const ::Cursor cursor =
+            source != 0 && mask != 0
+                ? XCreatePixmapCursor(display_, source, mask, &white, &black,
+                                      static_cast<unsigned>(std::clamp(image.hotspotX, 0, CursorImage::kSide - 1)),
+                                      static_cast<unsigned>(std::clamp(image.hotspotY, 0, CursorImage::kSide - 1)))
+                : 0;
+        if (source != 0)
+            XFreePixmap(display_, source);
+        if (mask != 0)
+            XFreePixmap(display_, mask);
+        if (cursor == 0)
+            return 0;
+        const uint64_t handle = nextCursor_++;
+        cursors_[handle] = cursor;
+        return handle;
+    }
+
+    void DestroyCursor(uint64_t cursor) override
+    {
+        const auto it = cursors_.find(cursor);
+        if (it == cursors_.end())
+            return;
+        if (shownCursor_ == cursor)
+            SetCursor(0);
+        XFreeCursor(display_, it->second);
+        cursors_.erase(it);
+    }
+
+    void SetCursor(uint64_t cursor) override
+    {
+        const uint64_t shown = cursors_.count(cursor) != 0 ? cursor : 0;
+        if (shown == shownCursor_)
+            return;
+        shownCursor_ = shown;
+        for (const auto& [handle, state] : windows_)
+            if (state.xid != 0)
+                XDefineCursor(display_, state.xid, shown != 0 ? cursors_.at(shown) : None);
+        XFlush(display_);
+    }
+
+    uint64_t GetCursor() const override { return shownCursor_; }
+
     bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) override
     {
         State* state = Find(window);
@@ -825,6 +883,9 @@ private:
     // Goes before the connection does.
     std::optional<X11Clipboard> clipboard_;
     Tree::ClickTracker clicks_;
+    std::map<uint64_t, ::Cursor> cursors_;
+    uint64_t nextCursor_ = 0x100000;
+    uint64_t shownCursor_ = 0;
     int eventFd_;
     int readyFd_ = -1;
     Atom deleteWindow_ = 0;

@@ -2,6 +2,9 @@
 
 #include "platform/window/PrivateXServer.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -108,4 +111,52 @@ TEST_F(X11Windows, AResizeComesBackAsSizeAndTheWorkAreaIsTheScreen)
     EXPECT_TRUE(WaitFor(WM_SIZE));
     EXPECT_EQ(system->GetClientRect(window), (Rect {10, 109, 10, 59}));
     EXPECT_EQ(system->GetWorkArea(), (Rect {0, 1279, 0, 1023}));
+}
+
+TEST_F(X11Windows, ATwoColourCursorShowsOverOurWindows)
+{
+    const Handle window = Make({40, 71, 30, 61});
+    system->ShowWindow(window, true, false);
+    ASSERT_TRUE(WaitFor(WM_PAINT));
+    CursorImage image;
+    image.andPlane.fill(0);
+    image.xorPlane.fill(0);
+    image.andPlane[0] = 0x30; // black, white, screen, inverted
+    image.xorPlane[0] = 0x50;
+    const uint64_t cursor = system->CreateCursor(image);
+    ASSERT_NE(cursor, 0u);
+    system->SetCursor(cursor);
+    EXPECT_EQ(system->GetCursor(), cursor);
+
+    Display* user = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(user, nullptr);
+    int event, error;
+    if (!XFixesQueryExtension(user, &event, &error)) {
+        XCloseDisplay(user);
+        GTEST_SKIP() << "the server cannot show its cursor";
+    }
+    XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 50, 40);
+    XSync(user, False);
+    XFixesCursorImage* shown = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        shown = XFixesGetCursorImage(user);
+        if (shown != nullptr && shown->width == 32 && shown->height == 32)
+            break;
+        if (shown != nullptr)
+            XFree(shown);
+        shown = nullptr;
+        pollfd none {-1, 0, 0};
+        poll(&none, 0, 50);
+    }
+    ASSERT_NE(shown, nullptr);
+    const auto pixel = [&](int x) { return static_cast<uint32_t>(shown->pixels[x]); };
+    EXPECT_EQ(pixel(0), 0xFF000000u);
+    EXPECT_EQ(pixel(1), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(2) >> 24, 0u);
+    EXPECT_EQ(pixel(3), 0xFF000000u) << "inverting pixels are black";
+    XFree(shown);
+    XCloseDisplay(user);
+    system->DestroyCursor(cursor);
+    EXPECT_EQ(system->GetCursor(), 0u);
 }

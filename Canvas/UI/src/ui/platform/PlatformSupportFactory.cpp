@@ -33,13 +33,31 @@ NativeCursor PlatformSupportFactory::CreateCursor(const CursorPlanes& planes)
 {
     if (creationFails_)
         return 0;
+    Platform::Window::CursorImage image;
+    image.andPlane = planes.andPlane;
+    image.xorPlane = planes.xorPlane;
+    image.hotspotX = planes.hotspot.x;
+    image.hotspotY = planes.hotspot.y;
+    const NativeCursor cursor = Platform::Window::WindowSystem::Current().CreateCursor(image);
+    if (cursor == 0)
+        return 0;
     ++created_;
-    const NativeCursor cursor = nextCursor_++;
     bitmapCursors_[cursor] = planes;
     return cursor;
 }
 
-void PlatformSupportFactory::DestroyCursor(NativeCursor cursor) { bitmapCursors_.erase(cursor); }
+void PlatformSupportFactory::DestroyCursor(NativeCursor cursor)
+{
+    if (bitmapCursors_.erase(cursor) != 0)
+        Platform::Window::WindowSystem::Current().DestroyCursor(cursor);
+}
+
+void PlatformSupportFactory::SetCurrentCursor(NativeCursor cursor)
+{
+    current_ = cursor;
+    // Standard cursors are the window system's own arrow for now.
+    Platform::Window::WindowSystem::Current().SetCursor(bitmapCursors_.count(cursor) != 0 ? cursor : 0);
+}
 
 NativeWindow PlatformSupportFactory::WindowFromPoint(const Point&) const { return windowUnder_; }
 

@@ -77,7 +77,8 @@ public:
     NativeCursor LoadStandardCursor(StandardCursor kind);
     NativeCursor CreateCursor(const CursorPlanes& planes);
     void DestroyCursor(NativeCursor cursor);
-    void SetCurrentCursor(NativeCursor cursor) { current_ = cursor; }
+    // Bitmap cursors show over the window system's windows.
+    void SetCurrentCursor(NativeCursor cursor);
     NativeCursor GetCurrentCursor() const { return current_; }
 
     // Key state at the moment of the call, from the window system. Any thread.
