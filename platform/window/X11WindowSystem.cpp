@@ -227,6 +227,12 @@ public:
             XSetWMProtocols(display_, state.xid, &deleteWindow_, 1);
             if (description.owner != 0)
                 XSetTransientForHint(display_, state.xid, windows_.at(description.owner).xid);
+            if (description.style.topmost && description.parent == 0) {
+                // Asked of the window manager before mapping; popups are above anyway.
+                Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+                XChangeProperty(display_, state.xid, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<unsigned char*>(&above), 1);
+            }
             if (inputMethod_)
                 state.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                                XNClientWindow, state.xid, nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/window/PrivateXServer.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -159,4 +160,33 @@ TEST_F(X11Windows, ATwoColourCursorShowsOverOurWindows)
     XCloseDisplay(user);
     system->DestroyCursor(cursor);
     EXPECT_EQ(system->GetCursor(), 0u);
+}
+
+TEST_F(X11Windows, ATopmostWindowAsksTheWindowManagerToKeepItAbove)
+{
+    WindowDescription description;
+    description.style.topmost = true;
+    description.rect = {10, 109, 10, 59};
+    const Handle window = system->CreateWindow(description, nullptr);
+    const Handle plain = Make({10, 109, 10, 59});
+    Display* user = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(user, nullptr);
+    const auto states = [&](Handle of) {
+        std::vector<Atom> result;
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(user, X11WindowId(*system, of), XInternAtom(user, "_NET_WM_STATE", False), 0, 16, False,
+                           XA_ATOM, &type, &format, &count, &after, &value);
+        if (value != nullptr) {
+            result.assign(reinterpret_cast<Atom*>(value), reinterpret_cast<Atom*>(value) + count);
+            XFree(value);
+        }
+        return result;
+    };
+    system->ShowWindow(window, true, false); // flushes the connection
+    EXPECT_EQ(states(window), (std::vector<Atom> {XInternAtom(user, "_NET_WM_STATE_ABOVE", False)}));
+    EXPECT_TRUE(states(plain).empty());
+    XCloseDisplay(user);
 }
