@@ -76,6 +76,16 @@ struct Surface {
     int stride = 0;         // in words
 };
 
+// Pixel memory a backend presents without copying (shared with the display server). Freeing it
+// after its window system is gone is safe.
+class SurfaceMemory {
+public:
+    virtual ~SurfaceMemory() = default;
+    virtual uint32_t* Pixels() const = 0;
+    // In words.
+    virtual int Stride() const = 0;
+};
+
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
@@ -159,6 +169,9 @@ public:
     virtual void DestroyCursor(uint64_t cursor) = 0;
     virtual void SetCursor(uint64_t cursor) = 0;
     virtual uint64_t GetCursor() const = 0;
+
+    // Memory for a surface of that size that Present takes as it is; null: keep it on the heap.
+    virtual std::unique_ptr<SurfaceMemory> AllocateSurface(int, int) { return nullptr; }
 
     // Copies each rectangle of the surface into the window's client area at rectangle + offset.
     virtual bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) = 0;

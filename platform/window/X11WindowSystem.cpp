@@ -86,7 +86,10 @@ int CatchAttachError(Display*, XErrorEvent*)
 // A surface-sized image in a shared-memory segment the server reads directly.
 class SharedImage {
 public:
-    SharedImage(Display* display, Visual* visual, int width, int height) : display_(display)
+    // alive: false once the connection is closed (then only the segment is let go).
+    SharedImage(Display* display, Visual* visual, int width, int height,
+                std::shared_ptr<const bool> alive = nullptr)
+        : display_(display), alive_(std::move(alive))
     {
         image_ = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &info_, static_cast<unsigned>(width),
                                  static_cast<unsigned>(height));
@@ -113,7 +116,7 @@ public:
     }
     ~SharedImage()
     {
-        if (attached_) {
+        if (attached_ && (!alive_ || *alive_)) {
             XShmDetach(display_, &info_);
             XSync(display_, False);
         }
@@ -134,6 +137,7 @@ public:
 
 private:
     Display* display_;
+    std::shared_ptr<const bool> alive_;
     XImage* image_ = nullptr;
     XShmSegmentInfo info_ {};
     bool attached_ = false;
@@ -151,6 +155,23 @@ std::vector<Rect> CutToSurface(const std::vector<Rect>& rects, const Surface& su
     }
     return cut;
 }
+
+// A surface's pixels in a shared segment, which presents put without copying.
+class SharedSurface final : public SurfaceMemory {
+public:
+    SharedSurface(std::unique_ptr<SharedImage> image, std::shared_ptr<std::map<const uint32_t*, SharedImage*>> registry)
+        : image_(std::move(image)), registry_(std::move(registry))
+    {
+        (*registry_)[Pixels()] = image_.get();
+    }
+    ~SharedSurface() override { registry_->erase(Pixels()); }
+    uint32_t* Pixels() const override { return reinterpret_cast<uint32_t*>(image_->Image()->data); }
+    int Stride() const override { return image_->Image()->bytes_per_line / 4; }
+
+private:
+    std::unique_ptr<SharedImage> image_;
+    std::shared_ptr<std::map<const uint32_t*, SharedImage*>> registry_;
+};
 
 uint64_t MouseFlags(unsigned state)
 {
@@ -195,6 +216,7 @@ public:
         if (inputMethod_)
             XCloseIM(inputMethod_);
         XFreeGC(display_, gc_);
+        *alive_ = false;
         XCloseDisplay(display_);
         if (eventFd_ >= 0)
             close(eventFd_);
@@ -617,12 +639,35 @@ public:
 
     uint64_t GetCursor() const override { return shownCursor_; }
 
+    std::unique_ptr<SurfaceMemory> AllocateSurface(int width, int height) override
+    {
+        if (!sharedMemory_ || width <= 0 || height <= 0)
+            return nullptr;
+        auto image = std::make_unique<SharedImage>(display_, DefaultVisual(display_, screen_), width, height, alive_);
+        if (!image->IsUsable() || image->Image()->bytes_per_line % 4 != 0) {
+            sharedMemory_ = false; // any failure: XPutImage for good
+            return nullptr;
+        }
+        return std::make_unique<SharedSurface>(std::move(image), segments_);
+    }
+
     bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) override
     {
         State* state = Find(window);
         if (!state || state->xid == 0 || surface.pixels == nullptr || !directWords_ || surface.width <= 0 ||
             surface.height <= 0)
             return false;
+        if (const auto own = segments_->find(surface.pixels); own != segments_->end() &&
+                                                              own->second->Width() >= surface.width &&
+                                                              own->second->Height() >= surface.height) {
+            // The surface is the segment: nothing to copy.
+            for (const auto& [left, right, top, bottom] : CutToSurface(rects, surface))
+                XShmPutImage(display_, state->xid, gc_, own->second->Image(), left, top, left + offset.x,
+                             top + offset.y, static_cast<unsigned>(right - left + 1),
+                             static_cast<unsigned>(bottom - top + 1), False);
+            XSync(display_, False);
+            return true;
+        }
         if (sharedMemory_ && PresentShared(state->xid, surface, rects, offset))
             return true;
         // The surface's words are the visual's pixels: wrap them, never copy.
@@ -644,6 +689,8 @@ public:
     }
 
     bool UsesSharedMemory() const { return sharedMemory_; }
+
+    bool IsSharedSurface(const uint32_t* pixels) const { return segments_->count(pixels) != 0; }
 
     unsigned long XidOf(Handle window) const
     {
@@ -889,6 +936,10 @@ private:
     // Goes before the connection does.
     std::optional<X11Clipboard> clipboard_;
     Tree::ClickTracker clicks_;
+    // False once the connection is closed, for shared surfaces that outlive this system.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<std::map<const uint32_t*, SharedImage*>> segments_ =
+        std::make_shared<std::map<const uint32_t*, SharedImage*>>();
     std::map<uint64_t, ::Cursor> cursors_;
     uint64_t nextCursor_ = 0x100000;
     uint64_t shownCursor_ = 0;
@@ -930,6 +981,12 @@ bool UsesSharedMemory(const WindowSystem& system)
 {
     const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
     return x11 != nullptr && x11->UsesSharedMemory();
+}
+
+bool IsSharedSurface(const WindowSystem& system, const uint32_t* pixels)
+{
+    const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
+    return x11 != nullptr && x11->IsSharedSurface(pixels);
 }
 
 unsigned long X11WindowId(const WindowSystem& system, Handle window)

@@ -190,3 +190,29 @@ TEST_F(X11Windows, ATopmostWindowAsksTheWindowManagerToKeepItAbove)
     EXPECT_TRUE(states(plain).empty());
     XCloseDisplay(user);
 }
+
+TEST_F(X11Windows, SharedSurfaceMemoryIsPresentedAsItIsAndMayOutliveItsSystem)
+{
+    auto memory = system->AllocateSurface(32, 20);
+    if (!UsesSharedMemory(*system))
+        GTEST_SKIP() << "the server takes no shared memory";
+    ASSERT_NE(memory, nullptr);
+    ASSERT_GE(memory->Stride(), 32);
+    EXPECT_TRUE(IsSharedSurface(*system, memory->Pixels()));
+    const Handle window = Make({40, 71, 30, 49});
+    system->ShowWindow(window, true, false);
+    ASSERT_TRUE(WaitFor(WM_PAINT));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 32; ++x)
+            memory->Pixels()[y * memory->Stride() + x] = 0xFF000000u | static_cast<uint32_t>(x * 8) << 16 |
+                                                         static_cast<uint32_t>(y * 12);
+    ASSERT_TRUE(system->Present(window, {memory->Pixels(), 32, 20, memory->Stride()}, {{0, 31, 0, 19}}, {}));
+    int wrong = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 32; ++x)
+            wrong += system->GetScreenPixel({40 + x, 30 + y}) !=
+                     (memory->Pixels()[y * memory->Stride() + x] & 0xFFFFFFu);
+    EXPECT_EQ(wrong, 0);
+    system.reset();
+    memory.reset(); // after the connection: only the segment is let go
+}

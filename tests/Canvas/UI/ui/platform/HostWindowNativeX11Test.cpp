@@ -239,6 +239,9 @@ TEST_P(X11Screenshot, TheServerShowsWhatTheToolkitDrew)
     ASSERT_NE(context, nullptr);
     const auto& surface = context->GetSurface();
     ASSERT_TRUE(surface && surface->Width() == 320 && surface->Height() == 200);
+    // With shared memory the surface is the segment the server reads.
+    EXPECT_EQ(Platform::Window::IsSharedSurface(Platform::Window::WindowSystem::Current(), surface->Pixels()),
+              GetParam());
 
     XImage* grab = XGetImage(user, xid, 0, 0, 320, 200, AllPlanes, ZPixmap);
     ASSERT_NE(grab, nullptr);
