@@ -1,11 +1,14 @@
-// Presenting a full-HD surface to an X server: shared-memory images against XPutImage, for the
-// whole surface and for a tenth of it in dirty rectangles. Needs $DISPLAY (an Xvfb will do);
+// Presenting a full-HD surface to an X server: a surface living in a shared segment (as host
+// windows draw when the server takes one) against XPutImage of a heap surface, for the whole
+// surface and for a tenth of it in dirty rectangles. Needs $DISPLAY (an Xvfb will do);
 // the goal is shared memory at most half the time of XPutImage on the whole surface.
 #include "platform/window/X11WindowSystem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 using namespace Platform::Window;
@@ -40,15 +43,23 @@ void Present(benchmark::State& state, bool shared, bool whole)
     description.rect = {0, kWidth - 1, 0, kHeight - 1};
     const Handle window = system->CreateWindow(description, [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
     system->ShowWindow(window, true, false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0xFF336699u);
-    const Surface surface {pixels.data(), kWidth, kHeight, kWidth};
+    std::vector<uint32_t> heap;
+    std::unique_ptr<SurfaceMemory> segment = shared ? system->AllocateSurface(kWidth, kHeight) : nullptr;
+    if (shared && !segment) {
+        state.SkipWithError("the server refused shared memory");
+        return;
+    }
+    if (!shared)
+        heap.resize(static_cast<size_t>(kWidth) * kHeight);
+    uint32_t* pixels = shared ? segment->Pixels() : heap.data();
+    const int stride = shared ? segment->Stride() : kWidth;
+    std::fill_n(pixels, static_cast<size_t>(stride) * kHeight, 0xFF336699u);
+    const Surface surface {pixels, kWidth, kHeight, stride};
     const std::vector<Rect> rects = whole ? std::vector<Rect> {{0, kWidth - 1, 0, kHeight - 1}} : DirtyTenth();
     for (auto _ : state) {
         pixels[0] ^= 1; // the surface changes between presents
         benchmark::DoNotOptimize(system->Present(window, surface, rects, {}));
     }
-    if (shared && !UsesSharedMemory(*system))
-        state.SkipWithError("the server refused shared memory");
 }
 
 void BM_SharedWhole(benchmark::State& state) { Present(state, true, true); }

@@ -235,7 +235,85 @@ bool HeadlessWindowSystem::TakeTimer(Message& message, bool remove)
 
 bool HeadlessWindowSystem::Peek(Message& message, bool remove)
 {
-    return TakePosted(message, remove) || TakeTimer(message, remove);
+    return TakePosted(message, remove) || TakeInput(message, remove) || TakeTimer(message, remove);
+}
+
+bool HeadlessWindowSystem::TakeInput(Message& message, bool remove)
+{
+    while (input_.empty() && !script_.empty()) {
+        // A sleep makes timers due; they come before the rest of the script.
+        Message due;
+        if (afterSleep_ && timers_.TakeDue(now_.load(), due, false))
+            return false;
+        const DeviceEvent event = std::move(script_.front());
+        script_.pop_front();
+        afterSleep_ = event.kind == DeviceEvent::Kind::Sleep;
+        Translate(event);
+    }
+    if (input_.empty())
+        return false;
+    message = input_.front();
+    if (remove)
+        input_.pop_front();
+    return true;
+}
+
+uint64_t HeadlessWindowSystem::MouseFlags() const
+{
+    const auto down = [this](uint32_t key) { return (GetKeyState(key) & 0x8000) != 0; };
+    return (down(VK_LBUTTON) ? MK_LBUTTON : 0) | (down(VK_RBUTTON) ? MK_RBUTTON : 0) |
+           (down(VK_SHIFT) ? MK_SHIFT : 0) | (down(VK_CONTROL) ? MK_CONTROL : 0);
+}
+
+void HeadlessWindowSystem::Translate(const DeviceEvent& event)
+{
+    const auto clientPoint = [this](Handle window) {
+        const Rect rect = GetClientRect(window);
+        return MakePointLParam(cursor_.x - rect.left, cursor_.y - rect.top);
+    };
+    const Handle pointed = capture_ != 0 ? capture_ : WindowFromPoint(cursor_);
+    switch (event.kind) {
+    case DeviceEvent::Kind::Sleep:
+        Sleep(event.ms);
+        return;
+    case DeviceEvent::Kind::Move:
+        cursor_ = event.point;
+        if (const Handle window = capture_ != 0 ? capture_ : WindowFromPoint(cursor_); window != 0)
+            input_.push_back({window, WM_MOUSEMOVE, MouseFlags(), clientPoint(window)});
+        return;
+    case DeviceEvent::Kind::Button: {
+        const uint32_t key = event.button == 3 ? VK_RBUTTON : VK_LBUTTON;
+        SetKeyState(key, event.down, false);
+        if (pointed == 0)
+            return;
+        const uint32_t message = event.down ? clicks_.Press(pointed, event.button, cursor_, now_.load())
+                                            : (event.button == 3 ? WM_RBUTTONUP : WM_LBUTTONUP);
+        input_.push_back({pointed, message, MouseFlags(), clientPoint(pointed)});
+        return;
+    }
+    case DeviceEvent::Kind::Wheel:
+        if (pointed != 0)
+            input_.push_back({pointed, WM_MOUSEWHEEL,
+                              MakeWParam(static_cast<uint32_t>(MouseFlags()), static_cast<uint32_t>(event.wheel)),
+                              MakePointLParam(cursor_.x, cursor_.y)});
+        return;
+    case DeviceEvent::Kind::Key: {
+        const uint16_t before = GetKeyState(event.key);
+        const bool wasDown = (before & 0x8000) != 0;
+        const bool lock = event.key == VK_CAPITAL || event.key == VK_NUMLOCK || event.key == VK_SCROLL;
+        const bool toggled = (before & 1) != 0;
+        SetKeyState(event.key, event.down, lock && event.down && !wasDown ? !toggled : toggled);
+        const Handle target = focus_ != 0 ? focus_ : active_;
+        if (target == 0)
+            return;
+        const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0 && event.key != VK_MENU;
+        input_.push_back({target, event.down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP),
+                          event.key, Tree::KeyLParam(event.down, wasDown, event.extended, 0)});
+        for (const char16_t unit : event.text)
+            input_.push_back({target, alt ? WM_SYSCHAR : WM_CHAR, unit, Tree::KeyLParam(true, wasDown, false, 0)});
+        return;
+    }
+    }
 }
 
 bool HeadlessWindowSystem::Get(Message& message)
@@ -251,6 +329,7 @@ bool HeadlessWindowSystem::Get(Message& message)
 
 bool HeadlessWindowSystem::Wait()
 {
+    // Nothing scripted and no timer due: waiting can only end by a post from another thread.
     Message ignored;
     if (Peek(ignored, false))
         return true;
@@ -375,6 +454,19 @@ bool HeadlessWindowSystem::Present(Handle window, const Surface& surface, const 
         state->presented.push_back({left + offset.x, right + offset.x, top + offset.y, bottom + offset.y});
     }
     return true;
+}
+
+uint64_t HeadlessWindowSystem::CreateCursor(const CursorImage& image)
+{
+    const uint64_t cursor = nextCursor_++;
+    cursors_[cursor] = image;
+    return cursor;
+}
+
+const CursorImage* HeadlessWindowSystem::GetCursorImage(uint64_t cursor) const
+{
+    const auto it = cursors_.find(cursor);
+    return it == cursors_.end() ? nullptr : &it->second;
 }
 
 uint32_t HeadlessWindowSystem::GetScreenPixel(const Point& screen) const

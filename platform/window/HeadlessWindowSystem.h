@@ -5,10 +5,76 @@
 
 #include <atomic>
 #include <deque>
+#include <initializer_list>
+#include <string>
 #include <map>
 #include <mutex>
 
 namespace Platform::Window {
+
+// What a user does, for a headless script: translated into messages only when the queue
+// reaches it (after what was posted before), so one script drives nested message loops too.
+struct DeviceEvent {
+    enum class Kind { Move, Button, Wheel, Key, Sleep };
+    Kind kind = Kind::Move;
+    Point point;              // Move: the screen point
+    int button = 1;           // Button: 1 left, 3 right
+    bool down = true;         // Button, Key
+    int wheel = 0;            // Wheel: +120 a notch away from the user
+    uint32_t key = 0;         // Key: the virtual key
+    std::u16string text;      // Key down: the characters it types
+    bool extended = false;    // Key: keypad Enter, the navigation block
+    uint32_t ms = 0;          // Sleep: advances the clock, firing due timers
+
+    static DeviceEvent MoveTo(Point screen)
+    {
+        DeviceEvent event;
+        event.point = screen;
+        return event;
+    }
+    static DeviceEvent Press(int button) { return Button(button, true); }
+    static DeviceEvent Release(int button) { return Button(button, false); }
+    static DeviceEvent Wheel(int delta)
+    {
+        DeviceEvent event;
+        event.kind = Kind::Wheel;
+        event.wheel = delta;
+        return event;
+    }
+    static DeviceEvent KeyDown(uint32_t key, std::u16string text = {}, bool extended = false)
+    {
+        DeviceEvent event = Key(key, true, extended);
+        event.text = std::move(text);
+        return event;
+    }
+    static DeviceEvent KeyUp(uint32_t key, bool extended = false) { return Key(key, false, extended); }
+    static DeviceEvent Sleep(uint32_t ms)
+    {
+        DeviceEvent event;
+        event.kind = Kind::Sleep;
+        event.ms = ms;
+        return event;
+    }
+
+private:
+    static DeviceEvent Button(int button, bool down)
+    {
+        DeviceEvent event;
+        event.kind = Kind::Button;
+        event.button = button;
+        event.down = down;
+        return event;
+    }
+    static DeviceEvent Key(uint32_t key, bool down, bool extended)
+    {
+        DeviceEvent event;
+        event.kind = Kind::Key;
+        event.key = key;
+        event.down = down;
+        event.extended = extended;
+        return event;
+    }
+};
 
 // Windows in memory on a manual clock. Each window has a front buffer that Present copies into
 // and a log of what was presented; tests set key state, the cursor, the work area and advance
@@ -60,12 +126,20 @@ public:
     Handle WindowFromPoint(const Point& screen) const override;
     void TrackMouseLeave(Handle window) override { leaveTracked_ = window; }
 
+    uint64_t CreateCursor(const CursorImage& image) override;
+    void DestroyCursor(uint64_t cursor) override { cursors_.erase(cursor); }
+    void SetCursor(uint64_t cursor) override { shownCursor_ = cursors_.count(cursor) != 0 ? cursor : 0; }
+    uint64_t GetCursor() const override { return shownCursor_; }
+
     bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) override;
 
     Rect GetWorkArea() const override { return workArea_; }
     uint32_t GetScreenPixel(const Point& screen) const override;
 
     // Test controls.
+    // Appends to the device script.
+    void Script(std::initializer_list<DeviceEvent> events) { script_.insert(script_.end(), events); }
+    bool ScriptDone() const { return script_.empty() && input_.empty(); }
     // Advances the clock by ms, dispatching nothing: due timers queue their WM_TIMER.
     void Sleep(uint32_t ms);
     void SetTickCount(uint32_t now) { now_.store(now); }
@@ -79,6 +153,8 @@ public:
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
     };
     MinMax GetSizeLimits(Handle window) const;
+    // The image a created cursor was made from; null for none.
+    const CursorImage* GetCursorImage(uint64_t cursor) const;
     // The front buffer, width × height of the client area, 0 where nothing was presented.
     const std::vector<uint32_t>* GetFrontBuffer(Handle window) const;
     // Every rectangle presented so far, in client coordinates.
@@ -95,6 +171,9 @@ private:
     const WindowState* Find(Handle window) const;
     bool TakePosted(Message& message, bool remove);
     bool TakeTimer(Message& message, bool remove);
+    bool TakeInput(Message& message, bool remove);
+    void Translate(const DeviceEvent& event);
+    uint64_t MouseFlags() const;
     void DrainEventFd();
 
     std::map<Handle, WindowState> windows_;
@@ -102,6 +181,14 @@ private:
     Tree::Timers timers_;
     std::mutex queueMutex_;
     std::deque<Message> queue_;
+    std::deque<DeviceEvent> script_;
+    // Messages of the script event translated last.
+    std::deque<Message> input_;
+    Tree::ClickTracker clicks_;
+    bool afterSleep_ = false;
+    std::map<uint64_t, CursorImage> cursors_;
+    uint64_t nextCursor_ = 0x100000;
+    uint64_t shownCursor_ = 0;
     int eventFd_ = -1;
     Handle nextHandle_ = 0x10000;
     // Read by timer threads.

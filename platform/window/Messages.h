@@ -41,6 +41,14 @@ inline constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 // Registered messages are numbered from here.
 inline constexpr uint32_t kFirstRegisteredMessage = 0xC000;
 
+// What WM_GETMINMAXINFO's lParam points at: the window sizes interactive resizing keeps to.
+struct MinMaxInfo {
+    struct {
+        int x = 0;
+        int y = 0;
+    } minTrackSize, maxTrackSize;
+};
+
 inline constexpr uint64_t MK_LBUTTON = 0x0001;
 inline constexpr uint64_t MK_RBUTTON = 0x0002;
 inline constexpr uint64_t MK_SHIFT = 0x0004;

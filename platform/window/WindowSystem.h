@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/window/CursorMasks.h"
 #include "platform/window/Messages.h"
 
 #include <cstdint>
@@ -73,6 +74,16 @@ struct Surface {
     int width = 0;
     int height = 0;
     int stride = 0;         // in words
+};
+
+// Pixel memory a backend presents without copying (shared with the display server). Freeing it
+// after its window system is gone is safe.
+class SurfaceMemory {
+public:
+    virtual ~SurfaceMemory() = default;
+    virtual uint32_t* Pixels() const = 0;
+    // In words.
+    virtual int Stride() const = 0;
 };
 
 class WindowSystem {
@@ -152,6 +163,15 @@ public:
     virtual Handle WindowFromPoint(const Point& screen) const = 0;
     // Asks for a WM_MOUSELEAVE when the pointer leaves the window.
     virtual void TrackMouseLeave(Handle window) = 0;
+
+    // Cursors over this process's windows: 0 for none (creation failed) and the system's arrow.
+    virtual uint64_t CreateCursor(const CursorImage& image) = 0;
+    virtual void DestroyCursor(uint64_t cursor) = 0;
+    virtual void SetCursor(uint64_t cursor) = 0;
+    virtual uint64_t GetCursor() const = 0;
+
+    // Memory for a surface of that size that Present takes as it is; null: keep it on the heap.
+    virtual std::unique_ptr<SurfaceMemory> AllocateSurface(int, int) { return nullptr; }
 
     // Copies each rectangle of the surface into the window's client area at rectangle + offset.
     virtual bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/window/WindowSystem.h"
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -79,6 +80,49 @@ std::vector<Handle> TopLevelOf(const std::vector<Handle>& order, const Windows& 
             result.push_back(window);
     }
     return result;
+}
+
+// What both backends make of device input: double clicks and the key messages' lParam.
+// A second press of the same button on the same window within 500 ms and 4 x 4 pixels of the
+// first is a double click; the press after one starts afresh.
+class ClickTracker {
+public:
+    static constexpr uint32_t kDoubleClickMs = 500;
+    static constexpr int kSlop = 2; // half the 4 x 4 square
+
+    // WM_xBUTTONDOWN or WM_xBUTTONDBLCLK for a press of button (1 left, 3 right) at the screen point.
+    uint32_t Press(Handle window, int button, const Point& screen, uint32_t now)
+    {
+        const bool twice = last_.window == window && last_.button == button && now - last_.time <= kDoubleClickMs &&
+                           std::abs(screen.x - last_.point.x) <= kSlop && std::abs(screen.y - last_.point.y) <= kSlop;
+        last_ = twice ? Last {} : Last {window, button, screen, now};
+        if (button == 3)
+            return twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+        return twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    }
+
+private:
+    struct Last {
+        Handle window = 0;
+        int button = 0;
+        Point point;
+        uint32_t time = 0;
+    };
+    Last last_;
+};
+
+// A key message's lParam: repeat count 1, the scan code, bit 24 extended, bit 30 the key was
+// down before, bit 31 it is being released.
+inline int64_t KeyLParam(bool down, bool wasDown, bool extended, uint32_t scanCode)
+{
+    int64_t lParam = 1 | (static_cast<int64_t>(scanCode & 0xFF) << 16);
+    if (extended)
+        lParam |= kKeyExtendedBit;
+    if (wasDown || !down)
+        lParam |= kKeyPreviousStateBit;
+    if (!down)
+        lParam |= int64_t {1} << 31;
+    return lParam;
 }
 
 // Window timers by (window, id).

@@ -1,6 +1,7 @@
 #include "platform/window/X11WindowSystem.h"
 
 #include "platform/os/Clock.h"
+#include "platform/window/X11Clipboard.h"
 #include "platform/window/WindowTree.h"
 
 #include <X11/Xatom.h>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace Platform::Window {
 
@@ -84,7 +86,10 @@ int CatchAttachError(Display*, XErrorEvent*)
 // A surface-sized image in a shared-memory segment the server reads directly.
 class SharedImage {
 public:
-    SharedImage(Display* display, Visual* visual, int width, int height) : display_(display)
+    // alive: false once the connection is closed (then only the segment is let go).
+    SharedImage(Display* display, Visual* visual, int width, int height,
+                std::shared_ptr<const bool> alive = nullptr)
+        : display_(display), alive_(std::move(alive))
     {
         image_ = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &info_, static_cast<unsigned>(width),
                                  static_cast<unsigned>(height));
@@ -111,7 +116,7 @@ public:
     }
     ~SharedImage()
     {
-        if (attached_) {
+        if (attached_ && (!alive_ || *alive_)) {
             XShmDetach(display_, &info_);
             XSync(display_, False);
         }
@@ -132,6 +137,7 @@ public:
 
 private:
     Display* display_;
+    std::shared_ptr<const bool> alive_;
     XImage* image_ = nullptr;
     XShmSegmentInfo info_ {};
     bool attached_ = false;
@@ -149,6 +155,23 @@ std::vector<Rect> CutToSurface(const std::vector<Rect>& rects, const Surface& su
     }
     return cut;
 }
+
+// A surface's pixels in a shared segment, which presents put without copying.
+class SharedSurface final : public SurfaceMemory {
+public:
+    SharedSurface(std::unique_ptr<SharedImage> image, std::shared_ptr<std::map<const uint32_t*, SharedImage*>> registry)
+        : image_(std::move(image)), registry_(std::move(registry))
+    {
+        (*registry_)[Pixels()] = image_.get();
+    }
+    ~SharedSurface() override { registry_->erase(Pixels()); }
+    uint32_t* Pixels() const override { return reinterpret_cast<uint32_t*>(image_->Image()->data); }
+    int Stride() const override { return image_->Image()->bytes_per_line / 4; }
+
+private:
+    std::unique_ptr<SharedImage> image_;
+    std::shared_ptr<std::map<const uint32_t*, SharedImage*>> registry_;
+};
 
 uint64_t MouseFlags(unsigned state)
 {
@@ -171,6 +194,7 @@ public:
         gc_ = XCreateGC(display_, root_, 0, nullptr);
         sharedMemory_ = useSharedMemory && directWords_ && XShmQueryExtension(display_);
         inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        clipboard_.emplace(display_);
         // One descriptor for a host's poll: readable on server input and on posts.
         readyFd_ = epoll_create1(EPOLL_CLOEXEC);
         for (const int fd : {ConnectionNumber(display_), eventFd_}) {
@@ -186,9 +210,13 @@ public:
         while (!order_.empty())
             DestroyWindow(order_.back());
         shared_.reset();
+        clipboard_.reset();
+        for (const auto& [handle, cursor] : cursors_)
+            XFreeCursor(display_, cursor);
         if (inputMethod_)
             XCloseIM(inputMethod_);
         XFreeGC(display_, gc_);
+        *alive_ = false;
         XCloseDisplay(display_);
         if (eventFd_ >= 0)
             close(eventFd_);
@@ -221,10 +249,18 @@ public:
             XSetWMProtocols(display_, state.xid, &deleteWindow_, 1);
             if (description.owner != 0)
                 XSetTransientForHint(display_, state.xid, windows_.at(description.owner).xid);
+            if (description.style.topmost && description.parent == 0) {
+                // Asked of the window manager before mapping; popups are above anyway.
+                Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+                XChangeProperty(display_, state.xid, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<unsigned char*>(&above), 1);
+            }
             if (inputMethod_)
                 state.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                                XNClientWindow, state.xid, nullptr);
             byXid_[state.xid] = handle;
+            if (shownCursor_ != 0)
+                XDefineCursor(display_, state.xid, cursors_.at(shownCursor_));
             SetTitle(handle, description.title);
         }
         order_.push_back(handle);
@@ -549,12 +585,89 @@ public:
 
     void TrackMouseLeave(Handle window) override { leaveTracked_ = window; }
 
+    uint64_t CreateCursor(const CursorImage& image) override
+    {
+        const CursorMasks masks = ToCursorMasks(image);
+        const auto bits = [](const auto& plane) {
+            return reinterpret_cast<char*>(const_cast<uint8_t*>(plane.data()));
+        };
+        const Pixmap source = XCreateBitmapFromData(display_, root_, bits(masks.source), CursorImage::kSide,
+                                                    CursorImage::kSide);
+        const Pixmap mask = XCreateBitmapFromData(display_, root_, bits(masks.mask), CursorImage::kSide,
+                                                  CursorImage::kSide);
+        XColor white {}, black {};
+        white.red = white.green = white.blue = 0xFFFF;
+        const ::Cursor cursor =
+            source != 0 && mask != 0
+                ? XCreatePixmapCursor(display_, source, mask, &white, &black,
+                                      static_cast<unsigned>(std::clamp(image.hotspotX, 0, CursorImage::kSide - 1)),
+                                      static_cast<unsigned>(std::clamp(image.hotspotY, 0, CursorImage::kSide - 1)))
+                : 0;
+        if (source != 0)
+            XFreePixmap(display_, source);
+        if (mask != 0)
+            XFreePixmap(display_, mask);
+        if (cursor == 0)
+            return 0;
+        const uint64_t handle = nextCursor_++;
+        cursors_[handle] = cursor;
+        return handle;
+    }
+
+    void DestroyCursor(uint64_t cursor) override
+    {
+        const auto it = cursors_.find(cursor);
+        if (it == cursors_.end())
+            return;
+        if (shownCursor_ == cursor)
+            SetCursor(0);
+        XFreeCursor(display_, it->second);
+        cursors_.erase(it);
+    }
+
+    void SetCursor(uint64_t cursor) override
+    {
+        const uint64_t shown = cursors_.count(cursor) != 0 ? cursor : 0;
+        if (shown == shownCursor_)
+            return;
+        shownCursor_ = shown;
+        for (const auto& [handle, state] : windows_)
+            if (state.xid != 0)
+                XDefineCursor(display_, state.xid, shown != 0 ? cursors_.at(shown) : None);
+        XFlush(display_);
+    }
+
+    uint64_t GetCursor() const override { return shownCursor_; }
+
+    std::unique_ptr<SurfaceMemory> AllocateSurface(int width, int height) override
+    {
+        if (!sharedMemory_ || width <= 0 || height <= 0)
+            return nullptr;
+        auto image = std::make_unique<SharedImage>(display_, DefaultVisual(display_, screen_), width, height, alive_);
+        if (!image->IsUsable() || image->Image()->bytes_per_line % 4 != 0) {
+            sharedMemory_ = false; // any failure: XPutImage for good
+            return nullptr;
+        }
+        return std::make_unique<SharedSurface>(std::move(image), segments_);
+    }
+
     bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) override
     {
         State* state = Find(window);
         if (!state || state->xid == 0 || surface.pixels == nullptr || !directWords_ || surface.width <= 0 ||
             surface.height <= 0)
             return false;
+        if (const auto own = segments_->find(surface.pixels); own != segments_->end() &&
+                                                              own->second->Width() >= surface.width &&
+                                                              own->second->Height() >= surface.height) {
+            // The surface is the segment: nothing to copy.
+            for (const auto& [left, right, top, bottom] : CutToSurface(rects, surface))
+                XShmPutImage(display_, state->xid, gc_, own->second->Image(), left, top, left + offset.x,
+                             top + offset.y, static_cast<unsigned>(right - left + 1),
+                             static_cast<unsigned>(bottom - top + 1), False);
+            XSync(display_, False);
+            return true;
+        }
         if (sharedMemory_ && PresentShared(state->xid, surface, rects, offset))
             return true;
         // The surface's words are the visual's pixels: wrap them, never copy.
@@ -576,6 +689,14 @@ public:
     }
 
     bool UsesSharedMemory() const { return sharedMemory_; }
+
+    bool IsSharedSurface(const uint32_t* pixels) const { return segments_->count(pixels) != 0; }
+
+    unsigned long XidOf(Handle window) const
+    {
+        const auto it = windows_.find(window);
+        return it == windows_.end() ? 0 : it->second.xid;
+    }
 
     Rect GetWorkArea() const override
     {
@@ -674,7 +795,7 @@ private:
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (XFilterEvent(&event, None))
+            if (XFilterEvent(&event, None) || (clipboard_ && clipboard_->HandleEvent(event)))
                 continue;
             const auto found = byXid_.find(event.xany.window);
             if (found == byXid_.end())
@@ -742,8 +863,10 @@ private:
                                                  static_cast<uint32_t>(button == 4 ? kWheelDelta : -kWheelDelta)),
                                       MakePointLParam(event.xbutton.x_root, event.xbutton.y_root)});
             } else if (button == 1 || button == 3) {
-                const uint32_t message = button == 1 ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
-                                                     : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+                const uint32_t message =
+                    down ? clicks_.Press(window, static_cast<int>(button), {event.xbutton.x_root, event.xbutton.y_root},
+                                         static_cast<uint32_t>(event.xbutton.time))
+                         : (button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP);
                 input_.push_back({window, message, MouseFlags(state),
                                   MakePointLParam(event.xbutton.x, event.xbutton.y)});
             }
@@ -765,13 +888,8 @@ private:
         bool extended = false;
         const uint32_t key = VirtualKey(sym, extended);
         const bool alt = (event.xkey.state & Mod1Mask) != 0 && key != VK_MENU;
-        int64_t lParam = 1 | (static_cast<int64_t>(event.xkey.keycode & 0xFF) << 16);
-        if (extended)
-            lParam |= kKeyExtendedBit;
-        if (down && keysDown_.count(event.xkey.keycode))
-            lParam |= kKeyPreviousStateBit;
-        if (!down)
-            lParam |= kKeyPreviousStateBit | (int64_t {1} << 31);
+        const int64_t lParam =
+            Tree::KeyLParam(down, keysDown_.count(event.xkey.keycode) != 0, extended, event.xkey.keycode);
         if (down)
             keysDown_.insert({event.xkey.keycode, true});
         else
@@ -815,6 +933,16 @@ private:
     Display* display_;
     int screen_;
     ::Window root_;
+    // Goes before the connection does.
+    std::optional<X11Clipboard> clipboard_;
+    Tree::ClickTracker clicks_;
+    // False once the connection is closed, for shared surfaces that outlive this system.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<std::map<const uint32_t*, SharedImage*>> segments_ =
+        std::make_shared<std::map<const uint32_t*, SharedImage*>>();
+    std::map<uint64_t, ::Cursor> cursors_;
+    uint64_t nextCursor_ = 0x100000;
+    uint64_t shownCursor_ = 0;
     int eventFd_;
     int readyFd_ = -1;
     Atom deleteWindow_ = 0;
@@ -853,6 +981,18 @@ bool UsesSharedMemory(const WindowSystem& system)
 {
     const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
     return x11 != nullptr && x11->UsesSharedMemory();
+}
+
+bool IsSharedSurface(const WindowSystem& system, const uint32_t* pixels)
+{
+    const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
+    return x11 != nullptr && x11->IsSharedSurface(pixels);
+}
+
+unsigned long X11WindowId(const WindowSystem& system, Handle window)
+{
+    const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
+    return x11 != nullptr ? x11->XidOf(window) : 0;
 }
 
 } // namespace Platform::Window

@@ -17,4 +17,10 @@ std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName = nu
 // Whether an X11 system presents through shared memory (so far).
 bool UsesSharedMemory(const WindowSystem& system);
 
+// Whether the pixels are surface memory of the system, presented without a copy.
+bool IsSharedSurface(const WindowSystem& system, const uint32_t* pixels);
+
+// The server's id of a window, for other clients to name it (embedding, tests); 0 for none.
+unsigned long X11WindowId(const WindowSystem& system, Handle window);
+
 } // namespace Platform::Window

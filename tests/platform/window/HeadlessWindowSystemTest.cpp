@@ -156,3 +156,86 @@ TEST(RegisteredMessages, NamesMatchIgnoringCaseAndNumbersStartAtTheRegisteredRan
     EXPECT_EQ(WindowSystem::RegisterMessage("test_wm_one"), first);
     EXPECT_NE(WindowSystem::RegisterMessage("Test_WM_TWO"), first);
 }
+
+TEST_F(HeadlessWindows, ASecondPressCloseInTimeAndPlaceIsADoubleClick)
+{
+    struct Case {
+        const char* what;
+        uint32_t after;
+        Point at;
+        int button;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"within 500 ms and 2 px", 500, {14, 24}, 1, WM_LBUTTONDBLCLK},
+        {"too late", 501, {12, 22}, 1, WM_LBUTTONDOWN},
+        {"too far", 100, {15, 22}, 1, WM_LBUTTONDOWN},
+        {"another button", 100, {12, 22}, 3, WM_RBUTTONDOWN},
+        {"right twice", 100, {12, 22}, 3, WM_RBUTTONDBLCLK},
+    };
+    const Handle window = Make();
+    system.ShowWindow(window, true, false);
+    for (const Case& c : cases) {
+        log.clear();
+        // The first press: the other button for "another button".
+        const int first = c.expected == WM_RBUTTONDOWN ? 1 : c.button;
+        system.Script({DeviceEvent::MoveTo({12, 22}), DeviceEvent::Press(first), DeviceEvent::Release(first),
+                       DeviceEvent::Sleep(c.after), DeviceEvent::MoveTo(c.at), DeviceEvent::Press(c.button),
+                       DeviceEvent::Release(c.button), DeviceEvent::Sleep(1000)});
+        system.PumpPending();
+        std::vector<uint32_t> presses;
+        for (const Recorded& entry : log)
+            if (entry.message != WM_MOUSEMOVE && entry.message != WM_LBUTTONUP && entry.message != WM_RBUTTONUP)
+                presses.push_back(entry.message);
+        ASSERT_EQ(presses.size(), 2u) << c.what;
+        EXPECT_EQ(presses[1], c.expected) << c.what;
+    }
+}
+
+TEST_F(HeadlessWindows, AScriptIsTranslatedWhenTheQueueReachesItSoNestedLoopsTakeTheRest)
+{
+    std::vector<std::string> seen;
+    WindowDescription description;
+    description.rect = {0, 99, 0, 99};
+    const Handle window = system.CreateWindow(description, [&](Handle, uint32_t message, uint64_t wParam, int64_t lParam) {
+        if (message == WM_LBUTTONDOWN) {
+            seen.push_back("down " + std::to_string(wParam) + " " + std::to_string(PointX(lParam)));
+            // A drag loop of its own until the button is up.
+            Message next;
+            while (system.Get(next)) {
+                system.Dispatch(next);
+                if (next.message == WM_LBUTTONUP)
+                    break;
+            }
+            seen.push_back("loop done");
+        } else if (message == WM_LBUTTONUP) {
+            seen.push_back("up");
+        } else if (message == WM_TIMER) {
+            seen.push_back("timer");
+        } else if (message == WM_MOUSEMOVE) {
+            seen.push_back("move " + std::to_string(wParam));
+        } else if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR) {
+            seen.push_back((message == WM_CHAR ? "char " : message == WM_KEYDOWN ? "key " : "syskey ") +
+                           std::to_string(wParam) + ((lParam & kKeyPreviousStateBit) ? " again" : ""));
+        }
+        return int64_t {0};
+    });
+    system.ShowWindow(window, true, true);
+    system.SetFocus(window);
+    system.SetTimer(window, 1, 50);
+    system.Script({DeviceEvent::MoveTo({5, 5}), DeviceEvent::Press(1), DeviceEvent::Sleep(60),
+                   DeviceEvent::MoveTo({6, 5}), DeviceEvent::Release(1), DeviceEvent::KeyDown(VK_SHIFT),
+                   DeviceEvent::KeyDown('A', u"A"), DeviceEvent::KeyDown('A', u"A"), DeviceEvent::KeyUp('A'),
+                   DeviceEvent::KeyUp(VK_SHIFT), DeviceEvent::KeyDown(VK_MENU), DeviceEvent::KeyDown(VK_F5),
+                   DeviceEvent::KeyUp(VK_F5), DeviceEvent::KeyUp(VK_MENU), DeviceEvent::KeyDown(VK_CAPITAL),
+                   DeviceEvent::KeyUp(VK_CAPITAL)});
+    system.PumpPending();
+    const std::vector<std::string> expected {
+        "move 0", "down 1 5", "timer", "move 1", "up", "loop done", "key 16", "key 65", "char 65",
+        "key 65 again", "char 65 again", "key 18", "syskey 116", "key 20",
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(system.ScriptDone());
+    EXPECT_EQ(system.GetKeyState(VK_CAPITAL), 1) << "the light is on, the key is up";
+    EXPECT_EQ(system.GetCursorPosition(), (Point {6, 5}));
+}

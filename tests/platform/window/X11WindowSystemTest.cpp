@@ -1,79 +1,22 @@
 #include "platform/window/X11WindowSystem.h"
 
+#include "platform/window/PrivateXServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 
-extern char** environ;
-
 using namespace Platform::Window;
 
 namespace {
-
-// A private X server for this program: started on a display number it picks itself, stopped
-// by its process id when the tests end, failed or not.
-class PrivateXServer : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // The server writes the display number to descriptor 3.
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        std::string fd = "3";
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
-                        // The server would reset, refusing connections, whenever its last client goes.
-                        const_cast<char*>("-noreset"), nullptr};
-        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            pid_ = 0;
-            close(fds[0]);
-            return;
-        }
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd descriptor {fds[0], POLLIN, 0};
-            if (poll(&descriptor, 1, 1000) <= 0)
-                continue;
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    void TearDown() override
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    static const std::string& Display() { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    static inline std::string display_;
-};
 
 [[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
@@ -169,4 +112,107 @@ TEST_F(X11Windows, AResizeComesBackAsSizeAndTheWorkAreaIsTheScreen)
     EXPECT_TRUE(WaitFor(WM_SIZE));
     EXPECT_EQ(system->GetClientRect(window), (Rect {10, 109, 10, 59}));
     EXPECT_EQ(system->GetWorkArea(), (Rect {0, 1279, 0, 1023}));
+}
+
+TEST_F(X11Windows, ATwoColourCursorShowsOverOurWindows)
+{
+    const Handle window = Make({40, 71, 30, 61});
+    system->ShowWindow(window, true, false);
+    ASSERT_TRUE(WaitFor(WM_PAINT));
+    CursorImage image;
+    image.andPlane.fill(0);
+    image.xorPlane.fill(0);
+    image.andPlane[0] = 0x30; // black, white, screen, inverted
+    image.xorPlane[0] = 0x50;
+    const uint64_t cursor = system->CreateCursor(image);
+    ASSERT_NE(cursor, 0u);
+    system->SetCursor(cursor);
+    EXPECT_EQ(system->GetCursor(), cursor);
+
+    Display* user = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(user, nullptr);
+    int event, error;
+    if (!XFixesQueryExtension(user, &event, &error)) {
+        XCloseDisplay(user);
+        GTEST_SKIP() << "the server cannot show its cursor";
+    }
+    XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 50, 40);
+    XSync(user, False);
+    XFixesCursorImage* shown = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        shown = XFixesGetCursorImage(user);
+        if (shown != nullptr && shown->width == 32 && shown->height == 32)
+            break;
+        if (shown != nullptr)
+            XFree(shown);
+        shown = nullptr;
+        pollfd none {-1, 0, 0};
+        poll(&none, 0, 50);
+    }
+    ASSERT_NE(shown, nullptr);
+    const auto pixel = [&](int x) { return static_cast<uint32_t>(shown->pixels[x]); };
+    EXPECT_EQ(pixel(0), 0xFF000000u);
+    EXPECT_EQ(pixel(1), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(2) >> 24, 0u);
+    EXPECT_EQ(pixel(3), 0xFF000000u) << "inverting pixels are black";
+    XFree(shown);
+    XCloseDisplay(user);
+    system->DestroyCursor(cursor);
+    EXPECT_EQ(system->GetCursor(), 0u);
+}
+
+TEST_F(X11Windows, ATopmostWindowAsksTheWindowManagerToKeepItAbove)
+{
+    WindowDescription description;
+    description.style.topmost = true;
+    description.rect = {10, 109, 10, 59};
+    const Handle window = system->CreateWindow(description, nullptr);
+    const Handle plain = Make({10, 109, 10, 59});
+    Display* user = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(user, nullptr);
+    const auto states = [&](Handle of) {
+        std::vector<Atom> result;
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(user, X11WindowId(*system, of), XInternAtom(user, "_NET_WM_STATE", False), 0, 16, False,
+                           XA_ATOM, &type, &format, &count, &after, &value);
+        if (value != nullptr) {
+            result.assign(reinterpret_cast<Atom*>(value), reinterpret_cast<Atom*>(value) + count);
+            XFree(value);
+        }
+        return result;
+    };
+    system->ShowWindow(window, true, false); // flushes the connection
+    EXPECT_EQ(states(window), (std::vector<Atom> {XInternAtom(user, "_NET_WM_STATE_ABOVE", False)}));
+    EXPECT_TRUE(states(plain).empty());
+    XCloseDisplay(user);
+}
+
+TEST_F(X11Windows, SharedSurfaceMemoryIsPresentedAsItIsAndMayOutliveItsSystem)
+{
+    auto memory = system->AllocateSurface(32, 20);
+    if (!UsesSharedMemory(*system))
+        GTEST_SKIP() << "the server takes no shared memory";
+    ASSERT_NE(memory, nullptr);
+    ASSERT_GE(memory->Stride(), 32);
+    EXPECT_TRUE(IsSharedSurface(*system, memory->Pixels()));
+    const Handle window = Make({40, 71, 30, 49});
+    system->ShowWindow(window, true, false);
+    ASSERT_TRUE(WaitFor(WM_PAINT));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 32; ++x)
+            memory->Pixels()[y * memory->Stride() + x] = 0xFF000000u | static_cast<uint32_t>(x * 8) << 16 |
+                                                         static_cast<uint32_t>(y * 12);
+    ASSERT_TRUE(system->Present(window, {memory->Pixels(), 32, 20, memory->Stride()}, {{0, 31, 0, 19}}, {}));
+    int wrong = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 32; ++x)
+            wrong += system->GetScreenPixel({40 + x, 30 + y}) !=
+                     (memory->Pixels()[y * memory->Stride() + x] & 0xFFFFFFu);
+    EXPECT_EQ(wrong, 0);
+    system.reset();
+    memory.reset(); // after the connection: only the segment is let go
 }

@@ -253,11 +253,15 @@ uint32_t Canvas::Now() { return Platform().GetTickCount(); }
 Frame* Canvas::GetToolTipHostFrame()
 {
     if (!toolTipHost_) {
-        toolTipHost_ = Platform().CreateHostWindow(this, "ToolTip HostWindow", 0, nullptr);
+        toolTipHost_ = Platform().CreateHostWindow(this, "ToolTip HostWindow", nullptr, nullptr);
         Frame* frame = toolTipHost_->GetFrame();
         frame->SetPaintEnabled(true);
         frame->SetDesignExcluded(true);
-        toolTipHost_->Open(0, Rect(), "ToolTip HostWindow", true);
+        toolTipHost_->SetActivateOnShow(false);
+        Native::HostWindowStyle style;
+        style.popup = true;
+        style.topmost = true;
+        toolTipHost_->OpenAt(0, 0, "ToolTip HostWindow", {0, 0, 0, 0}, false, false, style, false);
     }
     return toolTipHost_->GetFrame();
 }
@@ -430,8 +434,8 @@ void Canvas::ShowToolTip(Window* window)
     const Point cursor = Cursor::GetCursorScreenPosition();
     const Rect placed = Platform().FitRectToWorkArea(
         {cursor.x, cursor.x + width - 1, cursor.y + 20, cursor.y + 20 + height - 1});
-    toolTipHost_->SetBounds(placed.left, placed.top, placed.Width(), placed.Height());
-    toolTipHost_->ShowWithoutActivating();
+    toolTipHost_->SetWindowRect(placed.left, placed.top, placed.Width(), placed.Height());
+    toolTipHost_->Show(false);
 }
 
 void Canvas::HideToolTip()
@@ -440,7 +444,7 @@ void Canvas::HideToolTip()
     tipInProgress_ = true;
     if (toolTipWindow_ == nullptr || !toolTipHost_)
         return;
-    if (toolTipHost_->IsShown()) {
+    if (toolTipHost_->IsVisible()) {
         toolTipHost_->Hide();
         hiddenTick_ = Now();
         recentlyHidden_ = true;
@@ -493,24 +497,30 @@ Native::NativeWindow Canvas::GetDialogOwnerWindow() const
 void Canvas::ShowPaletteEditor(Frame* frame)
 {
     if (!paletteEditorHost_ || paletteEditorHost_->GetNativeWindow() == 0) {
-        paletteEditorHost_ = Platform().CreateHostWindow(this, "PaletteEditor Host Window", 0, settings_);
-        paletteEditorHost_->SetOwner(frame != nullptr ? frame->GetNativeWindow() : 0);
+        paletteEditorHost_ = Platform().CreateHostWindow(this, "PaletteEditor Host Window", nullptr, settings_);
         Frame* host = paletteEditorHost_->GetFrame();
         host->SetRootWindow(new PaletteEditor(host, settings_));
-        paletteEditorHost_->Open(mainFrame_ != nullptr ? mainFrame_->GetNativeWindow() : 0, {100, 509, 100, 499},
-                                 "Palette Editor", false);
-        paletteEditorHost_->SetMinimumClientSize(410, 250);
+        paletteEditorHost_->minClientWidth = 410;
+        paletteEditorHost_->minClientHeight = 250;
+        const Native::NativeWindow owner = mainFrame_ != nullptr ? mainFrame_->GetNativeWindow()
+                                           : frame != nullptr    ? frame->GetNativeWindow()
+                                                                 : 0;
+        const Rect rect {100, 509, 100, 499};
+        if (paletteEditorHost_->GetSettings())
+            paletteEditorHost_->Open(owner, 0, "Palette Editor", rect, false, false, {}, false, true);
+        else
+            paletteEditorHost_->OpenAt(owner, 0, "Palette Editor", rect, false, false, {}, true);
         host->SetPaintEnabled(true);
         host->SetDesignExcluded(true);
     }
-    paletteEditorHost_->Show();
+    paletteEditorHost_->Show(true);
 }
 
 void Canvas::EnsureDesignAid()
 {
     if (designAidHost_)
         return;
-    designAidHost_ = Platform().CreateHostWindow(this, "Design Aid Host Window", 0, settings_);
+    designAidHost_ = Platform().CreateHostWindow(this, "Design Aid Host Window", nullptr, settings_);
     designAid_ = std::make_shared<DesignAid>(designAidHost_->GetFrame());
 }
 

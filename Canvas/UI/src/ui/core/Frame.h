@@ -55,6 +55,7 @@ public:
     std::set<String> AllKeys() const override { return {}; }
 
     Canvas* GetCanvas() const { return canvas_; }
+    bool IsDestroying() const { return destroying_; }
     Native::HostWindow* GetHostWindow() const { return hostWindow_; }
     void SetHostWindow(Native::HostWindow* host) { hostWindow_ = host; }
     Native::NativeWindow GetNativeWindow() const { return nativeWindow_; }

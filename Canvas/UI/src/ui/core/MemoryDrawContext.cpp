@@ -144,9 +144,14 @@ void MemoryDrawContext::SetSize(const Size& size)
     size_ = size;
 }
 
+std::shared_ptr<Native::DIBSection> MemoryDrawContext::MakeSurface(const Size& size)
+{
+    return std::make_shared<Native::DIBSection>(size.width, size.height);
+}
+
 void MemoryDrawContext::CreateSurface(const Size& size)
 {
-    surface_ = std::make_shared<Native::DIBSection>(size.width, size.height);
+    surface_ = MakeSurface(size);
     if (surface_->Pixels() != nullptr)
         std::fill_n(surface_->Pixels(), static_cast<size_t>(surface_->Stride()) * surface_->Height(), kOpaque);
 }

@@ -57,6 +57,10 @@ public:
     Size GetSize() const { return size_; }
     const std::shared_ptr<Native::DIBSection>& GetSurface() const { return surface_; }
 
+protected:
+    // The pixels a new surface lives in.
+    virtual std::shared_ptr<Native::DIBSection> MakeSurface(const Size& size);
+
 private:
     uint32_t* PixelsOrNull() const;
     Rect Shift(const Rect& rect) const;

@@ -9,6 +9,13 @@ PresentDrawContext::PresentDrawContext(const String& name) : MemoryDrawContext(S
 {
 }
 
+std::shared_ptr<Native::DIBSection> PresentDrawContext::MakeSurface(const Size& size)
+{
+    if (auto memory = Platform::Window::WindowSystem::Current().AllocateSurface(size.width, size.height))
+        return std::make_shared<Native::DIBSection>(size.width, size.height, std::move(memory));
+    return MemoryDrawContext::MakeSurface(size);
+}
+
 bool PresentDrawContext::PutRects(const std::vector<Rect>& rects, Native::NativeWindow window)
 {
     const auto& surface = GetSurface();

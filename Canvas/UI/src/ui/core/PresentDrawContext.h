@@ -28,6 +28,10 @@ public:
         presentFailed_ = std::move(handler);
     }
 
+protected:
+    // In the window system's presentable memory when it has some.
+    std::shared_ptr<Native::DIBSection> MakeSurface(const Size& size) override;
+
 private:
     bool PutRects(const std::vector<Rect>& rects, Native::NativeWindow window);
 

@@ -2,11 +2,17 @@
 
 #include "kvbase/util/String.h"
 #include "ui/core/Geometry.h"
+#include "ui/platform/HostWindowStyle.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace Util {
 class ConfigFile;
@@ -15,63 +21,170 @@ class ConfigFile;
 namespace UI {
 
 class Canvas;
+class CanvasUICodeToken;
 class Frame;
+class KeyboardMessageHandler;
+class PresentDrawContext;
+class SimpleTimer;
 
 namespace Native {
 
-// A native window that carries one frame. This one is headless: bounds, owner, title and
-// visibility live in memory. UI thread only.
+// The native window that shows one frame: the settings that remember its place, rectangles,
+// style and size limits, its timer, key forwarding and what it tells its owner. The window
+// layer's side lives in HostWindowNative. Owned by whoever asked the platform for it.
+// UI thread only.
 class HostWindow {
 public:
-    HostWindow(Canvas* canvas, const String& name, NativeWindow owner, std::shared_ptr<Util::ConfigFile> settings);
+    boost::signals2::signal<void(HostWindow*)> nativeWindowClosing;
+    // Handlers may call VetoClose.
+    boost::signals2::signal<void()> closeRequested;
+    boost::signals2::signal<void(HostWindow*)> closing;
+    boost::signals2::signal<void()> activated;
+    boost::signals2::signal<void()> deactivated;
+
+    // Adopts frame, or makes its own "<name> Frame"; settings null: the application's, if any.
+    HostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
+               std::shared_ptr<Util::ConfigFile> settings);
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
-    ~HostWindow();
+    virtual ~HostWindow();
 
-    // Opens the native window owned by owner at rect (screen coordinates) with the title.
-    bool Open(NativeWindow owner, const Rect& rect, const String& title, bool popup);
-    void SetOwner(NativeWindow owner) { owner_ = owner; }
-    void SetBounds(int x, int y, int width, int height) { bounds_ = {x, x + width - 1, y, y + height - 1}; }
-    void SetTitle(const String& title) { title_ = title; }
-    void ShowWithoutActivating() { shown_ = true; }
-    void Show() { shown_ = true; }
-    void Hide() { shown_ = false; }
-    bool IsShown() const { return shown_; }
-    NativeWindow GetNativeWindow() const { return native_; }
-    Frame* GetFrame() const { return frame_.get(); }
-    void SetMinimumClientSize(int width, int height) { minimumClient_ = Size {width, height}; }
-
-    String GetName() const { return name_; }
-    String GetTitle() const { return title_; }
-    Rect GetBounds() const { return bounds_; }
-    NativeWindow GetOwner() const { return owner_; }
-    std::optional<Size> GetMinimumClientSize() const { return minimumClient_; }
-    const std::shared_ptr<Util::ConfigFile>& GetSettings() const { return settings_; }
-
-    // What the frame asks of its host window. Updates are counted; the native window's own
-    // coalescing comes with the platform windows.
-    void RequestUpdate() { ++updateRequests_; }
-    int UpdateRequests() const { return updateRequests_; }
-    void ClearPendingUpdate() {}
-    void DirtyRectAdded(const Rect&) {}
-    bool IsMouseOver() const { return mouseOver_; }
-    void SetMouseOver(bool over) { mouseOver_ = over; }
+    virtual void Close() = 0;
+    bool IsMouseOver() const;
+    virtual void RequestClose() = 0;
+    virtual void RequestUpdate() = 0;
+    // The frame got a new native window: the next request posts at once.
+    void ClearPendingUpdate() { updatePending_ = false; }
+    virtual void DirtyRectAdded(const Rect&) {}
+    virtual String GetTitle() const = 0;
+    virtual void SetTitle(const String& title, bool modified) = 0;
+    virtual void SetResizable(bool resizable, bool force) = 0;
+    virtual void SetTopmost(bool topmost, bool force) = 0;
+    virtual std::optional<double> GetRefreshRate() const = 0;
+    virtual void SetWindowRect(int x, int y, int width, int height) = 0;
+    virtual Rect GetOuterRect() const = 0;
+    virtual Rect GetNormalRect() const = 0;
+    virtual Point GetClientScreenOrigin() const = 0;
+    virtual Point GetTopLevelClientOrigin() const = 0;
+    bool IsMaximized() const { return maximized_; }
+    virtual void SetMaximized(bool maximized) = 0;
+    virtual void Minimize() = 0;
+    virtual void Restore() = 0;
+    virtual bool IsFullScreen() const { return false; }
+    virtual void Show(bool activate) = 0;
+    virtual void Hide() = 0;
+    virtual void BringToFront(bool show, bool activate) = 0;
+    virtual void SendToBack(bool show, bool activate) = 0;
+    virtual bool IsActive() const = 0;
+    // Messages in the list go to the handler before the default handling.
+    void SetMessageHandler(int64_t (*function)(void*, uint64_t, int64_t), void* context,
+                           const std::vector<uint32_t>& messages);
+    void SetMessageHandlerFunction(std::function<int64_t(uint64_t, int64_t)> function,
+                                   std::vector<uint32_t> messages);
+    // Drops have no native target yet: the formats are only kept.
     void SetAcceptedDropFormats(const std::set<String>& formats) { dropFormats_ = formats; }
     const std::set<String>& GetAcceptedDropFormats() const { return dropFormats_; }
+    void SetActivateOnShow(bool activate) { activateOnShow_ = activate; }
+    bool GetActivateOnShow() const { return activateOnShow_; }
 
-private:
+    // Opens with the geometry saved under the name (when there is a frame, a settings store and
+    // no window yet).
+    void Open(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized,
+              bool show, const HostWindowStyle& style, bool keepRequestedSize, bool fitToWorkArea);
+    // Opens at rect, neither reading nor writing saved geometry.
+    void OpenAt(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized,
+                bool show, const HostWindowStyle& style, bool fitToWorkArea);
+    // Whenever the native window goes: tells nativeWindowClosing, saves the geometry, stops the
+    // timer and detaches the frame; the application's main window ends the message loop.
+    void SaveGeometryAndDetach();
+    void SetFrame(std::unique_ptr<Frame> frame);
+    void SetKeyForwardWindow(NativeWindow window, bool post);
+    void SetKeyForwardLevels(int levels, bool post);
+    void SetKeyHooks(KeyboardMessageHandler* first, KeyboardMessageHandler* second);
+    void SetForwardToRootWindow(bool forward) { forwardToRootWindow_ = forward; }
+    void StartTimer(uint32_t intervalMs);
+    void EnsureTimer(uint32_t intervalMs);
+    bool HasTimer() const { return timer_ != nullptr; }
+    void SetTickCallback(void (*function)(void*), void* context);
+    // One tick: the callback unless one runs already, then the canvas's timers.
+    void OnTimerTick();
+    void ApplySizeLimits();
+    // Connect to closeRequested to refuse closing.
+    void VetoClose() { closeVetoed_ = true; }
+
+    String GetName() const { return name_; }
+    Canvas* GetCanvas() const { return canvas_; }
+    Frame* GetFrame() const { return frame_.get(); }
+    NativeWindow GetNativeWindow() const { return native_; }
+    const std::shared_ptr<Util::ConfigFile>& GetSettings() const { return settings_; }
+    const std::shared_ptr<CanvasUICodeToken>& GetCodeToken() const { return codeToken_; }
+    bool IsVisible() const { return visible_; }
+    Rect GetWindowRect() const { return windowRect_; }
+    Rect GetClientRect() const { return clientRect_; }
+    const HostWindowStyle& GetStyle() const { return style_; }
+
+    // Client-size limits; owners write them directly.
+    std::optional<int32_t> minClientWidth;
+    std::optional<int32_t> minClientHeight;
+    std::optional<int32_t> maxClientWidth;
+    std::optional<int32_t> maxClientHeight;
+
+    static String GeometryKey(const String& name, const char* value);
+
+protected:
+    virtual void CreateNativeWindow(NativeWindow owner, NativeWindow parent, const String& title) = 0;
+    virtual void DestroyNativeWindow(bool destroy) = 0;
+    virtual void UpdateWindowRect() = 0;
+    virtual void UpdateClientRect() = 0;
+    virtual void RevokeDrops() {}
+    // Pushes the limits to the window manager too.
+    virtual void SizeLimitsChanged() {}
+
+    bool HasSizeLimits() const;
+    // The limits applied to a client rectangle by moving its right and bottom edges.
+    bool LimitClientRect(Rect& client) const;
+    void AttachFrame();
+
+    Canvas* canvas_;
     String name_;
-    NativeWindow owner_;
-    NativeWindow native_;
     std::shared_ptr<Util::ConfigFile> settings_;
+    std::shared_ptr<CanvasUICodeToken> codeToken_;
+    bool created_ = false;
+    NativeWindow native_ = 0;
+    bool closeVetoed_ = false;
+    bool closePosted_ = false;
+    bool activating_ = false;
+    bool deactivating_ = false;
+    bool applyingLimits_ = false;
+    std::unique_ptr<PresentDrawContext> drawContext_;
     std::unique_ptr<Frame> frame_;
-    Rect bounds_;
-    String title_;
-    bool shown_ = false;
-    std::optional<Size> minimumClient_;
-    int updateRequests_ = 0;
-    bool mouseOver_ = false;
+    bool visible_ = false;
+    bool maximized_ = false;
+    bool openedWithGeometry_ = false;
+    HostWindowStyle style_;
+    Rect windowRect_ {0, -1, 0, -1};
+    Rect clientRect_ {0, -1, 0, -1};
+    bool activateOnShow_ = true;
+    std::unique_ptr<SimpleTimer> timer_;
+    void (*tickFunction_)(void*) = nullptr;
+    void* tickContext_ = nullptr;
+    bool ticking_ = false;
+    std::optional<uint32_t> timerInterval_;
+    KeyboardMessageHandler* firstKeyHook_ = nullptr;
+    KeyboardMessageHandler* secondKeyHook_ = nullptr;
+    int keyForwardLevels_ = 0;
+    NativeWindow keyForwardWindow_ = 0;
+    bool postForwardedKeys_ = false;
+    bool forwardingKey_ = false;
+    std::function<int64_t(uint64_t, int64_t)> messageFunction_;
+    int64_t (*messageHandler_)(void*, uint64_t, int64_t) = nullptr;
+    void* messageContext_ = nullptr;
+    std::vector<uint32_t> handledMessages_;
+    bool forwardToRootWindow_ = false;
     std::set<String> dropFormats_;
+    uint32_t updatePostedAt_ = 0;
+    bool updatePending_ = false;
+    String title_;
 };
 
 } // namespace Native

@@ -3,7 +3,9 @@
 #include "ui/platform/DIBSection.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/ScreenCapture.h"
+#include "ui/core/Frame.h"
 #include "ui/platform/HostWindow.h"
+#include "ui/platform/PlatformSupportFactoryNative.h"
 
 #include <algorithm>
 
@@ -31,13 +33,31 @@ NativeCursor PlatformSupportFactory::CreateCursor(const CursorPlanes& planes)
 {
     if (creationFails_)
         return 0;
+    Platform::Window::CursorImage image;
+    image.andPlane = planes.andPlane;
+    image.xorPlane = planes.xorPlane;
+    image.hotspotX = planes.hotspot.x;
+    image.hotspotY = planes.hotspot.y;
+    const NativeCursor cursor = Platform::Window::WindowSystem::Current().CreateCursor(image);
+    if (cursor == 0)
+        return 0;
     ++created_;
-    const NativeCursor cursor = nextCursor_++;
     bitmapCursors_[cursor] = planes;
     return cursor;
 }
 
-void PlatformSupportFactory::DestroyCursor(NativeCursor cursor) { bitmapCursors_.erase(cursor); }
+void PlatformSupportFactory::DestroyCursor(NativeCursor cursor)
+{
+    if (bitmapCursors_.erase(cursor) != 0)
+        Platform::Window::WindowSystem::Current().DestroyCursor(cursor);
+}
+
+void PlatformSupportFactory::SetCurrentCursor(NativeCursor cursor)
+{
+    current_ = cursor;
+    // Standard cursors are the window system's own arrow for now.
+    Platform::Window::WindowSystem::Current().SetCursor(bitmapCursors_.count(cursor) != 0 ? cursor : 0);
+}
 
 NativeWindow PlatformSupportFactory::WindowFromPoint(const Point&) const { return windowUnder_; }
 
@@ -48,10 +68,11 @@ const CursorPlanes* PlatformSupportFactory::GetCursorPlanes(NativeCursor cursor)
 }
 
 std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* canvas, const String& name,
-                                                                     NativeWindow owner,
+                                                                     std::unique_ptr<Frame> frame,
                                                                      std::shared_ptr<Util::ConfigFile> settings)
 {
-    return std::make_unique<HostWindow>(canvas, name, owner, std::move(settings));
+    return PlatformSupportFactoryNative::Instance().CreateHostWindow(canvas, name, std::move(frame),
+                                                                      std::move(settings));
 }
 
 Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
@@ -59,39 +80,29 @@ Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
     return UI::Native::FitRectToWorkArea(rect);
 }
 
-namespace {
-
-bool Down(uint32_t key)
+bool PlatformSupportFactory::IsControlKeyDown() const { return PlatformSupportFactoryNative::Instance().IsControlKeyDown(); }
+bool PlatformSupportFactory::IsShiftKeyDown() const { return PlatformSupportFactoryNative::Instance().IsShiftKeyDown(); }
+bool PlatformSupportFactory::IsShiftEquivalentKeyDown() const
 {
-    return (Platform::Window::WindowSystem::Current().GetKeyState(key) & 0x8000) != 0;
+    return PlatformSupportFactoryNative::Instance().IsShiftEquivalentKeyDown();
+}
+bool PlatformSupportFactory::IsAltKeyDown() const { return PlatformSupportFactoryNative::Instance().IsAltKeyDown(); }
+bool PlatformSupportFactory::IsWindowsKeyDown() const { return PlatformSupportFactoryNative::Instance().IsWindowsKeyDown(); }
+bool PlatformSupportFactory::IsCapsLockOn() const { return PlatformSupportFactoryNative::Instance().IsCapsLockOn(); }
+bool PlatformSupportFactory::IsScrollLockKeyDown() const
+{
+    return PlatformSupportFactoryNative::Instance().IsScrollLockKeyDown();
 }
 
-} // namespace
-
-bool PlatformSupportFactory::IsControlKeyDown() const { return Down(Platform::Window::VK_CONTROL); }
-bool PlatformSupportFactory::IsShiftKeyDown() const { return Down(Platform::Window::VK_SHIFT); }
-bool PlatformSupportFactory::IsAltKeyDown() const { return Down(Platform::Window::VK_MENU); }
-bool PlatformSupportFactory::IsScrollLockKeyDown() const { return Down(Platform::Window::VK_SCROLL); }
-
-bool PlatformSupportFactory::IsWindowsKeyDown() const
+bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow* hostWindow, uint32_t message,
+                                         uint64_t wParam, int64_t lParam)
 {
-    return Down(Platform::Window::VK_LWIN) || Down(Platform::Window::VK_RWIN);
-}
-
-bool PlatformSupportFactory::IsCapsLockOn() const
-{
-    return (Platform::Window::WindowSystem::Current().GetKeyState(Platform::Window::VK_CAPITAL) & 1) != 0;
-}
-
-bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow*, uint32_t message, uint64_t wParam,
-                                         int64_t lParam)
-{
-    return Platform::Window::WindowSystem::Current().Post(window, message, wParam, lParam);
+    return PlatformSupportFactoryNative::Instance().PostMessage(window, hostWindow, message, wParam, lParam);
 }
 
 int64_t PlatformSupportFactory::SendMessage(NativeWindow window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    return Platform::Window::WindowSystem::Current().Send(window, message, wParam, lParam);
+    return PlatformSupportFactoryNative::Instance().SendMessage(window, message, wParam, lParam);
 }
 
 uint32_t PlatformSupportFactory::GetTickCount() const
@@ -130,10 +141,17 @@ void PlatformSupportFactory::DestroyNativeWindow(NativeWindow window)
         active_ = 0;
 }
 
+bool PlatformSupportFactory::IsWindow(NativeWindow window) const
+{
+    return windows_.count(window) != 0 || (window != 0 && Platform::Window::WindowSystem::Current().IsWindow(window));
+}
+
 bool PlatformSupportFactory::IsWindowEnabled(NativeWindow window) const
 {
     auto found = windows_.find(window);
-    return found != windows_.end() && found->second.enabled;
+    if (found == windows_.end())
+        return window != 0 && Platform::Window::WindowSystem::Current().IsWindowEnabled(window);
+    return found->second.enabled;
 }
 
 void PlatformSupportFactory::EnableWindow(NativeWindow window, bool enabled)
@@ -141,6 +159,8 @@ void PlatformSupportFactory::EnableWindow(NativeWindow window, bool enabled)
     auto found = windows_.find(window);
     if (found != windows_.end())
         found->second.enabled = enabled;
+    else if (window != 0)
+        Platform::Window::WindowSystem::Current().EnableWindow(window, enabled);
 }
 
 NativeWindow PlatformSupportFactory::GetParentWindow(NativeWindow window) const
@@ -162,6 +182,9 @@ std::vector<NativeWindow> PlatformSupportFactory::GetThreadTopLevelWindows() con
         if (state.parent == 0)
             windows.push_back(window);
     }
+    // Host windows live in the window system.
+    for (const Platform::Window::Handle window : Platform::Window::WindowSystem::Current().GetTopLevelWindows())
+        windows.push_back(window);
     return windows;
 }
 
@@ -214,7 +237,13 @@ void PlatformSupportFactory::BlitToDevice(const DIBSection& surface, NativeWindo
 Point PlatformSupportFactory::GetClientScreenOrigin(NativeWindow window) const
 {
     const auto it = origins_.find(window);
-    return it == origins_.end() ? Point {} : it->second;
+    if (it != origins_.end())
+        return it->second;
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    if (window == 0 || windows_.count(window) != 0 || !system.IsWindow(window))
+        return {};
+    const Platform::Window::Rect client = system.GetClientRect(window);
+    return {client.left, client.top};
 }
 
 const FrontBuffer* PlatformSupportFactory::GetFrontBuffer(NativeWindow window) const

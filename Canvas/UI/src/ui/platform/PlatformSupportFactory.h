@@ -18,6 +18,7 @@ class ConfigFile;
 
 namespace UI {
 class Canvas;
+class Frame;
 }
 
 namespace UI::Native {
@@ -63,9 +64,11 @@ struct MessageBoxRequest {
     int iconKind = 0; // 0 none, 1 stop, 2 exclamation, 3 question, 4 information
 };
 
-// What the toolkit core asks of the windowing system. This one is headless: it keeps every
-// answer in memory, and tests set the foreground window, the window under a point, the mouse
-// position and the clock. UI thread only.
+// What the toolkit core asks of the windowing system. Host windows, messages, key state and
+// the clock come from the platform services over the window system; cursors, message boxes,
+// focus, capture and the plain native windows of frames without a host window are still kept
+// in memory here, and tests set the foreground window, the window under a point and the mouse
+// position. UI thread only.
 class PlatformSupportFactory {
 public:
     static PlatformSupportFactory& Instance();
@@ -74,13 +77,14 @@ public:
     NativeCursor LoadStandardCursor(StandardCursor kind);
     NativeCursor CreateCursor(const CursorPlanes& planes);
     void DestroyCursor(NativeCursor cursor);
-    void SetCurrentCursor(NativeCursor cursor) { current_ = cursor; }
+    // Bitmap cursors show over the window system's windows.
+    void SetCurrentCursor(NativeCursor cursor);
     NativeCursor GetCurrentCursor() const { return current_; }
 
-    // Key state at the moment of the call. Any thread.
+    // Key state at the moment of the call, from the window system. Any thread.
     bool IsControlKeyDown() const;
     bool IsShiftKeyDown() const;
-    bool IsShiftEquivalentKeyDown() const { return IsShiftKeyDown(); }
+    bool IsShiftEquivalentKeyDown() const;
     bool IsAltKeyDown() const;
     bool IsWindowsKeyDown() const;
     // The light, not the key.
@@ -108,7 +112,7 @@ public:
     void SetCapture(NativeWindow window) { capture_ = window; }
     void ReleaseCapture() { capture_ = 0; }
     NativeWindow GetCapture() const { return capture_; }
-    // Where the window's client area lies on the screen.
+    // Where the window's client area lies on the screen: set here, else the window system's.
     Point GetClientScreenOrigin(NativeWindow window) const;
     void SetClientScreenOrigin(NativeWindow window, const Point& origin) { origins_[window] = origin; }
 
@@ -120,18 +124,20 @@ public:
     const FrontBuffer* GetFrontBuffer(NativeWindow window) const;
     void ClearFrontBuffer(NativeWindow window) { frontBuffers_.erase(window); }
 
-    // A host window with its own frame on the canvas; settings (may be null) keep its geometry.
-    std::unique_ptr<HostWindow> CreateHostWindow(Canvas* canvas, const String& name, NativeWindow owner,
+    // A host window over the window system; a null frame: it makes its own; null settings: the
+    // application's.
+    std::unique_ptr<HostWindow> CreateHostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
                                                  std::shared_ptr<Util::ConfigFile> settings);
     NativeWindow GetActiveWindow() const { return active_; }
     // The rectangle moved (and, if larger, cut) into the work area.
     Rect FitRectToWorkArea(const Rect& rect) const;
     Rect GetWorkArea() const;
 
-    // Native windows of the calling thread.
+    // Native windows of the calling thread: the plain ones made here and, for the queries, the
+    // window system's.
     NativeWindow CreateNativeWindow(NativeWindow parent, bool popup);
     void DestroyNativeWindow(NativeWindow window);
-    bool IsWindow(NativeWindow window) const { return windows_.count(window) != 0; }
+    bool IsWindow(NativeWindow window) const;
     bool IsWindowEnabled(NativeWindow window) const;
     void EnableWindow(NativeWindow window, bool enabled);
     NativeWindow GetParentWindow(NativeWindow window) const;

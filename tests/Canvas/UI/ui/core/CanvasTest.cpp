@@ -1,5 +1,6 @@
 #include "ui/core/Canvas.h"
 
+#include "platform/window/WindowSystem.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"
 #include "support/TestHive.h"
@@ -174,7 +175,9 @@ TEST_F(CanvasFixture, ToolWindowsAreMadeOnceAndLeftOutOfDesignReloads)
     {
         UI::Canvas canvas("Vesk2");
         EXPECT_EQ(TestAutomation::GetCurrentCanvas(), &canvas);
-        UI::Frame main(&canvas, Platform().CreateNativeWindow(0, false));
+        // The palette editor's owner must be a real window.
+        auto& windows = Platform::Window::WindowSystem::Current();
+        UI::Frame main(&canvas, windows.CreateWindow({}, nullptr));
         canvas.SetMainFrame(&main);
         UI::Frame opener(&canvas, Platform().CreateNativeWindow(0, false));
 
@@ -183,11 +186,12 @@ TEST_F(CanvasFixture, ToolWindowsAreMadeOnceAndLeftOutOfDesignReloads)
         ASSERT_NE(host, nullptr);
         EXPECT_EQ(host->GetName(), "PaletteEditor Host Window");
         EXPECT_EQ(host->GetTitle(), "Palette Editor");
-        EXPECT_EQ(host->GetBounds(), (Rect {100, 509, 100, 499}));
-        EXPECT_EQ(host->GetMinimumClientSize(), std::optional<UI::Size>(UI::Size {410, 250}));
-        EXPECT_EQ(host->GetOwner(), main.GetNativeWindow());
+        EXPECT_EQ(host->GetWindowRect(), (Rect {100, 509, 100, 499}));
+        EXPECT_EQ(host->minClientWidth, 410);
+        EXPECT_EQ(host->minClientHeight, 250);
+        EXPECT_EQ(windows.GetOwner(host->GetNativeWindow()), main.GetNativeWindow());
         EXPECT_EQ(host->GetSettings(), canvas.GetSettings());
-        EXPECT_TRUE(host->IsShown());
+        EXPECT_TRUE(host->IsVisible());
         EXPECT_NE(dynamic_cast<UI::PaletteEditor*>(host->GetFrame()->GetRootWindow()), nullptr);
         EXPECT_TRUE(host->GetFrame()->IsPaintEnabled());
         canvas.ShowPaletteEditor(&opener);
@@ -212,7 +216,7 @@ TEST_F(CanvasFixture, ToolWindowsAreMadeOnceAndLeftOutOfDesignReloads)
         canvas.Tick(); // every frame's tick runs its timers
         EXPECT_EQ(timed.fired, 1);
         EXPECT_EQ(TestAutomation::GetTickCount(), 1);
-        Platform().DestroyNativeWindow(main.GetNativeWindow());
+        windows.DestroyWindow(main.GetNativeWindow());
         Platform().DestroyNativeWindow(opener.GetNativeWindow());
     }
     EXPECT_EQ(TestAutomation::GetCurrentCanvas(), nullptr);
@@ -271,7 +275,7 @@ struct ToolTips : CanvasFixture {
             canvas.Tick();
             const UI::Window* shown = canvas.GetToolTipShownFor();
             EXPECT_EQ(shown != nullptr ? std::string(shown->GetName().CStr()) : std::string(), step.shown);
-            EXPECT_EQ(canvas.GetToolTipHost()->IsShown(), shown != nullptr && !tip->GetTipText().IsEmpty());
+            EXPECT_EQ(canvas.GetToolTipHost()->IsVisible(), shown != nullptr && !tip->GetTipText().IsEmpty());
         }
     }
 
@@ -319,7 +323,7 @@ TEST_F(ToolTips, TheTipSitsBelowTheCursorInsideTheWorkArea)
     EXPECT_EQ(tip->GetTipText(), "Alpha");
     const int w = tip->Width();
     const int h = tip->Height();
-    EXPECT_EQ(canvas.GetToolTipHost()->GetBounds(), (Rect {120, 120 + w - 1, 240, 240 + h - 1}));
+    EXPECT_EQ(canvas.GetToolTipHost()->GetWindowRect(), (Rect {120, 120 + w - 1, 240, 240 + h - 1}));
 
     // Near the screen's corner the tip is pushed back inside (work area 1920 x 1040).
     Platform().SetClientScreenOrigin(native, {1800, 1000});
@@ -331,7 +335,7 @@ TEST_F(ToolTips, TheTipSitsBelowTheCursorInsideTheWorkArea)
     Platform().SetTickCount(10750);
     canvas.Tick();
     ASSERT_EQ(canvas.GetToolTipShownFor(), a);
-    EXPECT_EQ(canvas.GetToolTipHost()->GetBounds(), (Rect {1920 - w, 1919, 1040 - h, 1039}));
+    EXPECT_EQ(canvas.GetToolTipHost()->GetWindowRect(), (Rect {1920 - w, 1919, 1040 - h, 1039}));
 }
 
 TEST_F(ToolTips, OwnersBarriersDialogsAndRequestHandlersDecide)
@@ -370,7 +374,7 @@ TEST_F(ToolTips, OwnersBarriersDialogsAndRequestHandlersDecide)
     delete a;
     a = nullptr;
     EXPECT_EQ(canvas.GetToolTipShownFor(), nullptr);
-    EXPECT_FALSE(canvas.GetToolTipHost()->IsShown());
+    EXPECT_FALSE(canvas.GetToolTipHost()->IsVisible());
 }
 
 TEST_F(ToolTips, TheFocusIndicatorAndDesignModeAreNotSearched)

@@ -8,6 +8,8 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/RedrawFlash.h"
 #include "ui/core/Window.h"
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "ui/core/RegisteredMessages.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -178,14 +180,23 @@ TEST_F(FrameFixture, RedrawFlashStartsOnTheCycleAfterItsSettingsChange)
 
 TEST_F(FrameFixture, TheHostWindowHearsOfUpdatesAndDropFormats)
 {
-    auto host = Platform().CreateHostWindow(&canvas, "Host", 0, nullptr);
+    HeadlessWindows windows;
+    auto host = Platform().CreateHostWindow(&canvas, "Host", nullptr, nullptr);
+    host->OpenAt(0, 0, "Host", {0, 9, 0, 9}, false, false, {}, false);
     UI::Frame& hosted = *host->GetFrame();
-    hosted.SetFrameRect({0, 9, 0, 9});
-    const int before = host->UpdateRequests();
+    const auto pendingUpdates = [&] {
+        int count = 0;
+        Platform::Window::Message message;
+        while (windows->Peek(message, true))
+            count += message.message == UI::Messages::CanvasUpdate() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(pendingUpdates(), 1); // attaching the window asks for the first paint
+    windows->Dispatch({host->GetNativeWindow(), UI::Messages::CanvasUpdate(), 0, 0});
     hosted.Invalidate({0, 0, 0, 0}, false);
-    EXPECT_EQ(host->UpdateRequests(), before);
+    EXPECT_EQ(pendingUpdates(), 0);
     hosted.Invalidate({0, 0, 0, 0}, true);
-    EXPECT_EQ(host->UpdateRequests(), before + 1);
+    EXPECT_EQ(pendingUpdates(), 1);
     {
         Probe a(&hosted, nullptr, "A", log, {0, 0, 0, 0});
         a.SetAcceptedDragTypes({"Sample"});

@@ -1,5 +1,6 @@
 #include "ui/platform/MessageBox.h"
 
+#include "Canvas/UI/support/HeadlessWindows.h"
 #include "ui/core/MessageBoxScope.h"
 #include "ui/platform/PlatformSupportFactory.h"
 #include "ui/platform/TestAutomation.h"
@@ -64,6 +65,21 @@ TEST_F(BoxFixture, TheBoxDisablesAllButTheOwnerAndRestoresWhatItDisabled)
     EXPECT_EQ(requests[0].iconKind, 3);
     EXPECT_EQ(requests[0].caption, u"Delete");
     EXPECT_EQ(requests[0].text, u"Delete the preset?");
+}
+
+TEST_F(BoxFixture, HostWindowsOfTheWindowSystemAreDisabledToo)
+{
+    HeadlessWindows windows;
+    const Platform::Window::Handle host = windows->CreateWindow({}, nullptr);
+    bool enabledMeanwhile = true;
+    Platform().SetMessageBoxPresenter([&](const MessageBoxRequest&) {
+        enabledMeanwhile = windows->IsWindowEnabled(host);
+        return true;
+    });
+    EXPECT_TRUE(UI::Native::AskOkCancel(owner, "Save", "Save changes?", false, false, 2));
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_TRUE(windows->IsWindowEnabled(host));
+    Platform().SetMessageBoxPresenter(nullptr);
 }
 
 TEST_F(BoxFixture, AWindowDestroyedMeanwhileIsSkipped)

@@ -1,0 +1,37 @@
+#include "ui/platform/Application.h"
+
+#include "platform/window/WindowSystem.h"
+
+namespace {
+
+Application*& CurrentApplication()
+{
+    static Application* current = nullptr;
+    return current;
+}
+
+} // namespace
+
+Application::Application(std::shared_ptr<Util::ConfigFile> settings) : settings_(std::move(settings))
+{
+    CurrentApplication() = this;
+}
+
+Application::~Application()
+{
+    if (CurrentApplication() == this)
+        CurrentApplication() = nullptr;
+}
+
+Application* Application::GetCurrent() { return CurrentApplication(); }
+
+int Application::Run()
+{
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    Platform::Window::Message message;
+    while (system.Get(message))
+        system.Dispatch(message);
+    return static_cast<int>(message.wParam);
+}
+
+void Application::Quit() { Platform::Window::WindowSystem::Current().PostQuit(0); }

@@ -1,0 +1,666 @@
+#include "ui/platform/HostWindowNative.h"
+
+#include "kvbase/util/CriticalSection.h"
+#include "platform/window/WindowSystem.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/PresentDrawContext.h"
+#include "ui/core/RegisteredMessages.h"
+#include "ui/core/UICodeToken.h"
+#include "ui/core/Window.h"
+#include "ui/platform/KeyboardMessageHandler.h"
+#include "ui/platform/PlatformSupportFactoryNative.h"
+#include "ui/platform/SimpleTimer.h"
+#include "ui/platform/TestAutomation.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace UI::Native {
+
+using namespace Platform::Window;
+
+namespace {
+
+// Set when the toolkit took a Tab key press, so the Tab character that follows reaches nobody.
+// Shared by all host windows.
+bool swallowTab = false;
+
+constexpr int kKeypadEnter = 0x1000;
+constexpr uint32_t kUpdateRepostMs = 3000;
+
+// What is left to do for a message nobody handled: a close destroys the window.
+int64_t DefaultWindowProc(Handle window, uint32_t message)
+{
+    if (message == WM_CLOSE)
+        WindowSystem::Current().DestroyWindow(window);
+    return 0;
+}
+
+Style ToWindowStyle(const HostWindowStyle& style, bool child)
+{
+    Style result;
+    result.popup = style.popup;
+    result.tool = style.popup || style.toolWindow;
+    result.resizable = !style.popup && style.resizable;
+    result.minBox = !style.popup && style.minimizeBox;
+    result.maxBox = !style.popup && style.resizable && style.maximizeBox;
+    result.topmost = style.topmost;
+    result.child = child;
+    return result;
+}
+
+Rect FromWindowRect(const Platform::Window::Rect& rect) { return {rect.left, rect.right, rect.top, rect.bottom}; }
+
+std::u16string ToUtf16(const String& text)
+{
+    const auto wide = text.ToWide();
+    return wide ? std::u16string(wide.get()) : std::u16string();
+}
+
+} // namespace
+
+struct HostWindowNative::Dispatch {
+    // Null once the host window is gone; compared, never called through, after a handler ran.
+    HostWindowNative* host = nullptr;
+    int depth = 0;
+    // What a host window deleted inside its own procedure leaves for the outermost message.
+    std::unique_ptr<Frame> frame;
+    std::unique_ptr<PresentDrawContext> drawContext;
+
+    void ReleaseLeftovers()
+    {
+        if (frame) {
+            delete frame->GetRootWindow();
+            frame.reset();
+        }
+        drawContext.reset();
+    }
+};
+
+namespace {
+
+// Every message of a host window: the token's lock and a UI-code scope around it.
+int64_t HostWindowProc(const std::shared_ptr<HostWindowNative::Dispatch>& dispatch, Handle window, uint32_t message,
+                       uint64_t wParam, int64_t lParam)
+{
+    HostWindowNative* host = dispatch->host;
+    if (host == nullptr)
+        return DefaultWindowProc(window, message);
+    const std::shared_ptr<CanvasUICodeToken> token = host->GetCodeToken();
+    int64_t result = 0;
+    {
+        const Atomic::ScopedLock lock(token ? token->GetLock() : nullptr);
+        const UICodeScope scope(token);
+        ++dispatch->depth;
+        Frame* frame = host->GetFrame();
+        if (frame == nullptr || frame->IsDestroying())
+            result = DefaultWindowProc(window, message);
+        else
+            result = host->WindowProc(message, wParam, lParam);
+        if (--dispatch->depth == 0)
+            dispatch->ReleaseLeftovers();
+    }
+    return result;
+}
+
+} // namespace
+
+HostWindowNative::HostWindowNative(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
+                                   std::shared_ptr<Util::ConfigFile> settings)
+    : HostWindow(canvas, name, std::move(frame), std::move(settings)), dispatch_(std::make_shared<Dispatch>())
+{
+    dispatch_->host = this;
+}
+
+HostWindowNative::~HostWindowNative()
+{
+    DestroyNativeWindow(true);
+    dispatch_->host = nullptr;
+    if (dispatch_->depth > 0) {
+        // Deleted from inside its own procedure: the frame may be dispatching right now.
+        if (frame_)
+            frame_->SetHostWindow(nullptr);
+        dispatch_->frame = std::move(frame_);
+        dispatch_->drawContext = std::move(drawContext_);
+    }
+}
+
+void HostWindowNative::Close()
+{
+    if (native_ != 0)
+        DestroyNativeWindow(true);
+}
+
+void HostWindowNative::RequestClose()
+{
+    if (native_ == 0 || closePosted_)
+        return;
+    closePosted_ = true;
+    WindowSystem::Current().Post(native_, WM_CLOSE, 0, 0);
+}
+
+void HostWindowNative::RequestUpdate()
+{
+    if (native_ == 0)
+        return;
+    WindowSystem& system = WindowSystem::Current();
+    const uint32_t now = system.TickCount();
+    if (updatePending_ && updatePostedAt_ + kUpdateRepostMs > now)
+        return;
+    updatePostedAt_ = now;
+    updatePending_ = true;
+    system.Post(native_, Messages::CanvasUpdate(), 0, 0);
+}
+
+String HostWindowNative::GetTitle() const
+{
+    if (native_ == 0)
+        return String();
+    std::u16string title = WindowSystem::Current().GetTitle(native_);
+    if (title.size() > 1022)
+        title.resize(1022);
+    return String::FromWide(title.c_str());
+}
+
+void HostWindowNative::SetTitle(const String& title, bool modified)
+{
+    title_ = title;
+    if (native_ != 0)
+        WindowSystem::Current().SetTitle(native_, ToUtf16(modified ? title + "*" : title));
+}
+
+void HostWindowNative::SetResizable(bool resizable, bool force)
+{
+    if (resizable == style_.resizable && !force)
+        return;
+    style_.resizable = resizable;
+    // The window layer fixes a window's decorations when it is made; the limits follow.
+    if (native_ != 0 && !style_.popup) {
+        SizeLimitsChanged();
+        UpdateClientRect();
+    }
+}
+
+void HostWindowNative::SetTopmost(bool topmost, bool force)
+{
+    if (topmost == style_.topmost && !force)
+        return;
+    style_.topmost = topmost;
+}
+
+std::optional<double> HostWindowNative::GetRefreshRate() const
+{
+    return drawContext_ ? drawContext_->GetRefreshRate() : std::nullopt;
+}
+
+void HostWindowNative::SetWindowRect(int x, int y, int width, int height)
+{
+    const std::shared_ptr<Dispatch> keep = dispatch_;
+    if (native_ == 0 || width <= 0 || height <= 0)
+        return;
+    if (windowRect_.left == x && windowRect_.right + 1 == x + width && windowRect_.top == y &&
+        windowRect_.bottom + 1 == y + height)
+        return;
+    windowRect_ = {x, x + width - 1, y, y + height - 1};
+    Platform::Window::Rect rect {x, x + width - 1, y, y + height - 1};
+    WindowSystem& system = WindowSystem::Current();
+    if (const Handle parent = system.GetParent(native_); parent != 0) {
+        // Child rectangles are in the parent's client coordinates.
+        const Platform::Window::Rect origin = system.GetClientRect(parent);
+        rect = {rect.left + origin.left, rect.right + origin.left, rect.top + origin.top, rect.bottom + origin.top};
+    }
+    system.SetClientRect(native_, rect);
+    if (keep->host == this)
+        UpdateClientRect();
+}
+
+Rect HostWindowNative::GetOuterRect() const
+{
+    if (native_ == 0)
+        return {0, -1, 0, -1};
+    WindowSystem& system = WindowSystem::Current();
+    Handle top = native_;
+    while (system.GetParent(top) != 0)
+        top = system.GetParent(top);
+    return FromWindowRect(system.GetClientRect(top));
+}
+
+Rect HostWindowNative::GetNormalRect() const { return native_ == 0 ? Rect {0, -1, 0, -1} : windowRect_; }
+
+Point HostWindowNative::GetClientScreenOrigin() const
+{
+    if (native_ == 0)
+        return {};
+    const Platform::Window::Rect client = WindowSystem::Current().GetClientRect(native_);
+    return {client.left, client.top};
+}
+
+Point HostWindowNative::GetTopLevelClientOrigin() const
+{
+    if (native_ == 0)
+        return {};
+    WindowSystem& system = WindowSystem::Current();
+    Handle window = native_;
+    while (system.GetParent(window) != 0 && system.GetParent(window) != window)
+        window = system.GetParent(window);
+    const Platform::Window::Rect client = system.GetClientRect(window);
+    return {client.left, client.top};
+}
+
+void HostWindowNative::SetMaximized(bool maximized)
+{
+    if (native_ == 0 || maximized == maximized_)
+        return;
+    // The window layer leaves maximizing to the window manager: the state is kept here.
+    maximized_ = maximized;
+}
+
+void HostWindowNative::Minimize() {}
+
+void HostWindowNative::Restore()
+{
+    if (native_ != 0)
+        WindowSystem::Current().ShowWindow(native_, true, true);
+}
+
+void HostWindowNative::Show(bool activate)
+{
+    if (native_ == 0 || visible_)
+        return;
+    visible_ = true;
+    WindowSystem::Current().ShowWindow(native_, true, activate);
+    TestAutomation::Log("Show", String("\"%1\" %2").Arg(title_).Arg(name_), 0);
+}
+
+void HostWindowNative::Hide()
+{
+    if (!visible_)
+        return;
+    visible_ = false;
+    if (native_ != 0)
+        WindowSystem::Current().ShowWindow(native_, false, false);
+    TestAutomation::Log("Hide", String("\"%1\" %2").Arg(title_).Arg(name_), 0);
+}
+
+void HostWindowNative::BringToFront(bool show, bool activate)
+{
+    if (native_ != 0 && show)
+        Show(activate);
+}
+
+void HostWindowNative::SendToBack(bool show, bool activate)
+{
+    if (native_ != 0 && show)
+        Show(activate);
+}
+
+bool HostWindowNative::IsActive() const
+{
+    if (native_ == 0)
+        return false;
+    WindowSystem& system = WindowSystem::Current();
+    const Handle active = system.GetActiveWindow();
+    if (active == 0)
+        return false;
+    for (Handle window = native_; window != 0; window = system.GetParent(window))
+        if (window == active)
+            return true;
+    return false;
+}
+
+void HostWindowNative::CreateNativeWindow(NativeWindow owner, NativeWindow parent, const String& title)
+{
+    if (!frame_)
+        return;
+    title_ = title;
+    WindowSystem& system = WindowSystem::Current();
+    WindowDescription description;
+    description.style = ToWindowStyle(style_, parent != 0);
+    description.owner = parent != 0 ? 0 : owner;
+    description.parent = parent;
+    description.rect = {windowRect_.left, windowRect_.right, windowRect_.top, windowRect_.bottom};
+    if (parent != 0) {
+        const Platform::Window::Rect origin = system.GetClientRect(parent);
+        description.rect = {windowRect_.left + origin.left, windowRect_.right + origin.left,
+                            windowRect_.top + origin.top, windowRect_.bottom + origin.top};
+    }
+    description.title = ToUtf16(title);
+    std::shared_ptr<Dispatch> dispatch = dispatch_;
+    native_ = system.CreateWindow(description, [dispatch](Handle window, uint32_t message, uint64_t wParam,
+                                                          int64_t lParam) {
+        return HostWindowProc(dispatch, window, message, wParam, lParam);
+    });
+    created_ = native_ != 0;
+    if (created_ && parent != 0)
+        system.ShowWindow(native_, true, false);
+    if (created_)
+        SizeLimitsChanged();
+    drawContext_ = std::make_unique<PresentDrawContext>(name_);
+    // A present the window layer refused would lose those rectangles: draw them again.
+    drawContext_->SetPresentFailedHandler([this](const std::vector<Rect>& rects) {
+        if (frame_ && native_ != 0)
+            for (const Rect& rect : rects)
+                frame_->Invalidate(rect, true);
+    });
+}
+
+void HostWindowNative::DestroyNativeWindow(bool destroy)
+{
+    if (native_ == 0)
+        return;
+    SaveGeometryAndDetach();
+    if (created_ && destroy) {
+        const Handle window = native_;
+        native_ = 0;
+        created_ = false;
+        // The procedure must not reach this object while the window goes.
+        const std::shared_ptr<Dispatch> dispatch = dispatch_;
+        HostWindowNative* const self = dispatch->host;
+        dispatch->host = nullptr;
+        WindowSystem::Current().DestroyWindow(window);
+        dispatch->host = self;
+        TestAutomation::Log("Destroy", String("\"%1\" %2").Arg(title_).Arg(name_), 0);
+    }
+}
+
+void HostWindowNative::UpdateWindowRect()
+{
+    if (native_ == 0)
+        return;
+    WindowSystem& system = WindowSystem::Current();
+    Platform::Window::Rect rect = system.GetClientRect(native_);
+    if (const Handle parent = system.GetParent(native_); parent != 0) {
+        const Platform::Window::Rect origin = system.GetClientRect(parent);
+        rect = {rect.left - origin.left, rect.right - origin.left, rect.top - origin.top, rect.bottom - origin.top};
+    }
+    const Rect now = FromWindowRect(rect);
+    if (now != windowRect_) {
+        windowRect_ = now;
+        UpdateClientRect();
+    }
+}
+
+void HostWindowNative::UpdateClientRect()
+{
+    if (native_ == 0)
+        return;
+    const Platform::Window::Rect client = WindowSystem::Current().GetClientRect(native_);
+    clientRect_ = {0, client.Width() - 1, 0, client.Height() - 1};
+    if (frame_ && (frame_->GetWidth() != client.Width() || frame_->GetHeight() != client.Height()))
+        frame_->SetFrameRect({0, client.Width() - 1, 0, client.Height() - 1});
+}
+
+void HostWindowNative::SizeLimitsChanged()
+{
+    if (native_ == 0)
+        return;
+    const bool fixed = !style_.popup && !style_.resizable;
+    const int width = clientRect_.Width() > 0 ? clientRect_.Width() : windowRect_.Width();
+    const int height = clientRect_.Height() > 0 ? clientRect_.Height() : windowRect_.Height();
+    WindowSystem::Current().SetSizeLimits(native_, fixed ? width : minClientWidth.value_or(0),
+                                          fixed ? height : minClientHeight.value_or(0),
+                                          fixed ? width : maxClientWidth.value_or(0),
+                                          fixed ? height : maxClientHeight.value_or(0));
+}
+
+int64_t HostWindowNative::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    const std::shared_ptr<Dispatch> keep = dispatch_;
+    switch (message) {
+    case WM_DESTROY:
+        DestroyNativeWindow(false);
+        native_ = 0;
+        created_ = false;
+        return DefaultPath(message, wParam, lParam);
+    case WM_MOVE:
+    case WM_SIZE:
+        UpdateWindowRect();
+        return (keep->host == this) ? DefaultPath(message, wParam, lParam) : 0;
+    case WM_ACTIVATE: {
+        const uint64_t state = wParam & 0xFFFF;
+        if (state != WA_INACTIVE && !activating_) {
+            activating_ = true;
+            activated();
+            if (keep->host != this)
+                return 0;
+            activating_ = false;
+        } else if (state == WA_INACTIVE && !deactivating_) {
+            deactivating_ = true;
+            deactivated();
+            if (keep->host != this)
+                return 0;
+            deactivating_ = false;
+        }
+        if (frame_)
+            frame_->Invalidate(frame_->GetFrameRect(), true);
+        return 0;
+    }
+    case WM_SETFOCUS:
+        frame_->OnNativeFocusGained();
+        return 0;
+    case WM_KILLFOCUS:
+        frame_->OnNativeFocusLost();
+        return 0;
+    case WM_PAINT:
+        // The window layer exposes the whole client area.
+        if (drawContext_ && !clientRect_.IsEmpty())
+            drawContext_->PresentRect(clientRect_, native_, 0);
+        return 0;
+    case WM_CLOSE:
+        closeVetoed_ = false;
+        closeRequested();
+        if (keep->host != this || closeVetoed_)
+            return 0;
+        closePosted_ = true;
+        closing(this);
+        if (keep->host != this)
+            return 0;
+        return DefaultPath(message, wParam, lParam);
+    case WM_TIMER:
+        // The tick ends with the canvas's timers: once is enough.
+        if (timer_)
+            OnTimerTick();
+        return 1;
+    case WM_GETMINMAXINFO:
+        return lParam == 0 ? DefaultPath(message, wParam, lParam) : OnMinMaxInfo(lParam);
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        return OnKey(message, wParam, lParam);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+        return OnMouse(message, wParam, lParam);
+    case WM_MOUSELEAVE:
+        if (mouseTracking_) {
+            mouseTracking_ = false;
+            frame_->OnMouseLeftNative();
+        }
+        return 0;
+    default:
+        return DefaultPath(message, wParam, lParam);
+    }
+}
+
+int64_t HostWindowNative::DefaultPath(uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    if (message == Messages::CanvasUpdate()) {
+        updatePostedAt_ = 0;
+        updatePending_ = false;
+        if (frame_)
+            frame_->Paint();
+        return 0;
+    }
+    if (message == Messages::CanvasSyncAccessibilityTree()) {
+        if (frame_)
+            frame_->SyncAccessibilityTree();
+        return 0;
+    }
+    if ((messageFunction_ || messageHandler_ != nullptr) &&
+        std::find(handledMessages_.begin(), handledMessages_.end(), message) != handledMessages_.end()) {
+        // The handler may delete this object: keep nothing of it past the call.
+        if (messageFunction_) {
+            const auto function = messageFunction_;
+            return function(wParam, lParam);
+        }
+        return messageHandler_(messageContext_, wParam, lParam);
+    }
+    return native_ != 0 ? DefaultWindowProc(native_, message) : 0;
+}
+
+int64_t HostWindowNative::OnMinMaxInfo(int64_t lParam)
+{
+    if (!HasSizeLimits())
+        return 0;
+    auto* info = reinterpret_cast<MinMaxInfo*>(lParam);
+    auto& platform = PlatformSupportFactoryNative::Instance();
+    const String title = GetTitle();
+    const int minW = minClientWidth.value_or(500), minH = minClientHeight.value_or(500);
+    const int maxW = maxClientWidth.value_or(500), maxH = maxClientHeight.value_or(500);
+    const Rect least = platform.ClientRectToWindowRect({100, 100 + minW - 1, 100, 100 + minH - 1}, false, style_, title);
+    const Rect most = platform.ClientRectToWindowRect({100, 100 + maxW - 1, 100, 100 + maxH - 1}, false, style_, title);
+    if (minClientWidth)
+        info->minTrackSize.x = least.Width();
+    if (minClientHeight)
+        info->minTrackSize.y = least.Height();
+    if (maxClientWidth)
+        info->maxTrackSize.x = most.Width();
+    if (maxClientHeight)
+        info->maxTrackSize.y = most.Height();
+    return 0;
+}
+
+int64_t HostWindowNative::ForwardKey(NativeWindow target, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    const std::shared_ptr<Dispatch> keep = dispatch_;
+    forwardingKey_ = true;
+    WindowSystem& system = WindowSystem::Current();
+    const int64_t result = postForwardedKeys_ ? (system.Post(target, message, wParam, lParam) ? 1 : 0)
+                                              : system.Send(target, message, wParam, lParam);
+    if (keep->host == this)
+        forwardingKey_ = false;
+    return result;
+}
+
+int64_t HostWindowNative::OnKey(uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    const std::shared_ptr<Dispatch> keep = dispatch_;
+    if (forwardingKey_)
+        return DefaultWindowProc(native_, message);
+    WindowSystem& system = WindowSystem::Current();
+    const int type = message == WM_CHAR ? 2 : (message == WM_KEYUP || message == WM_SYSKEYUP) ? 1 : 0;
+    unsigned modifiers = 0;
+    if ((system.GetKeyState(VK_CONTROL) & 0x8000) != 0)
+        modifiers |= 8;
+    if ((system.GetKeyState(VK_SHIFT) & 0x8000) != 0)
+        modifiers |= 16;
+    const bool repeat = (lParam & kKeyPreviousStateBit) != 0;
+    const int raw = static_cast<int>(wParam);
+    const int key = raw == static_cast<int>(VK_RETURN) && (lParam & kKeyExtendedBit) != 0 ? kKeypadEnter : raw;
+    const bool tabPress = key == static_cast<int>(VK_TAB) && type == 0;
+    if (swallowTab && key == static_cast<int>(VK_TAB) && type == 2) {
+        swallowTab = false;
+        return 0;
+    }
+    const auto handled = [tabPress] {
+        if (tabPress)
+            swallowTab = true;
+        return int64_t {0};
+    };
+    bool passToHost = false;
+    // Hooks and the frame may delete this object; what the rest needs is copied first.
+    KeyboardMessageHandler* const second = secondKeyHook_;
+    if (firstKeyHook_ != nullptr) {
+        if (firstKeyHook_->HandleKey(0, type, key, raw, modifiers, repeat, passToHost))
+            return handled();
+        if (keep->host != this)
+            return 0;
+    }
+    if (!passToHost) {
+        if (frame_->DispatchKeyEvent(type, key, raw, modifiers, repeat))
+            return handled();
+        if (keep->host != this)
+            return 0;
+        if (second != nullptr) {
+            if (second->HandleKey(1, type, key, raw, modifiers, repeat, passToHost))
+                return handled();
+            if (keep->host != this)
+                return 0;
+        }
+        if (!passToHost && keyForwardWindow_ != 0)
+            return ForwardKey(keyForwardWindow_, message, wParam, lParam);
+    }
+    Handle target = native_;
+    for (int level = 0; level < keyForwardLevels_ && target != 0; ++level)
+        target = system.GetParent(target);
+    if (target != 0 && target != native_)
+        return ForwardKey(target, message, wParam, lParam);
+    return DefaultWindowProc(native_, message);
+}
+
+int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    const std::shared_ptr<Dispatch> keep = dispatch_;
+    WindowSystem& system = WindowSystem::Current();
+    Point point {PointX(lParam), PointY(lParam)};
+    if (message == WM_MOUSEWHEEL) {
+        const Platform::Window::Rect client = system.GetClientRect(native_);
+        point = {point.x - client.left, point.y - client.top};
+    }
+    const int wheel = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
+    int type = 6;
+    switch (message) {
+    case WM_LBUTTONDOWN: type = 0; break;
+    case WM_LBUTTONUP: type = 1; break;
+    case WM_LBUTTONDBLCLK: type = 2; break;
+    case WM_RBUTTONDOWN: type = 3; break;
+    case WM_RBUTTONUP: type = 4; break;
+    case WM_RBUTTONDBLCLK: type = 5; break;
+    case WM_MOUSEWHEEL: type = 7; break;
+    default: break;
+    }
+    unsigned modifiers = 0;
+    if ((wParam & MK_LBUTTON) != 0)
+        modifiers |= 1;
+    if ((wParam & MK_MBUTTON) != 0)
+        modifiers |= 2;
+    if ((wParam & MK_RBUTTON) != 0)
+        modifiers |= 4;
+    if ((wParam & MK_CONTROL) != 0)
+        modifiers |= 8;
+    if ((wParam & MK_SHIFT) != 0)
+        modifiers |= 16;
+    if (message == WM_MOUSEMOVE && !mouseTracking_) {
+        mouseTracking_ = true;
+        frame_->OnMouseEnteredNative();
+        if (keep->host != this)
+            return 0;
+        system.TrackMouseLeave(native_);
+    }
+    if ((type == 0 || type == 2) && forwardToRootWindow_ && (modifiers & 8) != 0 &&
+        PlatformSupportFactoryNative::Instance().IsAltKeyDown()) {
+        Handle root = native_;
+        while (system.GetParent(root) != 0)
+            root = system.GetParent(root);
+        if (root != native_) {
+            const Platform::Window::Rect mine = system.GetClientRect(native_);
+            const Platform::Window::Rect theirs = system.GetClientRect(root);
+            const int64_t moved =
+                MakePointLParam(point.x + mine.left - theirs.left, point.y + mine.top - theirs.top);
+            return system.Send(root, message, wParam, moved);
+        }
+    }
+    if (frame_->DispatchMouseEvent(type, point, modifiers, wheel))
+        return 0;
+    return (keep->host == this) ? DefaultPath(message, wParam, lParam) : 0;
+}
+
+} // namespace UI::Native

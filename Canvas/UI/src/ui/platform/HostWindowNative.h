@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/platform/HostWindow.h"
+
+#include <memory>
+
+namespace UI::Native {
+
+// The host window over the process's window system: its procedure turns every message into a
+// call on the frame, inside the code token's lock and a UI-code scope. A handler may delete the
+// host window while its procedure runs: the frame and drawing context then go when the
+// outermost message is done. UI thread only.
+class HostWindowNative final : public HostWindow {
+public:
+    HostWindowNative(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
+                     std::shared_ptr<Util::ConfigFile> settings);
+    ~HostWindowNative() override;
+
+    void Close() override;
+    void RequestClose() override;
+    void RequestUpdate() override;
+    String GetTitle() const override;
+    void SetTitle(const String& title, bool modified) override;
+    void SetResizable(bool resizable, bool force) override;
+    void SetTopmost(bool topmost, bool force) override;
+    std::optional<double> GetRefreshRate() const override;
+    void SetWindowRect(int x, int y, int width, int height) override;
+    Rect GetOuterRect() const override;
+    Rect GetNormalRect() const override;
+    Point GetClientScreenOrigin() const override;
+    Point GetTopLevelClientOrigin() const override;
+    void SetMaximized(bool maximized) override;
+    void Minimize() override;
+    void Restore() override;
+    void Show(bool activate) override;
+    void Hide() override;
+    void BringToFront(bool show, bool activate) override;
+    void SendToBack(bool show, bool activate) override;
+    bool IsActive() const override;
+
+    // The message-by-message handling; the procedure calls it with the lock held.
+    int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+
+    // What the procedure keeps of its host window across a message.
+    struct Dispatch;
+
+protected:
+    void CreateNativeWindow(NativeWindow owner, NativeWindow parent, const String& title) override;
+    void DestroyNativeWindow(bool destroy) override;
+    void UpdateWindowRect() override;
+    void UpdateClientRect() override;
+    void SizeLimitsChanged() override;
+
+private:
+    int64_t DefaultPath(uint32_t message, uint64_t wParam, int64_t lParam);
+    int64_t OnKey(uint32_t message, uint64_t wParam, int64_t lParam);
+    int64_t OnMouse(uint32_t message, uint64_t wParam, int64_t lParam);
+    int64_t OnMinMaxInfo(int64_t lParam);
+    int64_t ForwardKey(NativeWindow target, uint32_t message, uint64_t wParam, int64_t lParam);
+
+    std::shared_ptr<Dispatch> dispatch_;
+    bool mouseTracking_ = false;
+};
+
+} // namespace UI::Native

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace UI::Native {
+
+// How a host window looks; the open operations copy it whole.
+struct HostWindowStyle {
+    bool popup = false;      // borderless pop-up; implies a tool window
+    bool toolWindow = false; // kept out of the task list
+    bool resizable = true;
+    bool minimizeBox = true;
+    bool maximizeBox = true; // only shown when resizable
+    bool topmost = false;
+};
+
+} // namespace UI::Native

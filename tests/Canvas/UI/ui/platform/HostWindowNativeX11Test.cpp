@@ -1,0 +1,266 @@
+#include "ui/platform/HostWindowNative.h"
+
+#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11WindowSystem.h"
+#include "ui/core/Canvas.h"
+#include "ui/controls/DIBits.h"
+#include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/core/Window.h"
+#include "ui/platform/DIBSection.h"
+#include "ui/platform/PngWriter.h"
+#include "ui/platform/KeyboardMessageHandler.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+struct RecordingFrame : UI::Frame {
+    using Frame::Frame;
+    bool PreviewMouseEvent(int type, const UI::Point& point, unsigned modifiers, int) override
+    {
+        events.push_back({type, point.x, point.y, modifiers});
+        return true;
+    }
+    struct Event {
+        int type, x, y;
+        unsigned modifiers;
+        bool operator==(const Event&) const = default;
+    };
+    std::vector<Event> events;
+};
+
+struct KeyLog : UI::KeyboardMessageHandler {
+    bool HandleKey(int phase, int type, int key, int, unsigned, bool, bool&) override
+    {
+        if (phase == 0 && type == 0)
+            keys.push_back(key);
+        return true;
+    }
+    std::vector<int> keys;
+};
+
+// A host window on a private X server, driven by a second client as a user would.
+class X11HostWindow : public ::testing::Test {
+protected:
+    virtual bool SharedMemory() const { return true; }
+    void SetUp() override
+    {
+        if (PrivateXServer::Display().empty())
+            GTEST_SKIP() << "no X server could be started";
+        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), SharedMemory());
+        ASSERT_NE(system, nullptr);
+        Platform::Window::WindowSystem::Install(std::move(system));
+        user = XOpenDisplay(PrivateXServer::Display().c_str());
+        ASSERT_NE(user, nullptr);
+        int event, error, major, minor;
+        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+            GTEST_SKIP() << "the server has no XTest";
+        canvas.emplace("Vesk2");
+        auto made = std::make_unique<RecordingFrame>(&*canvas);
+        frame = made.get();
+        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
+                                                                            nullptr);
+        UI::Native::HostWindowStyle style;
+        style.popup = true; // placed where asked: there is no window manager
+        host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
+        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(PumpUntil([&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
+        }));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        canvas.reset();
+        Platform::Window::WindowSystem::Install(nullptr);
+        if (user != nullptr)
+            XCloseDisplay(user);
+    }
+
+    // Dispatches the host's messages until the condition holds, with a generous bound.
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        auto& system = Platform::Window::WindowSystem::Current();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            XSync(user, False);
+            system.PumpPending();
+            if (condition())
+                return true;
+            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
+            poll(&descriptor, 1, 50);
+        }
+        return false;
+    }
+
+    Display* user = nullptr;
+    std::optional<UI::Canvas> canvas;
+    RecordingFrame* frame = nullptr;
+    std::unique_ptr<UI::Native::HostWindow> host;
+    unsigned long xid = 0;
+};
+
+} // namespace
+
+TEST_F(X11HostWindow, AClickAndF5FromTheUserReachTheFrame)
+{
+    XTestFakeMotionEvent(user, -1, 110, 120, CurrentTime);
+    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    const RecordingFrame::Event down {0, 10, 20, 1};
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::find(frame->events.begin(), frame->events.end(), down) != frame->events.end();
+    }));
+
+    KeyLog keys;
+    host->SetKeyHooks(&keys, nullptr);
+    Platform::Window::WindowSystem::Current().SetFocus(host->GetNativeWindow());
+    XSync(user, False);
+    const KeyCode f5 = XKeysymToKeycode(user, XK_F5);
+    XTestFakeKeyEvent(user, f5, True, CurrentTime);
+    XTestFakeKeyEvent(user, f5, False, CurrentTime);
+    ASSERT_TRUE(PumpUntil([&] { return !keys.keys.empty(); }));
+    EXPECT_EQ(keys.keys.front(), 0x74);
+}
+
+TEST_F(X11HostWindow, AResizeReachesTheFrameAndTheCloseButtonAsksFirst)
+{
+    XResizeWindow(user, xid, 200, 100);
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetWidth() == 200 && frame->GetHeight() == 100; }));
+    EXPECT_EQ(host->GetClientRect(), (UI::Rect {0, 199, 0, 99}));
+
+    int asked = 0;
+    bool veto = true;
+    host->closeRequested.connect([&] {
+        ++asked;
+        if (veto)
+            host->VetoClose();
+    });
+    const auto sendDelete = [&] {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xid;
+        event.xclient.message_type = XInternAtom(user, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(user, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(user, xid, False, NoEventMask, &event);
+    };
+    sendDelete();
+    ASSERT_TRUE(PumpUntil([&] { return asked == 1; }));
+    EXPECT_NE(host->GetNativeWindow(), 0u);
+    veto = false;
+    sendDelete();
+    ASSERT_TRUE(PumpUntil([&] { return host->GetNativeWindow() == 0; }));
+    EXPECT_EQ(asked, 2);
+}
+
+namespace {
+
+// Coloured windows, a translucent overlay, lines and a generated image: what the toolkit draws.
+struct Scene : UI::Window {
+    using Window::Window;
+    void Draw(UI::DrawContext& context) override
+    {
+        context.DrawRect({0, 319, 0, 199}, 1, 0xFF203040, 255);
+        context.DrawRect({10, 149, 10, 89}, 1, 0xFFC03020, 255);
+        context.DrawRect({170, 309, 10, 89}, 1, 0xFF20A040, 255);
+        context.DrawRect({60, 259, 50, 149}, 1, 0xFFFFFFFF, 128); // over both
+        context.DrawRect({5, 314, 5, 194}, 0, 0xFFFFD000, 255);
+        context.DrawLine({0, 199}, {319, 0}, 0xFF00C0FF, true, 255);
+        context.DrawLine({0, 100}, {319, 100}, 0xFFFF00FF, false, 200);
+        const auto image = UI::DIBits::Create(64, 48, 0, false);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                image->At(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 |
+                                  static_cast<uint32_t>((x ^ y) * 4 & 0xFF);
+        context.DrawImage(*image, image->Bounds(), {240, 140}, 255);
+    }
+};
+
+class X11Screenshot : public X11HostWindow, public ::testing::WithParamInterface<bool> {
+protected:
+    bool SharedMemory() const override { return GetParam(); }
+};
+
+// Beside the other test output, for a reviewer to look at.
+std::string WritePng(const std::vector<uint32_t>& pixels, int width, int height, const char* name)
+{
+    const char* folder = std::getenv("VESK_TEST_TMP");
+    const std::string path = std::string(folder != nullptr ? folder : ".") + "/" + name;
+    std::vector<std::vector<float>> planes(3, std::vector<float>(pixels.size()));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            planes[c][i] = static_cast<float>(pixels[i] >> (16 - 8 * c) & 0xFF);
+    UI::PNG::Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    for (int y = 0; y < height; ++y) {
+        bitmap.red.push_back(planes[0].data() + static_cast<size_t>(y) * width);
+        bitmap.green.push_back(planes[1].data() + static_cast<size_t>(y) * width);
+        bitmap.blue.push_back(planes[2].data() + static_cast<size_t>(y) * width);
+    }
+    return UI::PNG::WriteFile(path.c_str(), bitmap, false, false, {}, nullptr, nullptr) == UI::PNG::kWritten ? path
+                                                                                                           : "";
+}
+
+} // namespace
+
+TEST_P(X11Screenshot, TheServerShowsWhatTheToolkitDrew)
+{
+    EXPECT_EQ(Platform::Window::UsesSharedMemory(Platform::Window::WindowSystem::Current()), GetParam());
+    auto* scene = new Scene(frame, nullptr, "Scene"); // the host window deletes its root
+    frame->SetRootWindow(scene);
+    frame->SetPaintEnabled(true);
+    frame->Invalidate(frame->GetFrameRect(), true);
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetDirtyRects().empty(); }));
+    auto* context = dynamic_cast<UI::MemoryDrawContext*>(frame->GetDrawContext());
+    ASSERT_NE(context, nullptr);
+    const auto& surface = context->GetSurface();
+    ASSERT_TRUE(surface && surface->Width() == 320 && surface->Height() == 200);
+    // With shared memory the surface is the segment the server reads.
+    EXPECT_EQ(Platform::Window::IsSharedSurface(Platform::Window::WindowSystem::Current(), surface->Pixels()),
+              GetParam());
+
+    XImage* grab = XGetImage(user, xid, 0, 0, 320, 200, AllPlanes, ZPixmap);
+    ASSERT_NE(grab, nullptr);
+    std::vector<uint32_t> pixels(320 * 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t shown = static_cast<uint32_t>(XGetPixel(grab, x, y)) & 0xFFFFFFu;
+            pixels[static_cast<size_t>(y) * 320 + x] = shown;
+            wrong += shown != (surface->Pixels()[static_cast<size_t>(y) * surface->Stride() + x] & 0xFFFFFFu);
+        }
+    XDestroyImage(grab);
+    EXPECT_EQ(wrong, 0);
+    const std::string path =
+        WritePng(pixels, 320, 200, GetParam() ? "x11-screenshot-shared-memory.png" : "x11-screenshot-put-image.png");
+    EXPECT_FALSE(path.empty());
+    RecordProperty("screenshot", path);
+    std::cout << "screenshot: " << path << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPresentPaths, X11Screenshot, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
