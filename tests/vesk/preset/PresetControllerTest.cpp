@@ -8,10 +8,13 @@
 #include "support/TestHive.h"
 
 #include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -176,6 +179,117 @@ TEST_F(PresetControllerTest, MakesUniqueNamesIgnoringCase)
         controller.RefreshPresetList(c.presets); // none: the empty library's list
         EXPECT_EQ(Std(controller.MakeUniqueName(String("  "))), c.expected);
         EXPECT_EQ(Std(controller.GetSelectedPresetName()), c.expected); // nothing selected
+    }
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PresetControllerTest, MakesBundlesWithTheExactMarkerFiles)
+{
+    UI::PresetController controller(&set, nullptr, &settings, &factory);
+    const fs::path bundle = Root() / "Out" / "Pad.vesk";
+    settings.DeleteValue(String("InstallPath"));
+    ASSERT_TRUE(controller.CreateBundle(String(bundle.string().c_str()), String((bundle / "Contents").string().c_str())));
+
+    const std::string plist = ReadBytes(bundle / "Contents" / "Info.plist");
+    EXPECT_EQ(plist.size(), 568u);
+    EXPECT_EQ(plist.substr(0, 40), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    EXPECT_NE(plist.find("\r\n<key>CFBundleSignature</key>\r\n<string>Kvmr</string>\r\n"), std::string::npos);
+    EXPECT_EQ(plist.substr(plist.size() - 17), "</dict>\r\n</plist>");
+    EXPECT_EQ(ReadBytes(bundle / "Contents" / "PkgInfo"), "VeskKvmr");
+    EXPECT_FALSE(fs::exists(bundle / "Desktop.ini"));
+
+    settings.SetString(String("InstallPath"), String("C:\\Program Files\\Tolvane"));
+    const fs::path second = Root() / "Out" / "Lead.vesk";
+    ASSERT_TRUE(controller.CreateBundle(String(second.string().c_str()), String((second / "Contents").string().c_str())));
+    EXPECT_EQ(ReadBytes(second / "Desktop.ini"), "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nNoSharing=0\r\n"
+                                                  "IconFile=C:\\Program Files\\Tolvane\\win32\\Tolvane Vesk.exe\r\n"
+                                                  "IconIndex=1\r\n");
+    // An icon file already there stays as it is.
+    std::ofstream(bundle / "Desktop.ini", std::ios::binary) << "mine";
+    ASSERT_TRUE(controller.CreateBundle(String(bundle.string().c_str()), String((bundle / "Contents").string().c_str())));
+    EXPECT_EQ(ReadBytes(bundle / "Desktop.ini"), "mine");
+    settings.DeleteValue(String("InstallPath"));
+
+    // A bundle whose place is taken by a file cannot be made.
+    std::ofstream(Root() / "Out" / "File.vesk") << "x";
+    EXPECT_FALSE(controller.CreateBundle(String((Root() / "Out" / "File.vesk").string().c_str()),
+                                         String((Root() / "Out" / "File.vesk" / "Contents").string().c_str())));
+}
+
+TEST_F(PresetControllerTest, CopiesWholeFilesOrNothing)
+{
+    std::string sample(5000, '\0');
+    for (size_t i = 0; i < sample.size(); ++i)
+        sample[i] = char(i * 7);
+    std::ofstream(Root() / "a.wav", std::ios::binary) << sample;
+
+    // Into a new folder, in more than one chunk.
+    const fs::path target = Root() / "Samples" / "a.wav";
+    UI::PresetController::CopyFile(dir.Str("a.wav"), String(target.string().c_str()));
+    EXPECT_EQ(ReadBytes(target), sample);
+
+    // Onto itself under another spelling: untouched.
+    UI::PresetController::CopyFile(dir.Str("a.wav"), String((Root().string() + "//./a.wav").c_str()));
+    EXPECT_EQ(ReadBytes(Root() / "a.wav"), sample);
+
+    // A failed copy leaves the old file and no partial one.
+    std::ofstream(Root() / "Samples" / "b.wav", std::ios::binary) << "old";
+    UI::PresetController::CopyFile(dir.Str("missing.wav"), String((Root() / "Samples" / "b.wav").string().c_str()));
+    EXPECT_EQ(ReadBytes(Root() / "Samples" / "b.wav"), "old");
+    UI::PresetController::CopyFile(dir.Str("missing.wav"), String((Root() / "Samples" / "c.wav").string().c_str()));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Root() / "Samples"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.wav", "b.wav"}));
+}
+
+TEST_F(PresetControllerTest, RemovesBundlesButNotWhatItDoesNotKnow)
+{
+    settings.SetString(String("InstallPath"), String("C:\\Vesk"));
+    UI::PresetController controller(&set, nullptr, &settings, &factory);
+    for (bool extra : {false, true}) {
+        SCOPED_TRACE(extra);
+        const fs::path bundle = Root() / "Lib" / (extra ? "Extra.vesk" : "Pad.vesk");
+        ASSERT_TRUE(controller.CreateBundle(String(bundle.string().c_str()),
+                                            String((bundle / "Contents").string().c_str())));
+        fs::create_directories(bundle / "Samples");
+        std::ofstream(bundle / "Samples" / "a.wav") << "a";
+        if (extra)
+            std::ofstream(bundle / "notes.txt") << "mine";
+        auto file = factory.CreatePresetFile();
+        file->Save(String((bundle / "Content.veskpatch").string().c_str()), file->GetContents(), false);
+
+        if (extra) {
+            EXPECT_THROW(UI::PresetController::RemoveBundle(String(bundle.string().c_str()), *file),
+                         Util::Exception::FileIO);
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(bundle))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, (std::vector<std::string>{"notes.txt"}));
+        } else {
+            UI::PresetController::RemoveBundle(String(bundle.string().c_str()), *file);
+            EXPECT_FALSE(fs::exists(bundle));
+        }
+    }
+    settings.DeleteValue(String("InstallPath"));
+}
+
+TEST(PresetControllerNames, RefusesNamesThatLeaveTheirFolder)
+{
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    for (const Case& c : std::vector<Case>{{"Pad", true}, {"Pad.Old", true}, {"..Pad", true}, {"", false},
+                                           {".", false}, {"..", false}, {"a/b", false}, {"..\\Pad", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UI::PresetController::IsValidPresetName(String(c.name)), c.valid);
     }
 }
 

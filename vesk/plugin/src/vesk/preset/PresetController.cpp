@@ -252,7 +252,9 @@ std::shared_ptr<Preset::PresetFileBase> PresetController::OpenPresetFile(const S
     // Without its category's folder the bundle would be looked for relative to
     // the current folder.
     const String category = GetCategoryFolder();
-    if (category.IsEmpty() || name.IsEmpty())
+    if (category.IsEmpty())
+        return nullptr;
+    if (!IsValidPresetName(name))
         return nullptr;
     const String bundle = Util::Path::ToNativeFolder(category) + name + kBundleExtension + "/";
     String content = bundle + kContentName;

@@ -86,6 +86,21 @@ public:
     String MakeUniqueName(const String& base) const;
     bool PresetExists(const String& name, uint32_t categoryIndex, bool useIndex);
 
+    // A name that stays inside its folder: no "/" or "\\", not "." or "..".
+    static bool IsValidPresetName(const String& name);
+
+    // An empty bundle: its "Contents" files, and "Desktop.ini" when
+    // "InstallPath" is set and none exists. False when a step fails.
+    bool CreateBundle(const String& bundleFolder, const String& contentsFolder);
+    // The text's bytes and nothing else; false on a file error.
+    static bool WriteTextFile(const String& path, const String& text);
+    // Through a temporary file beside the destination, so that a failed copy
+    // leaves no partial file. Reports nothing.
+    static void CopyFile(const String& source, const String& destination);
+    // The known files, the samples, the preset's own file, then the folder.
+    // Throws Util::Exception::FileIO; what was removed stays removed.
+    static void RemoveBundle(const String& bundleFolder, Preset::PresetFileBase& file);
+
 private:
     String DefaultLibrary() const;
     String DefaultSubPath() const;
