@@ -19,7 +19,7 @@
 
 namespace VeskPresetTest {
 
-struct ParamSpec {
+struct ParamDecl {
     enum Kind { kFloat, kBool, kEnum } kind;
     const char* name;
     float min = 0.0f;
@@ -28,28 +28,28 @@ struct ParamSpec {
 };
 
 // Built before the element's base registers parameters into it.
-struct SpecStorage {
+struct DeclaredStorage {
     std::deque<float> floats_;
     std::deque<bool> bools_;
     std::deque<uint32_t> enums_;
 };
 
 // Registers the listed parameters; the storage lives in the element.
-class SpecElement : private SpecStorage, public DSPTest::ParamElement {
+class DeclaredElement : private DeclaredStorage, public DSPTest::ParamElement {
 public:
-    SpecElement(DSP::ElementHost* host, const char* name, const std::vector<ParamSpec>& specs)
-        : ParamElement(host, String(name), [this, &specs](ParamElement& e) {
+    DeclaredElement(DSP::ElementHost* host, const char* name, const std::vector<ParamDecl>& decls)
+        : ParamElement(host, String(name), [this, &decls](ParamElement& e) {
               uint32_t index = 0;
-              for (const ParamSpec& s : specs) {
+              for (const ParamDecl& s : decls) {
                   const String id(s.name);
                   switch (s.kind) {
-                  case ParamSpec::kFloat:
+                  case ParamDecl::kFloat:
                       e.AddFloatParam(index++, id, {s.min, s.max}, s.defaultValue, &floats_.emplace_back());
                       break;
-                  case ParamSpec::kBool:
+                  case ParamDecl::kBool:
                       e.AddBoolParam(index++, id, s.defaultValue > 0.5f, &bools_.emplace_back());
                       break;
-                  case ParamSpec::kEnum:
+                  case ParamDecl::kEnum:
                       e.AddEnumParam(index++, id, {uint32_t(s.min), uint32_t(s.max)}, uint32_t(s.defaultValue),
                                      nullptr, &enums_.emplace_back());
                       break;
@@ -64,8 +64,8 @@ class PresetTestSet : public DSP::DSPSetImpl {
 public:
     PresetTestSet() : DSPSetImpl(&host)
     {
-        using P = ParamSpec;
-        std::vector<ParamSpec> vesk = {
+        using P = ParamDecl;
+        std::vector<ParamDecl> vesk = {
             {P::kEnum, "Filter_Mode", 0, 20, 0},
             {P::kFloat, "Filter_Cutoff", 20, 20000, 1000},
             {P::kFloat, "Filter_Cutoff_Target0_Amount", -1, 1, 0},
@@ -90,7 +90,7 @@ public:
         for (const char* id : {"Pool0_Gain", "Pool0_Gain_Target0_Amount", "Pool1_Gain"})
             vesk.push_back({P::kFloat, id, -100, 100, 1});
 
-        std::vector<ParamSpec> canopy = {
+        std::vector<ParamDecl> canopy = {
             {P::kFloat, "Delay_TimeSyncedLeft", 0, 38, 10},
             {P::kFloat, "Delay_TimeSyncedRight", 0, 38, 10},
             {P::kEnum, "FX Mode", 0, 1, 0},
@@ -117,9 +117,9 @@ public:
     std::unique_ptr<Preset::PresetDSPSetInterface> presets;
 
 private:
-    void Add(const char* name, const std::vector<ParamSpec>& specs)
+    void Add(const char* name, const std::vector<ParamDecl>& decls)
     {
-        auto element = std::make_shared<SpecElement>(&host, name, specs);
+        auto element = std::make_shared<DeclaredElement>(&host, name, decls);
         AddElement(String(name), element);
     }
 
