@@ -153,6 +153,7 @@ TEST_F(PresetControllerTest, OpensBundlesByAnyContentNameAndRefusesWhatItCannotR
     EXPECT_NE(controller.OpenPresetFile(String("Pad")), nullptr);
     EXPECT_EQ(controller.OpenPresetFile(String("Broken")), nullptr);
     EXPECT_EQ(controller.OpenPresetFile(String("Empty")), nullptr);
+    EXPECT_EQ(controller.OpenPresetFile(String("../Bass/Sub")), nullptr);
 
     // A category folder that went away opens nothing, not a bundle of the
     // current folder.
@@ -163,6 +164,24 @@ TEST_F(PresetControllerTest, OpensBundlesByAnyContentNameAndRefusesWhatItCannotR
     fs::create_directories(Root() / "Sub.vesk");
     fs::copy(Patches() / "Bass" / "Sub.vesk" / "Content.veskpatch", Root() / "Sub.vesk");
     EXPECT_EQ(controller.OpenPresetFile(String("Sub")), nullptr);
+}
+
+TEST_F(PresetControllerTest, SuggestsANewNameForAnOldLayoutPreset)
+{
+    Bundle("Bass", "Sub");
+    Bundle("Bass", "Old", "Content",
+           "<?xml version=\"1.0\"?><Vesk PresetVer=\"1\" PluginVer=\"1100\"><Vesk Enabled=\"1\"/></Vesk>");
+    UseLibrary();
+    UI::PresetController controller(&set, nullptr, &settings, &factory);
+    controller.RescanCategories();
+    controller.RefreshPresetList({});
+    ASSERT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"Old", "Sub"}));
+    controller.SelectPreset(0u);
+    EXPECT_EQ(Std(controller.GetSuggestedSaveName()), "Old-Vesk2");
+    controller.SelectPreset(1u);
+    EXPECT_EQ(Std(controller.GetSuggestedSaveName()), "Sub");
+    // Opened once, then kept.
+    EXPECT_EQ(controller.GetSelectedPresetFile(), controller.GetSelectedPresetFile());
 }
 
 TEST_F(PresetControllerTest, MakesUniqueNamesIgnoringCase)
