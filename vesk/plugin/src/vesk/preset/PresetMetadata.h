@@ -3,22 +3,23 @@
 #include "plugincore/preset/PresetMetadataBase.h"
 
 namespace DSP {
-class DSPSet;
+class DSPSetBase;
 }
 
 namespace Preset {
 
-// The product's grouping of its state in presets; the element set makes a new
-// one at every configuration. Until the product's categories are filled in it
-// holds none, so presets carry no parameters yet. UI thread.
+// The product's grouping of its state in presets: one category per element,
+// the editor's view selections left out. The element set makes a new one at
+// every configuration. UI thread.
 class PresetMetadata : public PresetMetadataBase {
 public:
-    explicit PresetMetadata(DSP::DSPSet* set) : set_(set) {}
+    // A missing element leaves its category empty.
+    explicit PresetMetadata(DSP::DSPSetBase* set);
 
-    DSP::DSPSet* GetDSPSet() const { return set_; }
+    DSP::DSPSetBase* GetDSPSet() const { return set_; }
 
 private:
-    DSP::DSPSet* set_;
+    DSP::DSPSetBase* set_;
 };
 
 } // namespace Preset

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "plugincore/preset/PresetHubBase.h"
+
+#include "kvbase/util/CheckedValue.h"
+#include "kvbase/util/String.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace DSP {
+class DSPSetBase;
+class VeskTransform;
+} // namespace DSP
+
+namespace Preset {
+class PresetFileBase;
+class PresetFileFactoryBase;
+} // namespace Preset
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace UI {
+
+// The editor's view of the preset library: a library folder whose "Patches"
+// folder holds one folder per category and, inside, one "<name>.vesk" bundle
+// per preset. Folders are found once and cached; the lists are rebuilt only on
+// request; opened preset files stay until the preset list is read again.
+// Nothing here throws: a file-system failure gives an empty folder or list, or
+// a null file. UI thread only.
+class PresetController : public Preset::PresetHubBase {
+public:
+    // Pointers not owned; they outlive the controller.
+    PresetController(DSP::DSPSetBase* dspSet, DSP::VeskTransform* transform, Util::ConfigFile* editorSettings,
+                     Preset::PresetFileFactoryBase* factory);
+    ~PresetController() override;
+
+    std::map<String, bool> GetCategoryMap() const override;
+    DSP::DSPSetBase* GetDSPSet() const { return dspSet_; }
+
+    boost::signals2::signal<void()> SelectionChanged;
+    boost::signals2::signal<void()> PresetChanged;
+    boost::signals2::signal<void()> LibraryChanged;
+    boost::signals2::signal<void()> SnapshotMarkerChanged;
+
+    // Empty when no folder was found.
+    String GetLibraryFolder();
+    String GetPatchesFolder();
+    String GetSamplesFolder();
+    String GetLibrarySubPath();
+    String GetOriginalLibraryFolder() const;
+    // Nothing for an empty path.
+    void SetLibraryFolder(const String& path);
+    // Without useIndex the selected category; the patches folder with none or
+    // past the list; empty when the category's folder does not exist.
+    String GetCategoryFolder(uint32_t index = 0, bool useIndex = false);
+
+    std::vector<String> GetCategories() const { return categories_; }
+    const std::vector<String>& GetPresets() const { return presets_; }
+    void RescanCategories();
+    // No names: read the category's folder (no category: the selected one).
+    void RefreshPresetList(const std::vector<String>& names, checked_value<uint32_t> category = {});
+    void ListCategoryPresets(std::vector<String>& out, uint32_t categoryIndex);
+    // Sub-folder names sorted without regard to ASCII case, a ".vesk" ending cut.
+    // Throws Util::Exception::FileIO.
+    static std::vector<String> ListEntries(const String& folder);
+    void SortPresets();
+    // The first "*.veskpatch" file of the bundle; empty when there is none.
+    static String FindContentFile(const String& bundleFolder);
+
+    std::shared_ptr<Preset::PresetFileBase> OpenPresetFile(const String& name);
+    std::shared_ptr<Preset::PresetFileBase> GetSelectedPresetFile();
+
+    checked_value<uint32_t> GetSelectedCategoryIndex() const { return selectedCategory_; }
+    void SelectCategory(checked_value<uint32_t> index) { selectedCategory_ = index; }
+    checked_value<uint32_t> GetSelectedPresetIndex() const { return selectedPreset_; }
+    void SelectPreset(checked_value<uint32_t> index) { selectedPreset_ = index; }
+    String GetSelectedCategory() const;
+    String GetSelectedPresetName() const;
+    String GetSuggestedSaveName();
+    String MakeUniqueName(const String& base) const;
+    bool PresetExists(const String& name, uint32_t categoryIndex, bool useIndex);
+
+    // A name that stays inside its folder: no "/" or "\\", not "." or "..".
+    static bool IsValidPresetName(const String& name);
+
+    // An empty bundle: its "Contents" files, and "Desktop.ini" when
+    // "InstallPath" is set and none exists. False when a step fails.
+    bool CreateBundle(const String& bundleFolder, const String& contentsFolder);
+    // The text's bytes and nothing else; false on a file error.
+    static bool WriteTextFile(const String& path, const String& text);
+    // Through a temporary file beside the destination, so that a failed copy
+    // leaves no partial file. Reports nothing.
+    static void CopyFile(const String& source, const String& destination);
+    // The known files, the samples, the preset's own file, then the folder.
+    // Throws Util::Exception::FileIO; what was removed stays removed.
+    static void RemoveBundle(const String& bundleFolder, Preset::PresetFileBase& file);
+
+private:
+    String DefaultLibrary() const;
+    String DefaultSubPath() const;
+    String LibraryChild(const char* name);
+
+    DSP::DSPSetBase* dspSet_;
+    Util::ConfigFile* editorSettings_;
+    std::shared_ptr<Preset::PresetFileBase> newPatch_;
+    String libraryFolder_;
+    String patchesFolder_;
+    String samplesFolder_;
+    String subPath_;
+    std::vector<String> categories_;
+    std::vector<String> presets_;
+    std::map<String, std::shared_ptr<Preset::PresetFileBase>> presetFiles_;
+    checked_value<uint32_t> selectedCategory_;
+    checked_value<uint32_t> selectedPreset_;
+};
+
+} // namespace UI
