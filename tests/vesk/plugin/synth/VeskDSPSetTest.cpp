@@ -183,7 +183,6 @@ TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
     EXPECT_EQ(c.GetVeskElement()->GetModRouting(), c.GetModRouting());
     EXPECT_EQ(c.GetCanopy()->GetModRouting(), c.GetModRouting());
     EXPECT_EQ(c.GetVeskElement()->GetParamRemapper(), c.GetParamRemapper());
-    EXPECT_EQ(c.GetParamRemapper()->GetLoadCount(), 1u);
     EXPECT_EQ(c.GetRootController()->GetDSPSet(), set.get());
     ASSERT_TRUE(set->GetPresetInterface());
     EXPECT_EQ(set->GetPresetInterface()->GetMetadata(), set->GetPresetMetadata());
@@ -216,6 +215,7 @@ TEST_F(VeskDSPSetTest, ANewRateRenewsEverything)
     const auto lfo0 = c.GetLFORateControllers()[0];
     const auto delayLeft = c.GetDelayTimeLeft();
     const auto* metadata = set->GetPresetMetadata();
+    ASSERT_TRUE(c.GetParamRemapper()->AddMapping(String("1"), String("dsp.Vesk Element.LFO0_Rate")));
     std::map<std::string, int> removing;
     set->ElementRemoving().connect([&](const String& name, const std::shared_ptr<DSP::Element>& old) {
         ++removing[name.CStr()];
@@ -233,7 +233,7 @@ TEST_F(VeskDSPSetTest, ANewRateRenewsEverything)
     EXPECT_NE(c.GetLFORateControllers()[0], lfo0);
     EXPECT_NE(c.GetDelayTimeLeft(), delayLeft);
     EXPECT_NE(set->GetPresetMetadata(), metadata);
-    EXPECT_EQ(c.GetParamRemapper()->GetLoadCount(), 2u);
+    EXPECT_TRUE(c.GetParamRemapper()->GetMappings().empty()) << "assignments are read again, here from no store";
 
     // The key path now reaches the rebuilt element's parameter.
     Root rootKvc(set.get());

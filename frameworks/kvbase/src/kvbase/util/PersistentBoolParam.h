@@ -20,6 +20,8 @@ public:
     // valueChanged when the new target's value differs from the old one's;
     // switching to the fallback fires nothing.
     void SetTarget(BoolParam* target);
+    // Null while the fallback stands in.
+    BoolParam* GetTarget() const { return target_; }
 
     void SetValue(const bool& value) override;
     bool GetValue() const override;

@@ -23,6 +23,8 @@ public:
     // rangeChanged and valueChanged when the new target's range and value
     // differ from the old one's; switching to the fallback fires nothing.
     void SetTarget(EnumParam* target);
+    // Null while the fallback stands in.
+    EnumParam* GetTarget() const { return target_; }
 
     void SetValue(const unsigned& value) override;
     unsigned GetValue() const override;

@@ -21,6 +21,8 @@ public:
     // rangeChanged and valueChanged when the new target's range and value
     // differ from the old one's; switching to the fallback fires nothing.
     void SetTarget(FloatParam* target);
+    // Null while the fallback stands in.
+    FloatParam* GetTarget() const { return target_; }
 
     void SetValue(const float& value) override;
     float GetValue() const override;

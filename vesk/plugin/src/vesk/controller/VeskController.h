@@ -2,7 +2,10 @@
 
 #include "kvbase/util/Object.h"
 
+#include <boost/signals2/signal.hpp>
+
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class Plugin;
@@ -14,6 +17,9 @@ class ConfigFile;
 namespace DSP {
 class DSPSet;
 class VeskTransform;
+namespace Vesk {
+class VeskElement;
+}
 } // namespace DSP
 
 namespace UI {
@@ -28,8 +34,17 @@ public:
     VeskController(Util::ConfigFile* settings, Plugin* plugin, DSP::DSPSet* set, DSP::VeskTransform* transform);
     ~VeskController() override;
 
-    // Creates and wires the sub-controllers.
+    // Creates and wires the sub-controllers, then applies the stored time-stretch
+    // settings in the order instances, octaves, high quality.
     void CreateControllers();
+
+    // The time-stretch settings: each is clamped (instances 4..10, octaves 1..5),
+    // stored in the user settings and handed to the synth element.
+    void SetVennicRTInstances(int32_t instances);
+    void SetVennicRTOctaves(int32_t octaves);
+    // Fires the changed signal when the element's rate changes with it.
+    void SetVennicRTHighQuality(bool highQuality);
+    boost::signals2::signal<void()>& GetChangedSignal() { return changed_; }
 
     std::shared_ptr<UndoRedoController> GetUndoRedoController() const { return undoRedo_; }
 
@@ -42,12 +57,15 @@ public:
     double GetStandaloneTempo() const { return standaloneTempo_.load(std::memory_order_relaxed); }
 
 private:
+    std::shared_ptr<DSP::Vesk::VeskElement> GetVeskElement() const;
+
     std::shared_ptr<UndoRedoController> undoRedo_;
     Util::ConfigFile* settings_;
     Plugin* plugin_;
     DSP::DSPSet* set_;
     DSP::VeskTransform* transform_;
     std::atomic<double> standaloneTempo_;
+    boost::signals2::signal<void()> changed_;
 };
 
 } // namespace UI

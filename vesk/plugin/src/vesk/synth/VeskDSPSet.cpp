@@ -65,8 +65,8 @@ VeskDSPSetContents::~VeskDSPSetContents()
 void VeskDSPSetContents::OnSetCreated(DSPSet& set)
 {
     synthData_ = std::make_shared<SynthData>();
-    paramRemapper_ = std::make_shared<ParamRemapper>(&set, String("dsp"), set.GetHost()->GetProcessingLock(), LastKey,
-                                                     rootControllerValue_, String("MIDI Param Remapper"));
+    paramRemapper_ = std::make_shared<ParamRemapper>(&set, LastKey, settings_, String("MIDI Param Remapper"),
+                                                     set.GetHost()->GetProcessingLock());
     elementRemoving_ = set.ElementRemoving().connect(
         [this](const String& name, const std::shared_ptr<Element>&) { ReleaseControllersOf(name); });
 }
@@ -137,7 +137,7 @@ void VeskDSPSetContents::BuildEditorObjects(DSPSet& set)
     vesk_->AttachModRouting(modRouting_);
     canopy_->AttachModRouting(modRouting_);
 
-    paramRemapper_->Load();
+    paramRemapper_->LoadFromSettings();
     vesk_->SetParamRemapper(paramRemapper_);
 
     rootController_->CreateControllers();

@@ -95,7 +95,7 @@ private:
     VeskTransform* transform_;
     std::unique_ptr<Preset::PresetMetadata> presetMetadata_;
     std::unique_ptr<Preset::PresetDSPSetInterface> presetInterface_;
-    int32_t rootControllerValue_;
+    [[maybe_unused]] int32_t rootControllerValue_;
     std::shared_ptr<VeskElement> vesk_;
     std::shared_ptr<EffectsCanopy> canopy_;
     std::shared_ptr<Meter::SpectrumMeter::Spectrum> spectrum_;

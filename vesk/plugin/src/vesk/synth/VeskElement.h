@@ -6,6 +6,8 @@
 
 #include "kvbase/util/CheckedValue.h"
 
+#include <boost/signals2/signal.hpp>
+
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -84,6 +86,14 @@ public:
     // Stand-in until the instance management lands: it only counts the requests.
     void ManageTarshInstances() { ++tarshArrangements_; }
     uint32_t GetTarshArrangementCount() const { return tarshArrangements_; }
+    // The time-stretch settings: instance budget, octave range, reduced rate. UI thread.
+    // Stand-ins until the instance management lands: they only keep the values.
+    void SetVennicRTInstances(uint32_t budget) { vennicRTInstances_ = budget; }
+    void SetVennicRTOctaves(int32_t octaves) { vennicRTOctaves_ = octaves; }
+    void SetVennicRTReducedRate(bool reduced) { vennicRTReducedRate_ = reduced; }
+    uint32_t GetVennicRTInstances() const { return vennicRTInstances_; }
+    int32_t GetVennicRTOctaves() const { return vennicRTOctaves_; }
+    bool IsVennicRTReducedRate() const { return vennicRTReducedRate_; }
     // Sample updates posted and not yet retired. UI thread.
     int32_t GetPendingSampleUpdates() const { return pendingSampleUpdates_; }
     void AddPendingSampleUpdates(int32_t delta) { pendingSampleUpdates_ += delta; }
@@ -93,7 +103,16 @@ public:
     const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
     const std::shared_ptr<SynthData>& GetSynthData() const { return synthData_; }
 
+    // The MIDI and macro monitors' reactions: the three elements take over what the
+    // audio side changed before the signal's listeners look. UI thread.
+    void OnControllerSeen(uint32_t controller);
+    void OnMacroChanged();
+    boost::signals2::signal<void(uint32_t)>& GetControllerSeenSignal() { return controllerSeen_; }
+    boost::signals2::signal<void()>& GetMacroChangedSignal() { return macroChanged_; }
+
 private:
+    void RefreshEditedElements();
+
     void RegisterParams();
     void RegisterPoolParams(uint32_t n);
     void RegisterLFOParams(uint32_t n);
@@ -157,6 +176,11 @@ private:
     std::vector<uint64_t> poolLoopEndFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
     int32_t pendingSampleUpdates_ = 0;
     uint32_t tarshArrangements_ = 0;
+    uint32_t vennicRTInstances_ = 4;
+    int32_t vennicRTOctaves_ = 2;
+    bool vennicRTReducedRate_ = true;
+    boost::signals2::signal<void(uint32_t)> controllerSeen_;
+    boost::signals2::signal<void()> macroChanged_;
 };
 
 } // namespace DSP::Vesk

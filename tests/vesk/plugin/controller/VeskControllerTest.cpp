@@ -1,0 +1,103 @@
+#include "vesk/controller/VeskController.h"
+
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/VeskElement.h"
+
+#include "dsp/DSPSet.h"
+#include "dsp/ReferenceElementHost.h"
+
+#include "kvbase/util/ConfigFile.h"
+
+#include "support/TestHive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A configured element set on a settings store of this test's own hive.
+class VeskControllerTest : public ::testing::Test, protected TestHive::Private {
+protected:
+    void Build()
+    {
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0);
+        set->Configure(44100.0f, 1);
+    }
+    DSP::Vesk::VeskDSPSetContents& Contents()
+    {
+        return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
+    }
+    DSP::Vesk::VeskElement& Element() { return *Contents().GetVeskElement(); }
+    UI::VeskController& Controller() { return *Contents().GetRootController(); }
+
+    void SetUp() override
+    {
+        for (const char* key : {"VennicRTInstances", "VennicRTOctaves", "VennicRTHighQuality"})
+            store.DeleteValue(String(key));
+    }
+
+    Util::ConfigFile store{String("SOFTWARE/Tolvane/VeskControllerTest")};
+    DSP::ReferenceElementHost host;
+    std::unique_ptr<DSP::DSPSet> set;
+};
+
+TEST_F(VeskControllerTest, StoredSettingsReachTheElementClamped)
+{
+    const struct {
+        checked_value<int32_t> instances, octaves;
+        checked_value<bool> highQuality;
+        uint32_t expectedInstances;
+        int32_t expectedOctaves;
+        bool expectedReduced;
+    } cases[] = {
+        {{}, {}, {}, 4, 2, true},
+        {7, 3, true, 7, 3, false},
+        {12, 0, false, 10, 1, true},
+        {-5, 9, true, 4, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expectedInstances);
+        SetUp();
+        if (c.instances)
+            store.SetInt(String("VennicRTInstances"), *c.instances);
+        if (c.octaves)
+            store.SetInt(String("VennicRTOctaves"), *c.octaves);
+        if (c.highQuality)
+            store.SetBool(String("VennicRTHighQuality"), *c.highQuality);
+        Build();
+        EXPECT_EQ(Element().GetVennicRTInstances(), c.expectedInstances);
+        EXPECT_EQ(Element().GetVennicRTOctaves(), c.expectedOctaves);
+        EXPECT_EQ(Element().IsVennicRTReducedRate(), c.expectedReduced);
+    }
+}
+
+TEST_F(VeskControllerTest, SettersStoreTheClampedValues)
+{
+    Build();
+    Controller().SetVennicRTInstances(3);
+    Controller().SetVennicRTOctaves(6);
+    EXPECT_EQ(store.GetInt(String("VennicRTInstances"), 0), 4);
+    EXPECT_EQ(store.GetInt(String("VennicRTOctaves"), 0), 5);
+    EXPECT_EQ(Element().GetVennicRTInstances(), 4u);
+    EXPECT_EQ(Element().GetVennicRTOctaves(), 5);
+    Controller().SetVennicRTInstances(10);
+    EXPECT_EQ(Element().GetVennicRTInstances(), 10u);
+}
+
+TEST_F(VeskControllerTest, HighQualitySignalsOnlyARateChange)
+{
+    Build();
+    int changes = 0;
+    Controller().GetChangedSignal().connect([&] { ++changes; });
+    Controller().SetVennicRTHighQuality(false);
+    EXPECT_EQ(changes, 0) << "already at the reduced rate";
+    Controller().SetVennicRTHighQuality(true);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(Element().IsVennicRTReducedRate());
+    EXPECT_TRUE(store.GetBool(String("VennicRTHighQuality"), false));
+    Controller().SetVennicRTHighQuality(true);
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace
