@@ -1,3 +1,5 @@
+#include "TarshVoicesFake.h"
+
 #include "vesk/synth/PoolCommands.h"
 #include "vesk/synth/Sample.h"
 #include "vesk/synth/VeskElement.h"
@@ -147,20 +149,23 @@ TEST_F(VeskElementPoolsTest, CrossfadeTablesReachTheRecordAndItsSample)
 
 TEST_F(VeskElementPoolsTest, ReadyPoolsRearrangeTheTimeStretchInstances)
 {
+    // Each instance set that reaches the voices sets their limit once.
+    TarshTest::Voices voices(*data, 44100.0f, 4);
+    element->SetTarshVoiceAccess(&voices);
     element->SetPoolSample(0, std::make_shared<Sample>());
     EXPECT_EQ(element->CountReadyPools(), 0u);
-    EXPECT_EQ(element->GetTarshArrangementCount(), 0u);
+    EXPECT_EQ(voices.log.size(), 0u);
     element->SetParamValue(1, String("Pool1_Pitch_Mode"), uint32_t(1));
     EXPECT_FALSE(element->IsPoolReady(1)); // no sample yet
     element->SetPoolSample(1, std::make_shared<Sample>());
     EXPECT_TRUE(element->IsPoolReady(1));
     EXPECT_EQ(element->CountReadyPools(), 1u);
-    EXPECT_EQ(element->GetTarshArrangementCount(), 1u);
+    EXPECT_EQ(voices.log.size(), 1u);
     element->SetPoolSample(3, std::make_shared<Sample>());
-    EXPECT_EQ(element->GetTarshArrangementCount(), 2u);
+    EXPECT_EQ(voices.log.size(), 2u);
     element->SetParamValue(1, String("Pool1_Pitch_Mode"), uint32_t(2));
     element->SetPoolSample(3, nullptr);
-    EXPECT_EQ(element->GetTarshArrangementCount(), 2u);
+    EXPECT_EQ(voices.log.size(), 2u);
 }
 
 TEST_F(VeskElementPoolsTest, ASampleUpdateOutlivingItsSynthDataStillRetires)

@@ -1,8 +1,11 @@
 #include "vesk/synth/VeskTransform.h"
 
+#include "SampleTestSupport.h"
+
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/plugin/Plugin.h"
+#include "vesk/synth/Preview.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/effects/Maximizer.h"
 #include "vesk/synth/Global.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -227,6 +231,32 @@ TEST_F(VeskTransformTest, APresetLoadThatThrowsStillReleasesTheCrossfade)
     EXPECT_EQ(t.GetCrossfader()->GetState(), DSP::CrossfadeBypass::State::kIdle);
     // Through at full level again: only the global element's -8 dB and centre pan remain.
     EXPECT_FLOAT_EQ(left.back(), float(std::pow(10.0, -8.0 / 20.0)) * 0.70710677f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VeskTransformTest, APreviewedSampleIsMixedIntoTheOutput)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    const auto& elements = t.GetDSPSet()->GetElements();
+    const auto found = elements.find(String("Preview Element"));
+    ASSERT_NE(found, elements.end());
+    auto preview = std::dynamic_pointer_cast<DSP::Vesk::Preview>(found->second);
+    ASSERT_TRUE(preview);
+    Run(t, 3200); // past the opening fade
+    Run(t, 3200);
+    const std::vector<float> without = left;
+
+    FileTestSupport::ScratchFolder folder;
+    const SampleTest::Channels x(2, std::vector<float>(44100, 0.5f));
+    preview->PlaySample(SampleTest::MakeSample(folder, x));
+    Run(t, 3200);
+    float difference = 0.0f;
+    for (size_t i = 0; i < left.size(); ++i)
+        difference = std::max(difference, std::abs(left[i] - without[i]));
+    EXPECT_GT(difference, 0.1f);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dsp/ElementDispatcher.h"
 
 #include "kvbase/util/CheckedValue.h"
+#include "kvbase/util/RealTime.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -23,6 +24,7 @@ class MIDIDispatcher;
 namespace DSP::Vesk {
 
 class ModRoutingController;
+class TarshVoiceAccess;
 
 // The synthesizer element. Its LFO parameters live in the shared synth data.
 // Built by the element set under "Vesk Element".
@@ -82,18 +84,23 @@ public:
     void SetPoolLoopEndFrame(uint32_t n, uint64_t frame);
     // A new table of length entries (none for 0) for the pool and its sample.
     void UpdatePoolXFadeTable(uint32_t n, uint64_t length);
-    // Re-arranges the time-stretch instances among the ready pools. UI thread.
-    // Stand-in until the instance management lands: it only counts the requests.
-    void ManageTarshInstances() { ++tarshArrangements_; }
-    uint32_t GetTarshArrangementCount() const { return tarshArrangements_; }
+    // Posts a new set of time-stretch instances for the ready pools. UI thread.
+    void ManageTarshInstances();
     // The time-stretch settings: instance budget, octave range, reduced rate. UI thread.
-    // Stand-ins until the instance management lands: they only keep the values.
-    void SetVennicRTInstances(uint32_t budget) { vennicRTInstances_ = budget; }
-    void SetVennicRTOctaves(int32_t octaves) { vennicRTOctaves_ = octaves; }
-    void SetVennicRTReducedRate(bool reduced) { vennicRTReducedRate_ = reduced; }
+    // A budget change first stops every voice when a pool is ready; the budget and
+    // the octaves fire the settings signal.
+    void SetVennicRTInstances(uint32_t budget);
+    void SetVennicRTOctaves(int32_t octaves);
+    void SetVennicRTReducedRate(bool reduced);
     uint32_t GetVennicRTInstances() const { return vennicRTInstances_; }
     int32_t GetVennicRTOctaves() const { return vennicRTOctaves_; }
     bool IsVennicRTReducedRate() const { return vennicRTReducedRate_; }
+    boost::signals2::signal<void()>& GetTimeStretchSettingsChangedSignal() { return timeStretchSettingsChanged_; }
+    // The voices the instances go to; null until the voice controller is attached.
+    // While the set is configured.
+    void SetTarshVoiceAccess(TarshVoiceAccess* voices) { tarshVoices_ = voices; }
+    // Stop fades for every voice, no key held. Audio thread; real-time safe.
+    void ReleaseAllAndForgetKeys() KV_REALTIME;
     // Sample updates posted and not yet retired. UI thread.
     int32_t GetPendingSampleUpdates() const { return pendingSampleUpdates_; }
     void AddPendingSampleUpdates(int32_t delta) { pendingSampleUpdates_ += delta; }
@@ -175,12 +182,13 @@ private:
     std::vector<uint64_t> poolLoopStartFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
     std::vector<uint64_t> poolLoopEndFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
     int32_t pendingSampleUpdates_ = 0;
-    uint32_t tarshArrangements_ = 0;
+    TarshVoiceAccess* tarshVoices_ = nullptr;
     uint32_t vennicRTInstances_ = 4;
     int32_t vennicRTOctaves_ = 2;
     bool vennicRTReducedRate_ = true;
     boost::signals2::signal<void(uint32_t)> controllerSeen_;
     boost::signals2::signal<void()> macroChanged_;
+    boost::signals2::signal<void()> timeStretchSettingsChanged_;
 };
 
 } // namespace DSP::Vesk

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dsp/DSPCommand.h"
+
+#include "kvbase/util/Object.h"
+#include "kvbase/util/RealTime.h"
+
+namespace DSP::Vesk {
+
+class VeskElement;
+
+// Stops every voice and forgets the held keys, once.
+class KillAllVoicesCommand : public DSPCommand, public Trackable {
+public:
+    explicit KillAllVoicesCommand(VeskElement* element) : element_(element) {}
+    // Audio thread; real-time safe.
+    bool ExecuteOnProcessing() KV_REALTIME override;
+
+private:
+    VeskElement* element_;
+};
+
+} // namespace DSP::Vesk
