@@ -244,6 +244,7 @@ private:
     std::unique_ptr<UI::SimpleTimer> timer_;
     SavedChunk savedForRebuild_;
     std::atomic<bool> exclusive_{false};
+    std::atomic<bool> rebuilding_{false}; // the transform is rebuilding its elements
     std::atomic<uint32_t> droppedMIDI_{0};
     uint32_t queuedSinceBlock_ = 0;
     bool formatSaveFailed_ = false;

@@ -140,7 +140,7 @@ void Plugin::SettlePendingLatency(uint32_t side)
 
 void Plugin::NotifyLatencyChanged(int32_t side)
 {
-    if (!transform_)
+    if (!transform_ || rebuilding_)
         return;
     DSP::DSPSetBase* set = GetSet();
     if (side == 0) {
@@ -216,7 +216,12 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
     channelFormat_ = channelFormat;
     channelCount_ = DSP::ChannelCountForFormat(static_cast<uint32_t>(channelFormat));
     BuildChannelPointers();
-    transform_->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
+    {
+        // Elements being rebuilt report latency changes while the process order still names
+        // the old ones; the order is refreshed and the latency asked once they all stand.
+        const FlagScope rebuilding(rebuilding_);
+        transform_->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
+    }
     RefreshProcessOrder();
     NotifyLatencyChanged(0);
 

@@ -29,7 +29,7 @@ protected:
     std::vector<float> SeenBy(const std::function<void()>& react)
     {
         element->SetParamValue(0, String("Master_Gain"), DSP::ElementParamValue(-6.0f));
-        data->canopy->SetParamValue(0, String("Delay_TimeLeft"), DSP::ElementParamValue(0.75f));
+        data->canopy->SetParamValue(0, String("Delay_TimeLeft"), DSP::ElementParamValue(750.0f));
         std::vector<float> seen;
         auto record = [&] {
             seen.push_back(std::get<float>(element->GetParamValue(1, String("Master_Gain"))));
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(VeskElementEditorTest, ReactionsRefreshTheElementsBeforeSignalling)
 {
-    const std::vector<float> expected{-6.0f, 0.75f};
+    const std::vector<float> expected{-6.0f, 750.0f};
     EXPECT_EQ(SeenBy([&] { element->OnControllerSeen(7); }), expected);
     EXPECT_EQ(SeenBy([&] { element->OnMacroChanged(); }), expected);
 }
