@@ -77,10 +77,10 @@ public:
     void onSettle() override;
     // Audio thread under the processing lock; real-time safe.
     void ProcessBlock(uint32_t frames, float** channels, KvTransport* transport, bool hostBlockFlag, bool offline,
-                      uint32_t auxCount, float** const* auxChannels, const uint32_t* auxCounts) override KV_REALTIME;
+                      uint32_t auxCount, float** const* auxChannels, const uint32_t* auxCounts) KV_REALTIME override;
     void BeginBlock(uint32_t value, void* data) override;
     void EndBlock() override;
-    void QueueMIDI(uint32_t count, const uint32_t* events, const uint32_t* offsets) override KV_REALTIME;
+    void QueueMIDI(uint32_t count, const uint32_t* events, const uint32_t* offsets) KV_REALTIME override;
     uint32_t HostExtension24(uint32_t value) override;
     void HostExtension25(float value) override;
     void HostExtension26() override;

@@ -28,7 +28,7 @@ public:
 
 protected:
     bool DoConfigure(float sampleRate, uint32_t channelFormat) override;
-    void DoProcess(uint32_t frames, float** channels) override KV_REALTIME;
+    void DoProcess(uint32_t frames, float** channels) KV_REALTIME override;
 
 private:
     std::unique_ptr<VeskTransform> product_;
