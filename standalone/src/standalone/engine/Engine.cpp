@@ -58,7 +58,9 @@ Engine::Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audi
                                                     &uiMark_, &audioMark_);
     diskPipe_ = std::make_unique<Atomic::CommandPipe>("Velmar::Engine-DiskReader", this, kPipeEntries, kHoldLimitMs,
                                                       &major_, &uiMark_, &audioMark_);
-    diskReader_ = std::make_unique<DiskReader>(channelCount_, diskPipe_.get());
+    diskReader_ = std::make_unique<DiskReader>(channelCount_, diskPipe_.get(), readPosition_);
+    diskWriter_ = std::make_unique<DiskWriter>(channelCount_, diskReader_.get());
+    diskThread_ = std::make_unique<DiskThread>(diskReader_.get(), diskWriter_.get());
     for (uint32_t i = 0; i < kTrackCount; ++i) {
         envelopes_.push_back(std::make_unique<EngineAutomationEnvelope>(this, uiPipe_.get()));
         ramps_.push_back(std::make_unique<MuteGainRamp>());
@@ -90,6 +92,8 @@ Engine::~Engine()
     KvResampler::ResamplerEngine::Destroy(converter_);
     KvResampler::ResamplerEngine::Destroy(inputConverter_);
     // Commands still queued die with the pipes, before the tables they name.
+    diskThread_.reset();
+    diskWriter_.reset();
     diskReader_.reset();
     uiPipe_.reset();
     diskPipe_.reset();
@@ -164,6 +168,7 @@ bool Engine::Start(String& error)
             return false;
         }
     }
+    diskThread_->Start();
     if (!device) {
         state_ = Running;
         return true;
@@ -197,6 +202,7 @@ void Engine::CloseAll()
         pool_->SetMidiOutputOpen(i, false);
     uiPipe_->Resume();
     diskPipe_->Resume();
+    diskThread_->Stop();
 }
 
 void Engine::Stop()
@@ -577,8 +583,10 @@ void Engine::SetPlaying(bool playing, bool counted)
     playing_ = playing;
     if (counted)
         pendingPlayChanges_.fetch_sub(1);
-    if (changed)
+    if (changed) {
         PushTransport(MakeTransportInfo());
+        CloseRecordBlock();
+    }
 }
 
 bool Engine::AnySlotArmed() const
@@ -619,8 +627,9 @@ void Engine::RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeSta
         testToneStopEdge_ = false;
         return;
     }
-    // No clip slot is ever filled without the disk reader, so both waits clear at once.
-    startWait_ = false;
+    CheckStartWait();
+    if (playing_ && !readAheadWait_ && haveInputs)
+        RecordInput(frames);
     TransportResult result;
     if (playing_ && !readAheadWait_)
         result = RenderPlaying(frames, info);
@@ -634,6 +643,7 @@ void Engine::RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeSta
     if (result.stopReached)
         SetPlaying(false, false);
     PushPlayHead(frames, timeStamp, tickAtStart, firstBlock, result, wasPlaying, startPosition);
+    PublishReadPosition();
 }
 
 Engine::TransportResult Engine::RenderPlaying(uint32_t frames, const TransportInfo& info)
@@ -644,6 +654,7 @@ Engine::TransportResult Engine::RenderPlaying(uint32_t frames, const TransportIn
             continue;
         trackScratch_.Zero(frames);
         float* const* scratch = trackScratch_.pointers.data();
+        ReadTrackClips(track, frames, scratch);
         const uint32_t channels = std::min<uint32_t>(track.channels, outputChannels_);
         for (uint32_t c = 0; c < channels; ++c)
             if (c < channelMutes_.size() && channelMutes_[c])

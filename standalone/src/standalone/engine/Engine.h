@@ -2,6 +2,9 @@
 
 #include "standalone/devices/DevicePool.h"
 #include "standalone/disk/DiskReader.h"
+#include "standalone/disk/DiskReaderCommands.h"
+#include "standalone/disk/DiskThread.h"
+#include "standalone/disk/DiskWriter.h"
 #include "standalone/engine/EngineAutomationEnvelope.h"
 #include "standalone/engine/EngineUI.h"
 #include "standalone/engine/MuteGainRamp.h"
@@ -38,6 +41,20 @@ struct EngineTrack {
     std::vector<PluginEntry> plugins;
     EngineAutomationEnvelope* envelope = nullptr;
     MuteGainRamp* ramp = nullptr;
+};
+
+// One clip the tracks play or record into; filled by AddClipSlot, never emptied.
+struct ClipSlot {
+    uint32_t clipId = 0;
+    uint32_t track = 0;
+    bool used = false;
+    uint32_t take = 0;
+    uint32_t channels = 0;
+    uint64_t start = 0;
+    uint64_t length = 0;
+    ClipBlockRing* ring = nullptr;
+    bool realtime = false;
+    RealtimeBufferHolder* realtimeBuffers = nullptr;
 };
 
 struct ClipEvent {
@@ -147,6 +164,23 @@ public:
                              bool firstBlock) KV_REALTIME;
     void ProcessAudio(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp,
                       bool firstBlock) KV_REALTIME;
+    // Clip slots: audio side (or the UI thread while stopped); real-time safe.
+    void AddClipSlot(const ClipSlotData& data) KV_REALTIME;
+    void UpdateClipSlot(uint32_t clipId, uint32_t slot, uint32_t channels, uint64_t start,
+                        uint64_t length) KV_REALTIME;
+    const ClipSlot& GetClipSlot(uint32_t slot) const { return clipSlots_[slot]; }
+    // UI thread while stopped: record into the slot's clip while playing.
+    void SetClipSlotArmed(uint32_t slot, bool armed);
+    DiskWriter* GetDiskWriter() { return diskWriter_.get(); }
+    DiskThread* GetDiskThread() { return diskThread_.get(); }
+    // Rendering thread; real-time safe. Adds n frames of the clip from clip
+    // offset o into destination at block offset d; false when the ring ran dry.
+    bool ReadClip(uint32_t slot, uint64_t o, uint32_t n, uint32_t d, uint32_t channels, float* const* destination,
+                  bool& progress) KV_REALTIME;
+    bool ReadClipBlocks(uint32_t slot, uint64_t a, uint32_t n, uint32_t channels, float* const* destination,
+                        bool& progress) KV_REALTIME;
+    // Rendering thread; real-time safe. A full writer ring drops the rest.
+    void WriteRecordInput(uint32_t slot, uint64_t position, uint32_t frames, float* const* inputs) KV_REALTIME;
     // Renders into the render outputs. Rendering thread, both locks held; real-time safe.
     void RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeStamp, uint32_t tickAtStart,
                      bool firstBlock) KV_REALTIME;
@@ -220,6 +254,11 @@ private:
     void PushPlayHead(uint32_t frames, uint32_t timeStamp, uint32_t tickAtStart, bool firstBlock,
                       const TransportResult& result, bool wasPlaying, uint64_t startPosition) KV_REALTIME;
     bool AnySlotArmed() const;
+    void ReadTrackClips(EngineTrack& track, uint32_t frames, float* const* scratch) KV_REALTIME;
+    void RecordInput(uint32_t frames) KV_REALTIME;
+    void CloseRecordBlock() KV_REALTIME;
+    void CheckStartWait() KV_REALTIME;
+    void PublishReadPosition() KV_REALTIME;
     template <typename F> void ForEachPlugin(F&& f);
 
     Atomic::CriticalSection major_;
@@ -267,7 +306,11 @@ private:
     Atomic::CommandPipe::ThreadMark audioMark_;
     std::unique_ptr<Atomic::CommandPipe> uiPipe_;
     std::unique_ptr<Atomic::CommandPipe> diskPipe_;
+    DiskReadPosition readPosition_;
     std::unique_ptr<DiskReader> diskReader_;
+    std::unique_ptr<DiskWriter> diskWriter_;
+    std::unique_ptr<DiskThread> diskThread_;
+    std::array<ClipSlot, kClipSlotCount> clipSlots_{};
 
     ChannelBuffers trackScratch_;
     ChannelBuffers inputCopy_;
