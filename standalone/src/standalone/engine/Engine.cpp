@@ -202,6 +202,8 @@ void Engine::CloseAll()
         pool_->SetMidiOutputOpen(i, false);
     uiPipe_->Resume();
     diskPipe_->Resume();
+    // The device is quiet now: the block being recorded goes to disk with the rest.
+    CloseRecordBlock();
     diskThread_->Stop();
 }
 
