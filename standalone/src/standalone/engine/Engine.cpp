@@ -111,6 +111,10 @@ bool Engine::Start(String& error)
         error = "Not stopped";
         return false;
     }
+    if (offline_) {
+        error = "Bounce in progress";
+        return false;
+    }
     {
         // Commands posted while stopped take effect now.
         Atomic::ScopedLock lock(major_);

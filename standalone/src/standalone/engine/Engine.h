@@ -19,6 +19,7 @@
 #include "kvbase/util/RealTime.h"
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -55,6 +56,17 @@ struct ClipSlot {
     ClipBlockRing* ring = nullptr;
     bool realtime = false;
     RealtimeBufferHolder* realtimeBuffers = nullptr;
+};
+
+// What an offline render step came to; anything but Done leaves the play position where it was.
+enum class OfflineRenderStatus : uint32_t {
+    Done = 0,
+    NotActive,       // no render begun, or a block of no frames or too many
+    UnknownSlot,     // a track names a slot beyond the table
+    UnknownClip,     // a slot's clip is not known to the disk reader
+    ChannelCount,    // a clip with no channels or more than the outputs
+    NotStereo,       // a track or the output set that is not stereo
+    MixBusTooSmall,
 };
 
 struct ClipEvent {
@@ -181,6 +193,11 @@ public:
                         bool& progress) KV_REALTIME;
     // Rendering thread; real-time safe. A full writer ring drops the rest.
     void WriteRecordInput(uint32_t slot, uint64_t position, uint32_t frames, float* const* inputs) KV_REALTIME;
+    // Offline render on the calling (UI) thread while the engine is stopped.
+    OfflineRenderStatus BeginOfflineRender(uint32_t blockFrames, uint64_t start);
+    OfflineRenderStatus RenderOfflineBlock(uint32_t frames, float* const* outputs);
+    void EndOfflineRender();
+    bool IsOfflineRendering() const { return offline_; }
     // Renders into the render outputs. Rendering thread, both locks held; real-time safe.
     void RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeStamp, uint32_t tickAtStart,
                      bool firstBlock) KV_REALTIME;
@@ -306,6 +323,16 @@ private:
     Atomic::CommandPipe::ThreadMark audioMark_;
     std::unique_ptr<Atomic::CommandPipe> uiPipe_;
     std::unique_ptr<Atomic::CommandPipe> diskPipe_;
+    struct OfflineClip {
+        Clip* clip = nullptr;
+        std::shared_ptr<EditList::Reader> reader;
+    };
+    OfflineRenderStatus RenderOfflineTracks(uint32_t frames, float* const* outputs, const TransportInfo& info);
+    bool offline_ = false;
+    ChannelBuffers offlineMix_;
+    ChannelBuffers offlineTrack_;
+    std::vector<float> offlineRead_;
+    std::map<uint32_t, OfflineClip> offlineReaders_;
     DiskReadPosition readPosition_;
     std::unique_ptr<DiskReader> diskReader_;
     std::unique_ptr<DiskWriter> diskWriter_;
