@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -150,6 +151,7 @@ TEST_F(ClipEngine, RecordingWhileClipsPlayAllocatesNothing)
     const int32_t recording = AddRecordingClip(4, 2, 0);
     engine.SetClipSlotArmed(static_cast<uint32_t>(recording), true);
     engine.SetRecordArmed(true);
+    engine.SetRecordingOutput(true, String((folder.path / "out.wav").c_str()));
     engine.SetPlaying(true, false);
     StartOrFail();
     int allocations = 0;
@@ -171,6 +173,9 @@ TEST_F(ClipEngine, RecordingWhileClipsPlayAllocatesNothing)
     EXPECT_TRUE(locked.empty()) << locked.size();
     engine.Stop();
     EXPECT_EQ(engine.GetDiskReader()->FindClip(4)->GetVersionLength(0), 60u * 512u);
+    // The output file was encoded off the device thread: 44-byte header, 16-bit stereo.
+    EXPECT_EQ(std::filesystem::file_size(folder.path / "out.wav"), 44u + 60u * 512u * 4u);
+    EXPECT_EQ(engine.GetOutputRecordDroppedBlocks(), 0u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "standalone/disk/DiskReader.h"
 #include "standalone/disk/DiskWriter.h"
+#include "standalone/disk/OutputRecorder.h"
 
 namespace Velmar {
 
@@ -44,6 +45,8 @@ void DiskThread::Run()
 {
     for (;;) {
         writer_->Service();
+        if (recorder_)
+            recorder_->Service();
         const bool stopping = IsStopRequested();
         reader_->Service();
         if (stopping && IsStopRequested())

@@ -10,6 +10,7 @@ namespace Velmar {
 
 class DiskReader;
 class DiskWriter;
+class OutputRecorder;
 
 // The worker that writes recorded blocks and refills the clip readers, every
 // 100 ms. Stops cooperatively: the stop request wakes its pause, the cycle in
@@ -26,6 +27,8 @@ public:
     void Start();
     // UI thread; returns once the thread has ended.
     void Stop();
+    // UI thread, before Start: also encode the output recorder's blocks.
+    void AttachOutputRecorder(OutputRecorder* recorder) { recorder_ = recorder; }
     // Any thread.
     bool IsStopRequested() const { return stop_.load(std::memory_order_acquire); }
 
@@ -35,6 +38,7 @@ protected:
 private:
     DiskReader* reader_;
     DiskWriter* writer_;
+    OutputRecorder* recorder_ = nullptr;
     std::atomic<bool> stop_{false};
     Atomic::CriticalSection pauseLock_;
     Util::WaitCondition pause_;

@@ -61,6 +61,8 @@ Engine::Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audi
     diskReader_ = std::make_unique<DiskReader>(channelCount_, diskPipe_.get(), readPosition_);
     diskWriter_ = std::make_unique<DiskWriter>(channelCount_, diskReader_.get());
     diskThread_ = std::make_unique<DiskThread>(diskReader_.get(), diskWriter_.get());
+    outputRecorder_ = std::make_unique<OutputRecorder>(channelCount_);
+    diskThread_->AttachOutputRecorder(outputRecorder_.get());
     for (uint32_t i = 0; i < kTrackCount; ++i) {
         envelopes_.push_back(std::make_unique<EngineAutomationEnvelope>(this, uiPipe_.get()));
         ramps_.push_back(std::make_unique<MuteGainRamp>());
@@ -93,6 +95,7 @@ Engine::~Engine()
     KvResampler::ResamplerEngine::Destroy(inputConverter_);
     // Commands still queued die with the pipes, before the tables they name.
     diskThread_.reset();
+    outputRecorder_.reset();
     diskWriter_.reset();
     diskReader_.reset();
     uiPipe_.reset();
@@ -209,6 +212,7 @@ void Engine::CloseAll()
     // The device is quiet now: the block being recorded goes to disk with the rest.
     CloseRecordBlock();
     diskThread_->Stop();
+    outputRecorder_->Service();
 }
 
 void Engine::Stop()
@@ -479,6 +483,12 @@ void Engine::ProcessAudio(uint32_t frames, float** inputs, float** outputs, uint
                 RenderConverted(frames, inputs, outputs, timeStamp, tick, firstBlock);
             else
                 RenderDirect(frames, inputs, outputs, timeStamp, tick, firstBlock);
+            // The device outputs run at the device rate when a converter sits between.
+            if (!outputsDisabled_)
+                outputRecorder_->Push(frames, outputChannels_,
+                                      static_cast<uint32_t>(std::lround(converter_ && deviceRate_ ? *deviceRate_
+                                                                        : engineRate_ ? *engineRate_ : 44100.0f)),
+                                      outputs);
             host_->EndProcessing();
         } else {
             SilenceOutputs(frames, outputs);

@@ -5,6 +5,7 @@
 #include "standalone/disk/DiskReaderCommands.h"
 #include "standalone/disk/DiskThread.h"
 #include "standalone/disk/DiskWriter.h"
+#include "standalone/disk/OutputRecorder.h"
 #include "standalone/engine/EngineAutomationEnvelope.h"
 #include "standalone/engine/EngineUI.h"
 #include "standalone/engine/MuteGainRamp.h"
@@ -155,7 +156,14 @@ public:
     bool IsTestToneOn() override { return testToneOn_; }
     void SetTestToneOn(bool on) override;
     void SetTestToneSignal(uint32_t kind, float levelDb, float frequency) override;
-    bool IsRecordingOutput() override { return false; }
+    bool IsRecordingOutput() override { return outputRecorder_->IsRecording(); }
+    // UI thread: capture the device output into a WAV file at path (16-bit, the
+    // output channels, the engine rate); off finishes the file.
+    void SetRecordingOutput(bool on, const String& path) { outputRecorder_->SetRecording(on, path); }
+    // UI thread: the error number that ended output recording (0: none), and
+    // how many blocks a full ring dropped.
+    int GetOutputRecordError() const { return outputRecorder_->GetLastError(); }
+    uint64_t GetOutputRecordDroppedBlocks() const { return outputRecorder_->GetDroppedBlocks(); }
     uint32_t GetChannelCount() const { return channelCount_; }
 
     // DevicePoolEngine, UI thread.
@@ -337,6 +345,7 @@ private:
     std::unique_ptr<DiskReader> diskReader_;
     std::unique_ptr<DiskWriter> diskWriter_;
     std::unique_ptr<DiskThread> diskThread_;
+    std::unique_ptr<OutputRecorder> outputRecorder_;
     std::array<ClipSlot, kClipSlotCount> clipSlots_{};
 
     ChannelBuffers trackScratch_;
