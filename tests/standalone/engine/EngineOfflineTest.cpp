@@ -3,6 +3,7 @@
 #include "standalone/engine/Engine.h"
 #include "standalone/engine/PluginInsertCommand.h"
 
+#include "ClipFixture.h"
 #include "FakeAudioDevice.h"
 #include "TestPlugin.h"
 
@@ -31,20 +32,7 @@ struct OfflineEngine : ::testing::Test {
     {
         ASSERT_TRUE(ok);
         device = EngineTest::InstallFakeDevice(*engine.GetDevicePool(), script);
-        Velmar::ClipLoadError error;
-        engine.GetDiskReader()->AddRecordingClip(error, 1, 0, 1u, 44100.0f, kClipLength, slot, &engine,
-                                                 String(folder.path.string().c_str()), nullptr);
-        ASSERT_FALSE(error.Failed());
-        // A ramp over the first 1000 frames of the clip, written as the recorder would.
-        Velmar::RecordBlockRing& ring = engine.GetDiskWriter()->GetRing();
-        Velmar::RecordBlockRing::Block& block = ring.blocks[0];
-        for (uint32_t i = 0; i < 1000; ++i)
-            block.samples[i] = static_cast<float>(i + 1) / 1024.0f;
-        block.used = 1000;
-        block.channels = 1;
-        block.clipId = 1;
-        ring.write = 1;
-        engine.GetDiskWriter()->WritePending();
+        slot = EngineTest::AddRampClip(engine, folder, 1, kClipLength, 1000);
     }
 
     Frames Bounce(uint32_t blocks, uint32_t frames, OfflineRenderStatus* last = nullptr)

@@ -11,6 +11,7 @@
 #include "standalone/engine/MuteGainRamp.h"
 #include "standalone/engine/Plugin.h"
 #include "standalone/engine/TestToneGenerator.h"
+#include "standalone/engine/TransportCommand.h"
 #include "standalone/resampler/ResamplerEngine.h"
 #include "zoriduz/audio/ElementHostImpl.h"
 
@@ -191,6 +192,17 @@ public:
     const ClipSlot& GetClipSlot(uint32_t slot) const { return clipSlots_[slot]; }
     // UI thread while stopped: record into the slot's clip while playing.
     void SetClipSlotArmed(uint32_t slot, bool armed);
+    // UI thread: transport changes through "Velmar::Engine-UI"; GetPlaying and
+    // GetPlayPosition report false until the playing and position changes landed.
+    void RequestPlaying(bool playing);
+    void RequestPlayPosition(uint64_t position);
+    // A range with first > last switches the loop off.
+    void RequestLoop(uint64_t first, uint64_t last);
+    void RequestStopPosition(checked_value<uint64_t> position);
+    void RequestCursorPosition(checked_value<uint64_t> position);
+    void RequestSlotArmed(uint32_t slot, bool armed);
+    // Audio side (or the UI thread while stopped); real-time safe.
+    void ApplyTransport(const TransportChange& change) KV_REALTIME;
     DiskWriter* GetDiskWriter() { return diskWriter_.get(); }
     DiskThread* GetDiskThread() { return diskThread_.get(); }
     // Rendering thread; real-time safe. Adds n frames of the clip from clip

@@ -45,6 +45,97 @@ void Engine::SetClipSlotArmed(uint32_t slot, bool armed)
         slotArmed_[slot] = armed;
 }
 
+void Engine::RequestPlaying(bool playing)
+{
+    TransportChange change;
+    change.kind = TransportChange::Playing;
+    change.flag = playing;
+    pendingPlayChanges_.fetch_add(1);
+    uiPipe_->PostToHigh(new TransportCommand(change));
+}
+
+void Engine::RequestPlayPosition(uint64_t position)
+{
+    TransportChange change;
+    change.kind = TransportChange::PlayPosition;
+    change.first = position;
+    pendingPositionChanges_.fetch_add(1);
+    uiPipe_->PostToHigh(new TransportCommand(change));
+}
+
+void Engine::RequestLoop(uint64_t first, uint64_t last)
+{
+    TransportChange change;
+    change.kind = TransportChange::Loop;
+    change.first = first;
+    change.last = last;
+    uiPipe_->PostToHigh(new TransportCommand(change));
+}
+
+void Engine::RequestStopPosition(checked_value<uint64_t> position)
+{
+    TransportChange change;
+    change.kind = TransportChange::StopPosition;
+    change.position = position;
+    uiPipe_->PostToHigh(new TransportCommand(change));
+}
+
+void Engine::RequestCursorPosition(checked_value<uint64_t> position)
+{
+    TransportChange change;
+    change.kind = TransportChange::CursorPosition;
+    change.position = position;
+    uiPipe_->PostToHigh(new TransportCommand(change));
+}
+
+void Engine::RequestSlotArmed(uint32_t slot, bool armed)
+{
+    TransportChange change;
+    change.kind = TransportChange::SlotArmed;
+    change.slot = slot;
+    change.flag = armed;
+    uiPipe_->PostToHigh(new TransportCommand(change));
+}
+
+void Engine::ApplyTransport(const TransportChange& change)
+{
+    switch (change.kind) {
+    case TransportChange::Playing:
+        SetPlaying(change.flag, true);
+        break;
+    case TransportChange::PlayPosition:
+        if (change.first != playPosition_) {
+            CloseRecordBlock();
+            playPosition_ = change.first;
+            // The rings hold frames around the old position: the disk thread refills them.
+            for (ClipSlot& slot : clipSlots_)
+                if (slot.used && slot.ring)
+                    slot.ring->flushRequest.store(true);
+            PublishReadPosition();
+        }
+        pendingPositionChanges_.fetch_sub(1);
+        break;
+    case TransportChange::Loop:
+        loopStart_ = change.first;
+        loopEnd_ = change.last;
+        PublishReadPosition();
+        break;
+    case TransportChange::StopPosition:
+        stopPosition_ = change.position;
+        break;
+    case TransportChange::CursorPosition:
+        cursorPosition_ = change.position;
+        break;
+    case TransportChange::SlotArmed:
+        if (change.slot < kClipSlotCount) {
+            if (!change.flag)
+                CloseRecordBlock();
+            slotArmed_[change.slot] = change.flag;
+        }
+        break;
+    }
+}
+
 void Engine::PublishReadPosition()
 {
     readPosition_.play.store(playPosition_, std::memory_order_relaxed);
