@@ -9,6 +9,8 @@ namespace Velmar {
 DiskWriter::DiskWriter(uint32_t channelCount, DiskReader* reader)
     : lock_("DiskWriter"), ring_(channelCount), reader_(reader), channelCount_(channelCount)
 {
+    // A mono block widened to the widest clip.
+    conversion_.reserve(std::size_t{RecordBlockRing::kBlockFrames} * channelCount_);
 }
 
 DiskWriter::~DiskWriter()
