@@ -64,6 +64,24 @@ struct ClipEngine : ::testing::Test {
     }
 };
 
+// Without the engine at hand the slot travels through "Velmar::Engine-DiskReader";
+// a stopped engine's service delivers it.
+TEST_F(ClipEngine, ClipAddedThroughThePipeReachesAStoppedEngine)
+{
+    Velmar::ClipLoadError error;
+    int32_t slot = -1;
+    engine.GetDiskReader()->AddRecordingClip(error, 9, 3, 2u, 44100.0f, uint64_t{500}, slot, nullptr,
+                                             String(folder.path.string().c_str()), nullptr);
+    ASSERT_FALSE(error.Failed());
+    EXPECT_FALSE(engine.GetClipSlot(static_cast<uint32_t>(slot)).used);
+    engine.Service();
+    const Velmar::ClipSlot& filled = engine.GetClipSlot(static_cast<uint32_t>(slot));
+    EXPECT_TRUE(filled.used);
+    EXPECT_EQ(filled.clipId, 9u);
+    EXPECT_EQ(filled.length, 500u);
+    EXPECT_EQ(engine.GetTrack(3).clipSlots, (std::vector<uint32_t>{static_cast<uint32_t>(slot)}));
+}
+
 constexpr float kStep = 1.0f / 8388608.0f; // n / 2^23 is exact in floats
 
 TEST_F(ClipEngine, RecordedInputIsOneUnbrokenRunOfTheCounter)

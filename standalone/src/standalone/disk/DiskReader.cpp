@@ -219,7 +219,8 @@ void DiskReader::Service()
 void DiskReader::ServiceUI()
 {
     Atomic::ScopedLock hold(lock_);
-    if (!thread_ && enginePipe_)
+    // While the disk thread is not running its cycle does not either.
+    if ((!thread_ || !thread_->IsRunning()) && enginePipe_)
         enginePipe_->ProcessLow();
 }
 
