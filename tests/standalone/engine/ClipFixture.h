@@ -2,6 +2,10 @@
 
 #include "standalone/engine/Engine.h"
 
+#include "FakeAudioDevice.h"
+
+#include "platform/midi/ScriptedMidi.h"
+
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,5 +41,21 @@ inline int32_t AddRampClip(Velmar::Engine& engine, const ScratchFolder& folder, 
     engine.GetDiskWriter()->WritePending();
     return slot;
 }
+
+// A two-channel engine on the fake device, with a scratch folder for clip files.
+struct ClipEngineFixture : ::testing::Test {
+    ScratchFolder folder{"engineclips"};
+    Velmar::ElementHostImpl host;
+    bool ok = false;
+    Velmar::Engine engine{2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
+    FakeDeviceScript script;
+    FakeAudioDevice* device = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ok);
+        device = InstallFakeDevice(*engine.GetDevicePool(), script);
+    }
+};
 
 } // namespace EngineTest

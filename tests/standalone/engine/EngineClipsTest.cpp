@@ -3,12 +3,9 @@
 // thread running.
 #include "standalone/engine/Engine.h"
 
-#include "FakeAudioDevice.h"
-
-#include "platform/midi/ScriptedMidi.h"
+#include "ClipFixture.h"
 
 #include "support/RealTimeProbe.h"
-#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +17,10 @@ namespace {
 
 using Frames = std::vector<std::vector<float>>;
 
-struct ClipEngine : ::testing::Test {
-    ScratchFolder folder{"engineclips"};
-    Velmar::ElementHostImpl host;
-    bool ok = false;
-    Velmar::Engine engine{2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
-    EngineTest::FakeDeviceScript script;
-    EngineTest::FakeAudioDevice* device = nullptr;
-
+struct ClipEngine : EngineTest::ClipEngineFixture {
     void SetUp() override
     {
-        ASSERT_TRUE(ok);
-        device = EngineTest::InstallFakeDevice(*engine.GetDevicePool(), script);
+        ClipEngineFixture::SetUp();
         engine.SetInputChannelCount(2);
     }
 

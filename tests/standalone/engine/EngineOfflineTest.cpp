@@ -18,20 +18,13 @@ namespace {
 using Frames = std::vector<std::vector<float>>;
 using Velmar::OfflineRenderStatus;
 
-struct OfflineEngine : ::testing::Test {
-    ScratchFolder folder{"engineoffline"};
-    Velmar::ElementHostImpl host;
-    bool ok = false;
-    Velmar::Engine engine{2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
-    EngineTest::FakeDeviceScript script;
-    EngineTest::FakeAudioDevice* device = nullptr;
+struct OfflineEngine : EngineTest::ClipEngineFixture {
     int32_t slot = -1;
     static constexpr uint64_t kClipLength = 3000;
 
     void SetUp() override
     {
-        ASSERT_TRUE(ok);
-        device = EngineTest::InstallFakeDevice(*engine.GetDevicePool(), script);
+        ClipEngineFixture::SetUp();
         slot = EngineTest::AddRampClip(engine, folder, 1, kClipLength, 1000);
     }
 

@@ -3,9 +3,6 @@
 #include "standalone/engine/TransportCommand.h"
 
 #include "ClipFixture.h"
-#include "FakeAudioDevice.h"
-
-#include "platform/midi/ScriptedMidi.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +11,10 @@ namespace {
 using EngineTest::RampSample;
 using Frames = std::vector<std::vector<float>>;
 
-struct TransportEngine : ::testing::Test {
-    ScratchFolder folder{"transport"};
-    Velmar::ElementHostImpl host;
-    bool ok = false;
-    Velmar::Engine engine{2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
-    EngineTest::FakeDeviceScript script;
-    EngineTest::FakeAudioDevice* device = nullptr;
-
+struct TransportEngine : EngineTest::ClipEngineFixture {
     void SetUp() override
     {
-        ASSERT_TRUE(ok);
-        device = EngineTest::InstallFakeDevice(*engine.GetDevicePool(), script);
+        ClipEngineFixture::SetUp();
         EngineTest::AddRampClip(engine, folder, 1, 1000, 1000);
     }
 
