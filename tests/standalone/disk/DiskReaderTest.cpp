@@ -60,7 +60,6 @@ TEST(DiskReaderTest, ADuplicateIdLeavesItsSlotFree)
 TEST(DiskReaderTest, RefusedClipsReportCodeAndMessage)
 {
     ReaderFixture f;
-    f.folder.Put("noise.wav", std::vector<uint8_t>(64, 0x11));
     std::vector<uint8_t> mp4(64, 0);
     std::copy_n("ftypM4A ", 8, mp4.begin() + 4);
     f.folder.Put("song.m4a", mp4);

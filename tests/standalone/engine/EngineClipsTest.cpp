@@ -71,6 +71,37 @@ TEST_F(ClipEngine, ClipAddedThroughThePipeReachesAStoppedEngine)
     EXPECT_EQ(engine.GetTrack(3).clipSlots, (std::vector<uint32_t>{static_cast<uint32_t>(slot)}));
 }
 
+TEST_F(ClipEngine, ClipRequestsStopTheEngineAndAnswerTheClip)
+{
+    folder.Put("noise.wav", std::vector<uint8_t>(64, 0x11));
+    StartOrFail();
+    Velmar::ClipLoadError error;
+    Velmar::Clip* clip = reinterpret_cast<Velmar::Clip*>(1);
+    int32_t slot = -1;
+    engine.AddClip(&error, 5, 0, String((folder.path / "noise.wav").c_str()), &clip, &slot);
+    EXPECT_EQ(engine.GetState(), Velmar::Stopped);
+    EXPECT_EQ(error.code, Velmar::ClipLoadError::InvalidFile);
+    EXPECT_EQ(clip, nullptr);
+
+    engine.SetDefaultRecordPath(String(folder.path.c_str()));
+    Velmar::ClipRequest request;
+    Velmar::ClipLoadError recordError;
+    request.error = &recordError;
+    request.clipId = 6;
+    request.track = 2u;
+    request.channels = 1u;
+    request.sampleRate = 44100.0f;
+    request.length = uint64_t{10};
+    request.clipOut = &clip;
+    request.slotOut = &slot;
+    engine.AddRecordingClip(request);
+    ASSERT_FALSE(recordError.Failed()) << recordError.message.CStr();
+    EXPECT_EQ(clip, engine.GetDiskReader()->FindClip(6));
+    EXPECT_TRUE(engine.GetClipSlot(static_cast<uint32_t>(slot)).used);
+    // The default record folder took the clip's temporary file.
+    EXPECT_TRUE(clip->GetTempFile()->GetPath().StartsWith(String(folder.path.c_str())));
+}
+
 constexpr float kStep = 1.0f / 8388608.0f; // n / 2^23 is exact in floats
 
 TEST_F(ClipEngine, RecordedInputIsOneUnbrokenRunOfTheCounter)

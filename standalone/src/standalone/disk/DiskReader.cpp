@@ -131,6 +131,18 @@ void DiskReader::Add(ClipLoadError& error, uint32_t clipId, uint32_t track, cons
         enginePipe_->PostToHigh(new EngineAddClipCommand(data));
 }
 
+String DiskReader::GetDefaultRecordPath()
+{
+    Atomic::ScopedLock hold(lock_);
+    return defaultRecordPath_;
+}
+
+void DiskReader::SetDefaultRecordPath(const String& path)
+{
+    Atomic::ScopedLock hold(lock_);
+    defaultRecordPath_ = path;
+}
+
 Clip* DiskReader::FindClip(uint32_t clipId)
 {
     Atomic::ScopedLock hold(lock_);

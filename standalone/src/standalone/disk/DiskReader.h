@@ -87,7 +87,9 @@ public:
     // The UI end of "Velmar::DiskReader-UI". UI thread.
     Atomic::CommandPipeLow* GetUIPipe() { return uiPipe_.get(); }
     uint32_t GetChannelCount() const { return channelCount_; }
-    const String& GetDefaultRecordPath() const { return defaultRecordPath_; }
+    // UI thread.
+    String GetDefaultRecordPath();
+    void SetDefaultRecordPath(const String& path);
     void AttachThread(DiskThread* thread) { thread_ = thread; }
     // Disk thread or tests: the clip's reader, null when the id is unknown.
     DiskClipReader* FindClipReader(uint32_t clipId);

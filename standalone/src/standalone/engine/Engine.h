@@ -60,6 +60,21 @@ struct ClipSlot {
     RealtimeBufferHolder* realtimeBuffers = nullptr;
 };
 
+// The arguments of the engine's clip requests.
+struct ClipRequest {
+    ClipLoadError* error = nullptr;
+    uint32_t clipId = 0;
+    checked_value<uint32_t> track;
+    checked_value<uint32_t> channels;
+    checked_value<float> sampleRate;
+    checked_value<uint64_t> length;
+    Clip** clipOut = nullptr;
+    int32_t* slotOut = nullptr;
+    String path;
+    const std::vector<EditList::Version>* editList = nullptr;
+    String tempPath;
+};
+
 // What an offline render step came to; anything but Done leaves the play position where it was.
 enum class OfflineRenderStatus : uint32_t {
     Done = 0,
@@ -190,6 +205,14 @@ public:
     void UpdateClipSlot(uint32_t clipId, uint32_t slot, uint32_t channels, uint64_t start,
                         uint64_t length) KV_REALTIME;
     const ClipSlot& GetClipSlot(uint32_t slot) const { return clipSlots_[slot]; }
+    // UI thread; each stops a started engine first. Failures land in the error
+    // record and leave the clip out null.
+    void AddRecordingClip(const ClipRequest& request);
+    void AddClip(ClipLoadError* error, uint32_t clipId, uint32_t track, const String& path, Clip** clipOut,
+                 int32_t* slotOut);
+    void AddClipRequest(const ClipRequest& request);
+    String GetDefaultRecordPath() { return diskReader_->GetDefaultRecordPath(); }
+    void SetDefaultRecordPath(const String& path) { diskReader_->SetDefaultRecordPath(path); }
     // UI thread while stopped: record into the slot's clip while playing.
     void SetClipSlotArmed(uint32_t slot, bool armed);
     // UI thread: transport changes through "Velmar::Engine-UI"; GetPlaying and

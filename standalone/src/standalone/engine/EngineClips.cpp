@@ -30,6 +30,45 @@ void Engine::AddClipSlot(const ClipSlotData& data)
     }
 }
 
+void Engine::AddRecordingClip(const ClipRequest& request)
+{
+    if (!request.error)
+        return;
+    StopFirst();
+    int32_t slot = 0;
+    diskReader_->AddRecordingClip(*request.error, request.clipId, request.track.ValueOr(0), request.channels,
+                                  request.sampleRate, request.length, slot, this, request.tempPath,
+                                  request.editList);
+    if (request.slotOut)
+        *request.slotOut = slot;
+    if (request.clipOut)
+        *request.clipOut = request.error->Failed() ? nullptr : diskReader_->FindClip(request.clipId);
+}
+
+void Engine::AddClip(ClipLoadError* error, uint32_t clipId, uint32_t track, const String& path, Clip** clipOut,
+                     int32_t* slotOut)
+{
+    ClipRequest request;
+    request.error = error;
+    request.clipId = clipId;
+    request.track = track;
+    request.path = path;
+    request.clipOut = clipOut;
+    request.slotOut = slotOut;
+    AddClipRequest(request);
+}
+
+void Engine::AddClipRequest(const ClipRequest& request)
+{
+    if (!request.error || !request.slotOut)
+        return;
+    StopFirst();
+    diskReader_->AddClip(*request.error, request.clipId, request.track.ValueOr(0), request.path, request.editList,
+                         *request.slotOut, this, request.tempPath);
+    if (request.clipOut)
+        *request.clipOut = request.error->Failed() ? nullptr : diskReader_->FindClip(request.clipId);
+}
+
 void Engine::UpdateClipSlot(uint32_t clipId, uint32_t slot, uint32_t channels, uint64_t start, uint64_t length)
 {
     if (slot >= kClipSlotCount || clipSlots_[slot].clipId != clipId)
