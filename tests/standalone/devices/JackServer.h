@@ -46,7 +46,8 @@ public:
     // server that died uncleanly leaves a registry entry its slot's next server
     // reclaims (the registry has room for eight). One slot: clients of servers that
     // run side by side fail to attach now and then, so the tests take turns.
-    explicit JackServer(unsigned period = 256)
+    // synchronous: the server waits up to 5 s for late clients instead of skipping them.
+    explicit JackServer(unsigned period = 256, unsigned rate = 48000, bool synchronous = false)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (slot_ < 0 && std::chrono::steady_clock::now() < deadline) {
@@ -68,8 +69,10 @@ public:
         name_ = "vesk-test-" + std::to_string(slot_);
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name_, "-d", "dummy",
-                                         "-r", "48000", "-p", std::to_string(period)};
+        std::vector<std::string> args = {"jackd", "--no-realtime"};
+        if (synchronous)
+            args.insert(args.end(), {"-S", "-t", "5000"});
+        args.insert(args.end(), {"-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p", std::to_string(period)});
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());

@@ -65,7 +65,11 @@ Engine::Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audi
                                                     &uiMark_, &audioMark_);
     diskPipe_ = std::make_unique<Atomic::CommandPipe>("Velmar::Engine-DiskReader", this, kPipeEntries, kHoldLimitMs,
                                                       &major_, &uiMark_, &audioMark_);
-    diskReader_ = std::make_unique<DiskReader>(channelCount_, diskPipe_.get());
+    diskReader_ = std::make_unique<DiskReader>(channelCount_, diskPipe_.get(), readPosition_);
+    diskWriter_ = std::make_unique<DiskWriter>(channelCount_, diskReader_.get());
+    diskThread_ = std::make_unique<DiskThread>(diskReader_.get(), diskWriter_.get());
+    outputRecorder_ = std::make_unique<OutputRecorder>(channelCount_);
+    diskThread_->AttachOutputRecorder(outputRecorder_.get());
     for (uint32_t i = 0; i < kTrackCount; ++i) {
         envelopes_.push_back(std::make_unique<EngineAutomationEnvelope>(this, uiPipe_.get()));
         ramps_.push_back(std::make_unique<MuteGainRamp>());
@@ -97,6 +101,9 @@ Engine::~Engine()
     KvResampler::ResamplerEngine::Destroy(converter_);
     KvResampler::ResamplerEngine::Destroy(inputConverter_);
     // Commands still queued die with the pipes, before the tables they name.
+    diskThread_.reset();
+    outputRecorder_.reset();
+    diskWriter_.reset();
     diskReader_.reset();
     uiPipe_.reset();
     diskPipe_.reset();
@@ -112,6 +119,10 @@ bool Engine::Start(String& error)
 {
     if (state_ != Stopped) {
         error = "Not stopped";
+        return false;
+    }
+    if (offline_) {
+        error = "Bounce in progress";
         return false;
     }
     {
@@ -171,6 +182,7 @@ bool Engine::Start(String& error)
             return false;
         }
     }
+    diskThread_->Start();
     if (!device) {
         state_ = Running;
         deviceError_ = String();
@@ -206,6 +218,10 @@ void Engine::CloseAll()
         pool_->SetMidiOutputOpen(i, false);
     uiPipe_->Resume();
     diskPipe_->Resume();
+    // The device is quiet now: the block being recorded goes to disk with the rest.
+    CloseRecordBlock();
+    diskThread_->Stop();
+    outputRecorder_->Service();
 }
 
 void Engine::Stop()
@@ -500,6 +516,12 @@ void Engine::ProcessAudio(uint32_t frames, float** inputs, float** outputs, uint
                 RenderConverted(frames, inputs, outputs, timeStamp, tick, firstBlock);
             else
                 RenderDirect(frames, inputs, outputs, timeStamp, tick, firstBlock);
+            // The device outputs run at the device rate when a converter sits between.
+            if (!outputsDisabled_)
+                outputRecorder_->Push(frames, outputChannels_,
+                                      static_cast<uint32_t>(std::lround(converter_ && deviceRate_ ? *deviceRate_
+                                                                        : engineRate_ ? *engineRate_ : 44100.0f)),
+                                      outputs);
             host_->EndProcessing();
         } else {
             SilenceOutputs(frames, outputs);
@@ -610,8 +632,10 @@ void Engine::SetPlaying(bool playing, bool counted)
     playing_ = playing;
     if (counted)
         pendingPlayChanges_.fetch_sub(1);
-    if (changed)
+    if (changed) {
         PushTransport(MakeTransportInfo());
+        CloseRecordBlock();
+    }
 }
 
 bool Engine::AnySlotArmed() const
@@ -652,8 +676,9 @@ void Engine::RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeSta
         testToneStopEdge_ = false;
         return;
     }
-    // No clip slot is ever filled without the disk reader, so both waits clear at once.
-    startWait_ = false;
+    CheckStartWait();
+    if (playing_ && !readAheadWait_ && haveInputs)
+        RecordInput(frames);
     TransportResult result;
     if (playing_ && !readAheadWait_)
         result = RenderPlaying(frames, info);
@@ -667,6 +692,7 @@ void Engine::RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeSta
     if (result.stopReached)
         SetPlaying(false, false);
     PushPlayHead(frames, timeStamp, tickAtStart, firstBlock, result, wasPlaying, startPosition);
+    PublishReadPosition();
 }
 
 Engine::TransportResult Engine::RenderPlaying(uint32_t frames, const TransportInfo& info)
@@ -677,6 +703,7 @@ Engine::TransportResult Engine::RenderPlaying(uint32_t frames, const TransportIn
             continue;
         trackScratch_.Zero(frames);
         float* const* scratch = trackScratch_.pointers.data();
+        ReadTrackClips(track, frames, scratch);
         const uint32_t channels = std::min<uint32_t>(track.channels, outputChannels_);
         for (uint32_t c = 0; c < channels; ++c)
             if (c < channelMutes_.size() && channelMutes_[c])

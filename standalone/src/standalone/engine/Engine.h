@@ -2,11 +2,16 @@
 
 #include "standalone/devices/DevicePool.h"
 #include "standalone/disk/DiskReader.h"
+#include "standalone/disk/DiskReaderCommands.h"
+#include "standalone/disk/DiskThread.h"
+#include "standalone/disk/DiskWriter.h"
+#include "standalone/disk/OutputRecorder.h"
 #include "standalone/engine/EngineAutomationEnvelope.h"
 #include "standalone/engine/EngineUI.h"
 #include "standalone/engine/MuteGainRamp.h"
 #include "standalone/engine/Plugin.h"
 #include "standalone/engine/TestToneGenerator.h"
+#include "standalone/engine/TransportCommand.h"
 #include "standalone/resampler/ResamplerEngine.h"
 #include "zoriduz/audio/ElementHostImpl.h"
 
@@ -16,6 +21,7 @@
 #include "kvbase/util/RealTime.h"
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -38,6 +44,46 @@ struct EngineTrack {
     std::vector<PluginEntry> plugins;
     EngineAutomationEnvelope* envelope = nullptr;
     MuteGainRamp* ramp = nullptr;
+};
+
+// One clip the tracks play or record into; filled by AddClipSlot, never emptied.
+struct ClipSlot {
+    uint32_t clipId = 0;
+    uint32_t track = 0;
+    bool used = false;
+    uint32_t take = 0;
+    uint32_t channels = 0;
+    uint64_t start = 0;
+    uint64_t length = 0;
+    ClipBlockRing* ring = nullptr;
+    bool realtime = false;
+    RealtimeBufferHolder* realtimeBuffers = nullptr;
+};
+
+// The arguments of the engine's clip requests.
+struct ClipRequest {
+    ClipLoadError* error = nullptr;
+    uint32_t clipId = 0;
+    checked_value<uint32_t> track;
+    checked_value<uint32_t> channels;
+    checked_value<float> sampleRate;
+    checked_value<uint64_t> length;
+    Clip** clipOut = nullptr;
+    int32_t* slotOut = nullptr;
+    String path;
+    const std::vector<EditList::Version>* editList = nullptr;
+    String tempPath;
+};
+
+// What an offline render step came to; anything but Done leaves the play position where it was.
+enum class OfflineRenderStatus : uint32_t {
+    Done = 0,
+    NotActive,       // no render begun, or a block of no frames or too many
+    UnknownSlot,     // a track names a slot beyond the table
+    UnknownClip,     // a slot's clip is not known to the disk reader
+    ChannelCount,    // a clip with no channels or more than the outputs
+    NotStereo,       // a track or the output set that is not stereo
+    MixBusTooSmall,
 };
 
 struct ClipEvent {
@@ -126,8 +172,15 @@ public:
     bool IsTestToneOn() override { return testToneOn_; }
     void SetTestToneOn(bool on) override;
     void SetTestToneSignal(uint32_t kind, float levelDb, float frequency) override;
-    bool IsRecordingOutput() override { return false; }
+    bool IsRecordingOutput() override { return outputRecorder_->IsRecording(); }
     String GetAudioDeviceError() override { return deviceError_; }
+    // UI thread: capture the device output into a WAV file at path (16-bit, the
+    // output channels, the engine rate); off finishes the file.
+    void SetRecordingOutput(bool on, const String& path) { outputRecorder_->SetRecording(on, path); }
+    // UI thread: the error number that ended output recording (0: none), and
+    // how many blocks a full ring dropped.
+    int GetOutputRecordError() const { return outputRecorder_->GetLastError(); }
+    uint64_t GetOutputRecordDroppedBlocks() const { return outputRecorder_->GetDroppedBlocks(); }
     uint32_t GetChannelCount() const { return channelCount_; }
 
     // DevicePoolEngine, UI thread.
@@ -148,6 +201,47 @@ public:
                              bool firstBlock) KV_REALTIME;
     void ProcessAudio(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp,
                       bool firstBlock) KV_REALTIME;
+    // Clip slots: audio side (or the UI thread while stopped); real-time safe.
+    void AddClipSlot(const ClipSlotData& data) KV_REALTIME;
+    void UpdateClipSlot(uint32_t clipId, uint32_t slot, uint32_t channels, uint64_t start,
+                        uint64_t length) KV_REALTIME;
+    const ClipSlot& GetClipSlot(uint32_t slot) const { return clipSlots_[slot]; }
+    // UI thread; each stops a started engine first. Failures land in the error
+    // record and leave the clip out null.
+    void AddRecordingClip(const ClipRequest& request);
+    void AddClip(ClipLoadError* error, uint32_t clipId, uint32_t track, const String& path, Clip** clipOut,
+                 int32_t* slotOut);
+    void AddClipRequest(const ClipRequest& request);
+    String GetDefaultRecordPath() { return diskReader_->GetDefaultRecordPath(); }
+    void SetDefaultRecordPath(const String& path) { diskReader_->SetDefaultRecordPath(path); }
+    // UI thread while stopped: record into the slot's clip while playing.
+    void SetClipSlotArmed(uint32_t slot, bool armed);
+    // UI thread: transport changes through "Velmar::Engine-UI"; GetPlaying and
+    // GetPlayPosition report false until the playing and position changes landed.
+    void RequestPlaying(bool playing);
+    void RequestPlayPosition(uint64_t position);
+    // A range with first > last switches the loop off.
+    void RequestLoop(uint64_t first, uint64_t last);
+    void RequestStopPosition(checked_value<uint64_t> position);
+    void RequestCursorPosition(checked_value<uint64_t> position);
+    void RequestSlotArmed(uint32_t slot, bool armed);
+    // Audio side (or the UI thread while stopped); real-time safe.
+    void ApplyTransport(const TransportChange& change) KV_REALTIME;
+    DiskWriter* GetDiskWriter() { return diskWriter_.get(); }
+    DiskThread* GetDiskThread() { return diskThread_.get(); }
+    // Rendering thread; real-time safe. Adds n frames of the clip from clip
+    // offset o into destination at block offset d; false when the ring ran dry.
+    bool ReadClip(uint32_t slot, uint64_t o, uint32_t n, uint32_t d, uint32_t channels, float* const* destination,
+                  bool& progress) KV_REALTIME;
+    bool ReadClipBlocks(uint32_t slot, uint64_t a, uint32_t n, uint32_t channels, float* const* destination,
+                        bool& progress) KV_REALTIME;
+    // Rendering thread; real-time safe. A full writer ring drops the rest.
+    void WriteRecordInput(uint32_t slot, uint64_t position, uint32_t frames, float* const* inputs) KV_REALTIME;
+    // Offline render on the calling (UI) thread while the engine is stopped.
+    OfflineRenderStatus BeginOfflineRender(uint32_t blockFrames, uint64_t start);
+    OfflineRenderStatus RenderOfflineBlock(uint32_t frames, float* const* outputs);
+    void EndOfflineRender();
+    bool IsOfflineRendering() const { return offline_; }
     // Renders into the render outputs. Rendering thread, both locks held; real-time safe.
     void RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeStamp, uint32_t tickAtStart,
                      bool firstBlock) KV_REALTIME;
@@ -223,6 +317,11 @@ private:
     void PushPlayHead(uint32_t frames, uint32_t timeStamp, uint32_t tickAtStart, bool firstBlock,
                       const TransportResult& result, bool wasPlaying, uint64_t startPosition) KV_REALTIME;
     bool AnySlotArmed() const;
+    void ReadTrackClips(EngineTrack& track, uint32_t frames, float* const* scratch) KV_REALTIME;
+    void RecordInput(uint32_t frames) KV_REALTIME;
+    void CloseRecordBlock() KV_REALTIME;
+    void CheckStartWait() KV_REALTIME;
+    void PublishReadPosition() KV_REALTIME;
     template <typename F> void ForEachPlugin(F&& f);
 
     Atomic::CriticalSection major_;
@@ -272,7 +371,22 @@ private:
     Atomic::CommandPipe::ThreadMark audioMark_;
     std::unique_ptr<Atomic::CommandPipe> uiPipe_;
     std::unique_ptr<Atomic::CommandPipe> diskPipe_;
+    struct OfflineClip {
+        Clip* clip = nullptr;
+        std::shared_ptr<EditList::Reader> reader;
+    };
+    OfflineRenderStatus RenderOfflineTracks(uint32_t frames, float* const* outputs, const TransportInfo& info);
+    bool offline_ = false;
+    ChannelBuffers offlineMix_;
+    ChannelBuffers offlineTrack_;
+    std::vector<float> offlineRead_;
+    std::map<uint32_t, OfflineClip> offlineReaders_;
+    DiskReadPosition readPosition_;
     std::unique_ptr<DiskReader> diskReader_;
+    std::unique_ptr<DiskWriter> diskWriter_;
+    std::unique_ptr<DiskThread> diskThread_;
+    std::unique_ptr<OutputRecorder> outputRecorder_;
+    std::array<ClipSlot, kClipSlotCount> clipSlots_{};
 
     ChannelBuffers trackScratch_;
     ChannelBuffers inputCopy_;

@@ -48,6 +48,8 @@ TEST(DetectFileTypeTest, HeaderThenExtension)
         {"a.bin", Bytes{}.Text("ID3").Fill(20, 0), false, false, WindowsMedia},
         {"a.bin", Bytes{}.Be(0xFFFB9064, 4).Fill(20, 0), false, false, WindowsMedia},
         {"a.bin", Bytes{}.Be(0xFFFBF064, 4).Fill(20, 0), false, false, 0}, // bad bitrate index
+        {"a.m4a", Bytes{}.Le(32, 4).Text("ftypM4A ").Fill(20, 0), false, false, WindowsMedia},
+        {"a.bin", Bytes{}.Le(32, 4).Text("ftxpM4A ").Fill(20, 0), false, false, 0},
         {"a.mp3", Bytes{}.Fill(12, 0), true, false, WindowsMedia},
         {"a.wma", Bytes{}.Fill(12, 0), true, false, WindowsMedia},
         {"a.txt", Bytes{}.Fill(12, 0), true, false, 0},

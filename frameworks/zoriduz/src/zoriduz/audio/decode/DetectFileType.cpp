@@ -48,6 +48,15 @@ bool Answer(bool* mediaFormat, int* fileType, int type, bool media)
 
 } // namespace
 
+bool IsCompressedContainer(const uint8_t* bytes, std::size_t count)
+{
+    if (count < kMinimumBytes)
+        return false;
+    count = std::min(count, kHeaderBytes);
+    return At(bytes, 4, "ftyp") || At(bytes, 0, "ID3") || IsMpegFrame(bytes) ||
+           (count >= sizeof kAsfHeaderGuid && std::memcmp(bytes, kAsfHeaderGuid, sizeof kAsfHeaderGuid) == 0);
+}
+
 bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat, int* fileType, bool acceptAifc)
 {
     if (mediaFormat)
@@ -63,6 +72,9 @@ bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat
     // In place of the media runtime's validation: the ASF header object, or MP3.
     if ((count >= sizeof kAsfHeaderGuid && std::memcmp(bytes, kAsfHeaderGuid, sizeof kAsfHeaderGuid) == 0) ||
         At(bytes, 0, "ID3") || IsMpegFrame(bytes))
+        return Answer(mediaFormat, fileType, WindowsMedia, true);
+    // The compressed-file probe: containers a media framework would open.
+    if (IsCompressedContainer(bytes, count))
         return Answer(mediaFormat, fileType, WindowsMedia, true);
     if (At(bytes, 0, "CAT ") && At(bytes, 8, "REX2"))
         return Answer(mediaFormat, fileType, Rex, false);

@@ -19,4 +19,9 @@ bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool u
 // Any thread; real-time safe.
 bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat, int* fileType, bool acceptAifc);
 
+// Whether the first bytes (at most 2048) are a compressed container a media
+// framework would open: MPEG audio (an ID3 tag or a frame sync), MP4 ("ftyp"
+// at byte 4) or ASF. Any thread; real-time safe.
+bool IsCompressedContainer(const uint8_t* bytes, std::size_t count);
+
 } // namespace Velmar::Decode
