@@ -256,7 +256,8 @@ TEST_F(VeskTransformTest, APreviewedSampleIsMixedIntoTheOutput)
     float difference = 0.0f;
     for (size_t i = 0; i < left.size(); ++i)
         difference = std::max(difference, std::abs(left[i] - without[i]));
-    EXPECT_GT(difference, 0.1f);
+    // 0.5 through the preview's and the global element's centre pans and its -8 dB: about 0.0995.
+    EXPECT_GT(difference, 0.09f);
 }
 
 } // namespace
