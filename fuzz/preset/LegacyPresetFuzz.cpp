@@ -88,15 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LegacyFile file(&set.presets);
     file.Init();
     FUZZ_CHECK(file.handler_);
-    try {
-        file.Load(String(in.c_str()));
-    } catch (const Util::Exception::FileIO&) {
+    if (!PresetFuzz::TryLoad(file, in))
         return 0;
-    } catch (const Preset::Exception::Parse&) {
-        return 0;
-    } catch (const Preset::Exception::Value&) {
-        return 0;
-    }
     if (file.IsFromLegacy()) {
         FUZZ_CHECK(file.handler_->begun == 1 && file.handler_->ended == 1);
         FUZZ_CHECK(file.GetFileType() == "Old");

@@ -14,18 +14,7 @@ namespace {
 
 using PresetFuzz::FuzzPresetFile;
 using PresetFuzz::FuzzSet;
-
-bool TryLoad(FuzzPresetFile& file, const std::string& path)
-{
-    try {
-        file.Load(String(path.c_str()));
-        return true;
-    } catch (const Util::Exception::FileIO&) {
-    } catch (const Preset::Exception::Parse&) {
-    } catch (const Preset::Exception::Value&) {
-    }
-    return false;
-}
+using PresetFuzz::TryLoad;
 
 template <typename T>
 bool InRange(const DSP::ElementParam<T>& param)

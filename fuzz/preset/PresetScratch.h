@@ -1,7 +1,9 @@
 #pragma once
 
-// One scratch file per fuzz process: the preset file reads and writes paths.
+// One scratch file per fuzz process (the preset files read and write paths), and the load every
+// preset target makes of it.
 
+#include "kvbase/util/Exception.h"
 #include "kvbase/util/String.h"
 
 #include <unistd.h>
@@ -39,6 +41,20 @@ inline std::string ReadBytes(const std::string& path)
         std::fclose(file);
     }
     return text;
+}
+
+// A preset file either loads or refuses with one of the preset errors; anything else escapes.
+template <typename File>
+bool TryLoad(File& file, const std::string& path)
+{
+    try {
+        file.Load(String(path.c_str()));
+        return true;
+    } catch (const Util::Exception::FileIO&) {
+    } catch (const Preset::Exception::Parse&) {
+    } catch (const Preset::Exception::Value&) {
+    }
+    return false;
 }
 
 } // namespace PresetFuzz

@@ -99,15 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Set set;
     Preset::PresetFile file(set.presets.get(), set.metadata.get(), nullptr, nullptr);
-    try {
-        file.Load(String(in.c_str()));
-    } catch (const Util::Exception::FileIO&) {
+    if (!PresetFuzz::TryLoad(file, in))
         return 0;
-    } catch (const Preset::Exception::Parse&) {
-        return 0;
-    } catch (const Preset::Exception::Value&) {
-        return 0;
-    }
     if (!file.IsFromLegacy())
         return 0;
     using Float = Preset::PresetFloatParam;

@@ -22,6 +22,8 @@
 #include "kvbase/util/PersistentParamsHolder.h"
 #include "kvbase/util/SyncedHzFloatController.h"
 
+#include "support/TestHive.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -315,6 +317,7 @@ TEST_F(VeskDSPSetTest, AGestureHeldWhileTheSetGoesEndsBeforeTheElements)
 
 TEST(VeskDSPSetPluginTest, BuildsOnThePluginsHost)
 {
+    const TestHive::Private hive; // the instance reads the settings store
     Plugin plugin;
     DSP::ReferenceElementHost other;
     auto set = DSP::Vesk::CreateDSPSet(nullptr, &plugin, &other, nullptr, 0);

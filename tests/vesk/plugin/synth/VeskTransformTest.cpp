@@ -20,6 +20,8 @@
 
 #include "kvbase/util/ResourceManager.h"
 
+#include "support/TestHive.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +116,7 @@ TEST_F(VeskTransformTest, DeliversMIDIInTheChunkItFallsIn)
 
 TEST_F(VeskTransformTest, TheHostsTempoAndTransportReachTheSynth)
 {
+    const TestHive::Private hive; // the instance reads the settings store
     HostedPlugin plugin;
     DSP::VeskTransform t(nullptr, &plugin, nullptr, 0);
     Run(t, 32);

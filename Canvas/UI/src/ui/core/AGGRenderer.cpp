@@ -150,6 +150,19 @@ void Stroke(AGGRenderHelperRGBA& e, Source& source, float width, bool roundMiter
     RenderSolid(e, color);
 }
 
+// One dash and one gap (fitted to whole periods over length when asked), stroked with join 4.
+void StrokeDashed(AGGRenderHelperRGBA& e, agg::path_storage& path, double length, float width, float dash, float gap,
+                  float dashStart, bool fit, uint32_t color)
+{
+    double on = dash, off = gap;
+    if (fit)
+        std::tie(on, off) = AGGRenderer::FitDash(length, dash, gap);
+    agg::conv_dash<agg::path_storage> dashed(path);
+    dashed.add_dash(on, off);
+    dashed.dash_start(dashStart);
+    Stroke(e, dashed, width, true, color);
+}
+
 } // namespace
 
 AGGRenderer::AGGRenderer(const String& name, DrawContext& context) : name_(name) { Attach(context); }
@@ -308,14 +321,8 @@ void AGGRenderer::StrokeDashedPolyline(const float* xs, const float* ys, int cou
     AGGRenderHelperRGBA& e = *engine_;
     ClipTo(e, e.clip_);
     UseGamma(e, gamma);
-    double on = dash, off = gap;
-    if (fit)
-        std::tie(on, off) = FitDash(PathLength(xs, ys, count), dash, gap);
     agg::path_storage path = OpenPath(xs, ys, count, e.offset_);
-    agg::conv_dash<agg::path_storage> dashed(path);
-    dashed.add_dash(on, off);
-    dashed.dash_start(dashStart);
-    Stroke(e, dashed, width, true, color);
+    StrokeDashed(e, path, PathLength(xs, ys, count), width, dash, gap, dashStart, fit, color);
 }
 
 void AGGRenderer::StrokeDashedPaths(const std::vector<float>& xs, const std::vector<float>& ys,
@@ -327,9 +334,6 @@ void AGGRenderer::StrokeDashedPaths(const std::vector<float>& xs, const std::vec
     AGGRenderHelperRGBA& e = *engine_;
     ClipTo(e, rect.Intersect(e.clip_));
     UseGamma(e, gamma);
-    double on = dash, off = gap;
-    if (fit)
-        std::tie(on, off) = FitDash(PathLength(xs.data(), ys.data(), int(xs.size())), dash, gap);
     agg::path_storage path = OpenPath(xs.data(), ys.data(), int(xs.size()), e.offset_);
     for (const Contour& contour : more) {
         if (contour.first.size() != contour.second.size() || contour.first.empty())
@@ -338,10 +342,8 @@ void AGGRenderer::StrokeDashedPaths(const std::vector<float>& xs, const std::vec
             OpenPath(contour.first.data(), contour.second.data(), int(contour.first.size()), e.offset_);
         path.concat_path(next);
     }
-    agg::conv_dash<agg::path_storage> dashed(path);
-    dashed.add_dash(on, off);
-    dashed.dash_start(dashStart);
-    Stroke(e, dashed, width, true, color);
+    // The fit comes from the first path alone.
+    StrokeDashed(e, path, PathLength(xs.data(), ys.data(), int(xs.size())), width, dash, gap, dashStart, fit, color);
 }
 
 void AGGRenderer::FillPolygon(const float* xs, const float* ys, int count, uint32_t color)

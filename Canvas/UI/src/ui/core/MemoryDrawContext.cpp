@@ -237,24 +237,25 @@ void MemoryDrawContext::FillSpan(const Rect& area, uint32_t color, unsigned alph
     }
 }
 
-void MemoryDrawContext::PlainPixel(int x, int y, uint32_t color, unsigned alpha)
+uint32_t* MemoryDrawContext::ClippedPixel(int x, int y) const
 {
     uint32_t* pixels = PixelsOrNull();
     if (pixels == nullptr || !clip_.Contains({x, y}) || x >= surface_->Width() || y >= surface_->Height() || x < 0
         || y < 0)
-        return;
-    uint32_t& pixel = pixels[static_cast<size_t>(y) * surface_->Stride() + x];
-    pixel = BlendColor(pixel, Opaque(color), alpha);
+        return nullptr;
+    return &pixels[static_cast<size_t>(y) * surface_->Stride() + x];
+}
+
+void MemoryDrawContext::PlainPixel(int x, int y, uint32_t color, unsigned alpha)
+{
+    if (uint32_t* pixel = ClippedPixel(x, y))
+        *pixel = BlendColor(*pixel, Opaque(color), alpha);
 }
 
 void MemoryDrawContext::CoveragePixel(int x, int y, uint32_t color, float coverage)
 {
-    uint32_t* pixels = PixelsOrNull();
-    if (pixels == nullptr || !clip_.Contains({x, y}) || x >= surface_->Width() || y >= surface_->Height() || x < 0
-        || y < 0)
-        return;
-    uint32_t& pixel = pixels[static_cast<size_t>(y) * surface_->Stride() + x];
-    pixel = CoverageBlend(pixel, color, coverage);
+    if (uint32_t* pixel = ClippedPixel(x, y))
+        *pixel = CoverageBlend(*pixel, color, coverage);
 }
 
 void MemoryDrawContext::DrawRect(const Rect& given, int style, uint32_t color, unsigned alpha)

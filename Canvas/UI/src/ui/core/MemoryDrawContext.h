@@ -69,6 +69,8 @@ private:
     void FillSpan(const Rect& rect, uint32_t color, unsigned alpha);
     // The straight sides between the corners, each thickness pixels deep.
     void FillBorderBands(const Rect& rect, int cornerSize, int thickness, uint32_t color, unsigned alpha);
+    // The surface pixel at (x, y), or null outside the clip or the surface.
+    uint32_t* ClippedPixel(int x, int y) const;
     void PlainPixel(int x, int y, uint32_t color, unsigned alpha);
     void CoveragePixel(int x, int y, uint32_t color, float coverage);
     void FlashText(const Rect& covered, unsigned length);

@@ -67,9 +67,8 @@ String ElideWithEllipsis(const String& text, int maxWidth, ElisionPlace place, c
     int counted = 0;
     int tailCharacters = 0;
     auto widthOf = [&] { return measure(ToString(head + ellipsis + tail)); };
-    bool stopped = false;
     // The walk ends where the tail begins: no character lands in both.
-    for (size_t at = 0; at < tailStart && !stopped; ++at) {
+    for (size_t at = 0; at < tailStart; ++at) {
         if (!IsUtf8Continuation(bytes[at])) {
             ++counted;
             if (maxWidth < widthOf()) {
@@ -80,13 +79,10 @@ String ElideWithEllipsis(const String& text, int maxWidth, ElisionPlace place, c
                     tail.erase(0, first);
                     tailStart += first;
                     --tailCharacters;
-                    if (widthOf() <= maxWidth) {
-                        stopped = true;
+                    if (widthOf() <= maxWidth)
                         break;
-                    }
                 }
                 PopCharacter(head);
-                stopped = true;
                 break;
             }
         }
