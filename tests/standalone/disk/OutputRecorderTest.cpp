@@ -3,14 +3,12 @@
 #include "standalone/disk/DiskReader.h"
 #include "standalone/disk/DiskWriter.h"
 
+#include "SmallDisk.h"
+
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -99,25 +97,6 @@ TEST(OutputRecorderTest, FileThatCannotBeCreatedEndsRecordingWithTheError)
     EXPECT_EQ(recorder.GetLastError(), ENOENT);
 }
 
-// A 1 MiB tmpfs in a mount namespace of this test process (needs root, as in CI).
-struct SmallDisk {
-    SmallDisk() : folder("smalldisk")
-    {
-        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=1m") != 0)
-            return;
-        mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (mounted)
-            ::umount2(folder.path.c_str(), MNT_DETACH);
-    }
-    ScratchFolder folder;
-    bool mounted = false;
-};
-
 TEST(OutputRecorderTest, FullDiskEndsBothRecordingsCleanly)
 {
     SmallDisk disk;
@@ -182,6 +161,8 @@ TEST(OutputRecorderTest, FullDiskEndsBothRecordingsCleanly)
     ASSERT_TRUE(wav.opened);
     EXPECT_GT(wav.frames, 0);
     EXPECT_EQ(wav.frames % Velmar::OutputRecorder::kBlockFrames, 0);
+    // No part of the refused block stays behind the data the header names.
+    EXPECT_EQ(std::filesystem::file_size(disk.folder.path / "out.wav"), 44u + static_cast<uint64_t>(wav.frames) * 4u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "standalone/encode/wav/Encoder.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace Velmar::Encode::WAV {
@@ -102,8 +103,15 @@ bool Encoder::Write(uint32_t frameCount, const float* interleaved)
     } else {
         ok = Put(interleaved, static_cast<std::size_t>(bytes));
     }
-    if (ok)
+    if (ok) {
         framesWritten_ += frameCount;
+    } else {
+        // A short write (a full disk) leaves part of the block: cut it, so that
+        // the file holds exactly the frames its header will name.
+        const int error = errno;
+        file_->SetSize(dataSizePosition_ + 4 + dataSize);
+        errno = error;
+    }
     return ok;
 }
 
