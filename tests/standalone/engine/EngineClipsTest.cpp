@@ -4,13 +4,17 @@
 #include "standalone/engine/Engine.h"
 
 #include "ClipFixture.h"
+#include "../disk/SmallDisk.h"
 
 #include "support/RealTimeProbe.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -38,6 +42,26 @@ struct ClipEngine : EngineTest::ClipEngineFixture {
     {
         String error;
         ASSERT_TRUE(engine.Start(error)) << error;
+    }
+
+    // Services the reader's UI pipe until done holds, for at most 30 s.
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            engine.GetDiskReaderPipe()->ProcessLow();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    uint64_t Position()
+    {
+        uint64_t position = 0;
+        EXPECT_TRUE(engine.GetPlayPosition(position));
+        return position;
     }
 
     std::vector<float> ReadBack(uint32_t id, uint32_t frames)
@@ -104,6 +128,14 @@ TEST_F(ClipEngine, ClipRequestsStopTheEngineAndAnswerTheClip)
 
 constexpr float kStep = 1.0f / 8388608.0f; // n / 2^23 is exact in floats
 
+// Both inputs carry the timeline frame counter.
+void FeedCounter(uint32_t block, uint32_t frames, Frames& in)
+{
+    for (auto& channel : in)
+        for (uint32_t i = 0; i < frames; ++i)
+            channel[i] = static_cast<float>(block * frames + i) * kStep;
+}
+
 TEST_F(ClipEngine, RecordedInputIsOneUnbrokenRunOfTheCounter)
 {
     const int32_t slot = AddRecordingClip(1, 2, 0);
@@ -114,13 +146,7 @@ TEST_F(ClipEngine, RecordedInputIsOneUnbrokenRunOfTheCounter)
     constexpr uint32_t kBlocks = 100;
     constexpr uint32_t kFrames = 500; // not a divisor of the writer's block
     device->RunBlocks(
-        kBlocks, kFrames,
-        [&](uint32_t block, Frames& in, Frames&) {
-            for (auto& channel : in)
-                for (uint32_t i = 0; i < kFrames; ++i)
-                    channel[i] = static_cast<float>(block * kFrames + i) * kStep;
-        },
-        nullptr);
+        kBlocks, kFrames, [&](uint32_t block, Frames& in, Frames&) { FeedCounter(block, kFrames, in); }, nullptr);
     engine.Stop();
 
     const uint32_t total = kBlocks * kFrames;
@@ -214,6 +240,189 @@ TEST_F(ClipEngine, RecordingWhileClipsPlayAllocatesNothing)
     // The output file was encoded off the device thread: 44-byte header, 16-bit stereo.
     EXPECT_EQ(std::filesystem::file_size(folder.path / "out.wav"), 44u + 60u * 512u * 4u);
     EXPECT_EQ(engine.GetOutputRecordDroppedBlocks(), 0u);
+}
+
+// Inside the punch range the armed slot records and the track hears the input;
+// outside it nothing is written, and the take ends with the block that punched out.
+TEST_F(ClipEngine, PunchRangeRecordsOnlyInsideIt)
+{
+    const int32_t slot = AddRecordingClip(1, 2, 0);
+    engine.SetClipSlotArmed(static_cast<uint32_t>(slot), true);
+    engine.SetRecordArmed(true);
+    engine.RequestPunch(300, 799);
+    engine.RequestPlaying(true);
+    StartOrFail();
+    constexpr uint32_t kFrames = 256;
+    std::vector<float> second;
+    device->RunBlocks(
+        6, kFrames, [&](uint32_t block, Frames& in, Frames&) { FeedCounter(block, kFrames, in); },
+        [&](uint32_t block, Frames&, Frames& out) {
+            if (block == 1)
+                second = out[0];
+        });
+    for (uint32_t i = 0; i < kFrames; ++i) // frames 256 to 511
+        ASSERT_EQ(second[i], i + 256 < 300 ? 0.0f : static_cast<float>(i + 256) * kStep) << i;
+
+    // Still playing: only the punch-out closed the writer's block.
+    uint64_t last = 0;
+    engine.GetDiskReader()->clipDataRecorded.connect([&](uint32_t, uint64_t, uint64_t l) { last = l; });
+    ASSERT_TRUE(WaitFor([&] { return last == 799; })) << last;
+    engine.Stop();
+    ASSERT_EQ(engine.GetDiskReader()->FindClip(1)->GetVersionLength(0), 800u);
+    const std::vector<float> samples = ReadBack(1, 800);
+    for (uint32_t n = 0; n < 800; ++n)
+        ASSERT_EQ(samples[2 * n + 1], n < 300 ? 0.0f : static_cast<float>(n) * kStep) << n;
+}
+
+// A slot on its clip's realtime buffers plays their chunks, reports each chunk's
+// first use, and holds the transport when they run short until they are full again.
+TEST_F(ClipEngine, RealtimeBuffersPlayAndHoldTheTransportWhenShort)
+{
+    const int32_t slot = AddRecordingClip(7, 2, 100000);
+    engine.SetClipSlotRealtime(static_cast<uint32_t>(slot), true);
+    Velmar::RealtimeChunkRing* ring = engine.GetClipSlot(static_cast<uint32_t>(slot)).realtimeBuffers;
+    ASSERT_NE(ring, nullptr);
+    ASSERT_NE(ring->holder, nullptr);
+    // What a producer does: the next chunk holds [first, last] of the clip; left is
+    // n / 2^23 and right its negative.
+    const auto produce = [&](int64_t first, int64_t last, int32_t tag) {
+        const uint32_t write = ring->write.load();
+        Velmar::RealtimeBuffer& chunk = ring->Chunk(write);
+        ASSERT_EQ(chunk.channels.size(), 2u);
+        for (int64_t n = first; n <= last; ++n) {
+            chunk.channels[0][n - first] = static_cast<float>(n) * kStep;
+            chunk.channels[1][n - first] = -static_cast<float>(n) * kStep;
+        }
+        chunk.first = first;
+        chunk.second = last;
+        chunk.third = 0;
+        chunk.fourth = tag;
+        ring->write.store(Velmar::RealtimeChunkRing::Next(write));
+    };
+    produce(0, 299, 7);
+    produce(300, 599, 8);
+    engine.SetPlaying(true, false);
+    ring->refill = false;
+    StartOrFail();
+
+    int allocations = 0;
+    std::vector<Frames> outputs;
+    const auto run = [&](uint32_t blocks) {
+        device->RunBlocks(
+            blocks, 512,
+            [](uint32_t, Frames&, Frames&) {
+                RealTimeProbe::gAllocations = 0;
+                RealTimeProbe::tCounting = true;
+            },
+            [&](uint32_t, Frames&, Frames& out) {
+                RealTimeProbe::tCounting = false;
+                allocations += RealTimeProbe::gAllocations;
+                outputs.push_back(out);
+            });
+    };
+    run(3);
+    EXPECT_EQ(allocations, 0);
+    std::vector<Velmar::PlayHeadRecord> records;
+    Velmar::PlayHeadRecord record;
+    while (engine.GetPlayHeadHistory().Pop(record))
+        records.push_back(record);
+    ASSERT_EQ(records.size(), 3u);
+    // Block 0 plays 0 to 511 across both chunks.
+    for (uint32_t i = 0; i < 512; ++i) {
+        ASSERT_EQ(outputs[0][0][i], static_cast<float>(i) * kStep) << i;
+        ASSERT_EQ(outputs[0][1][i], -static_cast<float>(i) * kStep) << i;
+    }
+    EXPECT_EQ(records[0].clipEvents[0].valid, 1);
+    EXPECT_EQ(records[0].clipEvents[0].offset, 0u);
+    EXPECT_EQ(records[0].clipEvents[0].tag, 7u);
+    EXPECT_EQ(records[0].clipEvents[1].offset, 300u);
+    EXPECT_EQ(records[0].clipEvents[1].tag, 8u);
+    EXPECT_EQ(records[0].clipEvents[2].valid, 0);
+    EXPECT_EQ(records[0].waitingForReadAhead, 0);
+    // Block 1 has 88 frames left, then waits at 600.
+    EXPECT_EQ(outputs[1][0][87], 599.0f * kStep);
+    EXPECT_EQ(outputs[1][0][88], 0.0f);
+    EXPECT_EQ(records[1].clipEvents[0].valid, 0); // chunk 8 was already playing
+    EXPECT_EQ(records[1].framesAdvanced, 88u);
+    EXPECT_EQ(records[1].endPosition, 600u);
+    EXPECT_EQ(records[1].waitingForReadAhead, 1);
+    // Block 2: still short of a full ring, the transport stands.
+    EXPECT_EQ(records[2].startPosition, 600u);
+    EXPECT_EQ(records[2].endPosition, 600u);
+    EXPECT_EQ(records[2].waitingForReadAhead, 1);
+
+    for (int32_t c = 0; c < 4; ++c)
+        produce(600 + c * 1000, 600 + c * 1000 + 999, 20 + c);
+    ASSERT_TRUE(ring->IsFull());
+    outputs.clear();
+    run(1);
+    EXPECT_EQ(outputs[0][0][0], 600.0f * kStep);
+    EXPECT_EQ(outputs[0][1][511], -1111.0f * kStep);
+    EXPECT_EQ(Position(), 1112u);
+}
+
+// A full disk under a running engine: the recording fails once with error 8 while
+// the engine plays on; the clip keeps every whole block and the output WAV is finished.
+TEST_F(ClipEngine, FullDiskEndsRecordingWhileTheEnginePlaysOn)
+{
+    SmallDisk disk;
+    if (!disk.mounted)
+        GTEST_SKIP() << "needs root for a private tmpfs";
+    Velmar::ClipLoadError error;
+    int32_t slot = -1;
+    engine.GetDiskReader()->AddRecordingClip(error, 1, 0, 2u, 44100.0f, uint64_t{0}, slot, &engine,
+                                             String(disk.folder.path.c_str()), nullptr);
+    ASSERT_FALSE(error.Failed()) << error.message.CStr();
+    std::vector<Velmar::DiskWriterError> failures;
+    engine.GetDiskReader()->clipRecordFailed.connect(
+        [&](uint32_t, Velmar::DiskWriterError e) { failures.push_back(e); });
+    const auto wav = disk.folder.path / "out.wav";
+    engine.SetRecordingOutput(true, String(wav.c_str()));
+    engine.SetPlaying(true, false);
+    StartOrFail();
+    constexpr uint32_t kFrames = 512;
+    uint32_t block = 0;
+    const auto play = [&](uint32_t blocks) {
+        device->RunBlocks(
+            blocks, kFrames, [&](uint32_t, Frames& in, Frames&) { FeedCounter(block++, kFrames, in); }, nullptr);
+    };
+    // The output file is under way before the clip fills the disk.
+    play(20);
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code missing;
+        const auto size = std::filesystem::file_size(wav, missing);
+        return !missing && size > 44;
+    }));
+    const uint64_t recordFrom = uint64_t{block} * kFrames;
+    engine.RequestSlotArmed(static_cast<uint32_t>(slot), true);
+    engine.SetRecordArmed(true);
+    // About 12 bytes a frame reach the disk: 1 MiB is full after some 90000 frames.
+    play(300);
+    ASSERT_TRUE(WaitFor([&] { return !failures.empty() && !engine.IsRecordingOutput(); }));
+    play(100);
+    EXPECT_EQ(engine.GetState(), Velmar::Running);
+    EXPECT_EQ(Position(), uint64_t{block} * kFrames);
+    engine.Stop();
+    engine.GetDiskReaderPipe()->ProcessLow();
+    EXPECT_EQ(failures, (std::vector<Velmar::DiskWriterError>{8}));
+    EXPECT_EQ(engine.GetOutputRecordError(), ENOSPC);
+
+    Velmar::Clip* clip = engine.GetDiskReader()->FindClip(1);
+    const uint64_t length = clip->GetVersionLength(0);
+    ASSERT_GT(length, 0u);
+    ASSERT_GT(length, recordFrom);
+    EXPECT_EQ((length - recordFrom) % Velmar::RecordBlockRing::kBlockFrames, 0u); // whole blocks
+    EXPECT_LT(length, uint64_t{block} * kFrames);
+    const std::vector<float> samples = ReadBack(1, static_cast<uint32_t>(length));
+    for (uint32_t n = 0; n < length; ++n)
+        ASSERT_EQ(samples[2 * n], n < recordFrom ? 0.0f : static_cast<float>(n) * kStep) << n;
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_close(file);
+    EXPECT_GT(info.frames, 0);
+    EXPECT_EQ(std::filesystem::file_size(wav), 44u + static_cast<uint64_t>(info.frames) * 4u);
 }
 
 } // namespace

@@ -477,6 +477,17 @@ TEST_F(EngineFixture, PlayHeadHistoryHasOneRecordPerRenderedBlock)
     EXPECT_EQ(records[1].clipEvents[0].valid, 0);
 }
 
+// Nothing fills the record-status block: every value reads unset, also past its end.
+TEST_F(EngineFixture, RecordStatusStartsUnset)
+{
+    checked_value<uint32_t> values[3] = {1u, 2u, 3u};
+    engine.GetRecordStatus(values[0], values[1], values[2]);
+    for (const auto& value : values)
+        EXPECT_FALSE(value);
+    for (const uint32_t index : {0u, 127u, 128u})
+        EXPECT_FALSE(engine.GetTrackRecordStatus(index)) << index;
+}
+
 TEST_F(EngineFixture, ChannelOperations)
 {
     std::vector<float> a(4, 1.0f), b(4, 3.0f), x(4, 0.0f), y(4, 0.0f);

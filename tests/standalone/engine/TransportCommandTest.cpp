@@ -71,6 +71,8 @@ TEST_F(TransportEngine, StopInsideABlockSilencesTheRest)
     EXPECT_EQ(record.stopPositionSet, 1);
     EXPECT_EQ(record.stopPosition, 300u);
     EXPECT_EQ(record.stoppedAtStop, 1);
+    EXPECT_EQ(record.endPosition, 300u);
+    EXPECT_EQ(record.framesAdvanced, 300u);
 }
 
 TEST_F(TransportEngine, LoopWrapsInsideTheBlock)

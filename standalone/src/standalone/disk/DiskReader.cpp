@@ -120,8 +120,9 @@ void DiskReader::Add(ClipLoadError& error, uint32_t clipId, uint32_t track, cons
         data.length = clip->GetVersionLength(0);
         data.start = reader->GetStart();
         data.ring = &reader->GetRing();
-        data.realtime = clip->GetRealtimeBuffers();
-        clips_[clipId] = Entry{std::move(clip), std::move(reader), data.slot, track};
+        auto realtime = std::make_shared<RealtimeChunkRing>(clip->GetRealtimeBuffers());
+        data.realtime = realtime.get();
+        clips_[clipId] = Entry{std::move(clip), std::move(reader), std::move(realtime), data.slot, track};
         slots_.set(free);
         slot = static_cast<int32_t>(free);
     }

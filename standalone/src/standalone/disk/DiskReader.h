@@ -3,6 +3,7 @@
 #include "standalone/disk/DiskClipReader.h"
 #include "standalone/disk/DiskReadPosition.h"
 #include "standalone/disk/DiskWriterError.h"
+#include "standalone/disk/RealtimeChunkRing.h"
 
 #include "zoriduz/audio/Clip.h"
 
@@ -102,6 +103,7 @@ private:
     struct Entry {
         std::shared_ptr<Clip> clip;
         std::shared_ptr<DiskClipReader> reader;
+        std::shared_ptr<RealtimeChunkRing> realtime;
         uint32_t slot = 0;
         uint32_t track = 0;
     };

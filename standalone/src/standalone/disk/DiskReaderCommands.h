@@ -4,7 +4,7 @@
 #include "standalone/disk/DiskWriterError.h"
 #include "standalone/engine/EngineCommand.h"
 
-#include "zoriduz/audio/RealtimeBuffers.h"
+#include "standalone/disk/RealtimeChunkRing.h"
 
 #include <cstdint>
 
@@ -52,7 +52,7 @@ struct ClipSlotData {
     uint64_t length = 0;
     uint64_t start = 0;
     ClipBlockRing* ring = nullptr;
-    RealtimeBufferHolder* realtime = nullptr;
+    RealtimeChunkRing* realtime = nullptr;
 };
 
 class EngineAddClipCommand : public EngineCommand {

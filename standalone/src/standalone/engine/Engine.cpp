@@ -427,6 +427,19 @@ void Engine::ClearChannelMutes()
     std::fill(channelMutes_.begin(), channelMutes_.end(), false);
 }
 
+void Engine::GetRecordStatus(checked_value<uint32_t>& first, checked_value<uint32_t>& second,
+                             checked_value<uint32_t>& third)
+{
+    first = recordStatus_.values[0];
+    second = recordStatus_.values[1];
+    third = recordStatus_.values[2];
+}
+
+checked_value<uint32_t> Engine::GetTrackRecordStatus(uint32_t index)
+{
+    return index < RecordStatus::kEntries ? recordStatus_.entries[index] : checked_value<uint32_t>();
+}
+
 bool Engine::GetPlaying(bool& playing)
 {
     playing = playing_;
@@ -634,6 +647,10 @@ void Engine::SetPlaying(bool playing, bool counted)
         pendingPlayChanges_.fetch_sub(1);
     if (changed) {
         PushTransport(MakeTransportInfo());
+        // The realtime buffers hold frames for the old state: their producer refills them.
+        for (ClipSlot& slot : clipSlots_)
+            if (slot.used && slot.realtime && slot.realtimeBuffers)
+                slot.realtimeBuffers->refill.store(true, std::memory_order_release);
         CloseRecordBlock();
     }
 }
@@ -677,10 +694,14 @@ void Engine::RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeSta
         return;
     }
     CheckStartWait();
-    if (playing_ && !readAheadWait_ && haveInputs)
+    CheckReadAheadWait();
+    // Input is recorded only while the transport moves: a held transport would
+    // write every block over the same position.
+    const bool advancing = playing_ && !startWait_ && !readAheadWait_;
+    if (advancing && haveInputs)
         RecordInput(frames);
     TransportResult result;
-    if (playing_ && !readAheadWait_)
+    if (advancing)
         result = RenderPlaying(frames, info);
     RunDirect(chains_[1], frames, outputChannels_, renderOut_.pointers.data());
     if (!playing_)
@@ -698,17 +719,18 @@ void Engine::RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeSta
 Engine::TransportResult Engine::RenderPlaying(uint32_t frames, const TransportInfo& info)
 {
     const bool loopActive = loopEnd_ >= loopStart_;
+    uint32_t shortMark = frames;
     for (EngineTrack& track : tracks_) {
         if (track.hidden)
             continue;
         trackScratch_.Zero(frames);
         float* const* scratch = trackScratch_.pointers.data();
-        ReadTrackClips(track, frames, scratch);
+        const uint32_t done = ReadTrackClips(track, frames, scratch, shortMark);
         const uint32_t channels = std::min<uint32_t>(track.channels, outputChannels_);
         for (uint32_t c = 0; c < channels; ++c)
             if (c < channelMutes_.size() && channelMutes_[c])
                 std::fill(scratch[c], scratch[c] + frames, 0.0f);
-        ProcessTrack(track, info, frames, scratch, false);
+        ProcessTrack(track, info, done, scratch, false);
         if (track.channels == 1) {
             AddChannels(frames, scratch, 1, renderOut_.pointers.data(), std::min(outputChannels_, 2u));
         } else {
@@ -718,8 +740,8 @@ Engine::TransportResult Engine::RenderPlaying(uint32_t frames, const TransportIn
         }
     }
     TransportResult result;
-    result.advanced = frames;
-    uint64_t g = playPosition_ + frames;
+    result.advanced = shortMark;
+    uint64_t g = playPosition_ + shortMark;
     const bool suppressed = cursorAwareLooping_ && loopActive && cursorPosition_ && loopEnd_ + 1 < *cursorPosition_;
     if (!loopActive || g <= loopEnd_ || suppressed)
         result.loop = false;
@@ -728,6 +750,8 @@ Engine::TransportResult Engine::RenderPlaying(uint32_t frames, const TransportIn
     if (stopPosition_ && g >= *stopPosition_) {
         result.position = *stopPosition_;
         result.stopReached = true;
+        // The frames past the stop were silenced, not played.
+        result.advanced -= std::min<uint64_t>(result.advanced, g - *stopPosition_);
     } else {
         result.position = g;
     }

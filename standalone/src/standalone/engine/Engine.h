@@ -57,7 +57,15 @@ struct ClipSlot {
     uint64_t length = 0;
     ClipBlockRing* ring = nullptr;
     bool realtime = false;
-    RealtimeBufferHolder* realtimeBuffers = nullptr;
+    RealtimeChunkRing* realtimeBuffers = nullptr;
+};
+
+// What the recorder reports of itself and of each clip entry; every value
+// starts unset.
+struct RecordStatus {
+    static constexpr uint32_t kEntries = 128;
+    std::array<checked_value<uint32_t>, 3> values;
+    std::array<checked_value<uint32_t>, kEntries> entries;
 };
 
 // The arguments of the engine's clip requests.
@@ -158,6 +166,10 @@ public:
     void SetMergeRecordedData(bool merge) override { mergeRecordedData_ = merge; }
     void SetChannelMute(uint32_t channel, bool muted) override;
     void ClearChannelMutes() override;
+    void GetRecordStatus(checked_value<uint32_t>& first, checked_value<uint32_t>& second,
+                         checked_value<uint32_t>& third) override;
+    // An index past the last entry answers unset.
+    checked_value<uint32_t> GetTrackRecordStatus(uint32_t index) override;
     bool IsRecordArmed() override { return recordArmed_; }
     void SetRecordArmed(bool armed) override { recordArmed_ = armed; }
     void SetInputChannelCount(uint32_t count) override;
@@ -216,12 +228,17 @@ public:
     void SetDefaultRecordPath(const String& path) { diskReader_->SetDefaultRecordPath(path); }
     // UI thread while stopped: record into the slot's clip while playing.
     void SetClipSlotArmed(uint32_t slot, bool armed);
+    // UI thread while stopped: the slot plays its clip's realtime buffers
+    // instead of the disk ring, and the transport waits when they run short.
+    void SetClipSlotRealtime(uint32_t slot, bool realtime);
     // UI thread: transport changes through "Velmar::Engine-UI"; GetPlaying and
     // GetPlayPosition report false until the playing and position changes landed.
     void RequestPlaying(bool playing);
     void RequestPlayPosition(uint64_t position);
     // A range with first > last switches the loop off.
     void RequestLoop(uint64_t first, uint64_t last);
+    // Slots record only inside the punch range; first > last switches it off.
+    void RequestPunch(uint64_t first, uint64_t last);
     void RequestStopPosition(checked_value<uint64_t> position);
     void RequestCursorPosition(checked_value<uint64_t> position);
     void RequestSlotArmed(uint32_t slot, bool armed);
@@ -230,11 +247,17 @@ public:
     DiskWriter* GetDiskWriter() { return diskWriter_.get(); }
     DiskThread* GetDiskThread() { return diskThread_.get(); }
     // Rendering thread; real-time safe. Adds n frames of the clip from clip
-    // offset o into destination at block offset d; false when the ring ran dry.
-    bool ReadClip(uint32_t slot, uint64_t o, uint32_t n, uint32_t d, uint32_t channels, float* const* destination,
+    // offset o into destination (none: read and drop) at block offset d; false
+    // when the ring ran dry. A slot on realtime buffers lowers n to what they
+    // held and then waits for read-ahead.
+    bool ReadClip(uint32_t slot, uint64_t o, uint32_t& n, uint32_t d, uint32_t channels, float* const* destination,
                   bool& progress) KV_REALTIME;
     bool ReadClipBlocks(uint32_t slot, uint64_t a, uint32_t n, uint32_t channels, float* const* destination,
                         bool& progress) KV_REALTIME;
+    // Frames the slot's realtime chunks held from clip position b on (added
+    // into destination unless only delivering); each chunk's first use is a clip event.
+    uint32_t ReadRealtimeBuffers(uint32_t slot, uint64_t b, uint32_t n, uint32_t d, uint32_t channels,
+                                 float* const* destination, bool deliverOnly) KV_REALTIME;
     // Rendering thread; real-time safe. A full writer ring drops the rest.
     void WriteRecordInput(uint32_t slot, uint64_t position, uint32_t frames, float* const* inputs) KV_REALTIME;
     // Offline render on the calling (UI) thread while the engine is stopped.
@@ -317,10 +340,19 @@ private:
     void PushPlayHead(uint32_t frames, uint32_t timeStamp, uint32_t tickAtStart, bool firstBlock,
                       const TransportResult& result, bool wasPlaying, uint64_t startPosition) KV_REALTIME;
     bool AnySlotArmed() const;
-    void ReadTrackClips(EngineTrack& track, uint32_t frames, float* const* scratch) KV_REALTIME;
+    // Answers the frames the track rendered; shortMark drops to where a read came up short.
+    uint32_t ReadTrackClips(EngineTrack& track, uint32_t frames, float* const* scratch,
+                            uint32_t& shortMark) KV_REALTIME;
+    // Frames from a timeline frame to the next loop or punch boundary, at most frames.
+    uint32_t SegmentLength(uint64_t from, uint32_t frames) const KV_REALTIME;
+    // True also while no punch range is set.
+    bool InPunch(uint64_t frame) const KV_REALTIME;
+    void PostRangeChange(TransportChange::Kind kind, uint64_t first, uint64_t last);
+    void AddRecordMonitor(uint32_t frames, uint32_t at, float* const* scratch, uint32_t channels) KV_REALTIME;
     void RecordInput(uint32_t frames) KV_REALTIME;
     void CloseRecordBlock() KV_REALTIME;
     void CheckStartWait() KV_REALTIME;
+    void CheckReadAheadWait() KV_REALTIME;
     void PublishReadPosition() KV_REALTIME;
     template <typename F> void ForEachPlugin(F&& f);
 
@@ -360,6 +392,8 @@ private:
     std::vector<ClipEvent> clipEvents_;
     uint64_t loopStart_ = 1;
     uint64_t loopEnd_ = 0;
+    uint64_t punchStart_ = 1;
+    uint64_t punchEnd_ = 0;
     bool cursorAwareLooping_ = true;
     uint32_t inputChannels_ = 0;
     uint32_t outputChannels_ = 2;
@@ -387,6 +421,7 @@ private:
     std::unique_ptr<DiskThread> diskThread_;
     std::unique_ptr<OutputRecorder> outputRecorder_;
     std::array<ClipSlot, kClipSlotCount> clipSlots_{};
+    RecordStatus recordStatus_;
 
     ChannelBuffers trackScratch_;
     ChannelBuffers inputCopy_;

@@ -84,6 +84,12 @@ void Engine::SetClipSlotArmed(uint32_t slot, bool armed)
         slotArmed_[slot] = armed;
 }
 
+void Engine::SetClipSlotRealtime(uint32_t slot, bool realtime)
+{
+    if (slot < kClipSlotCount)
+        clipSlots_[slot].realtime = realtime;
+}
+
 void Engine::RequestPlaying(bool playing)
 {
     TransportChange change;
@@ -102,13 +108,23 @@ void Engine::RequestPlayPosition(uint64_t position)
     uiPipe_->PostToHigh(new TransportCommand(change));
 }
 
-void Engine::RequestLoop(uint64_t first, uint64_t last)
+void Engine::PostRangeChange(TransportChange::Kind kind, uint64_t first, uint64_t last)
 {
     TransportChange change;
-    change.kind = TransportChange::Loop;
+    change.kind = kind;
     change.first = first;
     change.last = last;
     uiPipe_->PostToHigh(new TransportCommand(change));
+}
+
+void Engine::RequestLoop(uint64_t first, uint64_t last)
+{
+    PostRangeChange(TransportChange::Loop, first, last);
+}
+
+void Engine::RequestPunch(uint64_t first, uint64_t last)
+{
+    PostRangeChange(TransportChange::Punch, first, last);
 }
 
 void Engine::RequestStopPosition(checked_value<uint64_t> position)
@@ -159,6 +175,12 @@ void Engine::ApplyTransport(const TransportChange& change)
         loopEnd_ = change.last;
         PublishReadPosition();
         break;
+    case TransportChange::Punch:
+        // A take punched in before the change ends with its block.
+        CloseRecordBlock();
+        punchStart_ = change.first;
+        punchEnd_ = change.last;
+        break;
     case TransportChange::StopPosition:
         stopPosition_ = change.position;
         break;
@@ -191,6 +213,18 @@ void Engine::CheckStartWait()
             return;
     }
     startWait_ = false;
+}
+
+void Engine::CheckReadAheadWait()
+{
+    if (!readAheadWait_)
+        return;
+    for (const ClipSlot& slot : clipSlots_) {
+        if (slot.used && slot.realtime && slot.realtimeBuffers
+            && (!slot.realtimeBuffers->IsFull() || slot.realtimeBuffers->refill.load(std::memory_order_acquire)))
+            return;
+    }
+    readAheadWait_ = false;
 }
 
 namespace {
@@ -265,61 +299,171 @@ bool Engine::ReadClipBlocks(uint32_t slotIndex, uint64_t a, uint32_t n, uint32_t
     return true;
 }
 
-bool Engine::ReadClip(uint32_t slot, uint64_t o, uint32_t n, uint32_t d, uint32_t channels,
+uint32_t Engine::ReadRealtimeBuffers(uint32_t slotIndex, uint64_t b, uint32_t n, uint32_t d, uint32_t channels,
+                                     float* const* destination, bool deliverOnly)
+{
+    const ClipSlot& slot = clipSlots_[slotIndex];
+    RealtimeChunkRing* ring = slot.realtimeBuffers;
+    if (!ring || !ring->holder)
+        return 0;
+    const bool loopActive = loopEnd_ >= loopStart_;
+    uint32_t placed = 0;
+    while (placed < n) {
+        const uint32_t read = ring->read.load(std::memory_order_acquire);
+        if (read == ring->write.load(std::memory_order_acquire))
+            break;
+        const auto release = [&] { ring->read.store(RealtimeChunkRing::Next(read), std::memory_order_release); };
+        RealtimeBuffer& chunk = ring->Chunk(read);
+        const uint64_t at = b + placed;
+        if (!RealtimeChunkRing::Contains(chunk, at)) {
+            release();
+            continue;
+        }
+        const std::size_t chunkChannels = chunk.channels.size();
+        if (chunkChannels != 1 && chunkChannels != 2)
+            return 0;
+        const uint64_t offset = at - static_cast<uint64_t>(chunk.first);
+        // A chunk holds at most its buffer's frames, whatever its range says.
+        if (offset >= RealtimeBuffer::kFrames) {
+            release();
+            continue;
+        }
+        if (chunk.third == 0) {
+            chunk.third = 1;
+            if (clipEvents_.size() < clipEvents_.capacity())
+                clipEvents_.push_back({1, uint64_t{d} + placed, static_cast<uint32_t>(chunk.fourth)});
+        }
+        const uint64_t available = std::min<uint64_t>(static_cast<uint64_t>(chunk.second) - at + 1,
+                                                      RealtimeBuffer::kFrames - offset);
+        const auto count = static_cast<uint32_t>(std::min<uint64_t>(n - placed, available));
+        if (!deliverOnly && destination) {
+            const float* left = chunk.channels[0] + offset;
+            const float* right = chunk.channels[chunkChannels - 1] + offset;
+            for (uint32_t c = 0; c < channels; ++c) {
+                float* out = destination[c] + d + placed;
+                if (chunkChannels == 1 || channels == 1)
+                    for (uint32_t i = 0; i < count; ++i)
+                        out[i] += chunkChannels == 1 ? left[i] : (left[i] + right[i]) * 0.5f;
+                else if (c < 2)
+                    for (uint32_t i = 0; i < count; ++i)
+                        out[i] += chunk.channels[c][offset + i];
+            }
+        }
+        placed += count;
+        const uint64_t last = at + count - 1;
+        if (last == static_cast<uint64_t>(chunk.second) || (loopActive && slot.start + last == loopEnd_))
+            release();
+    }
+    return placed;
+}
+
+bool Engine::ReadClip(uint32_t slotIndex, uint64_t o, uint32_t& n, uint32_t d, uint32_t channels,
                       float* const* destination, bool& progress)
 {
     if (n == 0)
         return true;
     channels = std::min<uint32_t>(channels, static_cast<uint32_t>(spare_.pointers.size()));
+    // Frames [0, covered) came from the realtime buffers.
+    uint32_t covered = 0;
+    if (clipSlots_[slotIndex].realtime) {
+        const uint32_t delivered =
+            ReadRealtimeBuffers(slotIndex, o, n, d, channels, destination, mergeRecordedData_);
+        if (delivered < n) {
+            n = delivered;
+            readAheadWait_ = true;
+        }
+        if (!mergeRecordedData_ || n == 0)
+            return true;
+        covered = n;
+    }
     float* const* spare = spare_.pointers.data();
     for (uint32_t c = 0; c < channels; ++c)
         std::fill(spare[c], spare[c] + n, 0.0f);
-    const bool ok = ReadClipBlocks(slot, o, n, channels, spare, progress);
+    const bool ok = ReadClipBlocks(slotIndex, o, n, channels, spare, progress);
     if (destination)
         for (uint32_t c = 0; c < channels; ++c)
-            for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t i = covered; i < n; ++i)
                 destination[c][d + i] += spare[c][i];
     return ok;
 }
 
-void Engine::ReadTrackClips(EngineTrack& track, uint32_t frames, float* const* scratch)
+// While a slot records, the track hears its input instead of the clip.
+void Engine::AddRecordMonitor(uint32_t frames, uint32_t at, float* const* scratch, uint32_t channels)
 {
-    if (track.clipSlots.empty())
-        return;
+    float* const* input = inputCopy_.pointers.data();
+    if (inputChannels_ == channels) {
+        for (uint32_t c = 0; c < channels; ++c)
+            for (uint32_t i = at; i < at + frames; ++i)
+                scratch[c][i] += input[c][i];
+    } else if (inputChannels_ == 1 && channels == 2) {
+        for (uint32_t i = at; i < at + frames; ++i) {
+            scratch[0][i] += input[0][i];
+            scratch[1][i] += input[0][i];
+        }
+    }
+}
+
+uint32_t Engine::SegmentLength(uint64_t from, uint32_t frames) const
+{
+    uint64_t length = frames;
+    if (loopEnd_ >= loopStart_ && from <= loopEnd_)
+        length = std::min(length, loopEnd_ - from + 1);
+    if (punchEnd_ >= punchStart_ && from < punchStart_)
+        length = std::min(length, punchStart_ - from);
+    else if (punchEnd_ >= punchStart_ && from <= punchEnd_)
+        length = std::min(length, punchEnd_ - from + 1);
+    return static_cast<uint32_t>(length);
+}
+
+bool Engine::InPunch(uint64_t frame) const
+{
+    return punchEnd_ < punchStart_ || (frame >= punchStart_ && frame <= punchEnd_);
+}
+
+uint32_t Engine::ReadTrackClips(EngineTrack& track, uint32_t frames, float* const* scratch, uint32_t& shortMark)
+{
     const bool loopActive = loopEnd_ >= loopStart_;
     const uint32_t channels = std::min<uint32_t>(track.channels, outputChannels_);
     uint64_t g = playPosition_;
     uint32_t done = 0;
-    while (done < frames) {
+    while (done < frames && !readAheadWait_) {
         if (loopActive && loopEnd_ != UINT64_MAX && g == loopEnd_ + 1)
             g = loopStart_;
-        uint32_t step = frames - done;
-        if (loopActive && g <= loopEnd_)
-            step = static_cast<uint32_t>(std::min<uint64_t>(step, loopEnd_ - g + 1));
+        const uint32_t step = SegmentLength(g, frames - done);
+        const bool inPunch = InPunch(g);
+        bool monitored = false;
         for (uint32_t index : track.clipSlots) {
             const ClipSlot& slot = clipSlots_[index];
-            if (!slot.used || slot.length == 0)
+            if (!slot.used)
                 continue;
-            const bool recording = slotArmed_[index] && recordArmed_;
-            if (recording || slot.start >= g + step || slot.start + slot.length - 1 < g)
+            const bool recording = slotArmed_[index] && recordArmed_ && inPunch;
+            if (recording && !monitored) {
+                AddRecordMonitor(step, done, scratch, channels);
+                monitored = true;
+            }
+            if (slot.length == 0 || slot.start >= g + step || slot.start + slot.length - 1 < g)
                 continue;
             const uint64_t clipOffset = g > slot.start ? g - slot.start : 0;
             const uint64_t blockOffset = slot.start > g ? slot.start - g : 0;
             const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(slot.length - clipOffset, step - blockOffset));
+            uint32_t delivered = wanted;
             bool progress = false;
-            // A ring that ran dry leaves silence; the transport never waits on disk here.
-            ReadClip(index, clipOffset, wanted, done + static_cast<uint32_t>(blockOffset), channels, scratch,
-                     progress);
+            // A recording slot still moves through its ring, into nothing; a ring
+            // that ran dry leaves silence.
+            ReadClip(index, clipOffset, delivered, done + static_cast<uint32_t>(blockOffset), channels,
+                     recording ? nullptr : scratch, progress);
+            if (delivered < wanted)
+                shortMark = std::min(shortMark, done + static_cast<uint32_t>(blockOffset) + delivered);
         }
         done += step;
         g = loopActive && g + step - 1 == loopEnd_ ? loopStart_ : g + step;
     }
-    if (stopPosition_ && !loopActive && playPosition_ + frames > *stopPosition_) {
-        const uint64_t past = playPosition_ + frames - std::max(*stopPosition_, playPosition_);
-        const auto k = static_cast<uint32_t>(std::min<uint64_t>(frames, past));
+    if (stopPosition_ && g >= *stopPosition_) {
+        const auto k = static_cast<uint32_t>(std::min<uint64_t>(done, g - *stopPosition_));
         for (uint32_t c = 0; c < channels; ++c)
-            std::fill(scratch[c] + frames - k, scratch[c] + frames, 0.0f);
+            std::fill(scratch[c] + done - k, scratch[c] + done, 0.0f);
     }
+    return done;
 }
 
 void Engine::CloseRecordBlock()
@@ -388,23 +532,31 @@ void Engine::RecordInput(uint32_t frames)
     if (!AnySlotArmed() && !recordArmed_)
         return;
     const bool loopActive = loopEnd_ >= loopStart_;
+    const bool punchActive = punchEnd_ >= punchStart_;
     std::array<float*, kMaxChannels> from{};
+    bool recorded = false;
     uint32_t done = 0;
     while (done < frames) {
         uint64_t h = playPosition_ + done;
         if (loopActive && loopEnd_ != UINT64_MAX && h == loopEnd_ + 1)
             h = loopStart_;
-        uint32_t b = frames - done;
-        if (loopActive && h <= loopEnd_)
-            b = static_cast<uint32_t>(std::min<uint64_t>(b, loopEnd_ - h + 1));
-        for (uint32_t c = 0; c < inputChannels_; ++c)
-            from[c] = inputCopy_.pointers[c] + done;
-        RunDirect(chains_[2], b, std::min(inputChannels_, 2u), from.data());
-        for (uint32_t index = 0; index < kClipSlotCount; ++index)
-            if (slotArmed_[index] && clipSlots_[index].used)
-                WriteRecordInput(index, h, b, from.data());
+        const uint32_t b = SegmentLength(h, frames - done);
+        if (InPunch(h)) {
+            for (uint32_t c = 0; c < inputChannels_; ++c)
+                from[c] = inputCopy_.pointers[c] + done;
+            RunDirect(chains_[2], b, std::min(inputChannels_, 2u), from.data());
+            for (uint32_t index = 0; index < kClipSlotCount; ++index)
+                if (slotArmed_[index] && clipSlots_[index].used) {
+                    WriteRecordInput(index, h, b, from.data());
+                    recorded = true;
+                }
+        }
         done += b;
     }
+    // Punching out: the take ends with the block that reached the punch end.
+    const uint64_t first = playPosition_;
+    if (recorded && punchActive && first >= punchStart_ && first <= punchEnd_ && first + frames - 1 > punchEnd_)
+        CloseRecordBlock();
 }
 
 } // namespace Velmar

@@ -42,6 +42,9 @@ public:
     virtual void SetMergeRecordedData(bool merge) = 0;
     virtual void SetChannelMute(uint32_t channel, bool muted) = 0;
     virtual void ClearChannelMutes() = 0;
+    virtual void GetRecordStatus(checked_value<uint32_t>& first, checked_value<uint32_t>& second,
+                                 checked_value<uint32_t>& third) = 0;
+    virtual checked_value<uint32_t> GetTrackRecordStatus(uint32_t index) = 0;
     virtual bool IsRecordArmed() = 0;
     virtual void SetRecordArmed(bool armed) = 0;
     virtual void SetInputChannelCount(uint32_t count) = 0;

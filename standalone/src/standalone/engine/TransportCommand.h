@@ -15,6 +15,7 @@ struct TransportChange {
         Playing,
         PlayPosition,
         Loop,
+        Punch,
         StopPosition,
         CursorPosition,
         SlotArmed,
