@@ -306,22 +306,26 @@ TEST_F(ClipEngine, RealtimeBuffersPlayAndHoldTheTransportWhenShort)
     StartOrFail();
 
     int allocations = 0;
+    std::size_t locks = 0;
     std::vector<Frames> outputs;
     const auto run = [&](uint32_t blocks) {
         device->RunBlocks(
             blocks, 512,
             [](uint32_t, Frames&, Frames&) {
                 RealTimeProbe::gAllocations = 0;
+                RealTimeProbe::gLockedCount = 0;
                 RealTimeProbe::tCounting = true;
             },
             [&](uint32_t, Frames&, Frames& out) {
                 RealTimeProbe::tCounting = false;
                 allocations += RealTimeProbe::gAllocations;
+                locks += RealTimeProbe::LockedMutexes().size();
                 outputs.push_back(out);
             });
     };
     run(3);
     EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0u);
     std::vector<Velmar::PlayHeadRecord> records;
     Velmar::PlayHeadRecord record;
     while (engine.GetPlayHeadHistory().Pop(record))
