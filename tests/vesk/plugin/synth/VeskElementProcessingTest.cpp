@@ -246,4 +246,24 @@ TEST_F(VeskElementProcessingTest, ResetSilencesEveryVoice)
     EXPECT_EQ(VoiceEngineTest::Peak(left), 0.0f);
 }
 
+// A synced rate is metered as where its note value sits between the slowest and the fastest.
+TEST_F(VeskElementProcessingTest, SyncedRateMetersItsPlaceAmongTheNoteValues)
+{
+    LoadPool(0);
+    data->lfos[0].sync = true;
+    data->lfos[0].rateSync = 31.0f; // "1/4"
+    element->SetTempo(120.0);
+    Connect("Macro1", "LFO0", "Rate");
+    auto& rate = *element->GetModMeterDelegatesByKey().at(String("LFO0_Rate"));
+    rate.Subscribe();
+    Midi(0x90, 60, 127);
+    for (int b = 0; b < 32; ++b)
+        Block();
+    const auto& ready = rate.GetManager().GetReadyList();
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_TRUE(ready.back()->present);
+    EXPECT_NEAR(ready.back()->value, 1.0f - (31.0f - 18.0f) / (47.0f - 18.0f), 1e-6f);
+    rate.Unsubscribe();
+}
+
 } // namespace
