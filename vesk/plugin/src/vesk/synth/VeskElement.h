@@ -24,7 +24,6 @@
 
 // Voice engine and modulation graph
 #include <functional>
-#include <map>
 
 class ParamRemapper;
 
