@@ -19,11 +19,6 @@ VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFo
 
 VeskElement::~VeskElement() = default;
 
-void VeskElement::AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher)
-{
-    midiDispatcher_ = std::move(dispatcher);
-}
-
 void VeskElement::SetVersionNumbers(int32_t a, int32_t b, int32_t c)
 {
     versionNumbers_ = {a, b, c};
