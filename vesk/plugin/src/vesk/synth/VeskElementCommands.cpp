@@ -1,6 +1,7 @@
 // The synth element's command-side operations: clearing a pool, running a function
 // on the processing side and the long-lived monitors.
 
+#include "vesk/synth/GetPlayheadsCommand.h"
 #include "vesk/synth/MIDIMonitorCommand.h"
 #include "vesk/synth/MacroMonitorCommand.h"
 #include "vesk/synth/TempoChangeMonitorCommand.h"
@@ -40,6 +41,7 @@ void VeskElement::StartMonitors()
     auto* tempo = new TempoChangeMonitorCommand(this);
     tempo->GetSignal().connect([this](float bpm, bool valid) { tempoChanged_(bpm, valid); });
     PostCommand(tempo);
+    PostCommand(new GetPlayheadsCommand(this, voiceController_.get()));
 }
 
 void VeskElement::CancelPendingPoolLoad(uint32_t n)

@@ -3,6 +3,7 @@
 
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskElement.h"
+#include "vesk/synth/VeskVoiceController.h"
 
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/instrument/MIDIFilters.h"
@@ -31,6 +32,8 @@ void VeskElement::AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatche
     dispatcher->AddHandler(Instrument::MIDI_Filter_All_CC{},
                            Instrument::MIDIDispatcher::TwoDataBytesHandler(
                                [this](uint32_t controller, uint32_t value, uint32_t) { OnControlChange(controller, value); }));
+    if (voiceController_)
+        voiceController_->RegisterMIDIHandlers(*dispatcher);
 }
 
 void VeskElement::OnModWheel(uint8_t value) KV_REALTIME

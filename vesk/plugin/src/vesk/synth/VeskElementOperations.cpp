@@ -1,8 +1,15 @@
 // The synth element's smaller operations: macro names, library placeholders in stored
 // paths, the pitch wheel, notes from the on-screen keyboard and the play-head feed.
 
+#include "vesk/synth/ReactivateVoicesCommand.h"
 #include "vesk/synth/Sample.h"
+#include "vesk/synth/SetNoteStateCommand.h"
+#include "vesk/synth/SetPitchWheelCommand.h"
 #include "vesk/synth/VeskElement.h"
+#include "vesk/synth/VeskVoiceController.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace DSP::Vesk {
 
@@ -34,20 +41,9 @@ String ExpandPlaceholder(const String& path, const String& placeholder, const St
 
 } // namespace
 
-std::vector<std::shared_ptr<const String>> VeskElement::DefaultMacroNames()
-{
-    std::vector<std::shared_ptr<const String>> names;
-    for (uint32_t n = 0; n < SynthData::kMacroCount; ++n)
-        names.push_back(std::make_shared<const String>("Macro"));
-    return names;
-}
+String VeskElement::GetMacroName(uint32_t n) const { return n < macroNames_.size() ? macroNames_[n] : String(""); }
 
-std::shared_ptr<const String> VeskElement::GetMacroName(uint32_t n) const
-{
-    return n < macroNames_.size() ? macroNames_[n] : std::make_shared<const String>();
-}
-
-void VeskElement::SetMacroName(uint32_t n, std::shared_ptr<const String> name)
+void VeskElement::SetMacroName(uint32_t n, const String& name)
 {
     if (n >= macroNames_.size())
         return;
@@ -81,6 +77,43 @@ String VeskElement::CollapseLibraryPath(const String& path) const
         collapsed = collapsed.Replace(ForwardSlashes(*librarySubPath_), kSubPathPlaceholder + String("/"));
     return collapsed;
 }
+
+void VeskElement::SetPitchWheel(int32_t wheel)
+{
+    PostCommand(new SetPitchWheelCommand(this, wheel));
+    const float up = GetFloatParamValue(1, kPitchBendUpIndex);
+    const float down = GetFloatParamValue(1, kPitchBendDownIndex);
+    const float w = float(wheel) / 8191.0f;
+    pitchWheelCents_.store(wheel >= 0 ? w * up * 100.0f : w * down * -100.0f, std::memory_order_relaxed);
+}
+
+int32_t VeskElement::GetPitchWheelPosition() const
+{
+    const float up = GetFloatParamValue(1, kPitchBendUpIndex);
+    const float down = GetFloatParamValue(1, kPitchBendDownIndex);
+    if (up == 0.0f && down == 0.0f)
+        return 0;
+    const double cents = pitchWheelCents_.load(std::memory_order_relaxed);
+    const double range = cents >= 0.0 ? double(up) * 100.0 : double(down) * -100.0;
+    if (range == 0.0)
+        return 0;
+    const double v = cents * 8191.0 / range;
+    return int32_t(v >= 0.0 ? v + 0.5 : v - 0.5);
+}
+
+void VeskElement::SetNoteState(uint8_t note, checked_value<uint8_t> velocity, bool on)
+{
+    PostCommand(new SetNoteStateCommand(this, note, velocity.ValueOr(0), on));
+}
+
+void VeskElement::GetKeyStates(std::bitset<128>& keys) const
+{
+    keys.reset();
+    if (voiceController_)
+        voiceController_->GetKeyStates(keys);
+}
+
+void VeskElement::ReactivateVoices() { PostCommand(new ReactivateVoicesCommand(this)); }
 
 void VeskElement::ReceivePlayheads(const PlayheadTable& snapshot)
 {
