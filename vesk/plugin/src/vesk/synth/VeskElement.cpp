@@ -28,13 +28,6 @@ namespace DSP::Vesk {
 
 VeskElement::~VeskElement() = default;
 
-void VeskElement::AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher)
-{
-    midiDispatcher_ = std::move(dispatcher);
-    if (midiDispatcher_ && voiceController_)
-        voiceController_->RegisterMIDIHandlers(*midiDispatcher_);
-}
-
 void VeskElement::SetVersionNumbers(int32_t a, int32_t b, int32_t c)
 {
     versionNumbers_ = {a, b, c};
