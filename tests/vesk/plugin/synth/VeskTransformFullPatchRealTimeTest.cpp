@@ -54,7 +54,9 @@ std::vector<Event> BusyScore(uint64_t frames)
     }
     for (uint64_t t = 0; t < frames; t += uint64_t(2 * kRate))
         score.push_back(Pedal(t + uint64_t(kRate), true)), score.push_back(Pedal(t + uint64_t(1.5 * kRate), false));
-    std::stable_sort(score.begin(), score.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    // On one frame, note-offs before note-ons before the pedal.
+    std::sort(score.begin(), score.end(),
+              [](const Event& a, const Event& b) { return a.frame != b.frame ? a.frame < b.frame : a.word < b.word; });
     return score;
 }
 
