@@ -2,6 +2,9 @@
 
 #include "vesk/synth/SynthData.h"
 
+// Voice engine and modulation graph
+#include "vesk/instrument/PatchableBuffer.h"
+
 #include "dsp/ElementDispatcher.h"
 
 #include "kvbase/util/CheckedValue.h"
@@ -15,16 +18,52 @@
 #include <memory>
 #include <vector>
 
+// Voice engine and modulation graph
+#include <functional>
+#include <map>
+
 class ParamRemapper;
 
 namespace Instrument {
 class MIDIDispatcher;
 }
 
+// Voice engine and modulation graph
+namespace Atomic {
+class CommandPipe;
+}
+namespace Instrument {
+class Phasor;
+class Wavetable;
+class WavetableManager;
+}
+namespace KvTarsh {
+class Resampler;
+}
+namespace MeterResults {
+class ModResult;
+}
+namespace Util {
+class ByteStream;
+}
+namespace DSP::Meter {
+template <typename T>
+class MeterResultDelegate;
+}
+
 namespace DSP::Vesk {
 
 class ModRoutingController;
 class TarshVoiceAccess;
+
+// Voice engine and modulation graph
+class BasicModule;
+class ModuleInput;
+class ModulationRouter;
+class PanTable;
+class VeskVoice;
+class VeskVoiceBuilder;
+class VeskVoiceController;
 
 // The synthesizer element. Its LFO parameters live in the shared synth data.
 // Built by the element set under "Vesk Element".
@@ -117,6 +156,59 @@ public:
     boost::signals2::signal<void(uint32_t)>& GetControllerSeenSignal() { return controllerSeen_; }
     boost::signals2::signal<void()>& GetMacroChangedSignal() { return macroChanged_; }
 
+    // Voice engine and modulation graph
+    using WavetableFolder = std::function<String()>;
+    using ModMeterDelegate = Meter::MeterResultDelegate<MeterResults::ModResult>;
+    using ModuleHandle = std::shared_ptr<BasicModule>;
+    static constexpr uint32_t kMaxBlock = 32;
+    static constexpr uint32_t kVoiceCount = 32;
+    // The default LFO wavetable, relative to the wavetable folder.
+    static const char* const kDefaultWavetableName;
+    // While the element set is being built; wavetables are read from the folder
+    // the resolver answers.
+    VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat, std::shared_ptr<SynthData> synthData,
+                WavetableFolder wavetableFolder);
+    // The shipped wavetables: "Wavetables/" beside the module. Any thread.
+    static String DefaultWavetableFolder();
+
+    // Audio thread, under the processing lock (or the UI thread while audio is
+    // stopped); real-time safe. Blocks over 32 frames are ignored.
+    void ProcessAudio(uint32_t frames, float** channels) KV_REALTIME override;
+    void OnReset() KV_REALTIME override;
+    // The phasor back to 0 and every voice's LFO run counters cleared. Audio thread; real-time safe.
+    void RestartGlobalModulators() KV_REALTIME;
+    // Lets routing changes through while no audio runs. UI thread.
+    void OnUIServiced();
+    void OnUICommandsServiced() override { OnUIServiced(); }
+
+    // The meter key of a slot's target and instance ("LFO0_Rate", "Filter_Cutoff"). Any thread.
+    static String MakeModMeterKey(uint32_t target, uint32_t instance);
+    // Value 0, not present. Audio thread; real-time safe.
+    static void ClearModResult(MeterResults::ModResult& result) KV_REALTIME;
+
+    // Built with the element and kept for its life. Any thread once built.
+    VeskVoiceController* GetVoiceController() const { return voiceController_.get(); }
+    const std::shared_ptr<VeskVoiceBuilder>& GetVoiceBuilder() const { return voiceBuilder_; }
+    const std::vector<VeskVoice*>& GetVoices() const { return voices_; }
+    ModulationRouter& GetModulationRouter() const { return *router_; }
+    Atomic::CommandPipe& GetModulationPipe() const { return *routerPipe_; }
+    const std::shared_ptr<std::vector<ModuleHandle>>& GetLiveModules() const { return liveModules_; }
+    // The modules in the order they were made.
+    const std::vector<ModuleHandle>& GetModules() const { return modules_; }
+    const std::shared_ptr<Instrument::Phasor>& GetGlobalPhasor() const { return phasor_; }
+    const std::shared_ptr<Instrument::Wavetable>& GetDefaultWavetable() const { return defaultWavetable_; }
+    const std::shared_ptr<Instrument::WavetableManager>& GetWavetableManager() const { return wavetableManager_; }
+    const PanTable& GetPanTable() const { return *panTable_; }
+    const String& GetControllerName(uint32_t controller) const { return controllerNames_[controller & 127]; }
+    const String& GetMacroName(uint32_t macro) const { return macroNames_[macro % SynthData::kMacroCount]; }
+    const String& GetLFOWavetableName(uint32_t n) const { return lfoWavetableNames_[n % kLFOCount]; }
+    // Slot order; the map by meter key.
+    const std::vector<std::shared_ptr<ModMeterDelegate>>& GetModMeterDelegates() const { return modMeterDelegates_; }
+    const std::map<String, std::shared_ptr<ModMeterDelegate>>& GetModMeterDelegatesByKey() const
+    {
+        return modMeterDelegatesByKey_;
+    }
+
 private:
     void RefreshEditedElements();
 
@@ -189,6 +281,73 @@ private:
     boost::signals2::signal<void(uint32_t)> controllerSeen_;
     boost::signals2::signal<void()> macroChanged_;
     boost::signals2::signal<void()> timeStretchSettingsChanged_;
+
+    // Voice engine and modulation graph
+    using Setter = std::function<void(const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>;
+    using Consumer = std::function<void(float, float, const std::shared_ptr<Instrument::PatchableBuffer<float>>&,
+                                        uint32_t)>;
+    void CreateVoiceEngine(float sampleRate, uint32_t channelFormat);
+    void CreateModules();
+    void CreateLFOModule(uint32_t n);
+    void CreateEnvelopeModule(uint32_t n);
+    void CreateMasterModule();
+    void CreateFilterModule();
+    void CreateSourceModules();
+    void CreatePoolModule(uint32_t p);
+    // A module input with one channel per voice, fed to setter(voice, buffer).
+    void AddVoiceInput(BasicModule& module, const char* input,
+                       const std::function<void(VeskVoice&, const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>& setter,
+                       Consumer consumer);
+    ModuleHandle AddModule(const String& name);
+    void RenderSharedLFO(uint32_t n, uint32_t frames) KV_REALTIME;
+    // True unless v names a voice that is not sounding. Audio thread.
+    bool IsChannelLive(uint32_t v) const KV_REALTIME;
+    void CreateModMeterDelegates();
+    void CreateModMeterReaders();
+    void PublishModulationMeters() KV_REALTIME;
+    void ReadModMeter(uint32_t slot, MeterResults::ModResult& result) const KV_REALTIME;
+    // The voice's channel of the slot's target input; null when there is none.
+    const Instrument::PatchableBuffer<float>* FindTargetBuffer(uint32_t slot, uint32_t voice) const KV_REALTIME;
+
+    std::unique_ptr<PanTable> panTable_;
+    std::unique_ptr<Util::ByteStream> stateStreamA_;
+    std::unique_ptr<Util::ByteStream> stateStreamB_;
+    std::vector<String> controllerNames_;
+    std::vector<String> macroNames_;
+    WavetableFolder wavetableFolder_;
+    std::shared_ptr<Instrument::WavetableManager> wavetableManager_;
+    std::shared_ptr<Instrument::Wavetable> defaultWavetable_;
+    std::array<String, kLFOCount> lfoWavetableNames_;
+    std::array<bool, kLFOCount> lfoWavetableFlags_{};
+    std::shared_ptr<Instrument::Phasor> phasor_;
+    std::shared_ptr<std::vector<ModuleHandle>> liveModules_;
+    std::unique_ptr<Atomic::CommandPipe> routerPipe_;
+    std::shared_ptr<ModulationRouter> router_;
+    std::unique_ptr<KvTarsh::Resampler> resampler_;
+    std::shared_ptr<VeskVoiceBuilder> voiceBuilder_;
+    std::unique_ptr<VeskVoiceController> voiceController_;
+    std::vector<VeskVoice*> voices_;
+    std::vector<ModuleHandle> modules_;
+    // The inputs the meters read, in slot order.
+    std::vector<const ModuleInput*> targetInputs_;
+    // Source outputs the element writes: per voice, or one channel.
+    std::vector<std::shared_ptr<Instrument::PatchableBuffer<float>>> velocityOutputs_;
+    std::vector<std::shared_ptr<Instrument::PatchableBuffer<float>>> keyTrackingOutputs_;
+    std::vector<std::shared_ptr<Instrument::PatchableBuffer<float>>> aftertouchOutputs_;
+    std::shared_ptr<Instrument::PatchableBuffer<float>> modWheelOutput_;
+    std::array<std::shared_ptr<Instrument::PatchableBuffer<float>>, SynthData::kMacroCount> macroOutputs_;
+    std::array<bool, kLFOCount> lfoRendered_{};
+    // Each LFO module's five inputs, in the voices' order: rate, depth, phase, attack, shape.
+    std::array<std::array<const ModuleInput*, 5>, kLFOCount> lfoInputs_{};
+    uint32_t blockFrames_ = kMaxBlock;
+    float rememberedModWheel_ = 0.0f;
+    std::vector<bool> modMeterFlags_;
+    std::vector<bool> modMeterActive_;
+    std::vector<std::shared_ptr<ModMeterDelegate>> modMeterDelegates_;
+    std::map<String, std::shared_ptr<ModMeterDelegate>> modMeterDelegatesByKey_;
+    std::vector<std::function<void(MeterResults::ModResult&)>> modMeterReaders_;
+    std::vector<std::pair<uint32_t, uint32_t>> modMeterSlots_;
+    std::shared_ptr<VeskVoice> meterVoice_;
 };
 
 } // namespace DSP::Vesk
