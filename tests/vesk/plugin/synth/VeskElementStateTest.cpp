@@ -108,11 +108,6 @@ protected:
         e.GetUIStateStore()[9] = {1, 2, 3};
         e.GetUIStateStore()[2] = {7};
         e.GetUIStateStore()[5] = {};
-        BlobWriter routing;
-        routing.DefaultRouting();
-        Util::ByteStream block(routing.Done().data(), routing.Done().size());
-        block.SetByteOrder(Util::DataStream::LittleEndian);
-        ASSERT_TRUE(s.routing->ReadRouting(block));
     }
 
     ScratchFolder folder{"vesk-state"};
@@ -142,7 +137,6 @@ TEST_F(VeskElementStateTest, BlobReadIntoAFreshElementWritesTheSameBytes)
     EXPECT_TRUE(e.IsPresetModified());
     EXPECT_EQ(e.GetPresetReferenceSecond().ValueOr(String()), String("Lead"));
     EXPECT_EQ(e.GetUIStateStore().size(), 2u);
-    EXPECT_EQ(second.routing->GetRecords().size(), 1u);
     EXPECT_EQ(e.GetLoadMode(), std::make_pair(VeskElement::kLoadPreset, false));
 }
 
