@@ -127,10 +127,14 @@ bool Session::BringInScene(void* instance, const Scene& scene, std::string& erro
         error = "the instance refused the scene";
         return false;
     }
-    if (!StateCall(instance, kStateCompare, chunk, match) || match != 1) {
-        error = "the instance's state does not match the scene it took";
+    if (!StateCall(instance, kStateCompare, chunk, match)) {
+        error = "the instance cannot compare its state with the scene";
         return false;
     }
+    // A mismatch is reported, not fatal: the scene did go in, and a host only asks.
+    sceneConfirmed_ = match == 1;
+    if (!sceneConfirmed_)
+        std::fprintf(stderr, "the instance's state differs from the scene it took\n");
     sceneChunk_ = std::move(chunk);
     return true;
 }

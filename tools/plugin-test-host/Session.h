@@ -36,6 +36,8 @@ public:
 
     // The chunk the last scene went in as, for a second path to load alike.
     const std::vector<uint8_t>& GetSceneChunk() const { return sceneChunk_; }
+    // Whether the instance compared its state equal to the last scene after taking it.
+    bool IsSceneConfirmed() const { return sceneConfirmed_; }
 
     int32_t Call(uint32_t opcode, uint32_t index, void* instance, void* args) const
     {
@@ -55,6 +57,7 @@ private:
     PluginCoreCallbackFn entry_ = nullptr;
     std::FILE* log_ = nullptr;
     std::vector<uint8_t> sceneChunk_;
+    bool sceneConfirmed_ = false;
 };
 
 } // namespace PluginHost
