@@ -55,7 +55,7 @@ protected:
 
 // A one-second stereo sample: partials at 300 and 600 Hz, decaying, and a 9 kHz tone that a
 // band-limited selection removes; written with libsndfile as a host's project would keep it.
-class SceneTest : public SessionTest {
+class SceneRenderTest : public SessionTest {
 protected:
     static constexpr double kHigh = 9000.0;
 
@@ -113,7 +113,7 @@ const char* const kDemoScore = "0f on 48 100\n22016f on 55 90\n44032f on 60 100\
                                "99072f off 55\n110080f off 60\n121088f off 64\nend 132300f\n";
 const char* const kOffGridScore = "5f on 60 100\n1030f on 64 90\n4099f off 60\n6150f off 64\nend 12288f\n";
 
-TEST_F(SceneTest, TheInstanceConfirmsTheSceneItTook)
+TEST_F(SceneRenderTest, TheInstanceConfirmsTheSceneItTook)
 {
     Render("end 64f\n", 64, &scene);
     ASSERT_FALSE(session.GetSceneChunk().empty());
@@ -121,7 +121,7 @@ TEST_F(SceneTest, TheInstanceConfirmsTheSceneItTook)
         GTEST_SKIP() << "a restore rewrites Master_Gain's third slot amount, so the state never compares equal";
 }
 
-TEST_F(SceneTest, TheSelectedPartOfTheSamplePlays)
+TEST_F(SceneRenderTest, TheSelectedPartOfTheSamplePlays)
 {
     // At the root (48) the sample plays at its own pitch.
     const char* const note = "0 on 48 127\nend 0.6\n";
@@ -137,7 +137,7 @@ TEST_F(SceneTest, TheSelectedPartOfTheSamplePlays)
     EXPECT_LT(Tone(selected, 4410, 17640, kHigh), 0.02 * Tone(whole, 4410, 17640, kHigh));
 }
 
-TEST_F(SceneTest, HeldNotesOnTheGridIgnoreTheHostBlock)
+TEST_F(SceneRenderTest, HeldNotesOnTheGridIgnoreTheHostBlock)
 {
     const std::vector<float> reference = Render(kHeldScore, 4096, &scene);
     ASSERT_GT(Peak(reference, std::vector<float>(reference.size(), 0.0f)), 1e-3f);
@@ -148,7 +148,7 @@ TEST_F(SceneTest, HeldNotesOnTheGridIgnoreTheHostBlock)
 // Above 32 frames the chunks are the same whatever the host block; smaller blocks have
 // smaller chunks, so what the engine does per chunk (a release's fade start, a note off the
 // grid) may move by up to 31 frames: shown, not judged.
-TEST_F(SceneTest, ScoresKeepToTheGridAbove32Frames)
+TEST_F(SceneRenderTest, ScoresKeepToTheGridAbove32Frames)
 {
     for (const char* score : {kDemoScore, kOffGridScore}) {
         const std::vector<float> reference = Render(score, 4096, &scene);
@@ -167,7 +167,7 @@ TEST_F(SceneTest, ScoresKeepToTheGridAbove32Frames)
     }
 }
 
-TEST_F(SceneTest, ANoteSoundsFinitelyAndItsTailFallsSilent)
+TEST_F(SceneRenderTest, ANoteSoundsFinitelyAndItsTailFallsSilent)
 {
     // 0x903C6400, its release a quarter second later, then a long tail.
     const std::vector<float> frames = Render("0 on 60 100\n0.25 off 60\nend 3\n", 64, &scene);
