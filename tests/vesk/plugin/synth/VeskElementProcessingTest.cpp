@@ -234,14 +234,17 @@ TEST_F(VeskElementProcessingTest, ResetSilencesEveryVoice)
     LoadPool(0);
     Midi(0x90, 60, 127);
     Midi(0x90, 64, 127);
+    Midi(0xB0, 1, 64);
     for (int b = 0; b < 4; ++b)
         Block();
     ASSERT_EQ(Active(), 2u);
+    ASSERT_EQ(element->GetLastModWheel(), 64);
     {
         DSP::ReferenceElementHost::ProcessCall call(host);
         element->Reset();
     }
     EXPECT_EQ(Active(), 0u);
+    EXPECT_EQ(element->GetLastModWheel(), 0) << "the remembered mod wheel goes too";
     Block(kChunk, 1.0f);
     EXPECT_EQ(VoiceEngineTest::Peak(left), 0.0f);
 }
