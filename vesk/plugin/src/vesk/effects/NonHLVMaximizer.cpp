@@ -176,7 +176,9 @@ float NonHLVMaximizer::ComputeGain(uint32_t j)
             for (float& entry : gainRings_[j])
                 entry = std::min(entry, d);
         } else {
-            d = float(std::pow(double(envelope) / double(t), kSoftExponent));
+            // Single precision: the gain is a float, and the double power was most of
+            // the block's cost.
+            d = std::pow(envelope / t, float(kSoftExponent));
         }
     }
     // The look-ahead entry is taken every frame, also once the envelope has fallen

@@ -22,10 +22,54 @@ inline Lanes Load(const float* p)
 
 inline float Sum(Lanes v) { return (v[0] + v[2]) + (v[1] + v[3]); }
 
+// std::nearbyint for 0 <= x < 2^52 in any rounding mode, without the library call
+// baseline x86-64 makes of it.
+inline double NearbyIntNonNegative(double x)
+{
+    constexpr double kShift = 0x1p52;
+    return (x + kShift) - kShift;
+}
+
 int64_t Wrap(int64_t index, int64_t n)
 {
     const int64_t r = index % n;
     return r < 0 ? r + n : r;
+}
+
+// Sum of count products in the fixed lane order DotProduct promises; inlined into the
+// per-frame loop, where a call costs as much as the taps.
+[[gnu::always_inline]] inline float Dot(int count, const float* x, const float* h) KV_REALTIME
+{
+    int i = 0;
+    if (count < 16) {
+        Lanes s = {};
+        for (; i + 4 <= count; i += 4)
+            s += Load(x + i) * Load(h + i);
+        float sum = Sum(s);
+        for (; i < count; ++i)
+            sum += x[i] * h[i];
+        return sum;
+    }
+    Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (; i + 16 <= count; i += 16) {
+        s0 += Load(x + i) * Load(h + i);
+        s1 += Load(x + i + 4) * Load(h + i + 4);
+        s2 += Load(x + i + 8) * Load(h + i + 8);
+        s3 += Load(x + i + 12) * Load(h + i + 12);
+    }
+    if (i + 8 <= count) {
+        s0 += Load(x + i) * Load(h + i);
+        s1 += Load(x + i + 4) * Load(h + i + 4);
+        i += 8;
+    }
+    if (i + 4 <= count) {
+        s2 += Load(x + i) * Load(h + i);
+        i += 4;
+    }
+    float sum = Sum((s0 + s2) + (s1 + s3));
+    for (; i < count; ++i)
+        sum += x[i] * h[i];
+    return sum;
 }
 
 // The dot product of a phase with a window of the ring that may leave it at either
@@ -33,12 +77,12 @@ int64_t Wrap(int64_t index, int64_t n)
 float WrappedDot(int count, const float* h, const float* ring, int64_t n, int64_t start) KV_REALTIME
 {
     if (start >= 0 && start + count <= n)
-        return Resampler::DotProduct(count, ring + start, h);
+        return Dot(count, ring + start, h);
     float sum = 0.0f;
     int64_t index = Wrap(start, n);
     for (int done = 0; done < count;) {
         const int run = int(std::min<int64_t>(count - done, n - index));
-        sum += Resampler::DotProduct(run, ring + index, h + done);
+        sum += Dot(run, ring + index, h + done);
         done += run;
         index = 0;
     }
@@ -163,52 +207,45 @@ void Resampler::Process(const float* const* input, int channels, int64_t ringLen
     }
     const Table& table = tables_[size_t(SelectTable(ratio))];
     const double P = double(table.phases);
+    const int* offsets = table.offsets.data();
+    const int* lengths = table.lengths.data();
+    const size_t* starts = table.starts.data();
+    const float* coefficients = table.coefficients.data();
+    // Taps are found for a run of frames first, then read per channel: the position
+    // arithmetic of one frame no longer waits for the previous frame's products.
+    constexpr int kRun = 64;
+    int64_t firsts[kRun];
+    int counts[kRun];
+    const float* phases[kRun];
     double a = start;
-    for (int i = 0; i < frames; ++i, a += step) {
-        // floor, not trunc: the same for positions >= 0, and a negative one still reads
-        // the taps around it.
-        const double whole = std::floor(a);
-        const int phase = int(std::nearbyint((a - whole) * P));
-        const int64_t first = int64_t(whole) - table.offsets[size_t(phase)];
-        const int count = table.lengths[size_t(phase)];
-        const float* h = table.coefficients.data() + table.starts[size_t(phase)];
-        for (int c = 0; c < channels; ++c)
-            output[c][outputOffset + i] = WrappedDot(count, h, input[c], ringLength, first);
+    for (int done = 0; done < frames; done += kRun) {
+        const int run = std::min(kRun, frames - done);
+        bool inside = true;
+        for (int i = 0; i < run; ++i, a += step) {
+            // floor, not trunc: the same for positions >= 0, and a negative one still
+            // reads the taps around it. Positions stay far inside the int64 range.
+            int64_t index = int64_t(a);
+            index -= double(index) > a ? 1 : 0;
+            const int phase = int(NearbyIntNonNegative((a - double(index)) * P));
+            firsts[i] = index - offsets[phase];
+            counts[i] = lengths[phase];
+            phases[i] = coefficients + starts[phase];
+            inside = inside && firsts[i] >= 0 && firsts[i] + counts[i] <= ringLength;
+        }
+        for (int c = 0; c < channels; ++c) {
+            const float* ring = input[c];
+            float* to = output[c] + outputOffset + done;
+            if (inside) {
+                for (int i = 0; i < run; ++i)
+                    to[i] = Dot(counts[i], ring + firsts[i], phases[i]);
+            } else {
+                for (int i = 0; i < run; ++i)
+                    to[i] = WrappedDot(counts[i], phases[i], ring, ringLength, firsts[i]);
+            }
+        }
     }
 }
 
-float Resampler::DotProduct(int count, const float* x, const float* h) KV_REALTIME
-{
-    int i = 0;
-    if (count < 16) {
-        Lanes s = {};
-        for (; i + 4 <= count; i += 4)
-            s += Load(x + i) * Load(h + i);
-        float sum = Sum(s);
-        for (; i < count; ++i)
-            sum += x[i] * h[i];
-        return sum;
-    }
-    Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
-    for (; i + 16 <= count; i += 16) {
-        s0 += Load(x + i) * Load(h + i);
-        s1 += Load(x + i + 4) * Load(h + i + 4);
-        s2 += Load(x + i + 8) * Load(h + i + 8);
-        s3 += Load(x + i + 12) * Load(h + i + 12);
-    }
-    if (i + 8 <= count) {
-        s0 += Load(x + i) * Load(h + i);
-        s1 += Load(x + i + 4) * Load(h + i + 4);
-        i += 8;
-    }
-    if (i + 4 <= count) {
-        s2 += Load(x + i) * Load(h + i);
-        i += 4;
-    }
-    float sum = Sum((s0 + s2) + (s1 + s3));
-    for (; i < count; ++i)
-        sum += x[i] * h[i];
-    return sum;
-}
+float Resampler::DotProduct(int count, const float* x, const float* h) KV_REALTIME { return Dot(count, x, h); }
 
 } // namespace KvTarsh
