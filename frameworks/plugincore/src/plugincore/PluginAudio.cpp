@@ -223,6 +223,7 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         transform_->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
     }
     RefreshProcessOrder();
+    BuildElementParameterList();
     NotifyLatencyChanged(0);
 
     LoadPersistent();
