@@ -171,6 +171,8 @@ public:
     String GetLanguage();
     String GetDataFolder();
     String GetHelpFilePath();
+    // Every "%LANGUAGE" in the name becomes the language.
+    static String ExpandHelpFileName(const String& name, const String& language);
     bool OpenHelp(checked_value<uint32_t> contextId, unsigned count, const Util::HelpContext* table);
     String GetVersionText(bool multiLine);
     void ApplyResourceOverride();

@@ -95,7 +95,7 @@ String Plugin::GetHelpFilePath()
         return Util::Path::Normalize(path);
     String name = d.GetHelpFileName();
     if (name.IndexOfString("%LANGUAGE").IsValid())
-        name = name.Replace(String("%LANGUAGE"), GetLanguage());
+        name = ExpandHelpFileName(name, GetLanguage());
     if (name.IsEmpty())
         return {};
     const String fallback = String("%1/%2/%3")
@@ -104,6 +104,11 @@ String Plugin::GetHelpFilePath()
                                 .Arg(d.GetShortName());
     const String install = settings_->GetString(String("InstallPath"), fallback);
     return Util::Path::Combine(Util::Path::AsFolder(install), name);
+}
+
+String Plugin::ExpandHelpFileName(const String& name, const String& language)
+{
+    return name.Replace(String("%LANGUAGE"), language);
 }
 
 bool Plugin::OpenHelp(checked_value<uint32_t> contextId, unsigned count, const Util::HelpContext* table)
