@@ -10,6 +10,10 @@
 
 namespace PluginHost {
 
+// Opcode 1's record for a stereo instance at the rate, answering into the slot.
+KvCreationRecord MakeCreationRecord(PluginCoreCallbackFn host, const void* reference, const char* hostText,
+                                    int32_t hostFormat, void** slot, float sampleRate);
+
 // The plug-in library as a host sees it: loaded with dlopen and reached through
 // PluginCoreCallback alone. One instance at a time; one thread.
 class Session {
@@ -31,6 +35,9 @@ public:
     // each block queued just before it. Interleaved stereo comes back in frames.
     bool Render(const Score& score, float sampleRate, uint32_t blockFrames, std::vector<float>& frames,
                 std::string& error);
+
+    // The loaded library's PluginCoreCallback; null before a successful Load.
+    PluginCoreCallbackFn GetEntry() const { return entry_; }
 
     int32_t Call(uint32_t opcode, uint32_t index, void* instance, void* args) const
     {
