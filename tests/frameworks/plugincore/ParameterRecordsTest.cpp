@@ -38,7 +38,7 @@ public:
     void EndEdit() override {}
     DSP::Element* GetElement() const override { return nullptr; }
     String GetName() const override { return String("id"); }
-    String GetValueName(unsigned value) const
+    String NameOf(unsigned value) const
     {
         return value - range_.first < names_.size() ? names_[value - range_.first] : String();
     }
@@ -54,7 +54,7 @@ private:
 class FakeEnum : public FakeParam<DSP::ElementParamEnumImplBase, unsigned> {
 public:
     using FakeParam::FakeParam;
-    String GetValueName(unsigned value) const override { return FakeParam::GetValueName(value); }
+    String GetValueName(unsigned value) const override { return NameOf(value); }
 };
 
 DSP::ElementParamEnum MakeEnum(std::vector<String> names, DSP::ElementParamAttributes info = {})
