@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace Validator {
@@ -57,21 +58,25 @@ Outcome CreateAndDestroyRepeatedly(const Context& c)
     return Outcome::Pass();
 }
 
+// Made and freed on the host's thread (the window layer behind the UI timers belongs to one
+// thread), eight instances process at once on threads of their own.
 Outcome EightInstancesInParallel(const Context& c)
 {
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (int i = 0; i < 8; ++i) {
+        instances.push_back(std::make_unique<Instance>(c.entry));
+        if (!instances.back()->IsValid())
+            return Outcome::Fail("instance " + std::to_string(i) + " refused");
+        instances.back()->Start();
+    }
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] {
-            Instance instance(c.entry);
-            if (!instance.IsValid()) {
-                ++failures;
-                return;
-            }
-            instance.Start();
+    for (auto& instance : instances)
+        threads.emplace_back([&failures, &instance] {
             Buffers buffers(512);
-            for (int b = 0; b < 16; ++b)
-                if (buffers.Run(instance, 512) != kPluginOk || !FindBadSample(buffers, 512).empty())
+            instance->Midi({NoteOn(60, 100)}, {0});
+            for (int b = 0; b < 32; ++b)
+                if (buffers.Run(*instance, 512) != kPluginOk || !FindBadSample(buffers, 512).empty())
                     ++failures;
         });
     for (auto& thread : threads)

@@ -73,6 +73,7 @@ Plugin::~Plugin()
     settings_->SetString(String("ResourceOverridePath"), resourceOverride_);
     token_.reset();
     timer_.reset();
+    elementParams_.clear();
     transform_.reset();
     capture_.clear();
     tasks_.reset();
