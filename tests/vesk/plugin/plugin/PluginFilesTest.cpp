@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -69,9 +70,14 @@ TEST_F(PluginFilesTest, TextsAndPathsNameTheProduct)
     EXPECT_EQ(std::string(plugin.GetHelpFilePath().CStr()), help);
     EXPECT_FALSE(plugin.OpenHelp({}, 0, nullptr)) << "a missing help file opens nothing";
 
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string kept = previous != nullptr ? previous : "";
     ::setenv("XDG_DATA_HOME", folder.path.c_str(), 1);
     const std::string data = plugin.GetDataFolder().CStr();
-    ::unsetenv("XDG_DATA_HOME");
+    if (previous != nullptr)
+        ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(data, (folder.path / "Tolvane/Vesk2/").string());
     EXPECT_TRUE(std::filesystem::is_directory(data));
 }
