@@ -7,6 +7,20 @@
 
 namespace PluginHost {
 
+KvCreationRecord MakeCreationRecord(PluginCoreCallbackFn host, const void* reference, const char* hostText,
+                                    int32_t hostFormat, void** slot, float sampleRate)
+{
+    KvCreationRecord record{};
+    record.hostCallback = host;
+    record.hostReference = reinterpret_cast<uintptr_t>(reference);
+    std::strncpy(record.hostText, hostText, sizeof record.hostText - 1);
+    record.host.formatCode = hostFormat;
+    record.instanceSlot = slot;
+    record.sampleRate = sampleRate;
+    record.channelFormat = 1;
+    return record;
+}
+
 Session::~Session()
 {
     if (library_ != nullptr)
@@ -147,14 +161,7 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
         return false;
     }
     void* instance = nullptr;
-    KvCreationRecord create{};
-    create.hostCallback = &HostCallback;
-    create.hostReference = reinterpret_cast<uintptr_t>(this);
-    std::strcpy(create.hostText, "vesk-plugin-host");
-    create.host.formatCode = 0;
-    create.instanceSlot = &instance;
-    create.sampleRate = sampleRate;
-    create.channelFormat = 1;
+    KvCreationRecord create = MakeCreationRecord(&HostCallback, this, "vesk-plugin-host", 0, &instance, sampleRate);
     if (const int32_t status = Call(1, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
         error = "the library refused the instance (status " + std::to_string(status) + ")";
         return false;

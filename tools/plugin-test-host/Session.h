@@ -11,6 +11,10 @@
 
 namespace PluginHost {
 
+// Opcode 1's record for a stereo instance at the rate, answering into the slot.
+KvCreationRecord MakeCreationRecord(PluginCoreCallbackFn host, const void* reference, const char* hostText,
+                                    int32_t hostFormat, void** slot, float sampleRate);
+
 // The plug-in library as a host sees it: loaded with dlopen and reached through
 // PluginCoreCallback alone. One instance at a time; one thread.
 class Session {
@@ -38,6 +42,9 @@ public:
     const std::vector<uint8_t>& GetSceneChunk() const { return sceneChunk_; }
     // Whether the instance compared its state equal to the last scene after taking it.
     bool IsSceneConfirmed() const { return sceneConfirmed_; }
+
+    // The loaded library's PluginCoreCallback; null before a successful Load.
+    PluginCoreCallbackFn GetEntry() const { return entry_; }
 
     int32_t Call(uint32_t opcode, uint32_t index, void* instance, void* args) const
     {

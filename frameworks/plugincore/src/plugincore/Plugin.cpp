@@ -1,5 +1,6 @@
 #include "plugincore/Plugin.h"
 
+#include "plugincore/FileChangeChecker.h"
 #include "plugincore/HostInformation.h"
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
@@ -49,6 +50,7 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
     if (!transform_)
         throw std::runtime_error("the instance has no DSP root");
     RefreshProcessOrder();
+    BuildElementParameterList();
     UpdateLatency(1, false);
     UpdateLatency(0, false);
     ComputeFixedStateSize();
@@ -56,6 +58,8 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
         timer_ = std::make_unique<UI::SimpleTimer>([this] { OnUITimer(); }, static_cast<uint32_t>(interval), false,
                                                    token_, 0);
     LoadPersistent();
+    resourceOverride_ = settings_->GetString(String("ResourceOverridePath"), String());
+    ApplyResourceOverride();
     reconfiguring_ = false;
     diagnostics_ = false;
 }
@@ -65,8 +69,11 @@ Plugin::~Plugin()
     exclusive_ = true;
     token_->Unlink();
     StorePersistent();
+    watcher_.reset();
+    settings_->SetString(String("ResourceOverridePath"), resourceOverride_);
     token_.reset();
     timer_.reset();
+    elementParams_.clear();
     transform_.reset();
     capture_.clear();
     tasks_.reset();
@@ -163,12 +170,6 @@ void Plugin::GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32
     }
 }
 
-int32_t Plugin::HandleParameterCall(uint32_t /*opcode*/, uint32_t /*side*/, void* /*record*/)
-{
-    // The host parameter interface is not part of this library yet.
-    return kPluginUnsupported;
-}
-
 void Plugin::ReportEditorWindows(void* record)
 {
     const uint32_t zero = 0;
@@ -183,10 +184,6 @@ bool Plugin::IsBetweenBlocks()
 int32_t Plugin::CallHost14(bool flag, uint32_t value) { return CallHost(kHostCall14, flag ? 1 : 0, &value); }
 
 int32_t Plugin::CallHost3() { return CallHost(kHostCall3, 1, nullptr); }
-
-void Plugin::OnParameterBeginEdit(DSP::Element* /*element*/, const String& /*parameter*/) {}
-void Plugin::OnParameterEndEdit(DSP::Element* /*element*/, const String& /*parameter*/) {}
-void Plugin::OnParameterChanged(DSP::Element* /*element*/, const String& /*parameter*/) {}
 
 uint32_t Plugin::HostExtension24(uint32_t value) { return static_cast<uint32_t>(transform_->QueryOpcode24(value)); }
 void Plugin::HostExtension25(float value) { transform_->OnOpcode25(static_cast<intptr_t>(value)); }
@@ -322,13 +319,18 @@ bool Plugin::IsAudioRunning()
 
 Atomic::CriticalSection& Plugin::GetProcessingLock() { return GetThreadController().GetProcessingLock(); }
 
-uint32_t Plugin::IsNotProcessingThread() { return processingNow_.load() && activity_.IsProcessingThread() ? 0 : 1; }
+uint32_t Plugin::IsNotProcessingThread()
+{
+    if (IsMarkedProcessingThread())
+        return 0;
+    return processingNow_.load() && activity_.IsProcessingThread() ? 0 : 1;
+}
 
 bool Plugin::MayAccessProcessingState()
 {
     if (processingNow_.load() && activity_.IsProcessingThread())
         return true;
-    if (lastAudioThread_.load() == std::this_thread::get_id())
+    if (lastAudioThread_.load() == std::this_thread::get_id() || IsMarkedProcessingThread())
         return true;
     const int32_t format = GetHostFormat();
     if (format == 9 || format == 4)
@@ -416,16 +418,6 @@ void Plugin::CopyTransport(const KvTransport& r)
 // --- history ---
 
 int32_t Plugin::GetHistoryValue() { return GetDefinition().GetHostValue1(); }
-
-String Plugin::GetHistoryFilePath()
-{
-    const PluginDefinition& d = GetDefinition();
-    return String("%1%2/%3/Kv%4.hst")
-        .Arg(Util::SpecialFolders::GetAppData())
-        .Arg(d.GetManufacturerName())
-        .Arg(d.GetShortName())
-        .Arg(d.GetShortName());
-}
 
 void Plugin::OnStateChanged()
 {

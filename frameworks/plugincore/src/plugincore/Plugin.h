@@ -4,6 +4,7 @@
 #include "plugincore/PluginCore.h"
 
 #include "dsp/AudioActivity.h"
+#include "dsp/ElementParamMap.h"
 #include "dsp/ElementHost.h"
 #include "dsp/HostTransport.h"
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,11 +28,13 @@ class TransformBase;
 } // namespace DSP
 
 namespace UI {
+class FileChangeChecker;
 class SimpleTimer;
-}
+} // namespace UI
 
 namespace Util {
 class ConfigFile;
+struct HelpContext;
 class TaskQueue;
 } // namespace Util
 
@@ -40,6 +44,8 @@ class TaskQueue;
 class Plugin : public PluginCore, public DSP::ElementHost, public Util::HistoryDelegate {
 public:
     using Clock = std::function<uint64_t()>;
+    // (side, automatable index) -> 1 when it took the host's write itself.
+    using ParameterInterceptor = std::function<int32_t(uint32_t side, uint32_t index)>;
 
     Plugin(PluginCoreCallbackFn host = nullptr, uint64_t hostReference = 0, const String& hostText = {},
            const KvHostRecord& hostRecord = {}, float sampleRate = 44100.0f, int32_t channelFormat = 1,
@@ -149,6 +155,31 @@ public:
     String GetHistoryFilePath() override;
     void OnStateChanged() override;
 
+    // Host parameters. The side's thread, under its lock (opcodes 8-15).
+    void BuildElementParameterList();
+    const std::vector<DSP::ElementParamVariant>& GetElementParameterList() const { return elementParams_; }
+    // 6 for a value that is not finite; 0 otherwise, written or not.
+    int32_t SetParameterFromHost(uint32_t side, const DSP::ElementParamVariant& handle, float value);
+    // UI thread, before the host writes parameters.
+    void SetParameterInterceptor(ParameterInterceptor interceptor) { interceptor_ = std::move(interceptor); }
+    // A side-0 change waiting for the UI timer. Any thread.
+    bool IsParameterChangePending() const { return deferredParamChange_.load(); }
+    // Any thread; while set, no gesture reaches the host.
+    void SetSuppressHostNotifications(bool suppress) { suppressHostNotifications_ = suppress; }
+
+    // Files and texts. UI thread.
+    String GetLanguage();
+    String GetDataFolder();
+    String GetHelpFilePath();
+    // Every "%LANGUAGE" in the name becomes the language.
+    static String ExpandHelpFileName(const String& name, const String& language);
+    bool OpenHelp(checked_value<uint32_t> contextId, unsigned count, const Util::HelpContext* table);
+    String GetVersionText(bool multiLine);
+    void ApplyResourceOverride();
+    void SetResourceOverridePath(const std::optional<String>& path);
+    void RequestReinstantiation();
+    UI::FileChangeChecker* GetResourceWatcher() const { return watcher_.get(); }
+
     // The UI timer's tick. UI thread, inside the code token.
     void OnUITimer();
     // The side's own thread (side 0 audio, side 1 UI).
@@ -197,6 +228,11 @@ private:
     int32_t ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool force);
     static void RunSettleHook(void* user, DSP::Element* element, bool before);
     int32_t HandleStateCall(KvStateRecord& record) override;
+    int32_t GetParameterInfos(uint32_t count, uint8_t* records, bool elementList);
+    int32_t GetParameterValue(uint32_t side, KvParameterValue& record, bool elementList);
+    int32_t SetParameterValue(uint32_t side, const KvParameterValue& record, bool elementList);
+    void SendGesture(int32_t kind, DSP::Element* element, const String& parameter);
+    bool IsMarkedProcessingThread() const { return markedThread_.load() == std::this_thread::get_id(); }
 
     std::atomic<bool> diagnostics_{false};
     std::atomic<bool> reconfiguring_{true};
@@ -251,4 +287,11 @@ private:
     uint32_t hostStart_[3] = {0, 0, 0};
     KvSettleHook settleHook_ = nullptr;
     void* settleUser_ = nullptr;
+    std::vector<DSP::ElementParamVariant> elementParams_;
+    ParameterInterceptor interceptor_;
+    std::atomic<bool> suppressHostNotifications_{false};
+    // A host thread reading or writing side 0 outside a block.
+    std::atomic<std::thread::id> markedThread_{};
+    String resourceOverride_;
+    std::unique_ptr<UI::FileChangeChecker> watcher_;
 };

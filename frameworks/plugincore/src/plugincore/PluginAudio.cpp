@@ -9,6 +9,7 @@
 
 #include "kvbase/util/DenormalGuard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,6 +48,10 @@ void Plugin::ProcessBlock(uint32_t frames, float** channels, KvTransport* transp
     if (transport != nullptr)
         CopyTransport(*transport);
     transportInUse_ = true;
+    // An instrument has no input: whatever the host left in its buffers must not be heard.
+    for (uint32_t c = 0; c < channelPointers_.size(); ++c)
+        if (channels[c] != nullptr)
+            std::fill_n(channels[c], frames, 0.0f);
 
     for (DSP::Element* element : processOrder_)
         element->ProcessMainBus(0, nullptr);
@@ -223,6 +228,7 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         transform_->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
     }
     RefreshProcessOrder();
+    BuildElementParameterList();
     NotifyLatencyChanged(0);
 
     LoadPersistent();

@@ -226,6 +226,30 @@ typedef struct KvExtension32Record {
     uint32_t second;
 } KvExtension32Record;
 
+/* Opcodes 9 and 13: one record per parameter, 4392 and 4396 bytes. */
+enum { kParameterInfoBytes = 4392, kElementParameterInfoBytes = 4396 };
+
+typedef struct KvParameterInfoRequest {
+    uint32_t count;
+    uint32_t padding;
+    void* records;
+} KvParameterInfoRequest;
+
+/* Opcodes 10, 11, 14 and 15. */
+typedef struct KvParameterValue {
+    uint32_t index;
+    float value;
+} KvParameterValue;
+
+/* Host opcode 1, index 1. */
+enum { kGestureBegin = 0, kGestureChanged = 1, kGestureEnd = 2 };
+
+typedef struct KvParameterGesture {
+    int32_t kind;
+    uint32_t index;
+    float value;
+} KvParameterGesture;
+
 /* Host opcodes the instance sends. */
 enum {
     kHostParameter = 1,
@@ -275,6 +299,11 @@ KV_RECORD_ASSERT(sizeof(KvInstanceInfoRecord) == 328 && offsetof(KvInstanceInfoR
 KV_RECORD_ASSERT(offsetof(KvInstanceInfoRecord, settleHook) == 280, "info 37 hook");
 KV_RECORD_ASSERT(sizeof(KvHostMessageRecord) == 24, "host message");
 KV_RECORD_ASSERT(sizeof(KvDefinitionQuery) == 40 && offsetof(KvDefinitionQuery, text) == 24, "definition query");
+
+KV_RECORD_ASSERT(sizeof(KvParameterInfoRequest) == 16 && offsetof(KvParameterInfoRequest, records) == 8,
+                 "parameter information request");
+KV_RECORD_ASSERT(sizeof(KvParameterValue) == 8 && offsetof(KvParameterValue, value) == 4, "parameter value");
+KV_RECORD_ASSERT(sizeof(KvParameterGesture) == 12 && offsetof(KvParameterGesture, value) == 8, "gesture");
 
 #undef KV_RECORD_ASSERT
 

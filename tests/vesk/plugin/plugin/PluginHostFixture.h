@@ -38,10 +38,13 @@ public:
     {
         auto* self = static_cast<PluginHostFixture*>(reference);
         uint32_t word = 0;
-        if (args != nullptr && (opcode == kHostLatency || opcode == kHostCall14))
+        // Latency, the call-14 value and a host message's code are the first word.
+        if (args != nullptr && (opcode == kHostLatency || opcode == kHostCall14 || opcode == kHostMessage))
             std::memcpy(&word, args, 4);
         const std::lock_guard lock(self->callsMutex);
         self->calls.push_back({opcode, index, word});
+        if (opcode == kHostParameter && args != nullptr)
+            self->gestures.push_back(*static_cast<const KvParameterGesture*>(args));
         return self->hostAnswer;
     }
 
@@ -143,4 +146,5 @@ public:
     float* channels[2] = {nullptr, nullptr};
     std::mutex callsMutex;
     std::vector<HostCall> calls;
+    std::vector<KvParameterGesture> gestures;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <future>
 #include <thread>
 
@@ -233,6 +234,28 @@ TEST_F(PluginInstanceTest, UICodeTellsTheHostAndStopsAfterTeardown)
     token->Unlink();
     scope.reset();
     EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(PluginInstanceTest, WhatTheHostLeftInTheBuffersIsNotHeard)
+{
+    ASSERT_EQ(Create(), kPluginOk);
+    PluginHostFixture clean;
+    ASSERT_EQ(clean.Create(), kPluginOk);
+    const float junk[] = {std::nanf(""), INFINITY, -INFINITY, 1e-42f, 1e30f};
+    for (int block = 0; block < 4; ++block) {
+        ASSERT_EQ(clean.Block(300), kPluginOk);
+        std::vector<float> dirtyLeft(300), dirtyRight(300);
+        for (size_t i = 0; i < 300; ++i)
+            dirtyLeft[i] = dirtyRight[i] = junk[i % std::size(junk)];
+        float* dirty[2] = {dirtyLeft.data(), dirtyRight.data()};
+        KvBlockRecord record{};
+        record.frames = 300;
+        record.channels = dirty;
+        record.transport = &transport;
+        ASSERT_EQ(Call(22, 0, slot, &record), kPluginOk);
+        EXPECT_EQ(dirtyLeft, clean.left) << "block " << block;
+        EXPECT_EQ(dirtyRight, clean.right) << "block " << block;
+    }
 }
 
 } // namespace
