@@ -33,6 +33,15 @@ void SetOnEveryEnvelope(const std::vector<VeskVoice*>& voices, uint32_t envelope
         (voice->GetModulationSources()->GetEnvelope(envelope).get()->*setter)(value);
 }
 
+// LFO n of every voice, then the controller's, takes its settings from the record.
+void ApplyToEveryLFO(const std::vector<VeskVoice*>& voices, VeskVoiceController& controller, uint32_t lfo,
+                     void (VeskVoice::*voiceApplier)(uint32_t), void (VeskVoiceController::*controllerApplier)(uint32_t))
+{
+    for (VeskVoice* voice : voices)
+        (voice->*voiceApplier)(lfo);
+    (controller.*controllerApplier)(lfo);
+}
+
 } // namespace
 
 ElementDispatcher::FloatNotifier VeskElement::OnUI(uint32_t index, FloatNotifier notifier)
@@ -101,30 +110,23 @@ void VeskElement::OnLFOResync(uint32_t lfo) { ResyncLFO(lfo); }
 
 void VeskElement::OnLFODepth(uint32_t lfo, float)
 {
-    for (VeskVoice* voice : GetVoices())
-        voice->SetLFODepth(lfo);
-    GetVoiceController()->SetLFODepth(lfo);
+    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFODepth, &VeskVoiceController::SetLFODepth);
 }
 
 void VeskElement::OnLFOPhase(uint32_t lfo, float)
 {
-    for (VeskVoice* voice : GetVoices())
-        voice->SetLFOPhase(lfo);
-    GetVoiceController()->SetLFOPhase(lfo);
+    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFOPhase, &VeskVoiceController::SetLFOPhase);
 }
 
 void VeskElement::OnLFOShape(uint32_t lfo, float)
 {
-    for (VeskVoice* voice : GetVoices())
-        voice->SetLFOShape(lfo);
-    GetVoiceController()->SetLFOShape(lfo);
+    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFOShape, &VeskVoiceController::SetLFOShape);
 }
 
 void VeskElement::OnLFOAttack(uint32_t lfo, float)
 {
-    for (VeskVoice* voice : GetVoices())
-        voice->SetLFOAttack(lfo);
-    GetVoiceController()->SetLFOAttack(lfo);
+    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFOAttack,
+                    &VeskVoiceController::SetLFOAttack);
 }
 
 // The LFO process function reads the flag every chunk.
