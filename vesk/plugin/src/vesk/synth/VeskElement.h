@@ -227,8 +227,9 @@ public:
     // engine starts from the parameters. The last step of construction.
     void RunNotifiersOnce();
     // LFO n's wavetable and sample-and-hold flag, to the controller's LFO then every
-    // voice's. Audio thread (a function-object command's processing step).
-    void InstallLFOWavetable(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n, bool flag) KV_REALTIME;
+    // voice's. Audio thread (a function-object command's processing step); the
+    // replaced wavetable is released there when nothing else holds it.
+    void InstallLFOWavetable(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n, bool flag);
     // The function an FunctionObjectCommand carries to run InstallLFOWavetable. UI thread.
     std::function<void()> MakeLFOWavetableInstaller(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n,
                                                     bool flag);
