@@ -4,12 +4,20 @@
 #include "vesk/synth/Global.h"
 #include "vesk/synth/SynthData.h"
 
+#include "vesk/instrument/WavetableManager.h"
+#include "vesk/meter/MeterResultDelegate.h"
+#include "vesk/meter/ModResult.h"
+#include "vesk/plugin/instrument/WavetableTestSupport.h"
+
 #include "dsp/ReferenceElementHost.h"
+
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -70,6 +78,69 @@ TEST_F(VeskElementEditorTest, ReactionsWithoutCanopyOrGlobalStillSignal)
     element->GetMacroChangedSignal().connect([&] { ++fired; });
     element->OnMacroChanged();
     EXPECT_EQ(fired, 1);
+}
+
+// The editor interface over wavetables found in a folder of the test's own.
+class VeskElementProxyTest : public VeskElementEditorTest {
+protected:
+    VeskElementProxyTest()
+    {
+        folder.Put("Good.wavetable", WavetableTest::FileBytes(Instrument::Wavetable::kMagic, 4, {0, 1, 0, -1}));
+        element->SetWavetableManager(std::make_shared<Instrument::WavetableManager>(
+            44100.0f, [this] { return String((folder.path.string() + "/").c_str()); }));
+        changed = element->GetLFOWavetableChangedSignal().connect([this](uint32_t lfo) { fired.push_back(lfo); });
+    }
+
+    ScratchFolder folder{"vesk-proxy"};
+    std::vector<uint32_t> fired;
+    boost::signals2::scoped_connection changed;
+};
+
+TEST_F(VeskElementProxyTest, FailedLoadKeepsTheNameAndMarksItMissing)
+{
+    DSP::Vesk::VeskElementProxy& proxy = *element;
+    EXPECT_FALSE(proxy.SetLFOWavetable(std::make_shared<const String>("Nowhere.wavetable"), 2));
+    EXPECT_EQ(*proxy.GetLFOWavetableName(2), String("Nowhere.wavetable"));
+    EXPECT_TRUE(proxy.IsLFOWavetableMissing(2));
+    EXPECT_EQ(proxy.GetLFOWavetable(2), nullptr);
+
+    EXPECT_TRUE(proxy.SetLFOWavetable(std::make_shared<const String>("Good.wavetable"), 2));
+    EXPECT_FALSE(proxy.IsLFOWavetableMissing(2));
+    EXPECT_NE(proxy.GetLFOWavetable(2), nullptr);
+    EXPECT_EQ(proxy.GetLFOWavetable(2), proxy.GetLFOWavetable(2));
+    EXPECT_EQ(fired, (std::vector<uint32_t>{2, 2}));
+    EXPECT_EQ(*proxy.GetLFOWavetableName(0), String("Analog/Sines.wavetable"));
+}
+
+TEST_F(VeskElementProxyTest, LFOFiveAndUpAnswersEmpty)
+{
+    DSP::Vesk::VeskElementProxy& proxy = *element;
+    EXPECT_FALSE(proxy.SetLFOWavetable(std::make_shared<const String>("Good.wavetable"), 5));
+    EXPECT_TRUE(fired.empty());
+    for (uint32_t lfo : {5u, 6u, 1000u}) {
+        ASSERT_NE(proxy.GetLFOWavetableName(lfo), nullptr);
+        EXPECT_TRUE(proxy.GetLFOWavetableName(lfo)->IsEmpty());
+        EXPECT_FALSE(proxy.IsLFOWavetableMissing(lfo));
+        EXPECT_EQ(proxy.GetLFOWavetable(lfo), nullptr);
+    }
+}
+
+TEST_F(VeskElementProxyTest, MeterDelegatesByKey)
+{
+    using Delegate = DSP::Meter::MeterResultDelegate<MeterResults::ModResult>;
+    const auto rate = Delegate::Create(element.get(), String("LFO1_Rate"));
+    DSP::Vesk::VeskElementProxy& proxy = *element;
+    EXPECT_EQ(proxy.GetModMeterDelegate(std::make_shared<const String>("LFO1_Rate")), rate);
+    EXPECT_THROW(proxy.GetModMeterDelegate(std::make_shared<const String>("LFO9_Rate")), std::out_of_range);
+    EXPECT_EQ(rate->GetManager().GetCount(), 4096u);
+}
+
+TEST_F(VeskElementProxyTest, TempoIsTheElementsStoredTempo)
+{
+    DSP::Vesk::VeskElementProxy& proxy = *element;
+    EXPECT_FALSE(proxy.GetTempo().IsValid());
+    element->SetTempo(128.0);
+    EXPECT_EQ(proxy.GetTempo().ValueOr(0.0), 128.0);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ public:
     void SetRetrigger(bool on) { retrigger_ = on; }
     void SetInvert(bool on) { invert_ = on; }
     void SetRandom(bool on) { random_ = on; }
+    bool IsRandom() const { return random_; }
     void SetDepth(float depth) { depth_ = depth; }
     // Degrees; values outside 0 .. 360 are ignored.
     void SetStartPhase(double degrees);
@@ -55,7 +56,6 @@ public:
 
     double GetFreeRate() const { return freeRate_; }
     float GetDepth() const { return depth_; }
-    bool IsRandom() const { return random_; }
     uint32_t GetAttackLength() const { return attackLength_; }
     uint32_t GetAttackPosition() const { return attackPosition_; }
     const Phasor& GetPhasor() const { return phasor_; }

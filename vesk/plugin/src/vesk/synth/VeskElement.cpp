@@ -19,7 +19,6 @@
 #include "vesk/synth/VeskVoiceBuilder.h"
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/CommandPipe.h"
 
 #include <utility>

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskElementProxy.h"
 
 // Voice engine and modulation graph
 #include "vesk/instrument/PatchableBuffer.h"
 
 #include "dsp/ElementDispatcher.h"
 
+#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/RealTime.h"
 
@@ -17,19 +19,21 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Voice engine and modulation graph
 #include <functional>
-#include <map>
 
 class ParamRemapper;
 
 namespace Instrument {
 class MIDIDispatcher;
 class Wavetable;
-}
+class WavetableManager;
+} // namespace Instrument
 
 // Voice engine and modulation graph
 namespace Atomic {
@@ -46,9 +50,6 @@ class Resampler;
 namespace MeterResults {
 class ModResult;
 }
-namespace Util {
-class ByteStream;
-}
 namespace DSP::Meter {
 template <typename T>
 class MeterResultDelegate;
@@ -57,6 +58,7 @@ class MeterResultDelegate;
 namespace DSP::Vesk {
 
 class ModRoutingController;
+class ModulationSources;
 class TarshVoiceAccess;
 
 // Voice engine and modulation graph
@@ -70,7 +72,7 @@ class VeskVoiceController;
 
 // The synthesizer element. Its LFO parameters live in the shared synth data.
 // Built by the element set under "Vesk Element".
-class VeskElement : public ElementDispatcher {
+class VeskElement : public ElementDispatcher, public VeskElementProxy {
 public:
     static constexpr uint32_t kLFOCount = 5;
 
@@ -87,7 +89,7 @@ public:
     void SetTempo(double tempo) KV_REALTIME { SetTempo(tempo, true); }
     void SetHostTransportValueA(double value) KV_REALTIME { SetHostTransportValueA(value, true); }
     void SetHostTransportValueB(double value) KV_REALTIME { SetHostTransportValueB(value, true); }
-    checked_value<double> GetTempo() const { return tempo_; }
+    checked_value<double> GetTempo() const override { return tempo_; }
     checked_value<double> GetHostTransportValueA() const { return transportA_; }
     checked_value<double> GetHostTransportValueB() const { return transportB_; }
     // Keeps the transform's MIDI dispatcher. While the transform is configured.
@@ -160,7 +162,6 @@ public:
 
     // Voice engine and modulation graph
     using WavetableFolder = std::function<String()>;
-    using ModMeterDelegate = Meter::MeterResultDelegate<MeterResults::ModResult>;
     using ModuleHandle = std::shared_ptr<BasicModule>;
     static constexpr uint32_t kMaxBlock = 32;
     static constexpr uint32_t kVoiceCount = 32;
@@ -199,17 +200,74 @@ public:
     const std::vector<ModuleHandle>& GetModules() const { return modules_; }
     const std::shared_ptr<Instrument::Phasor>& GetGlobalPhasor() const { return phasor_; }
     const std::shared_ptr<Instrument::Wavetable>& GetDefaultWavetable() const { return defaultWavetable_; }
-    const std::shared_ptr<Instrument::WavetableManager>& GetWavetableManager() const { return wavetableManager_; }
     const PanTable& GetPanTable() const { return *panTable_; }
     const String& GetControllerName(uint32_t controller) const { return controllerNames_[controller & 127]; }
-    const String& GetMacroName(uint32_t macro) const { return macroNames_[macro % SynthData::kMacroCount]; }
-    const String& GetLFOWavetableName(uint32_t n) const { return lfoWavetableNames_[n % kLFOCount]; }
     // Slot order; the map by meter key.
     const std::vector<std::shared_ptr<ModMeterDelegate>>& GetModMeterDelegates() const { return modMeterDelegates_; }
     const std::map<String, std::shared_ptr<ModMeterDelegate>>& GetModMeterDelegatesByKey() const
     {
         return modMeterDelegatesByKey_;
     }
+    // --- Editor interface and state blob ---
+    // The editor's own state, kept with the element by key.
+    using UIStateStore = std::map<uint32_t, std::vector<uint8_t>>;
+
+    // The editor interface; UI thread.
+    bool SetLFOWavetable(std::shared_ptr<const String> name, uint32_t lfo) override;
+    std::shared_ptr<const String> GetLFOWavetableName(uint32_t lfo) const override;
+    bool IsLFOWavetableMissing(uint32_t lfo) const override;
+    std::shared_ptr<Instrument::Wavetable> GetLFOWavetable(uint32_t lfo) override;
+    std::shared_ptr<ModMeterDelegate> GetModMeterDelegate(const std::shared_ptr<const String>& key) override;
+    // The manager the LFO wavetables load through. While the element is built.
+    void SetWavetableManager(std::shared_ptr<Instrument::WavetableManager> manager);
+    const std::shared_ptr<Instrument::WavetableManager>& GetWavetableManager() const { return wavetableManager_; }
+
+    // The kinds of load callers announce around a state load (SetLoadMode).
+    static constexpr uint32_t kLoadPreset = 0;
+    static constexpr uint32_t kLoadOwnState = 1;
+    static constexpr uint32_t kLoadKeepReference = 1000;
+    static constexpr uint32_t kLoadMirrorsOnly = 1001;
+    static constexpr uint32_t kStateMagic = 0xD00DCFDEu;
+
+    // The extra bytes: the state blob. The thread that loads or saves state (UI).
+    bool HasExtraBytes() override { return true; }
+    uint32_t GetExtraBytesSize() override;
+    void WriteCachedExtraBytes(void* buffer, uint32_t size) override;
+    uint32_t GetCachedExtraBytesSize() override;
+    void WriteExtraBytes(void* buffer, uint32_t size) override;
+    void ReadExtraBytes(const void* buffer, uint32_t size) override;
+    // The blob itself. False on a stream failure (or a wrong magic when reading);
+    // what was written or applied before it stays. UI thread.
+    bool WriteState(Util::ByteStream& stream);
+    bool WriteDefaultState(Util::ByteStream& stream);
+    bool ReadState(Util::DataStream& stream);
+    // Pool n's path (collapsed), selection and loop frames, or the path alone.
+    bool WritePoolState(Util::DataStream& stream, uint32_t n, bool shortForm);
+    // The UI-state entries after their present flag: count, then key, size and bytes
+    // each. Throws Util::Exception::DataStreamIO ("Ran out of bytes", "Found map size
+    // of 0 for serialized UI state", "Error reading UI state vector size").
+    static void ReadUIStateEntries(Util::DataStream& stream, UIStateStore& store);
+
+    // Set around every load: (mode, loading). UI thread.
+    void SetLoadMode(uint32_t mode, bool loading);
+    std::pair<uint32_t, bool> GetLoadMode() const { return {loadMode_, loading_}; }
+    void SetPresetModified(bool modified) { presetModified_ = modified; }
+    bool IsPresetModified() const { return presetModified_; }
+    // Which preset the state came from; either text may be absent.
+    void SetPresetReference(std::shared_ptr<const String> first, std::shared_ptr<const String> second);
+    const std::shared_ptr<const String>& GetPresetReferenceFirst() const { return presetReference_[0]; }
+    const std::shared_ptr<const String>& GetPresetReferenceSecond() const { return presetReference_[1]; }
+    UIStateStore& GetUIStateStore() { return uiState_; }
+
+    // --- Until the element operations and the pool reader land: their plain forms ---
+    std::shared_ptr<const String> GetMacroName(uint32_t n) const;
+    void SetMacroName(uint32_t n, std::shared_ptr<const String> name);
+    boost::signals2::signal<void(uint32_t, std::shared_ptr<const String>)>& GetMacroNameChangedSignal()
+    {
+        return macroNameChanged_;
+    }
+    std::shared_ptr<const String> CollapseLibraryPath(const std::shared_ptr<const String>& path) const;
+    bool ReadPoolState(Util::DataStream& stream, uint32_t n, bool sampleOnly);
 
     // Host tempo, tempo sync, parameter notifiers and routing
     // Resyncs the LFOs when (tempo, valid) changed; an absent transport value changes
@@ -334,15 +392,9 @@ private:
     const Instrument::PatchableBuffer<float>* FindTargetBuffer(uint32_t slot, uint32_t voice) const KV_REALTIME;
 
     std::unique_ptr<PanTable> panTable_;
-    std::unique_ptr<Util::ByteStream> stateStreamA_;
-    std::unique_ptr<Util::ByteStream> stateStreamB_;
     std::vector<String> controllerNames_;
-    std::vector<String> macroNames_;
     WavetableFolder wavetableFolder_;
-    std::shared_ptr<Instrument::WavetableManager> wavetableManager_;
     std::shared_ptr<Instrument::Wavetable> defaultWavetable_;
-    std::array<String, kLFOCount> lfoWavetableNames_;
-    std::array<bool, kLFOCount> lfoWavetableFlags_{};
     std::shared_ptr<Instrument::Phasor> phasor_;
     std::shared_ptr<std::vector<ModuleHandle>> liveModules_;
     std::unique_ptr<Atomic::CommandPipe> routerPipe_;
@@ -390,6 +442,29 @@ private:
     std::array<std::atomic<float>, kLFOCount> lfoEffectiveRates_{};
     // The tempo the LFOs sync to, readable from the UI side.
     std::atomic<double> syncTempo_{120.0};
+
+    // --- Editor interface and state blob ---
+    static std::array<std::shared_ptr<const String>, kLFOCount> DefaultWavetableNames();
+    // The LFO holders a wavetable goes to: the global sources, then every voice's.
+    std::vector<ModulationSources*> CollectLFOTargets() const;
+    // Steps that follow a blob read: master gain slot, host update, voices, envelopes.
+    void AfterStateRead();
+    std::shared_ptr<Instrument::WavetableManager> wavetableManager_;
+    std::array<std::shared_ptr<const String>, kLFOCount> lfoWavetableNames_ = DefaultWavetableNames();
+    std::bitset<kLFOCount> lfoWavetableMissing_;
+    uint32_t loadMode_ = kLoadPreset;
+    bool loading_ = false;
+    bool presetModified_ = false;
+    std::array<std::shared_ptr<const String>, 2> presetReference_;
+    UIStateStore uiState_;
+    // The blob of the latest size or write request, and a fresh element's blob.
+    std::unique_ptr<Util::ByteStream> lastFullState_ = std::make_unique<Util::ByteStream>();
+    std::unique_ptr<Util::ByteStream> defaultState_ = std::make_unique<Util::ByteStream>();
+
+    // --- Until the element operations land ---
+    std::vector<std::shared_ptr<const String>> macroNames_ =
+        std::vector<std::shared_ptr<const String>>(SynthData::kMacroCount, std::make_shared<const String>("Macro"));
+    boost::signals2::signal<void(uint32_t, std::shared_ptr<const String>)> macroNameChanged_;
 };
 
 } // namespace DSP::Vesk
