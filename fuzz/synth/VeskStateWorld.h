@@ -1,10 +1,9 @@
 #pragma once
 
 // Two synth elements of real element sets, for the state fuzz targets: one reads the
-// input, the other reads back what the first then writes. Wavetables and sample files
-// are looked up in a scratch folder of the process's own.
+// input, the other reads back what the first then writes. Sample files are looked up
+// in a scratch folder of the process's own only; wavetables in the shipped folder.
 
-#include "vesk/instrument/WavetableManager.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskElement.h"
 
@@ -44,8 +43,13 @@ struct Synth {
             if (auto* vesk = dynamic_cast<DSP::Vesk::VeskElement*>(entry.second.get()))
                 element = vesk;
         FUZZ_CHECK(element != nullptr);
-        element->SetWavetableManager(std::make_shared<Instrument::WavetableManager>(
-            48000.0f, [folder] { return String(folder.c_str()); }));
+        // Stored paths name any file: only the scratch folder may be opened.
+        element->SetLibraryFolder(String(folder.c_str()));
+        element->SetPoolFileProbe([folder](const String& path) {
+            const std::string text = path.CStr();
+            return text.rfind(folder, 0) == 0 && text.find("..") == std::string::npos &&
+                   std::filesystem::is_regular_file(text);
+        });
     }
 
     std::vector<uint8_t> ExtraBytes()

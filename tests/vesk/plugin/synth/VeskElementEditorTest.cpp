@@ -4,7 +4,6 @@
 #include "vesk/synth/Global.h"
 #include "vesk/synth/SynthData.h"
 
-#include "vesk/instrument/WavetableManager.h"
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/ModResult.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
@@ -86,8 +85,8 @@ protected:
     VeskElementProxyTest()
     {
         folder.Put("Good.wavetable", WavetableTest::FileBytes(Instrument::Wavetable::kMagic, 4, {0, 1, 0, -1}));
-        element->SetWavetableManager(std::make_shared<Instrument::WavetableManager>(
-            44100.0f, [this] { return String((folder.path.string() + "/").c_str()); }));
+        element = std::make_shared<VeskElement>(&host, 44100.0f, 1, data,
+                                                [this] { return String((folder.path.string() + "/").c_str()); });
         changed = element->GetLFOWavetableChangedSignal().connect([this](uint32_t lfo) { fired.push_back(lfo); });
     }
 
@@ -99,27 +98,26 @@ protected:
 TEST_F(VeskElementProxyTest, FailedLoadKeepsTheNameAndMarksItMissing)
 {
     DSP::Vesk::VeskElementProxy& proxy = *element;
-    EXPECT_FALSE(proxy.SetLFOWavetable(std::make_shared<const String>("Nowhere.wavetable"), 2));
-    EXPECT_EQ(*proxy.GetLFOWavetableName(2), String("Nowhere.wavetable"));
+    EXPECT_FALSE(proxy.SetLFOWavetable(String("Nowhere.wavetable"), 2));
+    EXPECT_EQ(proxy.GetLFOWavetableName(2), String("Nowhere.wavetable"));
     EXPECT_TRUE(proxy.IsLFOWavetableMissing(2));
     EXPECT_EQ(proxy.GetLFOWavetable(2), nullptr);
 
-    EXPECT_TRUE(proxy.SetLFOWavetable(std::make_shared<const String>("Good.wavetable"), 2));
+    EXPECT_TRUE(proxy.SetLFOWavetable(String("Good.wavetable"), 2));
     EXPECT_FALSE(proxy.IsLFOWavetableMissing(2));
     EXPECT_NE(proxy.GetLFOWavetable(2), nullptr);
     EXPECT_EQ(proxy.GetLFOWavetable(2), proxy.GetLFOWavetable(2));
     EXPECT_EQ(fired, (std::vector<uint32_t>{2, 2}));
-    EXPECT_EQ(*proxy.GetLFOWavetableName(0), String("Analog/Sines.wavetable"));
+    EXPECT_EQ(proxy.GetLFOWavetableName(0), String("Analog/Sines.wavetable"));
 }
 
 TEST_F(VeskElementProxyTest, LFOFiveAndUpAnswersEmpty)
 {
     DSP::Vesk::VeskElementProxy& proxy = *element;
-    EXPECT_FALSE(proxy.SetLFOWavetable(std::make_shared<const String>("Good.wavetable"), 5));
+    EXPECT_FALSE(proxy.SetLFOWavetable(String("Good.wavetable"), 5));
     EXPECT_TRUE(fired.empty());
     for (uint32_t lfo : {5u, 6u, 1000u}) {
-        ASSERT_NE(proxy.GetLFOWavetableName(lfo), nullptr);
-        EXPECT_TRUE(proxy.GetLFOWavetableName(lfo)->IsEmpty());
+        EXPECT_TRUE(proxy.GetLFOWavetableName(lfo).IsEmpty());
         EXPECT_FALSE(proxy.IsLFOWavetableMissing(lfo));
         EXPECT_EQ(proxy.GetLFOWavetable(lfo), nullptr);
     }
@@ -127,11 +125,14 @@ TEST_F(VeskElementProxyTest, LFOFiveAndUpAnswersEmpty)
 
 TEST_F(VeskElementProxyTest, MeterDelegatesByKey)
 {
-    using Delegate = DSP::Meter::MeterResultDelegate<MeterResults::ModResult>;
-    const auto rate = Delegate::Create(element.get(), String("LFO1_Rate"));
     DSP::Vesk::VeskElementProxy& proxy = *element;
-    EXPECT_EQ(proxy.GetModMeterDelegate(std::make_shared<const String>("LFO1_Rate")), rate);
-    EXPECT_THROW(proxy.GetModMeterDelegate(std::make_shared<const String>("LFO9_Rate")), std::out_of_range);
+    const auto rate = proxy.GetModMeterDelegate(String("LFO1_Rate"));
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->GetMeterName(), String("LFO1_Rate"));
+    EXPECT_EQ(proxy.GetModMeterDelegate(String("Filter_Cutoff"))->GetMeterName(), String("Filter_Cutoff"));
+    EXPECT_THROW(proxy.GetModMeterDelegate(String("LFO9_Rate")), std::out_of_range);
+    EXPECT_THROW(proxy.GetModMeterDelegate(String("")), std::out_of_range);
+    // min(512000 / result size, 4096) results each.
     EXPECT_EQ(rate->GetManager().GetCount(), 4096u);
 }
 

@@ -1,6 +1,5 @@
 #include "vesk/synth/VeskElement.h"
 
-#include "vesk/instrument/WavetableManager.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/synth/ModRoutingController.h"
 #include "vesk/synth/SynthData.h"
@@ -32,12 +31,11 @@ std::shared_ptr<const String> Text(const char* text) { return std::make_shared<c
 // a folder of the test's own.
 struct Synth {
     explicit Synth(const ScratchFolder& folder)
-        : manager(std::make_shared<Instrument::WavetableManager>(
-              44100.0f, [&folder] { return String((folder.path.string() + "/").c_str()); }))
+        : element(std::make_shared<VeskElement>(&host, 44100.0f, 1, data,
+                                                [&folder] { return String((folder.path.string() + "/").c_str()); }))
     {
         element->SetVersionNumbers(2010, 363, 1);
         element->AttachModRouting(routing);
-        element->SetWavetableManager(manager);
     }
 
     Bytes Blob()
@@ -55,9 +53,8 @@ struct Synth {
 
     DSP::ReferenceElementHost host;
     std::shared_ptr<DSP::Vesk::SynthData> data = std::make_shared<DSP::Vesk::SynthData>();
-    std::shared_ptr<VeskElement> element = std::make_shared<VeskElement>(&host, 44100.0f, 1, data);
+    std::shared_ptr<VeskElement> element;
     std::shared_ptr<DSP::Vesk::ModRoutingController> routing = std::make_shared<DSP::Vesk::ModRoutingController>();
-    std::shared_ptr<Instrument::WavetableManager> manager;
 };
 
 // Little-endian fields as the blob lays them out.
@@ -103,19 +100,14 @@ protected:
         e.SetPoolLoopEndFrame(0, uint64_t(1) << 40);
         e.SetPoolFilePath(2, Text("/samples/pad.wav"));
         e.SetPoolLoopEndFrame(3, 99);
-        e.SetLFOWavetable(Text("Good.wavetable"), 1);
-        e.SetLFOWavetable(Text("Gone.wavetable"), 3);
-        e.SetMacroName(6, Text("Wobble"));
+        e.SetLFOWavetable(String("Good.wavetable"), 1);
+        e.SetLFOWavetable(String("Gone.wavetable"), 3);
+        e.SetMacroName(6, String("Wobble"));
         e.SetPresetModified(true);
-        e.SetPresetReference(Text("Bank"), Text("Lead"));
+        e.SetPresetReference(String("Bank"), String("Lead"));
         e.GetUIStateStore()[9] = {1, 2, 3};
         e.GetUIStateStore()[2] = {7};
         e.GetUIStateStore()[5] = {};
-        BlobWriter routing;
-        routing.DefaultRouting();
-        Util::ByteStream block(routing.Done().data(), routing.Done().size());
-        block.SetByteOrder(Util::DataStream::LittleEndian);
-        ASSERT_TRUE(s.routing->ReadRouting(block));
     }
 
     ScratchFolder folder{"vesk-state"};
@@ -138,12 +130,12 @@ TEST_F(VeskElementStateTest, BlobReadIntoAFreshElementWritesTheSameBytes)
     ASSERT_NE(e.GetPoolSelection(0), nullptr);
     EXPECT_EQ(*e.GetPoolSelection(0), DSP::Region(0.0, 100.0, 0.0, 1000.0, 0.5f));
     EXPECT_EQ(e.GetPoolLoopEndFrame(0), uint64_t(1) << 40);
-    EXPECT_EQ(*e.GetLFOWavetableName(3), String("Gone.wavetable"));
+    EXPECT_EQ(e.GetLFOWavetableName(3), String("Gone.wavetable"));
     EXPECT_TRUE(e.IsLFOWavetableMissing(3));
     EXPECT_FALSE(e.IsLFOWavetableMissing(1));
-    EXPECT_EQ(*e.GetMacroName(6), String("Wobble"));
+    EXPECT_EQ(e.GetMacroName(6), String("Wobble"));
     EXPECT_TRUE(e.IsPresetModified());
-    EXPECT_EQ(*e.GetPresetReferenceSecond(), String("Lead"));
+    EXPECT_EQ(e.GetPresetReferenceSecond().ValueOr(String()), String("Lead"));
     EXPECT_EQ(e.GetUIStateStore().size(), 2u);
     EXPECT_EQ(e.GetLoadMode(), std::make_pair(VeskElement::kLoadPreset, false));
 }
@@ -231,10 +223,10 @@ TEST_F(VeskElementStateTest, BlobEndingAfterTheMacroNames)
         // The routing block is missing too: the read then fails, after the rest applied.
         EXPECT_FALSE(s.Read(cut)) << c.mode;
         EXPECT_FALSE(s.element->IsPresetModified());
-        EXPECT_EQ(s.element->GetPresetReferenceFirst() != nullptr, c.referenceKept) << c.mode;
+        EXPECT_EQ(s.element->GetPresetReferenceFirst().IsValid(), c.referenceKept) << c.mode;
         EXPECT_TRUE(s.element->GetUIStateStore().empty());
-        EXPECT_EQ(*s.element->GetMacroName(7), String("M"));
-        EXPECT_EQ(*s.element->GetLFOWavetableName(0), String("Good.wavetable"));
+        EXPECT_EQ(s.element->GetMacroName(7), String("M"));
+        EXPECT_EQ(s.element->GetLFOWavetableName(0), String("Good.wavetable"));
     }
 }
 
@@ -256,14 +248,14 @@ TEST_F(VeskElementStateTest, StoredReferenceIsRestoredOnlyForTheElementsOwnState
     };
     for (const Case& c : cases) {
         Synth s(folder);
-        s.element->SetPresetReference(Text("Bank"), Text("Current"));
+        s.element->SetPresetReference(String("Bank"), String("Current"));
         s.element->SetLoadMode(c.mode, c.callerLoads);
         s.Load(blob);
         EXPECT_EQ(s.element->GetLoadMode(), std::make_pair(c.mode, c.callerLoads)) << c.what;
         if (c.reference == nullptr)
-            EXPECT_EQ(s.element->GetPresetReferenceSecond(), nullptr) << c.what;
+            EXPECT_FALSE(s.element->GetPresetReferenceSecond().IsValid()) << c.what;
         else
-            EXPECT_EQ(*s.element->GetPresetReferenceSecond(), String(c.reference)) << c.what;
+            EXPECT_EQ(s.element->GetPresetReferenceSecond().ValueOr(String()), String(c.reference)) << c.what;
     }
 }
 
@@ -339,7 +331,7 @@ TEST_F(VeskElementStateTest, FailedPoolStopsTheRead)
     EXPECT_EQ(settingsSignals, 0);
     EXPECT_EQ(*s.element->GetPoolFilePath(0), String("/first.wav"));
     EXPECT_EQ(s.element->GetPoolLoopEndFrame(0), 6u);
-    EXPECT_EQ(*s.element->GetLFOWavetableName(0), String("Analog/Sines.wavetable"));
+    EXPECT_EQ(s.element->GetLFOWavetableName(0), String("Analog/Sines.wavetable"));
 }
 
 TEST_F(VeskElementStateTest, ReadingRecomputesTheMasterGainSlotOnTheUISide)

@@ -19,20 +19,12 @@
 #include "vesk/synth/VeskVoiceBuilder.h"
 #include "vesk/timestretch/TarshResampler.h"
 
+#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/CommandPipe.h"
 
 #include <utility>
 
 namespace DSP::Vesk {
-
-VeskElement::~VeskElement() = default;
-
-void VeskElement::AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher)
-{
-    midiDispatcher_ = std::move(dispatcher);
-    if (midiDispatcher_ && voiceController_)
-        voiceController_->RegisterMIDIHandlers(*midiDispatcher_);
-}
 
 void VeskElement::SetVersionNumbers(int32_t a, int32_t b, int32_t c)
 {

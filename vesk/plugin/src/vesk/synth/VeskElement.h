@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/synth/PlayheadTable.h"
+#include "vesk/synth/Playheads.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElementProxy.h"
 
@@ -26,6 +28,7 @@
 
 // Voice engine and modulation graph
 #include <functional>
+#include <map>
 
 class ParamRemapper;
 
@@ -34,6 +37,10 @@ class MIDIDispatcher;
 class Wavetable;
 class WavetableManager;
 } // namespace Instrument
+
+namespace Util {
+class DataStream;
+}
 
 // Voice engine and modulation graph
 namespace Atomic {
@@ -49,6 +56,9 @@ class Resampler;
 }
 namespace MeterResults {
 class ModResult;
+}
+namespace Util {
+class ByteStream;
 }
 namespace DSP::Meter {
 template <typename T>
@@ -92,9 +102,9 @@ public:
     checked_value<double> GetTempo() const override { return tempo_; }
     checked_value<double> GetHostTransportValueA() const { return transportA_; }
     checked_value<double> GetHostTransportValueB() const { return transportB_; }
-    // Keeps the transform's MIDI dispatcher. While the transform is configured.
+    // Registers the element's control-change handlers and the voice controller's;
+    // keeps no reference. While the transform is configured.
     void AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher);
-    const std::shared_ptr<Instrument::MIDIDispatcher>& GetMIDIDispatcher() const { return midiDispatcher_; }
 
     // Pool n's solo and mute parameters.
     static constexpr uint32_t kSoloIndex = 285;
@@ -160,8 +170,84 @@ public:
     boost::signals2::signal<void(uint32_t)>& GetControllerSeenSignal() { return controllerSeen_; }
     boost::signals2::signal<void()>& GetMacroChangedSignal() { return macroChanged_; }
 
+    // Commands, monitors, pool restore, MIDI hookup and the smaller operations.
+    // UI thread unless said otherwise.
+
+    // Empties pool n (file, clip, selection, sample) and gives it a new 176-entry
+    // table; nothing for n above 3.
+    void ClearPool(uint32_t n);
+    // Runs fn once on the processing side; fn must not be empty.
+    void PostFunction(std::function<void()> fn);
+    // Restores pool n from its stored form; false when the stream ends early or
+    // fails, keeping what was applied before.
+    bool ReadPoolState(Util::DataStream& stream, uint32_t n, bool sampleOnly);
+    // Posts the four monitors and connects their signals. Once per editor.
+    void StartMonitors();
+    // Forgets the file a pool without a clip waits for.
+    void CancelPendingPoolLoad(uint32_t n);
+    // Whether a candidate sample file may be opened; by default only regular files.
+    using PoolFileProbe = std::function<bool(const String& path)>;
+    void SetPoolFileProbe(PoolFileProbe probe) { poolFileProbe_ = std::move(probe); }
+
+    // The (mode, loading) pair callers set around a load: 1000 reads without
+    // applying, 1001 writes the mirrors only.
+    void SetLoadMode(uint32_t mode, bool loading);
+    std::pair<uint32_t, bool> GetLoadMode() const { return {loadMode_, loading_}; }
+
+    // Written by the MIDI handlers on the audio side, read and cleared by the
+    // monitors' processing steps. Any thread; real-time safe.
+    bool IsControllerSeen() const { return controllerSeenFlag_.load(std::memory_order_relaxed); }
+    int32_t GetLastController() const { return lastController_.load(std::memory_order_relaxed); }
+    void ClearControllerSeen() { controllerSeenFlag_.store(false, std::memory_order_relaxed); }
+    bool IsMacroChanged() const { return macroChangedFlag_.load(std::memory_order_relaxed); }
+    void SetMacroChanged(bool changed) { macroChangedFlag_.store(changed, std::memory_order_relaxed); }
+    uint8_t GetLastModWheel() const { return lastModWheel_.load(std::memory_order_relaxed); }
+    // (tempo, valid) when the host's tempo changes or goes away.
+    boost::signals2::signal<void(float, bool)>& GetTempoChangedSignal() { return tempoChanged_; }
+
+    // Macro n (below 8); an empty text beyond.
+    String GetMacroName(uint32_t n) const;
+    void SetMacroName(uint32_t n, const String& name);
+    boost::signals2::signal<void(uint32_t, String)>& GetMacroNameChangedSignal()
+    {
+        return macroNameChanged_;
+    }
+
+    // The sample library's folder and sub-path, stored with a trailing separator.
+    void SetLibraryFolder(checked_value<String> folder);
+    void SetLibrarySubPath(checked_value<String> subPath);
+    checked_value<String> GetLibraryFolder() const { return libraryFolder_; }
+    checked_value<String> GetLibrarySubPath() const { return librarySubPath_; }
+    // Stored paths carry "VESKLIBRARY" and "SUBPATH" and "/" separators.
+    String ExpandLibraryPath(const String& path) const;
+    String CollapseLibraryPath(const String& path) const;
+    // What the preset library keeps with the element.
+    checked_value<String> GetPresetName() const { return presetName_; }
+    void SetPresetName(checked_value<String> name) { presetName_ = std::move(name); }
+    checked_value<String> GetPresetCategory() const { return presetCategory_; }
+    void SetPresetCategory(checked_value<String> category) { presetCategory_ = std::move(category); }
+    checked_value<String> GetPresetSamplesFolder() const { return presetSamplesFolder_; }
+    void SetPresetSamplesFolder(checked_value<String> folder) { presetSamplesFolder_ = std::move(folder); }
+
+    // -8191 .. 8191 is full deflection.
+    void SetPitchWheel(int32_t wheel);
+    int32_t GetPitchWheelPosition() const;
+    // The on-screen keyboard; no velocity sends 0.
+    void SetNoteState(uint8_t note, checked_value<uint8_t> velocity, bool on);
+    // The voice controller's 128 key-down bits.
+    void GetKeyStates(std::bitset<128>& keys) const;
+    void ReactivateVoices();
+    // The editor's play-heads, filled from the voices' snapshot.
+    void ReceivePlayheads(const PlayheadTable& snapshot);
+    ::PlayheadTable& GetPlayheadDisplay() { return playheadDisplay_; }
+    const ::PlayheadTable& GetPlayheadDisplay() const { return playheadDisplay_; }
+    // A control change through the learned assignments; asks the host to update
+    // when one was set. Audio thread; real-time safe.
+    void ApplyControllerChange(uint32_t controller, int32_t minimum, int32_t maximum, float value) KV_REALTIME;
+
     // Voice engine and modulation graph
     using WavetableFolder = std::function<String()>;
+    using ModMeterDelegate = Meter::MeterResultDelegate<MeterResults::ModResult>;
     using ModuleHandle = std::shared_ptr<BasicModule>;
     static constexpr uint32_t kMaxBlock = 32;
     static constexpr uint32_t kVoiceCount = 32;
@@ -200,6 +286,7 @@ public:
     const std::vector<ModuleHandle>& GetModules() const { return modules_; }
     const std::shared_ptr<Instrument::Phasor>& GetGlobalPhasor() const { return phasor_; }
     const std::shared_ptr<Instrument::Wavetable>& GetDefaultWavetable() const { return defaultWavetable_; }
+    const std::shared_ptr<Instrument::WavetableManager>& GetWavetableManager() const { return wavetableManager_; }
     const PanTable& GetPanTable() const { return *panTable_; }
     const String& GetControllerName(uint32_t controller) const { return controllerNames_[controller & 127]; }
     // Slot order; the map by meter key.
@@ -208,19 +295,14 @@ public:
     {
         return modMeterDelegatesByKey_;
     }
-    // --- Editor interface and state blob ---
-    // The editor's own state, kept with the element by key.
-    using UIStateStore = std::map<uint32_t, std::vector<uint8_t>>;
 
+    // --- Editor interface and state blob ---
     // The editor interface; UI thread.
-    bool SetLFOWavetable(std::shared_ptr<const String> name, uint32_t lfo) override;
-    std::shared_ptr<const String> GetLFOWavetableName(uint32_t lfo) const override;
+    bool SetLFOWavetable(const String& name, uint32_t lfo) override;
+    String GetLFOWavetableName(uint32_t lfo) const override;
     bool IsLFOWavetableMissing(uint32_t lfo) const override;
     std::shared_ptr<Instrument::Wavetable> GetLFOWavetable(uint32_t lfo) override;
-    std::shared_ptr<ModMeterDelegate> GetModMeterDelegate(const std::shared_ptr<const String>& key) override;
-    // The manager the LFO wavetables load through. While the element is built.
-    void SetWavetableManager(std::shared_ptr<Instrument::WavetableManager> manager);
-    const std::shared_ptr<Instrument::WavetableManager>& GetWavetableManager() const { return wavetableManager_; }
+    std::shared_ptr<ModMeterDelegate> GetModMeterDelegate(const String& key) override;
 
     // The kinds of load callers announce around a state load (SetLoadMode).
     static constexpr uint32_t kLoadPreset = 0;
@@ -228,6 +310,8 @@ public:
     static constexpr uint32_t kLoadKeepReference = 1000;
     static constexpr uint32_t kLoadMirrorsOnly = 1001;
     static constexpr uint32_t kStateMagic = 0xD00DCFDEu;
+    // The editor's own state, kept with the element by key.
+    using UIStateStore = std::map<uint32_t, std::vector<uint8_t>>;
 
     // The extra bytes: the state blob. The thread that loads or saves state (UI).
     bool HasExtraBytes() override { return true; }
@@ -248,26 +332,13 @@ public:
     // of 0 for serialized UI state", "Error reading UI state vector size").
     static void ReadUIStateEntries(Util::DataStream& stream, UIStateStore& store);
 
-    // Set around every load: (mode, loading). UI thread.
-    void SetLoadMode(uint32_t mode, bool loading);
-    std::pair<uint32_t, bool> GetLoadMode() const { return {loadMode_, loading_}; }
     void SetPresetModified(bool modified) { presetModified_ = modified; }
     bool IsPresetModified() const { return presetModified_; }
     // Which preset the state came from; either text may be absent.
-    void SetPresetReference(std::shared_ptr<const String> first, std::shared_ptr<const String> second);
-    const std::shared_ptr<const String>& GetPresetReferenceFirst() const { return presetReference_[0]; }
-    const std::shared_ptr<const String>& GetPresetReferenceSecond() const { return presetReference_[1]; }
+    void SetPresetReference(checked_value<String> first, checked_value<String> second);
+    const checked_value<String>& GetPresetReferenceFirst() const { return presetReference_[0]; }
+    const checked_value<String>& GetPresetReferenceSecond() const { return presetReference_[1]; }
     UIStateStore& GetUIStateStore() { return uiState_; }
-
-    // --- Until the element operations and the pool reader land: their plain forms ---
-    std::shared_ptr<const String> GetMacroName(uint32_t n) const;
-    void SetMacroName(uint32_t n, std::shared_ptr<const String> name);
-    boost::signals2::signal<void(uint32_t, std::shared_ptr<const String>)>& GetMacroNameChangedSignal()
-    {
-        return macroNameChanged_;
-    }
-    std::shared_ptr<const String> CollapseLibraryPath(const std::shared_ptr<const String>& path) const;
-    bool ReadPoolState(Util::DataStream& stream, uint32_t n, bool sampleOnly);
 
     // Host tempo, tempo sync, parameter notifiers and routing
     // Resyncs the LFOs when (tempo, valid) changed; an absent transport value changes
@@ -340,7 +411,6 @@ private:
     std::array<int32_t, 3> versionNumbers_{};
     std::shared_ptr<ModRoutingController> modRouting_;
     std::shared_ptr<ParamRemapper> paramRemapper_;
-    std::shared_ptr<Instrument::MIDIDispatcher> midiDispatcher_;
     checked_value<double> tempo_;
     checked_value<double> transportA_;
     checked_value<double> transportB_;
@@ -364,6 +434,32 @@ private:
     boost::signals2::signal<void()> macroChanged_;
     boost::signals2::signal<void()> timeStretchSettingsChanged_;
 
+    // Commands, monitors, pool restore, MIDI hookup and operations.
+    bool ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool sampleOnly);
+    std::shared_ptr<Velmar::Clip> FindPoolClip(const String& path, const String& currentPath,
+                                               const std::shared_ptr<Velmar::Clip>& currentClip, String& foundPath);
+    bool IsLoadingMode(uint32_t mode) const { return loading_ && loadMode_ == mode; }
+    void OnControlChange(uint32_t controller, uint32_t value) KV_REALTIME;
+    void OnModWheel(uint8_t value) KV_REALTIME;
+    static bool IsRegularPoolFile(const String& path);
+
+    PoolFileProbe poolFileProbe_ = IsRegularPoolFile;
+    uint32_t loadMode_ = 0;
+    bool loading_ = false;
+    std::atomic<int32_t> lastController_{0};
+    std::atomic<bool> controllerSeenFlag_{false};
+    std::atomic<bool> macroChangedFlag_{false};
+    std::atomic<uint8_t> lastModWheel_{0};
+    boost::signals2::signal<void(float, bool)> tempoChanged_;
+    boost::signals2::signal<void(uint32_t, String)> macroNameChanged_;
+    checked_value<String> libraryFolder_;
+    checked_value<String> librarySubPath_;
+    checked_value<String> presetName_;
+    checked_value<String> presetCategory_;
+    checked_value<String> presetSamplesFolder_;
+    ::PlayheadTable playheadDisplay_;
+    // The bend the UI last gave the voices, in cents.
+    std::atomic<float> pitchWheelCents_{0.0f};
     // Voice engine and modulation graph
     using Setter = std::function<void(const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>;
     using Consumer = std::function<void(float, float, const std::shared_ptr<Instrument::PatchableBuffer<float>>&,
@@ -392,9 +488,15 @@ private:
     const Instrument::PatchableBuffer<float>* FindTargetBuffer(uint32_t slot, uint32_t voice) const KV_REALTIME;
 
     std::unique_ptr<PanTable> panTable_;
+    std::unique_ptr<Util::ByteStream> stateStreamA_;
+    std::unique_ptr<Util::ByteStream> stateStreamB_;
     std::vector<String> controllerNames_;
+    std::vector<String> macroNames_;
     WavetableFolder wavetableFolder_;
+    std::shared_ptr<Instrument::WavetableManager> wavetableManager_;
     std::shared_ptr<Instrument::Wavetable> defaultWavetable_;
+    std::array<String, kLFOCount> lfoWavetableNames_;
+    std::array<bool, kLFOCount> lfoWavetableFlags_{};
     std::shared_ptr<Instrument::Phasor> phasor_;
     std::shared_ptr<std::vector<ModuleHandle>> liveModules_;
     std::unique_ptr<Atomic::CommandPipe> routerPipe_;
@@ -416,7 +518,6 @@ private:
     // Each LFO module's five inputs, in the voices' order: rate, depth, phase, attack, shape.
     std::array<std::array<const ModuleInput*, 5>, kLFOCount> lfoInputs_{};
     uint32_t blockFrames_ = kMaxBlock;
-    float rememberedModWheel_ = 0.0f;
     std::vector<bool> modMeterFlags_;
     std::vector<bool> modMeterActive_;
     std::vector<std::shared_ptr<ModMeterDelegate>> modMeterDelegates_;
@@ -444,27 +545,13 @@ private:
     std::atomic<double> syncTempo_{120.0};
 
     // --- Editor interface and state blob ---
-    static std::array<std::shared_ptr<const String>, kLFOCount> DefaultWavetableNames();
     // The LFO holders a wavetable goes to: the global sources, then every voice's.
     std::vector<ModulationSources*> CollectLFOTargets() const;
     // Steps that follow a blob read: master gain slot, host update, voices, envelopes.
     void AfterStateRead();
-    std::shared_ptr<Instrument::WavetableManager> wavetableManager_;
-    std::array<std::shared_ptr<const String>, kLFOCount> lfoWavetableNames_ = DefaultWavetableNames();
-    std::bitset<kLFOCount> lfoWavetableMissing_;
-    uint32_t loadMode_ = kLoadPreset;
-    bool loading_ = false;
     bool presetModified_ = false;
-    std::array<std::shared_ptr<const String>, 2> presetReference_;
+    std::array<checked_value<String>, 2> presetReference_;
     UIStateStore uiState_;
-    // The blob of the latest size or write request, and a fresh element's blob.
-    std::unique_ptr<Util::ByteStream> lastFullState_ = std::make_unique<Util::ByteStream>();
-    std::unique_ptr<Util::ByteStream> defaultState_ = std::make_unique<Util::ByteStream>();
-
-    // --- Until the element operations land ---
-    std::vector<std::shared_ptr<const String>> macroNames_ =
-        std::vector<std::shared_ptr<const String>>(SynthData::kMacroCount, std::make_shared<const String>("Macro"));
-    boost::signals2::signal<void(uint32_t, std::shared_ptr<const String>)> macroNameChanged_;
 };
 
 } // namespace DSP::Vesk

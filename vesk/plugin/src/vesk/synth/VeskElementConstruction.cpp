@@ -17,6 +17,7 @@
 
 #include "dsp/ElementHost.h"
 
+#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/CommandPipe.h"
 #include "kvbase/util/SpecialFolders.h"
 
@@ -52,14 +53,18 @@ VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFo
 {
     panTable_ = std::make_unique<PanTable>();
 
-    // The state streams, macro names and LFO wavetable names start as their members say.
+    stateStreamA_ = std::make_unique<Util::ByteStream>();
+    stateStreamB_ = std::make_unique<Util::ByteStream>();
     controllerNames_.reserve(kControllerCount);
     for (uint32_t c = 0; c < kControllerCount; ++c)
         controllerNames_.push_back(String("%1").ArgUInt(c));
+    macroNames_.assign(SynthData::kMacroCount, String("Macro"));
 
     const float rate = GetSampleRate();
-    SetWavetableManager(std::make_shared<Instrument::WavetableManager>(rate, wavetableFolder_));
+    wavetableManager_ = std::make_shared<Instrument::WavetableManager>(rate, wavetableFolder_);
     defaultWavetable_ = wavetableManager_->LoadWavetable(String(kDefaultWavetableName));
+    lfoWavetableNames_.fill(String(kDefaultWavetableName));
+    lfoWavetableFlags_.fill(false);
 
     phasor_ = std::make_shared<Instrument::Phasor>(rate, kMaxBlock, true, true);
     phasor_->SetRate(1.0);

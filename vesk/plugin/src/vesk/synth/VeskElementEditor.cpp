@@ -6,16 +6,11 @@
 #include "vesk/synth/Global.h"
 #include "vesk/synth/LFOWavetableCommand.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskVoice.h"
+#include "vesk/synth/VeskVoiceController.h"
 
-#include <stdexcept>
 
 namespace DSP::Vesk {
-
-namespace {
-
-const char* const kDefaultWavetable = "Analog/Sines.wavetable";
-
-} // namespace
 
 void VeskElement::RefreshEditedElements()
 {
@@ -38,65 +33,52 @@ void VeskElement::OnMacroChanged()
     macroChanged_();
 }
 
-std::array<std::shared_ptr<const String>, VeskElement::kLFOCount> VeskElement::DefaultWavetableNames()
-{
-    std::array<std::shared_ptr<const String>, kLFOCount> names;
-    for (auto& name : names)
-        name = std::make_shared<const String>(kDefaultWavetable);
-    return names;
-}
-
 std::vector<ModulationSources*> VeskElement::CollectLFOTargets() const
 {
-    // No voice engine is attached to the element yet.
-    return {};
+    std::vector<ModulationSources*> targets;
+    if (!voiceController_)
+        return targets;
+    targets.reserve(voices_.size() + 1);
+    targets.push_back(voiceController_->GetModulationSources().get());
+    for (VeskVoice* voice : voices_)
+        targets.push_back(voice->GetModulationSources().get());
+    return targets;
 }
 
-void VeskElement::SetWavetableManager(std::shared_ptr<Instrument::WavetableManager> manager)
-{
-    wavetableManager_ = std::move(manager);
-}
-
-bool VeskElement::SetLFOWavetable(std::shared_ptr<const String> name, uint32_t lfo)
+bool VeskElement::SetLFOWavetable(const String& name, uint32_t lfo)
 {
     if (lfo >= kLFOCount)
         return false;
-    if (!name)
-        name = std::make_shared<const String>();
-    std::shared_ptr<Instrument::Wavetable> wavetable =
-        wavetableManager_ ? wavetableManager_->LoadWavetable(*name) : nullptr;
+    std::shared_ptr<Instrument::Wavetable> wavetable = wavetableManager_ ? wavetableManager_->LoadWavetable(name) : nullptr;
     lfoWavetableNames_[lfo] = name;
-    lfoWavetableMissing_[lfo] = !wavetable;
-    const bool sampleAndHold = name->IndexOfString("Sample & Hold", 0, false).IsValid();
+    lfoWavetableFlags_[lfo] = !wavetable;
+    const bool sampleAndHold = name.IndexOfString("Sample & Hold", 0, false).IsValid();
     PostCommand(new LFOWavetableCommand(CollectLFOTargets(), lfo, wavetable, sampleAndHold));
     GetLFOWavetableChangedSignal()(lfo);
     return wavetable != nullptr;
 }
 
-std::shared_ptr<const String> VeskElement::GetLFOWavetableName(uint32_t lfo) const
+String VeskElement::GetLFOWavetableName(uint32_t lfo) const
 {
-    return lfo < kLFOCount ? lfoWavetableNames_[lfo] : std::make_shared<const String>();
+    return lfo < kLFOCount ? lfoWavetableNames_[lfo] : String();
 }
 
 bool VeskElement::IsLFOWavetableMissing(uint32_t lfo) const
 {
-    return lfo < kLFOCount && lfoWavetableMissing_[lfo];
+    return lfo < kLFOCount && lfoWavetableFlags_[lfo];
 }
 
 std::shared_ptr<Instrument::Wavetable> VeskElement::GetLFOWavetable(uint32_t lfo)
 {
     if (lfo >= kLFOCount || !wavetableManager_)
         return nullptr;
-    return wavetableManager_->LoadWavetable(*lfoWavetableNames_[lfo]);
+    return wavetableManager_->LoadWavetable(lfoWavetableNames_[lfo]);
 }
 
-std::shared_ptr<VeskElementProxy::ModMeterDelegate>
-VeskElement::GetModMeterDelegate(const std::shared_ptr<const String>& key)
+std::shared_ptr<VeskElement::ModMeterDelegate> VeskElement::GetModMeterDelegate(const String& key)
 {
-    if (!key)
-        throw std::out_of_range("no meter key");
     // at() raises the out-of-range error for a key without a meter.
-    return std::dynamic_pointer_cast<ModMeterDelegate>(GetMeterDelegateMap().at(*key));
+    return modMeterDelegatesByKey_.at(key);
 }
 
 } // namespace DSP::Vesk

@@ -35,36 +35,30 @@ private:
 
 } // namespace
 
-void VeskElement::SetLoadMode(uint32_t mode, bool loading)
-{
-    loadMode_ = mode;
-    loading_ = loading;
-}
-
 uint32_t VeskElement::GetExtraBytesSize()
 {
     // A failed write still leaves its partial bytes for the callers.
-    WriteState(*lastFullState_);
-    return static_cast<uint32_t>(lastFullState_->GetBytes().size());
+    WriteState(*stateStreamA_);
+    return static_cast<uint32_t>(stateStreamA_->GetBytes().size());
 }
 
 void VeskElement::WriteExtraBytes(void* buffer, uint32_t size)
 {
     GetExtraBytesSize();
-    CopyIfSized(*lastFullState_, buffer, size);
+    CopyIfSized(*stateStreamA_, buffer, size);
 }
 
 uint32_t VeskElement::GetCachedExtraBytesSize()
 {
-    if (defaultState_->GetBytes().empty())
-        WriteDefaultState(*defaultState_);
-    return static_cast<uint32_t>(defaultState_->GetBytes().size());
+    if (stateStreamB_->GetBytes().empty())
+        WriteDefaultState(*stateStreamB_);
+    return static_cast<uint32_t>(stateStreamB_->GetBytes().size());
 }
 
 void VeskElement::WriteCachedExtraBytes(void* buffer, uint32_t size)
 {
     GetCachedExtraBytesSize();
-    CopyIfSized(*defaultState_, buffer, size);
+    CopyIfSized(*stateStreamB_, buffer, size);
 }
 
 void VeskElement::ReadExtraBytes(const void* buffer, uint32_t size)

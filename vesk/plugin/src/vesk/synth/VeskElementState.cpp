@@ -2,12 +2,19 @@
 
 #include "vesk/synth/VeskElement.h"
 
+#include "vesk/envelope/VeskEnvelope.h"
 #include "vesk/synth/ModRoutingController.h"
+#include "vesk/synth/ModulationRouter.h"
+#include "vesk/synth/ModulationSources.h"
+#include "vesk/synth/VeskVoice.h"
+#include "vesk/synth/VeskVoiceController.h"
 
 #include "dsp/ElementHost.h"
 #include "dsp/Region.h"
 
 #include "kvbase/util/Exception.h"
+
+#include <bitset>
 
 namespace DSP::Vesk {
 
@@ -20,13 +27,7 @@ constexpr uint32_t kPools = SynthData::kPoolCount;
 constexpr uint32_t kMasterGainSlot2Amount = 687;
 constexpr float kMasterGainTopDb = 6.0f;
 
-const char* const kDefaultWavetable = "Analog/Sines.wavetable";
 const char* const kDefaultMacroName = "Macro";
-
-void WriteText(Util::DataStream& stream, const std::shared_ptr<const String>& text)
-{
-    stream.WriteString(text ? *text : String());
-}
 
 void WriteHeader(Util::ByteStream& stream, const std::array<int32_t, 3>& versions)
 {
@@ -50,14 +51,13 @@ void NeedBytes(const Util::DataStream& stream, uint64_t count)
 bool VeskElement::WritePoolState(Util::DataStream& stream, uint32_t n, bool shortForm)
 {
     try {
-        std::shared_ptr<const String> path = GetPoolFilePath(n);
-        if (path && !path->IsEmpty())
-            path = CollapseLibraryPath(path);
-        WriteText(stream, path);
+        const std::shared_ptr<const String> mirrored = GetPoolFilePath(n);
+        const String path = mirrored && !mirrored->IsEmpty() ? CollapseLibraryPath(*mirrored) : String();
+        stream.WriteString(path);
         if (shortForm)
             return true;
         const std::shared_ptr<const Region> selection = GetPoolSelection(n);
-        const bool hasSelection = selection && !selection->IsEmpty() && path && !path->IsEmpty();
+        const bool hasSelection = selection && !selection->IsEmpty() && !path.IsEmpty();
         stream << hasSelection;
         if (hasSelection && !selection->Write(stream))
             return false;
@@ -75,12 +75,12 @@ bool VeskElement::WriteState(Util::ByteStream& stream)
         for (uint32_t n = 0; n < kPools; ++n)
             if (!WritePoolState(stream, n, false))
                 return false;
-        for (const auto& name : lfoWavetableNames_)
-            WriteText(stream, name);
+        for (const String& name : lfoWavetableNames_)
+            stream.WriteString(name);
         for (uint32_t m = 0; m < SynthData::kMacroCount; ++m)
-            WriteText(stream, GetMacroName(m));
+            stream.WriteString(GetMacroName(m));
         stream << presetModified_;
-        const bool hasReference = presetReference_[0] && presetReference_[1];
+        const bool hasReference = presetReference_[0].IsValid() && presetReference_[1].IsValid();
         stream << hasReference;
         if (hasReference)
             stream.WriteString(*presetReference_[0]).WriteString(*presetReference_[1]);
@@ -112,7 +112,7 @@ bool VeskElement::WriteDefaultState(Util::ByteStream& stream)
         for (uint32_t n = 0; n < kPools; ++n)
             stream.WriteString(String()) << false << uint64_t(0) << uint64_t(0);
         for (uint32_t i = 0; i < kLFOCount; ++i)
-            stream.WriteString(String(kDefaultWavetable));
+            stream.WriteString(String(VeskElement::kDefaultWavetableName));
         for (uint32_t m = 0; m < SynthData::kMacroCount; ++m)
             stream.WriteString(String(kDefaultMacroName));
         stream << false << false << false;
@@ -167,12 +167,12 @@ bool VeskElement::ReadState(Util::DataStream& stream)
         for (uint32_t i = 0; i < kLFOCount; ++i) {
             String name;
             stream.ReadString(name);
-            SetLFOWavetable(std::make_shared<const String>(name), i);
+            SetLFOWavetable(name, i);
         }
         for (uint32_t m = 0; m < SynthData::kMacroCount; ++m) {
             String name;
             stream.ReadString(name);
-            SetMacroName(m, std::make_shared<const String>(name));
+            SetMacroName(m, name);
         }
         presetModified_ = false;
         if (BytesRemain(stream))
@@ -187,7 +187,7 @@ bool VeskElement::ReadState(Util::DataStream& stream)
                 String second;
                 stream.ReadString(first).ReadString(second);
                 if (loading_ && loadMode_ == kLoadOwnState)
-                    presetReference_ = {std::make_shared<const String>(first), std::make_shared<const String>(second)};
+                    presetReference_ = {checked_value<String>(first), checked_value<String>(second)};
             }
         }
         uiState_.clear();
@@ -213,9 +213,27 @@ void VeskElement::AfterStateRead()
     SetFloatParamValue(1, kMasterGainSlot2Amount, -current / DecibelsToFactor(kMasterGainTopDb));
     if (ElementHost* host = GetElementHost())
         host->RequestUpdate();
+    if (!voiceController_)
+        return;
+    // Envelopes the new routing leaves without a destination.
+    std::bitset<SynthData::kEnvelopeCount> unrouted;
+    for (uint32_t i = 0; i < SynthData::kEnvelopeCount; ++i)
+        unrouted[i] = router_->GetDestinations(String("ENV%1").ArgUInt(i)).empty();
+    // Voice states belong to the audio side: they are looked at there.
+    PostFunction([this, unrouted]() KV_REALTIME {
+        bool sounding = false;
+        for (VeskVoice* voice : voices_)
+            sounding = sounding || (voice->IsActive() && !voice->IsReleasing());
+        if (sounding)
+            voiceController_->ReactivateVoices();
+        for (uint32_t i = 0; i < SynthData::kEnvelopeCount; ++i)
+            if (unrouted[i])
+                for (VeskVoice* voice : voices_)
+                    voice->GetModulationSources()->GetEnvelope(i)->Reset();
+    });
 }
 
-void VeskElement::SetPresetReference(std::shared_ptr<const String> first, std::shared_ptr<const String> second)
+void VeskElement::SetPresetReference(checked_value<String> first, checked_value<String> second)
 {
     presetReference_ = {std::move(first), std::move(second)};
 }
