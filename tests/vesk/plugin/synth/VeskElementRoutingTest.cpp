@@ -89,8 +89,6 @@ TEST_F(VeskElementRoutingTest, ASetRegistersEveryTargetAndTheDefaultRoute)
 TEST_F(VeskElementRoutingTest, ANoteSustainsUnderTheDefaultRouteAndEndsWithItsRelease)
 {
     auto& vesk = *Contents().GetVeskElement();
-    // What the element's construction ends with; a second run changes nothing.
-    vesk.RunNotifiersOnce();
     FileTestSupport::ScratchFolder folder;
     const SampleTest::Channels half(2, std::vector<float>(44100, 0.5f));
     auto clip = SampleTest::MakeClip(folder, half);

@@ -34,6 +34,9 @@ void VeskElement::AttachModRouting(std::shared_ptr<ModRoutingController> routing
         attach(String("Macro%1").ArgUInt(n + 1), 11 + n);
     attach(String("Master"), 0);
     modRouting_->Connect(String("ENV4"), String("Output"), String("Master"), String("Gain"), 2);
+    // The set attaches the routing right after building the element: the route's slot
+    // amount follows the master gain before the first block. A second run changes nothing.
+    RunNotifiersOnce();
 }
 
 } // namespace DSP::Vesk
