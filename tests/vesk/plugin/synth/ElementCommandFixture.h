@@ -29,6 +29,12 @@ class ElementCommandFixture : public ::testing::Test {
 protected:
     static constexpr uint32_t kChunk = 32;
 
+    // Counts the engine's requests that the host look at the parameters again.
+    struct Host : DSP::ReferenceElementHost {
+        void RequestUpdate() override { ++updates; }
+        int updates = 0;
+    };
+
     ElementCommandFixture()
     {
         const std::filesystem::path tables = folder.Get() / "tables";
@@ -79,7 +85,7 @@ protected:
     uint32_t Active() const { return element->GetVoiceController()->GetActiveVoiceCount(); }
 
     FileTestSupport::ScratchFolder folder;
-    DSP::ReferenceElementHost host;
+    Host host;
     std::shared_ptr<DSP::Vesk::SynthData> data = std::make_shared<DSP::Vesk::SynthData>();
     std::shared_ptr<Instrument::MIDIDispatcher> dispatcher = std::make_shared<Instrument::MIDIDispatcher>();
     std::shared_ptr<DSP::Vesk::VeskElement> element;
