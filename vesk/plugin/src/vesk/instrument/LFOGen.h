@@ -53,6 +53,9 @@ public:
     void SetStartPhaseInput(std::shared_ptr<PatchableBuffer<float>> input) { startPhaseInput_ = std::move(input); }
     void SetAttackInput(std::shared_ptr<PatchableBuffer<float>> input) { attackInput_ = std::move(input); }
 
+    double GetFreeRate() const { return freeRate_; }
+    float GetDepth() const { return depth_; }
+    bool IsRandom() const { return random_; }
     uint32_t GetAttackLength() const { return attackLength_; }
     uint32_t GetAttackPosition() const { return attackPosition_; }
     const Phasor& GetPhasor() const { return phasor_; }
