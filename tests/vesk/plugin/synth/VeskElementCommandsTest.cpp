@@ -130,6 +130,15 @@ TEST_F(VeskElementCommandsTest, TheTempoMonitorSendsOnlyChanges)
     ServiceUI();
     EXPECT_EQ(sent.back(), (std::pair<float, bool>{90.0f, true}));
     EXPECT_EQ(sent.size(), 2u);
+
+    // A host that stops reporting a tempo is heard once.
+    element->SetTempo(90.0, false);
+    for (int pass = 0; pass < 3; ++pass) {
+        Block();
+        ServiceUI();
+    }
+    EXPECT_EQ(sent.back(), (std::pair<float, bool>{90.0f, false}));
+    EXPECT_EQ(sent.size(), 3u);
 }
 
 TEST_F(VeskElementCommandsTest, TheFirstNoteRestartsTheSharedModulatorsBeforeItStarts)
