@@ -339,7 +339,12 @@ public:
     const checked_value<String>& GetPresetReferenceFirst() const { return presetReference_[0]; }
     const checked_value<String>& GetPresetReferenceSecond() const { return presetReference_[1]; }
     UIStateStore& GetUIStateStore() { return uiState_; }
-
+    // A new sample of pool n with its playback settings and loop frames, rendered from
+    // the clip and selection at the current time-stretch settings. UI thread; allocates.
+    std::shared_ptr<Sample> MakePoolSample(uint32_t n, const std::shared_ptr<Velmar::Clip>& clip,
+                                           const std::shared_ptr<const Region>& selection);
+    // Renders pool n's selection of its clip again; nothing without a clip.
+    void ReapplyPoolSelection(uint32_t n);
     // Host tempo, tempo sync, parameter notifiers and routing
     // Resyncs the LFOs when (tempo, valid) changed; an absent transport value changes
     // nothing. Audio thread; real-time safe.
