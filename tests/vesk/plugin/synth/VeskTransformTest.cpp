@@ -1,6 +1,7 @@
 #include "vesk/synth/VeskTransform.h"
 
 #include "SampleTestSupport.h"
+#include "VoiceEngineTestSupport.h"
 
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
@@ -223,6 +224,12 @@ TEST_F(VeskTransformTest, APresetLoadThatThrowsStillReleasesTheCrossfade)
 {
     DSP::VeskTransform t(nullptr, nullptr, &host, 0);
     Run(t, 64);
+    // A steady 0.5 from the preview, since the synthesizer writes its own (silent) voices.
+    auto preview = std::dynamic_pointer_cast<DSP::Vesk::Preview>(
+        t.GetDSPSet()->GetElements().at(String("Preview Element")));
+    ASSERT_TRUE(preview);
+    FileTestSupport::ScratchFolder folder;
+    preview->PlaySample(SampleTest::MakeSample(folder, SampleTest::Channels(2, std::vector<float>(44100, 0.5f))));
     EXPECT_THROW(
         {
             DSP::VeskTransform::PresetChange change(t);
@@ -232,8 +239,8 @@ TEST_F(VeskTransformTest, APresetLoadThatThrowsStillReleasesTheCrossfade)
     for (int i = 0; i < 400; ++i)
         Run(t, 64);
     EXPECT_EQ(t.GetCrossfader()->GetState(), DSP::CrossfadeBypass::State::kIdle);
-    // Through at full level again: only the global element's -8 dB and centre pan remain.
-    EXPECT_FLOAT_EQ(left.back(), float(std::pow(10.0, -8.0 / 20.0)) * 0.70710677f);
+    // Through at full level again: only the preview's and the global element's centre pans and -8 dB remain.
+    EXPECT_NEAR(left.back(), 0.5f * 0.70710677f * float(std::pow(10.0, -8.0 / 20.0)) * 0.70710677f, 1e-5f);
 }
 
 } // namespace
@@ -261,6 +268,33 @@ TEST_F(VeskTransformTest, APreviewedSampleIsMixedIntoTheOutput)
         difference = std::max(difference, std::abs(left[i] - without[i]));
     // 0.5 through the preview's and the global element's centre pans and its -8 dB: about 0.0995.
     EXPECT_GT(difference, 0.09f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VeskTransformTest, ANoteOnPlaysPoolZero)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    const auto& vesk = Contents(t).GetVeskElement();
+    FileTestSupport::ScratchFolder folder;
+    std::vector<float> sine(44100);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = float(std::sin(2.0 * 3.14159265358979 * 220.0 * double(i) / 44100.0));
+    auto clip = SampleTest::MakeClip(folder, {sine});
+    auto sample = std::make_shared<DSP::Vesk::Sample>();
+    ASSERT_TRUE(clip && sample->Build(1, clip, nullptr, 44100.0f, 44100.0f, 4.0, nullptr));
+    vesk->SetPoolClip(0, clip);
+    vesk->SetPoolSample(0, sample);
+    Run(t, 3200);
+    EXPECT_EQ(VoiceEngineTest::Peak(left), 0.0f) << "no note, no sound";
+
+    const uint32_t noteOn = 0x903C7F00u, offset = 0;
+    t.QueueMIDI(1, &noteOn, &offset);
+    Run(t, 3200);
+    Run(t, 3200);
+    EXPECT_GT(VoiceEngineTest::Peak(left), 0.02f);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElement.h"
+#include "vesk/synth/VeskVoiceController.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
@@ -105,6 +106,8 @@ bool VeskDSPSetContents::BuildElements(DSPSet& set, float rate, uint32_t format)
         return false;
     synthData_->vesk = vesk_;
     vesk_->SetVersionNumbers(2010, 363, 1);
+    // The time-stretch instances go to the element's own voices.
+    vesk_->SetTarshVoiceAccess(vesk_->GetVoiceController());
 
     if (!set.GetOrCreateElement(String("Global Element"), global_, rate, format, Builder<Global>()))
         return false;

@@ -4,25 +4,29 @@
 #include "vesk/synth/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskVoiceController.h"
+
+// What the members need to go.
+#include "vesk/instrument/Phasor.h"
+#include "vesk/instrument/Wavetable.h"
+#include "vesk/instrument/WavetableManager.h"
+#include "vesk/meter/MeterResultDelegate.h"
+#include "vesk/meter/ModResult.h"
+#include "vesk/synth/BasicModule.h"
+#include "vesk/synth/ModulationRouter.h"
+#include "vesk/synth/PanTable.h"
+#include "vesk/synth/VeskVoice.h"
+#include "vesk/synth/VeskVoiceBuilder.h"
+#include "vesk/timestretch/TarshResampler.h"
+
+#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/CommandPipe.h"
 
 #include <utility>
 
 namespace DSP::Vesk {
 
-VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat,
-                         std::shared_ptr<SynthData> synthData)
-    : ElementDispatcher(host, String("Vesk"), sampleRate, channelFormat, 0, 0, 1), synthData_(std::move(synthData))
-{
-    RegisterParams();
-    FinishParamRegistration();
-}
-
 VeskElement::~VeskElement() = default;
-
-void VeskElement::AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher)
-{
-    midiDispatcher_ = std::move(dispatcher);
-}
 
 void VeskElement::SetVersionNumbers(int32_t a, int32_t b, int32_t c)
 {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "vesk/synth/PlayheadTable.h"
+#include "vesk/synth/Playheads.h"
 #include "vesk/synth/SynthData.h"
+
+// Voice engine and modulation graph
+#include "vesk/instrument/PatchableBuffer.h"
 
 #include "dsp/ElementDispatcher.h"
 
@@ -10,10 +15,17 @@
 #include <boost/signals2/signal.hpp>
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
+
+// Voice engine and modulation graph
+#include <functional>
+#include <map>
 
 class ParamRemapper;
 
@@ -21,10 +33,46 @@ namespace Instrument {
 class MIDIDispatcher;
 }
 
+namespace Util {
+class DataStream;
+}
+
+// Voice engine and modulation graph
+namespace Atomic {
+class CommandPipe;
+}
+namespace Instrument {
+class Phasor;
+class Wavetable;
+class WavetableManager;
+}
+namespace KvTarsh {
+class Resampler;
+}
+namespace MeterResults {
+class ModResult;
+}
+namespace Util {
+class ByteStream;
+}
+namespace DSP::Meter {
+template <typename T>
+class MeterResultDelegate;
+}
+
 namespace DSP::Vesk {
 
 class ModRoutingController;
 class TarshVoiceAccess;
+
+// Voice engine and modulation graph
+class BasicModule;
+class ModuleInput;
+class ModulationRouter;
+class PanTable;
+class VeskVoice;
+class VeskVoiceBuilder;
+class VeskVoiceController;
 
 // The synthesizer element. Its LFO parameters live in the shared synth data.
 // Built by the element set under "Vesk Element".
@@ -49,9 +97,9 @@ public:
     checked_value<double> GetTempo() const { return tempo_; }
     checked_value<double> GetHostTransportValueA() const { return transportA_; }
     checked_value<double> GetHostTransportValueB() const { return transportB_; }
-    // Keeps the transform's MIDI dispatcher. While the transform is configured.
+    // Registers the element's control-change handlers and the voice controller's;
+    // keeps no reference. While the transform is configured.
     void AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatcher> dispatcher);
-    const std::shared_ptr<Instrument::MIDIDispatcher>& GetMIDIDispatcher() const { return midiDispatcher_; }
 
     // Pool n's solo and mute parameters.
     static constexpr uint32_t kSoloIndex = 285;
@@ -117,6 +165,133 @@ public:
     boost::signals2::signal<void(uint32_t)>& GetControllerSeenSignal() { return controllerSeen_; }
     boost::signals2::signal<void()>& GetMacroChangedSignal() { return macroChanged_; }
 
+    // Commands, monitors, pool restore, MIDI hookup and the smaller operations.
+    // UI thread unless said otherwise.
+
+    // Empties pool n (file, clip, selection, sample) and gives it a new 176-entry
+    // table; nothing for n above 3.
+    void ClearPool(uint32_t n);
+    // Runs fn once on the processing side; fn must not be empty.
+    void PostFunction(std::function<void()> fn);
+    // Restores pool n from its stored form; false when the stream ends early or
+    // fails, keeping what was applied before.
+    bool ReadPoolState(Util::DataStream& stream, uint32_t n, bool sampleOnly);
+    // Posts the four monitors and connects their signals. Once per editor.
+    void StartMonitors();
+    // Forgets the file a pool without a clip waits for.
+    void CancelPendingPoolLoad(uint32_t n);
+    // Whether a candidate sample file may be opened; by default only regular files.
+    using PoolFileProbe = std::function<bool(const String& path)>;
+    void SetPoolFileProbe(PoolFileProbe probe) { poolFileProbe_ = std::move(probe); }
+
+    // The (mode, loading) pair callers set around a load: 1000 reads without
+    // applying, 1001 writes the mirrors only.
+    void SetLoadMode(uint32_t mode, bool loading);
+    std::pair<uint32_t, bool> GetLoadMode() const { return {loadMode_, loading_}; }
+
+    // Written by the MIDI handlers on the audio side, read and cleared by the
+    // monitors' processing steps. Any thread; real-time safe.
+    bool IsControllerSeen() const { return controllerSeenFlag_.load(std::memory_order_relaxed); }
+    int32_t GetLastController() const { return lastController_.load(std::memory_order_relaxed); }
+    void ClearControllerSeen() { controllerSeenFlag_.store(false, std::memory_order_relaxed); }
+    bool IsMacroChanged() const { return macroChangedFlag_.load(std::memory_order_relaxed); }
+    void SetMacroChanged(bool changed) { macroChangedFlag_.store(changed, std::memory_order_relaxed); }
+    uint8_t GetLastModWheel() const { return lastModWheel_.load(std::memory_order_relaxed); }
+    // (tempo, valid) when the host's tempo changes or goes away.
+    boost::signals2::signal<void(float, bool)>& GetTempoChangedSignal() { return tempoChanged_; }
+
+    // Macro n (below 8); an empty text beyond.
+    String GetMacroName(uint32_t n) const;
+    void SetMacroName(uint32_t n, const String& name);
+    boost::signals2::signal<void(uint32_t, String)>& GetMacroNameChangedSignal()
+    {
+        return macroNameChanged_;
+    }
+
+    // The sample library's folder and sub-path, stored with a trailing separator.
+    void SetLibraryFolder(checked_value<String> folder);
+    void SetLibrarySubPath(checked_value<String> subPath);
+    checked_value<String> GetLibraryFolder() const { return libraryFolder_; }
+    checked_value<String> GetLibrarySubPath() const { return librarySubPath_; }
+    // Stored paths carry "VESKLIBRARY" and "SUBPATH" and "/" separators.
+    String ExpandLibraryPath(const String& path) const;
+    String CollapseLibraryPath(const String& path) const;
+    // What the preset library keeps with the element.
+    checked_value<String> GetPresetName() const { return presetName_; }
+    void SetPresetName(checked_value<String> name) { presetName_ = std::move(name); }
+    checked_value<String> GetPresetCategory() const { return presetCategory_; }
+    void SetPresetCategory(checked_value<String> category) { presetCategory_ = std::move(category); }
+    checked_value<String> GetPresetSamplesFolder() const { return presetSamplesFolder_; }
+    void SetPresetSamplesFolder(checked_value<String> folder) { presetSamplesFolder_ = std::move(folder); }
+
+    // -8191 .. 8191 is full deflection.
+    void SetPitchWheel(int32_t wheel);
+    int32_t GetPitchWheelPosition() const;
+    // The on-screen keyboard; no velocity sends 0.
+    void SetNoteState(uint8_t note, checked_value<uint8_t> velocity, bool on);
+    // The voice controller's 128 key-down bits.
+    void GetKeyStates(std::bitset<128>& keys) const;
+    void ReactivateVoices();
+    // The editor's play-heads, filled from the voices' snapshot.
+    void ReceivePlayheads(const PlayheadTable& snapshot);
+    ::PlayheadTable& GetPlayheadDisplay() { return playheadDisplay_; }
+    const ::PlayheadTable& GetPlayheadDisplay() const { return playheadDisplay_; }
+    // A control change through the learned assignments; asks the host to update
+    // when one was set. Audio thread; real-time safe.
+    void ApplyControllerChange(uint32_t controller, int32_t minimum, int32_t maximum, float value) KV_REALTIME;
+
+    // Voice engine and modulation graph
+    using WavetableFolder = std::function<String()>;
+    using ModMeterDelegate = Meter::MeterResultDelegate<MeterResults::ModResult>;
+    using ModuleHandle = std::shared_ptr<BasicModule>;
+    static constexpr uint32_t kMaxBlock = 32;
+    static constexpr uint32_t kVoiceCount = 32;
+    // The default LFO wavetable, relative to the wavetable folder.
+    static const char* const kDefaultWavetableName;
+    // While the element set is being built; wavetables are read from the folder
+    // the resolver answers.
+    VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat, std::shared_ptr<SynthData> synthData,
+                WavetableFolder wavetableFolder);
+    // The shipped wavetables: "Wavetables/" beside the module. Any thread.
+    static String DefaultWavetableFolder();
+
+    // Audio thread, under the processing lock (or the UI thread while audio is
+    // stopped); real-time safe. Blocks over 32 frames are ignored.
+    void ProcessAudio(uint32_t frames, float** channels) KV_REALTIME override;
+    void OnReset() KV_REALTIME override;
+    // The phasor back to 0 and every voice's LFO run counters cleared. Audio thread; real-time safe.
+    void RestartGlobalModulators() KV_REALTIME;
+    // Lets routing changes through while no audio runs. UI thread.
+    void OnUIServiced();
+    void OnUICommandsServiced() override { OnUIServiced(); }
+
+    // The meter key of a slot's target and instance ("LFO0_Rate", "Filter_Cutoff"). Any thread.
+    static String MakeModMeterKey(uint32_t target, uint32_t instance);
+    // Value 0, not present. Audio thread; real-time safe.
+    static void ClearModResult(MeterResults::ModResult& result) KV_REALTIME;
+
+    // Built with the element and kept for its life. Any thread once built.
+    VeskVoiceController* GetVoiceController() const { return voiceController_.get(); }
+    const std::shared_ptr<VeskVoiceBuilder>& GetVoiceBuilder() const { return voiceBuilder_; }
+    const std::vector<VeskVoice*>& GetVoices() const { return voices_; }
+    ModulationRouter& GetModulationRouter() const { return *router_; }
+    Atomic::CommandPipe& GetModulationPipe() const { return *routerPipe_; }
+    const std::shared_ptr<std::vector<ModuleHandle>>& GetLiveModules() const { return liveModules_; }
+    // The modules in the order they were made.
+    const std::vector<ModuleHandle>& GetModules() const { return modules_; }
+    const std::shared_ptr<Instrument::Phasor>& GetGlobalPhasor() const { return phasor_; }
+    const std::shared_ptr<Instrument::Wavetable>& GetDefaultWavetable() const { return defaultWavetable_; }
+    const std::shared_ptr<Instrument::WavetableManager>& GetWavetableManager() const { return wavetableManager_; }
+    const PanTable& GetPanTable() const { return *panTable_; }
+    const String& GetControllerName(uint32_t controller) const { return controllerNames_[controller & 127]; }
+    const String& GetLFOWavetableName(uint32_t n) const { return lfoWavetableNames_[n % kLFOCount]; }
+    // Slot order; the map by meter key.
+    const std::vector<std::shared_ptr<ModMeterDelegate>>& GetModMeterDelegates() const { return modMeterDelegates_; }
+    const std::map<String, std::shared_ptr<ModMeterDelegate>>& GetModMeterDelegatesByKey() const
+    {
+        return modMeterDelegatesByKey_;
+    }
+
 private:
     void RefreshEditedElements();
 
@@ -166,7 +341,6 @@ private:
     std::array<int32_t, 3> versionNumbers_{};
     std::shared_ptr<ModRoutingController> modRouting_;
     std::shared_ptr<ParamRemapper> paramRemapper_;
-    std::shared_ptr<Instrument::MIDIDispatcher> midiDispatcher_;
     checked_value<double> tempo_;
     checked_value<double> transportA_;
     checked_value<double> transportB_;
@@ -189,6 +363,99 @@ private:
     boost::signals2::signal<void(uint32_t)> controllerSeen_;
     boost::signals2::signal<void()> macroChanged_;
     boost::signals2::signal<void()> timeStretchSettingsChanged_;
+
+    // Commands, monitors, pool restore, MIDI hookup and operations.
+    bool ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool sampleOnly);
+    std::shared_ptr<Velmar::Clip> FindPoolClip(const String& path, const String& currentPath,
+                                               const std::shared_ptr<Velmar::Clip>& currentClip, String& foundPath);
+    bool IsLoadingMode(uint32_t mode) const { return loading_ && loadMode_ == mode; }
+    void OnControlChange(uint32_t controller, uint32_t value) KV_REALTIME;
+    void OnModWheel(uint8_t value) KV_REALTIME;
+    static bool IsRegularPoolFile(const String& path);
+
+    PoolFileProbe poolFileProbe_ = IsRegularPoolFile;
+    uint32_t loadMode_ = 0;
+    bool loading_ = false;
+    std::atomic<int32_t> lastController_{0};
+    std::atomic<bool> controllerSeenFlag_{false};
+    std::atomic<bool> macroChangedFlag_{false};
+    std::atomic<uint8_t> lastModWheel_{0};
+    boost::signals2::signal<void(float, bool)> tempoChanged_;
+    boost::signals2::signal<void(uint32_t, String)> macroNameChanged_;
+    checked_value<String> libraryFolder_;
+    checked_value<String> librarySubPath_;
+    checked_value<String> presetName_;
+    checked_value<String> presetCategory_;
+    checked_value<String> presetSamplesFolder_;
+    ::PlayheadTable playheadDisplay_;
+    // The bend the UI last gave the voices, in cents.
+    std::atomic<float> pitchWheelCents_{0.0f};
+    // Voice engine and modulation graph
+    using Setter = std::function<void(const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>;
+    using Consumer = std::function<void(float, float, const std::shared_ptr<Instrument::PatchableBuffer<float>>&,
+                                        uint32_t)>;
+    void CreateVoiceEngine(float sampleRate, uint32_t channelFormat);
+    void CreateModules();
+    void CreateLFOModule(uint32_t n);
+    void CreateEnvelopeModule(uint32_t n);
+    void CreateMasterModule();
+    void CreateFilterModule();
+    void CreateSourceModules();
+    void CreatePoolModule(uint32_t p);
+    // A module input with one channel per voice, fed to setter(voice, buffer).
+    void AddVoiceInput(BasicModule& module, const char* input,
+                       const std::function<void(VeskVoice&, const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>& setter,
+                       Consumer consumer);
+    ModuleHandle AddModule(const String& name);
+    void RenderSharedLFO(uint32_t n, uint32_t frames) KV_REALTIME;
+    // True unless v names a voice that is not sounding. Audio thread.
+    bool IsChannelLive(uint32_t v) const KV_REALTIME;
+    void CreateModMeterDelegates();
+    void CreateModMeterReaders();
+    void PublishModulationMeters() KV_REALTIME;
+    void ReadModMeter(uint32_t slot, MeterResults::ModResult& result) const KV_REALTIME;
+    // The voice's channel of the slot's target input; null when there is none.
+    const Instrument::PatchableBuffer<float>* FindTargetBuffer(uint32_t slot, uint32_t voice) const KV_REALTIME;
+
+    std::unique_ptr<PanTable> panTable_;
+    std::unique_ptr<Util::ByteStream> stateStreamA_;
+    std::unique_ptr<Util::ByteStream> stateStreamB_;
+    std::vector<String> controllerNames_;
+    std::vector<String> macroNames_;
+    WavetableFolder wavetableFolder_;
+    std::shared_ptr<Instrument::WavetableManager> wavetableManager_;
+    std::shared_ptr<Instrument::Wavetable> defaultWavetable_;
+    std::array<String, kLFOCount> lfoWavetableNames_;
+    std::array<bool, kLFOCount> lfoWavetableFlags_{};
+    std::shared_ptr<Instrument::Phasor> phasor_;
+    std::shared_ptr<std::vector<ModuleHandle>> liveModules_;
+    std::unique_ptr<Atomic::CommandPipe> routerPipe_;
+    std::shared_ptr<ModulationRouter> router_;
+    std::unique_ptr<KvTarsh::Resampler> resampler_;
+    std::shared_ptr<VeskVoiceBuilder> voiceBuilder_;
+    std::unique_ptr<VeskVoiceController> voiceController_;
+    std::vector<VeskVoice*> voices_;
+    std::vector<ModuleHandle> modules_;
+    // The inputs the meters read, in slot order.
+    std::vector<const ModuleInput*> targetInputs_;
+    // Source outputs the element writes: per voice, or one channel.
+    std::vector<std::shared_ptr<Instrument::PatchableBuffer<float>>> velocityOutputs_;
+    std::vector<std::shared_ptr<Instrument::PatchableBuffer<float>>> keyTrackingOutputs_;
+    std::vector<std::shared_ptr<Instrument::PatchableBuffer<float>>> aftertouchOutputs_;
+    std::shared_ptr<Instrument::PatchableBuffer<float>> modWheelOutput_;
+    std::array<std::shared_ptr<Instrument::PatchableBuffer<float>>, SynthData::kMacroCount> macroOutputs_;
+    std::array<bool, kLFOCount> lfoRendered_{};
+    // Each LFO module's five inputs, in the voices' order: rate, depth, phase, attack, shape.
+    std::array<std::array<const ModuleInput*, 5>, kLFOCount> lfoInputs_{};
+    uint32_t blockFrames_ = kMaxBlock;
+    float rememberedModWheel_ = 0.0f;
+    std::vector<bool> modMeterFlags_;
+    std::vector<bool> modMeterActive_;
+    std::vector<std::shared_ptr<ModMeterDelegate>> modMeterDelegates_;
+    std::map<String, std::shared_ptr<ModMeterDelegate>> modMeterDelegatesByKey_;
+    std::vector<std::function<void(MeterResults::ModResult&)>> modMeterReaders_;
+    std::vector<std::pair<uint32_t, uint32_t>> modMeterSlots_;
+    std::shared_ptr<VeskVoice> meterVoice_;
 };
 
 } // namespace DSP::Vesk

@@ -373,6 +373,22 @@ void VeskVoiceController::CollectFreeAndActiveVoices(std::vector<VeskVoice*>& ou
     }
 }
 
+void VeskVoiceController::CollectVoices(std::vector<Instrument::Voice*>& out) KV_REALTIME
+{
+    for (uint32_t i = 0; i < voices_.size() && out.size() < out.capacity(); ++i)
+        out.push_back(voices_[i].get());
+}
+
+void VeskVoiceController::CollectUsableVoices(std::vector<Instrument::Voice*>& out) KV_REALTIME
+{
+    for (const std::vector<uint32_t>* list : {&free_, &active_})
+        for (uint32_t index : *list) {
+            if (out.size() >= out.capacity())
+                return;
+            out.push_back(voices_[index].get());
+        }
+}
+
 void VeskVoiceController::SetLFOAttack(uint32_t n)
 {
     if (synthData_)

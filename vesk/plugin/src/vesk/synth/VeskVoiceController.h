@@ -2,6 +2,7 @@
 
 #include "vesk/instrument/VoiceManager.h"
 #include "vesk/synth/Playheads.h"
+#include "vesk/synth/TarshVoiceAccess.h"
 
 #include "kvbase/util/RealTime.h"
 
@@ -28,7 +29,7 @@ struct SynthData;
 // owns the modulation sources all voices share. Built off the audio thread; everything else
 // runs on the audio thread, takes no lock and allocates nothing, except the global LFO
 // appliers, which the element's notifiers call on the UI thread.
-class VeskVoiceController : public Instrument::VoiceManager {
+class VeskVoiceController : public Instrument::VoiceManager, public TarshVoiceAccess {
 public:
     static constexpr uint32_t kVoiceCount = 32;
     static constexpr uint32_t kMaxChunk = 32;
@@ -68,10 +69,10 @@ public:
     void SetPitchWheel(float value) KV_REALTIME;
     using Instrument::VoiceManager::SetVoiceLimit;
     // The time-stretch instance limit: parks the voices past count while enabled.
-    void SetVoiceLimit(bool enabled, uint32_t count) KV_REALTIME;
+    void SetVoiceLimit(bool enabled, uint32_t count) KV_REALTIME override;
     void SetPolyphony(uint32_t count) KV_REALTIME;
     void ReactivateVoices() KV_REALTIME;
-    void StopAllAndForgetKeys() KV_REALTIME;
+    void StopAllAndForgetKeys() KV_REALTIME override;
 
     uint32_t GetActiveVoiceCount() const { return uint32_t(active_.size()); }
     void GetKeyStates(std::bitset<128>& out) const { out = keysDown_; }
@@ -81,6 +82,10 @@ public:
     // Bounded by the list's reserved capacity: the audio thread never grows it.
     void CollectVoices(std::vector<VeskVoice*>& out) const KV_REALTIME;
     void CollectFreeAndActiveVoices(std::vector<VeskVoice*>& out) const KV_REALTIME;
+    // The time-stretch instance manager's view: every voice; the free and active ones
+    // (not the parked), in that order.
+    void CollectVoices(std::vector<Instrument::Voice*>& out) KV_REALTIME override;
+    void CollectUsableVoices(std::vector<Instrument::Voice*>& out) KV_REALTIME override;
     const std::vector<uint32_t>& GetParkedList() const { return parked_; }
     const std::vector<uint32_t>& GetSustainedList() const { return sustained_; }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dsp/DSPCommand.h"
+
+#include "kvbase/util/Object.h"
+#include "kvbase/util/RealTime.h"
+
+namespace DSP::Vesk {
+
+class VeskElement;
+
+// Lets the sounding voices take up a newly loaded state.
+class ReactivateVoicesCommand : public DSPCommand, public Trackable {
+public:
+    explicit ReactivateVoicesCommand(VeskElement* element) : element_(element) {}
+    // Audio thread; real-time safe.
+    bool ExecuteOnProcessing() KV_REALTIME override;
+
+private:
+    VeskElement* element_;
+};
+
+} // namespace DSP::Vesk
