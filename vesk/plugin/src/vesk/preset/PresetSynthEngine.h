@@ -16,9 +16,7 @@ class VeskElement;
 namespace UI {
 
 // The preset library's view of one plug-in instance: the transform's bracket,
-// the effects canopy and the synthesizer element of its DSP set. The load
-// mode, the library folders and the remembered preset are kept here until the
-// element keeps them itself. UI thread.
+// the effects canopy and the synthesizer element of its DSP set. UI thread.
 class PresetSynthEngine : public PresetSynth {
 public:
     // Neither is owned; either may be null, and what it would serve does nothing.
@@ -29,28 +27,22 @@ public:
     void BeginPresetChange() override;
     void EndPresetChange() override;
     void RequestSettle() override;
-    LoadMode GetLoadMode() const override { return loadMode_; }
-    void SetLoadMode(LoadMode mode) override { loadMode_ = mode; }
-    void SetLibraryFolder(const String& folder) override { libraryFolder_ = folder; }
-    void SetLibrarySubPath(const String& folder) override { librarySubPath_ = folder; }
+    LoadMode GetLoadMode() const override;
+    void SetLoadMode(LoadMode mode) override;
+    void SetLibraryFolder(const String& folder) override;
+    void SetLibrarySubPath(const String& folder) override;
     String GetPoolFilePath(uint32_t pool) const override;
-    checked_value<String> GetPresetName() const override { return presetName_; }
-    void SetPresetName(const checked_value<String>& name) override { presetName_ = name; }
-    checked_value<String> GetPresetCategory() const override { return presetCategory_; }
-    void SetPresetCategory(const checked_value<String>& category) override { presetCategory_ = category; }
-    checked_value<String> GetPresetSamplesFolder() const override { return presetSamplesFolder_; }
-    void SetPresetSamplesFolder(const checked_value<String>& folder) override { presetSamplesFolder_ = folder; }
+    checked_value<String> GetPresetName() const override;
+    void SetPresetName(const checked_value<String>& name) override;
+    checked_value<String> GetPresetCategory() const override;
+    void SetPresetCategory(const checked_value<String>& category) override;
+    checked_value<String> GetPresetSamplesFolder() const override;
+    void SetPresetSamplesFolder(const checked_value<String>& folder) override;
 
 private:
     DSP::VeskTransform* transform_;
     std::shared_ptr<DSP::Vesk::VeskElement> element_;
     std::shared_ptr<DSP::Vesk::EffectsCanopy> canopy_;
-    LoadMode loadMode_;
-    String libraryFolder_;
-    String librarySubPath_;
-    checked_value<String> presetName_;
-    checked_value<String> presetCategory_;
-    checked_value<String> presetSamplesFolder_;
 };
 
 } // namespace UI
