@@ -1,6 +1,6 @@
 // Raw old synthesizer state through the converter: it either fails with a
 // stream error or yields state in the current layout whose routes are whole,
-// name known modules and use the slots 0-2 only.
+// come from known sources and use the slots 0-2 only.
 #include "preset/ProductFuzzSet.h"
 
 #include "vesk/preset/LegacyPresetFileHandler.h"
@@ -47,15 +47,17 @@ private:
 };
 
 
-bool KnownModule(const String& name)
+bool KnownSource(const String& name)
 {
-    for (const char* fixed : {"ModWheel", "Velocity", "Aftertouch", "Master", "Filter"})
+    for (const char* fixed : {"ModWheel", "Velocity", "Aftertouch"})
         if (name == fixed)
             return true;
-    for (const char* format : {"LFO%1", "ENV%1", "Pool%1", "Macro%1"})
-        for (uint32_t n = 0; n <= 8; ++n)
-            if (name == String(format).ArgUInt(n))
-                return true;
+    for (uint32_t n = 0; n <= 4; ++n)
+        if (name == String("LFO%1").ArgUInt(n) || name == String("ENV%1").ArgUInt(n))
+            return true;
+    for (uint32_t n = 1; n <= 8; ++n)
+        if (name == String("Macro%1").ArgUInt(n))
+            return true;
     return false;
 }
 
@@ -121,7 +123,8 @@ void CheckConverted(const std::vector<uint8_t>& bytes)
         uint32_t slot = 0;
         in.ReadString(source).ReadString(output).ReadString(target).ReadString(input);
         in >> slot;
-        FUZZ_CHECK(KnownModule(source) && output == "Output" && KnownModule(target) && !input.IsEmpty());
+        // Old routes may name any element's input ("Delay_WetDry"): the target is only whole.
+        FUZZ_CHECK(KnownSource(source) && output == "Output" && !target.IsEmpty() && !input.IsEmpty());
         FUZZ_CHECK(slot <= 2);
     }
     FUZZ_CHECK(in.AtEnd());
