@@ -40,6 +40,7 @@ struct OldState {
     std::array<std::string, 4> paths{"VESKLIBRARY/Samples/Pad.wav", "", "", "SUBPATH"};
     bool selection = false; // layer 0 carries a region
     std::optional<std::vector<OldRoute>> routes;
+    bool bareRoutes = false; // route records without their two optional floats
     bool flag = true;
     bool namePair = true;
     uint32_t uiEntries = 1;
@@ -67,7 +68,10 @@ struct OldState {
             out << uint32_t(routes->size());
             for (const OldRoute& r : *routes) {
                 out << r.source << int32_t(0) << 1.0f << 2.0f << true << r.param << r.typeCode << r.elementCode;
-                out << true << 3.0f << true << 4.0f;
+                if (bareRoutes)
+                    out << false << false;
+                else
+                    out << true << 3.0f << true << 4.0f;
             }
             out.WriteString(String("dropped"));
             for (int m = 1; m <= 8; ++m)
@@ -403,6 +407,19 @@ TEST_F(LegacyStateConverterTest, TurnsOldSwitchesAndRoutesIntoRoutes)
             EXPECT_EQ(state.macros[2], "Knob 3");
         }
     }
+}
+
+TEST_F(LegacyStateConverterTest, ReadsManyShortRouteRecords)
+{
+    // The shortest records with little after them still fit the bytes left.
+    OldState old;
+    old.routes = std::vector<OldRoute>(40, OldRoute{1, 999, 0, 0});
+    old.bareRoutes = true;
+    old.namePair = false;
+    old.uiEntries = 0;
+    const Current state = Load(Extra(old.Bytes()));
+    EXPECT_EQ(state.macros[7], "Knob 8");
+    EXPECT_EQ(state.routes, EnvelopesToGain());
 }
 
 TEST_F(LegacyStateConverterTest, ARouteToAnEffectSwitchTurnsTheEffectOnInTheCurrentMode)

@@ -223,8 +223,8 @@ String LegacyStateConverter::ConvertSubPath(const String& path)
 
 void LegacyStateConverter::ReadOldRoutes(Util::ByteStream& in, Util::ByteStream& out)
 {
-    // A record takes at least 35 bytes: eight 4-byte words and three flags.
-    const uint32_t count = ReadCount(in, 35);
+    // A record takes at least 31 bytes: seven 4-byte words and three flags.
+    const uint32_t count = ReadCount(in, 31);
     for (uint32_t r = 0; r < count; ++r)
         ReadOldRoute(in);
     SkipString(in);
