@@ -1,6 +1,6 @@
 // Element state blobs into the real element set: a blob is accepted exactly when it is
 // well-formed (the saved values, a length word, exactly that many extra bytes), and what an
-// element then saves loads back, compares equal and saves again unchanged.
+// element then saves, once reloaded, loads back, compares equal and saves again unchanged.
 // The input: one byte picking the element, then the blob.
 #include "vesk/synth/VeskDSPSet.h"
 
@@ -61,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool accepted = DSP::Element::LoadState(element, blob, length);
     FUZZ_CHECK(accepted == wellFormed);
 
+    // A load may derive one value from others (the synth element sets its master gain's
+    // third slot from the gain), so a saved state is a fixed point from its second save on.
+    const std::vector<uint8_t> first = Save(element);
+    FUZZ_CHECK(DSP::Element::LoadState(element, first.data(), uint32_t(first.size())));
     const std::vector<uint8_t> saved = Save(element);
     FUZZ_CHECK(DSP::Element::LoadState(element, saved.data(), uint32_t(saved.size())));
     const auto same = DSP::Element::CompareState(element, saved.data(), uint32_t(saved.size()), 0.0f);

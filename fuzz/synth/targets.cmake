@@ -2,3 +2,6 @@
 vesk_fuzz_target(sample_reader SOURCES synth/SampleReaderFuzz.cpp DEPS vesk)
 # MIDI-learn assignments from the settings store.
 vesk_fuzz_target(param_remapper SOURCES synth/ParamRemapperFuzz.cpp DEPS vesk)
+# The synth element's state blob alone, and the whole state of "Vesk Element".
+vesk_fuzz_target(vesk_extra_bytes SOURCES synth/VeskExtraBytesFuzz.cpp DEPS vesk)
+vesk_fuzz_target(vesk_element_state SOURCES synth/VeskElementStateFuzz.cpp DEPS vesk)

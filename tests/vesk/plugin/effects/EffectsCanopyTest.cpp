@@ -2,6 +2,7 @@
 
 #include "vesk/effects/Delay.h"
 #include "vesk/meter/MeterSubscriberSentry.h"
+#include "vesk/synth/BasicModule.h"
 #include "vesk/synth/ModRoutingController.h"
 
 #include "dsp/ElementDispatcherParamEnum.h"
@@ -417,14 +418,43 @@ TEST(EffectsCanopyTest, ModulationMetersPublishEveryThirtySecondModulatedChunk)
 TEST(EffectsCanopyTest, RegistersTheFourModulesInOrder)
 {
     Canopy canopy;
+    Atomic::CommandPipe pipe("ModulationRouter Command Pipe", nullptr, Atomic::CommandPipe::kDefaultCapacity, {},
+                             nullptr, nullptr, nullptr);
     DSP::Vesk::ModRoutingController routing;
+    routing.SetRouter(std::make_shared<DSP::Vesk::ModulationRouter>(pipe, std::make_shared<DSP::Vesk::ModuleList>()));
     canopy->RegisterEffectModules(routing);
     std::vector<std::string> names;
-    for (const auto& [name, source] : routing.GetRegisteredModules()) {
-        names.emplace_back(name.CStr());
-        EXPECT_EQ(source, 0u);
+    for (const auto* vertex : routing.GetRouter()->GetVertices()) {
+        names.emplace_back(vertex->name.CStr());
+        EXPECT_EQ(routing.GetSourceNumber(vertex->name), 0u);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Distortion", "Chorus", "Delay", "Reverb"}));
+    // Every modulatable setting is a target; the synced delay times are not.
+    EXPECT_EQ(routing.GetTargets().size(), 24u);
+    EXPECT_EQ(routing.GetTargets().count(String("Delay_TimeLeft")), 1u);
+    EXPECT_EQ(routing.GetTargets().count(String("Delay_TimeSyncedLeft")), 0u);
+}
+
+TEST(EffectsCanopyTest, SlotSettingsReachTheModuleInputs)
+{
+    Canopy canopy;
+    const auto module = canopy->GetModule(DSP::Vesk::EffectsCanopy::kDelay);
+    ASSERT_TRUE(module);
+    const DSP::Vesk::ModuleInput* input = module->FindInput(String("WetDry"));
+    ASSERT_TRUE(input);
+    // Fresh: the parameters' 0.5, not the input's own default.
+    EXPECT_FLOAT_EQ(input->GetSlotAmount(2), 0.5f);
+    canopy->SetParamValue(1, String("Delay_WetDry_Target2_Amount"), -0.25f);
+    canopy->SetParamValue(1, String("Delay_WetDry_Target1_CombineOperation"), 2u);
+    EXPECT_FLOAT_EQ(input->GetSlotAmount(2), -0.25f);
+    EXPECT_EQ(input->GetSlotOperation(1), 2);
+    // A processing-side change (automation) arrives with the UI poll.
+    canopy.SetFloat(66, 0.75f);
+    EXPECT_FLOAT_EQ(input->GetSlotAmount(0), 0.5f);
+    canopy->PollParameterChanges();
+    EXPECT_FLOAT_EQ(input->GetSlotAmount(0), 0.75f);
+    // The input's buffer is the one the canopy reads.
+    EXPECT_EQ(input->GetChannel(0), canopy->GetModulationBuffer(9));
 }
 
 } // namespace

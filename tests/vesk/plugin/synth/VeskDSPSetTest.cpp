@@ -186,10 +186,9 @@ TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
 
     EXPECT_EQ(c.GetVeskElement()->GetVersionNumbers(), (std::array<int32_t, 3>{2010, 363, 1}));
     EXPECT_EQ(c.GetVeskElement()->GetModRouting(), c.GetModRouting());
-    const auto& modules = c.GetModRouting()->GetRegisteredModules();
-    ASSERT_EQ(modules.size(), 4u);
-    EXPECT_EQ(modules[0].first, String("Distortion"));
-    EXPECT_EQ(modules[3].first, String("Reverb"));
+    const auto& targets = c.GetModRouting()->GetTargets();
+    EXPECT_EQ(targets.count(String("Distortion_WetDry")), 1u);
+    EXPECT_EQ(targets.count(String("Reverb_LowCutoff")), 1u);
     EXPECT_EQ(c.GetVeskElement()->GetParamRemapper(), c.GetParamRemapper());
     EXPECT_EQ(c.GetRootController()->GetDSPSet(), set.get());
     ASSERT_TRUE(set->GetPresetInterface());

@@ -1,8 +1,7 @@
 #include "vesk/synth/VeskElement.h"
 
-#include "SampleTestSupport.h"
+#include "VeskElementRig.h"
 #include "VoiceEngineTestSupport.h"
-#include "vesk/plugin/instrument/WavetableTestSupport.h"
 
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/instrument/Phasor.h"
@@ -29,73 +28,10 @@
 namespace {
 
 using DSP::Vesk::VeskElement;
+using VeskElementRig::kChunk;
 using VoiceEngineTest::kRate;
 
-constexpr uint32_t kChunk = 32;
-
-// An element over a wavetable folder of its own, pool 0 holding a looped sine, its
-// modules in the router and a MIDI dispatcher delivering into it.
-class VeskElementProcessingTest : public ::testing::Test {
-protected:
-    VeskElementProcessingTest()
-    {
-        const std::filesystem::path tables = folder.Get() / "tables";
-        std::filesystem::create_directories(tables / "Analog");
-        std::vector<float> sine(256);
-        for (uint32_t i = 0; i < sine.size(); ++i)
-            sine[i] = float(std::sin(2.0 * std::numbers::pi * i / 256.0));
-        const std::vector<uint8_t> bytes = WavetableTest::FileBytes(0xFFF7AB1Eu, 256, sine);
-        std::ofstream(tables / "Analog/Sines.wavetable", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        const String root(tables.string().c_str());
-
-        element = std::make_shared<VeskElement>(&host, kRate, 1, data, [root] { return root + "/"; });
-        element->AttachMIDIDispatcher(dispatcher);
-        for (const auto& module : element->GetModules())
-            element->GetModulationRouter().AddModule(module);
-    }
-
-    // Pool 0 plays a looped full-scale sine over the whole keyboard, root 60.
-    void LoadPool0()
-    {
-        auto clip = SampleTest::MakeClip(folder, {VoiceEngineTest::Sine(441.0, 44100, 1.0)}, uint32_t(kRate), "p0.wav");
-        auto sample = std::make_shared<DSP::Vesk::Sample>();
-        ASSERT_TRUE(clip && sample->Build(1, clip, nullptr, kRate, kRate, 4.0, nullptr));
-        DSP::Vesk::SynthData::PoolRecord& pool = data->pools[0];
-        pool.sample = sample;
-        pool.clip = clip;
-        pool.rootNote = 60.0f;
-        pool.lowNote = 0.0f;
-        pool.highNote = 127.0f;
-        pool.loopEnabled = true;
-        pool.retrigger = true;
-    }
-
-    void Midi(uint8_t status, uint8_t d1, uint8_t d2)
-    {
-        dispatcher->PushEvent({uint32_t(status) << 24 | uint32_t(d1) << 16 | uint32_t(d2) << 8, 0});
-    }
-
-    // One block through the element framework, as the transform runs it.
-    void Block(uint32_t frames = kChunk, float fill = 0.0f)
-    {
-        left.assign(frames, fill);
-        right.assign(frames, fill);
-        float* channels[] = {left.data(), right.data()};
-        DSP::ReferenceElementHost::ProcessCall call(host);
-        dispatcher->Dispatch(frames);
-        element->ProcessMainBus(frames, channels);
-    }
-
-    uint32_t Active() const { return element->GetVoiceController()->GetActiveVoiceCount(); }
-
-    FileTestSupport::ScratchFolder folder;
-    DSP::ReferenceElementHost host;
-    std::shared_ptr<DSP::Vesk::SynthData> data = std::make_shared<DSP::Vesk::SynthData>();
-    std::shared_ptr<Instrument::MIDIDispatcher> dispatcher = std::make_shared<Instrument::MIDIDispatcher>();
-    std::shared_ptr<VeskElement> element;
-    std::vector<float> left, right;
-};
+class VeskElementProcessingTest : public ::testing::Test, public VeskElementRig::Rig {};
 
 TEST_F(VeskElementProcessingTest, BuildsTheEngineTheModulesAndTheMeterSlots)
 {
@@ -105,8 +41,7 @@ TEST_F(VeskElementProcessingTest, BuildsTheEngineTheModulesAndTheMeterSlots)
     EXPECT_EQ(element->GetParamCount(), 700u);
     EXPECT_EQ(element->GetControllerName(0), String("0"));
     EXPECT_EQ(element->GetControllerName(127), String("127"));
-    EXPECT_EQ(element->GetMacroName(7), String("Macro"));
-    EXPECT_EQ(element->GetLFOWavetableName(4), String("Analog/Sines.wavetable"));
+    EXPECT_FALSE(element->IsLFOWavetableMissing(4));
 
     std::vector<String> names;
     for (const auto& module : element->GetModules())
@@ -146,7 +81,7 @@ TEST_F(VeskElementProcessingTest, MissingDefaultWavetableLeavesTheEngineWithout)
 
 TEST_F(VeskElementProcessingTest, OversizedBlockLeavesTheBuffersAndThePhasorAlone)
 {
-    LoadPool0();
+    LoadPool(0);
     Midi(0x90, 60, 127);
     Block();
     ASSERT_EQ(Active(), 1u);
@@ -173,7 +108,7 @@ TEST_F(VeskElementProcessingTest, SilenceAndAStillPhasorWithoutVoices)
 
 TEST_F(VeskElementProcessingTest, NoteOnPlaysPoolZeroAndRunsThePhasor)
 {
-    LoadPool0();
+    LoadPool(0);
     Midi(0x90, 60, 127);
     float peak = 0.0f;
     for (int b = 0; b < 40; ++b) {
@@ -187,7 +122,7 @@ TEST_F(VeskElementProcessingTest, NoteOnPlaysPoolZeroAndRunsThePhasor)
 
 TEST_F(VeskElementProcessingTest, PhasorResetsOnceInTheBlockTheLastVoiceEnds)
 {
-    LoadPool0();
+    LoadPool(0);
     Midi(0x90, 60, 127);
     for (int b = 0; b < 10; ++b)
         Block();
@@ -210,8 +145,8 @@ TEST_F(VeskElementProcessingTest, PhasorResetsOnceInTheBlockTheLastVoiceEnds)
 
 TEST_F(VeskElementProcessingTest, ListenedModulatedSlotPublishesEveryThirtySecondBlockAndOnceWhenItStops)
 {
-    LoadPool0();
-    data->global.macros[0] = 50.0f;
+    LoadPool(0);
+    data->global.macros[0] = 25.0f;
     DSP::Vesk::ModulationRouter& router = element->GetModulationRouter();
     router.ConnectAndCommit(String("Macro1"), String("Output"), String("Pool0"), String("Gain"), 0);
     element->OnUIServiced();
@@ -233,7 +168,8 @@ TEST_F(VeskElementProcessingTest, ListenedModulatedSlotPublishesEveryThirtySecon
     EXPECT_EQ(published, (std::vector<int>{32, 64, 96}));
     ASSERT_FALSE(ready.empty());
     EXPECT_TRUE(ready.back()->present);
-    EXPECT_GT(ready.back()->value, 0.0f);
+    // 0 dB moved by a quarter of the linear -100..6 dB span.
+    EXPECT_NEAR(ready.back()->value, 1.0f + 0.25f * (std::pow(10.0f, 0.3f) - 1e-5f), 1e-4f);
     EXPECT_TRUE(pan.GetManager().GetReadyList().empty()) << "an unmodulated slot publishes nothing";
 
     router.DisconnectInput(String("Pool0"), String("Gain"), 0);
@@ -249,6 +185,84 @@ TEST_F(VeskElementProcessingTest, ListenedModulatedSlotPublishesEveryThirtySecon
     EXPECT_EQ(ready.size(), before + 1);
     gain.Unsubscribe();
     pan.Unsubscribe();
+}
+
+TEST_F(VeskElementProcessingTest, PerVoiceTargetsSkipSilentVoicesButNotChannelsPastThem)
+{
+    LoadPool(0);
+    Connect("Macro1", "Filter", "Cutoff");
+    data->lfos[3].restart = true; // the shared LFO would take the channel up at once
+    Connect("Macro2", "LFO3", "Rate");
+    Midi(0x90, 60, 127);
+    Block();
+    ASSERT_EQ(Active(), 1u);
+    const uint32_t playing = element->GetVoiceController()->GetActiveList().front();
+    const auto* cutoff = element->GetModules()[11]->FindInput(String("Cutoff"));
+    for (uint32_t v = 0; v < 32; ++v)
+        EXPECT_EQ(cutoff->GetChannel(v)->valid, v == playing) << v;
+    // The shared LFO's channel lies past the voices: always evaluated.
+    EXPECT_TRUE(element->GetModules()[3]->FindInput(String("Rate"))->GetChannel(32)->valid);
+}
+
+TEST_F(VeskElementProcessingTest, FreeRunningLFOIsRenderedOnceAndSharedByEveryVoice)
+{
+    LoadPool(0);
+    data->lfos[0].restart = false;
+    data->lfos[1].restart = true;
+    Connect("LFO0", "Pool0", "Pan");
+    Connect("LFO1", "Pool0", "CoarseTune");
+    Midi(0x90, 60, 127);
+    Block();
+    for (int b = 0; b < 7; ++b)
+        Block();
+    Midi(0x90, 67, 127);
+    for (int b = 0; b < 20; ++b)
+        Block();
+    const auto& active = element->GetVoiceController()->GetActiveList();
+    ASSERT_EQ(active.size(), 2u);
+    const auto& voices = element->GetVoices();
+    const auto shared = [&](uint32_t v) { return voices[v]->GetModulationSources()->GetLFOOutput(0)->values; };
+    const auto own = [&](uint32_t v) { return voices[v]->GetModulationSources()->GetLFOOutput(1)->values; };
+    EXPECT_EQ(shared(active[0]), shared(active[1]));
+    EXPECT_EQ(shared(active[0]), element->GetVoiceController()->GetModulationSources()->GetLFOOutput(0)->values);
+    EXPECT_NE(own(active[0]), own(active[1])) << "restarting LFOs run per voice, from each note";
+}
+
+TEST_F(VeskElementProcessingTest, ResetSilencesEveryVoice)
+{
+    LoadPool(0);
+    Midi(0x90, 60, 127);
+    Midi(0x90, 64, 127);
+    for (int b = 0; b < 4; ++b)
+        Block();
+    ASSERT_EQ(Active(), 2u);
+    {
+        DSP::ReferenceElementHost::ProcessCall call(host);
+        element->Reset();
+    }
+    EXPECT_EQ(Active(), 0u);
+    Block(kChunk, 1.0f);
+    EXPECT_EQ(VoiceEngineTest::Peak(left), 0.0f);
+}
+
+// A synced rate is metered as where its note value sits between the slowest and the fastest.
+TEST_F(VeskElementProcessingTest, SyncedRateMetersItsPlaceAmongTheNoteValues)
+{
+    LoadPool(0);
+    data->lfos[0].sync = true;
+    data->lfos[0].rateSync = 31.0f; // "1/4"
+    element->SetTempo(120.0);
+    Connect("Macro1", "LFO0", "Rate");
+    auto& rate = *element->GetModMeterDelegatesByKey().at(String("LFO0_Rate"));
+    rate.Subscribe();
+    Midi(0x90, 60, 127);
+    for (int b = 0; b < 32; ++b)
+        Block();
+    const auto& ready = rate.GetManager().GetReadyList();
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_TRUE(ready.back()->present);
+    EXPECT_NEAR(ready.back()->value, 1.0f - (31.0f - 18.0f) / (47.0f - 18.0f), 1e-6f);
+    rate.Unsubscribe();
 }
 
 } // namespace

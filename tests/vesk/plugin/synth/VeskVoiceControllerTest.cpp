@@ -328,4 +328,29 @@ TEST(VeskVoiceControllerTest, CollectedListsStayWithinTheirReserve)
     EXPECT_EQ(some.capacity(), 5u);
 }
 
+// The time-stretch instance manager's view: parked voices are not usable.
+TEST(VeskVoiceControllerTest, UsableVoicesLeaveOutTheParked)
+{
+    Engine e;
+    DSP::Vesk::TarshVoiceAccess& access = *e.controller;
+    std::vector<Instrument::Voice*> usable;
+    usable.reserve(32);
+    access.SetVoiceLimit(true, 6);
+    access.CollectUsableVoices(usable);
+    EXPECT_EQ(usable.size(), 6u);
+    EXPECT_EQ(e.controller->GetParkedList().size(), 26u);
+    for (Instrument::Voice* voice : usable)
+        EXPECT_EQ(std::count(e.controller->GetParkedList().begin(), e.controller->GetParkedList().end(),
+                             static_cast<DSP::Vesk::VeskVoice*>(voice)->GetIndex()),
+                  0);
+    access.SetVoiceLimit(false, 0);
+    usable.clear();
+    access.CollectUsableVoices(usable);
+    EXPECT_EQ(usable.size(), 32u);
+    std::vector<Instrument::Voice*> all;
+    all.reserve(32);
+    access.CollectVoices(all);
+    EXPECT_EQ(all.size(), 32u);
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 #include "vesk/effects/Delay.h"
 #include "vesk/effects/Distortion.h"
 #include "vesk/effects/Reverb.h"
+#include "vesk/synth/BasicModule.h"
 #include "vesk/synth/ModRoutingController.h"
+#include "vesk/synth/ParamChangeNotifier.h"
 #include "vesk/synth/TempoSync.h"
 
 #include "dsp/DSPCommand.h"
@@ -141,8 +143,7 @@ EffectsCanopy::EffectsCanopy(ElementHost* host, float sampleRate, uint32_t chann
         for (uint32_t c = 0; c < 2; ++c)
             busChannels_[i][c] = buses_[i].data() + std::size_t(std::min(c, channelCount_ - 1)) * kChunkFrames;
     }
-    for (auto& buffer : modulation_)
-        buffer = std::make_shared<Instrument::PatchableBuffer<float>>(kChunkFrames);
+    BuildEffectModules();
 
     chorus_ = std::make_unique<ChorusEffect::ChorusEffect>(host, sampleRate, channelFormat);
     delay_ = std::make_unique<DSP::Delay::Delay>(host, sampleRate, channelFormat);
@@ -155,6 +156,7 @@ EffectsCanopy::EffectsCanopy(ElementHost* host, float sampleRate, uint32_t chann
     AddChild(reverb_.get());
     RegisterParams();
     FinishParamRegistration();
+    ConnectSlotSettings();
     BuildModulationMeters();
 
     const float coefficient = OnePoleCoefficient(0.05, sampleRate);
@@ -210,8 +212,6 @@ void EffectsCanopy::RegisterSlots(uint32_t paramIndex)
     const std::string id = kFloatRows[paramIndex].id;
     for (uint32_t slot = 0; slot < kSlotCount; ++slot) {
         const std::string prefix = id + "_Target" + std::to_string(slot);
-        // The module takes slot settings once the module graph exists; until then
-        // they live in the storage only.
         MarkCCAssignable(AddFloatParam(kTargets[target].firstAmount + slot, String((prefix + "_Amount").c_str()),
                                        {-1.0f, 1.0f}, 0.5f, &slotAmounts_[target][slot]));
         MarkCCAssignable(AddEnumParam(kTargets[target].firstOperation + slot,
@@ -357,7 +357,50 @@ void EffectsCanopy::RequestSettle()
 void EffectsCanopy::RegisterEffectModules(ModRoutingController& routing)
 {
     for (uint32_t effect = 0; effect < kEffectCount; ++effect)
-        routing.RegisterModule(String(GetModuleName(effect)), 0);
+        routing.RegisterModule(modules_[effect], 0);
+}
+
+std::shared_ptr<BasicModule> EffectsCanopy::GetModule(uint32_t effect) const
+{
+    return effect < kEffectCount ? modules_[effect] : nullptr;
+}
+
+void EffectsCanopy::BuildEffectModules()
+{
+    for (uint32_t effect = 0; effect < kEffectCount; ++effect) {
+        auto module = std::make_shared<BasicModule>(String(GetModuleName(effect)));
+        for (uint32_t target = 0; target < kTargetCount; ++target) {
+            if (kTargets[target].effect != effect)
+                continue;
+            const String input(kTargets[target].input);
+            module->AddInput(
+                input, [this, target](const ModBufferHandle& buffer) { modulation_[target] = buffer; }, kChunkFrames);
+            module->SetInputConsumer(input, [this, target](float, float, const ModBufferHandle&, uint32_t frames) {
+                ConsumeModulation(target, frames);
+            });
+        }
+        modules_[effect] = std::move(module);
+    }
+}
+
+void EffectsCanopy::ConnectSlotSettings()
+{
+    for (uint32_t target = 0; target < kTargetCount; ++target) {
+        const Target& t = kTargets[target];
+        BasicModule* module = modules_[t.effect].get();
+        const String input(t.input);
+        for (uint32_t slot = 0; slot < kSlotCount; ++slot) {
+            const auto amount = [module, input, slot](float v) { module->SetSlotAmount(input, slot, v); };
+            const auto operation = [module, input, slot](uint32_t v) {
+                module->SetSlotOperation(input, slot, int32_t(v));
+            };
+            ConnectChangeNotifier<float>(*this, t.firstAmount + slot, amount);
+            ConnectChangeNotifier<uint32_t>(*this, t.firstOperation + slot, operation);
+            // The module starts from the parameters, not from its own defaults.
+            amount(GetFloatParamValue(1, t.firstAmount + slot));
+            operation(GetEnumParamValue(1, t.firstOperation + slot));
+        }
+    }
 }
 
 int32_t EffectsCanopy::OnGetLatency(int32_t side)

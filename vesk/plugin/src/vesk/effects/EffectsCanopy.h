@@ -20,6 +20,7 @@ class Delay;
 
 namespace DSP::Vesk {
 
+class BasicModule;
 class ModRoutingController;
 
 // An effect's wet amount: glides with the one-pole step, snaps while set after a reset.
@@ -88,6 +89,8 @@ public:
     static std::array<float, 2> DelayPanLevels(float pan);
     // The module names RegisterEffectModules hands on, in order.
     static const char* GetModuleName(uint32_t effect);
+    // Effect 0-3's module, whose inputs fill the modulation buffers; empty otherwise.
+    std::shared_ptr<BasicModule> GetModule(uint32_t effect) const;
 
     // Parameter indexes the canopy's own code and tests use.
     enum ParamIndex : uint32_t {
@@ -126,6 +129,9 @@ private:
     struct Target;
     static const Target kTargets[kTargetCount];
 
+    void BuildEffectModules();
+    // Slot amounts and operations reach the modules from the UI side.
+    void ConnectSlotSettings();
     void RegisterParams();
     void RegisterEffectFloat(uint32_t index);
     void RegisterSlots(uint32_t paramIndex);
@@ -167,6 +173,7 @@ private:
     std::unique_ptr<ElementDispatcher> reverb_;
     std::array<std::vector<float>, kEffectCount> buses_;
     std::array<std::array<float*, 2>, kEffectCount> busChannels_{};
+    std::array<std::shared_ptr<BasicModule>, kEffectCount> modules_;
     std::array<std::shared_ptr<Instrument::PatchableBuffer<float>>, kTargetCount> modulation_;
     std::array<bool, kTargetCount> written_{};
     // Set when an effect was reset while fully dry; cleared once it runs again.

@@ -39,6 +39,7 @@ public:
     void SetRetrigger(bool on) { retrigger_ = on; }
     void SetInvert(bool on) { invert_ = on; }
     void SetRandom(bool on) { random_ = on; }
+    bool IsRandom() const { return random_; }
     void SetDepth(float depth) { depth_ = depth; }
     // Degrees; values outside 0 .. 360 are ignored.
     void SetStartPhase(double degrees);

@@ -27,6 +27,12 @@ void WavetableGen::ClearWavetable()
     hasWavetable_ = false;
 }
 
+void WavetableGen::ExchangeWavetable(std::shared_ptr<Wavetable>& wavetable) KV_REALTIME
+{
+    wavetable_.swap(wavetable);
+    hasWavetable_ = wavetable_ != nullptr;
+}
+
 void WavetableGen::ClearPending()
 {
     noteOn_ = {};

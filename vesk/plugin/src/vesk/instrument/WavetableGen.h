@@ -29,6 +29,9 @@ public:
     // An empty handle is ignored.
     void SetWavetable(std::shared_ptr<Wavetable> wavetable);
     void ClearWavetable();
+    // Installs the given table (none clears) and hands back the one held before, so the
+    // caller chooses the thread that releases it. Audio thread; real-time safe.
+    void ExchangeWavetable(std::shared_ptr<Wavetable>& wavetable) KV_REALTIME;
     bool HasWavetable() const { return hasWavetable_; }
     const std::shared_ptr<Wavetable>& GetWavetable() const { return wavetable_; }
 

@@ -11,7 +11,7 @@ namespace MeterResults {
 // the element before it fills the result.
 class ModResult : public DSP::Meter::ResultBase {
 public:
-    uint32_t GetSize() const override { return 48; }
+    uint32_t GetSize() const override { return sizeof(ModResult); }
 
     bool markA = false;
     bool markB = false;

@@ -52,4 +52,14 @@ void ApplyLFOWavetable(ModulationSources& sources, uint32_t n, std::shared_ptr<I
     lfo.SetWavetable(std::move(wavetable));
 }
 
+void ExchangeLFOWavetable(ModulationSources& sources, uint32_t n, std::shared_ptr<Instrument::Wavetable>& wavetable,
+                          bool flag) KV_REALTIME
+{
+    if (n >= SynthData::kLFOCount)
+        return;
+    Instrument::LFOGen& lfo = *sources.GetLFO(n);
+    lfo.SetRandom(wavetable ? flag : false);
+    lfo.ExchangeWavetable(wavetable);
+}
+
 } // namespace DSP::Vesk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kvbase/util/RealTime.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -23,5 +25,9 @@ void ApplyLFORate(ModulationSources& sources, uint32_t n, float hz);
 // An empty wavetable clears the sample-and-hold flag with it.
 void ApplyLFOWavetable(ModulationSources& sources, uint32_t n, std::shared_ptr<Instrument::Wavetable> wavetable,
                        bool flag);
+// Installs the table (none clears it and the flag) and leaves the one it replaced in
+// wavetable. Audio thread; real-time safe.
+void ExchangeLFOWavetable(ModulationSources& sources, uint32_t n, std::shared_ptr<Instrument::Wavetable>& wavetable,
+                          bool flag) KV_REALTIME;
 
 } // namespace DSP::Vesk

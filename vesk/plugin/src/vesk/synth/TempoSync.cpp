@@ -27,17 +27,24 @@ float GetSyncNoteLength(uint32_t index)
 
 uint32_t SyncIndexForLength(float beats)
 {
-    // The largest length beats reaches; straight and dotted values interleave with
-    // triplets, so the table is searched whole.
-    uint32_t best = kFirstIndex;
-    float bestLength = 0.0f;
-    for (uint32_t i = 0; i < kLengthCount; ++i) {
-        if (beats >= kLengths[i] && kLengths[i] > bestLength) {
-            bestLength = kLengths[i];
-            best = kFirstIndex + i;
-        }
-    }
-    return best;
+    // From the longest down; triplets and dotted values interleave with the
+    // straight ones, so the indexes are not in order.
+    static constexpr struct {
+        float length;
+        uint32_t index;
+    } kSteps[] = {
+        {48.0f, 47},       {32.0f, 46},        {24.0f, 44},       {21.333334f, 45},   {16.0f, 43},
+        {12.0f, 41},       {10.666667f, 42},   {8.0f, 40},        {6.0f, 38},         {5.3333335f, 39},
+        {4.0f, 37},        {3.0f, 35},         {2.6666667f, 36},  {2.0f, 34},         {1.5f, 32},
+        {1.3333334f, 33},  {1.0f, 31},         {0.75f, 29},       {0.6666667f, 30},   {0.5f, 28},
+        {0.375f, 26},      {0.33333334f, 27},  {0.25f, 25},       {0.1875f, 23},      {0.16666667f, 24},
+        {0.125f, 22},      {0.09375f, 20},     {0.083333336f, 21}, {0.0625f, 19},     {0.046875f, 17},
+        {0.041666668f, 18}, {0.03125f, 16},
+    };
+    for (const auto& step : kSteps)
+        if (beats >= step.length)
+            return step.index;
+    return kFirstIndex;
 }
 
 } // namespace DSP::Vesk

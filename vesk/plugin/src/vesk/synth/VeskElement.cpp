@@ -26,8 +26,6 @@
 
 namespace DSP::Vesk {
 
-VeskElement::~VeskElement() = default;
-
 void VeskElement::SetVersionNumbers(int32_t a, int32_t b, int32_t c)
 {
     versionNumbers_ = {a, b, c};

@@ -3,12 +3,14 @@
 #include "vesk/synth/PlayheadTable.h"
 #include "vesk/synth/Playheads.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskElementProxy.h"
 
 // Voice engine and modulation graph
 #include "vesk/instrument/PatchableBuffer.h"
 
 #include "dsp/ElementDispatcher.h"
 
+#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/RealTime.h"
 
@@ -19,6 +21,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,7 +34,8 @@ class ParamRemapper;
 
 namespace Instrument {
 class MIDIDispatcher;
-}
+class WavetableManager;
+} // namespace Instrument
 
 namespace Util {
 class DataStream;
@@ -63,6 +67,7 @@ class MeterResultDelegate;
 namespace DSP::Vesk {
 
 class ModRoutingController;
+class ModulationSources;
 class TarshVoiceAccess;
 
 // Voice engine and modulation graph
@@ -76,7 +81,7 @@ class VeskVoiceController;
 
 // The synthesizer element. Its LFO parameters live in the shared synth data.
 // Built by the element set under "Vesk Element".
-class VeskElement : public ElementDispatcher {
+class VeskElement : public ElementDispatcher, public VeskElementProxy {
 public:
     static constexpr uint32_t kLFOCount = 5;
 
@@ -94,7 +99,7 @@ public:
     void SetTempo(double tempo) { tempo_ = tempo; }
     void SetHostTransportValueA(double value) { transportA_ = value; }
     void SetHostTransportValueB(double value) { transportB_ = value; }
-    checked_value<double> GetTempo() const { return tempo_; }
+    checked_value<double> GetTempo() const override { return tempo_; }
     checked_value<double> GetHostTransportValueA() const { return transportA_; }
     checked_value<double> GetHostTransportValueB() const { return transportB_; }
     // Registers the element's control-change handlers and the voice controller's;
@@ -284,13 +289,62 @@ public:
     const std::shared_ptr<Instrument::WavetableManager>& GetWavetableManager() const { return wavetableManager_; }
     const PanTable& GetPanTable() const { return *panTable_; }
     const String& GetControllerName(uint32_t controller) const { return controllerNames_[controller & 127]; }
-    const String& GetLFOWavetableName(uint32_t n) const { return lfoWavetableNames_[n % kLFOCount]; }
     // Slot order; the map by meter key.
     const std::vector<std::shared_ptr<ModMeterDelegate>>& GetModMeterDelegates() const { return modMeterDelegates_; }
     const std::map<String, std::shared_ptr<ModMeterDelegate>>& GetModMeterDelegatesByKey() const
     {
         return modMeterDelegatesByKey_;
     }
+
+    // --- Editor interface and state blob ---
+    // The editor interface; UI thread.
+    bool SetLFOWavetable(const String& name, uint32_t lfo) override;
+    String GetLFOWavetableName(uint32_t lfo) const override;
+    bool IsLFOWavetableMissing(uint32_t lfo) const override;
+    std::shared_ptr<Instrument::Wavetable> GetLFOWavetable(uint32_t lfo) override;
+    std::shared_ptr<ModMeterDelegate> GetModMeterDelegate(const String& key) override;
+
+    // The kinds of load callers announce around a state load (SetLoadMode).
+    static constexpr uint32_t kLoadPreset = 0;
+    static constexpr uint32_t kLoadOwnState = 1;
+    static constexpr uint32_t kLoadKeepReference = 1000;
+    static constexpr uint32_t kLoadMirrorsOnly = 1001;
+    static constexpr uint32_t kStateMagic = 0xD00DCFDEu;
+    // The editor's own state, kept with the element by key.
+    using UIStateStore = std::map<uint32_t, std::vector<uint8_t>>;
+
+    // The extra bytes: the state blob. The thread that loads or saves state (UI).
+    bool HasExtraBytes() override { return true; }
+    uint32_t GetExtraBytesSize() override;
+    void WriteCachedExtraBytes(void* buffer, uint32_t size) override;
+    uint32_t GetCachedExtraBytesSize() override;
+    void WriteExtraBytes(void* buffer, uint32_t size) override;
+    void ReadExtraBytes(const void* buffer, uint32_t size) override;
+    // The blob itself. False on a stream failure (or a wrong magic when reading);
+    // what was written or applied before it stays. UI thread.
+    bool WriteState(Util::ByteStream& stream);
+    bool WriteDefaultState(Util::ByteStream& stream);
+    bool ReadState(Util::DataStream& stream);
+    // Pool n's path (collapsed), selection and loop frames, or the path alone.
+    bool WritePoolState(Util::DataStream& stream, uint32_t n, bool shortForm);
+    // The UI-state entries after their present flag: count, then key, size and bytes
+    // each. Throws Util::Exception::DataStreamIO ("Ran out of bytes", "Found map size
+    // of 0 for serialized UI state", "Error reading UI state vector size").
+    static void ReadUIStateEntries(Util::DataStream& stream, UIStateStore& store);
+
+    void SetPresetModified(bool modified) { presetModified_ = modified; }
+    bool IsPresetModified() const { return presetModified_; }
+    // Which preset the state came from; either text may be absent.
+    void SetPresetReference(checked_value<String> first, checked_value<String> second);
+    const checked_value<String>& GetPresetReferenceFirst() const { return presetReference_[0]; }
+    const checked_value<String>& GetPresetReferenceSecond() const { return presetReference_[1]; }
+    UIStateStore& GetUIStateStore() { return uiState_; }
+    // A new sample of pool n with its playback settings and loop frames, rendered from
+    // the clip and selection at the current time-stretch settings. UI thread; allocates.
+    std::shared_ptr<Sample> MakePoolSample(uint32_t n, const std::shared_ptr<Velmar::Clip>& clip,
+                                           const std::shared_ptr<const Region>& selection);
+    // Renders pool n's selection of its clip again; nothing without a clip.
+    void ReapplyPoolSelection(uint32_t n);
 
 private:
     void RefreshEditedElements();
@@ -456,6 +510,14 @@ private:
     std::vector<std::function<void(MeterResults::ModResult&)>> modMeterReaders_;
     std::vector<std::pair<uint32_t, uint32_t>> modMeterSlots_;
     std::shared_ptr<VeskVoice> meterVoice_;
+    // --- Editor interface and state blob ---
+    // The LFO holders a wavetable goes to: the global sources, then every voice's.
+    std::vector<ModulationSources*> CollectLFOTargets() const;
+    // Steps that follow a blob read: master gain slot, host update, voices, envelopes.
+    void AfterStateRead();
+    bool presetModified_ = false;
+    std::array<checked_value<String>, 2> presetReference_;
+    UIStateStore uiState_;
 };
 
 } // namespace DSP::Vesk
