@@ -3,13 +3,20 @@
 #include "vesk/preset/PresetFile.h"
 
 #include "vesk/preset/PresetTestSet.h"
+#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/VeskTransform.h"
 #include "frameworks/kvbase/util/FileTestSupport.h"
 #include "support/TestHive.h"
+
+#include "dsp/DSPSet.h"
+#include "dsp/ReferenceElementHost.h"
+#include "dsp/Region.h"
 
 #include "kvbase/util/Base64.h"
 #include "kvbase/util/ByteStream.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +63,10 @@ struct OldState {
             const bool region = selection && n == 0;
             out << region;
             if (region) {
-                out << int32_t(3) << uint8_t(1) << 0.5f << uint32_t(1) << uint32_t(2);
+                out << int32_t(DSP::Region::kStreamMagic) << uint8_t(0) << 0.5f << uint32_t(1) << uint32_t(2);
                 for (double v : {0.0, 100.0, 1.5, 2000.0})
                     out << v;
-                out << uint32_t(1) << int32_t(7) << uint32_t(2) << int32_t(0) << int32_t(1);
+                out << uint32_t(1) << int32_t(0) << uint32_t(0);
             }
             out << int64_t(10 * n) << int64_t(10 * n + 5);
         }
@@ -475,6 +482,32 @@ TEST_F(LegacyStateConverterTest, ADamagedOldStateFailsTheLoad)
     for (const auto& bytes : {hugeCount, cut, points}) {
         EXPECT_THROW(Load(Extra(bytes)), Util::Exception::DataStreamIO);
     }
+}
+
+TEST_F(LegacyStateConverterTest, TheSynthesizerElementReadsTheConvertedState)
+{
+    OldState old;
+    old.selection = true;
+    old.routes = std::vector<OldRoute>{{3, 87, 0, 0}};
+    const std::vector<uint8_t> converted = [&] {
+        Load(Param(1, 8, "Bool", "1") + Param(1, 16, "UInt", "0") + Param(1, 12, "UInt", "3") + Extra(old.Bytes()));
+        return file.GetContents().extraBytes.at(String("Vesk Element")).bytes;
+    }();
+
+    // The element as the instance builds and configures it.
+    Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
+    DSP::ReferenceElementHost host;
+    DSP::VeskTransform transform(nullptr, nullptr, &host, 0);
+    transform.Configure(44100.0f, 1);
+    auto& element = dynamic_cast<DSP::Vesk::VeskElement&>(*transform.GetDSPSet()->GetElement(String("Vesk Element")));
+    Util::ByteStream stream(converted.data(), converted.size());
+    ASSERT_TRUE(element.ReadState(stream));
+
+    EXPECT_EQ(Std(element.GetLFOWavetableName(0)), "Vesk 1/Saw up.wavetable");
+    EXPECT_EQ(Std(element.GetLFOWavetableName(4)), "Vesk 1/Sine.wavetable");
+    EXPECT_EQ(Std(element.GetMacroName(2)), "Knob 3");
+    // The routes' frame is read to its end marker; what they say is checked above, on the layout's terms.
+    EXPECT_TRUE(stream.AtEnd());
 }
 
 } // namespace
