@@ -126,6 +126,11 @@ TEST_F(PresetControllerTest, ListsCategoriesAndPresetsInCaselessOrderKeepingDott
     controller.SortPresets();
     EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"acid", "Sub", "Wobble"}));
     EXPECT_EQ(Std(controller.GetSelectedPresetName()), "Sub");
+    // A selected preset whose file does not open leaves the order alone.
+    controller.RefreshPresetList({String("Wobble"), String("Missing"), String("acid")});
+    controller.SelectPreset(1u);
+    controller.SortPresets();
+    EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"Wobble", "Missing", "acid"}));
 }
 
 TEST_F(PresetControllerTest, ALibraryWithoutPatchesIsItsOwnPatchesFolder)

@@ -251,13 +251,13 @@ void PresetController::ListCategoryPresets(std::vector<String>& out, uint32_t ca
 
 void PresetController::SortPresets()
 {
-    const checked_value<String> selected =
-        selectedPreset_ && *selectedPreset_ < presets_.size() ? checked_value<String>(presets_[*selectedPreset_])
-                                                             : checked_value<String>();
+    // Only with a selected preset whose file opens.
+    if (!selectedPreset_ || *selectedPreset_ >= presets_.size() || !GetSelectedPresetFile())
+        return;
+    const String selected = presets_[*selectedPreset_];
     SortIgnoringCase(presets_);
-    if (selected)
-        selectedPreset_ = static_cast<uint32_t>(std::find(presets_.begin(), presets_.end(), *selected) -
-                                                presets_.begin());
+    selectedPreset_ =
+        static_cast<uint32_t>(std::find(presets_.begin(), presets_.end(), selected) - presets_.begin());
 }
 
 String PresetController::FindContentFile(const String& bundleFolder)
