@@ -43,7 +43,8 @@ inline std::string ReadBytes(const std::string& path)
     return text;
 }
 
-// A preset file either loads or refuses with one of the preset errors; anything else escapes.
+// A preset file either loads or refuses with one of the preset errors (an old
+// synthesizer state that ends early fails as a stream error); anything else escapes.
 template <typename File>
 bool TryLoad(File& file, const std::string& path)
 {
@@ -53,6 +54,7 @@ bool TryLoad(File& file, const std::string& path)
     } catch (const Util::Exception::FileIO&) {
     } catch (const Preset::Exception::Parse&) {
     } catch (const Preset::Exception::Value&) {
+    } catch (const Util::Exception::DataStreamIO&) {
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // Old presets through the product's preset file: a file either fails with one
 // of the preset errors or loads; a legacy load leaves every converted value in
 // the shape the conversions promise.
+#include "preset/ProductFuzzSet.h"
 #include "preset/PresetScratch.h"
 
 #include "vesk/preset/PresetFile.h"
@@ -67,21 +68,6 @@ protected:
     void ProcessAudio(uint32_t, float**) override {}
 };
 
-class Set : public DSP::DSPSetImpl {
-public:
-    Set() : DSPSetImpl(&host)
-    {
-        AddElement(String("Vesk Element"), std::make_shared<Element>(&host, "Vesk Element", true));
-        AddElement(String("EffectCanopy"), std::make_shared<Element>(&host, "EffectCanopy", false));
-        metadata = std::make_unique<Preset::PresetMetadata>(this);
-        presets = std::make_unique<Preset::PresetDSPSetInterface>(this, metadata.get());
-    }
-    void Configure(float, uint32_t) override {}
-
-    DSP::ReferenceElementHost host;
-    std::unique_ptr<Preset::PresetMetadata> metadata;
-    std::unique_ptr<Preset::PresetDSPSetInterface> presets;
-};
 
 template <typename Entry>
 auto ValueOf(const Preset::PresetFileBase& file, const char* element, const char* id)
@@ -97,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string in = PresetFuzz::ScratchPath("vesk-legacy-preset-in");
     FUZZ_CHECK(PresetFuzz::WriteBytes(in, data, size));
 
-    Set set;
+    PresetFuzz::ProductSet set([](DSP::ElementHost* host, const char* name) {
+        return std::make_shared<Element>(host, name, String(name) == "Vesk Element");
+    });
     Preset::PresetFile file(set.presets.get(), set.metadata.get(), nullptr, nullptr);
     if (!PresetFuzz::TryLoad(file, in))
         return 0;

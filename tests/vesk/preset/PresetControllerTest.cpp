@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -125,6 +126,11 @@ TEST_F(PresetControllerTest, ListsCategoriesAndPresetsInCaselessOrderKeepingDott
     controller.SortPresets();
     EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"acid", "Sub", "Wobble"}));
     EXPECT_EQ(Std(controller.GetSelectedPresetName()), "Sub");
+    // A selected preset whose file does not open leaves the order alone.
+    controller.RefreshPresetList({String("Wobble"), String("Missing"), String("acid")});
+    controller.SelectPreset(1u);
+    controller.SortPresets();
+    EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"Wobble", "Missing", "acid"}));
 }
 
 TEST_F(PresetControllerTest, ALibraryWithoutPatchesIsItsOwnPatchesFolder)
@@ -310,6 +316,394 @@ TEST(PresetControllerNames, RefusesNamesThatLeaveTheirFolder)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(UI::PresetController::IsValidPresetName(String(c.name)), c.valid);
     }
+}
+
+
+// The synthesizer as the library sees it: what it was asked, in order.
+class FakeSynth : public UI::PresetSynth {
+public:
+    explicit FakeSynth(std::vector<std::string>& log) : log_(log) {}
+
+    bool HasElement() const override { return true; }
+    void BeginPresetChange() override { log_.push_back("begin"); }
+    void EndPresetChange() override { log_.push_back("end"); }
+    void RequestSettle() override { log_.push_back("settle"); }
+    LoadMode GetLoadMode() const override { return mode_; }
+    void SetLoadMode(LoadMode mode) override
+    {
+        mode_ = mode;
+        log_.push_back("mode " + std::to_string(mode.mode) + (mode.loading ? " loading" : ""));
+    }
+    void SetLibraryFolder(const String& folder) override { library = Std(folder); }
+    void SetLibrarySubPath(const String& folder) override { subPath = Std(folder); }
+    String GetPoolFilePath(uint32_t pool) const override { return String(pools.at(pool).c_str()); }
+    checked_value<String> GetPresetName() const override { return name; }
+    void SetPresetName(const checked_value<String>& value) override { name = value; }
+    checked_value<String> GetPresetCategory() const override { return category; }
+    void SetPresetCategory(const checked_value<String>& value) override { category = value; }
+    checked_value<String> GetPresetSamplesFolder() const override { return samples; }
+    void SetPresetSamplesFolder(const checked_value<String>& value) override { samples = value; }
+
+    std::string library, subPath;
+    std::array<std::string, 4> pools;
+    checked_value<String> name, category, samples;
+
+private:
+    std::vector<std::string>& log_;
+    LoadMode mode_{1000, false};
+};
+
+std::string Text(const checked_value<String>& value) { return value ? Std(*value) : "(none)"; }
+
+class PresetLibraryTest : public PresetControllerTest {
+protected:
+    PresetLibraryTest()
+    {
+        settings.DeleteValue(String("PresetLastSelected"));
+        settings.DeleteValue(String("CategoryLastSelected"));
+        UseLibrary();
+    }
+
+    // A preset whose "Filter_Cutoff" is cutoff; without one it lacks the parameter.
+    void Preset(const std::string& category, const std::string& name, std::optional<float> cutoff,
+                const std::string& readOnly = "0")
+    {
+        const fs::path bundle = Patches() / category / (name + ".vesk");
+        fs::create_directories(bundle);
+        auto file = factory.CreatePresetFile();
+        file->ResetToDefaults();
+        Preset::PresetParamMap& params = file->GetContents().Params();
+        if (cutoff)
+            file->SetFloatParamValue(String("Vesk Element"), String("Filter_Cutoff"), *cutoff);
+        else
+            params.erase(Preset::ParamKey(String("Vesk Element"), String("Filter_Cutoff")));
+        file->SetFileProperty(String("ReadOnly"), String(readOnly.c_str()));
+        file->Save(String((bundle / "Content.veskpatch").string().c_str()), file->GetContents(), false);
+    }
+
+    std::unique_ptr<UI::PresetController> Controller()
+    {
+        auto fake = std::make_unique<FakeSynth>(log);
+        synth = fake.get();
+        auto controller = std::make_unique<UI::PresetController>(&set, &settings, &factory, std::move(fake));
+        controller->PresetChanged.connect([this] { log.push_back("preset changed"); });
+        controller->SelectionChanged.connect([this] { log.push_back("selection changed"); });
+        controller->Initialize();
+        log.clear();
+        return controller;
+    }
+
+    float Current(const char* id)
+    {
+        Preset::PresetContents now;
+        EXPECT_TRUE(set.presets->CaptureContents(now));
+        return *std::get<Preset::PresetFloatParam>(now.Params().at(Preset::ParamKey(String("Vesk Element"),
+                                                                                    String(id))))
+                    .value;
+    }
+    void SetCurrent(const char* id, float value)
+    {
+        Preset::PresetContents now;
+        ASSERT_TRUE(set.presets->CaptureContents(now));
+        std::get<Preset::PresetFloatParam>(now.Params().at(Preset::ParamKey(String("Vesk Element"), String(id))))
+            .value = value;
+        set.presets->Apply(now);
+    }
+    std::string Selection(const UI::PresetController& c) const
+    {
+        return Std(c.GetSelectedCategory()) + "/" +
+               (c.GetSelectedPresetIndex() ? Std(c.GetPresets().at(*c.GetSelectedPresetIndex())) : "-");
+    }
+
+    std::vector<std::string> log;
+    FakeSynth* synth = nullptr;
+};
+
+TEST_F(PresetLibraryTest, LoadsOverTheBaselineInsideTheBracket)
+{
+    Preset("Bass", "Full", 500.0f);
+    Preset("Bass", "Lacking", {});
+    fs::create_directories(Patches() / "Bass" / "Full.vesk" / "Samples");
+    auto controller = Controller();
+    EXPECT_EQ(synth->library, (Root() / "Library").string() + "/");
+    ASSERT_EQ(Names(controller->GetPresets()), (std::vector<std::string>{"Full", "Lacking"}));
+
+    ASSERT_TRUE(controller->SelectByIndices(0u, 0u));
+    EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 500.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"mode 0 loading", "mode 1000", "begin", "settle", "end",
+                                             "preset changed", "selection changed"}));
+    EXPECT_EQ(Text(synth->name), "Full");
+    EXPECT_EQ(Text(synth->category), "Bass");
+    EXPECT_EQ(Text(synth->samples), (Patches() / "Bass" / "Full.vesk" / "Samples").string() + "/");
+
+    // What the preset lacks is laid over from the baseline's defaults.
+    ASSERT_TRUE(controller->SelectByIndices(0u, 1u));
+    EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 1000.0f);
+    EXPECT_EQ(Text(synth->samples), "(none)");
+    // A save makes what was captured the baseline.
+    SetCurrent("Filter_Cutoff", 700.0f);
+    ASSERT_TRUE(controller->SaveAsNew(String("Saved")));
+    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(controller->GetBaseline()->GetContents().Params().at(
+                                                            Preset::ParamKey(String("Vesk Element"),
+                                                                             String("Filter_Cutoff"))))
+                         .value,
+                    700.0f);
+
+    // Nothing selected, or past the list: no bracket at all.
+    log.clear();
+    EXPECT_FALSE(controller->SelectByIndices(0u, 9u));
+    controller->SelectPreset({});
+    EXPECT_FALSE(controller->LoadSelectedPreset());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PresetLibraryTest, ADamagedStateClosesTheBracketAndAnswersFalse)
+{
+    set.Vesk().state = {1, 2, 3};
+    Preset("Bass", "Broken", 500.0f);
+    Bundle("Bass", "Unreadable", "Content", "<?xml version=\"1.0\"?><Vesk2 PresetVer=\"7\"/>");
+    auto controller = Controller();
+    set.Vesk().refuseState = true;
+    EXPECT_FALSE(controller->SelectByIndices(0u, 0u));
+    EXPECT_EQ(log, (std::vector<std::string>{"mode 0 loading", "mode 1000", "begin", "end"}));
+
+    // A file that does not read answers null, and the load mode is put back.
+    log.clear();
+    EXPECT_EQ(controller->OpenPresetFile(String("Unreadable")), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"mode 0 loading", "mode 1000"}));
+}
+
+TEST_F(PresetLibraryTest, StartsNewPatchesAtTheDefaults)
+{
+    Preset("Bass", "New Patch", 500.0f);
+    Preset("Bass", "New Patch(1)", 500.0f);
+    auto controller = Controller();
+    ASSERT_TRUE(controller->SelectByIndices(0u, 0u));
+    controller->SetSnapshotMarker(7);
+    log.clear();
+    controller->NewPatch();
+    EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 1000.0f);
+    EXPECT_EQ(Text(synth->name), "New Patch(2)");
+    EXPECT_FALSE(controller->GetSelectedPresetIndex());
+    EXPECT_EQ(controller->GetSelectedPresetFile(), controller->GetNewPatch());
+    EXPECT_FALSE(controller->GetSnapshotMarker());
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "settle", "end", "preset changed", "selection changed"}));
+}
+
+TEST_F(PresetLibraryTest, SavesOverAPresetKeepingItsCategoriesAndSliders)
+{
+    Preset("Bass", "Pad", 500.0f);
+    {
+        // The preset carries a slider and leaves the effects out.
+        const String path((Patches() / "Bass" / "Pad.vesk" / "Content.veskpatch").string().c_str());
+        auto file = factory.CreatePresetFile();
+        file->Load(path);
+        file->GetContents().sliders.push_back({String("Tone"), 3, 0, 0.0f, 1.0f, 0.5f, 0.25f, false});
+        file->GetContents().categories[String("EffectCanopy")] = false;
+        file->Save(path, file->GetContents(), false);
+    }
+    Preset("Bass", "Locked", 500.0f, "1");
+    auto controller = Controller();
+    ASSERT_TRUE(controller->SelectByIndices(0u, 1u));
+    SetCurrent("Filter_Cutoff", 800.0f);
+    ASSERT_TRUE(controller->SavePreset(String("Pad"), 0, true));
+
+    auto saved = factory.CreatePresetFile();
+    saved->Load(String((Patches() / "Bass" / "Pad.vesk" / "Content.veskpatch").string().c_str()));
+    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(saved->GetContents().Params().at(
+                                                            Preset::ParamKey(String("Vesk Element"),
+                                                                             String("Filter_Cutoff"))))
+                         .value,
+                    800.0f);
+    ASSERT_EQ(saved->GetContents().sliders.size(), 1u);
+    EXPECT_FLOAT_EQ(saved->GetContents().sliders[0].value, 0.25f);
+    EXPECT_FALSE(saved->GetContents().categories.at(String("EffectCanopy")));
+    EXPECT_TRUE(saved->GetContents().categories.at(String("VeskElement")));
+
+    // A read-only preset is refused before anything changes, the baseline included.
+    const std::string before = ReadBytes(Patches() / "Bass" / "Locked.vesk" / "Content.veskpatch");
+    const Preset::PresetContents baseline = controller->GetBaseline()->GetContents();
+    SetCurrent("Filter_Cutoff", 900.0f);
+    EXPECT_FALSE(controller->SavePreset(String("Locked"), 0, true));
+    EXPECT_EQ(ReadBytes(Patches() / "Bass" / "Locked.vesk" / "Content.veskpatch"), before);
+    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(controller->GetBaseline()->GetContents().Params().at(
+                                                            Preset::ParamKey(String("Vesk Element"),
+                                                                             String("Filter_Cutoff"))))
+                         .value,
+                    *std::get<Preset::PresetFloatParam>(
+                         baseline.Params().at(Preset::ParamKey(String("Vesk Element"), String("Filter_Cutoff"))))
+                         .value);
+}
+
+TEST_F(PresetLibraryTest, SavesNewBundlesInTheirSortedPlace)
+{
+    Preset("Bass", "Acid", 500.0f);
+    Preset("Bass", "Wobble", 500.0f);
+    auto controller = Controller();
+    ASSERT_TRUE(controller->SavePreset(String("Mid"), 0, true));
+    EXPECT_EQ(Names(controller->GetPresets()), (std::vector<std::string>{"Acid", "Mid", "Wobble"}));
+    EXPECT_EQ(Selection(*controller), "Bass/Mid");
+    EXPECT_EQ(ReadBytes(Patches() / "Bass" / "Mid.vesk" / "Contents" / "PkgInfo"), "VeskKvmr");
+    EXPECT_TRUE(fs::exists(Patches() / "Bass" / "Mid.vesk" / "Content.veskpatch"));
+
+    for (const char* refused : {"..", "a/b", "..\\Bass"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(controller->SavePreset(String(refused), 0, true));
+    }
+    EXPECT_FALSE(controller->SavePreset(String("Far"), 5, true));
+    EXPECT_FALSE(fs::exists(Patches() / "Bass" / "Far.vesk"));
+    EXPECT_EQ(Names(controller->GetCategories()), (std::vector<std::string>{"Bass"}));
+}
+
+TEST_F(PresetLibraryTest, StepsAcrossEmptyCategoriesAndStopsAfterOneRound)
+{
+    Preset("A", "One", 100.0f);
+    Preset("A", "Two", 200.0f);
+    fs::create_directories(Patches() / "B");
+    Preset("C", "Three", 300.0f);
+    auto controller = Controller();
+    ASSERT_TRUE(controller->SelectByIndices(0u, 1u));
+
+    struct Step {
+        bool next;
+        const char* selection;
+    };
+    for (const Step& step : std::vector<Step>{{true, "C/Three"}, {true, "A/One"}, {false, "C/Three"},
+                                              {false, "A/Two"}, {false, "A/One"}}) {
+        SCOPED_TRACE(step.selection);
+        ASSERT_TRUE(step.next ? controller->NextPreset() : controller->PreviousPreset());
+        EXPECT_EQ(Selection(*controller), step.selection);
+    }
+
+    // Every folder empty: one round, then false.
+    fs::remove_all(Patches() / "A" / "One.vesk");
+    fs::remove_all(Patches() / "A" / "Two.vesk");
+    fs::remove_all(Patches() / "C" / "Three.vesk");
+    controller->BrowseCategory({});
+    EXPECT_FALSE(controller->NextPreset());
+    EXPECT_FALSE(controller->PreviousPreset());
+
+    // No category selected: the patches folder once.
+    controller->SelectCategory({});
+    synth->name = String("Kept");
+    EXPECT_FALSE(controller->NextPreset());
+}
+
+TEST_F(PresetLibraryTest, PicksRandomPresetsButNeverTheCurrentOneAgain)
+{
+    Preset("A", "One", 100.0f);
+    auto controller = Controller();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(controller->RandomPreset());
+        EXPECT_EQ(Selection(*controller), "A/One");
+    }
+    Preset("A", "Two", 200.0f);
+    controller->BrowseCategory(0u);
+    std::string last = Selection(*controller);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(controller->RandomPreset());
+        EXPECT_NE(Selection(*controller), last);
+        last = Selection(*controller);
+    }
+    fs::remove_all(Patches() / "A" / "One.vesk");
+    fs::remove_all(Patches() / "A" / "Two.vesk");
+    EXPECT_FALSE(controller->RandomPreset());
+}
+
+TEST_F(PresetLibraryTest, DeletesAndLoadsWhatTakesThePlace)
+{
+    Preset("A", "One", 100.0f);
+    Preset("A", "Two", 200.0f);
+    auto controller = Controller();
+    ASSERT_TRUE(controller->SelectByIndices(0u, 1u));
+    bool loadedNext = false;
+    ASSERT_TRUE(controller->DeleteSelectedPreset(loadedNext));
+    EXPECT_TRUE(loadedNext);
+    EXPECT_FALSE(fs::exists(Patches() / "A" / "Two.vesk"));
+    EXPECT_EQ(Selection(*controller), "A/One");
+    EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 100.0f);
+
+    ASSERT_TRUE(controller->DeleteSelectedPreset(loadedNext));
+    EXPECT_FALSE(loadedNext);
+    EXPECT_EQ(Selection(*controller), "A/-");
+    EXPECT_FALSE(controller->DeleteSelectedPreset(loadedNext));
+}
+
+TEST_F(PresetLibraryTest, ImportsABundleFolderOnceWithItsPlainSamples)
+{
+    Preset("A", "One", 100.0f);
+    const fs::path pad = Root() / "Downloads" / "Pad";
+    fs::create_directories(pad / "Samples" / "Nested");
+    {
+        auto file = factory.CreatePresetFile();
+        file->ResetToDefaults();
+        file->SetFloatParamValue(String("Vesk Element"), String("Filter_Cutoff"), 1234.0f);
+        file->Save(String((pad / "Pad.veskpatch").string().c_str()), file->GetContents(), false);
+    }
+    std::ofstream(pad / "Samples" / "a.wav") << "a";
+    std::ofstream(Root() / "secret.txt") << "secret";
+    fs::create_symlink(Root() / "secret.txt", pad / "Samples" / "link.wav");
+    auto controller = Controller();
+
+    ASSERT_TRUE(controller->ImportPatch(String(pad.string().c_str())));
+    const fs::path bundle = Patches() / "Imported" / "Pad.vesk";
+    EXPECT_TRUE(fs::exists(bundle / "Content.veskpatch"));
+    EXPECT_EQ(ReadBytes(bundle / "Contents" / "PkgInfo"), "VeskKvmr");
+    std::vector<std::string> samples;
+    for (const auto& entry : fs::directory_iterator(bundle / "Samples"))
+        samples.push_back(entry.path().filename().string());
+    EXPECT_EQ(samples, (std::vector<std::string>{"a.wav"}));
+    EXPECT_EQ(Selection(*controller), "Imported/Pad");
+    EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 1234.0f);
+
+    EXPECT_FALSE(controller->ImportPatch(String(pad.string().c_str())));
+    EXPECT_FALSE(controller->ImportPatch(String()));
+    EXPECT_FALSE(controller->ImportPatch(String((Root() / "Downloads" / "..").string().c_str())));
+}
+
+TEST_F(PresetLibraryTest, ExportsTheSoundWithTheSamplesThatAreThere)
+{
+    fs::create_directories(Root() / "Sounds");
+    std::ofstream(Root() / "Sounds" / "kick.wav") << "kick";
+    std::ofstream(Root() / "Sounds" / "snare.wav") << "snare";
+    auto controller = Controller();
+    synth->pools = {(Root() / "Sounds" / "kick.wav").string(), (Root() / "Gone" / "hat.wav").string(),
+                    (Root() / "Sounds" / "snare.wav").string(), ""};
+    SetCurrent("Filter_Cutoff", 640.0f);
+    const fs::path out = Root() / "Export" / "Mine.vesk";
+    controller->ExportPatch(String(out.string().c_str()));
+
+    std::vector<std::string> samples;
+    for (const auto& entry : fs::directory_iterator(out / "Samples"))
+        samples.push_back(entry.path().filename().string());
+    std::sort(samples.begin(), samples.end());
+    EXPECT_EQ(samples, (std::vector<std::string>{"kick.wav", "snare.wav"}));
+    EXPECT_EQ(ReadBytes(out / "Samples" / "snare.wav"), "snare");
+    auto file = factory.CreatePresetFile();
+    file->Load(String((out / "Content.veskpatch").string().c_str()));
+    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(file->GetContents().Params().at(
+                                                            Preset::ParamKey(String("Vesk Element"),
+                                                                             String("Filter_Cutoff"))))
+                         .value,
+                    640.0f);
+}
+
+TEST_F(PresetLibraryTest, RemembersTheSelectionAndRestoresItFromTheElement)
+{
+    Preset("A", "One", 100.0f);
+    Preset("B", "Two", 200.0f);
+    {
+        auto controller = Controller();
+        controller->BrowseCategory(1u);
+        ASSERT_TRUE(controller->SelectByIndices(1u, 0u));
+        synth->category = String("A");
+        synth->name = String("One");
+        controller->SyncSelectionFromElement();
+        EXPECT_EQ(Selection(*controller), "A/One");
+        EXPECT_EQ(log.back(), "selection changed");
+    }
+    EXPECT_EQ(Std(settings.GetString(String("PresetLastSelected"), String())), "One");
+    EXPECT_EQ(Std(settings.GetString(String("CategoryLastSelected"), String())), "A");
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include "dsp/ElementDispatcherTestSupport.h"
 #include "dsp/ElementTestSupport.h"
 
+#include "kvbase/util/Exception.h"
+
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -58,6 +61,32 @@ public:
           })
     {
     }
+
+    // The element's state as extra bytes, for the elements that keep one.
+    bool keepsState = false;
+    std::vector<uint8_t> state;
+    // A damaged state makes the element's reader throw, as a stream reader does.
+    bool refuseState = false;
+
+    bool HasExtraBytes() override { return keepsState; }
+    uint32_t GetExtraBytesSize() override { return uint32_t(state.size()); }
+    uint32_t GetCachedExtraBytesSize() override { return uint32_t(state.size()); }
+    void WriteExtraBytes(void* buffer, uint32_t size) override { CopyStateTo(buffer, size); }
+    void WriteCachedExtraBytes(void* buffer, uint32_t size) override { CopyStateTo(buffer, size); }
+    void ReadExtraBytes(const void* buffer, uint32_t size) override
+    {
+        if (refuseState)
+            KV_THROW(Util::Exception::DataStreamIO(String("Ran out of bytes")));
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        state.assign(bytes, bytes + size);
+    }
+
+private:
+    void CopyStateTo(void* buffer, uint32_t size) const
+    {
+        if (size == state.size() && size > 0)
+            std::memcpy(buffer, state.data(), size);
+    }
 };
 
 class PresetTestSet : public DSP::DSPSetImpl {
@@ -100,7 +129,8 @@ public:
             for (const char* kind : {"_MasterEnabled", "_SendEnabled"})
                 canopy.push_back({P::kBool, names_.emplace_back(std::string(effect) + kind).c_str(), 0, 1, 1});
 
-        Add("Vesk Element", vesk);
+        vesk_ = Add("Vesk Element", vesk);
+        vesk_->keepsState = true;
         Add("EffectCanopy", canopy);
         Add("Global Element", {{P::kFloat, "Global_Gain", -100, 12, 0}, {P::kEnum, "ToolSelected", 0, 5, 0}});
         Add("Maximizer Element", {{P::kFloat, "Amount", 0, 100, 50}});
@@ -112,16 +142,21 @@ public:
     Preset::PresetMetadata* GetPresetMetadata() override { return metadata.get(); }
     Preset::PresetDSPSetInterface* GetPresetInterface() override { return presets.get(); }
 
+    DeclaredElement& Vesk() { return *vesk_; }
+
     DSPTest::CountingHost host;
     std::unique_ptr<Preset::PresetMetadata> metadata;
     std::unique_ptr<Preset::PresetDSPSetInterface> presets;
 
 private:
-    void Add(const char* name, const std::vector<ParamDecl>& decls)
+    std::shared_ptr<DeclaredElement> Add(const char* name, const std::vector<ParamDecl>& decls)
     {
         auto element = std::make_shared<DeclaredElement>(&host, name, decls);
         AddElement(String(name), element);
+        return element;
     }
+
+    std::shared_ptr<DeclaredElement> vesk_;
 
     std::deque<std::string> names_;
 };

@@ -1,12 +1,15 @@
 #include "vesk/preset/LegacyPresetFileHandler.h"
 
 #include "vesk/preset/LegacyParamTable.h"
+#include "vesk/preset/LegacyStateConverter.h"
 
 #include "plugincore/preset/PresetFileBase.h"
 #include "plugincore/preset/PresetXml.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/File.h"
+#include "kvbase/util/Path.h"
 
 #include <tinyxml2.h>
 
@@ -125,11 +128,39 @@ checked_value<String> LegacyPresetFileHandler::GetExtraBytesElement(int32_t elem
     return {};
 }
 
-bool LegacyPresetFileHandler::ConvertExtraBytes(const String& element, std::vector<uint8_t>& /*bytes*/)
+bool LegacyPresetFileHandler::ConvertExtraBytes(const String& element, std::vector<uint8_t>& bytes)
 {
     // The old state layout is not the element's: never hand it over as it is.
-    // Until it is converted the element keeps the state it has.
-    return element == kVeskElement;
+    if (element != kVeskElement)
+        return false;
+    StoreExtraBytes(element, LegacyStateConverter(*this, values_).Convert(bytes));
+    return true;
+}
+
+namespace {
+
+// The candidate with the library put in, when that names a file.
+String LibraryCandidate(Util::ConfigFile* settings, const String& path)
+{
+    String library = settings ? settings->GetString(String("Library"), String()) : String();
+    if (library.IsEmpty())
+        return String();
+    if (!library.EndsWith(String("/")) && !library.EndsWith(String("\\")))
+        library += "/";
+    const String candidate = path.Replace(String("VESKLIBRARY"), library);
+    return Util::File::Exists(Util::Path::Normalize(candidate)) ? candidate : String();
+}
+
+} // namespace
+
+String LegacyPresetFileHandler::ResolveLibraryPath(const String& path) const
+{
+    return LibraryCandidate(productSettings_.get(), path);
+}
+
+bool LegacyPresetFileHandler::LibraryFileExists(const String& path) const
+{
+    return !LibraryCandidate(editorSettings_, path).IsEmpty();
 }
 
 void LegacyPresetFileHandler::BeginRead(const tinyxml2::XMLElement& root, uint32_t /*pluginVersion*/)

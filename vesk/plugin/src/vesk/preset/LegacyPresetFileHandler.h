@@ -42,10 +42,18 @@ public:
     checked_value<String> GetExtraBytesElement(int32_t elementId) const override;
     bool ConvertExtraBytes(const String& element, std::vector<uint8_t>& bytes) override;
 
+    // The path with "VESKLIBRARY" put to the product settings' "Library" when
+    // that file exists; empty otherwise or without a library.
+    String ResolveLibraryPath(const String& path) const;
+    // Whether the path names a file under the editor settings' "Library".
+    bool LibraryFileExists(const String& path) const;
+
     Util::ConfigFile* GetEditorSettings() const { return editorSettings_; }
     const std::shared_ptr<Util::ConfigFile>& GetProductSettings() const { return productSettings_; }
 
 private:
+    friend class LegacyStateConverter;
+
     void ApplyOldDefaults();
     void CaptureOldValues(const tinyxml2::XMLElement& root);
     void Capture(const LegacyParamRow& row, const String& text);

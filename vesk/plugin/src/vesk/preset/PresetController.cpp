@@ -1,5 +1,7 @@
 #include "vesk/preset/PresetController.h"
 
+#include "vesk/preset/PresetSynthEngine.h"
+
 #include "plugincore/preset/PresetDSPSetInterface.h"
 #include "plugincore/preset/PresetFileBase.h"
 #include "plugincore/preset/PresetFileFactoryBase.h"
@@ -12,6 +14,7 @@
 #include "kvbase/util/File.h"
 #include "kvbase/util/Path.h"
 #include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/UniformRandom.h"
 
 #include <algorithm>
 #include <exception>
@@ -52,14 +55,34 @@ bool EqualIgnoringCase(const String& a, const String& b) { return a.ToLower() ==
 
 } // namespace
 
-PresetController::PresetController(DSP::DSPSetBase* dspSet, DSP::VeskTransform* /*transform*/,
+PresetController::PresetController(DSP::DSPSetBase* dspSet, DSP::VeskTransform* transform,
                                    Util::ConfigFile* editorSettings, Preset::PresetFileFactoryBase* factory)
-    : PresetHubBase(factory, dspSet ? dspSet->GetPresetInterface() : nullptr), dspSet_(dspSet),
-      editorSettings_(editorSettings)
+    : PresetController(dspSet, editorSettings, factory, std::make_unique<PresetSynthEngine>(dspSet, transform))
 {
 }
 
-PresetController::~PresetController() = default;
+PresetController::PresetController(DSP::DSPSetBase* dspSet, Util::ConfigFile* editorSettings,
+                                   Preset::PresetFileFactoryBase* factory, std::unique_ptr<PresetSynth> synth)
+    : PresetHubBase(factory, dspSet ? dspSet->GetPresetInterface() : nullptr), dspSet_(dspSet),
+      editorSettings_(editorSettings), synth_(std::move(synth)),
+      random_(std::make_unique<Util::RandGenerator>(std::make_pair(0.0f, 1.0f)))
+{
+    if (!synth_->HasElement())
+        return;
+    const String library = GetLibraryFolder();
+    synth_->SetLibraryFolder(library.IsEmpty() ? library : Util::Path::ToNativeFolder(library));
+    synth_->SetLibrarySubPath(Util::Path::ToNativeFolder(GetLibrarySubPath()));
+}
+
+PresetController::~PresetController()
+{
+    if (!editorSettings_)
+        return;
+    if (selectedPreset_ && *selectedPreset_ < presets_.size())
+        editorSettings_->SetString(String("PresetLastSelected"), presets_[*selectedPreset_]);
+    if (selectedCategory_ && *selectedCategory_ < categories_.size())
+        editorSettings_->SetString(String("CategoryLastSelected"), categories_[*selectedCategory_]);
+}
 
 std::map<String, bool> PresetController::GetCategoryMap() const
 {
@@ -151,6 +174,7 @@ void PresetController::SetLibraryFolder(const String& path)
     libraryFolder_ = Util::Path::AsFolder(native);
     if (editorSettings_)
         editorSettings_->SetString(String("Library"), native);
+    synth_->SetLibraryFolder(native);
     patchesFolder_ = String();
     samplesFolder_ = String();
     GetPatchesFolder();
@@ -227,13 +251,13 @@ void PresetController::ListCategoryPresets(std::vector<String>& out, uint32_t ca
 
 void PresetController::SortPresets()
 {
-    const checked_value<String> selected =
-        selectedPreset_ && *selectedPreset_ < presets_.size() ? checked_value<String>(presets_[*selectedPreset_])
-                                                             : checked_value<String>();
+    // Only with a selected preset whose file opens.
+    if (!selectedPreset_ || *selectedPreset_ >= presets_.size() || !GetSelectedPresetFile())
+        return;
+    const String selected = presets_[*selectedPreset_];
     SortIgnoringCase(presets_);
-    if (selected)
-        selectedPreset_ = static_cast<uint32_t>(std::find(presets_.begin(), presets_.end(), *selected) -
-                                                presets_.begin());
+    selectedPreset_ =
+        static_cast<uint32_t>(std::find(presets_.begin(), presets_.end(), selected) - presets_.begin());
 }
 
 String PresetController::FindContentFile(const String& bundleFolder)
@@ -263,14 +287,21 @@ std::shared_ptr<Preset::PresetFileBase> PresetController::OpenPresetFile(const S
     if (content.IsEmpty() || !Util::File::Exists(content))
         return nullptr;
     std::shared_ptr<Preset::PresetFileBase> file = GetFactory()->CreatePresetFile();
+    // The element reads state as a preset's while the file loads, and gets its
+    // own mode back however the load ends.
+    const PresetSynth::LoadMode previous = synth_->GetLoadMode();
+    synth_->SetLoadMode({0, true});
     try {
         file->Load(content);
     } catch (const Exception::Base&) {
+        synth_->SetLoadMode(previous);
         return nullptr;
     } catch (const std::exception&) {
+        synth_->SetLoadMode(previous);
         return nullptr;
     }
     presetFiles_[name] = file;
+    synth_->SetLoadMode(previous);
     return file;
 }
 

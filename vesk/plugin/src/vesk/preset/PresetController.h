@@ -5,6 +5,8 @@
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/String.h"
 
+#include "vesk/preset/PresetSynth.h"
+
 #include <boost/signals2/signal.hpp>
 
 #include <map>
@@ -23,7 +25,8 @@ class PresetFileFactoryBase;
 
 namespace Util {
 class ConfigFile;
-}
+class RandGenerator;
+} // namespace Util
 
 namespace UI {
 
@@ -31,13 +34,19 @@ namespace UI {
 // folder holds one folder per category and, inside, one "<name>.vesk" bundle
 // per preset. Folders are found once and cached; the lists are rebuilt only on
 // request; opened preset files stay until the preset list is read again.
+// Loads are laid over a baseline of complete contents and run inside the
+// synthesizer's preset-change bracket, which closes however a load ends.
 // Nothing here throws: a file-system failure gives an empty folder or list, or
-// a null file. UI thread only.
+// a null file or a false answer. UI thread only.
 class PresetController : public Preset::PresetHubBase {
 public:
     // Pointers not owned; they outlive the controller.
     PresetController(DSP::DSPSetBase* dspSet, DSP::VeskTransform* transform, Util::ConfigFile* editorSettings,
                      Preset::PresetFileFactoryBase* factory);
+    // The synthesizer as the library sees it; owned.
+    PresetController(DSP::DSPSetBase* dspSet, Util::ConfigFile* editorSettings, Preset::PresetFileFactoryBase* factory,
+                     std::unique_ptr<PresetSynth> synth);
+    // Remembers the selected preset and category in the settings.
     ~PresetController() override;
 
     std::map<String, bool> GetCategoryMap() const override;
@@ -89,6 +98,46 @@ public:
     // A name that stays inside its folder: no "/" or "\\", not "." or "..".
     static bool IsValidPresetName(const String& name);
 
+    // The baseline, the list of categories and the selection the synthesizer
+    // remembers.
+    void Initialize();
+    // Selects without loading; false when the preset is not in the list.
+    bool SelectByNames(const String& categoryName, const String& presetName);
+    // False, before anything changes, when nothing loadable is selected; false
+    // also when applying fails (the bracket is closed then too).
+    bool LoadSelectedPreset();
+    // Default values under a new unique name, unsaved.
+    void NewPatch();
+    // Over the preset of that name in the category, else as a new bundle.
+    bool SavePreset(const String& name, uint32_t categoryIndex, bool useIndex);
+    // False for a read-only preset, before anything changes.
+    bool SaveOverSelected();
+    bool SaveAsNew(const checked_value<String>& name = {});
+    void SetSnapshotMarker(const checked_value<int32_t>& marker);
+    checked_value<int32_t> GetSnapshotMarker() const { return snapshotMarker_; }
+    std::map<String, bool> GetBaselineCategories() const;
+    const std::shared_ptr<Preset::PresetFileBase>& GetBaseline() const { return baseline_; }
+    const std::shared_ptr<Preset::PresetFileBase>& GetNewPatch() const { return newPatch_; }
+
+    // Selection moves that load what they select.
+    bool SelectByIndices(checked_value<uint32_t> category, checked_value<uint32_t> preset);
+    void BrowseCategory(checked_value<uint32_t> category);
+    void SelectAndLoadByNames(const checked_value<String>& categoryName, const checked_value<String>& presetName);
+    // Across categories, at most one round of them.
+    bool NextPreset();
+    bool PreviousPreset();
+    bool RandomPreset();
+    // The selection the synthesizer remembers, without loading.
+    void SyncSelectionFromElement();
+    bool DeleteSelectedPreset(bool& loadedNext);
+    // Copies the bundle folder into "Imported" and loads it.
+    bool ImportPatch(const String& folder);
+
+    // The current sound as a bundle at path, with copies of its samples.
+    void ExportPatch(const String& path);
+    // The current contents (which become the baseline) as the bundle's content file.
+    bool SaveFileIntoBundle(Preset::PresetFileBase& file, const String& bundleFolder);
+
     // An empty bundle: its "Contents" files, and "Desktop.ini" when
     // "InstallPath" is set and none exists. False when a step fails.
     bool CreateBundle(const String& bundleFolder, const String& contentsFolder);
@@ -102,12 +151,27 @@ public:
     static void RemoveBundle(const String& bundleFolder, Preset::PresetFileBase& file);
 
 private:
+    void EnsureBaseline();
+    // Clears the marker, closes the bracket, tells the listeners.
+    void FinishPresetChange();
+    // A category's folder that exists, as the native folder form; empty when
+    // there is none, so nothing is made or removed relative to the current folder.
+    String ExistingCategoryFolder();
+    // Moves through the categories in one direction until a list is not empty,
+    // at most once round.
+    void StepCategory(bool forward);
+    // The category of that name, listed, when there is one; then the preset of
+    // that name, or none.
+    void SelectNamed(const String& categoryName, const String& presetName);
+
     String DefaultLibrary() const;
     String DefaultSubPath() const;
     String LibraryChild(const char* name);
 
     DSP::DSPSetBase* dspSet_;
     Util::ConfigFile* editorSettings_;
+    std::unique_ptr<PresetSynth> synth_;
+    std::shared_ptr<Preset::PresetFileBase> baseline_;
     std::shared_ptr<Preset::PresetFileBase> newPatch_;
     String libraryFolder_;
     String patchesFolder_;
@@ -118,6 +182,8 @@ private:
     std::map<String, std::shared_ptr<Preset::PresetFileBase>> presetFiles_;
     checked_value<uint32_t> selectedCategory_;
     checked_value<uint32_t> selectedPreset_;
+    checked_value<int32_t> snapshotMarker_;
+    std::unique_ptr<Util::RandGenerator> random_;
 };
 
 } // namespace UI
