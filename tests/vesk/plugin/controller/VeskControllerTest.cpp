@@ -1,5 +1,7 @@
 #include "vesk/controller/VeskController.h"
 
+#include "vesk/plugin/synth/SampleTestSupport.h"
+#include "vesk/synth/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskElement.h"
 
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +102,34 @@ TEST_F(VeskControllerTest, HighQualitySignalsOnlyARateChange)
     EXPECT_TRUE(store.GetBool(String("VennicRTHighQuality"), false));
     Controller().SetVennicRTHighQuality(true);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(VeskControllerTest, QualityChangeRendersTimeStretchedPoolsAgain)
+{
+    Build();
+    FileTestSupport::ScratchFolder folder;
+    DSP::Vesk::VeskElement& e = Element();
+    for (uint32_t pool : {0u, 1u}) {
+        const auto clip = SampleTest::MakeClip(folder, {std::vector<float>(4410, 0.25f)}, 44100,
+                                               "pool" + std::to_string(pool) + ".wav");
+        ASSERT_NE(clip, nullptr);
+        e.SetPoolClip(pool, clip);
+        e.SetPoolSample(pool, e.MakePoolSample(pool, clip, nullptr));
+    }
+    e.SetParamValue(1, String("Pool1_Pitch_Mode"), DSP::ElementParamValue(DSP::Vesk::Sample::kPitchVennicRT));
+    const auto plain = e.GetPoolSample(0);
+    const auto stretched = e.GetPoolSample(1);
+    ASSERT_EQ(stretched->GetTimeStretchRate(), 22050.0f);
+
+    Controller().SetVennicRTHighQuality(true);
+    EXPECT_EQ(e.GetPoolSample(0), plain);
+    ASSERT_NE(e.GetPoolSample(1), stretched);
+    EXPECT_EQ(e.GetPoolSample(1)->GetTimeStretchRate(), 44100.0f);
+
+    // The same quality again renders nothing.
+    const auto again = e.GetPoolSample(1);
+    Controller().SetVennicRTHighQuality(true);
+    EXPECT_EQ(e.GetPoolSample(1), again);
 }
 
 } // namespace

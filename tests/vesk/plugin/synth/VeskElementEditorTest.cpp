@@ -7,6 +7,10 @@
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/ModResult.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
+#include "vesk/instrument/LFOGen.h"
+#include "vesk/synth/ModulationSources.h"
+#include "vesk/synth/VeskVoice.h"
+#include "vesk/synth/VeskVoiceController.h"
 
 #include "dsp/ReferenceElementHost.h"
 
@@ -142,6 +146,46 @@ TEST_F(VeskElementProxyTest, TempoIsTheElementsStoredTempo)
     EXPECT_FALSE(proxy.GetTempo().IsValid());
     element->SetTempo(128.0);
     EXPECT_EQ(proxy.GetTempo().ValueOr(0.0), 128.0);
+}
+
+TEST_F(VeskElementProxyTest, SampleAndHoldIsFoundInAnyLetterCase)
+{
+    struct Case {
+        const char* name;
+        bool sampleAndHold;
+    };
+    const Case cases[] = {
+        {"Sample & Hold.wavetable", true},
+        {"my sample & hold 2.wavetable", true},
+        {"SAMPLE & HOLD.wavetable", true},
+        {"Sample and Hold.wavetable", false},
+        {"Good.wavetable", false},
+    };
+    const auto table = WavetableTest::FileBytes(Instrument::Wavetable::kMagic, 4, {0, 1, 0, -1});
+    for (const Case& c : cases) {
+        folder.Put(c.name, table);
+        ASSERT_TRUE(element->SetLFOWavetable(String(c.name), 3)) << c.name;
+        element->ServiceUICommands();
+        const auto lfo = [&](const DSP::Vesk::ModulationSources& sources) { return sources.GetLFO(3); };
+        EXPECT_EQ(lfo(*element->GetVoiceController()->GetModulationSources())->IsRandom(), c.sampleAndHold) << c.name;
+        for (DSP::Vesk::VeskVoice* voice : element->GetVoices()) {
+            EXPECT_EQ(lfo(*voice->GetModulationSources())->IsRandom(), c.sampleAndHold) << c.name;
+            EXPECT_EQ(lfo(*voice->GetModulationSources())->GetWavetable(), element->GetLFOWavetable(3)) << c.name;
+        }
+    }
+}
+
+TEST_F(VeskElementProxyTest, AMissingWavetableLeavesTheLFOsWithout)
+{
+    const auto lfo0 = [](const DSP::Vesk::ModulationSources& sources) { return sources.GetLFO(0); };
+    ASSERT_TRUE(element->SetLFOWavetable(String("Good.wavetable"), 0));
+    element->ServiceUICommands();
+    ASSERT_TRUE(lfo0(*element->GetVoices().back()->GetModulationSources())->HasWavetable());
+    EXPECT_FALSE(element->SetLFOWavetable(String("Gone.wavetable"), 0));
+    element->ServiceUICommands();
+    EXPECT_FALSE(lfo0(*element->GetVoiceController()->GetModulationSources())->HasWavetable());
+    for (DSP::Vesk::VeskVoice* voice : element->GetVoices())
+        EXPECT_FALSE(lfo0(*voice->GetModulationSources())->HasWavetable());
 }
 
 } // namespace

@@ -252,4 +252,17 @@ TEST_F(VeskElementPoolStateTest, AnEmptyPathEmptiesThePool)
     EXPECT_FALSE(element->IsPoolAwaitingClip(1));
 }
 
+TEST_F(VeskElementPoolStateTest, CancellingAPendingLoadForgetsOnlyAFileWithoutAClip)
+{
+    EXPECT_TRUE(Read({folder.Str("missing.wav")}, 1));
+    EXPECT_TRUE(Read({Wav("kick.wav")}, 2));
+    element->SetPoolAwaitingClip(2, true);
+    for (uint32_t n : {1u, 2u, 4u})
+        element->CancelPendingPoolLoad(n);
+    EXPECT_FALSE(element->GetPoolFilePath(1));
+    EXPECT_FALSE(element->IsPoolAwaitingClip(1));
+    EXPECT_TRUE(element->GetPoolFilePath(2));
+    EXPECT_TRUE(element->IsPoolAwaitingClip(2));
+}
+
 } // namespace

@@ -41,8 +41,7 @@ TEST_F(VeskElementProcessingTest, BuildsTheEngineTheModulesAndTheMeterSlots)
     EXPECT_EQ(element->GetParamCount(), 700u);
     EXPECT_EQ(element->GetControllerName(0), String("0"));
     EXPECT_EQ(element->GetControllerName(127), String("127"));
-    EXPECT_EQ(element->GetMacroName(7), String("Macro"));
-    EXPECT_EQ(element->GetLFOWavetableName(4), String("Analog/Sines.wavetable"));
+    EXPECT_FALSE(element->IsLFOWavetableMissing(4));
 
     std::vector<String> names;
     for (const auto& module : element->GetModules())

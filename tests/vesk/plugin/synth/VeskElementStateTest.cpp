@@ -1,6 +1,8 @@
 #include "vesk/synth/VeskElement.h"
 
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
+#include "vesk/plugin/synth/SampleTestSupport.h"
+#include "vesk/synth/Sample.h"
 #include "vesk/synth/ModRoutingController.h"
 #include "vesk/synth/SynthData.h"
 
@@ -138,6 +140,44 @@ TEST_F(VeskElementStateTest, BlobReadIntoAFreshElementWritesTheSameBytes)
     EXPECT_EQ(e.GetPresetReferenceSecond().ValueOr(String()), String("Lead"));
     EXPECT_EQ(e.GetUIStateStore().size(), 2u);
     EXPECT_EQ(e.GetLoadMode(), std::make_pair(VeskElement::kLoadPreset, false));
+}
+
+TEST_F(VeskElementStateTest, PoolsWithSampleFilesComeBackWithTheirSamples)
+{
+    FileTestSupport::ScratchFolder samples;
+    std::vector<float> ramp(4410);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i) / float(ramp.size());
+    Synth first(folder);
+    const auto selection = std::make_shared<const DSP::Region>(0.0, 0.05, 0.0, 20000.0, 0.0f);
+    for (uint32_t pool : {0u, 3u}) {
+        const std::string name = "pool" + std::to_string(pool) + ".wav";
+        const auto clip = SampleTest::MakeClip(samples, {ramp}, 44100, name);
+        ASSERT_NE(clip, nullptr);
+        auto& e = *first.element;
+        e.SetPoolClip(pool, clip);
+        e.SetPoolFilePath(pool, std::make_shared<const String>(samples.Str(name)));
+        e.SetPoolLoopStartFrame(pool, 100);
+        e.SetPoolLoopEndFrame(pool, 4000);
+        e.SetPoolSelection(pool, pool == 0 ? selection : nullptr);
+        e.SetPoolSample(pool, e.MakePoolSample(pool, clip, e.GetPoolSelection(pool)));
+    }
+    const Bytes blob = first.Blob();
+
+    Synth second(folder);
+    second.Load(blob);
+    EXPECT_EQ(second.Blob(), blob);
+    for (uint32_t pool : {0u, 3u}) {
+        const auto sample = second.element->GetPoolSample(pool);
+        ASSERT_NE(sample, nullptr) << pool;
+        EXPECT_TRUE(sample->IsBuilt()) << pool;
+        EXPECT_NE(second.element->GetPoolClip(pool), nullptr) << pool;
+        EXPECT_EQ(second.element->GetPoolLoopEndFrame(pool), 4000u) << pool;
+    }
+    ASSERT_NE(second.element->GetPoolSelection(0), nullptr);
+    EXPECT_EQ(*second.element->GetPoolSelection(0), *selection);
+    EXPECT_EQ(second.element->GetPoolSelection(3), nullptr);
+    EXPECT_EQ(second.element->GetPoolSample(1), nullptr);
 }
 
 TEST_F(VeskElementStateTest, WholeElementStateRoundTrips)

@@ -73,7 +73,17 @@ void VeskController::SetVennicRTHighQuality(bool highQuality)
     if (!element || highQuality == !element->IsVennicRTReducedRate())
         return;
     element->SetVennicRTReducedRate(!highQuality);
+    // Time-stretched pools were rendered for the old internal rate.
+    for (uint32_t pool = 0; pool < DSP::Vesk::SynthData::kPoolCount; ++pool)
+        if (element->IsPoolReady(pool))
+            SetPoolSelection(pool);
     changed_();
+}
+
+void VeskController::SetPoolSelection(uint32_t pool)
+{
+    if (const auto element = GetVeskElement())
+        element->ReapplyPoolSelection(pool);
 }
 
 } // namespace UI

@@ -45,6 +45,8 @@ public:
     // Fires the changed signal when the element's rate changes with it.
     void SetVennicRTHighQuality(bool highQuality);
     boost::signals2::signal<void()>& GetChangedSignal() { return changed_; }
+    // Renders the pool's selection into its sample again.
+    void SetPoolSelection(uint32_t pool);
 
     std::shared_ptr<UndoRedoController> GetUndoRedoController() const { return undoRedo_; }
 

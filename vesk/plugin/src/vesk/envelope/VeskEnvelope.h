@@ -67,6 +67,8 @@ public:
     void TakeOverPosition(uint32_t position, bool lastGate) KV_REALTIME;
 
     bool IsInverted() const { return inverted_.load(std::memory_order_relaxed); }
+    // The sustain level as a fraction.
+    float GetSustain() const { return sustain_.load(std::memory_order_relaxed); }
     bool GetGate() const { return gate_; }
     Latched GetLatchedAttack() const { return latchedAttack_; }
     Latched GetLatchedDecay() const { return latchedDecay_; }

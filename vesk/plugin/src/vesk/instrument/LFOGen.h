@@ -39,7 +39,6 @@ public:
     void SetRetrigger(bool on) { retrigger_ = on; }
     void SetInvert(bool on) { invert_ = on; }
     void SetRandom(bool on) { random_ = on; }
-    bool IsRandom() const { return random_; }
     void SetDepth(float depth) { depth_ = depth; }
     // Degrees; values outside 0 .. 360 are ignored.
     void SetStartPhase(double degrees);
@@ -54,6 +53,9 @@ public:
     void SetStartPhaseInput(std::shared_ptr<PatchableBuffer<float>> input) { startPhaseInput_ = std::move(input); }
     void SetAttackInput(std::shared_ptr<PatchableBuffer<float>> input) { attackInput_ = std::move(input); }
 
+    double GetFreeRate() const { return freeRate_; }
+    float GetDepth() const { return depth_; }
+    bool IsRandom() const { return random_; }
     uint32_t GetAttackLength() const { return attackLength_; }
     uint32_t GetAttackPosition() const { return attackPosition_; }
     const Phasor& GetPhasor() const { return phasor_; }

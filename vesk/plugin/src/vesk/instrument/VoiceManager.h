@@ -57,6 +57,8 @@ public:
     void SetPan(float pan) { pan_.SetTarget(pan); }
     void SetBypass(bool bypass) { bypass_ = bypass; }
 
+    int32_t GetVoiceMode() const { return voiceMode_; }
+    uint32_t GetVoiceLimit() const { return voiceLimit_; }
     std::shared_ptr<Voice> GetVoice(uint32_t index) const { return voices_[index]; }
     uint32_t GetVoiceCount() const { return uint32_t(voices_.size()); }
     std::optional<uint32_t> GetLastActiveVoice() const;

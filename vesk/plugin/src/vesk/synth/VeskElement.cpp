@@ -31,11 +31,6 @@ void VeskElement::SetVersionNumbers(int32_t a, int32_t b, int32_t c)
     versionNumbers_ = {a, b, c};
 }
 
-void VeskElement::AttachModRouting(std::shared_ptr<ModRoutingController> routing)
-{
-    modRouting_ = std::move(routing);
-}
-
 void VeskElement::SetParamRemapper(std::shared_ptr<ParamRemapper> remapper)
 {
     paramRemapper_ = std::move(remapper);

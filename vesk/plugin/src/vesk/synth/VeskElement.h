@@ -34,6 +34,7 @@ class ParamRemapper;
 
 namespace Instrument {
 class MIDIDispatcher;
+class Wavetable;
 class WavetableManager;
 } // namespace Instrument
 
@@ -94,11 +95,10 @@ public:
     void AttachModRouting(std::shared_ptr<ModRoutingController> routing);
     void SetParamRemapper(std::shared_ptr<ParamRemapper> remapper);
 
-    // What the transform hands on each block; kept until the engine uses it.
-    // Audio thread; real-time safe.
-    void SetTempo(double tempo) { tempo_ = tempo; }
-    void SetHostTransportValueA(double value) { transportA_ = value; }
-    void SetHostTransportValueB(double value) { transportB_ = value; }
+    // What the transform hands on each block. Audio thread; real-time safe.
+    void SetTempo(double tempo) KV_REALTIME { SetTempo(tempo, true); }
+    void SetHostTransportValueA(double value) KV_REALTIME { SetHostTransportValueA(value, true); }
+    void SetHostTransportValueB(double value) KV_REALTIME { SetHostTransportValueB(value, true); }
     checked_value<double> GetTempo() const override { return tempo_; }
     checked_value<double> GetHostTransportValueA() const { return transportA_; }
     checked_value<double> GetHostTransportValueB() const { return transportB_; }
@@ -339,6 +339,33 @@ public:
     const checked_value<String>& GetPresetReferenceFirst() const { return presetReference_[0]; }
     const checked_value<String>& GetPresetReferenceSecond() const { return presetReference_[1]; }
     UIStateStore& GetUIStateStore() { return uiState_; }
+    // A new sample of pool n with its playback settings and loop frames, rendered from
+    // the clip and selection at the current time-stretch settings. UI thread; allocates.
+    std::shared_ptr<Sample> MakePoolSample(uint32_t n, const std::shared_ptr<Velmar::Clip>& clip,
+                                           const std::shared_ptr<const Region>& selection);
+    // Renders pool n's selection of its clip again; nothing without a clip.
+    void ReapplyPoolSelection(uint32_t n);
+    // Host tempo, tempo sync, parameter notifiers and routing
+    // Resyncs the LFOs when (tempo, valid) changed; an absent transport value changes
+    // nothing. Audio thread; real-time safe.
+    void SetTempo(double tempo, bool valid) KV_REALTIME;
+    void SetHostTransportValueA(double value, bool present) KV_REALTIME;
+    void SetHostTransportValueB(double value, bool present) KV_REALTIME;
+    // LFO n's effective rate from its sync settings (120 BPM without a tempo), handed
+    // to every voice and the controller's LFO. Audio thread after a tempo change, UI
+    // thread from the notifiers; real-time safe.
+    void ResyncLFO(uint32_t n) KV_REALTIME;
+    float GetLFOEffectiveRate(uint32_t n) const;
+    // Connects the parameter notifiers (UI thread, on every change of their parameter)
+    // and runs each once with its parameter's value, in registration order, so the
+    // engine starts from the parameters. The last step of construction.
+    void RunNotifiersOnce();
+    // LFO n's wavetable and sample-and-hold flag, to the controller's LFO then every
+    // voice's. Audio thread (a function-object command's processing step).
+    void InstallLFOWavetable(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n, bool flag) KV_REALTIME;
+    // The function an FunctionObjectCommand carries to run InstallLFOWavetable. UI thread.
+    std::function<void()> MakeLFOWavetableInstaller(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n,
+                                                    bool flag);
 
 private:
     void RefreshEditedElements();
@@ -354,8 +381,7 @@ private:
                              FloatNotifier notifier, int32_t pool, const char* target);
     ParamHandle AddModulated(uint32_t index, const String& id, value_range<float> range, float defaultValue,
                              SynthData::Modulated& storage, FloatNotifier notifier, int32_t pool, const char* target);
-    // The engine's change notifiers, processing side. Their bodies come with the
-    // voices and the modulation router; until then they only take the value.
+    // The engine's change notifiers. UI thread.
     enum class EnvelopeStage : uint32_t { kAttack, kDecay, kRelease };
     void OnVoiceCount(float value);
     void OnPolyMode(uint32_t value);
@@ -374,10 +400,10 @@ private:
     void OnEnvelopeInvert(uint32_t envelope, bool value);
     void OnMasterGain(float value);
     void OnMasterPan(float value);
-    // A slot of a modulatable parameter: the target's display name, the slot, and
+    // A slot of a modulatable parameter: the target's module and input, the slot, and
     // the amount or the combine operation that changed.
-    void OnModulationAmount(const char* target, uint32_t slot, float value);
-    void OnModulationOperation(const char* target, uint32_t slot, uint32_t value);
+    void OnModulationAmount(const String& module, const String& input, uint32_t slot, float value);
+    void OnModulationOperation(const String& module, const String& input, uint32_t slot, uint32_t value);
 
     // A pool is silenced when muted, or when another pool is soloed and it is not.
     // Processing side.
@@ -512,6 +538,24 @@ private:
     bool presetModified_ = false;
     std::array<checked_value<String>, 2> presetReference_;
     UIStateStore uiState_;
+
+    // Host tempo, tempo sync, parameter notifiers and routing
+    // Records notifier for the parameter at index, to run on the UI side; the
+    // processing side gets none.
+    FloatNotifier OnUI(uint32_t index, FloatNotifier notifier);
+    BoolNotifier OnUI(uint32_t index, BoolNotifier notifier);
+    EnumNotifier OnUI(uint32_t index, EnumNotifier notifier);
+    struct UINotifier {
+        uint32_t index = 0;
+        FloatNotifier onFloat;
+        BoolNotifier onBool;
+        EnumNotifier onEnum;
+    };
+    std::vector<UINotifier> uiNotifiers_;
+    bool uiNotifiersConnected_ = false;
+    std::array<std::atomic<float>, kLFOCount> lfoEffectiveRates_{};
+    // The tempo the LFOs sync to, readable from the UI side.
+    std::atomic<double> syncTempo_{120.0};
 };
 
 } // namespace DSP::Vesk

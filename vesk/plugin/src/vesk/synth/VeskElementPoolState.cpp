@@ -123,6 +123,26 @@ std::shared_ptr<Velmar::Clip> VeskElement::FindPoolClip(const String& path, cons
     return nullptr;
 }
 
+std::shared_ptr<Sample> VeskElement::MakePoolSample(uint32_t n, const std::shared_ptr<Velmar::Clip>& clip,
+                                                    const std::shared_ptr<const Region>& selection)
+{
+    auto sample = std::make_shared<Sample>();
+    sample->SetPlaybackMode(GetEnumParamValue(1, kPlaybackModeIndex + n));
+    sample->SetLoopEnabled(GetBoolParamValue(1, kLoopEnabledIndex + n));
+    sample->SetPitchMode(GetEnumParamValue(1, kPitchModeIndex + n));
+    sample->SetStartOffset(FrameCount(GetFloatParamValue(1, kStartOffsetIndex + n)));
+    const float xfadeLength = std::trunc(GetFloatParamValue(1, kXFadeLengthIndex + n));
+    if (xfadeLength != 0.0f)
+        sample->SetXFadeTable(std::make_shared<XFadeTable>(uint32_t(FrameCount(xfadeLength))));
+    else
+        sample->SetXFadeTable(nullptr);
+    sample->SetLoopFrames(GetPoolLoopStartFrame(n), GetPoolLoopEndFrame(n));
+    const float rate = GetSampleRate();
+    const float stretchRate = vennicRTReducedRate_ ? rate / float(TarshPlusData::RateFactor(true, rate)) : rate;
+    sample->Build(1, clip, selection, rate, stretchRate, std::exp2(double(vennicRTOctaves_)), nullptr);
+    return sample;
+}
+
 bool VeskElement::ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool sampleOnly)
 {
     const bool mirrorsOnly = IsLoadingMode(kMirrorsOnly);
@@ -159,17 +179,6 @@ bool VeskElement::ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool 
     if (!sampleOnly)
         stream >> hasSelection;
 
-    auto sample = std::make_shared<Sample>();
-    sample->SetPlaybackMode(GetEnumParamValue(1, kPlaybackModeIndex + n));
-    sample->SetLoopEnabled(GetBoolParamValue(1, kLoopEnabledIndex + n));
-    sample->SetPitchMode(GetEnumParamValue(1, kPitchModeIndex + n));
-    sample->SetStartOffset(FrameCount(GetFloatParamValue(1, kStartOffsetIndex + n)));
-    const float xfadeLength = std::trunc(GetFloatParamValue(1, kXFadeLengthIndex + n));
-    if (xfadeLength != 0.0f)
-        sample->SetXFadeTable(std::make_shared<XFadeTable>(uint32_t(FrameCount(xfadeLength))));
-    else
-        sample->SetXFadeTable(nullptr);
-
     std::shared_ptr<const Region> selection;
     if (hasSelection) {
         std::shared_ptr<const Region> read = Region::Read(stream);
@@ -193,23 +202,14 @@ bool VeskElement::ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool 
         if (!applyNothing)
             SetPoolLoopEndFrame(n, end);
     }
-    sample->SetLoopFrames(GetPoolLoopStartFrame(n), GetPoolLoopEndFrame(n));
-
     bool keepSample = false;
     if (selection) {
         const auto currentSelection = GetPoolSelection(n);
         keepSample = currentSelection && *currentSelection == *selection && clip == currentClip;
     }
-    if (!keepSample) {
-        if (clip) {
-            const float rate = GetSampleRate();
-            const float stretchRate =
-                vennicRTReducedRate_ ? rate / float(TarshPlusData::RateFactor(true, rate)) : rate;
-            sample->Build(1, clip, selection, rate, stretchRate, std::exp2(double(vennicRTOctaves_)), nullptr);
-        } else {
-            sample.reset();
-        }
-    }
+    std::shared_ptr<Sample> sample;
+    if (!keepSample && clip)
+        sample = MakePoolSample(n, clip, selection);
 
     if (mirrorsOnly) {
         if (n < SynthData::kPoolCount)

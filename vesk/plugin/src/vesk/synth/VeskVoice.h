@@ -78,6 +78,8 @@ public:
     // UI thread (the element's notifiers); the audio thread reads each once per chunk.
     void SetMasterGain(float linear) { masterGain_.store(linear, std::memory_order_relaxed); }
     void SetMasterPan(float percent) { masterPan_.store(percent, std::memory_order_relaxed); }
+    float GetMasterGain() const { return masterGain_.load(std::memory_order_relaxed); }
+    float GetMasterPan() const { return masterPan_.load(std::memory_order_relaxed); }
 
     // Any thread while the graph is built; the handle lives as long as the voice.
     BufferHandle GetModulationEndpoint(uint32_t kind, uint32_t index) const;

@@ -1,0 +1,66 @@
+// Host tempo and transport, and the tempo-synced LFO rates.
+#include "vesk/synth/VeskElement.h"
+
+#include "vesk/synth/TempoSync.h"
+#include "vesk/synth/VeskVoice.h"
+#include "vesk/synth/VeskVoiceController.h"
+
+namespace DSP::Vesk {
+
+namespace {
+
+constexpr double kTempoWithoutHost = 120.0;
+
+void StoreIfChanged(checked_value<double>& stored, double value, bool present)
+{
+    if (present && (!stored.IsValid() || *stored != value))
+        stored = value;
+}
+
+} // namespace
+
+void VeskElement::SetTempo(double tempo, bool valid)
+{
+    if (valid == tempo_.IsValid() && (!valid || tempo == *tempo_))
+        return;
+    tempo_ = valid ? checked_value<double>(tempo) : checked_value<double>();
+    syncTempo_.store(valid ? tempo : kTempoWithoutHost, std::memory_order_relaxed);
+    for (uint32_t n = 0; n < kLFOCount; ++n)
+        ResyncLFO(n);
+}
+
+void VeskElement::SetHostTransportValueA(double value, bool present) { StoreIfChanged(transportA_, value, present); }
+
+void VeskElement::SetHostTransportValueB(double value, bool present) { StoreIfChanged(transportB_, value, present); }
+
+void VeskElement::ResyncLFO(uint32_t n)
+{
+    if (n >= kLFOCount)
+        return;
+    const SynthData::LFOParams& lfo = synthData_->lfos[n];
+    // The audio thread may change the tempo while the UI side resyncs: the side that
+    // read an older tempo runs again, so the last rate handed on is the current one.
+    double tempo = 0.0;
+    float rate = 0.0f;
+    do {
+        tempo = syncTempo_.load(std::memory_order_relaxed);
+        if (lfo.sync) {
+            // The tempo passes through a float, as the host hands it to the effects.
+            const double beatsPerSecond = double(float(tempo)) / 60.0;
+            rate = float(beatsPerSecond / double(GetSyncNoteLength(uint32_t(lfo.rateSync))));
+        } else {
+            rate = lfo.rate;
+        }
+        lfoEffectiveRates_[n].store(rate, std::memory_order_relaxed);
+        for (VeskVoice* voice : GetVoices())
+            voice->SetLFORate(n, rate);
+        GetVoiceController()->SetLFORate(n, rate);
+    } while (syncTempo_.load(std::memory_order_relaxed) != tempo);
+}
+
+float VeskElement::GetLFOEffectiveRate(uint32_t n) const
+{
+    return n < kLFOCount ? lfoEffectiveRates_[n].load(std::memory_order_relaxed) : 0.0f;
+}
+
+} // namespace DSP::Vesk
