@@ -19,6 +19,7 @@
 #include "kvbase/util/OperationStatus.h"
 
 #include "support/FluidSynthPeer.h"
+#include "support/LoopWav.h"
 #include "support/MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -42,30 +43,6 @@ constexpr uint32_t kLoop = 4410;
 enum Mode { Resample106, Resample2, VennicRT, ModeCount };
 const char* const kModeNames[ModeCount] = {"Resample 1.06", "Resample 2", "Vennic RT"};
 
-// The loop three times over as a mono 32-bit float WAV file.
-std::string WriteLoopWav(const std::vector<float>& loop)
-{
-    std::vector<float> x;
-    for (int pass = 0; pass < 3; ++pass)
-        x.insert(x.end(), loop.begin(), loop.end());
-    const auto put = [](std::ofstream& f, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            f.put(char(v >> (8 * i) & 0xFF));
-    };
-    const std::string path = (std::filesystem::temp_directory_path() / "vesk-player-bench.wav").string();
-    std::ofstream f(path, std::ios::binary);
-    const uint32_t bytes = uint32_t(x.size() * 4);
-    f << "RIFF";
-    put(f, 36 + bytes, 4);
-    f << "WAVEfmt ";
-    put(f, 16, 4), put(f, 3, 2), put(f, 1, 2), put(f, uint32_t(kRate), 4), put(f, uint32_t(kRate) * 4, 4);
-    put(f, 4, 2), put(f, 32, 2);
-    f << "data";
-    put(f, bytes, 4);
-    f.write(reinterpret_cast<const char*>(x.data()), std::streamsize(bytes));
-    return path;
-}
-
 // The pool: the loop's middle period looping, root 60, built for the mode.
 struct BenchPool {
     DSP::Vesk::SynthData::PoolRecord record;
@@ -79,7 +56,7 @@ struct BenchPool {
         Util::OperationStatus status(String("Creating Velmar clip"));
         Velmar::Clip::Options options;
         options.status = &status;
-        options.path = String(WriteLoopWav(Bench::LoopSamples(kLoop)).c_str());
+        options.path = String(Bench::WriteLoopWav(Bench::LoopSamples(kLoop), uint32_t(kRate), "vesk-player-bench.wav").c_str());
         options.fileType = Velmar::Decode::Wav;
         options.makeTempFile = false;
         auto clip = std::make_shared<Velmar::Clip>(options);

@@ -1,7 +1,7 @@
 #pragma once
 
 // FluidSynth as a benchmark peer: one looping sample written into a SoundFont here, played
-// by a synth with reverb and chorus off and 4th-order interpolation.
+// by a synth with 4th-order interpolation, reverb and chorus off unless asked for.
 
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
@@ -80,12 +80,12 @@ inline std::string WriteLoopSoundFont(const std::vector<float>& loop, const char
 // A synth holding voices of the SoundFont's preset: voice v on channel v % 16.
 class FluidSynthPeer {
 public:
-    FluidSynthPeer(const std::string& soundFont, double rate)
+    FluidSynthPeer(const std::string& soundFont, double rate, bool effects = false)
     {
         settings_ = new_fluid_settings();
         fluid_settings_setnum(settings_, "synth.sample-rate", rate);
-        fluid_settings_setint(settings_, "synth.reverb.active", 0);
-        fluid_settings_setint(settings_, "synth.chorus.active", 0);
+        fluid_settings_setint(settings_, "synth.reverb.active", effects ? 1 : 0);
+        fluid_settings_setint(settings_, "synth.chorus.active", effects ? 1 : 0);
         fluid_settings_setint(settings_, "synth.polyphony", 64);
         fluid_settings_setint(settings_, "synth.cpu-cores", 1);
         synth_ = new_fluid_synth(settings_);
@@ -128,12 +128,12 @@ private:
 };
 
 // The timed loop: voices held (voice v on key(v)), frames written per iteration in calls of
-// chunk frames.
+// chunk frames; reverb and chorus on when effects is set.
 template <typename Key>
 void RunFluidSynth(benchmark::State& state, const std::string& soundFont, double rate, int voices, Key key, int frames,
-                   int chunk)
+                   int chunk, bool effects = false)
 {
-    FluidSynthPeer peer(soundFont, rate);
+    FluidSynthPeer peer(soundFont, rate, effects);
     if (!peer.IsLoaded()) {
         state.SkipWithError("SoundFont not loaded");
         return;

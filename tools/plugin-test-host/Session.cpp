@@ -91,8 +91,56 @@ bool Session::DescribeInfo(std::string& out) const
     return true;
 }
 
+bool Session::StateCall(void* instance, uint32_t subOperation, std::vector<uint8_t>& data, uint32_t& match) const
+{
+    KvStateRecord record{};
+    record.subOperation = subOperation;
+    record.size = static_cast<uint32_t>(data.size());
+    record.data = data.empty() ? nullptr : data.data();
+    record.tolerance = 0.0f;
+    // State calls come from the UI side.
+    if (Call(31, 1, instance, &record) != kPluginOk || record.failed != 0)
+        return false;
+    if (subOperation == kStateSize)
+        data.assign(record.size, 0);
+    match = record.match;
+    return true;
+}
+
+bool Session::BringInScene(void* instance, const Scene& scene, std::string& error)
+{
+    std::vector<uint8_t> chunk;
+    uint32_t match = 0;
+    if (!StateCall(instance, kStateSize, chunk, match) || !StateCall(instance, kStateWriteFull, chunk, match)) {
+        error = "the instance did not give its state";
+        return false;
+    }
+    std::vector<std::vector<uint8_t>> parts;
+    if (!SplitChunk(chunk, parts)) {
+        error = "the instance's state chunk does not split into element states";
+        return false;
+    }
+    if (!ReplacePoolZero(parts, WritePoolState(scene), error))
+        return false;
+    chunk = JoinChunk(parts);
+    if (!StateCall(instance, kStateRestore, chunk, match)) {
+        error = "the instance refused the scene";
+        return false;
+    }
+    if (!StateCall(instance, kStateCompare, chunk, match)) {
+        error = "the instance cannot compare its state with the scene";
+        return false;
+    }
+    // A mismatch is reported, not fatal: the scene did go in, and a host only asks.
+    sceneConfirmed_ = match == 1;
+    if (!sceneConfirmed_)
+        std::fprintf(stderr, "the instance's state differs from the scene it took\n");
+    sceneChunk_ = std::move(chunk);
+    return true;
+}
+
 bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames, std::vector<float>& frames,
-                     std::string& error)
+                     std::string& error, const Scene* scene)
 {
     if (blockFrames == 0) {
         error = "the block size must be at least 1";
@@ -109,6 +157,11 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
     create.channelFormat = 1;
     if (const int32_t status = Call(1, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
         error = "the library refused the instance (status " + std::to_string(status) + ")";
+        return false;
+    }
+    // A reopened project's state goes in before the instance starts.
+    if (scene != nullptr && !BringInScene(instance, *scene, error)) {
+        Call(7, 0, instance, nullptr);
         return false;
     }
     Call(5, 0, instance, nullptr);

@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -20,7 +22,7 @@ int Usage()
 {
     std::cerr << "usage: vesk-plugin-host [--library FILE] [--log FILE] info\n"
                  "       vesk-plugin-host [--library FILE] [--log FILE] render --score FILE --out FILE.wav\n"
-                 "                        [--rate HZ] [--block FRAMES]\n";
+                 "                        [--rate HZ] [--block FRAMES] [--scene SAMPLE [--selection T0,T1,F0,F1]]\n";
     return kUsage;
 }
 
@@ -54,6 +56,18 @@ bool WriteWav(const std::string& path, const std::vector<float>& frames, int rat
     return written;
 }
 
+// The sample's rate, which its selection's frames count by.
+bool ReadSampleRate(const std::string& path, double& rate)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return false;
+    sf_close(file);
+    rate = info.samplerate;
+    return rate > 0.0;
+}
+
 bool ParseNumber(const std::string& text, long minimum, long maximum, long& value)
 {
     char* end = nullptr;
@@ -66,7 +80,7 @@ bool ParseNumber(const std::string& text, long minimum, long maximum, long& valu
 int main(int argc, char** argv)
 {
     std::string library = KV_DEFAULT_PLUGIN_LIBRARY;
-    std::string logPath, scorePath, outPath, command;
+    std::string logPath, scorePath, outPath, command, scenePath, selectionText;
     long rate = 44100, block = 64;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -81,14 +95,33 @@ int main(int argc, char** argv)
             : arg == "--log"   ? !value(logPath)
             : arg == "--score" ? !value(scorePath)
             : arg == "--out"   ? !value(outPath)
+            : arg == "--scene" ? !value(scenePath)
+            : arg == "--selection" ? !value(selectionText)
             : arg == "--rate"  ? !value(number) || !ParseNumber(number, 8000, 384000, rate)
             : arg == "--block" ? !value(number) || !ParseNumber(number, 1, 1 << 20, block)
             : !command.empty() || (arg != "info" && arg != "render") ? true
                                                                       : (command = arg, false))
             return Usage();
     }
-    if (command.empty() || (command == "render" && (scorePath.empty() || outPath.empty())))
+    if (command.empty() || (command == "render" && (scorePath.empty() || outPath.empty())) ||
+        (!selectionText.empty() && scenePath.empty()))
         return Usage();
+    std::optional<PluginHost::Scene> scene;
+    if (!scenePath.empty()) {
+        scene.emplace();
+        scene->samplePath = std::filesystem::absolute(scenePath).lexically_normal().string();
+        if (!ReadSampleRate(scene->samplePath, scene->sampleRate)) {
+            std::cerr << "cannot read the sample " << scenePath << "\n";
+            return 1;
+        }
+        PluginHost::Selection selection;
+        if (!selectionText.empty() && !PluginHost::ParseSelection(selectionText, selection)) {
+            std::cerr << "selection: give T0,T1,F0,F1 (seconds, then Hz)\n";
+            return kUsage;
+        }
+        if (!selectionText.empty())
+            scene->selection = selection;
+    }
 
     std::FILE* log = nullptr;
     if (!logPath.empty() && (log = std::fopen(logPath.c_str(), "w")) == nullptr) {
@@ -122,7 +155,7 @@ int main(int argc, char** argv)
             } else {
                 std::vector<float> frames;
                 if (!session.Render(std::get<PluginHost::Score>(parsed), static_cast<float>(rate),
-                                    static_cast<uint32_t>(block), frames, error) ||
+                                    static_cast<uint32_t>(block), frames, error, scene ? &*scene : nullptr) ||
                     !WriteWav(outPath, frames, static_cast<int>(rate), error)) {
                     std::cerr << error << "\n";
                     status = 1;

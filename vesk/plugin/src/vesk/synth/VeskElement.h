@@ -522,7 +522,6 @@ private:
     // Each LFO module's five inputs, in the voices' order: rate, depth, phase, attack, shape.
     std::array<std::array<const ModuleInput*, 5>, kLFOCount> lfoInputs_{};
     uint32_t blockFrames_ = kMaxBlock;
-    float rememberedModWheel_ = 0.0f;
     std::vector<bool> modMeterFlags_;
     std::vector<bool> modMeterActive_;
     std::vector<std::shared_ptr<ModMeterDelegate>> modMeterDelegates_;

@@ -1,0 +1,156 @@
+// The whole synthesizer through its transform at 44.1 kHz in 64-frame host blocks: 0, 1, 8
+// and 32 held voices of one looping pool, with delay, chorus, distortion and reverb wet in
+// the master chain and the maximizer working; beside FluidSynth holding as many voices of
+// the same loop with its reverb and chorus on. Figures are real-time factors: seconds of
+// audio rendered per second of CPU time.
+
+#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/Sample.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/VeskTransform.h"
+
+#include "zoriduz/audio/Clip.h"
+#include "zoriduz/audio/decode/FileType.h"
+
+#include "dsp/DSPSet.h"
+#include "dsp/ReferenceElementHost.h"
+
+#include "kvbase/util/OperationStatus.h"
+
+#include "support/FluidSynthPeer.h"
+#include "support/LoopWav.h"
+#include "support/MedianReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kRate = 44100.0f;
+constexpr uint32_t kBlock = 64;
+constexpr uint32_t kFrames = 4096;
+constexpr uint32_t kLoop = 4410;
+constexpr uint8_t kFirstKey = 48;
+
+std::shared_ptr<Velmar::Clip> OpenLoopClip()
+{
+    Util::OperationStatus status(String("Creating Velmar clip"));
+    Velmar::Clip::Options options;
+    options.status = &status;
+    options.path = String(Bench::WriteLoopWav(Bench::LoopSamples(kLoop), uint32_t(kRate), "vesk-transform-bench.wav").c_str());
+    options.fileType = Velmar::Decode::Wav;
+    options.makeTempFile = false;
+    auto clip = std::make_shared<Velmar::Clip>(options);
+    return status.failed ? nullptr : clip;
+}
+
+// The transform on the plain element host, the loop in pool 0 (root 60), every effect wet.
+struct Synth {
+    DSP::ReferenceElementHost host;
+    DSP::VeskTransform transform{nullptr, nullptr, &host, 0};
+
+    bool SetUp()
+    {
+        auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(transform.GetDSPSet()->GetContents());
+        DSP::Vesk::VeskElement& vesk = *contents.GetVeskElement();
+        auto clip = OpenLoopClip();
+        auto sample = std::make_shared<DSP::Vesk::Sample>();
+        if (!clip || !sample->Build(1, clip, nullptr, kRate, kRate, 4.0, nullptr))
+            return false;
+        vesk.SetPoolClip(0, clip);
+        vesk.SetPoolSample(0, sample);
+        vesk.SetParamValue(1, String("Pool0_Root_MIDI"), 60.0f);
+        vesk.SetParamValue(1, String("Poly_Num_Voices"), 32.0f);
+        DSP::Element& canopy = *contents.GetCanopy();
+        for (const char* effect : {"Delay", "Chorus", "Distortion", "Reverb"}) {
+            canopy.SetParamValue(1, String((std::string(effect) + "_MasterEnabled").c_str()), true);
+            canopy.SetParamValue(1, String((std::string(effect) + "_WetDry").c_str()), 50.0f);
+        }
+        transform.GetDSPSet()->GetElement(String("Maximizer Element"))->SetParamValue(1, String("Amount"), 50.0f);
+        return true;
+    }
+
+    void Render(uint32_t frames, std::vector<float>& left, std::vector<float>& right)
+    {
+        for (uint32_t done = 0; done < frames; done += kBlock) {
+            float* channels[] = {left.data() + done, right.data() + done};
+            DSP::ReferenceElementHost::ProcessCall call(host);
+            transform.Process(kBlock, channels);
+        }
+    }
+};
+
+// range(0) voices.
+void Ours(benchmark::State& state)
+{
+    const int voices = int(state.range(0));
+    Synth synth;
+    if (!synth.SetUp()) {
+        state.SkipWithError("the pool's sample was not built");
+        return;
+    }
+    std::vector<uint32_t> words, offsets;
+    for (int v = 0; v < voices; ++v) {
+        words.push_back(uint32_t(0x90) << 24 | uint32_t(kFirstKey + v) << 16 | 100u << 8);
+        offsets.push_back(0);
+    }
+    synth.transform.QueueMIDI(uint32_t(words.size()), words.data(), offsets.data());
+    std::vector<float> left(kFrames), right(kFrames);
+    synth.Render(kFrames, left, right); // the notes start and the effects fill
+    for (auto _ : state) {
+        synth.Render(kFrames, left, right);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+// range(0) voices, on distinct keys from kFirstKey (a key is held once per channel).
+void FluidSynth(benchmark::State& state)
+{
+    static const std::string soundFont = Bench::WriteLoopSoundFont(Bench::LoopSamples(kLoop), "vesk-transform-bench.sf2");
+    Bench::RunFluidSynth(state, soundFont, kRate, int(state.range(0)), [](int v) { return kFirstKey + v; },
+                         int(kFrames), int(kBlock), true);
+}
+
+// Medians come in microseconds per kFrames.
+double RealTimeFactor(double microseconds)
+{
+    return microseconds > 0.0 ? (double(kFrames) / kRate) * 1e6 / microseconds : 0.0;
+}
+
+void PrintSummary(const Bench::MedianReporter& r)
+{
+    std::printf("\nWhole synthesizer, real-time factor (44.1 kHz, 64-frame blocks, effects on)\n");
+    std::printf("  %7s %10s %10s %7s\n", "voices", "ours", "FluidSynth", "ratio");
+    for (int voices : {0, 1, 8, 32}) {
+        const std::string args = std::to_string(voices);
+        const double ours = RealTimeFactor(r.Median("Ours", args));
+        const double fluid = RealTimeFactor(r.Median("FluidSynth", args));
+        if (ours == 0.0)
+            continue; // not run
+        std::printf("  %7d %10.1f %10.1f %7.2f\n", voices, ours, fluid, fluid > 0.0 ? fluid / ours : 0.0);
+    }
+    std::printf("  ratio: FluidSynth's factor over ours (above 1: ours costs more)\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The synthesizer reads and writes its settings store: a private one, never the user's.
+    const std::string hive = (std::filesystem::temp_directory_path() / "vesk-transform-bench.sqlite3").string();
+    ::setenv("VESK_REGISTRY", hive.c_str(), 1);
+    for (int voices : {0, 1, 8, 32}) {
+        Bench::RegisterMedianOfFive("Ours", Ours, {voices});
+        Bench::RegisterMedianOfFive("FluidSynth", FluidSynth, {voices});
+    }
+    return Bench::RunWithSummary(argc, argv, PrintSummary);
+}
