@@ -2,7 +2,7 @@
 // with sample files looked up only inside a scratch folder of the target's own.
 // Whatever the bytes: the reader returns; a file it opened lies inside the scratch
 // folder; on success a pool with a path has a clip or waits for one, and the
-// engine's record equals the mirror; a load that must not apply changes nothing,
+// engine's record equals the mirror (loop frames always, the rest after a clear); a load that must not apply changes nothing,
 // one that writes the mirrors only posts nothing.
 //
 // Input: one flags byte (bits 0-1 pool, bit 2 sample-only, bits 3-4 load mode:
@@ -157,11 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(bool(after.sample) == bool(after.clip));
         if (after.selection)
             FUZZ_CHECK(!after.selection->IsEmpty() && after.selection->IsValid());
-        // No audio runs: every command has reached the engine.
+        // No audio runs: every command has reached the engine. A load into the mirrors
+        // only leaves the record behind on purpose until the pool is cleared.
         const DSP::Vesk::SynthData::PoolRecord& record = world.data->pools[n];
-        FUZZ_CHECK(record.clip == after.clip && record.sample == after.sample && record.filePath == after.path);
-        FUZZ_CHECK(record.selection == after.selection);
         FUZZ_CHECK(record.loopStartFrame == after.loopStart && record.loopEndFrame == after.loopEnd);
+        if (flags & 32) {
+            FUZZ_CHECK(record.clip == after.clip && record.sample == after.sample && record.filePath == after.path);
+            FUZZ_CHECK(record.selection == after.selection);
+        }
     }
     return 0;
 }

@@ -16,6 +16,8 @@
 
 #include "dsp/ReferenceElementHost.h"
 
+#include "support/TestHive.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +27,8 @@
 #include <numbers>
 #include <vector>
 
-class ElementCommandFixture : public ::testing::Test {
+// The settings hive is the test's own: the MIDI-learn checks build a DSP set.
+class ElementCommandFixture : public ::testing::Test, protected TestHive::Private {
 protected:
     static constexpr uint32_t kChunk = 32;
 

@@ -41,7 +41,8 @@ TEST_F(VeskElementProcessingTest, BuildsTheEngineTheModulesAndTheMeterSlots)
     EXPECT_EQ(element->GetParamCount(), 700u);
     EXPECT_EQ(element->GetControllerName(0), String("0"));
     EXPECT_EQ(element->GetControllerName(127), String("127"));
-    EXPECT_FALSE(element->IsLFOWavetableMissing(4));
+    EXPECT_EQ(element->GetMacroName(7), String("Macro"));
+    EXPECT_EQ(element->GetLFOWavetableName(4), String("Analog/Sines.wavetable"));
 
     std::vector<String> names;
     for (const auto& module : element->GetModules())
@@ -233,14 +234,17 @@ TEST_F(VeskElementProcessingTest, ResetSilencesEveryVoice)
     LoadPool(0);
     Midi(0x90, 60, 127);
     Midi(0x90, 64, 127);
+    Midi(0xB0, 1, 64);
     for (int b = 0; b < 4; ++b)
         Block();
     ASSERT_EQ(Active(), 2u);
+    ASSERT_EQ(element->GetLastModWheel(), 64);
     {
         DSP::ReferenceElementHost::ProcessCall call(host);
         element->Reset();
     }
     EXPECT_EQ(Active(), 0u);
+    EXPECT_EQ(element->GetLastModWheel(), 0) << "the remembered mod wheel goes too";
     Block(kChunk, 1.0f);
     EXPECT_EQ(VoiceEngineTest::Peak(left), 0.0f);
 }

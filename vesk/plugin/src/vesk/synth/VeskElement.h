@@ -361,8 +361,9 @@ public:
     // engine starts from the parameters. The last step of construction.
     void RunNotifiersOnce();
     // LFO n's wavetable and sample-and-hold flag, to the controller's LFO then every
-    // voice's. Audio thread (a function-object command's processing step).
-    void InstallLFOWavetable(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n, bool flag) KV_REALTIME;
+    // voice's. Audio thread (a function-object command's processing step); the
+    // replaced wavetable is released there when nothing else holds it.
+    void InstallLFOWavetable(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n, bool flag);
     // The function an FunctionObjectCommand carries to run InstallLFOWavetable. UI thread.
     std::function<void()> MakeLFOWavetableInstaller(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n,
                                                     bool flag);
@@ -522,7 +523,6 @@ private:
     // Each LFO module's five inputs, in the voices' order: rate, depth, phase, attack, shape.
     std::array<std::array<const ModuleInput*, 5>, kLFOCount> lfoInputs_{};
     uint32_t blockFrames_ = kMaxBlock;
-    float rememberedModWheel_ = 0.0f;
     std::vector<bool> modMeterFlags_;
     std::vector<bool> modMeterActive_;
     std::vector<std::shared_ptr<ModMeterDelegate>> modMeterDelegates_;
@@ -530,14 +530,6 @@ private:
     std::vector<std::function<void(MeterResults::ModResult&)>> modMeterReaders_;
     std::vector<std::pair<uint32_t, uint32_t>> modMeterSlots_;
     std::shared_ptr<VeskVoice> meterVoice_;
-    // --- Editor interface and state blob ---
-    // The LFO holders a wavetable goes to: the global sources, then every voice's.
-    std::vector<ModulationSources*> CollectLFOTargets() const;
-    // Steps that follow a blob read: master gain slot, host update, voices, envelopes.
-    void AfterStateRead();
-    bool presetModified_ = false;
-    std::array<checked_value<String>, 2> presetReference_;
-    UIStateStore uiState_;
 
     // Host tempo, tempo sync, parameter notifiers and routing
     // Records notifier for the parameter at index, to run on the UI side; the
@@ -556,6 +548,15 @@ private:
     std::array<std::atomic<float>, kLFOCount> lfoEffectiveRates_{};
     // The tempo the LFOs sync to, readable from the UI side.
     std::atomic<double> syncTempo_{120.0};
+
+    // --- Editor interface and state blob ---
+    // The LFO holders a wavetable goes to: the global sources, then every voice's.
+    std::vector<ModulationSources*> CollectLFOTargets() const;
+    // Steps that follow a blob read: master gain slot, host update, voices, envelopes.
+    void AfterStateRead();
+    bool presetModified_ = false;
+    std::array<checked_value<String>, 2> presetReference_;
+    UIStateStore uiState_;
 };
 
 } // namespace DSP::Vesk

@@ -87,7 +87,7 @@ void VeskElement::OnReset() KV_REALTIME
 {
     voiceController_->ResetVoices();
     phasor_->Reset();
-    rememberedModWheel_ = 0.0f;
+    lastModWheel_.store(0, std::memory_order_relaxed);
 }
 
 void VeskElement::OnUIServiced() { routerPipe_->ProcessLow(); }
