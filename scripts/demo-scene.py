@@ -21,7 +21,7 @@ SCORE = """# Four notes over the selected part of the sample (root 48); frames o
 99072f off 55
 110080f off 60
 121088f off 64
-end 176128f
+end 143360f
 """
 
 

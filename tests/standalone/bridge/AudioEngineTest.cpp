@@ -58,7 +58,8 @@ uint32_t ByteSwapped(uint32_t word)
     return (word >> 24 & 0xFF) | (word >> 8 & 0xFF00) | (word << 8 & 0xFF0000);
 }
 
-struct BridgeFixture : ::testing::Test {
+// The settings hive of the test's own comes first: the transforms read settings while built.
+struct BridgeFixture : ::testing::Test, private TestHive::Private {
     bool ok = false;
     AudioEngine::AudioEngine bridge{1, ok, std::make_unique<ScriptedBackend>()};
     EngineTest::FakeDeviceScript script;
@@ -91,7 +92,6 @@ TEST_F(BridgeFixture, EngineOutputEqualsThePluginLibrarysRender)
     ASSERT_TRUE(ok);
     constexpr uint32_t kBlock = 512;
     constexpr uint32_t kBlocks = 24;
-    const TestHive::Private hive;
     const ScratchFolder folder("engine-reference");
 
     PluginHost::Scene scene;

@@ -12,6 +12,7 @@
 #include "vesk/meter/ModResult.h"
 #include "vesk/meter/SimpleStereoLevelResult.h"
 #include "vesk/meter/SpectrumMeterResult.h"
+#include "vesk/synth/ModulationRouter.h"
 #include "vesk/synth/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskElement.h"
@@ -121,6 +122,19 @@ public:
     void SetSynth(const std::string& param, const DSP::ElementParamValue& value)
     {
         Vesk().SetParamValue(1, String(param.c_str()), value);
+    }
+
+    // The modulation graph without a connection (the default patch routes an envelope into
+    // the master gain); the modules registered when nobody has yet. UI side.
+    DSP::Vesk::ModulationRouter& UnroutedGraph()
+    {
+        DSP::Vesk::ModulationRouter& router = Vesk().GetModulationRouter();
+        if (router.GetVertices().empty())
+            for (const auto& module : Vesk().GetModules())
+                router.AddModule(module);
+        router.DisconnectAll();
+        router.Commit();
+        return router;
     }
 
     // Pool n plays the whole clip, at the engine's rate.

@@ -3,6 +3,11 @@
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/plugin/synth/SampleTestSupport.h"
 #include "vesk/synth/Sample.h"
+#include "VeskElementRig.h"
+#include "vesk/envelope/VeskEnvelope.h"
+#include "vesk/synth/ModulationSources.h"
+#include "vesk/synth/VeskVoice.h"
+#include "vesk/synth/VeskVoiceController.h"
 #include "vesk/synth/ModRoutingController.h"
 #include "vesk/synth/SynthData.h"
 
@@ -110,6 +115,8 @@ protected:
         e.GetUIStateStore()[9] = {1, 2, 3};
         e.GetUIStateStore()[2] = {7};
         e.GetUIStateStore()[5] = {};
+        s.routing->Connect(String("LFO0"), String("Output"), String("Filter"), String("Cutoff"), 1);
+        s.routing->Disconnect(String("Master"), String("Gain"), 2);
     }
 
     ScratchFolder folder{"vesk-state"};
@@ -139,6 +146,8 @@ TEST_F(VeskElementStateTest, BlobReadIntoAFreshElementWritesTheSameBytes)
     EXPECT_TRUE(e.IsPresetModified());
     EXPECT_EQ(e.GetPresetReferenceSecond().ValueOr(String()), String("Lead"));
     EXPECT_EQ(e.GetUIStateStore().size(), 2u);
+    EXPECT_TRUE(second.routing->IsTargetSlotUsed(String("Filter"), String("Cutoff"), 1));
+    EXPECT_FALSE(second.routing->IsTargetSlotUsed(String("Master"), String("Gain"), 2));
     EXPECT_EQ(e.GetLoadMode(), std::make_pair(VeskElement::kLoadPreset, false));
 }
 
@@ -381,6 +390,39 @@ TEST_F(VeskElementStateTest, ReadingRecomputesTheMasterGainSlotOnTheUISide)
     ASSERT_TRUE(s.Read(BlobWriter().UpToMacroNames().Bool(false).Bool(false).Bool(false).DefaultRouting().Done()));
     const float slot = std::get<float>(s.element->GetParamValue(1, String("Master_Gain_Target2_Amount")));
     EXPECT_NEAR(slot, -1.0f / 1.99526231f, 1e-5f);
+}
+
+TEST(VeskElementStateReadTest, EnvelopesLeftWithoutDestinationRestartInSoundingVoices)
+{
+    VeskElementRig::Rig rig;
+    auto routing = std::make_shared<DSP::Vesk::ModRoutingController>();
+    rig.element->AttachModRouting(routing);
+    routing->Connect(String("ENV0"), String("Output"), String("Filter"), String("Cutoff"), 0);
+    rig.element->OnUIServiced();
+    rig.LoadPool(0);
+    rig.Midi(0x90, 60, 127);
+    for (int b = 0; b < 8; ++b)
+        rig.Block();
+    ASSERT_GT(rig.Active(), 0u);
+    DSP::Vesk::VeskVoice* sounding = nullptr;
+    for (DSP::Vesk::VeskVoice* voice : rig.element->GetVoices())
+        if (voice->IsActive())
+            sounding = voice;
+    ASSERT_NE(sounding, nullptr);
+    const auto& envelopes = *sounding->GetModulationSources();
+    ASSERT_FALSE(envelopes.GetEnvelope(0)->IsIdle());
+    ASSERT_FALSE(envelopes.GetEnvelope(4)->IsIdle());
+
+    // The default routing: only ENV4 keeps a destination.
+    const Bytes blob = BlobWriter().UpToMacroNames().Bool(false).Bool(false).Bool(false).DefaultRouting().Done();
+    // Read without applying the pools: the voice keeps its sample. The reset reaches
+    // the voices with the next block.
+    rig.element->SetLoadMode(VeskElement::kLoadKeepReference, true);
+    Util::ByteStream stream(blob.data(), blob.size());
+    ASSERT_TRUE(rig.element->ReadState(stream));
+    rig.Block();
+    EXPECT_TRUE(envelopes.GetEnvelope(0)->IsIdle());
+    EXPECT_FALSE(envelopes.GetEnvelope(4)->IsIdle());
 }
 
 } // namespace

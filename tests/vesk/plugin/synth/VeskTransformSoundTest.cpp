@@ -24,7 +24,8 @@ using namespace TransformSound;
 constexpr double kPoolHz = 441.0;
 constexpr double kOutputHz = 882.0;
 constexpr uint8_t kOctaveAboveRoot = 60;
-// Pool pan, voice pan, mix bus, global pan (all centred) and the global gain's -8 dB.
+// With no modulation route: pool pan, voice pan, mix bus, global pan (all centred) and the
+// global gain's -8 dB.
 constexpr double kFullVelocityLevel = 0.7071 * 0.7071 * 0.70710677 * 0.7071 * 0.398;
 
 class VeskTransformSoundTest : public ::testing::Test {
@@ -47,6 +48,7 @@ TEST_F(VeskTransformSoundTest, ANoteReachesTheOutputAtThePanLawsAndTheGlobalGain
     for (const Case c : {Case{127, 1.0}, Case{64, 0.4 + 0.6 * 64.0 / 127.0}, Case{1, 0.4 + 0.6 / 127.0}}) {
         Rig rig;
         ASSERT_TRUE(rig.LoadPool(0, {Sine(kPoolHz, 44100)}));
+        rig.UnroutedGraph();
         const Stereo out = rig.Render(22050, 64, {NoteOn(0, kOctaveAboveRoot, c.velocity)});
         ASSERT_TRUE(AllFinite(out));
         for (double level : SustainedLevel(out))
@@ -60,12 +62,10 @@ TEST_F(VeskTransformSoundTest, AMacroRoutedIntoThePoolGainLowersItBySixDecibels)
 {
     Rig rig;
     ASSERT_TRUE(rig.LoadPool(0, {Sine(kPoolHz, 44100)}));
-    DSP::Vesk::ModulationRouter& router = rig.Vesk().GetModulationRouter();
-    for (const auto& module : rig.Vesk().GetModules()) {
-        router.AddModule(module);
+    DSP::Vesk::ModulationRouter& router = rig.UnroutedGraph();
+    for (const auto& module : rig.Vesk().GetModules())
         if (module->GetName() == String("Pool0"))
             module->SetSlotAmount(String("Gain"), 0, -0.5f);
-    }
     rig.SetSynth("Macro_Knob_1", 50.0f);
     router.ConnectAndCommit(String("Macro1"), String("Output"), String("Pool0"), String("Gain"), 0);
     const Stereo out = rig.Render(22050, 64, {NoteOn(0, kOctaveAboveRoot, 127)});
