@@ -55,6 +55,7 @@ public:
 
     double GetFreeRate() const { return freeRate_; }
     float GetDepth() const { return depth_; }
+    bool IsRandom() const { return random_; }
     uint32_t GetAttackLength() const { return attackLength_; }
     uint32_t GetAttackPosition() const { return attackPosition_; }
     const Phasor& GetPhasor() const { return phasor_; }
