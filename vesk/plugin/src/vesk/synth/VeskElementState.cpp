@@ -24,6 +24,7 @@ using Util::Exception::DataStreamIO;
 
 constexpr uint32_t kPools = SynthData::kPoolCount;
 // "Master_Gain"'s third modulation amount, and the top of its range in dB.
+constexpr uint32_t kMasterGain = 682;
 constexpr uint32_t kMasterGainSlot2Amount = 687;
 constexpr float kMasterGainTopDb = 6.0f;
 
@@ -208,8 +209,9 @@ bool VeskElement::ReadState(Util::DataStream& stream)
 
 void VeskElement::AfterStateRead()
 {
-    // The UI side of the slot the master gain handler keeps on the processing side.
-    const float current = DecibelsToFactor(synthData_->global.masterGain.value);
+    // The UI side of the slot the master gain handler keeps on the processing side,
+    // from the gain just loaded (the processing side takes it over later).
+    const float current = DecibelsToFactor(GetFloatParamValue(1, kMasterGain));
     SetFloatParamValue(1, kMasterGainSlot2Amount, -current / DecibelsToFactor(kMasterGainTopDb));
     if (ElementHost* host = GetElementHost())
         host->RequestUpdate();
