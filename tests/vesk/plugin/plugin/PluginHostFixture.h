@@ -122,8 +122,9 @@ public:
         int changed = 0;
         for (const auto& [name, element] : Instance().GetTransform()->GetDSPSet()->GetElements()) {
             for (const auto& [param, handle] : element->GetParamMap()) {
-                // The master gain's third slot follows the gain: a load derives it again.
-                if (param == String("Master_Gain_Target2_Amount"))
+                // The master gain's third slot follows the gain (a load derives it again), so both keep
+                // their values here.
+                if (param == String("Master_Gain") || param == String("Master_Gain_Target2_Amount"))
                     continue;
                 const DSP::ElementParamValue value = element->GetParamValue(1, param);
                 if (const float* f = std::get_if<float>(&value)) {
