@@ -132,18 +132,4 @@ TEST(VeskElementNotifiersTest, LFOAndEnvelopeSettingsReachEveryVoice)
     EXPECT_FLOAT_EQ(e.GlobalLFO(2).GetDepth(), 0.4f);
 }
 
-TEST(VeskElementNotifiersTest, TheWavetableInstallerReachesControllerAndVoices)
-{
-    Element e;
-    const auto table = std::make_shared<Instrument::Wavetable>(256, kRate);
-    e->MakeLFOWavetableInstaller(table, 3, true)();
-    EXPECT_EQ(e.GlobalLFO(3).GetWavetable(), table);
-    EXPECT_TRUE(e.GlobalLFO(3).IsRandom());
-    for (uint32_t v : {0u, 17u, 31u}) {
-        EXPECT_EQ(e.VoiceLFO(v, 3).GetWavetable(), table) << v;
-        EXPECT_TRUE(e.VoiceLFO(v, 3).IsRandom()) << v;
-    }
-    EXPECT_NE(e.VoiceLFO(0, 2).GetWavetable(), table);
-}
-
 } // namespace

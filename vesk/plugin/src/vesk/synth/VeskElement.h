@@ -360,13 +360,6 @@ public:
     // and runs each once with its parameter's value, in registration order, so the
     // engine starts from the parameters. The last step of construction.
     void RunNotifiersOnce();
-    // LFO n's wavetable and sample-and-hold flag, to the controller's LFO then every
-    // voice's. Audio thread (a function-object command's processing step); the
-    // replaced wavetable is released there when nothing else holds it.
-    void InstallLFOWavetable(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n, bool flag);
-    // The function an FunctionObjectCommand carries to run InstallLFOWavetable. UI thread.
-    std::function<void()> MakeLFOWavetableInstaller(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n,
-                                                    bool flag);
 
 private:
     void RefreshEditedElements();

@@ -197,17 +197,4 @@ void VeskElement::OnModulationOperation(const String& module, const String& inpu
             m->SetSlotOperation(input, slot, int32_t(value));
 }
 
-void VeskElement::InstallLFOWavetable(std::shared_ptr<Instrument::Wavetable> wavetable, uint32_t n, bool flag)
-{
-    GetVoiceController()->SetLFOWavetable(n, wavetable, flag);
-    for (VeskVoice* voice : GetVoices())
-        voice->SetLFOWavetable(n, wavetable, flag);
-}
-
-std::function<void()> VeskElement::MakeLFOWavetableInstaller(std::shared_ptr<Instrument::Wavetable> wavetable,
-                                                             uint32_t n, bool flag)
-{
-    return [this, wavetable = std::move(wavetable), n, flag] { InstallLFOWavetable(wavetable, n, flag); };
-}
-
 } // namespace DSP::Vesk
