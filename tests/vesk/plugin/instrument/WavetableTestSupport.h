@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace WavetableTest {
@@ -51,6 +54,20 @@ inline std::vector<uint8_t> FileBytes(uint32_t magic, uint32_t frameSize, const 
     if (!samples.empty())
         std::memcpy(bytes.data() + 24, samples.data(), 4 * samples.size());
     return bytes;
+}
+
+// Writes a one-frame sine as "Analog/Sines.wavetable" under folder, the element's
+// default table, and answers the folder as the element's resolver gives it.
+inline std::string WriteDefaultTableFolder(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder / "Analog");
+    std::vector<float> sine(256);
+    for (uint32_t i = 0; i < sine.size(); ++i)
+        sine[i] = float(std::sin(2.0 * std::numbers::pi * i / 256.0));
+    const std::vector<uint8_t> bytes = FileBytes(0xFFF7AB1Eu, 256, sine);
+    std::ofstream(folder / "Analog/Sines.wavetable", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return folder.string() + "/";
 }
 
 } // namespace WavetableTest

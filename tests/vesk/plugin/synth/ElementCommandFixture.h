@@ -40,17 +40,9 @@ protected:
 
     ElementCommandFixture()
     {
-        const std::filesystem::path tables = folder.Get() / "tables";
-        std::filesystem::create_directories(tables / "Analog");
-        std::vector<float> sine(256);
-        for (uint32_t i = 0; i < sine.size(); ++i)
-            sine[i] = float(std::sin(2.0 * std::numbers::pi * i / 256.0));
-        const std::vector<uint8_t> bytes = WavetableTest::FileBytes(0xFFF7AB1Eu, 256, sine);
-        std::ofstream(tables / "Analog/Sines.wavetable", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        const String root(tables.string().c_str());
+        const String root(WavetableTest::WriteDefaultTableFolder(folder.Get() / "tables").c_str());
         element = std::make_shared<DSP::Vesk::VeskElement>(&host, VoiceEngineTest::kRate, 1, data,
-                                                           [root] { return root + "/"; });
+                                                           [root] { return root; });
         data->vesk = element;
         element->SetTarshVoiceAccess(element->GetVoiceController());
         element->AttachMIDIDispatcher(dispatcher);
