@@ -123,7 +123,7 @@ Outcome ValuesEvery32Frames(const Context& c)
     return Outcome::Pass(std::to_string(writes) + " side-0 writes");
 }
 
-Outcome UISideWhileBlocksRun(const Context& c)
+[[maybe_unused]] Outcome UISideWhileBlocksRun(const Context& c)
 {
     Instance instance(c.entry);
     instance.Start();
