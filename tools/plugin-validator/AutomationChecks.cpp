@@ -8,15 +8,6 @@
 #include <random>
 #include <thread>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VESK_THREAD_SANITIZER 1
-#endif
-#endif
-#ifndef VESK_THREAD_SANITIZER
-#define VESK_THREAD_SANITIZER 0
-#endif
-
 namespace Validator {
 
 namespace {
@@ -123,7 +114,7 @@ Outcome ValuesEvery32Frames(const Context& c)
     return Outcome::Pass(std::to_string(writes) + " side-0 writes");
 }
 
-[[maybe_unused]] Outcome UISideWhileBlocksRun(const Context& c)
+Outcome UISideWhileBlocksRun(const Context& c)
 {
     Instance instance(c.entry);
     instance.Start();
@@ -186,13 +177,8 @@ std::vector<Check> AutomationChecks()
 {
     std::vector<Check> checks{
         {"automation: opcodes 11 and 15 every 32 frames, read back through 10 and 14", ValuesEvery32Frames},
+        {"automation: side 1 from another thread while blocks run", UISideWhileBlocksRun},
         {"automation: host opcode 1 records", GestureRecords}};
-#if !defined(__SANITIZE_THREAD__) && !VESK_THREAD_SANITIZER
-    // Known open race: the synthesizer's parameter notifiers write voice and LFO settings
-    // from the UI side while blocks read them. Left out of the thread-sanitizer run until
-    // those writes reach the audio side safely; the other builds still run it.
-    checks.insert(checks.begin() + 1, {"automation: side 1 from another thread while blocks run", UISideWhileBlocksRun});
-#endif
     return checks;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,9 +75,8 @@ TEST(VeskElementNotifiersTest, VoiceCountRoundsHalfAwayAndModeFollows)
         e.Set("Poly_Num_Voices", value);
         EXPECT_EQ(e->GetVoiceController()->GetVoiceLimit(), limit) << value;
     }
+    // Automation reaches the controller with the change itself, not with the UI poll.
     e.SetProcessing("Poly_Mode", 1u);
-    EXPECT_EQ(e->GetVoiceController()->GetVoiceMode(), 2);
-    e->PollParameterChanges();
     EXPECT_EQ(e->GetVoiceController()->GetVoiceMode(), 1);
 }
 
@@ -130,6 +130,34 @@ TEST(VeskElementNotifiersTest, LFOAndEnvelopeSettingsReachEveryVoice)
         EXPECT_TRUE(sources.GetEnvelope(1)->IsInverted()) << v;
     }
     EXPECT_FLOAT_EQ(e.GlobalLFO(2).GetDepth(), 0.4f);
+}
+
+// While audio runs a UI edit travels as a command: the voices take the edited value when
+// it runs, not the value it replaces when the UI announces the edit.
+TEST(VeskElementNotifiersTest, UIEditsWhileAudioRunsReachTheVoicesWithTheirCommand)
+{
+    Element e;
+    e.host.SetForcedRunning(true);
+    e.Set("LFO2_Depth", 40.0f);
+    e.Set("LFO1_Sync", true);
+    e.Set("Poly_Num_Voices", 4.0f);
+    // Nothing reached the voices yet: the audio side writes them.
+    EXPECT_FLOAT_EQ(e.VoiceLFO(5, 2).GetDepth(), 1.0f);
+    EXPECT_EQ(e->GetVoiceController()->GetVoiceLimit(), 10u);
+
+    std::vector<float> left(32), right(32);
+    float* channels[] = {left.data(), right.data()};
+    {
+        DSP::ReferenceElementHost::ProcessCall call(e.host);
+        e->ProcessMainBus(32, channels);
+    }
+    EXPECT_FLOAT_EQ(e.VoiceLFO(5, 2).GetDepth(), 0.4f);
+    EXPECT_FLOAT_EQ(e.GlobalLFO(2).GetDepth(), 0.4f);
+    EXPECT_FLOAT_EQ(e->GetLFOEffectiveRate(1), 2.0f);
+    EXPECT_DOUBLE_EQ(e.VoiceLFO(9, 1).GetFreeRate(), 2.0);
+    EXPECT_EQ(e->GetVoiceController()->GetVoiceLimit(), 4u);
+    e->PollParameterChanges();
+    EXPECT_FLOAT_EQ(e.Float(kUI, "LFO2_Depth"), 40.0f);
 }
 
 } // namespace

@@ -15,7 +15,8 @@ class ModulationSources;
 struct SynthData;
 
 // The element's settings of LFO n handed to LFO n of a source set: the global one and every
-// voice's apply them alike. UI thread (the notifiers); indices past the fifth are ignored.
+// voice's apply them alike. The processing side (the notifiers) or construction;
+// indices past the fifth are ignored.
 void ApplyLFOAttack(ModulationSources& sources, const SynthData& synth, uint32_t n);
 void ApplyLFODepth(ModulationSources& sources, const SynthData& synth, uint32_t n);
 void ApplyLFOPhase(ModulationSources& sources, const SynthData& synth, uint32_t n);

@@ -352,13 +352,14 @@ public:
     void SetHostTransportValueA(double value, bool present) KV_REALTIME;
     void SetHostTransportValueB(double value, bool present) KV_REALTIME;
     // LFO n's effective rate from its sync settings (120 BPM without a tempo), handed
-    // to every voice and the controller's LFO. Audio thread after a tempo change, UI
-    // thread from the notifiers; real-time safe.
+    // to every voice and the controller's LFO. Audio thread (a tempo change, the
+    // notifiers), or construction; real-time safe.
     void ResyncLFO(uint32_t n) KV_REALTIME;
     float GetLFOEffectiveRate(uint32_t n) const;
-    // Connects the parameter notifiers (UI thread, on every change of their parameter)
-    // and runs each once with its parameter's value, in registration order, so the
-    // engine starts from the parameters. The last step of construction.
+    // Connects the parameter notifiers (on every change of their parameter: the slot
+    // settings' on the UI thread, the others on the processing side) and runs each once
+    // with its parameter's value, in registration order, so the engine starts from the
+    // parameters. The last step of construction, before the element's first block.
     void RunNotifiersOnce();
 
 private:
@@ -375,7 +376,8 @@ private:
                              FloatNotifier notifier, int32_t pool, const char* target);
     ParamHandle AddModulated(uint32_t index, const String& id, value_range<float> range, float defaultValue,
                              SynthData::Modulated& storage, FloatNotifier notifier, int32_t pool, const char* target);
-    // The engine's change notifiers. UI thread.
+    // The engine's change notifiers. The processing side (real-time safe), but for the
+    // two slot notifiers, which run on the UI thread.
     enum class EnvelopeStage : uint32_t { kAttack, kDecay, kRelease };
     void OnVoiceCount(float value);
     void OnPolyMode(uint32_t value);
@@ -525,19 +527,31 @@ private:
     std::shared_ptr<VeskVoice> meterVoice_;
 
     // Host tempo, tempo sync, parameter notifiers and routing
-    // Records notifier for the parameter at index, to run on the UI side; the
-    // processing side gets none.
+    // Records notifier for the parameter at index, to run on the UI side after every
+    // change there; the processing side gets none. For the slot settings, which the
+    // module inputs take from the UI thread.
     FloatNotifier OnUI(uint32_t index, FloatNotifier notifier);
     BoolNotifier OnUI(uint32_t index, BoolNotifier notifier);
     EnumNotifier OnUI(uint32_t index, EnumNotifier notifier);
-    struct UINotifier {
+    // Records notifier for the parameter at index and answers the processing-side
+    // notifier that runs it, right after the processing side stored the value: the
+    // notifiers that write into voices, LFOs and the voice controller, so that only the
+    // audio side writes what the audio side reads, and they read the records after the
+    // change. Silent until RunNotifiersOnce.
+    FloatNotifier OnProcessing(uint32_t index, FloatNotifier notifier);
+    BoolNotifier OnProcessing(uint32_t index, BoolNotifier notifier);
+    EnumNotifier OnProcessing(uint32_t index, EnumNotifier notifier);
+    struct Notifier {
         uint32_t index = 0;
+        bool processing = false;
         FloatNotifier onFloat;
         BoolNotifier onBool;
         EnumNotifier onEnum;
     };
-    std::vector<UINotifier> uiNotifiers_;
+    void AddNotifier(Notifier notifier);
+    std::vector<Notifier> notifiers_;
     bool uiNotifiersConnected_ = false;
+    std::atomic<bool> processingNotifiersLive_{false};
     std::array<std::atomic<float>, kLFOCount> lfoEffectiveRates_{};
     // The tempo the LFOs sync to, readable from the UI side.
     std::atomic<double> syncTempo_{120.0};

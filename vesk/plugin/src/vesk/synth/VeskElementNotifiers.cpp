@@ -1,7 +1,10 @@
-// The synthesizer element's parameter notifiers. They run on the UI thread on every
-// change of their parameter (a UI edit at once, a processing-side change when the
-// UI poll finds it) and write straight into the voices, the voice controller and the
-// modules: single values the audio thread reads once per chunk.
+// The synthesizer element's parameter notifiers. Those that write into the voices, their
+// LFOs and envelopes and the voice controller run on the processing side, right after
+// the new value is stored: the audio thread is then the only writer of what it reads,
+// and a UI edit reaches the voices when its command runs, not before with the value it
+// replaces. The slot notifiers run on the UI thread on every change there (a UI edit at
+// once, a processing-side change when the UI poll finds it): the module inputs take
+// their slot settings from the UI thread.
 #include "vesk/synth/VeskElement.h"
 
 #include "vesk/envelope/VeskEnvelope.h"
@@ -14,7 +17,9 @@
 #include "dsp/DispatchTable.h"
 #include "dsp/ElementHost.h"
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace DSP::Vesk {
@@ -42,31 +47,63 @@ void ApplyToEveryLFO(const std::vector<VeskVoice*>& voices, VeskVoiceController&
     (controller.*controllerApplier)(lfo);
 }
 
+// The processing side's notifier: silent until the element is finished.
+template <typename T>
+std::function<void(T)> WhenLive(const std::atomic<bool>& live, std::function<void(T)> notifier)
+{
+    return [&live, notifier = std::move(notifier)](T value) {
+        if (live.load(std::memory_order_acquire))
+            notifier(value);
+    };
+}
+
 } // namespace
+
+void VeskElement::AddNotifier(Notifier notifier) { notifiers_.push_back(std::move(notifier)); }
 
 ElementDispatcher::FloatNotifier VeskElement::OnUI(uint32_t index, FloatNotifier notifier)
 {
-    uiNotifiers_.push_back(UINotifier{index, std::move(notifier), {}, {}});
+    AddNotifier(Notifier{index, false, std::move(notifier), {}, {}});
     return {};
 }
 
 ElementDispatcher::BoolNotifier VeskElement::OnUI(uint32_t index, BoolNotifier notifier)
 {
-    uiNotifiers_.push_back(UINotifier{index, {}, std::move(notifier), {}});
+    AddNotifier(Notifier{index, false, {}, std::move(notifier), {}});
     return {};
 }
 
 ElementDispatcher::EnumNotifier VeskElement::OnUI(uint32_t index, EnumNotifier notifier)
 {
-    uiNotifiers_.push_back(UINotifier{index, {}, {}, std::move(notifier)});
+    AddNotifier(Notifier{index, false, {}, {}, std::move(notifier)});
     return {};
+}
+
+ElementDispatcher::FloatNotifier VeskElement::OnProcessing(uint32_t index, FloatNotifier notifier)
+{
+    AddNotifier(Notifier{index, true, notifier, {}, {}});
+    return WhenLive<float>(processingNotifiersLive_, std::move(notifier));
+}
+
+ElementDispatcher::BoolNotifier VeskElement::OnProcessing(uint32_t index, BoolNotifier notifier)
+{
+    AddNotifier(Notifier{index, true, {}, notifier, {}});
+    return WhenLive<bool>(processingNotifiersLive_, std::move(notifier));
+}
+
+ElementDispatcher::EnumNotifier VeskElement::OnProcessing(uint32_t index, EnumNotifier notifier)
+{
+    AddNotifier(Notifier{index, true, {}, {}, notifier});
+    return WhenLive<uint32_t>(processingNotifiersLive_, std::move(notifier));
 }
 
 void VeskElement::RunNotifiersOnce()
 {
     if (!uiNotifiersConnected_) {
         uiNotifiersConnected_ = true;
-        for (const UINotifier& n : uiNotifiers_) {
+        for (const Notifier& n : notifiers_) {
+            if (n.processing)
+                continue;
             if (n.onFloat)
                 ConnectChangeNotifier<float>(*this, n.index, n.onFloat);
             else if (n.onBool)
@@ -76,8 +113,9 @@ void VeskElement::RunNotifiersOnce()
         }
     }
     // The processing side's values, so a notifier sees what an earlier one derived
-    // there ("Master_Gain" sets its slot 2 amount).
-    for (const UINotifier& n : uiNotifiers_) {
+    // there ("Master_Gain" sets its slot 2 amount). No block runs yet: this thread
+    // stands in for the audio side.
+    for (const Notifier& n : notifiers_) {
         if (n.onFloat)
             n.onFloat(GetFloatParamValue(0, n.index));
         else if (n.onBool)
@@ -85,6 +123,8 @@ void VeskElement::RunNotifiersOnce()
         else if (n.onEnum)
             n.onEnum(GetEnumParamValue(0, n.index));
     }
+    // Published with the element, which reaches the audio side after this.
+    processingNotifiersLive_.store(true, std::memory_order_release);
     // The UI copies take over what the notifiers derived; the next refresh announces it.
     GetDispatchTable().PollAll();
 }

@@ -157,17 +157,17 @@ void VeskElement::RegisterLFOParams(uint32_t n)
 {
     SynthData::LFOParams& lfo = synthData_->lfos[n];
     Scale(AddModulated(323 + 7 * n, Id("LFO%3_Rate", n), {0.001f, 50.0f}, 0.5f, lfo.rate, lfo.rateAmounts,
-                       lfo.rateOperations, OnUI(323 + 7 * n, FloatNotifier([this, n](float v) { OnLFORate(n, v); })), -1, "Rate"),
+                       lfo.rateOperations, OnProcessing(323 + 7 * n, FloatNotifier([this, n](float v) { OnLFORate(n, v); })), -1, "Rate"),
           1)
         .SetHostKind(kHostUnitFrequency);
-    Scale(CC(AddFloatParam(513 + n, Id("LFO%3_RateSync", n), {18.0f, 47.0f}, 31.0f, &lfo.rateSync, OnUI(513 + n, FloatNotifier([this, n](float) { OnLFOResync(n); })))), 0);
-    Scale(AddModulated(358 + 7 * n, Id("LFO%3_Depth", n), {0.0f, 100.0f}, 100.0f, lfo.depth, OnUI(358 + 7 * n, FloatNotifier([this, n](float v) { OnLFODepth(n, v); })), -1, "Depth"), 0);
-    Scale(AddModulated(393 + 7 * n, Id("LFO%3_Phase", n), {0.0f, 360.0f}, 0.0f, lfo.phase, OnUI(393 + 7 * n, FloatNotifier([this, n](float v) { OnLFOPhase(n, v); })), -1, "Phase"), 0);
-    Scale(AddModulated(428 + 7 * n, Id("LFO%3_Shape", n), {0.0f, 1.0f}, 0.0f, lfo.shape, OnUI(428 + 7 * n, FloatNotifier([this, n](float v) { OnLFOShape(n, v); })), -1, "Shape"), 0);
-    Scale(AddModulated(463 + 7 * n, Id("LFO%3_Attack", n), {0.0f, 2500.0f}, 0.0f, lfo.attack, OnUI(463 + 7 * n, FloatNotifier([this, n](float v) { OnLFOAttack(n, v); })), -1, "Attack"), 1);
-    CC(AddBoolParam(498 + n, Id("LFO%3_Sync", n), false, &lfo.sync, OnUI(498 + n, BoolNotifier([this, n](bool) { OnLFOResync(n); }))));
-    CC(AddBoolParam(503 + n, Id("LFO%3_Restart", n), true, &lfo.restart, OnUI(503 + n, BoolNotifier([this, n](bool v) { OnLFORestart(n, v); }))));
-    CC(AddBoolParam(508 + n, Id("LFO%3_Invert", n), false, &lfo.invert, OnUI(508 + n, BoolNotifier([this, n](bool v) { OnLFOInvert(n, v); }))));
+    Scale(CC(AddFloatParam(513 + n, Id("LFO%3_RateSync", n), {18.0f, 47.0f}, 31.0f, &lfo.rateSync, OnProcessing(513 + n, FloatNotifier([this, n](float) { OnLFOResync(n); })))), 0);
+    Scale(AddModulated(358 + 7 * n, Id("LFO%3_Depth", n), {0.0f, 100.0f}, 100.0f, lfo.depth, OnProcessing(358 + 7 * n, FloatNotifier([this, n](float v) { OnLFODepth(n, v); })), -1, "Depth"), 0);
+    Scale(AddModulated(393 + 7 * n, Id("LFO%3_Phase", n), {0.0f, 360.0f}, 0.0f, lfo.phase, OnProcessing(393 + 7 * n, FloatNotifier([this, n](float v) { OnLFOPhase(n, v); })), -1, "Phase"), 0);
+    Scale(AddModulated(428 + 7 * n, Id("LFO%3_Shape", n), {0.0f, 1.0f}, 0.0f, lfo.shape, OnProcessing(428 + 7 * n, FloatNotifier([this, n](float v) { OnLFOShape(n, v); })), -1, "Shape"), 0);
+    Scale(AddModulated(463 + 7 * n, Id("LFO%3_Attack", n), {0.0f, 2500.0f}, 0.0f, lfo.attack, OnProcessing(463 + 7 * n, FloatNotifier([this, n](float v) { OnLFOAttack(n, v); })), -1, "Attack"), 1);
+    CC(AddBoolParam(498 + n, Id("LFO%3_Sync", n), false, &lfo.sync, OnProcessing(498 + n, BoolNotifier([this, n](bool) { OnLFOResync(n); }))));
+    CC(AddBoolParam(503 + n, Id("LFO%3_Restart", n), true, &lfo.restart, OnProcessing(503 + n, BoolNotifier([this, n](bool v) { OnLFORestart(n, v); }))));
+    CC(AddBoolParam(508 + n, Id("LFO%3_Invert", n), false, &lfo.invert, OnProcessing(508 + n, BoolNotifier([this, n](bool v) { OnLFOInvert(n, v); }))));
 }
 
 void VeskElement::RegisterEnvelopeParams(uint32_t n)
@@ -177,7 +177,7 @@ void VeskElement::RegisterEnvelopeParams(uint32_t n)
     const auto timed = [&](uint32_t index, const char* pattern, float defaultValue, SynthData::Modulated& storage,
                            uint32_t scale, const char* target, FloatNotifier notifier) {
         Uint(Scale(AddModulated(index, Id(pattern, n), {scale == 0 ? 0.0f : 1.0f, scale == 0 ? 100.0f : 10000.0f},
-                                defaultValue, storage, OnUI(index, std::move(notifier)), -1, target),
+                                defaultValue, storage, OnProcessing(index, std::move(notifier)), -1, target),
                    scale),
              ParamProperty::kPoolCopyable, 1);
     };
@@ -190,16 +190,16 @@ void VeskElement::RegisterEnvelopeParams(uint32_t n)
     timed(624 + 7 * n, "ENV%3_Release", 200.0f, env.release, 3, "Release",
           [this, n](float v) { OnEnvelopeTime(n, Stage::kRelease, v); });
     Uint(CC(AddFloatParam(659 + n, Id("ENV%3_AttackCurve", n), {-30.0f, 30.0f}, -1.6f, &env.attackCurve,
-                                       OnUI(659 + n, FloatNotifier([this, n](float v) { OnEnvelopeCurve(n, Stage::kAttack, v); })))),
+                                       OnProcessing(659 + n, FloatNotifier([this, n](float v) { OnEnvelopeCurve(n, Stage::kAttack, v); })))),
          ParamProperty::kPoolCopyable, 1);
     Uint(CC(AddFloatParam(664 + n, Id("ENV%3_DecayCurve", n), {-30.0f, 30.0f}, 4.85f, &env.decayCurve,
-                                       OnUI(664 + n, FloatNotifier([this, n](float v) { OnEnvelopeCurve(n, Stage::kDecay, v); })))),
+                                       OnProcessing(664 + n, FloatNotifier([this, n](float v) { OnEnvelopeCurve(n, Stage::kDecay, v); })))),
          ParamProperty::kPoolCopyable, 1);
     Uint(CC(AddFloatParam(669 + n, Id("ENV%3_ReleaseCurve", n), {-30.0f, 30.0f}, 4.85f, &env.releaseCurve,
-                                       OnUI(669 + n, FloatNotifier([this, n](float v) { OnEnvelopeCurve(n, Stage::kRelease, v); })))),
+                                       OnProcessing(669 + n, FloatNotifier([this, n](float v) { OnEnvelopeCurve(n, Stage::kRelease, v); })))),
          ParamProperty::kPoolCopyable, 1);
     Uint(CC(AddBoolParam(674 + n, Id("ENV%3_Invert", n), n == 4, &env.invert,
-                                      OnUI(674 + n, BoolNotifier([this, n](bool v) { OnEnvelopeInvert(n, v); })))), ParamProperty::kPoolCopyable, 1);
+                                      OnProcessing(674 + n, BoolNotifier([this, n](bool v) { OnEnvelopeInvert(n, v); })))), ParamProperty::kPoolCopyable, 1);
 }
 
 void VeskElement::RegisterParams()
@@ -208,12 +208,12 @@ void VeskElement::RegisterParams()
     for (uint32_t n = 0; n < SynthData::kPoolCount; ++n)
         RegisterPoolParams(n);
     AddEnumParam(322, String("Selected_Pool"), {0, 3}, 0, kPoolNames, &selectedPool_);
-    AddFloatParam(248, String("Poly_Num_Voices"), {1.0f, 32.0f}, 10.0f, &g.voiceCount, OnUI(248, FloatNotifier([this](float v) { OnVoiceCount(v); })));
-    AddEnumParam(320, String("Poly_Mode"), {0, 2}, 2, kPolyModeNames, &g.polyMode, OnUI(320, EnumNotifier([this](uint32_t v) { OnPolyMode(v); })));
+    AddFloatParam(248, String("Poly_Num_Voices"), {1.0f, 32.0f}, 10.0f, &g.voiceCount, OnProcessing(248, FloatNotifier([this](float v) { OnVoiceCount(v); })));
+    AddEnumParam(320, String("Poly_Mode"), {0, 2}, 2, kPolyModeNames, &g.polyMode, OnProcessing(320, EnumNotifier([this](uint32_t v) { OnPolyMode(v); })));
     AddFloatParam(249, String("Pitch_Bend_Up"), {1.0f, 24.0f}, 2.0f, &g.pitchBendUp);
     AddFloatParam(681, String("Pitch_Bend_Down"), {-24.0f, -1.0f}, -2.0f, &g.pitchBendDown);
     AddBoolParam(307, String("Glide_Enabled"), false, &g.glideEnabled);
-    Scale(CC(AddFloatParam(275, String("Glide_Time"), {0.0f, 2000.0f}, 0.0f, &g.glideTime, OnUI(275, FloatNotifier([this](float v) { OnGlideTime(v); })))), 1);
+    Scale(CC(AddFloatParam(275, String("Glide_Time"), {0.0f, 2000.0f}, 0.0f, &g.glideTime, OnProcessing(275, FloatNotifier([this](float v) { OnGlideTime(v); })))), 1);
     CC(AddBoolParam(297, String("Filter_Enabled"), false, &g.filterEnabled));
     Scale(AddModulated(250, String("Filter_Cutoff"), {30.0f, 20000.0f}, 800.0f, g.cutoff, {}, -1, "Cutoff"), 1)
         .SetHostKind(kHostUnitFrequency);
@@ -254,8 +254,8 @@ void VeskElement::RegisterParams()
     AddFloatParam(276, String("Mod Wheel"), {0.0f, 127.0f}, 0.0f, &g.modWheel).MakeTransient();
     for (uint32_t m = 0; m < SynthData::kMacroCount; ++m)
         CC(AddFloatParam(277 + m, String("Macro_Knob_%1").ArgUInt(m + 1), {0.0f, 100.0f}, 0.0f, &g.macros[m]));
-    Scale(AddModulated(682, String("Master_Gain"), {-100.0f, 6.0f}, 0.0f, g.masterGain, OnUI(682, FloatNotifier([this](float v) { OnMasterGain(v); })), -1, "Gain"), 2);
-    AddModulated(689, String("Master_Pan"), {-100.0f, 100.0f}, 0.0f, g.masterPan, OnUI(689, FloatNotifier([this](float v) { OnMasterPan(v); })), -1, "Pan");
+    Scale(AddModulated(682, String("Master_Gain"), {-100.0f, 6.0f}, 0.0f, g.masterGain, OnProcessing(682, FloatNotifier([this](float v) { OnMasterGain(v); })), -1, "Gain"), 2);
+    AddModulated(689, String("Master_Pan"), {-100.0f, 100.0f}, 0.0f, g.masterPan, OnProcessing(689, FloatNotifier([this](float v) { OnMasterPan(v); })), -1, "Pan");
 
     for (uint32_t n = 0; n < SynthData::kPoolCount; ++n) {
         SynthData::PoolRecord& pool = synthData_->pools[n];

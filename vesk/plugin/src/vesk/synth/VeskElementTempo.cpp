@@ -38,24 +38,16 @@ void VeskElement::ResyncLFO(uint32_t n)
     if (n >= kLFOCount)
         return;
     const SynthData::LFOParams& lfo = synthData_->lfos[n];
-    // The audio thread may change the tempo while the UI side resyncs: the side that
-    // read an older tempo runs again, so the last rate handed on is the current one.
-    double tempo = 0.0;
-    float rate = 0.0f;
-    do {
-        tempo = syncTempo_.load(std::memory_order_relaxed);
-        if (lfo.sync) {
-            // The tempo passes through a float, as the host hands it to the effects.
-            const double beatsPerSecond = double(float(tempo)) / 60.0;
-            rate = float(beatsPerSecond / double(GetSyncNoteLength(uint32_t(lfo.rateSync))));
-        } else {
-            rate = lfo.rate;
-        }
-        lfoEffectiveRates_[n].store(rate, std::memory_order_relaxed);
-        for (VeskVoice* voice : GetVoices())
-            voice->SetLFORate(n, rate);
-        GetVoiceController()->SetLFORate(n, rate);
-    } while (syncTempo_.load(std::memory_order_relaxed) != tempo);
+    float rate = lfo.rate;
+    if (lfo.sync) {
+        // The tempo passes through a float, as the host hands it to the effects.
+        const double beatsPerSecond = double(float(syncTempo_.load(std::memory_order_relaxed))) / 60.0;
+        rate = float(beatsPerSecond / double(GetSyncNoteLength(uint32_t(lfo.rateSync))));
+    }
+    lfoEffectiveRates_[n].store(rate, std::memory_order_relaxed);
+    for (VeskVoice* voice : GetVoices())
+        voice->SetLFORate(n, rate);
+    GetVoiceController()->SetLFORate(n, rate);
 }
 
 float VeskElement::GetLFOEffectiveRate(uint32_t n) const

@@ -75,7 +75,7 @@ public:
     uint32_t GetIndex() const { return index_; }
     float GetVelocityGain() const { return velocityGain_; }
 
-    // UI thread (the element's notifiers); the audio thread reads each once per chunk.
+    // The element's notifiers (the processing side); read once per chunk.
     void SetMasterGain(float linear) { masterGain_.store(linear, std::memory_order_relaxed); }
     void SetMasterPan(float percent) { masterPan_.store(percent, std::memory_order_relaxed); }
     float GetMasterGain() const { return masterGain_.load(std::memory_order_relaxed); }
@@ -98,7 +98,7 @@ public:
     int64_t GetPoolPlayPosition(uint32_t pool) const;
     bool TakePoolStretchStart(uint32_t pool);
 
-    // Per-voice LFO appliers, reading the element's parameters of LFO n. UI thread.
+    // Per-voice LFO appliers, reading the element's parameters of LFO n. The processing side.
     void SetLFOAttack(uint32_t n);
     void SetLFODepth(uint32_t n);
     void SetLFOPhase(uint32_t n);

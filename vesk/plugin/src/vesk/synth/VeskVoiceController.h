@@ -92,7 +92,7 @@ public:
     // Audio thread, inside the play-head command: fills the table when it has 32 rows.
     void GetPlayheads(double scale, PlayheadTable& table) const KV_REALTIME;
 
-    // Global LFO appliers, reading the element's parameters of LFO n. UI thread.
+    // Global LFO appliers, reading the element's parameters of LFO n. The processing side.
     void SetLFOAttack(uint32_t n);
     void SetLFODepth(uint32_t n);
     void SetLFOPhase(uint32_t n);
