@@ -74,6 +74,14 @@ TEST_F(VeskElementOperationsTest, ThePitchWheelPositionFollowsTheBendRanges)
         element->SetPitchWheel(c.wheel);
         EXPECT_EQ(element->GetPitchWheelPosition(), c.position);
     }
+    // The host's wheel moves the position as well: full up, centre, full down (2 up, -24 down).
+    element->SetParamValue(1, String("Pitch_Bend_Up"), 2.0f);
+    const std::pair<uint8_t, int32_t> midi[] = {{0x7F, 8191}, {0x40, 0}, {0x00, -8191}};
+    for (const auto& [msb, position] : midi) {
+        Midi(0xE0, msb == 0x7F ? 0x7F : 0x00, msb);
+        Block();
+        EXPECT_EQ(element->GetPitchWheelPosition(), position) << int(msb);
+    }
 }
 
 TEST_F(VeskElementOperationsTest, MacroNamesAreEightAndSignalTheirChanges)

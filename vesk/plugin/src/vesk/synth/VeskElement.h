@@ -458,8 +458,6 @@ private:
     checked_value<String> presetCategory_;
     checked_value<String> presetSamplesFolder_;
     ::PlayheadTable playheadDisplay_;
-    // The bend the UI last gave the voices, in cents.
-    std::atomic<float> pitchWheelCents_{0.0f};
     // Voice engine and modulation graph
     using Setter = std::function<void(const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>;
     using Consumer = std::function<void(float, float, const std::shared_ptr<Instrument::PatchableBuffer<float>>&,

@@ -84,7 +84,7 @@ void VeskElement::SetPitchWheel(int32_t wheel)
     const float up = GetFloatParamValue(1, kPitchBendUpIndex);
     const float down = GetFloatParamValue(1, kPitchBendDownIndex);
     const float w = float(wheel) / 8191.0f;
-    pitchWheelCents_.store(wheel >= 0 ? w * up * 100.0f : w * down * -100.0f, std::memory_order_relaxed);
+    voiceController_->RememberBend(wheel >= 0 ? w * up * 100.0f : w * down * -100.0f);
 }
 
 int32_t VeskElement::GetPitchWheelPosition() const
@@ -93,7 +93,7 @@ int32_t VeskElement::GetPitchWheelPosition() const
     const float down = GetFloatParamValue(1, kPitchBendDownIndex);
     if (up == 0.0f && down == 0.0f)
         return 0;
-    const double cents = pitchWheelCents_.load(std::memory_order_relaxed);
+    const double cents = voiceController_->GetRememberedBend();
     const double range = cents >= 0.0 ? double(up) * 100.0 : double(down) * -100.0;
     if (range == 0.0)
         return 0;

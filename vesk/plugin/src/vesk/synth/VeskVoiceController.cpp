@@ -85,7 +85,7 @@ void VeskVoiceController::OnVoiceStarting(uint32_t index) KV_REALTIME
     std::shared_ptr<VeskVoice> source = glide ? lastVoice_ : nullptr;
     voice.SetNote(note_);
     voice.SetVelocity(velocity_);
-    voice.SetPitchBend(pitchBend_);
+    voice.SetPitchBend(pitchBend_.load(std::memory_order_relaxed));
     if (sustainDown_ && sustained_.size() < sustained_.capacity())
         sustained_.push_back(index);
     if (voiceMode_ != Poly && glide)
@@ -279,7 +279,7 @@ void VeskVoiceController::ApplyPitchBend(float cents) KV_REALTIME
 {
     for (uint32_t index : active_)
         Voice(index).SetPitchBend(cents);
-    pitchBend_ = cents;
+    pitchBend_.store(cents, std::memory_order_relaxed);
 }
 
 void VeskVoiceController::SetPitchWheel(float value) KV_REALTIME

@@ -7,6 +7,7 @@
 #include "kvbase/util/RealTime.h"
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,12 @@ public:
     void SetChannelPressure(uint8_t value) KV_REALTIME;
     // -8192 .. 8191, from the on-screen wheel.
     void SetPitchWheel(float value) KV_REALTIME;
+    // The bend in cents the voices last received (from a wheel, the MIDI pitch wheel or
+    // the UI's wheel), which new notes start from. Any thread; real-time safe.
+    float GetRememberedBend() const { return pitchBend_.load(std::memory_order_relaxed); }
+    // The UI's wheel, remembered at once while its command travels, so that the wheel's
+    // position answers with it; the voices change only through the command. UI thread.
+    void RememberBend(float cents) { pitchBend_.store(cents, std::memory_order_relaxed); }
     using Instrument::VoiceManager::SetVoiceLimit;
     // The time-stretch instance limit: parks the voices past count while enabled.
     void SetVoiceLimit(bool enabled, uint32_t count) KV_REALTIME override;
@@ -122,7 +129,7 @@ private:
     std::vector<uint32_t> sustained_;
     std::vector<uint32_t> parked_;
     std::bitset<128> keysDown_;
-    float pitchBend_ = 0.0f;
+    std::atomic<float> pitchBend_{0.0f};
     uint8_t velocity_ = 0;
     uint8_t pressure_ = 0;
     uint8_t note_ = 0;
