@@ -142,11 +142,11 @@ void VeskVoiceController::HandleMIDINoteOn(uint8_t note, uint8_t velocity, uint3
     if (dispatcher_ && TakeRetry(note, frame, live)) {
         // A retry only stands for a note that is still held, by its key or by the pedal; it
         // does not press the key again.
-        if (live && (keysDown_[note] || sustainDown_) && !NoteOnAt(note, velocity, offset))
+        if (live && (keysDown_.IsDown(note) || sustainDown_) && !NoteOnAt(note, velocity, offset))
             PostRetry(note, velocity, offset);
         return;
     }
-    keysDown_.set(note);
+    keysDown_.Press(note);
     if (!NoteOnAt(note, velocity, offset))
         PostRetry(note, velocity, offset);
 }
@@ -158,7 +158,7 @@ void VeskVoiceController::HandleMIDINoteOff(uint8_t note) KV_REALTIME
         NoteOffAt(note, 0);
         CancelRetries(note);
     }
-    keysDown_.reset(note);
+    keysDown_.Release(note);
 }
 
 void VeskVoiceController::PostRetry(uint8_t note, uint8_t velocity, uint32_t offset) KV_REALTIME
@@ -254,7 +254,7 @@ void VeskVoiceController::SetSustainPedal(uint32_t value, uint32_t offset) KV_RE
         const auto others = std::count_if(sustained_.begin(), sustained_.end(), [&](uint32_t other) {
             return other != index && Voice(other).GetNote() == note && !Voice(other).IsReleasing();
         });
-        if (!keysDown_[note] || others != 0)
+        if (!keysDown_.IsDown(note) || others != 0)
             NoteOffAt(note, offset);
     }
     sustained_.clear();
@@ -347,7 +347,7 @@ void VeskVoiceController::StopAllAndForgetKeys() KV_REALTIME
 {
     for (uint32_t index : active_)
         Voice(index).ScheduleRelease(0);
-    keysDown_.reset();
+    keysDown_.ReleaseAll();
     // A retry in flight would start a note that was just silenced.
     for (Retry& r : retries_)
         r.live = false;

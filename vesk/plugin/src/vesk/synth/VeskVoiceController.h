@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/instrument/VoiceManager.h"
+#include "vesk/synth/KeyBits.h"
 #include "vesk/synth/Playheads.h"
 #include "vesk/synth/TarshVoiceAccess.h"
 
@@ -82,7 +83,7 @@ public:
     void StopAllAndForgetKeys() KV_REALTIME override;
 
     uint32_t GetActiveVoiceCount() const { return uint32_t(active_.size()); }
-    void GetKeyStates(std::bitset<128>& out) const { out = keysDown_; }
+    void GetKeyStates(std::bitset<128>& out) const { out = keysDown_.Copy(); }
     bool IsSustainDown() const { return sustainDown_; }
     const std::shared_ptr<ModulationSources>& GetModulationSources() const { return globalSources_; }
     std::shared_ptr<VeskVoice> GetVeskVoice(uint32_t index) const;
@@ -128,7 +129,7 @@ private:
     float sampleRate_;
     std::vector<uint32_t> sustained_;
     std::vector<uint32_t> parked_;
-    std::bitset<128> keysDown_;
+    KeyBits keysDown_;
     std::atomic<float> pitchBend_{0.0f};
     uint8_t velocity_ = 0;
     uint8_t pressure_ = 0;
