@@ -1,6 +1,6 @@
 // The element's audio-side control steps allocate and block on nothing: tempo
-// changes resyncing synced LFOs, and the routing's traversal hand-over after a
-// routing block was read.
+// changes resyncing synced LFOs, the routing's traversal hand-over after a routing
+// block was read, and the parameter notifiers.
 #include "support/RealTimeProbe.h"
 
 #include "vesk/plugin/synth/ElementControlFixture.h"
@@ -11,6 +11,8 @@
 #include "kvbase/util/ByteStream.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,47 @@ TEST(VeskElementControlRealTimeTest, RoutingHandOverWithoutAllocating)
         // The replaced order travels back and is released here.
         rig.pipe.ProcessLow();
     }
+}
+
+// The notifiers that write the voices run on the audio side: with the UI edits' commands
+// as the block runs them, and with automation.
+TEST(VeskElementControlRealTimeTest, ParameterNotifiersRunWithoutAllocating)
+{
+    ElementControlTest::Element e;
+    e.host.SetForcedRunning(true);
+    std::vector<float> left(32), right(32);
+    float* channels[] = {left.data(), right.data()};
+    const auto block = [&] {
+        DSP::ReferenceElementHost::ProcessCall call(e.host);
+        e->ProcessMainBus(32, channels);
+    };
+    block();
+    const String depth("LFO2_Depth"), gain("Master_Gain"), voices("Poly_Num_Voices"), sync("LFO0_Sync"),
+        release("ENV1_Release"), mode("Poly_Mode");
+    for (int i = 0; i < 20; ++i) {
+        const float f = float(i % 10) / 10.0f;
+        e.Set("LFO0_RateSync", 18.0f + float(i));
+        e.Set("LFO1_Phase", 360.0f * f);
+        e.Set("ENV3_AttackCurve", f);
+        e.Set("Master_Pan", 100.0f * f);
+        RealTimeProbe::Counts counts = RealTimeProbe::CountDuring(block);
+        ASSERT_EQ(counts.allocations, 0) << i;
+        counts = RealTimeProbe::CountDuring([&] {
+            e->SetParamValue(0, depth, 100.0f * f);
+            e->SetParamValue(0, gain, -20.0f * f);
+            e->SetParamValue(0, voices, 1.0f + 31.0f * f);
+            e->SetParamValue(0, sync, i % 2 == 0);
+            e->SetParamValue(0, release, 10.0f + 1000.0f * f);
+            e->SetParamValue(0, mode, uint32_t(i % 3));
+        });
+        ASSERT_EQ(counts.allocations, 0) << i;
+        ASSERT_TRUE(counts.locked.empty()) << i;
+        e->PollParameterChanges();
+    }
+    // Round 19: f = 0.9.
+    EXPECT_FLOAT_EQ(e.VoiceLFO(0, 2).GetDepth(), 0.9f);
+    EXPECT_EQ(e->GetVoiceController()->GetVoiceLimit(), 29u);
+    EXPECT_FLOAT_EQ(e->GetVoices()[3]->GetMasterPan(), 90.0f);
 }
 
 } // namespace
