@@ -392,6 +392,21 @@ TEST_F(VeskElementStateTest, ReadingRecomputesTheMasterGainSlotOnTheUISide)
     EXPECT_NEAR(slot, -1.0f / 1.99526231f, 1e-5f);
 }
 
+// A host chunk sets the parameters before the element reads its blob: when the blob is
+// refused the slot still follows the gain, or the state would save as one that restores
+// as another.
+TEST_F(VeskElementStateTest, ARefusedBlobStillLeavesTheMasterGainSlotFollowingTheGain)
+{
+    Synth s(folder);
+    s.element->SetParamValue(1, String("Master_Gain"), DSP::ElementParamValue(-100.0f));
+    s.element->SetParamValue(1, String("Master_Gain_Target2_Amount"), DSP::ElementParamValue(-1.0f));
+    Bytes refused = s.Blob();
+    refused[0] = 0xDF;
+    s.Load(refused);
+    const float slot = std::get<float>(s.element->GetParamValue(1, String("Master_Gain_Target2_Amount")));
+    EXPECT_NEAR(slot, -1e-5f / 1.99526231f, 1e-9f);
+}
+
 TEST(VeskElementStateReadTest, EnvelopesLeftWithoutDestinationRestartInSoundingVoices)
 {
     VeskElementRig::Rig rig;

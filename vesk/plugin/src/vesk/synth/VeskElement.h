@@ -559,6 +559,8 @@ private:
     std::vector<ModulationSources*> CollectLFOTargets() const;
     // Steps that follow a blob read: master gain slot, host update, voices, envelopes.
     void AfterStateRead();
+    // The UI side of "Master_Gain"'s slot 2 from the gain, and a host update.
+    void FollowMasterGain();
     bool presetModified_ = false;
     std::array<checked_value<String>, 2> presetReference_;
     UIStateStore uiState_;

@@ -69,7 +69,10 @@ void VeskElement::ReadExtraBytes(const void* buffer, uint32_t size)
     if (!loading_)
         SetLoadMode(kLoadOwnState, true);
     Util::ByteStream stream(size, buffer);
-    ReadState(stream);
+    // The parameters read before the blob stay applied when the blob is refused: the slot
+    // still follows the gain they set, so the state saves as one that restores as itself.
+    if (!ReadState(stream))
+        FollowMasterGain();
 }
 
 } // namespace DSP::Vesk

@@ -207,7 +207,7 @@ bool VeskElement::ReadState(Util::DataStream& stream)
     }
 }
 
-void VeskElement::AfterStateRead()
+void VeskElement::FollowMasterGain()
 {
     // The UI side of the slot the master gain handler keeps on the processing side,
     // from the gain just loaded (the processing side takes it over later).
@@ -215,6 +215,11 @@ void VeskElement::AfterStateRead()
     SetFloatParamValue(1, kMasterGainSlot2Amount, -current / DecibelsToFactor(kMasterGainTopDb));
     if (ElementHost* host = GetElementHost())
         host->RequestUpdate();
+}
+
+void VeskElement::AfterStateRead()
+{
+    FollowMasterGain();
     if (!voiceController_)
         return;
     // Envelopes the new routing leaves without a destination.
