@@ -64,9 +64,9 @@ void ChangeParameters()
         const uint8_t* r = records.data() + size_t(i) * kElementParameterInfoBytes;
         uint32_t kind = 0;
         float minimum = 0.0f, maximum = 0.0f;
-        std::memcpy(&kind, r + 4352, 4);
-        std::memcpy(&minimum, r + 4376, 4);
-        std::memcpy(&maximum, r + 4380, 4);
+        std::memcpy(&kind, r + kParameterInfoKindOffset, 4);
+        std::memcpy(&minimum, r + kElementParameterInfoRangeOffset, 4);
+        std::memcpy(&maximum, r + kElementParameterInfoRangeOffset + 4, 4);
         KvParameterValue value{i, 0.0f};
         Call(14, 1, &value);
         value.value = kind == 1 ? 1.0f - value.value : value.value == minimum ? maximum : minimum;

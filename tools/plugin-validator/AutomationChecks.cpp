@@ -29,10 +29,10 @@ std::vector<ParameterInfo> Describe(Instance& instance, bool elementList)
     if (instance.Call(elementList ? 13 : 9, 1, &request) != kPluginOk)
         return {};
     std::vector<ParameterInfo> infos(count);
-    const size_t values = elementList ? 4376 : 4372;
+    const size_t values = elementList ? kElementParameterInfoRangeOffset : kParameterInfoRangeOffset;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = records.data() + i * size;
-        std::memcpy(&infos[i].kind, r + 4352, 4);
+        std::memcpy(&infos[i].kind, r + kParameterInfoKindOffset, 4);
         std::memcpy(&infos[i].minimum, r + values, 4);
         std::memcpy(&infos[i].maximum, r + values + 4, 4);
         std::memcpy(&infos[i].defaultValue, r + values + 8, 4);

@@ -2,6 +2,7 @@
 
 #include "plugincore/HostInformation.h"
 #include "plugincore/PluginDefinition.h"
+#include "plugincore/PluginRecords.h"
 
 #include "dsp/ElementDispatcherParamEnum.h"
 
@@ -20,8 +21,8 @@ constexpr size_t kInfoTextOffset = 1280;
 constexpr size_t kInfoTextBytes = 1024;
 constexpr size_t kValueNamesOffset = 2304;
 constexpr size_t kValueNamesBytes = 2048;
-constexpr size_t kKindOffset = 4352;
-constexpr size_t kAutomatableIndexOffset = 4372;
+constexpr size_t kKindOffset = kParameterInfoKindOffset;
+constexpr size_t kAutomatableIndexOffset = kParameterInfoRangeOffset;
 
 void PutWord(uint8_t* record, size_t offset, uint32_t value) { std::memcpy(record + offset, &value, 4); }
 void PutFloat(uint8_t* record, size_t offset, float value) { std::memcpy(record + offset, &value, 4); }
@@ -117,10 +118,10 @@ void Write(uint8_t* record, const PluginDefinition& definition, const String& na
 {
     WriteTexts(record, definition, name, handle);
     if (!elementRecord) {
-        WriteValueFields(record, handle, 1, kAutomatableIndexOffset);
+        WriteValueFields(record, handle, 1, kParameterInfoRangeOffset);
         return;
     }
-    WriteValueFields(record, handle, automatableIndex.IsValid() ? 1 : 0, kAutomatableIndexOffset + 4);
+    WriteValueFields(record, handle, automatableIndex.IsValid() ? 1 : 0, kElementParameterInfoRangeOffset);
     if (automatableIndex.IsValid())
         PutWord(record, kAutomatableIndexOffset, automatableIndex.Value());
 }

@@ -226,8 +226,11 @@ typedef struct KvExtension32Record {
     uint32_t second;
 } KvExtension32Record;
 
-/* Opcodes 9 and 13: one record per parameter, 4392 and 4396 bytes. */
+/* Opcodes 9 and 13: one record per parameter, 4392 and 4396 bytes. Both hold the kind word
+   (0 float, 1 bool, 2 enum) at the same place; the range (minimum, maximum, default, as floats)
+   comes 4 bytes later in an element record, whose automatable index stands before it. */
 enum { kParameterInfoBytes = 4392, kElementParameterInfoBytes = 4396 };
+enum { kParameterInfoKindOffset = 4352, kParameterInfoRangeOffset = 4372, kElementParameterInfoRangeOffset = 4376 };
 
 typedef struct KvParameterInfoRequest {
     uint32_t count;

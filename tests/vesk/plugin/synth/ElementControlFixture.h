@@ -15,6 +15,7 @@
 #include "dsp/ReferenceElementHost.h"
 
 #include <memory>
+#include <vector>
 
 namespace ElementControlTest {
 
@@ -30,10 +31,18 @@ struct Element {
     // No wavetables needed: the LFOs run without one.
     std::shared_ptr<VeskElement> element =
         std::make_shared<VeskElement>(&host, kRate, 1, data, [] { return String("/nonexistent/"); });
+    std::vector<float> left = std::vector<float>(32), right = std::vector<float>(32);
 
     Element() { element->RunNotifiersOnce(); }
 
     VeskElement* operator->() const { return element.get(); }
+    // One 32-frame block as the audio side runs it: the queued commands, then the chunk.
+    void Block()
+    {
+        float* channels[] = {left.data(), right.data()};
+        DSP::ReferenceElementHost::ProcessCall call(host);
+        element->ProcessMainBus(32, channels);
+    }
     // A UI edit: the notifier runs at once.
     void Set(const char* id, DSP::ElementParamValue value) { element->SetParamValue(kUI, String(id), value); }
     // Automation: the notifier runs at the next UI poll.

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
 TEST(VeskElementControlRealTimeTest, TempoChangesResyncWithoutAllocating)
@@ -65,12 +63,7 @@ TEST(VeskElementControlRealTimeTest, ParameterNotifiersRunWithoutAllocating)
 {
     ElementControlTest::Element e;
     e.host.SetForcedRunning(true);
-    std::vector<float> left(32), right(32);
-    float* channels[] = {left.data(), right.data()};
-    const auto block = [&] {
-        DSP::ReferenceElementHost::ProcessCall call(e.host);
-        e->ProcessMainBus(32, channels);
-    };
+    const auto block = [&] { e.Block(); };
     block();
     const String depth("LFO2_Depth"), gain("Master_Gain"), voices("Poly_Num_Voices"), sync("LFO0_Sync"),
         release("ENV1_Release"), mode("Poly_Mode");

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -23,13 +22,8 @@ TEST(VeskElementNotifierThread, UIEditsWhileBlocksRunEndWithTheLastValues)
     std::atomic<bool> stop{false};
     std::atomic<uint32_t> blocks{0};
     std::thread audio([&] {
-        std::vector<float> left(32), right(32);
-        float* channels[] = {left.data(), right.data()};
         while (!stop.load()) {
-            {
-                DSP::ReferenceElementHost::ProcessCall call(e.host);
-                e->ProcessMainBus(32, channels);
-            }
+            e.Block();
             blocks.fetch_add(1);
         }
     });

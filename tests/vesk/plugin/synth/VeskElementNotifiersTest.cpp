@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -145,12 +144,7 @@ TEST(VeskElementNotifiersTest, UIEditsWhileAudioRunsReachTheVoicesWithTheirComma
     EXPECT_FLOAT_EQ(e.VoiceLFO(5, 2).GetDepth(), 1.0f);
     EXPECT_EQ(e->GetVoiceController()->GetVoiceLimit(), 10u);
 
-    std::vector<float> left(32), right(32);
-    float* channels[] = {left.data(), right.data()};
-    {
-        DSP::ReferenceElementHost::ProcessCall call(e.host);
-        e->ProcessMainBus(32, channels);
-    }
+    e.Block();
     EXPECT_FLOAT_EQ(e.VoiceLFO(5, 2).GetDepth(), 0.4f);
     EXPECT_FLOAT_EQ(e.GlobalLFO(2).GetDepth(), 0.4f);
     EXPECT_FLOAT_EQ(e->GetLFOEffectiveRate(1), 2.0f);

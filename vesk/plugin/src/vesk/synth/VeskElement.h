@@ -548,11 +548,9 @@ private:
     };
     void AddNotifier(Notifier notifier);
     std::vector<Notifier> notifiers_;
-    bool uiNotifiersConnected_ = false;
-    std::atomic<bool> processingNotifiersLive_{false};
+    // Set once RunNotifiersOnce connected and ran them.
+    std::atomic<bool> notifiersLive_{false};
     std::array<std::atomic<float>, kLFOCount> lfoEffectiveRates_{};
-    // The tempo the LFOs sync to, readable from the UI side.
-    std::atomic<double> syncTempo_{120.0};
 
     // --- Editor interface and state blob ---
     // The LFO holders a wavetable goes to: the global sources, then every voice's.

@@ -82,25 +82,24 @@ ElementDispatcher::EnumNotifier VeskElement::OnUI(uint32_t index, EnumNotifier n
 ElementDispatcher::FloatNotifier VeskElement::OnProcessing(uint32_t index, FloatNotifier notifier)
 {
     AddNotifier(Notifier{index, true, notifier, {}, {}});
-    return WhenLive<float>(processingNotifiersLive_, std::move(notifier));
+    return WhenLive<float>(notifiersLive_, std::move(notifier));
 }
 
 ElementDispatcher::BoolNotifier VeskElement::OnProcessing(uint32_t index, BoolNotifier notifier)
 {
     AddNotifier(Notifier{index, true, {}, notifier, {}});
-    return WhenLive<bool>(processingNotifiersLive_, std::move(notifier));
+    return WhenLive<bool>(notifiersLive_, std::move(notifier));
 }
 
 ElementDispatcher::EnumNotifier VeskElement::OnProcessing(uint32_t index, EnumNotifier notifier)
 {
     AddNotifier(Notifier{index, true, {}, {}, notifier});
-    return WhenLive<uint32_t>(processingNotifiersLive_, std::move(notifier));
+    return WhenLive<uint32_t>(notifiersLive_, std::move(notifier));
 }
 
 void VeskElement::RunNotifiersOnce()
 {
-    if (!uiNotifiersConnected_) {
-        uiNotifiersConnected_ = true;
+    if (!notifiersLive_.load(std::memory_order_relaxed)) {
         for (const Notifier& n : notifiers_) {
             if (n.processing)
                 continue;
@@ -124,7 +123,7 @@ void VeskElement::RunNotifiersOnce()
             n.onEnum(GetEnumParamValue(0, n.index));
     }
     // Published with the element, which reaches the audio side after this.
-    processingNotifiersLive_.store(true, std::memory_order_release);
+    notifiersLive_.store(true, std::memory_order_release);
     // The UI copies take over what the notifiers derived; the next refresh announces it.
     GetDispatchTable().PollAll();
 }

@@ -24,7 +24,6 @@ void VeskElement::SetTempo(double tempo, bool valid)
     if (valid == tempo_.IsValid() && (!valid || tempo == *tempo_))
         return;
     tempo_ = valid ? checked_value<double>(tempo) : checked_value<double>();
-    syncTempo_.store(valid ? tempo : kTempoWithoutHost, std::memory_order_relaxed);
     for (uint32_t n = 0; n < kLFOCount; ++n)
         ResyncLFO(n);
 }
@@ -41,7 +40,7 @@ void VeskElement::ResyncLFO(uint32_t n)
     float rate = lfo.rate;
     if (lfo.sync) {
         // The tempo passes through a float, as the host hands it to the effects.
-        const double beatsPerSecond = double(float(syncTempo_.load(std::memory_order_relaxed))) / 60.0;
+        const double beatsPerSecond = double(float(tempo_.ValueOr(kTempoWithoutHost))) / 60.0;
         rate = float(beatsPerSecond / double(GetSyncNoteLength(uint32_t(lfo.rateSync))));
     }
     lfoEffectiveRates_[n].store(rate, std::memory_order_relaxed);
