@@ -42,6 +42,8 @@ function(vesk_add_tests dir)
       endif()
     endforeach()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "VESK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      PROPERTIES ENVIRONMENT "VESK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+      # FFT wisdom of the build's own, never the user's cache.
+      ENVIRONMENT_MODIFICATION "VESK_FFT_WISDOM=set:${CMAKE_BINARY_DIR}/test-tmp/fftw3f.wisdom")
   endforeach()
 endfunction()

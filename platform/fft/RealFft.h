@@ -13,27 +13,32 @@ struct RealPlan;
 // Largest order a plan can be made for.
 constexpr int kMaxRealOrder = 27;
 
-// Builds the plan for 2^order points (orders 0 .. kMaxRealOrder); null for any
-// other order or when memory runs out. Planning is serialised under one
-// process-wide lock and may take a long time (it measures the machine for the
-// smaller orders). Any thread but the audio thread; not real-time safe.
+// The plan for 2^order points (orders 0 .. kMaxRealOrder); null for any other order
+// or when memory runs out. Each order is planned once per process and shared by every
+// caller, so a size always runs the same plan (renders repeat bit for bit). The first
+// call of a process brings in the planner's wisdom (Wisdom.h), and measures the
+// smaller orders when no process has yet, which takes seconds once. Planning is
+// serialised under one process-wide lock. Any thread but the audio thread; not
+// real-time safe.
 RealPlan* CreateRealPlan(int order);
 
-// Frees a plan from CreateRealPlan (null is ignored). Takes the planner lock.
-// Any thread but the audio thread; not real-time safe.
+// Gives up one CreateRealPlan (null is ignored); the plan is freed when nobody uses it
+// any more, or kept for the process when its order is a small one. Takes the planner
+// lock. Any thread but the audio thread; not real-time safe.
 void DestroyRealPlan(RealPlan* plan);
 
 // Point count N of the plan. Any thread; real-time safe.
 int RealPlanPoints(const RealPlan* plan);
 
-// Bytes of work buffer a transform of this plan may use (at least N + 2 floats).
-// Any thread; real-time safe.
+// Bytes of work buffer a transform of this plan may use (at least 2 (N + 2) floats:
+// unaligned arrays are copied through it). Any thread; real-time safe.
 int RealPlanWorkBytes(const RealPlan* plan);
 
 // time: N floats; spectrum: N + 2 floats. work: RealPlanWorkBytes bytes or null.
 // time and spectrum may be the same array when a work buffer is given (without one
-// an in-place forward transform does nothing). Any thread; real-time safe. Two calls
-// at the same time must not share a work buffer.
+// an in-place forward transform does nothing). With a work buffer the result does not
+// depend on how the arrays are aligned. Any thread; real-time safe. Two calls at the
+// same time must not share a work buffer.
 void RealForward(const RealPlan* plan, const float* time, float* spectrum, void* work);
 
 // spectrum: N + 2 floats; time: N floats; work as for RealForward. The spectrum is

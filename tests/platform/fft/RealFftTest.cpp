@@ -95,12 +95,15 @@ TEST(RealFftTest, EveryAlignmentGivesTheSameResultAndKeepsTheInput)
     ASSERT_TRUE(plan);
     const std::vector<float> x = Signal(n);
 
-    std::vector<float> expected(size_t(n) + 2);
+    const size_t workFloats = size_t(Platform::FFT::RealPlanWorkBytes(plan.get())) / 4;
+    std::vector<float> expected(size_t(n) + 2), expectedBack(static_cast<size_t>(n));
     {
-        Buffer time(n), spectrum(n + 2), work(n + 2);
+        Buffer time(n), spectrum(n + 2), back(n), work(workFloats);
         std::copy(x.begin(), x.end(), time.At(true));
         Platform::FFT::RealForward(plan.get(), time.At(true), spectrum.At(true), work.At(true));
         std::copy(spectrum.At(true), spectrum.At(true) + n + 2, expected.begin());
+        Platform::FFT::RealInverse(plan.get(), spectrum.At(true), back.At(true), work.At(true));
+        std::copy(back.At(true), back.At(true) + n, expectedBack.begin());
     }
 
     const Layout layouts[] = {
@@ -110,7 +113,7 @@ TEST(RealFftTest, EveryAlignmentGivesTheSameResultAndKeepsTheInput)
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(testing::Message() << l.timeAligned << l.spectrumAligned << l.workAligned << l.withWork);
-        Buffer timeBuffer(n), spectrumBuffer(n + 2), backBuffer(n), workBuffer(n + 2);
+        Buffer timeBuffer(n), spectrumBuffer(n + 2), backBuffer(n), workBuffer(workFloats);
         float* time = timeBuffer.At(l.timeAligned);
         float* spectrum = spectrumBuffer.At(l.spectrumAligned);
         float* back = backBuffer.At(l.timeAligned);
@@ -120,15 +123,23 @@ TEST(RealFftTest, EveryAlignmentGivesTheSameResultAndKeepsTheInput)
         Platform::FFT::RealForward(plan.get(), time, spectrum, work);
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(time[i], x[size_t(i)]) << "forward changed its input at " << i;
+        // With a work buffer, bit for bit what aligned arrays give: renders must not depend
+        // on where a block's buffers happen to lie.
         for (int k = 0; k < n + 2; ++k)
-            ASSERT_NEAR(spectrum[k], expected[size_t(k)], 1e-4) << k;
+            if (l.withWork)
+                ASSERT_EQ(spectrum[k], expected[size_t(k)]) << k;
+            else
+                ASSERT_NEAR(spectrum[k], expected[size_t(k)], 1e-4) << k;
 
         const std::vector<float> kept(spectrum, spectrum + n + 2);
         Platform::FFT::RealInverse(plan.get(), spectrum, back, work);
         for (int k = 0; k < n + 2; ++k)
             ASSERT_EQ(spectrum[k], kept[size_t(k)]) << "inverse changed its input at " << k;
         for (int i = 0; i < n; ++i)
-            ASSERT_NEAR(back[i], x[size_t(i)], 1e-5) << i;
+            if (l.withWork)
+                ASSERT_EQ(back[i], expectedBack[size_t(i)]) << i;
+            else
+                ASSERT_NEAR(back[i], x[size_t(i)], 1e-5) << i;
     }
 }
 
@@ -138,7 +149,7 @@ TEST(RealFftTest, InPlaceNeedsAWorkBuffer)
     PlanPtr plan(Platform::FFT::CreateRealPlan(order));
     ASSERT_TRUE(plan);
     const std::vector<float> x = Signal(n);
-    Buffer data(n + 2), separate(n + 2), work(n + 2);
+    Buffer data(n + 2), separate(n + 2), work(size_t(Platform::FFT::RealPlanWorkBytes(plan.get())) / 4);
 
     std::copy(x.begin(), x.end(), separate.At(true));
     std::vector<float> expected(size_t(n) + 2);
@@ -157,6 +168,38 @@ TEST(RealFftTest, InPlaceNeedsAWorkBuffer)
     Platform::FFT::RealForward(plan.get(), data.At(true), data.At(true), nullptr);
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(data.At(true)[i], x[size_t(i)]);
+}
+
+// Every user of a size in the process shares one plan; the small orders' plans stay for
+// the process, the large ones go with their last user and come back alike.
+TEST(RealFftTest, EachSizeIsPlannedOncePerProcess)
+{
+    for (int order : {4, 12, 18}) {
+        SCOPED_TRACE(order);
+        const int n = 1 << order;
+        const std::vector<float> x = Signal(n);
+        auto spectrumOf = [&](const RealPlan* plan) {
+            Buffer time(n), spectrum(n + 2), work(size_t(Platform::FFT::RealPlanWorkBytes(plan)) / 4);
+            std::copy(x.begin(), x.end(), time.At(true));
+            Platform::FFT::RealForward(plan, time.At(true), spectrum.At(true), work.At(true));
+            return std::vector<float>(spectrum.At(true), spectrum.At(true) + n + 2);
+        };
+        RealPlan* first = Platform::FFT::CreateRealPlan(order);
+        RealPlan* second = Platform::FFT::CreateRealPlan(order);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(second, first);
+        const std::vector<float> before = spectrumOf(first);
+        Platform::FFT::DestroyRealPlan(first);
+        EXPECT_EQ(spectrumOf(second), before) << "the other user's plan went with the first";
+        Platform::FFT::DestroyRealPlan(second);
+
+        PlanPtr again(Platform::FFT::CreateRealPlan(order));
+        ASSERT_TRUE(again);
+        if (order <= 16) {
+            EXPECT_EQ(again.get(), second);
+        }
+        EXPECT_EQ(spectrumOf(again.get()), before);
+    }
 }
 
 TEST(RealFftTest, UnsupportedOrdersGiveNoPlan)

@@ -1,0 +1,182 @@
+// The single-precision planner's wisdom, kept in the user's cache and shared by processes.
+#include "platform/fft/Wisdom.h"
+
+#include <fftw3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace Platform::FFT::Detail {
+
+namespace {
+
+// Far above what FFTW writes for every order we plan; anything larger is not ours.
+constexpr off_t kMaxWisdomBytes = 4 << 20;
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool ReadText(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxWisdomBytes;
+    if (ok) {
+        text.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (ok && done < text.size()) {
+            const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            ok = got > 0;
+            done += ok ? size_t(got) : 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The planner holds the file's wisdom afterwards, or none when the file cannot be read
+// or does not parse.
+bool ImportFile(const std::string& path)
+{
+    fftwf_forget_wisdom();
+    std::string text;
+    if (!ReadText(path, text) || text.empty())
+        return false;
+    if (fftwf_import_wisdom_from_string(text.c_str()))
+        return true;
+    fftwf_forget_wisdom();
+    return false;
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= size_t(put);
+    }
+    return true;
+}
+
+// A file beside the wisdom's, for its owner alone; closed and removed unless Commit
+// renames it over the wisdom's, so that a reader sees the old file or the new one whole.
+class Replacement {
+public:
+    explicit Replacement(const std::string& path) : path_(path), temporary_(path + ".XXXXXX")
+    {
+        // Only a regular file (or none) is replaced: never measure for a place we cannot keep.
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return;
+        fd_ = ::mkstemp(temporary_.data());
+    }
+    ~Replacement()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            ::unlink(temporary_.c_str());
+        }
+    }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // What the planner knows now.
+    bool Commit()
+    {
+        std::unique_ptr<char, decltype(&std::free)> text(fftwf_export_wisdom_to_string(), &std::free);
+        if (!text || fd_ < 0)
+            return false;
+        bool ok = WriteAll(fd_, text.get(), std::char_traits<char>::length(text.get())) && ::fsync(fd_) == 0;
+        ok = ::close(fd_) == 0 && ok;
+        fd_ = -1;
+        ok = ok && ::rename(temporary_.c_str(), path_.c_str()) == 0;
+        if (!ok)
+            ::unlink(temporary_.c_str());
+        return ok;
+    }
+
+private:
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
+};
+
+// The folders above the file, made for its owner alone where missing.
+void MakeParentFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+}
+
+} // namespace
+
+std::string WisdomPath()
+{
+    const std::string named = Environment("VESK_FFT_WISDOM");
+    if (!named.empty())
+        return named;
+    std::string base = Environment("XDG_CACHE_HOME");
+    if (base.empty() || base.front() != '/') {
+        const std::string home = Environment("HOME");
+        if (home.empty() || home.front() != '/')
+            return {};
+        base = home + "/.cache";
+    }
+    return base + "/Tolvane/fftw3f.wisdom";
+}
+
+bool LoadOrMeasureWisdom(const std::string& path, const std::function<bool()>& complete,
+                         const std::function<void()>& measure)
+{
+    if (path.empty()) {
+        fftwf_forget_wisdom();
+        return false;
+    }
+    if (ImportFile(path) && complete())
+        return true;
+    MakeParentFolders(path);
+    const int lock = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) {
+        ImportFile(path);
+        return false;
+    }
+    int locked;
+    while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    bool ok = locked == 0;
+    if (ok && !(ImportFile(path) && complete())) {
+        // Nobody measured while we waited: this process does, for all that come after it.
+        Replacement replacement(path);
+        ok = replacement.IsOpen();
+        if (ok) {
+            measure();
+            ok = complete() && replacement.Commit();
+        }
+    }
+    if (!ok)
+        ImportFile(path);
+    ::close(lock);
+    return ok;
+}
+
+} // namespace Platform::FFT::Detail
