@@ -35,6 +35,11 @@ std::vector<Check> AutomationChecks();
 std::vector<Check> StateChecks();
 std::vector<Check> RealTimeChecks();
 std::vector<Check> OpcodeChecks();
+std::vector<Check> RepeatabilityChecks();
+
+// The repeatability check's render process: with its arguments, renders and answers the exit
+// status; otherwise -1.
+int ServeRepeatRender(int argc, char** argv);
 
 // Runs every check against the loaded library and prints one line per check and the totals.
 // Answers the number of failures.

@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const int status = Validator::ServeRepeatRender(argc, argv); status >= 0)
+        return status;
     if (argc != 2) {
         std::fprintf(stderr, "usage: vesk-validate <library>\n");
         return 2;
