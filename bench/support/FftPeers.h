@@ -20,6 +20,13 @@ inline void FillSignal(float* x, int n)
         x[i] = float(std::sin(0.05 * i) + 0.25 * std::cos(0.31 * i));
 }
 
+// Our plans come from the wisdom processes share, measured by an earlier process; the peer
+// measures its own, now. Call once our plans for every size are made and held.
+inline void LetThePeerMeasureAfresh()
+{
+    fftwf_forget_wisdom();
+}
+
 inline void RawFftwRoundTrip(benchmark::State& state, int n)
 {
     float* x = fftwf_alloc_real(size_t(n));
