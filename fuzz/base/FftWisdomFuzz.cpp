@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Platform::FFT::Detail::LoadOrMeasureWisdom(gPath, [] { return true; }, [] {});
     std::ifstream in(gPath, std::ios::binary);
     const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // Kept as it was only when it parses; otherwise replaced by wisdom of FFTW's own.
-    FUZZ_CHECK(kept == input || kept.rfind("(fftw-", 0) == 0);
-    FUZZ_CHECK(fftwf_import_wisdom_from_string(kept.c_str()) != 0);
+    // Kept as it was only when it was intact; otherwise replaced by wisdom the next process
+    // imports.
+    FUZZ_CHECK(kept == input || kept.rfind("vesk-fftw-wisdom ", 0) == 0);
+    FUZZ_CHECK(Platform::FFT::Detail::LoadOrMeasureWisdom(gPath, [] { return true; }, [] {}));
 
     float* time = fftwf_alloc_real(64);
     fftwf_complex* spectrum = fftwf_alloc_complex(33);

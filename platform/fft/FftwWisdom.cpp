@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,15 +49,51 @@ bool ReadText(const std::string& path, std::string& text)
     return ok;
 }
 
-// The planner holds the file's wisdom afterwards, or none when the file cannot be read
-// or does not parse.
+// FFTW's importer aborts the process on some damaged wisdom that still parses (flags too
+// large for its fields), so FFTW only sees text that is intact as we wrote it: the file opens
+// with a line of our own giving the length and checksum of the wisdom that follows.
+constexpr const char* kHeader = "vesk-fftw-wisdom";
+
+uint64_t Checksum(const char* text, size_t size)
+{
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ uint8_t(text[i])) * 1099511628211ull;
+    return hash;
+}
+
+std::string HeaderFor(const char* text, size_t size)
+{
+    char line[80];
+    std::snprintf(line, sizeof line, "%s %zu %016llx\n", kHeader, size,
+                  static_cast<unsigned long long>(Checksum(text, size)));
+    return line;
+}
+
+// The wisdom behind a header that matches it; empty otherwise.
+std::string IntactWisdom(const std::string& file)
+{
+    const size_t end = file.find('\n');
+    if (end == std::string::npos || end > 79)
+        return {};
+    const size_t size = file.size() - end - 1;
+    const char* wisdom = file.data() + end + 1;
+    if (file.compare(0, end + 1, HeaderFor(wisdom, size)) != 0 || size == 0 ||
+        std::char_traits<char>::find(wisdom, size, '\0') != nullptr)
+        return {};
+    return std::string(wisdom, size);
+}
+
+// The planner holds the file's wisdom afterwards, or none when the file cannot be read,
+// is damaged or does not parse.
 bool ImportFile(const std::string& path)
 {
     fftwf_forget_wisdom();
-    std::string text;
-    if (!ReadText(path, text) || text.empty())
+    std::string file;
+    if (!ReadText(path, file))
         return false;
-    if (fftwf_import_wisdom_from_string(text.c_str()))
+    const std::string wisdom = IntactWisdom(file);
+    if (!wisdom.empty() && fftwf_import_wisdom_from_string(wisdom.c_str()))
         return true;
     fftwf_forget_wisdom();
     return false;
@@ -106,7 +143,9 @@ public:
         std::unique_ptr<char, decltype(&std::free)> text(fftwf_export_wisdom_to_string(), &std::free);
         if (!text || fd_ < 0)
             return false;
-        bool ok = WriteAll(fd_, text.get(), std::char_traits<char>::length(text.get())) && ::fsync(fd_) == 0;
+        const size_t size = std::char_traits<char>::length(text.get());
+        const std::string header = HeaderFor(text.get(), size);
+        bool ok = WriteAll(fd_, header.data(), header.size()) && WriteAll(fd_, text.get(), size) && ::fsync(fd_) == 0;
         ok = ::close(fd_) == 0 && ok;
         fd_ = -1;
         ok = ok && ::rename(temporary_.c_str(), path_.c_str()) == 0;

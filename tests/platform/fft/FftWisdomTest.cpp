@@ -93,7 +93,7 @@ TEST_F(FftWisdomTest, AProcessImportingTheWisdomComputesWhatTheMeasuringOneDid)
     std::string first, second;
     ASSERT_EQ(Probe(first), 0);
     ASSERT_TRUE(fs::is_regular_file(wisdom_));
-    EXPECT_EQ(ReadAll(wisdom_).rfind("(fftw-", 0), 0u);
+    EXPECT_NE(ReadAll(wisdom_).find("\n(fftw-"), std::string::npos);
     const ino_t written = Inode(wisdom_);
     ASSERT_EQ(Probe(second), 0);
     EXPECT_EQ(Inode(wisdom_), written) << "wisdom that covers every measured size is not measured again";
@@ -116,13 +116,21 @@ TEST_F(FftWisdomTest, AnUnusableWisdomFileIsIgnoredAndReplaced)
         {"not wisdom", "this is not FFTW's wisdom\n"},
         {"a header and nonsense", "(fftw-3.3.10 fftwf_wisdom #x1 #x2 #x3 #x4\n  (no_such_codelet 0 #x1"},
         {"cut short", valid.substr(0, valid.size() / 2)},
+        // FFTW's importer aborts on flags too large for its fields: such text never reaches it.
+        {"one digit changed", [&] {
+             std::string changed = valid;
+             const size_t l = changed.find(" #x", changed.find("\n  ("));
+             const size_t u = changed.find(" #x", l + 1);
+             changed.replace(u, 3, " #xfff").replace(l, 3, " #xfff");
+             return changed;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll(wisdom_, c.text);
         std::string output, again;
         ASSERT_EQ(Probe(output), 0);
-        ASSERT_EQ(ReadAll(wisdom_).rfind("(fftw-", 0), 0u);
+        ASSERT_NE(ReadAll(wisdom_).find("\n(fftw-"), std::string::npos);
         EXPECT_NE(ReadAll(wisdom_), c.text);
         const ino_t replaced = Inode(wisdom_);
         ASSERT_EQ(Probe(again), 0);
