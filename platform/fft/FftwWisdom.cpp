@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace Platform::FFT::Detail {
 
@@ -160,6 +162,24 @@ private:
     int fd_ = -1;
 };
 
+// Another process measures for a few seconds at most; one that stopped while holding the
+// lock (a host halted in a debugger) must not stall every other process for good.
+constexpr auto kLockWait = std::chrono::seconds(60);
+
+bool LockWithin(int fd, std::chrono::steady_clock::duration wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // The folders above the file, made for its owner alone where missing.
 void MakeParentFolders(const std::string& path)
 {
@@ -199,10 +219,7 @@ bool LoadOrMeasureWisdom(const std::string& path, const std::function<bool()>& c
         ImportFile(path);
         return false;
     }
-    int locked;
-    while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    bool ok = locked == 0;
+    bool ok = LockWithin(lock, kLockWait);
     if (ok && !(ImportFile(path) && complete())) {
         // Nobody measured while we waited: this process does, for all that come after it.
         Replacement replacement(path);

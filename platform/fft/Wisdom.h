@@ -18,8 +18,8 @@ std::string WisdomPath();
 // that cannot be read, is damaged or does not parse is ignored (and replaced); FFTW only
 // ever sees wisdom intact as it was written. Answers whether the wisdom the planner holds afterwards is
 // complete and the same as the file's, so that every process plans alike; when it is not
-// (no place for the file, or the file cannot be written) the planner is left holding the
-// file's wisdom alone, or none. Called under the planner lock.
+// (no place for the file, the file cannot be written, or the lock stays taken for a minute)
+// the planner is left holding the file's wisdom alone, or none. Called under the planner lock.
 bool LoadOrMeasureWisdom(const std::string& path, const std::function<bool()>& complete,
                          const std::function<void()>& measure);
 
