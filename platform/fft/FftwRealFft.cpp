@@ -167,8 +167,13 @@ void StartLocked(Planner& planner)
         return;
     planner.started = true;
     // With complete wisdom the measured orders are rebuilt from it; nothing is measured.
-    if (Detail::LoadOrMeasureWisdom(Detail::WisdomPath(), WisdomCoversMeasuredOrders, MeasureOrders))
-        planner.measuredRigour = FFTW_MEASURE | FFTW_WISDOM_ONLY;
+    // Out of memory on the way, every order is estimated (callers get null, not a throw).
+    try {
+        if (Detail::LoadOrMeasureWisdom(Detail::WisdomPath(), WisdomCoversMeasuredOrders, MeasureOrders))
+            planner.measuredRigour = FFTW_MEASURE | FFTW_WISDOM_ONLY;
+    } catch (const std::bad_alloc&) {
+        fftwf_forget_wisdom();
+    }
 }
 
 void DestroyPlansLocked(RealPlan* plan)
