@@ -24,7 +24,7 @@ function(vesk_add_tests dir)
     get_filename_component(reldir ${rel} DIRECTORY)
     string(REPLACE "/" "_" prefix "${reldir}")
     set(target "test_${prefix}_${name}")
-    add_executable(${target} ${test})
+    add_executable(${target} ${test} ${CMAKE_SOURCE_DIR}/tests/support/PrivateFftWisdom.cpp)
     # "vesk_tests" builds every test program and only what they need.
     if(NOT TARGET vesk_tests)
       add_custom_target(vesk_tests)
