@@ -173,12 +173,6 @@ bool Session::BringIn(void* instance, const RenderSetup& setup, std::string& err
             return false;
         }
     }
-    if (setup.scene != nullptr) {
-        if (!BringInScene(entry_, instance, *setup.scene, sceneChunk_, sceneConfirmed_, error))
-            return false;
-        if (!sceneConfirmed_)
-            std::fprintf(stderr, "the instance's state differs from the scene it took\n");
-    }
     if (!setup.parameters.empty()) {
         std::vector<ParameterInfo> parameters;
         if (!ReadElementParameters(entry_, instance, parameters)) {
@@ -197,6 +191,12 @@ bool Session::BringIn(void* instance, const RenderSetup& setup, std::string& err
                 return false;
             }
         }
+    }
+    if (setup.scene != nullptr) {
+        if (!BringInScene(entry_, instance, *setup.scene, sceneChunk_, sceneConfirmed_, error))
+            return false;
+        if (!sceneConfirmed_)
+            std::fprintf(stderr, "the instance's state differs from the scene it took\n");
     }
     stateChunk_.clear();
     if (setup.keepState && !SaveState(entry_, instance, stateChunk_)) {

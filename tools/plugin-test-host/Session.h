@@ -24,11 +24,13 @@ bool SaveState(PluginCoreCallbackFn entry, void* instance, std::vector<uint8_t>&
 bool BringInScene(PluginCoreCallbackFn entry, void* instance, const Scene& scene, std::vector<uint8_t>& chunk,
                   bool& confirmed, std::string& error);
 
-// What goes into an instance before its score plays, in this order.
+// What goes into an instance before its score plays, in this order. The parameters go in
+// before the scene, whose state read takes them as a reopened project's: a pool's time-stretch
+// instances are built only there (or by an editor), never for a host's parameter change.
 struct RenderSetup {
     const std::vector<uint8_t>* state = nullptr; // a saved chunk, restored
-    const Scene* scene = nullptr;
     std::vector<std::string> parameters;          // "NAME=VALUE" (ResolveParameter), set on the UI side
+    const Scene* scene = nullptr;
     bool keepState = false;                       // the chunk after all of it, for GetStateChunk
 };
 
