@@ -1,9 +1,8 @@
 // vesk-plugin-host: loads the plug-in library as an audio host does and either prints its
 // information record or renders a score to a WAV file.
+#include "SampleFile.h"
 #include "Score.h"
 #include "Session.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,37 +43,6 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out.flush());
-}
-
-bool WriteWav(const std::string& path, const std::vector<float>& frames, int rate, std::string& error)
-{
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        error = sf_strerror(nullptr);
-        return false;
-    }
-    const sf_count_t count = static_cast<sf_count_t>(frames.size() / 2);
-    const bool written = sf_writef_float(file, frames.data(), count) == count;
-    if (!written)
-        error = sf_strerror(file);
-    sf_close(file);
-    return written;
-}
-
-// The sample's rate, which its selection's frames count by.
-bool ReadSampleRate(const std::string& path, double& rate)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return false;
-    sf_close(file);
-    rate = info.samplerate;
-    return rate > 0.0;
 }
 
 bool ParseNumber(const std::string& text, long minimum, long maximum, long& value)
@@ -123,7 +91,7 @@ int main(int argc, char** argv)
     if (!scenePath.empty()) {
         scene.emplace();
         scene->samplePath = std::filesystem::absolute(scenePath).lexically_normal().string();
-        if (!ReadSampleRate(scene->samplePath, scene->sampleRate)) {
+        if (!PluginHost::ReadSampleRate(scene->samplePath, scene->sampleRate)) {
             std::cerr << "cannot read the sample " << scenePath << "\n";
             return 1;
         }
@@ -174,7 +142,7 @@ int main(int argc, char** argv)
                 std::vector<float> frames;
                 if (!session.Render(std::get<PluginHost::Score>(parsed), static_cast<float>(rate),
                                     static_cast<uint32_t>(block), setup, frames, error) ||
-                    !WriteWav(outPath, frames, static_cast<int>(rate), error)) {
+                    !PluginHost::WriteWav(outPath, frames, 2, static_cast<int>(rate), error)) {
                     std::cerr << error << "\n";
                     status = session.IsParameterRefused() ? kUsage : 1;
                 } else if (!chunkPath.empty() && !WriteFile(chunkPath, session.GetStateChunk())) {
