@@ -185,21 +185,28 @@ std::vector<uint8_t> WritePoolState(const Scene& scene)
     return out;
 }
 
-bool ReplacePoolZero(std::vector<std::vector<uint8_t>>& parts, const std::vector<uint8_t>& poolState,
-                     std::string& error)
+bool ReplacePool(std::vector<std::vector<uint8_t>>& parts, uint32_t pool, const std::vector<uint8_t>& poolState,
+                 std::string& error)
 {
+    if (pool >= Scene::kPoolCount) {
+        error = "the synthesizer has no pool " + std::to_string(pool);
+        return false;
+    }
     for (auto& state : parts) {
         const std::optional<size_t> extra = SynthExtraBytes(state);
         if (!extra)
             continue;
-        const size_t poolStart = *extra + sizeof(kSynthHeader);
-        Cursor in(state, poolStart, state.size());
-        uint32_t pathLength = 0;
-        uint8_t selected = 0;
-        if (!in.ReadWord(pathLength) || !in.Skip(pathLength) || !in.ReadByte(selected) ||
-            (selected != 0 && !SkipRegion(in)) || !in.Skip(16)) {
-            error = "the synthesizer's pool 0 state does not parse";
-            return false;
+        Cursor in(state, *extra + sizeof(kSynthHeader), state.size());
+        size_t poolStart = in.Position();
+        for (uint32_t n = 0; n <= pool; ++n) {
+            poolStart = in.Position();
+            uint32_t pathLength = 0;
+            uint8_t selected = 0;
+            if (!in.ReadWord(pathLength) || !in.Skip(pathLength) || !in.ReadByte(selected) ||
+                (selected != 0 && !SkipRegion(in)) || !in.Skip(16)) {
+                error = "the synthesizer's pool " + std::to_string(n) + " state does not parse";
+                return false;
+            }
         }
         std::vector<uint8_t> changed(state.begin(), state.begin() + std::ptrdiff_t(poolStart));
         changed.insert(changed.end(), poolState.begin(), poolState.end());

@@ -15,10 +15,13 @@ struct Selection {
     double highHz = 0.0;
 };
 
-// What a reopened project puts into the synthesizer: a sample in pool 0 and, optionally, the
-// part of it that plays.
+// What a reopened project puts into the synthesizer: a sample in one of its pools and,
+// optionally, the part of it that plays.
 struct Scene {
+    static constexpr uint32_t kPoolCount = 4;
+
     std::string samplePath;
+    uint32_t pool = 0; // below kPoolCount
     // The sample file's own rate: selections and loop frames count its frames.
     double sampleRate = 44100.0;
     std::optional<Selection> selection;
@@ -32,14 +35,20 @@ bool ParseSelection(const std::string& text, Selection& selection);
 bool SplitChunk(const std::vector<uint8_t>& chunk, std::vector<std::vector<uint8_t>>& parts);
 std::vector<uint8_t> JoinChunk(const std::vector<std::vector<uint8_t>>& parts);
 
-// Pool 0's state as the synthesizer stores it: path, selection flag and region, loop frames
+// A pool's state as the synthesizer stores it: path, selection flag and region, loop frames
 // (the selection's span, else none).
 std::vector<uint8_t> WritePoolState(const Scene& scene);
 
-// Replaces pool 0's state in the one element state whose extra bytes are the synthesizer's
-// (they close the state behind their length and open with its magic and version words).
-// False with the reason when there is no such state or its pool 0 state does not parse.
-bool ReplacePoolZero(std::vector<std::vector<uint8_t>>& parts, const std::vector<uint8_t>& poolState,
-                     std::string& error);
+// Replaces a pool's state in the one element state whose extra bytes are the synthesizer's
+// (they close the state behind their length and open with its magic and version words; the
+// pools' states follow in order). False with the reason when there is no such state or its
+// pool states up to that one do not parse.
+bool ReplacePool(std::vector<std::vector<uint8_t>>& parts, uint32_t pool, const std::vector<uint8_t>& poolState,
+                 std::string& error);
+inline bool ReplacePoolZero(std::vector<std::vector<uint8_t>>& parts, const std::vector<uint8_t>& poolState,
+                            std::string& error)
+{
+    return ReplacePool(parts, 0, poolState, error);
+}
 
 } // namespace PluginHost

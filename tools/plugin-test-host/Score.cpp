@@ -44,6 +44,19 @@ std::optional<uint32_t> ParseByte(const std::string& token, const char* what, st
     return static_cast<uint32_t>(std::stoul(token));
 }
 
+// A wheel position from the centre, -8192 to 8191, as the 14-bit value's two data bytes.
+std::optional<uint32_t> ParseBend(const std::string& token, std::string& reason)
+{
+    const size_t digits = token.size() - (token.empty() || token[0] != '-' ? 0 : 1);
+    if (digits == 0 || digits > 5 || token.find_first_not_of("0123456789", token.size() - digits) != std::string::npos ||
+        std::stol(token) < -8192 || std::stol(token) > 8191) {
+        reason = "bend must be -8192 to 8191, not \"" + token + "\"";
+        return std::nullopt;
+    }
+    const auto wheel = static_cast<uint32_t>(std::stol(token) + 8192);
+    return (wheel & 0x7F) << 16 | (wheel >> 7) << 8;
+}
+
 } // namespace
 
 std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampleRate)
@@ -88,11 +101,20 @@ std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampl
         if (*frame < last)
             return fail("time goes back");
         const std::string& kind = tokens[1];
-        const size_t wanted = kind == "on" || kind == "cc" ? 4 : kind == "off" ? 3 : 0;
+        const size_t wanted = kind == "on" || kind == "cc" ? 4 : kind == "off" || kind == "bend" || kind == "at" ? 3 : 0;
         if (wanted == 0)
             return fail("unknown event \"" + kind + "\"");
         if (tokens.size() != wanted)
-            return fail("\"" + kind + "\" takes " + std::to_string(wanted - 2) + " numbers");
+            return fail("\"" + kind + "\" takes " + (wanted == 3 ? std::string("one number") : "2 numbers"));
+        if (kind == "bend" || kind == "at") {
+            const std::optional<uint32_t> data =
+                kind == "bend" ? ParseBend(tokens[2], reason) : ParseByte(tokens[2], "pressure", reason);
+            if (!data)
+                return fail(reason);
+            score.events.push_back({*frame, kind == "bend" ? 0xE0u << 24 | *data : 0xD0u << 24 | *data << 16});
+            last = *frame;
+            continue;
+        }
         const std::optional<uint32_t> first = ParseByte(tokens[2], kind == "cc" ? "controller" : "key", reason);
         if (!first)
             return fail(reason);

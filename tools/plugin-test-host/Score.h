@@ -28,7 +28,8 @@ struct ScoreError {
 };
 
 // Reads our text score: "<time> on <key> <velocity>", "<time> off <key>", "<time> cc <number>
-// <value>", one "end <time>", "#" to the end of a line is a comment. A time is seconds, rounded
+// <value>", "<time> bend <wheel>" (-8192 to 8191 from the centre), "<time> at <pressure>"
+// (channel aftertouch), one "end <time>", "#" to the end of a line is a comment. A time is seconds, rounded
 // half away from zero to frames at the rate, or frames written as "22016f". Times never go back.
 std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampleRate);
 

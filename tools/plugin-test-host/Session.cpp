@@ -105,15 +105,19 @@ bool Session::DescribeInfo(std::string& out) const
     return true;
 }
 
-bool Session::StateCall(void* instance, uint32_t subOperation, std::vector<uint8_t>& data, uint32_t& match) const
+namespace {
+
+// One state call; false when the entry point or the failure flag says so. State calls come
+// from the UI side.
+bool StateCall(PluginCoreCallbackFn entry, void* instance, uint32_t subOperation, std::vector<uint8_t>& data,
+               uint32_t& match)
 {
     KvStateRecord record{};
     record.subOperation = subOperation;
     record.size = static_cast<uint32_t>(data.size());
     record.data = data.empty() ? nullptr : data.data();
     record.tolerance = 0.0f;
-    // State calls come from the UI side.
-    if (Call(31, 1, instance, &record) != kPluginOk || record.failed != 0)
+    if (entry(kPluginMagic, 31, 1, instance, &record) != kPluginOk || record.failed != 0)
         return false;
     if (subOperation == kStateSize)
         data.assign(record.size, 0);
@@ -121,11 +125,20 @@ bool Session::StateCall(void* instance, uint32_t subOperation, std::vector<uint8
     return true;
 }
 
-bool Session::BringInScene(void* instance, const Scene& scene, std::string& error)
+} // namespace
+
+bool SaveState(PluginCoreCallbackFn entry, void* instance, std::vector<uint8_t>& chunk)
 {
-    std::vector<uint8_t> chunk;
     uint32_t match = 0;
-    if (!StateCall(instance, kStateSize, chunk, match) || !StateCall(instance, kStateWriteFull, chunk, match)) {
+    chunk.clear();
+    return StateCall(entry, instance, kStateSize, chunk, match) && StateCall(entry, instance, kStateWriteFull, chunk, match);
+}
+
+bool BringInScene(PluginCoreCallbackFn entry, void* instance, const Scene& scene, std::vector<uint8_t>& chunk,
+                  bool& confirmed, std::string& error)
+{
+    uint32_t match = 0;
+    if (!SaveState(entry, instance, chunk)) {
         error = "the instance did not give its state";
         return false;
     }
@@ -134,28 +147,77 @@ bool Session::BringInScene(void* instance, const Scene& scene, std::string& erro
         error = "the instance's state chunk does not split into element states";
         return false;
     }
-    if (!ReplacePoolZero(parts, WritePoolState(scene), error))
+    if (!ReplacePool(parts, scene.pool, WritePoolState(scene), error))
         return false;
     chunk = JoinChunk(parts);
-    if (!StateCall(instance, kStateRestore, chunk, match)) {
+    if (!StateCall(entry, instance, kStateRestore, chunk, match)) {
         error = "the instance refused the scene";
         return false;
     }
-    if (!StateCall(instance, kStateCompare, chunk, match)) {
+    if (!StateCall(entry, instance, kStateCompare, chunk, match)) {
         error = "the instance cannot compare its state with the scene";
         return false;
     }
-    // A mismatch is reported, not fatal: the scene did go in, and a host only asks.
-    sceneConfirmed_ = match == 1;
-    if (!sceneConfirmed_)
-        std::fprintf(stderr, "the instance's state differs from the scene it took\n");
-    sceneChunk_ = std::move(chunk);
+    // A mismatch is the caller's to report: the scene did go in, and a host only asks.
+    confirmed = match == 1;
+    return true;
+}
+
+bool Session::BringIn(void* instance, const RenderSetup& setup, std::string& error)
+{
+    uint32_t match = 0;
+    if (setup.state != nullptr) {
+        std::vector<uint8_t> chunk = *setup.state;
+        if (!StateCall(entry_, instance, kStateRestore, chunk, match)) {
+            error = "the instance refused the state chunk";
+            return false;
+        }
+    }
+    if (!setup.parameters.empty()) {
+        std::vector<ParameterInfo> parameters;
+        if (!ReadElementParameters(entry_, instance, parameters)) {
+            error = "the instance did not describe its parameters";
+            return false;
+        }
+        for (const std::string& setting : setup.parameters) {
+            ParameterValue value;
+            if (!ResolveParameter(parameters, setting, value, error)) {
+                parameterRefused_ = true;
+                return false;
+            }
+            KvParameterValue record{value.index, value.value};
+            if (const int32_t status = Call(15, 1, instance, &record); status != kPluginOk) {
+                error = "param: the instance refused " + setting + " (status " + std::to_string(status) + ")";
+                return false;
+            }
+        }
+    }
+    if (setup.scene != nullptr) {
+        if (!BringInScene(entry_, instance, *setup.scene, sceneChunk_, sceneConfirmed_, error))
+            return false;
+        if (!sceneConfirmed_)
+            std::fprintf(stderr, "the instance's state differs from the scene it took\n");
+    }
+    stateChunk_.clear();
+    if (setup.keepState && !SaveState(entry_, instance, stateChunk_)) {
+        error = "the instance did not give its state";
+        return false;
+    }
     return true;
 }
 
 bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames, std::vector<float>& frames,
                      std::string& error, const Scene* scene)
 {
+    RenderSetup setup;
+    setup.scene = scene;
+    return Render(score, sampleRate, blockFrames, setup, frames, error);
+}
+
+bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames, const RenderSetup& setup,
+                     std::vector<float>& frames, std::string& error)
+{
+    parameterRefused_ = false;
     if (blockFrames == 0) {
         error = "the block size must be at least 1";
         return false;
@@ -167,7 +229,7 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
         return false;
     }
     // A reopened project's state goes in before the instance starts.
-    if (scene != nullptr && !BringInScene(instance, *scene, error)) {
+    if (!BringIn(instance, setup, error)) {
         Call(7, 0, instance, nullptr);
         return false;
     }

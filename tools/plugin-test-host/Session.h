@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parameters.h"
 #include "Scene.h"
 #include "Score.h"
 
@@ -14,6 +15,24 @@ namespace PluginHost {
 // Opcode 1's record for a stereo instance at the rate, answering into the slot.
 KvCreationRecord MakeCreationRecord(PluginCoreCallbackFn host, const void* reference, const char* hostText,
                                     int32_t hostFormat, void** slot, float sampleRate);
+
+// The instance's state chunk (opcode 31 sub-ops 0 and 2, UI side). False when it refuses.
+bool SaveState(PluginCoreCallbackFn entry, void* instance, std::vector<uint8_t>& chunk);
+// As a host reopening a project: the instance's own chunk with the scene's pool replaced,
+// restored, then compared (UI side). The chunk that went in comes back, and whether the instance
+// compared its state equal to it; false with the reason when the scene could not go in.
+bool BringInScene(PluginCoreCallbackFn entry, void* instance, const Scene& scene, std::vector<uint8_t>& chunk,
+                  bool& confirmed, std::string& error);
+
+// What goes into an instance before its score plays, in this order. The parameters go in
+// before the scene, whose state read takes them as a reopened project's: a pool's time-stretch
+// instances are built only there (or by an editor), never for a host's parameter change.
+struct RenderSetup {
+    const std::vector<uint8_t>* state = nullptr; // a saved chunk, restored
+    std::vector<std::string> parameters;          // "NAME=VALUE" (ResolveParameter), set on the UI side
+    const Scene* scene = nullptr;
+    bool keepState = false;                       // the chunk after all of it, for GetStateChunk
+};
 
 // The plug-in library as a host sees it: loaded with dlopen and reached through
 // PluginCoreCallback alone. One instance at a time; one thread.
@@ -37,6 +56,13 @@ public:
     // stereo comes back in frames.
     bool Render(const Score& score, float sampleRate, uint32_t blockFrames, std::vector<float>& frames,
                 std::string& error, const Scene* scene = nullptr);
+    // As above, the setup brought in after opcode 1 and before opcode 5.
+    bool Render(const Score& score, float sampleRate, uint32_t blockFrames, const RenderSetup& setup,
+                std::vector<float>& frames, std::string& error);
+    // Whether the last render stopped at a parameter setting it could not resolve.
+    bool IsParameterRefused() const { return parameterRefused_; }
+    // The instance's chunk once the last render's setup was in, when it asked to keep it.
+    const std::vector<uint8_t>& GetStateChunk() const { return stateChunk_; }
 
     // The chunk the last scene went in as, for a second path to load alike.
     const std::vector<uint8_t>& GetSceneChunk() const { return sceneChunk_; }
@@ -52,11 +78,7 @@ public:
     }
 
 private:
-    // As a host reopening a project: the instance's own chunk with pool 0 replaced, restored,
-    // then compared to confirm that it took.
-    bool BringInScene(void* instance, const Scene& scene, std::string& error);
-    // One state call; false when the entry point or the failure flag says so.
-    bool StateCall(void* instance, uint32_t subOperation, std::vector<uint8_t>& data, uint32_t& match) const;
+    bool BringIn(void* instance, const RenderSetup& setup, std::string& error);
 
     static int32_t HostCallback(int32_t magic, uint32_t opcode, uint32_t index, void* reference, void* args);
 
@@ -65,6 +87,8 @@ private:
     std::FILE* log_ = nullptr;
     std::vector<uint8_t> sceneChunk_;
     bool sceneConfirmed_ = false;
+    bool parameterRefused_ = false;
+    std::vector<uint8_t> stateChunk_;
 };
 
 } // namespace PluginHost

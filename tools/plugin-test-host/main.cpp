@@ -1,10 +1,10 @@
 // vesk-plugin-host: loads the plug-in library as an audio host does and either prints its
 // information record or renders a score to a WAV file.
+#include "SampleFile.h"
 #include "Score.h"
 #include "Session.h"
 
-#include <sndfile.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +22,8 @@ int Usage()
 {
     std::cerr << "usage: vesk-plugin-host [--library FILE] [--log FILE] info\n"
                  "       vesk-plugin-host [--library FILE] [--log FILE] render --score FILE --out FILE.wav\n"
-                 "                        [--rate HZ] [--block FRAMES] [--scene SAMPLE [--selection T0,T1,F0,F1]]\n";
+                 "                        [--rate HZ] [--block FRAMES] [--scene SAMPLE [--pool N] [--selection T0,T1,F0,F1]]\n"
+                 "                        [--param NAME=VALUE]... [--save-chunk FILE]\n";
     return kUsage;
 }
 
@@ -37,35 +38,11 @@ bool ReadFile(const std::string& path, std::string& text)
     return true;
 }
 
-bool WriteWav(const std::string& path, const std::vector<float>& frames, int rate, std::string& error)
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        error = sf_strerror(nullptr);
-        return false;
-    }
-    const sf_count_t count = static_cast<sf_count_t>(frames.size() / 2);
-    const bool written = sf_writef_float(file, frames.data(), count) == count;
-    if (!written)
-        error = sf_strerror(file);
-    sf_close(file);
-    return written;
-}
-
-// The sample's rate, which its selection's frames count by.
-bool ReadSampleRate(const std::string& path, double& rate)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return false;
-    sf_close(file);
-    rate = info.samplerate;
-    return rate > 0.0;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }
 
 bool ParseNumber(const std::string& text, long minimum, long maximum, long& value)
@@ -80,8 +57,9 @@ bool ParseNumber(const std::string& text, long minimum, long maximum, long& valu
 int main(int argc, char** argv)
 {
     std::string library = KV_DEFAULT_PLUGIN_LIBRARY;
-    std::string logPath, scorePath, outPath, command, scenePath, selectionText;
-    long rate = 44100, block = 64;
+    std::string logPath, scorePath, outPath, command, scenePath, selectionText, chunkPath;
+    std::vector<std::string> parameters;
+    long rate = 44100, block = 64, pool = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& target) {
@@ -90,13 +68,16 @@ int main(int argc, char** argv)
             target = argv[++i];
             return true;
         };
-        std::string number;
+        std::string number, parameter;
         if (arg == "--library" ? !value(library)
             : arg == "--log"   ? !value(logPath)
             : arg == "--score" ? !value(scorePath)
             : arg == "--out"   ? !value(outPath)
             : arg == "--scene" ? !value(scenePath)
             : arg == "--selection" ? !value(selectionText)
+            : arg == "--save-chunk" ? !value(chunkPath)
+            : arg == "--param" ? !value(parameter) || (parameters.push_back(parameter), false)
+            : arg == "--pool"  ? !value(number) || !ParseNumber(number, 0, PluginHost::Scene::kPoolCount - 1, pool)
             : arg == "--rate"  ? !value(number) || !ParseNumber(number, 8000, 384000, rate)
             : arg == "--block" ? !value(number) || !ParseNumber(number, 1, 1 << 20, block)
             : !command.empty() || (arg != "info" && arg != "render") ? true
@@ -104,13 +85,13 @@ int main(int argc, char** argv)
             return Usage();
     }
     if (command.empty() || (command == "render" && (scorePath.empty() || outPath.empty())) ||
-        (!selectionText.empty() && scenePath.empty()))
+        ((!selectionText.empty() || pool >= 0) && scenePath.empty()))
         return Usage();
     std::optional<PluginHost::Scene> scene;
     if (!scenePath.empty()) {
         scene.emplace();
         scene->samplePath = std::filesystem::absolute(scenePath).lexically_normal().string();
-        if (!ReadSampleRate(scene->samplePath, scene->sampleRate)) {
+        if (!PluginHost::ReadSampleRate(scene->samplePath, scene->sampleRate)) {
             std::cerr << "cannot read the sample " << scenePath << "\n";
             return 1;
         }
@@ -121,6 +102,7 @@ int main(int argc, char** argv)
         }
         if (!selectionText.empty())
             scene->selection = selection;
+        scene->pool = static_cast<uint32_t>(std::max(pool, 0L));
     }
 
     std::FILE* log = nullptr;
@@ -153,11 +135,18 @@ int main(int argc, char** argv)
                 std::cerr << bad->Message() << "\n";
                 status = kUsage;
             } else {
+                PluginHost::RenderSetup setup;
+                setup.scene = scene ? &*scene : nullptr;
+                setup.parameters = parameters;
+                setup.keepState = !chunkPath.empty();
                 std::vector<float> frames;
                 if (!session.Render(std::get<PluginHost::Score>(parsed), static_cast<float>(rate),
-                                    static_cast<uint32_t>(block), frames, error, scene ? &*scene : nullptr) ||
-                    !WriteWav(outPath, frames, static_cast<int>(rate), error)) {
+                                    static_cast<uint32_t>(block), setup, frames, error) ||
+                    !PluginHost::WriteWav(outPath, frames, 2, static_cast<int>(rate), error)) {
                     std::cerr << error << "\n";
+                    status = session.IsParameterRefused() ? kUsage : 1;
+                } else if (!chunkPath.empty() && !WriteFile(chunkPath, session.GetStateChunk())) {
+                    std::cerr << "cannot write " << chunkPath << "\n";
                     status = 1;
                 } else {
                     std::cout << outPath << "\n";

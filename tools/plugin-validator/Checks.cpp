@@ -5,6 +5,15 @@
 
 namespace Validator {
 
+std::string StartSounding(Instance& instance, const Context& context)
+{
+    std::string error;
+    if (!context.scene.samplePath.empty() && !instance.BringInScene(context.scene, error))
+        return "the scene did not go in: " + error;
+    instance.Start();
+    return {};
+}
+
 std::string FindBadSample(const Buffers& buffers, uint32_t frames)
 {
     for (const std::vector<float>* channel : {&buffers.left, &buffers.right})

@@ -2,6 +2,8 @@
 
 #include "ValidatorHost.h"
 
+#include "Scene.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -9,10 +11,12 @@
 
 namespace Validator {
 
-// What every check is given: the library's path and its entry point.
+// What every check is given: the library's path, its entry point and a scene whose notes
+// sound (a sample for pool 0; no path when there is none).
 struct Context {
     std::string library;
     PluginCoreCallbackFn entry = nullptr;
+    PluginHost::Scene scene;
 };
 
 // Passed, or failed with a reason; a note says what a passing check saw.
@@ -53,6 +57,10 @@ struct Buffers {
 
     std::vector<float> left, right;
 };
+
+// Brings the context's scene in as the test host's --scene does, then starts the instance. The
+// reason when the scene did not go in.
+std::string StartSounding(Instance& instance, const Context& context);
 
 // Describes the first sample that is not finite or is denormal; empty when all are clean.
 std::string FindBadSample(const Buffers& buffers, uint32_t frames);

@@ -67,7 +67,8 @@ Outcome EightInstancesInParallel(const Context& c)
         instances.push_back(std::make_unique<Instance>(c.entry));
         if (!instances.back()->IsValid())
             return Outcome::Fail("instance " + std::to_string(i) + " refused");
-        instances.back()->Start();
+        if (const std::string error = StartSounding(*instances.back(), c); !error.empty())
+            return Outcome::Fail(error);
     }
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;

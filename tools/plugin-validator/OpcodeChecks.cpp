@@ -36,7 +36,8 @@ Outcome LatencyReports(const Context& c)
     uint32_t latency = 0;
     instance.Call(18, 0, &latency);
     Instance fresh(c.entry);
-    fresh.Start();
+    if (const std::string error = StartSounding(fresh, c); !error.empty())
+        return Outcome::Fail(error);
     fresh.Call(18, 0, &latency);
     fresh.Midi({NoteOn(60, 127)}, {0});
     uint64_t frame = 0;
@@ -52,7 +53,8 @@ Outcome LatencyReports(const Context& c)
                                      std::to_string(latency));
             }
     }
-    return Outcome::Pass("no sound within 2.3 s of a note-on; latency " + std::to_string(latency));
+    const std::string silent = "no sound within 2.3 s of a note-on; latency " + std::to_string(latency);
+    return c.scene.samplePath.empty() ? Outcome::Pass(silent) : Outcome::Fail(silent);
 }
 
 Outcome DefaultAnswers(const Context& c)

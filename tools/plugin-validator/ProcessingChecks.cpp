@@ -13,18 +13,24 @@ namespace {
 Outcome SampleRates(const Context& c)
 {
     Instance instance(c.entry);
-    instance.Start();
+    if (const std::string error = StartSounding(instance, c); !error.empty())
+        return Outcome::Fail(error);
     Buffers buffers(512);
     for (const float rate : {22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
         KvFormatRecord format{rate, 1};
         if (const int32_t status = instance.Call(17, 1, &format); status != kPluginOk)
             return Outcome::Fail("rate " + std::to_string(int(rate)) + " answered " + std::to_string(status));
         instance.Midi({NoteOn(60, 100)}, {0});
+        double peak = -INFINITY;
         for (int b = 0; b < 4; ++b) {
             buffers.Run(instance, 512);
             if (const std::string bad = FindBadSample(buffers, 512); !bad.empty())
                 return Outcome::Fail("rate " + std::to_string(int(rate)) + ": " + bad);
+            peak = std::max(peak, PeakDecibels(buffers, 512));
         }
+        if (!c.scene.samplePath.empty() && peak < -60.0)
+            return Outcome::Fail("rate " + std::to_string(int(rate)) + ": the scene's note peaks at " +
+                                 std::to_string(peak) + " dBFS");
     }
     for (const int32_t channels : {0, 2, 28}) {
         KvFormatRecord format{44100.0f, channels};
@@ -37,7 +43,8 @@ Outcome SampleRates(const Context& c)
 Outcome BlockSizes(const Context& c)
 {
     Instance instance(c.entry);
-    instance.Start();
+    if (const std::string error = StartSounding(instance, c); !error.empty())
+        return Outcome::Fail(error);
     std::mt19937 random(7);
     std::vector<uint32_t> sizes = {1, 17, 127};
     for (int i = 0; i < 4; ++i)
@@ -58,8 +65,9 @@ Outcome BlockSizes(const Context& c)
 Outcome DirtyBuffers(const Context& c)
 {
     Instance clean(c.entry), dirty(c.entry);
-    clean.Start();
-    dirty.Start();
+    for (Instance* instance : {&clean, &dirty})
+        if (const std::string error = StartSounding(*instance, c); !error.empty())
+            return Outcome::Fail(error);
     constexpr uint32_t kFrames = 512;
     Buffers a(kFrames), b(kFrames);
     const float junk[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -84,7 +92,8 @@ Outcome DirtyBuffers(const Context& c)
 Outcome EventsAndTail(const Context& c)
 {
     Instance instance(c.entry);
-    instance.Start();
+    if (const std::string error = StartSounding(instance, c); !error.empty())
+        return Outcome::Fail(error);
     std::mt19937 random(11);
     constexpr uint32_t kFrames = 1024;
     Buffers buffers(kFrames);

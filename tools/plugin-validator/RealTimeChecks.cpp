@@ -14,7 +14,8 @@ namespace {
 Outcome AudioOpcodesAllocateAndWaitForNothingElse(const Context& c)
 {
     Instance instance(c.entry, 44100.0f, true);
-    instance.Start();
+    if (const std::string error = StartSounding(instance, c); !error.empty())
+        return Outcome::Fail(error);
     Buffers buffers(4096);
     const std::vector<uint32_t> on = {NoteOn(60, 100)}, off = {NoteOff(60)}, at0 = {0}, at5 = {5};
     for (int warmUp = 0; warmUp < 2; ++warmUp) {

@@ -70,7 +70,8 @@ Outcome RoundTrips(const Context& c)
 Outcome StateWhileBlocksRun(const Context& c)
 {
     Instance instance(c.entry);
-    instance.Start();
+    if (const std::string error = StartSounding(instance, c); !error.empty())
+        return Outcome::Fail(error);
     std::atomic<bool> done{false};
     std::string error;
     std::thread ui([&] {

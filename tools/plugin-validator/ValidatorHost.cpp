@@ -36,6 +36,13 @@ int32_t Instance::HostCallback(int32_t /*magic*/, uint32_t opcode, uint32_t inde
     return 0;
 }
 
+bool Instance::BringInScene(const PluginHost::Scene& scene, std::string& error)
+{
+    std::vector<uint8_t> chunk;
+    bool confirmed = false;
+    return PluginHost::BringInScene(entry_, slot_, scene, chunk, confirmed, error);
+}
+
 void Instance::Start()
 {
     Call(5, 0, nullptr);

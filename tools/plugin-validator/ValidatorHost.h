@@ -2,8 +2,11 @@
 
 #include "plugincore/PluginRecords.h"
 
+#include "Scene.h"
+
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace Validator {
@@ -33,6 +36,8 @@ public:
         return entry_(kPluginMagic, opcode, index, slot_, args);
     }
 
+    // A reopened project's scene, before Start (the test host's way, UI side). False with the reason.
+    bool BringInScene(const PluginHost::Scene& scene, std::string& error);
     // Start, then activate on the UI side.
     void Start();
     // Stereo in place: the buffers are the output.

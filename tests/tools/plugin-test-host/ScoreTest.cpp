@@ -31,6 +31,20 @@ TEST(ScoreTest, ReadsEventsTimesAndComments)
     EXPECT_EQ(score.endFrame, 88200u);
 }
 
+TEST(ScoreTest, TheWheelAndChannelPressureReadAsTheirMIDIWords)
+{
+    const auto parsed = ParseScore("0 bend -8192\n0 bend 0\n10f bend 8191\n10f bend -1\n20f at 0\n20f at 127\nend 30f\n",
+                                   44100.0);
+    ASSERT_TRUE(std::holds_alternative<Score>(parsed)) << std::get<ScoreError>(parsed).Message();
+    const Score& score = std::get<Score>(parsed);
+    // The wheel's 14 bits from the centre at 8192, low seven bits first.
+    const uint32_t words[] = {0xE0000000u, 0xE0004000u, 0xE07F7F00u, 0xE07F3F00u, 0xD0000000u, 0xD07F0000u};
+    ASSERT_EQ(score.events.size(), std::size(words));
+    for (size_t i = 0; i < std::size(words); ++i)
+        EXPECT_EQ(score.events[i].word, words[i]) << i;
+    EXPECT_EQ(score.events[2].frame, 10u);
+}
+
 TEST(ScoreTest, SecondsRoundHalfAwayFromZero)
 {
     const auto parsed = ParseScore("0.125 on 1 1\n0.375 on 2 1\n0.5 on 3 1\nend 1\n", 4.0);
@@ -59,6 +73,14 @@ TEST(ScoreTest, ABadLineStopsWithItsNumberAndReason)
         {"end 1\n0 on 1 1\n", "score:2: nothing may follow \"end\""},
         {"end\n", "score:1: \"end\" takes one time"},
         {"0 on 1 1\n", "score:2: no \"end\" line"},
+        {"0 bend 8192\nend 1\n", "score:1: bend must be -8192 to 8191, not \"8192\""},
+        {"0 bend -8193\nend 1\n", "score:1: bend must be -8192 to 8191, not \"-8193\""},
+        {"0 bend -\nend 1\n", "score:1: bend must be -8192 to 8191, not \"-\""},
+        {"0 bend 0.5\nend 1\n", "score:1: bend must be -8192 to 8191, not \"0.5\""},
+        {"0 bend 1 2\nend 1\n", "score:1: \"bend\" takes one number"},
+        {"0 at 128\nend 1\n", "score:1: pressure must be 0 to 127, not \"128\""},
+        {"0 at\nend 1\n", "score:1: \"at\" takes one number"},
+        {"1 at 5\n0 bend 0\n", "score:2: time goes back"},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseScore(c.text, 44100.0);
