@@ -65,7 +65,6 @@ std::string LoadAndSave(UI::Canvas& canvas, const std::filesystem::path& from, c
 struct Setup {
     Setup()
     {
-        FuzzSupport::UseOwnFontconfig("layout-fuzz");
         canvas.GetWindowFactory().Register<Box>("Box");
         {
             const UI::Frame first(&canvas); // the first frame gives the canvas its fonts
@@ -80,6 +79,7 @@ struct Setup {
     {
         std::error_code ignored;
         std::filesystem::remove_all(scratch, ignored);
+        std::filesystem::remove_all(fontconfig, ignored);
     }
     // Layout names are single path elements: every file a run writes is directly in UI/Layout.
     void Clear() const
@@ -88,6 +88,8 @@ struct Setup {
             for (const auto& entry : std::filesystem::directory_iterator(scratch / folder / "UI/Layout"))
                 std::filesystem::remove_all(entry.path());
     }
+    // Before the canvas: fontconfig reads its configuration once.
+    std::filesystem::path fontconfig = FuzzSupport::UseOwnFontconfig("layout-fuzz");
     UI::Canvas canvas {"LayoutFuzz", 0, 0, String(), "UI/Layout"};
     std::filesystem::path scratch;
 };
