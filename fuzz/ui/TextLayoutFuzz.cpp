@@ -7,14 +7,11 @@
 #include "ui/core/Frame.h"
 
 #include "support/FuzzCheck.h"
+#include "support/OwnFontconfig.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -53,27 +50,11 @@ bool IsWholeUtf8(const std::string& text)
     return true;
 }
 
-constexpr const char* kFonts = "/usr/share/fonts/truetype/dejavu/";
-
-// fontconfig sees the DejaVu folder alone: the fallback fonts resolve to it, and the system's
-// configuration (which this process would parse and keep) stays out.
-void UseOwnFontconfig()
-{
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vesk-text-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "cache");
-    const std::filesystem::path file = folder / "fonts.conf";
-    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                        << "  <dir>" << kFonts << "</dir>\n  <cachedir>" << (folder / "cache").string()
-                        << "</cachedir>\n</fontconfig>\n";
-    ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
-}
-
 struct Scene {
     Scene()
     {
         UI::FontDescription description("", 11.0f, 1);
-        description.filePath = (std::string(kFonts) + "DejaVuSans.ttf").c_str();
+        description.filePath = (std::string(FuzzSupport::kDejaVuFolder) + "DejaVuSans.ttf").c_str();
         canvas.SetFont(0, std::make_shared<UI::Font>(&canvas, description));
     }
     UI::Canvas canvas {"TextLayoutFuzz"};
@@ -89,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > 160)
         return 0;
-    static const bool configured = (UseOwnFontconfig(), true);
+    static const bool configured = (FuzzSupport::UseOwnFontconfig("text-fuzz"), true);
     (void)configured;
     static Scene scene;
     const int width = static_cast<int>(data[0]) - 16; // some widths below 1

@@ -12,8 +12,6 @@ namespace Platform::Window {
 
 namespace {
 
-
-
 bool Contains(const Rect& rect, const Point& point)
 {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
@@ -45,86 +43,117 @@ const HeadlessWindowSystem::WindowState* HeadlessWindowSystem::Find(Handle windo
 
 Handle HeadlessWindowSystem::CreateWindow(const WindowDescription& description, Procedure procedure)
 {
-    if ((description.owner != 0 && !IsWindow(description.owner)) ||
-        (description.parent != 0 && !IsWindow(description.parent)))
-        return 0;
-    const Handle handle = nextHandle_++;
-    WindowState& state = windows_[handle];
-    state.description = description;
-    state.procedure = std::move(procedure);
-    order_.push_back(handle);
+    Handle handle = 0;
+    {
+        const std::lock_guard lock(windowsMutex_);
+        if ((description.owner != 0 && !Find(description.owner)) ||
+            (description.parent != 0 && !Find(description.parent)))
+            return 0;
+        handle = nextHandle_++;
+        WindowState& state = windows_[handle];
+        state.description = description;
+        state.procedure = std::move(procedure);
+        order_.push_back(handle);
+    }
     Send(handle, WM_CREATE, 0, 0);
     return handle;
 }
 
 bool HeadlessWindowSystem::DestroyWindow(Handle window)
 {
-    if (!IsWindow(window))
-        return false;
-    for (const Handle child : Tree::DependantsOf(order_, windows_, window))
+    std::vector<Handle> dependants;
+    {
+        const std::lock_guard lock(windowsMutex_);
+        if (!Find(window))
+            return false;
+        dependants = Tree::DependantsOf(order_, windows_, window);
+    }
+    for (const Handle child : dependants)
         DestroyWindow(child);
     if (!IsWindow(window))
         return true;
     Send(window, WM_DESTROY, 0, 0);
-    // The procedure may have destroyed it already.
-    if (windows_.erase(window) == 0)
-        return true;
-    order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
-    timers_.Forget(window);
-    if (focus_ == window)
-        focus_ = 0;
-    if (active_ == window)
-        active_ = 0;
-    if (capture_ == window)
-        capture_ = 0;
-    if (leaveTracked_ == window)
-        leaveTracked_ = 0;
+    {
+        const std::lock_guard lock(windowsMutex_);
+        // The procedure may have destroyed it already.
+        if (windows_.erase(window) == 0)
+            return true;
+        order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+        timers_.Forget(window);
+    }
+    for (std::atomic<Handle>* naming : {&focus_, &active_, &capture_, &leaveTracked_}) {
+        Handle expected = window;
+        naming->compare_exchange_strong(expected, 0);
+    }
     return true;
 }
 
 bool HeadlessWindowSystem::IsWindow(Handle window) const
 {
-    return windows_.count(window) != 0;
+    const std::lock_guard lock(windowsMutex_);
+    return Find(window) != nullptr;
 }
 
 Handle HeadlessWindowSystem::GetParent(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state ? state->description.parent : 0;
 }
 
 Handle HeadlessWindowSystem::GetOwner(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state ? state->description.owner : 0;
 }
 
 std::vector<Handle> HeadlessWindowSystem::GetTopLevelWindows() const
 {
+    const std::lock_guard lock(windowsMutex_);
     return Tree::TopLevelOf(order_, windows_);
 }
 
 bool HeadlessWindowSystem::EnableWindow(Handle window, bool enabled)
 {
-    return Tree::SetEnabled(*this, Find(window), window, enabled);
+    bool wasDisabled = false;
+    {
+        const std::lock_guard lock(windowsMutex_);
+        WindowState* state = Find(window);
+        if (!state)
+            return false;
+        wasDisabled = !state->enabled;
+        if (state->enabled == enabled)
+            return wasDisabled;
+        state->enabled = enabled;
+    }
+    Send(window, WM_ENABLE, enabled ? 1 : 0, 0);
+    return wasDisabled;
 }
 
 bool HeadlessWindowSystem::IsWindowEnabled(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state && state->enabled;
 }
 
 bool HeadlessWindowSystem::ShowWindow(Handle window, bool show, bool activate)
 {
-    WindowState* state = Find(window);
-    if (!state || state->description.style.messageOnly)
-        return false;
-    const bool wasVisible = state->visible;
-    state->visible = show;
+    bool wasVisible = false;
+    bool topLevel = false;
+    {
+        const std::lock_guard lock(windowsMutex_);
+        WindowState* state = Find(window);
+        if (!state || state->description.style.messageOnly)
+            return false;
+        wasVisible = state->visible;
+        state->visible = show;
+        topLevel = state->description.parent == 0;
+    }
     if (wasVisible != show)
         Send(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
-    if (show && activate && state->description.parent == 0 && active_ != window) {
+    if (show && activate && topLevel && active_ != window) {
         const Handle previous = active_;
         active_ = window;
         if (IsWindow(previous))
@@ -138,28 +167,37 @@ bool HeadlessWindowSystem::ShowWindow(Handle window, bool show, bool activate)
 
 bool HeadlessWindowSystem::IsWindowVisible(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state && state->visible;
 }
 
 Rect HeadlessWindowSystem::GetClientRect(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state ? state->description.rect : Rect {};
 }
 
 bool HeadlessWindowSystem::SetClientRect(Handle window, const Rect& rect)
 {
-    WindowState* state = Find(window);
-    if (!state)
-        return false;
-    const Rect old = state->description.rect;
-    state->description.rect = rect;
+    Rect old;
+    {
+        const std::lock_guard lock(windowsMutex_);
+        WindowState* state = Find(window);
+        if (!state)
+            return false;
+        old = state->description.rect;
+        state->description.rect = rect;
+    }
     if (old.left != rect.left || old.top != rect.top)
         Send(window, WM_MOVE, 0, MakePointLParam(rect.left, rect.top));
     if (old.Width() != rect.Width() || old.Height() != rect.Height()) {
-        if (WindowState* again = Find(window))
-            again->front.clear();
+        {
+            const std::lock_guard lock(windowsMutex_);
+            if (WindowState* again = Find(window))
+                again->front.clear();
+        }
         Send(window, WM_SIZE, SIZE_RESTORED, MakePointLParam(std::max(0, rect.Width()), std::max(0, rect.Height())));
     }
     return true;
@@ -167,6 +205,7 @@ bool HeadlessWindowSystem::SetClientRect(Handle window, const Rect& rect)
 
 bool HeadlessWindowSystem::SetTitle(Handle window, std::u16string_view title)
 {
+    const std::lock_guard lock(windowsMutex_);
     WindowState* state = Find(window);
     if (!state)
         return false;
@@ -176,18 +215,21 @@ bool HeadlessWindowSystem::SetTitle(Handle window, std::u16string_view title)
 
 std::u16string HeadlessWindowSystem::GetTitle(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state ? state->description.title : std::u16string();
 }
 
 void HeadlessWindowSystem::SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
+    const std::lock_guard lock(windowsMutex_);
     if (WindowState* state = Find(window))
         state->limits = {minWidth, minHeight, maxWidth, maxHeight};
 }
 
 HeadlessWindowSystem::MinMax HeadlessWindowSystem::GetSizeLimits(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state ? state->limits : MinMax {};
 }
@@ -205,7 +247,16 @@ bool HeadlessWindowSystem::Post(Handle window, uint32_t message, uint64_t wParam
 
 int64_t HeadlessWindowSystem::Send(Handle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    return Tree::SendTo(Find(window), window, message, wParam, lParam);
+    Procedure procedure;
+    {
+        const std::lock_guard lock(windowsMutex_);
+        const WindowState* state = Find(window);
+        if (!state || !state->procedure)
+            return 0;
+        // A copy runs: the procedure may destroy its window, and another thread may too.
+        procedure = state->procedure;
+    }
+    return procedure(window, message, wParam, lParam);
 }
 
 void HeadlessWindowSystem::DrainEventFd()
@@ -230,6 +281,7 @@ bool HeadlessWindowSystem::TakePosted(Message& message, bool remove)
 
 bool HeadlessWindowSystem::TakeTimer(Message& message, bool remove)
 {
+    const std::lock_guard lock(windowsMutex_);
     return timers_.TakeDue(now_.load(), message, remove);
 }
 
@@ -243,7 +295,7 @@ bool HeadlessWindowSystem::TakeInput(Message& message, bool remove)
     while (input_.empty() && !script_.empty()) {
         // A sleep makes timers due; they come before the rest of the script.
         Message due;
-        if (afterSleep_ && timers_.TakeDue(now_.load(), due, false))
+        if (afterSleep_ && TakeTimer(due, false))
             return false;
         const DeviceEvent event = std::move(script_.front());
         script_.pop_front();
@@ -271,14 +323,15 @@ void HeadlessWindowSystem::Translate(const DeviceEvent& event)
         const Rect rect = GetClientRect(window);
         return MakePointLParam(cursor_.x - rect.left, cursor_.y - rect.top);
     };
-    const Handle pointed = capture_ != 0 ? capture_ : WindowFromPoint(cursor_);
+    const Handle captured = capture_.load();
+    const Handle pointed = captured != 0 ? captured : WindowFromPoint(cursor_);
     switch (event.kind) {
     case DeviceEvent::Kind::Sleep:
         Sleep(event.ms);
         return;
     case DeviceEvent::Kind::Move:
         cursor_ = event.point;
-        if (const Handle window = capture_ != 0 ? capture_ : WindowFromPoint(cursor_); window != 0)
+        if (const Handle window = captured != 0 ? captured : WindowFromPoint(cursor_); window != 0)
             input_.push_back({window, WM_MOUSEMOVE, MouseFlags(), clientPoint(window)});
         return;
     case DeviceEvent::Kind::Button: {
@@ -364,7 +417,8 @@ void HeadlessWindowSystem::Sleep(uint32_t ms)
 
 bool HeadlessWindowSystem::SetTimer(Handle window, uint64_t id, uint32_t intervalMs)
 {
-    if (!IsWindow(window))
+    const std::lock_guard lock(windowsMutex_);
+    if (!Find(window))
         return false;
     timers_.Set(window, id, intervalMs, now_.load());
     return true;
@@ -372,6 +426,7 @@ bool HeadlessWindowSystem::SetTimer(Handle window, uint64_t id, uint32_t interva
 
 bool HeadlessWindowSystem::KillTimer(Handle window, uint64_t id)
 {
+    const std::lock_guard lock(windowsMutex_);
     return timers_.Kill(window, id);
 }
 
@@ -422,6 +477,12 @@ void HeadlessWindowSystem::SetKeyState(uint32_t virtualKey, bool down, bool togg
 
 Handle HeadlessWindowSystem::WindowFromPoint(const Point& screen) const
 {
+    const std::lock_guard lock(windowsMutex_);
+    return WindowFromPointLocked(screen);
+}
+
+Handle HeadlessWindowSystem::WindowFromPointLocked(const Point& screen) const
+{
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
         const WindowState& state = windows_.at(*it);
         if (state.description.parent == 0 && state.visible && Contains(state.description.rect, screen))
@@ -432,6 +493,7 @@ Handle HeadlessWindowSystem::WindowFromPoint(const Point& screen) const
 
 bool HeadlessWindowSystem::Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset)
 {
+    const std::lock_guard lock(windowsMutex_);
     WindowState* state = Find(window);
     if (!state || surface.pixels == nullptr)
         return false;
@@ -471,7 +533,8 @@ const CursorImage* HeadlessWindowSystem::GetCursorImage(uint64_t cursor) const
 
 uint32_t HeadlessWindowSystem::GetScreenPixel(const Point& screen) const
 {
-    const Handle window = WindowFromPoint(screen);
+    const std::lock_guard lock(windowsMutex_);
+    const Handle window = WindowFromPointLocked(screen);
     const WindowState* state = Find(window);
     if (!state || state->front.empty())
         return 0;
@@ -483,12 +546,14 @@ uint32_t HeadlessWindowSystem::GetScreenPixel(const Point& screen) const
 
 const std::vector<uint32_t>* HeadlessWindowSystem::GetFrontBuffer(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state ? &state->front : nullptr;
 }
 
 const std::vector<Rect>* HeadlessWindowSystem::GetPresentLog(Handle window) const
 {
+    const std::lock_guard lock(windowsMutex_);
     const WindowState* state = Find(window);
     return state ? &state->presented : nullptr;
 }

@@ -78,7 +78,9 @@ private:
 
 // Windows in memory on a manual clock. Each window has a front buffer that Present copies into
 // and a log of what was presented; tests set key state, the cursor, the work area and advance
-// the clock, which fires the timers that come due. UI thread only, but Post.
+// the clock, which fires the timers that come due. Windows and their timers may be made, queried
+// and destroyed from any thread (each instance's timer window is made on its creator's thread);
+// Post too. Input, focus, cursors and the message loop are the UI thread's.
 class HeadlessWindowSystem final : public WindowSystem {
 public:
     HeadlessWindowSystem();
@@ -115,10 +117,10 @@ public:
     // Any thread.
     uint32_t TickCount() const override { return now_.load(); }
 
-    Handle GetFocus() const override { return focus_; }
+    Handle GetFocus() const override { return focus_.load(); }
     bool SetFocus(Handle window) override;
-    Handle GetActiveWindow() const override { return active_; }
-    Handle GetCapture() const override { return capture_; }
+    Handle GetActiveWindow() const override { return active_.load(); }
+    Handle GetCapture() const override { return capture_.load(); }
     bool SetCapture(Handle window) override;
     void ReleaseCapture() override;
     uint16_t GetKeyState(uint32_t virtualKey) const override;
@@ -148,7 +150,7 @@ public:
     void SetWorkArea(const Rect& area) { workArea_ = area; }
     // How long Wait blocks for a post from another thread before it reports that nothing came.
     void SetWaitBound(uint32_t ms) { waitBoundMs_ = ms; }
-    Handle GetLeaveTracked() const { return leaveTracked_; }
+    Handle GetLeaveTracked() const { return leaveTracked_.load(); }
     struct MinMax {
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
     };
@@ -167,8 +169,10 @@ private:
         std::vector<Rect> presented;
     };
 
+    // Under windowsMutex_.
     WindowState* Find(Handle window);
     const WindowState* Find(Handle window) const;
+    Handle WindowFromPointLocked(const Point& screen) const;
     bool TakePosted(Message& message, bool remove);
     bool TakeTimer(Message& message, bool remove);
     bool TakeInput(Message& message, bool remove);
@@ -176,9 +180,12 @@ private:
     uint64_t MouseFlags() const;
     void DrainEventFd();
 
+    // Guards the window table, the handle counter and the timers; never held while a procedure runs.
+    mutable std::mutex windowsMutex_;
     std::map<Handle, WindowState> windows_;
     std::vector<Handle> order_;
     Tree::Timers timers_;
+    Handle nextHandle_ = 0x10000;
     std::mutex queueMutex_;
     std::deque<Message> queue_;
     std::deque<DeviceEvent> script_;
@@ -190,13 +197,13 @@ private:
     uint64_t nextCursor_ = 0x100000;
     uint64_t shownCursor_ = 0;
     int eventFd_ = -1;
-    Handle nextHandle_ = 0x10000;
     // Read by timer threads.
     std::atomic<uint32_t> now_ {0};
-    Handle focus_ = 0;
-    Handle active_ = 0;
-    Handle capture_ = 0;
-    Handle leaveTracked_ = 0;
+    // Set on the UI thread; a window destroyed on another thread clears the ones naming it.
+    std::atomic<Handle> focus_ {0};
+    std::atomic<Handle> active_ {0};
+    std::atomic<Handle> capture_ {0};
+    std::atomic<Handle> leaveTracked_ {0};
     Point cursor_;
     Rect workArea_ {0, 1919, 0, 1039};
     std::map<uint32_t, uint16_t> keys_;

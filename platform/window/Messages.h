@@ -71,10 +71,12 @@ inline constexpr uint32_t VK_RBUTTON = 0x02;
 inline constexpr uint32_t VK_MBUTTON = 0x04;
 inline constexpr uint32_t VK_BACK = 0x08;
 inline constexpr uint32_t VK_TAB = 0x09;
+inline constexpr uint32_t VK_CLEAR = 0x0C;
 inline constexpr uint32_t VK_RETURN = 0x0D;
 inline constexpr uint32_t VK_SHIFT = 0x10;
 inline constexpr uint32_t VK_CONTROL = 0x11;
 inline constexpr uint32_t VK_MENU = 0x12;
+inline constexpr uint32_t VK_PAUSE = 0x13;
 inline constexpr uint32_t VK_CAPITAL = 0x14;
 inline constexpr uint32_t VK_ESCAPE = 0x1B;
 inline constexpr uint32_t VK_SPACE = 0x20;
@@ -90,10 +92,30 @@ inline constexpr uint32_t VK_INSERT = 0x2D;
 inline constexpr uint32_t VK_DELETE = 0x2E;
 inline constexpr uint32_t VK_LWIN = 0x5B;
 inline constexpr uint32_t VK_RWIN = 0x5C;
+inline constexpr uint32_t VK_APPS = 0x5D;
+inline constexpr uint32_t VK_NUMPAD0 = 0x60; // to VK_NUMPAD9 = 0x69
+inline constexpr uint32_t VK_MULTIPLY = 0x6A;
+inline constexpr uint32_t VK_ADD = 0x6B;
+inline constexpr uint32_t VK_SEPARATOR = 0x6C;
+inline constexpr uint32_t VK_SUBTRACT = 0x6D;
+inline constexpr uint32_t VK_DECIMAL = 0x6E;
+inline constexpr uint32_t VK_DIVIDE = 0x6F;
 inline constexpr uint32_t VK_F1 = 0x70;
 inline constexpr uint32_t VK_F5 = 0x74;
 inline constexpr uint32_t VK_NUMLOCK = 0x90;
 inline constexpr uint32_t VK_SCROLL = 0x91;
+// The punctuation keys, by their place on a US keyboard.
+inline constexpr uint32_t VK_OEM_1 = 0xBA;      // ;
+inline constexpr uint32_t VK_OEM_PLUS = 0xBB;   // =
+inline constexpr uint32_t VK_OEM_COMMA = 0xBC;  // ,
+inline constexpr uint32_t VK_OEM_MINUS = 0xBD;  // -
+inline constexpr uint32_t VK_OEM_PERIOD = 0xBE; // .
+inline constexpr uint32_t VK_OEM_2 = 0xBF;      // /
+inline constexpr uint32_t VK_OEM_3 = 0xC0;      // `
+inline constexpr uint32_t VK_OEM_4 = 0xDB;      // [
+inline constexpr uint32_t VK_OEM_5 = 0xDC;      // backslash
+inline constexpr uint32_t VK_OEM_6 = 0xDD;      // ]
+inline constexpr uint32_t VK_OEM_7 = 0xDE;      // '
 
 inline constexpr uint64_t MakeWParam(uint32_t low, uint32_t high)
 {

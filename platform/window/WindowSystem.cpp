@@ -5,6 +5,7 @@
 #include <cctype>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace Platform::Window {
 
@@ -14,6 +15,13 @@ std::unique_ptr<WindowSystem>& Slot()
 {
     static std::unique_ptr<WindowSystem> system;
     return system;
+}
+
+// The first use may come from several threads at once (instances made on a host's threads).
+std::mutex& SlotMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::string Folded(std::string_view name)
@@ -28,6 +36,7 @@ std::string Folded(std::string_view name)
 
 WindowSystem& WindowSystem::Current()
 {
+    const std::lock_guard lock(SlotMutex());
     auto& system = Slot();
     if (!system)
         system = std::make_unique<HeadlessWindowSystem>();
@@ -36,7 +45,12 @@ WindowSystem& WindowSystem::Current()
 
 void WindowSystem::Install(std::unique_ptr<WindowSystem> system)
 {
-    Slot() = std::move(system);
+    std::unique_ptr<WindowSystem> earlier;
+    {
+        const std::lock_guard lock(SlotMutex());
+        earlier = std::exchange(Slot(), std::move(system));
+    }
+    // Destroyed outside the lock: its windows' procedures may ask for the current system.
 }
 
 uint32_t WindowSystem::RegisterMessage(std::string_view name)

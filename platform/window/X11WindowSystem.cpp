@@ -65,8 +65,55 @@ uint32_t VirtualKey(KeySym sym, bool& extended)
     case XK_Caps_Lock: return VK_CAPITAL;
     case XK_Num_Lock: return VK_NUMLOCK;
     case XK_Scroll_Lock: return VK_SCROLL;
-    default: return 0;
+    case XK_Pause: return VK_PAUSE;
+    case XK_Menu: extended = true; return VK_APPS;
+    case XK_equal: return VK_OEM_PLUS;
+    case XK_minus: return VK_OEM_MINUS;
+    case XK_bracketleft: return VK_OEM_4;
+    case XK_backslash: return VK_OEM_5;
+    case XK_bracketright: return VK_OEM_6;
+    case XK_semicolon: return VK_OEM_1;
+    case XK_apostrophe: return VK_OEM_7;
+    case XK_comma: return VK_OEM_COMMA;
+    case XK_period: return VK_OEM_PERIOD;
+    case XK_slash: return VK_OEM_2;
+    case XK_grave: return VK_OEM_3;
+    // The keypad: digits with Num Lock, else the navigation keys it doubles (not extended).
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Separator: return VK_SEPARATOR;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Decimal: return VK_DECIMAL;
+    case XK_KP_Divide: extended = true; return VK_DIVIDE;
+    case XK_KP_Home: return VK_HOME;
+    case XK_KP_End: return VK_END;
+    case XK_KP_Prior: return VK_PRIOR;
+    case XK_KP_Next: return VK_NEXT;
+    case XK_KP_Left: return VK_LEFT;
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_KP_Up: return VK_UP;
+    case XK_KP_Down: return VK_DOWN;
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_KP_Begin: return VK_CLEAR;
+    default:
+        if (sym >= XK_KP_0 && sym <= XK_KP_9)
+            return VK_NUMPAD0 + static_cast<uint32_t>(sym - XK_KP_0);
+        return 0;
     }
+}
+
+// The key's symbol as the keyboard's layout names it: the first one, but for keypad keys the
+// second (the digit) while Num Lock is on and Shift is not held, as X's own text lookup does.
+KeySym KeySymbol(XKeyEvent& event)
+{
+    const KeySym first = XLookupKeysym(&event, 0);
+    if (!IsKeypadKey(first))
+        return first;
+    const KeySym second = XLookupKeysym(&event, 1);
+    const bool numLock = (event.state & Mod2Mask) != 0;
+    const bool shift = (event.state & ShiftMask) != 0;
+    return IsKeypadKey(second) && numLock != shift ? second : first;
 }
 
 // Xlib reports protocol errors through one process-wide handler; while a shared-memory attach
@@ -884,7 +931,7 @@ private:
     void TranslateKey(Handle window, State& state, XEvent& event)
     {
         const bool down = event.type == KeyPress;
-        const KeySym sym = XLookupKeysym(&event.xkey, 0);
+        const KeySym sym = KeySymbol(event.xkey);
         bool extended = false;
         const uint32_t key = VirtualKey(sym, extended);
         const bool alt = (event.xkey.state & Mod1Mask) != 0 && key != VK_MENU;

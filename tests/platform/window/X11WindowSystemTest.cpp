@@ -4,7 +4,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 using namespace Platform::Window;
 
@@ -215,4 +218,113 @@ TEST_F(X11Windows, SharedSurfaceMemoryIsPresentedAsItIsAndMayOutliveItsSystem)
     EXPECT_EQ(wrong, 0);
     system.reset();
     memory.reset(); // after the connection: only the segment is let go
+}
+
+// The key messages one key gives, typed by a second client through XTest.
+struct KeyMessages {
+    std::vector<uint32_t> downs, ups;
+    bool extended = false;
+    std::u16string text;
+};
+
+TEST_F(X11Windows, PunctuationKeypadMenuAndPauseGiveTheirVirtualKeys)
+{
+    Display* user = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(user, nullptr);
+    int event, error, major, minor;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor)) {
+        XCloseDisplay(user);
+        GTEST_SKIP() << "the server has no XTest";
+    }
+    KeyMessages seen;
+    WindowDescription description;
+    description.style.popup = true;
+    description.rect = {0, 49, 0, 49};
+    const Handle window = system->CreateWindow(description, [&](Handle, uint32_t message, uint64_t wParam,
+                                                                 int64_t lParam) {
+        messages.push_back({message, wParam});
+        if (message == WM_KEYDOWN) {
+            seen.downs.push_back(static_cast<uint32_t>(wParam));
+            if (wParam != VK_F5 && wParam != VK_NUMLOCK)
+                seen.extended = (lParam & kKeyExtendedBit) != 0;
+        } else if (message == WM_KEYUP) {
+            seen.ups.push_back(static_cast<uint32_t>(wParam));
+        } else if (message == WM_CHAR) {
+            seen.text.push_back(static_cast<char16_t>(wParam));
+        }
+        return int64_t {0};
+    });
+    system->ShowWindow(window, true, false);
+    ASSERT_TRUE(WaitFor(WM_PAINT));
+    ASSERT_TRUE(system->SetFocus(window));
+    XSync(user, False);
+
+    const auto tap = [&](KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(user, sym);
+        ASSERT_NE(code, 0) << "the server's keyboard has no key for " << XKeysymToString(sym);
+        XTestFakeKeyEvent(user, code, True, CurrentTime);
+        XTestFakeKeyEvent(user, code, False, CurrentTime);
+    };
+    // Each key is followed by F5, whose release ends the wait: a key that gives nothing shows.
+    // A Num Lock tap before it is left out of what the key gave.
+    const auto type = [&](KeySym sym) {
+        seen = {};
+        messages.clear();
+        tap(sym);
+        tap(XK_F5);
+        XSync(user, False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline &&
+               std::find(seen.ups.begin(), seen.ups.end(), VK_F5) == seen.ups.end()) {
+            Message next;
+            if (system->Peek(next, true))
+                system->Dispatch(next);
+            else
+                usleep(1000);
+        }
+        for (const uint32_t other : {VK_F5, VK_NUMLOCK}) {
+            std::erase(seen.downs, other);
+            std::erase(seen.ups, other);
+        }
+    };
+
+    // Keypad keys are found by their navigation symbol: each has the digit as its second.
+    struct Case {
+        KeySym sym;
+        uint32_t key;
+        bool extended;
+        const char16_t* text;
+        bool numLock;
+    };
+    const Case cases[] = {
+        {XK_equal, VK_OEM_PLUS, false, u"=", false},       {XK_minus, VK_OEM_MINUS, false, u"-", false},
+        {XK_bracketleft, VK_OEM_4, false, u"[", false},    {XK_backslash, VK_OEM_5, false, u"\\", false},
+        {XK_bracketright, VK_OEM_6, false, u"]", false},   {XK_semicolon, VK_OEM_1, false, u";", false},
+        {XK_apostrophe, VK_OEM_7, false, u"'", false},     {XK_comma, VK_OEM_COMMA, false, u",", false},
+        {XK_period, VK_OEM_PERIOD, false, u".", false},    {XK_slash, VK_OEM_2, false, u"/", false},
+        {XK_grave, VK_OEM_3, false, u"`", false},          {XK_Menu, VK_APPS, true, u"", false},
+        {XK_Pause, VK_PAUSE, false, u"", false},           {XK_KP_Multiply, VK_MULTIPLY, false, u"*", false},
+        {XK_KP_Add, VK_ADD, false, u"+", false},           {XK_KP_Subtract, VK_SUBTRACT, false, u"-", false},
+        {XK_KP_Divide, VK_DIVIDE, true, u"/", false},      {XK_KP_Home, VK_HOME, false, u"", false},
+        {XK_KP_Begin, VK_CLEAR, false, u"", false},        {XK_KP_Delete, VK_DELETE, false, u"", false},
+        {XK_KP_Home, VK_NUMPAD0 + 7, false, u"7", true},   {XK_KP_Insert, VK_NUMPAD0, false, u"0", true},
+        {XK_KP_Delete, VK_DECIMAL, false, u".", true},
+    };
+    bool numLock = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(XKeysymToString(c.sym));
+        if (c.numLock != numLock) {
+            tap(XK_Num_Lock);
+            numLock = c.numLock;
+        }
+        type(c.sym);
+        EXPECT_EQ(seen.downs, std::vector<uint32_t> {c.key});
+        EXPECT_EQ(seen.ups, std::vector<uint32_t> {c.key});
+        EXPECT_EQ(seen.extended, c.extended);
+        EXPECT_EQ(seen.text, std::u16string(c.text));
+    }
+    if (numLock)
+        tap(XK_Num_Lock);
+    XSync(user, False);
+    XCloseDisplay(user);
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -272,6 +275,54 @@ TEST_F(PresetControllerTest, CopiesWholeFilesOrNothing)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"a.wav", "b.wav"}));
+}
+
+// Writes that stop at a file size limit fail part way, as on a full disk.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, previousSignal);
+    }
+    rlimit saved {};
+    sighandler_t previousSignal = nullptr;
+};
+
+TEST_F(PresetControllerTest, WritesTextFilesWholeOrLeavesTheOldOne)
+{
+    const fs::path target = Root() / "Info.plist";
+    const String path(target.string().c_str());
+    ASSERT_TRUE(UI::PresetController::WriteTextFile(path, String()));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(ReadBytes(target), "");
+    ASSERT_TRUE(UI::PresetController::WriteTextFile(path, String("old text")));
+    EXPECT_EQ(ReadBytes(target), "old text");
+
+    const std::string large(64 * 1024, 'x');
+    {
+        const FileSizeLimit limit(1000);
+        EXPECT_FALSE(UI::PresetController::WriteTextFile(path, String(large.c_str())));
+    }
+    EXPECT_EQ(ReadBytes(target), "old text");
+    // Into a folder that is not there: nothing is made.
+    EXPECT_FALSE(UI::PresetController::WriteTextFile(String((Root() / "none" / "PkgInfo").string().c_str()),
+                                                     String("VeskKvmr")));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Root()))
+        if (entry.is_regular_file())
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{"Info.plist"}));
+
+    ASSERT_TRUE(UI::PresetController::WriteTextFile(path, String(large.c_str())));
+    EXPECT_EQ(ReadBytes(target), large);
 }
 
 TEST_F(PresetControllerTest, RemovesBundlesButNotWhatItDoesNotKnow)

@@ -14,11 +14,15 @@
 namespace TestFonts {
 
 inline const char* kFolder = "/usr/share/fonts/truetype/dejavu/";
+// A packaged face with Chinese, Japanese and Korean characters (fonts-wqy-microhei).
+inline const char* kCjkFolder = "/usr/share/fonts/truetype/wqy/";
 
 inline std::string DejaVu(const char* file) { return std::string(kFolder) + file; }
 
-// fontconfig sees the DejaVu folder alone, with its cache in the test scratch folder. Set
-// before fontconfig's first use in the process (it reads the file once).
+// fontconfig sees the DejaVu folder and the CJK face alone, with its cache in the test scratch
+// folder; "sans-serif" prefers DejaVu Sans, as the system's configuration does, so a language
+// decides when it asks for one. Set before fontconfig's first use in the process (it reads the
+// file once).
 inline void UseTestFontconfig()
 {
     const char* scratch = std::getenv("VESK_TEST_TMP");
@@ -26,8 +30,10 @@ inline void UseTestFontconfig()
     std::filesystem::create_directories(folder / "cache");
     const std::filesystem::path file = folder / ("fonts-" + std::to_string(::getpid()) + ".conf");
     std::ofstream(file) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                        << "  <dir>" << kFolder << "</dir>\n  <cachedir>" << (folder / "cache").string()
-                        << "</cachedir>\n</fontconfig>\n";
+                        << "  <dir>" << kFolder << "</dir>\n  <dir>" << kCjkFolder << "</dir>\n"
+                        << "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family>"
+                        << "<family>WenQuanYi Micro Hei</family></prefer></alias>\n"
+                        << "  <cachedir>" << (folder / "cache").string() << "</cachedir>\n</fontconfig>\n";
     ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/core/TextImageCache.h"
 #include "ui/core/TextPlacement.h"
 #include "ui/platform/DIBSection.h"
+#include "platform/fonts/Fonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -34,6 +35,22 @@ FT_Face FaceOf(const FreeTypeFont* renderer)
 }
 
 std::shared_ptr<char16_t[]> Wide(const String& text) { return text.ToWide(String::Utf8); }
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The face fontconfig gives for the name: the named family, or for the Windows faces the
+// product asks for (the default fonts among them) the installed face for their language.
+String FindFaceThroughFontconfig(const String& faceName, bool bold, bool italic, std::optional<int32_t>& faceIndex)
+{
+    if (faceName.IsEmpty())
+        return String();
+    const auto found = Platform::Fonts::FindFace(std::string(faceName.CStr(), faceName.Length()), bold, italic);
+    if (!found)
+        return String();
+    faceIndex = found->index;
+    return String(found->file.c_str());
+}
 
 } // namespace
 
@@ -84,10 +101,16 @@ FreeTypeFont::FreeTypeFont(Canvas* canvas, const FontDescription& description)
 {
     String path = description_.filePath;
     const String& fallback = description_.fallbackFaceName;
+    const bool bold = description_.bold;
+    const bool italic = description_.italic;
     if (path.IsEmpty())
-        path = FindInstalledFontFile(description_.faceName, description_.bold, description_.italic);
+        path = FindInstalledFontFile(description_.faceName, bold, italic);
+    if (path.IsEmpty())
+        path = FindFaceThroughFontconfig(description_.faceName, bold, italic, description_.faceIndex);
     if (path.IsEmpty() && !fallback.IsEmpty())
-        path = FindInstalledFontFile(fallback, description_.bold, description_.italic);
+        path = FindInstalledFontFile(fallback, bold, italic);
+    if (path.IsEmpty() && !fallback.IsEmpty())
+        path = FindFaceThroughFontconfig(fallback, bold, italic, description_.faceIndex);
     if (path.IsEmpty())
         path = FindFontFileByStyleSuffix(description_.faceName, description_.bold, description_.italic);
     if (path.IsEmpty() && !fallback.IsEmpty())
@@ -175,30 +198,35 @@ std::shared_ptr<FreeTypeFont::freetype_glyph> FreeTypeFont::GetGlyph(FT_Face fac
 void FreeTypeFont::MapCharacters(const char16_t* text, MappedText& mapped)
 {
     for (; text != nullptr && *text != 0; ++text) {
+        // A surrogate pair is one character: its first unit carries the glyph, its second none.
+        const bool pair = IsHighSurrogate(text[0]) && IsLowSurrogate(text[1]);
+        const FT_ULong character =
+            pair ? 0x10000 + ((FT_ULong(text[0]) - 0xD800) << 10) + (FT_ULong(text[1]) - 0xDC00) : FT_ULong(text[0]);
         uint32_t index = 0;
         {
             Atomic::LockOnAccessHandle<FT_Face> face(face_);
             if (*face != nullptr)
-                index = FT_Get_Char_Index(*face, *text);
+                index = FT_Get_Char_Index(*face, character);
         }
-        if (index != 0) {
+        if (index != 0)
             mapped.push_back({index, this});
-            continue;
-        }
-        for (int which = 0; which < 3 && canvas_ != nullptr; ++which) {
+        for (int which = 0; which < 3 && canvas_ != nullptr && index == 0; ++which) {
             const auto font = canvas_->GetDefaultFont(static_cast<DefaultFont>(which));
             FreeTypeFont* other = font ? font->GetFreeTypeRenderer() : nullptr;
             FT_Face otherFace = FaceOf(other);
             if (otherFace == nullptr)
                 continue;
-            index = FT_Get_Char_Index(otherFace, *text);
-            if (index != 0) {
+            index = FT_Get_Char_Index(otherFace, character);
+            if (index != 0)
                 mapped.push_back({index, other});
-                break;
-            }
         }
+        // No face has it: this face's missing-glyph box stands for it.
         if (index == 0)
             mapped.push_back({0, this});
+        if (pair) {
+            mapped.push_back({0, nullptr});
+            ++text;
+        }
     }
 }
 
@@ -227,23 +255,26 @@ int FreeTypeFont::MeasureGlyphs(const char16_t* text, const MappedText& mapped)
     FT_Face previousFace = nullptr;
     long previousAdvance = 0;
     bool first = true;
-    for (size_t position = 0; position < mapped.size(); ++position) {
+    size_t last = mapped.size();
+    while (last > 0 && mapped[last - 1].renderer == nullptr)
+        --last;
+    for (size_t position = 0; position < last; ++position) {
         const MappedGlyph& pair = mapped[position];
-        if (pair.index == 0)
-            continue;
         FT_Face face = FaceOf(pair.renderer);
+        if (face == nullptr)
+            continue;
         const auto glyph = GetGlyph(face, pair.index);
         if (!glyph)
             continue;
-        if (kerning_ && !first && face == previousFace)
+        if (kerning_ && !first && face == previousFace && previousIndex != 0 && pair.index != 0)
             width += Kerning(face, previousIndex, pair.index);
         FT_BBox box;
         FT_Glyph_Get_CBox(glyph->glyph, FT_GLYPH_BBOX_PIXELS, &box);
-        if (position == 0)
+        if (first)
             width -= box.xMin;
         else
             width += Round26_6(previousAdvance);
-        if (position + 1 == mapped.size())
+        if (position + 1 == last)
             width += box.xMax;
         previousIndex = pair.index;
         previousFace = face;
@@ -326,7 +357,7 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
     std::vector<uint8_t> coverage(static_cast<size_t>(columns) * rows, 0);
     auto inside = [&](long column, long row) { return column >= 0 && row >= 0 && column < columns && row < rows; };
     int x0 = ox;
-    if (mapped.front().index != 0) {
+    if (FaceOf(mapped.front().renderer) != nullptr) {
         if (const auto glyph = GetGlyph(FaceOf(mapped.front().renderer), mapped.front().index)) {
             FT_BBox box;
             FT_Glyph_Get_CBox(glyph->glyph, FT_GLYPH_BBOX_PIXELS, &box);
@@ -343,13 +374,12 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
         uint32_t previousIndex = 0;
         FT_Face previousFace = nullptr;
         for (size_t position = 0; position < mapped.size(); ++position) {
+            // Index 0 is the face's missing-glyph box; no renderer: the second unit of a pair.
             FT_Face face = FaceOf(mapped[position].renderer);
-            uint32_t index = mapped[position].index;
-            if (pass == 1)
-                index = face != nullptr ? FT_Get_Char_Index(face, wide[position]) : 0;
-            if (index == 0 || face == nullptr)
+            const uint32_t index = mapped[position].index;
+            if (face == nullptr)
                 continue;
-            if (kerning_ && previousFace != nullptr && face == previousFace)
+            if (kerning_ && previousFace != nullptr && face == previousFace && previousIndex != 0 && index != 0)
                 penX += Kerning(face, previousIndex, index);
             if (FT_Load_Glyph(face, index, static_cast<FT_Int32>(loadFlags_)) != 0 ||
                 FT_Render_Glyph(face->glyph, pass == 0 ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)

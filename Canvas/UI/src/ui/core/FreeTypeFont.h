@@ -34,7 +34,8 @@ String FindFontFileByStyleSuffix(const String& name, bool bold, bool italic);
 
 // A font's own renderer: measures and draws text with FreeType, mixing anti-aliased and
 // monochrome coverage and correcting for the background. Characters its face lacks come from
-// the canvas's default fonts. UI thread only.
+// the canvas's default fonts; those no face has draw as the face's missing-glyph box. UI thread
+// only.
 class FreeTypeFont {
 public:
     struct freetype_glyph {
@@ -50,10 +51,10 @@ public:
         long advanceY;
     };
     struct MappedGlyph {
-        uint32_t index; // 0: no face has it
-        FreeTypeFont* renderer;
+        uint32_t index; // 0: no face has it, the renderer's missing-glyph box stands for it
+        FreeTypeFont* renderer; // null: the second unit of a surrogate pair, which draws nothing
     };
-    // One entry per UTF-16 code unit.
+    // One entry per UTF-16 code unit; a surrogate pair is looked up as one character.
     using MappedText = std::vector<MappedGlyph>;
 
     FreeTypeFont(Canvas* canvas, const FontDescription& description);

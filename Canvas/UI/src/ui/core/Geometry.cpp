@@ -127,6 +127,9 @@ Rect Rect::Parse(const String& text, bool* ok)
     // In 64 bits, so a sum that would wrap cannot agree.
     if (w != x2 - x1 + 1 || h != y2 - y1 + 1)
         return empty;
+    // A negative size is no rectangle; the empty one is 0 wide.
+    if (w < 0 || h < 0)
+        return empty;
     if (ok != nullptr)
         *ok = true;
     return {static_cast<int>(x1), static_cast<int>(x2), static_cast<int>(y1), static_cast<int>(y2)};

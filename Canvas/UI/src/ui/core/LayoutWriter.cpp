@@ -98,11 +98,26 @@ bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, 
     document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" standalone=\"yes\""));
     tinyxml2::XMLElement* root = document.NewElement(DocumentType().CStr());
     document.InsertEndChild(root);
-    if (window != nullptr && writeRootGeometry && window->GetLayoutMode() != Window::kLayoutOwnFile) {
+    bool childrenElsewhere = false;
+    if (window != nullptr && writeRootGeometry) {
+        // A root whose contents came from its own file keeps that reference and its geometry, and
+        // its children go to that file, so what is saved loads back to the same tree and saves
+        // the same again.
+        const String layoutName = window->GetLayoutName();
+        if (window->GetLayoutMode() == Window::kLayoutOwnFile && IsValidName(layoutName)) {
+            const String ownPath = PathOf(window->GetCanvas()->GetLayoutFolder(), layoutName);
+            childrenElsewhere = ownPath != relativePath;
+            if (childrenElsewhere)
+                SaveToFile(folder, ownPath, frame, window, false);
+            root->SetAttribute("Layout", layoutName.CStr());
+        }
         WriteGeometry(*window, *root);
         WriteProperties(*window, *root);
     }
-    const std::vector<Window*>& windows = window != nullptr ? window->GetChildren() : frame->GetTopLevelWindows();
+    const std::vector<Window*> none;
+    const std::vector<Window*>& windows = childrenElsewhere ? none
+                                          : window != nullptr ? window->GetChildren()
+                                                              : frame->GetTopLevelWindows();
     for (const Window* child : windows) {
         if (!IsDialog(child))
             WriteWindow(folder, frame != nullptr ? frame : window->GetFrame(), *child, *root, true);

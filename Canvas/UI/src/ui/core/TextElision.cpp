@@ -87,9 +87,12 @@ String ElideWithEllipsis(const String& text, int maxWidth, ElisionPlace place, c
             }
         }
         head.push_back(bytes[at]);
-        // The tail never takes a byte the head already holds.
-        while (middle && tailCharacters < counted && tailStart > at + 1) {
-            const size_t begin = PreviousStart(bytes, tailStart, at + 1);
+        // The tail never takes a byte of a character the head holds or has begun.
+        size_t headEnd = at + 1;
+        while (headEnd < length && IsUtf8Continuation(bytes[headEnd]))
+            ++headEnd;
+        while (middle && tailCharacters < counted && tailStart > headEnd) {
+            const size_t begin = PreviousStart(bytes, tailStart, headEnd);
             tail.insert(0, bytes + begin, tailStart - begin);
             tailStart = begin;
             ++tailCharacters;

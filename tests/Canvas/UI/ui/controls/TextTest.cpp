@@ -3,6 +3,7 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "ui/controls/DIBits.h"
 #include "ui/core/Palette.h"
+#include "ui/core/TextElision.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,47 @@ TEST_F(Label, ElisionUsesOneEllipsisCharacterAndHasAStartMode)
     EXPECT_TRUE(middle.EndsWith("t"));
     // Exactly as wide as the text still elides.
     EXPECT_NE(label->Elide(text, full, 0), text);
+}
+
+// Whether result is a whole-character head of text, the ellipsis, then a whole-character tail.
+bool CutBetweenCharacters(const std::string& text, const std::string& result, const std::string& ellipsis)
+{
+    const auto boundary = [&text](size_t at) { return at == text.size() || !UI::IsUtf8Continuation(text[at]); };
+    for (size_t at = result.find(ellipsis); at != std::string::npos; at = result.find(ellipsis, at + 1)) {
+        const std::string head = result.substr(0, at);
+        const std::string tail = result.substr(at + ellipsis.size());
+        if (head.size() + tail.size() <= text.size() && text.compare(0, head.size(), head) == 0 &&
+            text.compare(text.size() - tail.size(), tail.size(), tail) == 0 && boundary(head.size()) &&
+            boundary(text.size() - tail.size()))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Label, ElisionNeverCutsInsideACharacter)
+{
+    UI::FontDescription sans("", 11.0f, 1);
+    sans.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
+    canvas.SetFont(1, std::make_shared<UI::Font>(&canvas, sans));
+    auto label = MakeLabel(frame, "");
+    ASSERT_TRUE(label->SetFont(1u));
+    const std::string ellipsis = "\xE2\x80\xA6";
+    // The first text is what the middle walk once cut: its tail began on the head's continuation byte.
+    const char* texts[] = {"\x18\xE2\x80\xA6\xE2\x80\xA6", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xB9 \xE6\x97\xA5\xE6\x9C\xAC",
+                           "a\xF0\x9F\x8E\xB9\xF0\x9F\x8E\xB9\xF0\x9F\x8E\xB9z"};
+    for (const char* text : texts) {
+        const int full = label->MeasureString(text);
+        for (int mode = 0; mode <= 2; ++mode)
+            for (int width = 0; width <= full + 1; ++width) {
+                const std::string result = label->Elide(text, width, mode).CStr();
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " width " << width << " gave " << result);
+                if (result == text || result.empty())
+                    continue;
+                EXPECT_TRUE(CutBetweenCharacters(text, result, ellipsis));
+                EXPECT_LE(label->MeasureString(result.c_str()), width);
+            }
+    }
+    EXPECT_TRUE(CutBetweenCharacters(texts[0], label->Elide(texts[0], 21, 1).CStr(), ellipsis));
 }
 
 TEST_F(Label, CharacterIndexSplitsAtCharacterMiddles)

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -25,12 +27,15 @@ UI::FontDescription FromFile(const char* file, float size = 12.0f)
     return d;
 }
 
-// FreeType on its own, to compare with.
+const std::string kCjkFile = std::string(TestFonts::kCjkFolder) + "wqy-microhei.ttc";
+
+// FreeType on its own, to compare with: a DejaVu file, or a path.
 struct PlainFace {
-    explicit PlainFace(const char* file, float size = 12.0f)
+    explicit PlainFace(const char* file, float size = 12.0f) : PlainFace(TestFonts::DejaVu(file), size) {}
+    explicit PlainFace(const std::string& path, float size)
     {
         FT_Init_FreeType(&library);
-        FT_New_Face(library, TestFonts::DejaVu(file).c_str(), 0, &face);
+        FT_New_Face(library, path.c_str(), 0, &face);
         FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72);
     }
     ~PlainFace()
@@ -43,10 +48,36 @@ struct PlainFace {
 };
 
 struct FreeTypeFontTest : testing::Test {
-    // "Arial Unicode MS" (default font 0) is DejaVu Sans here; "Foo" exists only in bold.
-    TestFonts::PrivateFolder folder {{"Arial Unicode MS.ttf", "DejaVuSans.ttf"}, {"Foobd.ttf", "DejaVuSans-Bold.ttf"}};
+    // The default fonts are what fontconfig gives for their names; "Foo" exists only in bold.
+    TestFonts::PrivateFolder folder {{"Foobd.ttf", "DejaVuSans-Bold.ttf"}};
     UI::Canvas canvas {"FontTest"};
 };
+
+// The width a single glyph of the face measures: its ink box.
+int InkWidth(FT_Face face, FT_UInt index)
+{
+    FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
+    FT_Glyph glyph;
+    FT_Get_Glyph(face->glyph, &glyph);
+    FT_BBox box;
+    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+    FT_Done_Glyph(glyph);
+    return static_cast<int>(box.xMax - box.xMin);
+}
+
+bool DrawsSomething(UI::Font& font, const String& text)
+{
+    UI::Native::DIBSection surface(80, 30);
+    std::fill_n(surface.Pixels(), 80 * 30, 0xFF000000u);
+    font.DrawText({5, 5}, text, 0xFFFFFFFF, 255, {0, 79, 0, 29}, surface, 0, 0, UI::Rect());
+    return std::any_of(surface.Pixels(), surface.Pixels() + 80 * 30, [](uint32_t p) { return p != 0xFF000000u; });
+}
+
+UI::FontDescription Hinted(UI::FontDescription d)
+{
+    d.hinting = 2;
+    return d;
+}
 
 TEST(FreeTypeFontTables, LoadFlagsBlendFactorsAndCharSize)
 {
@@ -128,6 +159,74 @@ TEST_F(FreeTypeFontTest, MissingCharactersComeFromDefaultFontZero)
     std::fill_n(surface.Pixels(), 60 * 30, 0xFF000000u);
     font.DrawText({5, 5}, text, 0xFFFFFFFF, 255, {0, 59, 0, 29}, surface, 0, 0, UI::Rect());
     EXPECT_TRUE(std::any_of(surface.Pixels(), surface.Pixels() + 60 * 30, [](uint32_t p) { return p != 0xFF000000u; }));
+}
+
+TEST_F(FreeTypeFontTest, TheDefaultFontsAreTheFacesFontconfigGivesForTheirLanguages)
+{
+    struct Case {
+        UI::DefaultFont which;
+        const char* folder;
+    };
+    const Case cases[] = {{UI::DefaultFont::kUnicode, TestFonts::kFolder},
+                          {UI::DefaultFont::kKorean, TestFonts::kCjkFolder},
+                          {UI::DefaultFont::kChinese, TestFonts::kCjkFolder}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.which));
+        const auto font = canvas.GetDefaultFont(c.which);
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(font->GetFreeTypeRenderer(), nullptr);
+        const std::string file = font->GetFreeTypeRenderer()->GetDescription().filePath.CStr();
+        EXPECT_EQ(file.rfind(c.folder, 0), 0u) << file;
+    }
+}
+
+TEST_F(FreeTypeFontTest, CjkTextDrawsWithTheGlyphsOfTheCjkFace)
+{
+    PlainFace mono("DejaVuSansMono.ttf");
+    PlainFace cjk(kCjkFile, 12.0f);
+    UI::Font font(&canvas, Hinted(FromFile("DejaVuSansMono.ttf")));
+    // Hangul, Han, kana.
+    for (const char16_t c : {u'\uD55C', u'\u6F22', u'\u304B'}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        ASSERT_EQ(FT_Get_Char_Index(mono.face, c), 0u);
+        const FT_UInt index = FT_Get_Char_Index(cjk.face, c);
+        ASSERT_NE(index, 0u);
+        const char16_t wide[] = {c, 0};
+        const String text = String::FromWide(wide);
+        EXPECT_EQ(font.MeasureString(text), InkWidth(cjk.face, index));
+        EXPECT_TRUE(DrawsSomething(font, text));
+    }
+}
+
+TEST_F(FreeTypeFontTest, WhatNoFaceHasDrawsTheMissingGlyphBoxOncePerCharacter)
+{
+    PlainFace mono("DejaVuSansMono.ttf");
+    PlainFace sans("DejaVuSans.ttf");
+    PlainFace cjk(kCjkFile, 12.0f);
+    const auto uncovered = [&](char32_t from, char32_t to) {
+        for (char32_t c = from; c < to; ++c)
+            if (FT_Get_Char_Index(mono.face, c) == 0 && FT_Get_Char_Index(sans.face, c) == 0 &&
+                FT_Get_Char_Index(cjk.face, c) == 0)
+                return c;
+        return char32_t {0};
+    };
+    const char32_t bmp = uncovered(0x0900, 0xD800);
+    const char32_t astral = uncovered(0x10000, 0x20000);
+    ASSERT_NE(bmp, 0u);
+    ASSERT_NE(astral, 0u);
+    const char16_t one[] = {static_cast<char16_t>(bmp), 0};
+    const char16_t pair[] = {static_cast<char16_t>(0xD800 + ((astral - 0x10000) >> 10)),
+                             static_cast<char16_t>(0xDC00 + ((astral - 0x10000) & 0x3FF)), 0};
+    const char16_t twice[] = {one[0], one[0], 0};
+
+    UI::Font font(&canvas, Hinted(FromFile("DejaVuSansMono.ttf")));
+    const int box = InkWidth(mono.face, 0);
+    ASSERT_GT(box, 0);
+    EXPECT_EQ(font.MeasureString(String::FromWide(one)), box);
+    EXPECT_EQ(font.MeasureString(String::FromWide(pair)), box);
+    EXPECT_GT(font.MeasureString(String::FromWide(twice)), box);
+    EXPECT_TRUE(DrawsSomething(font, String::FromWide(one)));
+    EXPECT_TRUE(DrawsSomething(font, String::FromWide(pair)));
 }
 
 TEST_F(FreeTypeFontTest, BoldComesFromTheSuffixedFile)

@@ -85,6 +85,10 @@ TEST(Rect, TextFormReadsBackAndRefusesWhatDoesNotFit)
         {"[(2147483600,0)-(-2147483549,9) 100x10]", false, {}}, // a wrapped sum must not agree
         {"[(-2147483648,0)-(2147483647,0) 4294967296x1]", false, {}},
         {"[(99999999999999999999,0)-(0,0) 1x1]", false, {}},
+        {"[(5,5)-(4,4) 0x0]", true, {5, 4, 5, 4}},             // empty, as Rect() writes itself
+        {"[(0,0)-(-2,0) -1x1]", false, {}},                    // negative width
+        {"[(0,0)-(0,-2) 1x-1]", false, {}},                    // negative height
+        {"[(0,0)-(-3,-3) -2x-2]", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -124,4 +124,51 @@ TEST_F(LayoutWriter, WhatIsSavedLoadsBackAsTheSameTree)
     EXPECT_NE(first.find("Value=\"102030.80\""), std::string::npos) << first;
 }
 
+TEST_F(LayoutWriter, ARootWithItsOwnLayoutKeepsTheReferenceSoASecondSaveIsTheSame)
+{
+    UseOverride();
+    struct Case {
+        const char* name;
+        const char* other; // the referenced layout, or none
+        bool self;         // the root names its own file
+    };
+    const Case cases[] = {
+        {"referenced file there",
+         R"(<KvCanvasLayout-1><NewChild Type="Box" Name="Knob" X="1" Y="1" Width="4" Height="4"/></KvCanvasLayout-1>)",
+         false},
+        {"referenced file missing", nullptr, false},
+        {"referencing itself", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder / "UI/Layout");
+        std::filesystem::create_directories(folder / "UI/Layout");
+        if (c.other != nullptr)
+            WriteLayout("Other", c.other);
+        const bool self = c.self;
+        const std::string reference = self ? "Start" : "Other";
+        WriteLayout("Start", "<KvCanvasLayout-1 Layout=\"" + reference + R"(" X="2" Y="3" Width="40" Height="50">
+            <NewChild Type="Box" Name="A" X="1" Y="2" Width="3" Height="4"/></KvCanvasLayout-1>)");
+        const auto loadAndSave = [this](const char* from, const char* to) {
+            Box window(&frame, nullptr, "Window");
+            EXPECT_TRUE(window.LoadLayout(from));
+            EXPECT_EQ(window.GetLayoutMode(), UI::Window::kLayoutOwnFile);
+            EXPECT_TRUE(UI::Layout::SaveToFile(Folder(), String("UI/Layout/") + to + ".layout", &frame, &window, true));
+            return ReadLayout(to);
+        };
+        // Saved over itself, a self-referencing root keeps its children in its one file.
+        const char* const saved[] = {self ? "Start" : "First", self ? "Start" : "Second"};
+        const std::string first = loadAndSave("Start", saved[0]);
+        EXPECT_NE(first.find("<KvCanvasLayout-1 Layout=\"" + reference + R"(" X="2" Y="3" Width="40" Height="50")"),
+                  std::string::npos)
+            << first;
+        // The children are in the referenced file, once.
+        const std::string children = ReadLayout(reference);
+        EXPECT_NE(children.find("Name=\"A\""), std::string::npos) << children;
+        EXPECT_EQ(children.find("Name=\"A\""), children.rfind("Name=\"A\"")) << children;
+        EXPECT_EQ(children.find("Name=\"Knob\"") != std::string::npos, c.other != nullptr) << children;
+        EXPECT_EQ(loadAndSave(saved[0], saved[1]), first);
+    }
+}
+
 } // namespace

@@ -141,7 +141,8 @@ public:
     // An empty bundle: its "Contents" files, and "Desktop.ini" when
     // "InstallPath" is set and none exists. False when a step fails.
     bool CreateBundle(const String& bundleFolder, const String& contentsFolder);
-    // The text's bytes and nothing else; false on a file error.
+    // The text's bytes and nothing else, through a temporary file beside the
+    // target; false on a file error, which leaves an earlier file as it was.
     static bool WriteTextFile(const String& path, const String& text);
     // Through a temporary file beside the destination, so that a failed copy
     // leaves no partial file. Reports nothing.

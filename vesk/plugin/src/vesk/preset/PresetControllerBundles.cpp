@@ -75,13 +75,20 @@ bool PresetController::IsValidPresetName(const String& name)
 
 bool PresetController::WriteTextFile(const String& path, const String& text)
 {
+    // Written beside the target and renamed over it: a failed write leaves the old file whole.
+    const String temporary = path + ".writing";
     try {
-        Util::File file(path);
+        Util::File file(temporary);
         file.Open(Util::File::OpenWrite | Util::File::OpenTruncate | Util::File::OpenBinary);
         file.Write(text.CStr(), text.Length());
         file.Close();
+        Util::File::Move(temporary, path);
         return true;
     } catch (const Exception::Base&) {
+        try {
+            RemoveFileIfThere(temporary);
+        } catch (const Exception::Base&) {
+        }
         return false;
     }
 }
