@@ -66,9 +66,11 @@ public:
     }
     void Xrun() override {}
     void FormatChanged() override {}
-    void Shutdown() override {}
+    void Shutdown() override { gone_ = true; }
+    bool Gone() const { return gone_.load(); }
 
 private:
+    std::atomic<bool> gone_{false};
     bool reads_;
     float feed_;
     std::vector<float> samples_;
@@ -111,6 +113,24 @@ void ExpectToneAt12dB(const std::vector<float>& samples)
 }
 
 } // namespace
+
+// A killed server: the device's reopen (a client open) makes the library delete
+// every client left from that server, so another client's deactivation and close
+// afterwards must not reach the library.
+TEST_F(DeviceASIOTest, ClientsOfAKilledServerDeactivateAndClose)
+{
+    DeviceASIO device(server_.Name().c_str());
+    ASSERT_EQ(OpenDefault(device), Success);
+    ASSERT_EQ(device.Start(), Success);
+    auto probe = std::make_unique<Probe>("vesk-probe", true);
+    ASSERT_TRUE(probe->Ok());
+    server_.Kill(SIGKILL);
+    ASSERT_TRUE(WaitFor([&] {
+        device.Service();
+        return device.GetState() == Closed && probe->Gone();
+    }));
+    probe.reset();
+}
 
 TEST_F(DeviceASIOTest, ListsTheServerAndItsPhysicalPorts)
 {
@@ -263,13 +283,10 @@ TEST_F(DeviceASIOTest, TheEngineHearsAFeederInChainTwoAndReportsTheServerGone)
 
     auto* device = dynamic_cast<DeviceASIO*>(engine.GetDevicePool()->GetCurrentDevice());
     ASSERT_NE(device, nullptr);
-    {
-        // Gone before the server: the library cannot deactivate a client of a dead server.
-        Probe feeder("vesk-feeder", false, 0.5f);
-        ASSERT_TRUE(feeder.Ok());
-        ASSERT_TRUE(feeder.ConnectTo(device->GetClientName() + ":in_1"));
-        EXPECT_TRUE(WaitFor([&] { return std::fabs(seen.load() - 0.5f) < 0.01f; })) << seen.load();
-    }
+    Probe feeder("vesk-feeder", false, 0.5f);
+    ASSERT_TRUE(feeder.Ok());
+    ASSERT_TRUE(feeder.ConnectTo(device->GetClientName() + ":in_1"));
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(seen.load() - 0.5f) < 0.01f; })) << seen.load();
 
     server_.Kill(SIGKILL);
     ASSERT_TRUE(WaitFor([&] {
