@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 #include <signal.h>
 
 using namespace Velmar;
@@ -216,6 +218,49 @@ TEST_F(DeviceASIOTest, PlaysTheToneAndStopsClosesAndReopens)
     EXPECT_TRUE(WaitFor([&] { return engine_.Blocks() > before + 10; }));
     device.Stop();
     EXPECT_EQ(device.GetState(), DeviceState::Open);
+}
+
+// The UI side asks the running device for its failure on every service pass, and
+// for its names and sizes when it likes: no such call may cost the callback a
+// block (a skipped block is a run of silence in the tone).
+TEST_F(DeviceASIOTest, UISideCallsWhileRunningCostNoBlock)
+{
+    DeviceASIO device(server_.Name().c_str());
+    ASSERT_EQ(OpenDefault(device), Success);
+    ASSERT_EQ(device.Start(), Success);
+    Probe reader("vesk-reader", true);
+    ASSERT_TRUE(reader.Ok());
+    const std::vector<std::string> ours = reader.PortsOf(device.GetClientName());
+    ASSERT_EQ(ours.size(), 2u);
+    std::atomic<bool> asking{true};
+    std::atomic<uint64_t> calls{0};
+    std::thread ui([&] {
+        while (asking.load()) {
+            EXPECT_TRUE(device.GetFailure().IsEmpty());
+            device.Service();
+            EXPECT_EQ(device.GetPreferredBlockSize(), 256u);
+            EXPECT_FALSE(device.GetClientName().empty());
+            ++calls;
+        }
+    });
+    ASSERT_TRUE(reader.ConnectFrom(ours[0]));
+    EXPECT_TRUE(WaitFor([&] { return reader.Filled() == reader.Samples().size(); }));
+    asking = false;
+    ui.join();
+    EXPECT_GT(calls.load(), 100u);
+    // The tone crosses zero every 24 samples and never holds it: after the
+    // connection's first block, 16 zeros in a row are a block the engine missed.
+    const std::vector<float>& samples = reader.Samples();
+    const auto start = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(start, samples.end());
+    std::size_t run = 0;
+    std::size_t longest = 0;
+    for (auto it = start; it != samples.end(); ++it) {
+        run = *it == 0.0f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, 16u);
+    device.Stop();
 }
 
 TEST_F(DeviceASIOTest, InputFromAnotherClientReachesTheCallback)
