@@ -3,7 +3,9 @@
 #include "standalone/devices/TickCount.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace Velmar::DriverBridge::ASIO {
 namespace {
@@ -212,7 +214,9 @@ uint32_t DeviceASIO::Start()
     stopRequested_ = false;
     stoppingCallbacks_ = 0;
     state_ = Running;
+    processOpen_ = true;
     if (!client_->Activate()) {
+        CloseProcessGate();
         state_ = DeviceState::Open;
         return StartRefused;
     }
@@ -229,10 +233,19 @@ void DeviceASIO::Stop()
     Atomic::ScopedLock locker(lock_);
     const DeviceState state = state_.load();
     if ((state == Running || state == Stopping) && client_) {
-        // Waits for a cycle in progress; the cycle only try-locks, so it cannot wait on us.
+        // Waits for a cycle in progress (the cycle takes no lock, so it cannot wait
+        // on us); a client its server dropped is not deactivated, so the gate waits.
         client_->Deactivate();
+        CloseProcessGate();
         state_ = DeviceState::Open;
     }
+}
+
+void DeviceASIO::CloseProcessGate()
+{
+    processOpen_ = false;
+    while (inProcess_.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void DeviceASIO::Close()
@@ -319,11 +332,20 @@ void DeviceASIO::SilenceOutputs(uint32_t frames)
         std::memset(client_->OutputBuffer(static_cast<uint32_t>(i), frames), 0, sizeof(float) * frames);
 }
 
-// Server thread; real-time safe: no allocation and no lock. The server calls it only
-// while the client is active, and nothing it reads changes then: Open and Close
-// refuse a running device, and Stop deactivates the client before anything else.
-// A lock here would let any UI-side query cost the engine a whole block.
+// Server thread; real-time safe: no allocation and no lock. Between Start and Stop
+// nothing it reads changes: Open and Close refuse a running device, and Stop closes
+// the gate (after deactivating) before anything else. A lock here would let any
+// UI-side query cost the engine a whole block.
 void DeviceASIO::Process(uint32_t frames)
+{
+    // A cycle that comes after Stop touches nothing: Close may be tearing down.
+    ++inProcess_;
+    if (processOpen_.load())
+        ProcessOpen(frames);
+    --inProcess_;
+}
+
+void DeviceASIO::ProcessOpen(uint32_t frames)
 {
     DeviceState running = Running;
     if (stopRequested_.load())

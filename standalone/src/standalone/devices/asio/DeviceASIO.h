@@ -67,6 +67,7 @@ public:
 private:
     // Server threads.
     void Process(uint32_t frames) override;
+    void ProcessOpen(uint32_t frames);
     void Xrun() override { ++xruns_; }
     void FormatChanged() override { resetRequested_ = true; }
     void Shutdown() override;
@@ -75,6 +76,8 @@ private:
     uint32_t ReadChannels();
     void ReadChannelsForQuery();
     void SilenceOutputs(uint32_t frames);
+    // Turns later cycles away and waits for one in progress. UI thread.
+    void CloseProcessGate();
 
     String server_;
     std::atomic<DeviceState> state_{Closed};
@@ -100,6 +103,9 @@ private:
     std::atomic<uint32_t> stoppingCallbacks_{0};
     std::atomic<bool> resetRequested_{false};
     std::atomic<bool> serverGone_{false};
+    // Open from Start to Stop; the cycles in progress are counted.
+    std::atomic<bool> processOpen_{false};
+    std::atomic<uint32_t> inProcess_{0};
     std::atomic<uint64_t> xruns_{0};
     enum class Failure : uint8_t { None, ServerGone, NotReopened, NotRestarted };
     std::atomic<Failure> failure_{Failure::None};
