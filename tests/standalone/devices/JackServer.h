@@ -119,6 +119,8 @@ public:
 
     bool Ready() const { return ready_; }
     const std::string& Name() const { return name_; }
+    // The lock file of a slot, for a test that holds it.
+    static std::string SlotLock(int slot) { return "/tmp/vesk-jackd-slot-" + std::to_string(slot) + ".lock"; }
 
     // Ends the server and reaps it (a bounded wait, then SIGKILL).
     void Kill(int signal)
@@ -146,12 +148,6 @@ public:
 
 private:
     static constexpr int kSlots = 1;
-
-public:
-    // The lock file of a slot, for a test that holds it.
-    static std::string SlotLock(int slot) { return "/tmp/vesk-jackd-slot-" + std::to_string(slot) + ".lock"; }
-
-private:
     int slot_ = -1;
     int slotFd_ = -1;
     std::string name_;
