@@ -2,31 +2,39 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace Platform::Audio {
 namespace {
 
+// Once the server has shut a client down, the library's next client open in this
+// process closes and deletes every client left from that server: a lost client is
+// never touched again (not deactivated, not closed; the library frees it).
 class LibJackClient final : public JackClient {
 public:
     explicit LibJackClient(jack_client_t* client)
-        : client_(client), rate_(jack_get_sample_rate(client)), size_(jack_get_buffer_size(client))
+        : client_(client), rate_(jack_get_sample_rate(client)), size_(jack_get_buffer_size(client)),
+          name_(jack_get_client_name(client))
     {
     }
 
     ~LibJackClient() override
     {
         // Closing also deactivates and drops our ports.
-        jack_client_close(client_);
+        if (!Lost())
+            jack_client_close(client_);
     }
 
-    uint32_t GetSampleRate() override { return jack_get_sample_rate(client_); }
-    uint32_t GetBufferSize() override { return jack_get_buffer_size(client_); }
+    uint32_t GetSampleRate() override { return Lost() ? rate_ : jack_get_sample_rate(client_); }
+    uint32_t GetBufferSize() override { return Lost() ? size_ : jack_get_buffer_size(client_); }
 
     std::vector<PhysicalPort> GetPhysicalPorts(bool capture) override
     {
         std::vector<PhysicalPort> result;
+        if (Lost())
+            return result;
         const unsigned long flags = JackPortIsPhysical | (capture ? JackPortIsOutput : JackPortIsInput);
         const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
         for (const char** name = names; name && *name; ++name) {
@@ -49,6 +57,8 @@ public:
     std::vector<std::string> GetClientPorts(const std::string& clientName) override
     {
         std::vector<std::string> result;
+        if (Lost())
+            return result;
         const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
         const std::string prefix = clientName + ":";
         for (const char** name = names; name && *name; ++name)
@@ -58,11 +68,13 @@ public:
         return result;
     }
 
-    std::string GetName() override { return jack_get_client_name(client_); }
+    std::string GetName() override { return name_; }
 
     bool RegisterPorts(uint32_t inputs, uint32_t outputs) override
     {
         UnregisterPorts();
+        if (Lost())
+            return false;
         for (uint32_t i = 0; i < inputs + outputs; ++i) {
             const bool input = i < inputs;
             const std::string name = (input ? "in_" : "out_") + std::to_string((input ? i : i - inputs) + 1);
@@ -80,9 +92,11 @@ public:
     void UnregisterPorts() override
     {
         for (jack_port_t* port : inputs_)
-            jack_port_unregister(client_, port);
+            if (!Lost())
+                jack_port_unregister(client_, port);
         for (jack_port_t* port : outputs_)
-            jack_port_unregister(client_, port);
+            if (!Lost())
+                jack_port_unregister(client_, port);
         inputs_.clear();
         outputs_.clear();
     }
@@ -97,11 +111,17 @@ public:
                (jack_on_info_shutdown(client_, &LibJackClient::OnShutdown, this), true);
     }
 
-    bool Activate() override { return jack_activate(client_) == 0; }
-    void Deactivate() override { jack_deactivate(client_); }
+    bool Activate() override { return !Lost() && jack_activate(client_) == 0; }
+    void Deactivate() override
+    {
+        if (!Lost())
+            jack_deactivate(client_);
+    }
 
     bool Connect(const std::string& source, const std::string& destination) override
     {
+        if (Lost())
+            return false;
         const int result = jack_connect(client_, source.c_str(), destination.c_str());
         return result == 0 || result == EEXIST;
     }
@@ -146,12 +166,21 @@ private:
         return 0;
     }
 
-    static void OnShutdown(jack_status_t, const char*, void* self) { static_cast<LibJackClient*>(self)->events_->Shutdown(); }
+    static void OnShutdown(jack_status_t, const char*, void* self)
+    {
+        auto* client = static_cast<LibJackClient*>(self);
+        client->lost_ = true;
+        client->events_->Shutdown();
+    }
+
+    bool Lost() const { return lost_.load(); }
 
     jack_client_t* client_;
     jack_nframes_t rate_;
     jack_nframes_t size_;
+    std::string name_;
     JackEvents* events_ = nullptr;
+    std::atomic<bool> lost_{false};
     std::vector<jack_port_t*> inputs_;
     std::vector<jack_port_t*> outputs_;
 };

@@ -30,6 +30,9 @@ public:
     virtual void Shutdown() = 0;
 };
 
+// Once the server has shut the client down (Shutdown), no call touches the library
+// any more: they answer false, empty or the values opened with, and the destructor
+// leaves the lost client to the library, which frees it at the next client open.
 class JackClient {
 public:
     virtual ~JackClient() = default;

@@ -106,10 +106,7 @@ TEST_F(BridgeFixture, EngineOutputEqualsThePluginLibrarysRender)
     std::string error;
     ASSERT_TRUE(session.Load(KV_PLUGIN_LIBRARY, error)) << error;
     std::vector<float> plugin;
-    if (!session.Render(std::get<PluginHost::Score>(score), 44100.0f, kBlock, plugin, error, &scene) &&
-        error == "no element state carries the synthesizer's extra bytes")
-        GTEST_SKIP() << "the synthesizer element does not store its pools yet";
-    ASSERT_EQ(error, "");
+    ASSERT_TRUE(session.Render(std::get<PluginHost::Score>(score), 44100.0f, kBlock, plugin, error, &scene)) << error;
 
     bridge.SetSampleRate(44100.0);
     auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f);

@@ -1,4 +1,6 @@
-// Full batches from two inputs reach the transform's queue without growing it.
+// The standalone's synthesizer on the audio side: full batches from two inputs reach
+// the transform's queue without growing it, and a block waits on no lock but the
+// processing lock.
 #include "standalone/bridge/Wrapper.h"
 
 #include "standalone/engine/ElementPlugin.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -35,11 +38,12 @@ public:
         int& pending = *reinterpret_cast<int*>(stream);
         const int n = std::min(pending, max);
         for (int i = 0; i < n; ++i)
-            events[i] = {0x000040D0u, 0};
+            events[i] = {word, 0};
         pending -= n;
         return n;
     }
     std::array<int, 2> left{};
+    uint32_t word = 0x000040D0u; // channel pressure, status in the lowest byte
 };
 
 TEST(WrapperRealTimeTest, FullBatchesFromTwoInputsAllocateNothing)
@@ -68,6 +72,60 @@ TEST(WrapperRealTimeTest, FullBatchesFromTwoInputsAllocateNothing)
         EXPECT_EQ(midi->left, (std::array<int, 2>{0, 0}));
     }
     EXPECT_EQ(allocations, 0);
+}
+
+// The mutexes fn enters, as the probe sees them.
+template <typename F>
+std::vector<const void*> MutexesOf(F fn)
+{
+    RealTimeProbe::Scope scope;
+    fn();
+    RealTimeProbe::tCounting = false;
+    return RealTimeProbe::LockedMutexes();
+}
+
+// Notes and the pressure arriving: each block, from the engine's chain call
+// down through the wrapper and the transform, waits on no lock but the processing
+// lock. The host's pool allocator, whose offset each element marks and rewinds, is
+// locked too, but only ever inside the processing lock (nothing allocates from it),
+// so no thread can hold it while the audio side waits.
+TEST(WrapperRealTimeTest, ProcessMainBusWaitsOnNoLockButTheProcessingLock)
+{
+    Velmar::ElementHostImpl host;
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0);
+    auto backend = std::make_unique<BurstBackend>();
+    BurstBackend* midi = backend.get();
+    auto* wrapper = new DSP::Wrapper::Wrapper(&host, 44100, 1, synth, std::move(backend));
+    Velmar::ElementPlugin slot(wrapper, &host);
+    std::vector<float> l(64), r(64);
+    float* channels[] = {l.data(), r.data()};
+    slot.Process(64, 2, channels);
+
+    const std::vector<const void*> processing = MutexesOf([&] {
+        host.GetProcessingLock().Enter();
+        host.GetProcessingLock().Leave();
+    });
+    ASSERT_EQ(processing.size(), 1u);
+    const std::vector<const void*> pool =
+        MutexesOf([&] { host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark()); });
+    ASSERT_FALSE(pool.empty());
+    int processingEntries = 0;
+    for (int block = 0; block < 200; ++block) {
+        // Note-ons for 60 to 67 first, then the pressure on every block.
+        midi->word = block < 8 ? 0x00643C90u + (uint32_t(block) << 8) : 0x000040D0u + (uint32_t(block % 100) << 8);
+        midi->left = {1, 1};
+        host.BeginProcessing(); // as the engine renders: inside the processing lock
+        const std::vector<const void*> locked = MutexesOf([&] { slot.Process(64, 2, channels); });
+        host.EndProcessing();
+        for (const void* mutex : locked) {
+            if (mutex == processing[0])
+                ++processingEntries;
+            else
+                EXPECT_NE(std::find(pool.begin(), pool.end(), mutex), pool.end())
+                    << "block " << block << ": a lock the UI side can hold";
+        }
+    }
+    EXPECT_GE(processingEntries, 200) << "every block takes the processing lock";
 }
 
 } // namespace

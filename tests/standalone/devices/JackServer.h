@@ -4,6 +4,7 @@
 // uses, made the default for this process. Stopped by the destructor, also when a
 // test fails.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -47,22 +48,28 @@ public:
     // reclaims (the registry has room for eight). One slot: clients of servers that
     // run side by side fail to attach now and then, so the tests take turns.
     // synchronous: the server waits up to 5 s for late clients instead of skipping them.
-    explicit JackServer(unsigned period = 256, unsigned rate = 48000, bool synchronous = false)
+    // The slot is queued for without a deadline of our own (ctest's bounds the
+    // program): the programs ahead each hold it for their whole run. Only the
+    // server's start, once the slot is ours, is timed (startBound).
+    explicit JackServer(unsigned period = 256, unsigned rate = 48000, bool synchronous = false,
+                        std::chrono::seconds startBound = std::chrono::seconds(120))
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (slot_ < 0 && std::chrono::steady_clock::now() < deadline) {
-            for (int slot = 1; slot <= kSlots && slot_ < 0; ++slot) {
-                const std::string lock = "/tmp/vesk-jackd-slot-" + std::to_string(slot) + ".lock";
-                const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-                if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                    slot_ = slot;
-                    slotFd_ = fd;
-                } else if (fd >= 0) {
-                    close(fd);
-                }
+        for (int slot = 1; slot <= kSlots && slot_ < 0; ++slot) {
+            const int fd = open(SlotLock(slot).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+                continue;
+            // The others are only tried; the last one is waited for.
+            const int how = slot == kSlots ? LOCK_EX : LOCK_EX | LOCK_NB;
+            int locked = -1;
+            do
+                locked = flock(fd, how);
+            while (locked != 0 && errno == EINTR);
+            if (locked == 0) {
+                slot_ = slot;
+                slotFd_ = fd;
+            } else {
+                close(fd);
             }
-            if (slot_ < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (slot_ < 0)
             return;
@@ -92,6 +99,7 @@ public:
         }
         if (pid_ < 0)
             pid_ = 0;
+        const auto deadline = std::chrono::steady_clock::now() + startBound;
         // jack_wait gives up at once while the server's socket is not there yet.
         while (pid_ != 0 && !ready_ && std::chrono::steady_clock::now() < deadline) {
             // A client of ours must get in too: jack_wait can answer a moment before.
@@ -111,6 +119,8 @@ public:
 
     bool Ready() const { return ready_; }
     const std::string& Name() const { return name_; }
+    // The lock file of a slot, for a test that holds it.
+    static std::string SlotLock(int slot) { return "/tmp/vesk-jackd-slot-" + std::to_string(slot) + ".lock"; }
 
     // Ends the server and reaps it (a bounded wait, then SIGKILL).
     void Kill(int signal)

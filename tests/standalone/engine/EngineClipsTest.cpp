@@ -4,6 +4,7 @@
 #include "standalone/engine/Engine.h"
 
 #include "ClipFixture.h"
+#include "TestPlugin.h"
 #include "../disk/SmallDisk.h"
 
 #include "support/RealTimeProbe.h"
@@ -273,6 +274,87 @@ TEST_F(ClipEngine, PunchRangeRecordsOnlyInsideIt)
     for (uint32_t n = 0; n < 800; ++n)
         ASSERT_EQ(samples[2 * n + 1], n < 300 ? 0.0f : static_cast<float>(n) * kStep) << n;
 }
+
+// Which buffers the input chain (2) and the record chain (4) process. Chain 2
+// always takes the input; chain 4 takes it while a slot holding a clip is armed
+// (or, stopped, while record is armed), else it takes the outputs. A slot armed
+// before any clip reached it records nothing and leaves chain 4 on the outputs.
+struct InputChainCase {
+    const char* name;
+    bool playing;
+    bool recordArmed;
+    enum Arm { None, SlotWithClip, EmptySlot } arm;
+    bool chainFourOnInput;
+};
+
+class InputChains : public ClipEngine, public ::testing::WithParamInterface<InputChainCase> {};
+
+TEST_P(InputChains, SeeTheInputOrTheOutputs)
+{
+    const InputChainCase& c = GetParam();
+    constexpr float kInput = 0.25f;
+    constexpr float kSynth = 0.125f;
+    const int32_t slot = AddRecordingClip(1, 2, 0);
+    if (c.arm != InputChainCase::None)
+        engine.SetClipSlotArmed(c.arm == InputChainCase::SlotWithClip ? static_cast<uint32_t>(slot) : 100u, true);
+    engine.SetRecordArmed(c.recordArmed);
+    engine.SetPlaying(c.playing, false);
+
+    auto* synth = new EngineTest::TestPlugin();
+    synth->body = EngineTest::Writes(kSynth);
+    auto* input = new EngineTest::TestPlugin(); // doubles what it gets
+    std::vector<float> inputSaw;
+    input->body = [&](uint32_t frames, uint32_t channels, float** buffers) {
+        inputSaw.push_back(buffers[channels - 1][frames - 1]);
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            for (uint32_t i = 0; i < frames; ++i)
+                buffers[ch][i] *= 2.0f;
+    };
+    auto* record = new EngineTest::TestPlugin(); // adds 1
+    std::vector<float> recordSaw;
+    record->body = [&](uint32_t frames, uint32_t channels, float** buffers) {
+        recordSaw.push_back(buffers[channels - 1][frames - 1]);
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            for (uint32_t i = 0; i < frames; ++i)
+                buffers[ch][i] += 1.0f;
+    };
+    engine.InsertChainPlugin(synth, 0, false, 0);
+    engine.InsertChainPlugin(input, 0, false, 2);
+    engine.InsertChainPlugin(record, 0, false, 4);
+    StartOrFail();
+    constexpr uint32_t kBlocks = 4;
+    constexpr uint32_t kFrames = 256;
+    device->RunBlocks(
+        kBlocks, kFrames,
+        [&](uint32_t, Frames& in, Frames&) {
+            for (auto& channel : in)
+                std::fill(channel.begin(), channel.end(), kInput);
+        },
+        nullptr);
+    engine.Stop();
+
+    EXPECT_EQ(inputSaw, std::vector<float>(kBlocks, kInput));
+    EXPECT_EQ(recordSaw, std::vector<float>(kBlocks, c.chainFourOnInput ? 2.0f * kInput : kSynth));
+    if (c.playing && c.arm == InputChainCase::SlotWithClip) {
+        // The take holds the input after both chains.
+        ASSERT_EQ(engine.GetDiskReader()->FindClip(1)->GetVersionLength(0), kBlocks * kFrames);
+        const std::vector<float> samples = ReadBack(1, kBlocks * kFrames);
+        for (std::size_t n = 0; n < samples.size(); ++n)
+            ASSERT_EQ(samples[n], 2.0f * kInput + 1.0f) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transport, InputChains,
+    ::testing::Values(InputChainCase{"PlayingNothingArmed", true, false, InputChainCase::None, false},
+                      InputChainCase{"PlayingRecordArmedOnly", true, true, InputChainCase::None, false},
+                      InputChainCase{"PlayingSlotArmed", true, true, InputChainCase::SlotWithClip, true},
+                      InputChainCase{"PlayingEmptySlotArmed", true, true, InputChainCase::EmptySlot, false},
+                      InputChainCase{"StoppedNothingArmed", false, false, InputChainCase::None, false},
+                      InputChainCase{"StoppedRecordArmed", false, true, InputChainCase::None, true},
+                      InputChainCase{"StoppedSlotArmed", false, false, InputChainCase::SlotWithClip, true},
+                      InputChainCase{"StoppedEmptySlotArmed", false, false, InputChainCase::EmptySlot, false}),
+    [](const ::testing::TestParamInfo<InputChainCase>& info) { return std::string(info.param.name); });
 
 // A slot on its clip's realtime buffers plays their chunks, reports each chunk's
 // first use, and holds the transport when they run short until they are full again.

@@ -82,13 +82,6 @@ protected:
         }
         ASSERT_EQ(sf_writef_float(file, frames.data(), 44100), 44100);
         sf_close(file);
-        // A library without the synthesizer's state cannot take a scene yet.
-        std::vector<float> probe;
-        std::string error;
-        if (!session.Render(std::get<PluginHost::Score>(PluginHost::ParseScore("end 32f\n", 44100.0)), 44100.0f, 64,
-                            probe, error, &scene) &&
-            error == "no element state carries the synthesizer's extra bytes")
-            GTEST_SKIP() << "the synthesizer element does not store its pools yet";
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -117,8 +110,7 @@ TEST_F(SceneRenderTest, TheInstanceConfirmsTheSceneItTook)
 {
     Render("end 64f\n", 64, &scene);
     ASSERT_FALSE(session.GetSceneChunk().empty());
-    if (!session.IsSceneConfirmed())
-        GTEST_SKIP() << "a restore rewrites Master_Gain's third slot amount, so the state never compares equal";
+    EXPECT_TRUE(session.IsSceneConfirmed());
 }
 
 TEST_F(SceneRenderTest, TheSelectedPartOfTheSamplePlays)

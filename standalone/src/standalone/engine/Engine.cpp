@@ -655,9 +655,18 @@ void Engine::SetPlaying(bool playing, bool counted)
     }
 }
 
+bool Engine::SlotRecording(uint32_t slot) const
+{
+    // A slot can be armed before its clip arrives: it records nothing yet.
+    return slotArmed_[slot] && clipSlots_[slot].used;
+}
+
 bool Engine::AnySlotArmed() const
 {
-    return std::find(slotArmed_.begin(), slotArmed_.end(), true) != slotArmed_.end();
+    for (uint32_t slot = 0; slot < kClipSlotCount; ++slot)
+        if (SlotRecording(slot))
+            return true;
+    return false;
 }
 
 void Engine::RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeStamp, uint32_t tickAtStart,
@@ -788,7 +797,7 @@ void Engine::RenderStopped(uint32_t frames, const TransportInfo& info)
                 continue;
             bool monitored = track.monitor;
             for (uint32_t slot : track.clipSlots)
-                monitored = monitored || slotArmed_[slot];
+                monitored = monitored || SlotRecording(slot);
             if (!monitored)
                 continue;
             if (track.plugins.empty()) {

@@ -339,7 +339,9 @@ private:
     void RunOutputChains(uint32_t frames) KV_REALTIME;
     void PushPlayHead(uint32_t frames, uint32_t timeStamp, uint32_t tickAtStart, bool firstBlock,
                       const TransportResult& result, bool wasPlaying, uint64_t startPosition) KV_REALTIME;
-    bool AnySlotArmed() const;
+    // Armed for recording and holding a clip.
+    bool SlotRecording(uint32_t slot) const KV_REALTIME;
+    bool AnySlotArmed() const KV_REALTIME;
     // Answers the frames the track rendered; shortMark drops to where a read came up short.
     uint32_t ReadTrackClips(EngineTrack& track, uint32_t frames, float* const* scratch,
                             uint32_t& shortMark) KV_REALTIME;

@@ -529,8 +529,9 @@ void Engine::WriteRecordInput(uint32_t slotIndex, uint64_t position, uint32_t fr
 
 void Engine::RecordInput(uint32_t frames)
 {
-    if (!AnySlotArmed() && !recordArmed_)
-        return;
+    // Chain 4 takes the input while a slot records into its clip; otherwise it
+    // stays on the outputs (RunOutputChains).
+    const bool recordChain = AnySlotArmed();
     const bool loopActive = loopEnd_ >= loopStart_;
     const bool punchActive = punchEnd_ >= punchStart_;
     std::array<float*, kMaxChannels> from{};
@@ -545,8 +546,11 @@ void Engine::RecordInput(uint32_t frames)
             for (uint32_t c = 0; c < inputChannels_; ++c)
                 from[c] = inputCopy_.pointers[c] + done;
             RunDirect(chains_[2], b, std::min(inputChannels_, 2u), from.data());
+            // Each segment once: chain 4 sees every recorded frame exactly once.
+            if (recordChain)
+                RunDirect(chains_[4], b, std::min(inputChannels_, 2u), from.data());
             for (uint32_t index = 0; index < kClipSlotCount; ++index)
-                if (slotArmed_[index] && clipSlots_[index].used) {
+                if (SlotRecording(index)) {
                     WriteRecordInput(index, h, b, from.data());
                     recorded = true;
                 }

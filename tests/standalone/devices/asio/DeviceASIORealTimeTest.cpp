@@ -84,6 +84,6 @@ TEST(DeviceASIORealTimeTest, TheProcessCallbackAllocatesNothingAndOnlyTriesLocks
     const int cycles = gCycles.load() - from;
     EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_EQ(gBlockingLocks.load(), 0);
-    EXPECT_GE(gTries.load(), cycles) << "the device lock is tried every cycle";
+    EXPECT_GE(gTries.load(), cycles) << "the engine's locks are tried every cycle";
     engine.Stop();
 }

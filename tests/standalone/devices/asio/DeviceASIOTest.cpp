@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 #include <signal.h>
 
 using namespace Velmar;
@@ -66,9 +68,11 @@ public:
     }
     void Xrun() override {}
     void FormatChanged() override {}
-    void Shutdown() override {}
+    void Shutdown() override { gone_ = true; }
+    bool Gone() const { return gone_.load(); }
 
 private:
+    std::atomic<bool> gone_{false};
     bool reads_;
     float feed_;
     std::vector<float> samples_;
@@ -111,6 +115,24 @@ void ExpectToneAt12dB(const std::vector<float>& samples)
 }
 
 } // namespace
+
+// A killed server: the device's reopen (a client open) makes the library delete
+// every client left from that server, so another client's deactivation and close
+// afterwards must not reach the library.
+TEST_F(DeviceASIOTest, ClientsOfAKilledServerDeactivateAndClose)
+{
+    DeviceASIO device(server_.Name().c_str());
+    ASSERT_EQ(OpenDefault(device), Success);
+    ASSERT_EQ(device.Start(), Success);
+    auto probe = std::make_unique<Probe>("vesk-probe", true);
+    ASSERT_TRUE(probe->Ok());
+    server_.Kill(SIGKILL);
+    ASSERT_TRUE(WaitFor([&] {
+        device.Service();
+        return device.GetState() == Closed && probe->Gone();
+    }));
+    probe.reset();
+}
 
 TEST_F(DeviceASIOTest, ListsTheServerAndItsPhysicalPorts)
 {
@@ -198,6 +220,49 @@ TEST_F(DeviceASIOTest, PlaysTheToneAndStopsClosesAndReopens)
     EXPECT_EQ(device.GetState(), DeviceState::Open);
 }
 
+// The UI side asks the running device for its failure on every service pass, and
+// for its names and sizes when it likes: no such call may cost the callback a
+// block (a skipped block is a run of silence in the tone).
+TEST_F(DeviceASIOTest, UISideCallsWhileRunningCostNoBlock)
+{
+    DeviceASIO device(server_.Name().c_str());
+    ASSERT_EQ(OpenDefault(device), Success);
+    ASSERT_EQ(device.Start(), Success);
+    Probe reader("vesk-reader", true);
+    ASSERT_TRUE(reader.Ok());
+    const std::vector<std::string> ours = reader.PortsOf(device.GetClientName());
+    ASSERT_EQ(ours.size(), 2u);
+    std::atomic<bool> asking{true};
+    std::atomic<uint64_t> calls{0};
+    std::thread ui([&] {
+        while (asking.load()) {
+            EXPECT_TRUE(device.GetFailure().IsEmpty());
+            device.Service();
+            EXPECT_EQ(device.GetPreferredBlockSize(), 256u);
+            EXPECT_FALSE(device.GetClientName().empty());
+            ++calls;
+        }
+    });
+    ASSERT_TRUE(reader.ConnectFrom(ours[0]));
+    EXPECT_TRUE(WaitFor([&] { return reader.Filled() == reader.Samples().size(); }));
+    asking = false;
+    ui.join();
+    EXPECT_GT(calls.load(), 100u);
+    // The tone crosses zero every 24 samples and never holds it: after the
+    // connection's first block, 16 zeros in a row are a block the engine missed.
+    const std::vector<float>& samples = reader.Samples();
+    const auto start = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(start, samples.end());
+    std::size_t run = 0;
+    std::size_t longest = 0;
+    for (auto it = start; it != samples.end(); ++it) {
+        run = *it == 0.0f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, 16u);
+    device.Stop();
+}
+
 TEST_F(DeviceASIOTest, InputFromAnotherClientReachesTheCallback)
 {
     DeviceASIO device(server_.Name().c_str());
@@ -263,13 +328,10 @@ TEST_F(DeviceASIOTest, TheEngineHearsAFeederInChainTwoAndReportsTheServerGone)
 
     auto* device = dynamic_cast<DeviceASIO*>(engine.GetDevicePool()->GetCurrentDevice());
     ASSERT_NE(device, nullptr);
-    {
-        // Gone before the server: the library cannot deactivate a client of a dead server.
-        Probe feeder("vesk-feeder", false, 0.5f);
-        ASSERT_TRUE(feeder.Ok());
-        ASSERT_TRUE(feeder.ConnectTo(device->GetClientName() + ":in_1"));
-        EXPECT_TRUE(WaitFor([&] { return std::fabs(seen.load() - 0.5f) < 0.01f; })) << seen.load();
-    }
+    Probe feeder("vesk-feeder", false, 0.5f);
+    ASSERT_TRUE(feeder.Ok());
+    ASSERT_TRUE(feeder.ConnectTo(device->GetClientName() + ":in_1"));
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(seen.load() - 0.5f) < 0.01f; })) << seen.load();
 
     server_.Kill(SIGKILL);
     ASSERT_TRUE(WaitFor([&] {

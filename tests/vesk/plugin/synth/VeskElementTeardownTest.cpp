@@ -132,12 +132,21 @@ TEST_F(VeskElementTeardownTest, ADelegateKeptByTheEditorOutlivesTheElement)
 {
     SoundEveryVoice();
     std::shared_ptr<VeskElement::ModMeterDelegate> kept = element->GetModMeterDelegate(String("Filter_Cutoff"));
+    bool destroyed = false;
+    kept->GetDestroyedSignal().connect([&] { destroyed = true; });
     auto sentry = Sentry::Create(kept.get());
     Block();
     element = nullptr;
     set.reset();
+    // The editor's reference is the last: the subscription still reaches the delegate.
+    EXPECT_EQ(kept.use_count(), 1);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(sentry->GetDelegate(), kept.get());
+    EXPECT_EQ(kept->GetSubscriberCount(), 1);
     sentry.reset();
+    EXPECT_EQ(kept->GetSubscriberCount(), 0);
     kept.reset();
+    EXPECT_TRUE(destroyed);
 }
 
 } // namespace

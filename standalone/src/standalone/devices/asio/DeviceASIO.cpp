@@ -3,7 +3,9 @@
 #include "standalone/devices/TickCount.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace Velmar::DriverBridge::ASIO {
 namespace {
@@ -197,7 +199,7 @@ uint32_t DeviceASIO::Open(AudioCallback callback, void* user, float sampleRate,
         sampleRate_ = static_cast<float>(serverRate);
     }
     latencyMs_ = static_cast<int32_t>(RoundedMs(static_cast<double>(blockSize_) / *sampleRate_));
-    failure_ = String();
+    failure_ = Failure::None;
     state_ = DeviceState::Open;
     return Success;
 }
@@ -212,7 +214,9 @@ uint32_t DeviceASIO::Start()
     stopRequested_ = false;
     stoppingCallbacks_ = 0;
     state_ = Running;
+    processOpen_ = true;
     if (!client_->Activate()) {
+        CloseProcessGate();
         state_ = DeviceState::Open;
         return StartRefused;
     }
@@ -229,10 +233,19 @@ void DeviceASIO::Stop()
     Atomic::ScopedLock locker(lock_);
     const DeviceState state = state_.load();
     if ((state == Running || state == Stopping) && client_) {
-        // Waits for a cycle in progress; the cycle only try-locks, so it cannot wait on us.
+        // Waits for a cycle in progress (the cycle takes no lock, so it cannot wait
+        // on us); a client its server dropped is not deactivated, so the gate waits.
         client_->Deactivate();
+        CloseProcessGate();
         state_ = DeviceState::Open;
     }
+}
+
+void DeviceASIO::CloseProcessGate()
+{
+    processOpen_ = false;
+    while (inProcess_.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void DeviceASIO::Close()
@@ -279,17 +292,26 @@ void DeviceASIO::Service()
         // A client that got no further than loading is dropped too.
         client_.reset();
         state_ = Closed;
-        failure_ = gone ? String("the audio server went away") : String("the device could not be reopened");
+        failure_ = gone ? Failure::ServerGone : Failure::NotReopened;
         return;
     }
     if (wasRunning && Start() != Success)
-        failure_ = String("the device could not be restarted");
+        failure_ = Failure::NotRestarted;
 }
 
 String DeviceASIO::GetFailure()
 {
-    Atomic::ScopedLock locker(lock_);
-    return failure_;
+    switch (failure_.load()) {
+    case Failure::ServerGone:
+        return String("the audio server went away");
+    case Failure::NotReopened:
+        return String("the device could not be reopened");
+    case Failure::NotRestarted:
+        return String("the device could not be restarted");
+    case Failure::None:
+        break;
+    }
+    return String();
 }
 
 std::string DeviceASIO::GetClientName()
@@ -310,17 +332,24 @@ void DeviceASIO::SilenceOutputs(uint32_t frames)
         std::memset(client_->OutputBuffer(static_cast<uint32_t>(i), frames), 0, sizeof(float) * frames);
 }
 
-// Server thread; real-time safe: no allocation, only the try-lock.
+// Server thread; real-time safe: no allocation and no lock. Between Start and Stop
+// nothing it reads changes: Open and Close refuse a running device, and Stop closes
+// the gate (after deactivating) before anything else. A lock here would let any
+// UI-side query cost the engine a whole block.
 void DeviceASIO::Process(uint32_t frames)
 {
-    // The server keeps no previous buffer to replay: a skipped block must be silent.
-    Atomic::ScopedLock locker(lock_, Atomic::ScopedLock::Try);
-    if (!locker.IsHeld()) {
-        SilenceOutputs(frames);
-        return;
-    }
-    if (state_.load() == Running && stopRequested_.load())
-        state_ = Stopping;
+    // A cycle that comes after Stop touches nothing: Close may be tearing down.
+    ++inProcess_;
+    if (processOpen_.load())
+        ProcessOpen(frames);
+    --inProcess_;
+}
+
+void DeviceASIO::ProcessOpen(uint32_t frames)
+{
+    DeviceState running = Running;
+    if (stopRequested_.load())
+        state_.compare_exchange_strong(running, Stopping);
     const DeviceState state = state_.load();
     const bool active = !activeInputs_.empty() || !activeOutputs_.empty();
     if ((state == Running || state == Stopping) && active && buffersReady_ && frames == blockSize_ &&
@@ -333,6 +362,7 @@ void DeviceASIO::Process(uint32_t frames)
         callback_(user_, frames, inputPointers_.empty() ? nullptr : inputPointers_.data(),
                   outputPointers_.empty() ? nullptr : outputPointers_.data(), stamp, false);
     } else {
+        // The server keeps no previous buffer to replay: a block not rendered is silent.
         SilenceOutputs(frames);
     }
     if (state == Stopping)

@@ -17,7 +17,7 @@ namespace Velmar::DriverBridge::ASIO {
 // the driver list gave it. Channels are the server's physical ports; the block size
 // and the rate are the server's. The server's process callback is the buffer switch;
 // a changed block size or rate, or the server going away, asks Service to reopen.
-// UI-thread operations take the device lock; the server thread only try-locks it.
+// UI-thread operations take the device lock; the server thread takes no lock.
 class DeviceASIO final : public Device, public DeviceHealth, private Platform::Audio::JackEvents {
 public:
     explicit DeviceASIO(String server);
@@ -56,6 +56,7 @@ public:
 
     // Any thread; real-time safe.
     uint64_t GetDropoutCount() override { return xruns_.load(); }
+    // UI thread; takes no lock: the engine asks on every service pass.
     String GetFailure() override;
 
     // The name our client got on the server (empty while closed). UI thread.
@@ -66,6 +67,7 @@ public:
 private:
     // Server threads.
     void Process(uint32_t frames) override;
+    void ProcessOpen(uint32_t frames);
     void Xrun() override { ++xruns_; }
     void FormatChanged() override { resetRequested_ = true; }
     void Shutdown() override;
@@ -74,6 +76,8 @@ private:
     uint32_t ReadChannels();
     void ReadChannelsForQuery();
     void SilenceOutputs(uint32_t frames);
+    // Turns later cycles away and waits for one in progress. UI thread.
+    void CloseProcessGate();
 
     String server_;
     std::atomic<DeviceState> state_{Closed};
@@ -99,8 +103,12 @@ private:
     std::atomic<uint32_t> stoppingCallbacks_{0};
     std::atomic<bool> resetRequested_{false};
     std::atomic<bool> serverGone_{false};
+    // Open from Start to Stop; the cycles in progress are counted.
+    std::atomic<bool> processOpen_{false};
+    std::atomic<uint32_t> inProcess_{0};
     std::atomic<uint64_t> xruns_{0};
-    String failure_;
+    enum class Failure : uint8_t { None, ServerGone, NotReopened, NotRestarted };
+    std::atomic<Failure> failure_{Failure::None};
 };
 
 } // namespace Velmar::DriverBridge::ASIO

@@ -1,0 +1,35 @@
+// The test support's server: programs that start together queue for its slot,
+// and the start is timed only once the slot is theirs.
+#include "standalone/devices/JackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+TEST(JackServerTest, AQueueForTheSlotLongerThanTheStartBoundStillStartsTheServer)
+{
+    constexpr auto kBound = std::chrono::seconds(15);
+    // Another program's server holds the slot, for longer than the start may take.
+    const int fd = open(TestSupport::JackServer::SlotLock(1).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    std::atomic<bool> constructed{false};
+    bool ready = false;
+    std::thread waiter([&] {
+        TestSupport::JackServer server(256, 48000, false, kBound);
+        constructed = true;
+        ready = server.Ready();
+    });
+    std::this_thread::sleep_for(kBound + std::chrono::seconds(1));
+    EXPECT_FALSE(constructed.load()) << "the server did not wait for the slot";
+    flock(fd, LOCK_UN);
+    close(fd);
+    waiter.join();
+    EXPECT_TRUE(ready);
+}
