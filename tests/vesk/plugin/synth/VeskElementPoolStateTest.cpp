@@ -1,5 +1,7 @@
 #include "SampleTestSupport.h"
 
+#include "frameworks/zoriduz/audio/SampleBytes.h"
+
 #include "vesk/synth/Sample.h"
 #include "vesk/synth/VeskElement.h"
 
@@ -131,6 +133,37 @@ TEST_F(VeskElementPoolStateTest, AFileThatIsNotThereOrNotARegularFileLeavesThePo
         EXPECT_FALSE(element->GetPoolSample(1));
         EXPECT_TRUE(element->IsPoolAwaitingClip(1));
         EXPECT_EQ(Std(MirrorPath()), path);
+    }
+}
+
+// The pools take "AIFC" from the extension only: a compressed-form header alone is
+// not a sample file they know, whatever the decoder could make of it.
+TEST_F(VeskElementPoolStateTest, AnAifcHeaderAloneIsNotASampleFile)
+{
+    using namespace SampleBytes;
+    auto form = [](const char* type) {
+        Bytes common = Common(1, 4, 16, 44100);
+        if (std::string(type) == "AIFC")
+            common.Text("NONE").Be(0, 2);
+        Bytes sound = Bytes{}.Be(0, 4).Be(0, 4).Be(0x2000, 2).Be(0x2000, 2).Be(0x2000, 2).Be(0x2000, 2);
+        return Form(type, Bytes{}.FormChunk("COMM", common).FormChunk("SSND", sound));
+    };
+    struct Case {
+        const char* name;
+        const char* form;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"a.aifc", "AIFC", false}, {"b.bin", "AIFC", false}, {"c.aif", "AIFC", true},
+        {"d.aiff", "AIFC", true},  {"e.aifc", "AIFF", true}, {"f.bin", "AIFF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String path = Write(folder, c.name, form(c.form));
+        EXPECT_TRUE(Read({path}));
+        EXPECT_EQ(element->GetPoolClip(1) != nullptr, c.loaded);
+        EXPECT_EQ(element->IsPoolAwaitingClip(1), !c.loaded);
+        EXPECT_EQ(Sample::SampleFromFile(path, 44100.0f, 44100.0f, 4.0)->IsValid(), c.loaded) << "as a preview";
     }
 }
 

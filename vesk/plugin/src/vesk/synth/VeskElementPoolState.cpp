@@ -99,7 +99,7 @@ std::shared_ptr<Velmar::Clip> VeskElement::FindPoolClip(const String& path, cons
         Util::OperationStatus status(String("Creating Velmar clip"));
         bool media = false;
         int type = 0;
-        if (!Velmar::Decode::DetectFileType(candidate, &media, &type, true, true)) {
+        if (!Velmar::Decode::DetectFileType(candidate, &media, &type, true, false)) {
             [[maybe_unused]] const String message = String("Unable to get file format  %1").Arg(path);
             continue;
         }
