@@ -105,6 +105,8 @@ TEST_F(VeskElementPoolStateTest, FindsTheFileInTheLibraryFirst)
         {"placeholders", "VESKLIBRARY/SUBPATH/kick.wav", true, "lib/Set1/kick.wav"},
         {"library before the path's own folder", elsewhere + "//snare.wav", true, "lib/snare.wav"},
         {"the path's own folder, its double slash cleaned", elsewhere + "//snare.wav", false, "elsewhere/snare.wav"},
+        {"three slashes and more become one", elsewhere + "///snare.wav", false, "elsewhere/snare.wav"},
+        {"runs of slashes anywhere", "/" + elsewhere + "/////snare.wav", false, "elsewhere/snare.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +166,20 @@ TEST_F(VeskElementPoolStateTest, AnAifcHeaderAloneIsNotASampleFile)
         EXPECT_EQ(element->GetPoolClip(1) != nullptr, c.loaded);
         EXPECT_EQ(element->IsPoolAwaitingClip(1), !c.loaded);
         EXPECT_EQ(Sample::SampleFromFile(path, 44100.0f, 44100.0f, 4.0)->IsValid(), c.loaded) << "as a preview";
+    }
+}
+
+// A path kept for a file that is not there yet comes out of one read as it comes
+// out of every later one: all its runs of slashes are one slash.
+TEST_F(VeskElementPoolStateTest, AWaitingPathIsTheSameAfterEveryRead)
+{
+    for (const char* slashes : {"//", "///", "////", "/////"}) {
+        SCOPED_TRACE(slashes);
+        EXPECT_TRUE(Read({String((folder.Std("a") + slashes + "gone.wav").c_str())}));
+        const String once = MirrorPath();
+        EXPECT_EQ(Std(once), folder.Std("a") + "/gone.wav");
+        EXPECT_TRUE(Read({once}));
+        EXPECT_EQ(MirrorPath(), once);
     }
 }
 
