@@ -5,6 +5,7 @@
 
 #include "support/FuzzCheck.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,21 @@ void CheckReplies(zmq::socket_t& peer)
             FUZZ_CHECK(parts.size() - 2 <= PeerSession::kMaxBlocksPerRequest * PeerSession::kMaxChannels);
             for (size_t i = 2; i < parts.size(); ++i)
                 FUZZ_CHECK(parts[i].size() == PeerSession::kBlockSize * sizeof(float));
+        }
+    }
+}
+
+// One pass as Serve makes it: a signal (libFuzzer's own timers among them) interrupting
+// the poll is not the source's failure, and Serve's loop polls again.
+void ServeOnce(ZMQAudioSource& source)
+{
+    for (;;) {
+        try {
+            source.ServeOnce(0);
+            return;
+        } catch (const zmq::error_t& error) {
+            if (error.num() != EINTR)
+                throw;
         }
     }
 }
@@ -87,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         for (size_t i = 0; i < parts.size(); ++i)
             peer.send(zmq::buffer(parts[i]), i + 1 < parts.size() ? zmq::send_flags::sndmore : zmq::send_flags::none);
-        source.ServeOnce(0);
+        ServeOnce(source);
         CheckReplies(peer);
     }
     return 0;

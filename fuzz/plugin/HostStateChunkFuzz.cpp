@@ -119,6 +119,21 @@ void CheckChunk(const std::vector<uint8_t>& chunk, float tolerance)
     FUZZ_CHECK(Save() == gBaseline);
 }
 
+// What the host's audio and UI threads would do between two calls: one block runs the
+// commands the loads posted and the UI service frees them. Without it they pile up from
+// input to input, and every input that leaves memory behind costs libFuzzer a leak scan of
+// the whole heap.
+void Settle()
+{
+    std::vector<float> left(32, 0.0f), right(32, 0.0f);
+    float* channels[2] = {left.data(), right.data()};
+    KvBlockRecord block{};
+    block.frames = 32;
+    block.channels = channels;
+    FUZZ_CHECK(Call(22, 0, &block) == kPluginOk);
+    static_cast<Plugin*>(static_cast<PluginCore*>(gInstance))->OnUITimer();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -180,5 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(parts.size() == count && total == size - 1);
         }
     }
+    Settle();
     return 0;
 }

@@ -27,6 +27,51 @@ uint32_t UsedSlots(const Rig& rig)
     return used;
 }
 
+// Building a rig (some thirty modules with their parameters and signals) costs far more
+// than reading a block, so both rigs are built once. Before each input the reader is put
+// back as it was built by reading the routing it started with (a whole-routing read clears
+// everything first), and is checked to hold exactly what a fresh one holds; the copy is only
+// ever read whole.
+struct Rigs {
+    Rig rig;
+    Rig copy{false};
+    std::vector<uint8_t> pristine;
+    std::vector<std::string> records;
+    std::vector<std::pair<uint32_t, uint32_t>> slots;
+
+    Rigs()
+    {
+        rig.Chunk();
+        Util::ByteStream stream;
+        stream.SetByteOrder(Util::DataStream::LittleEndian);
+        FUZZ_CHECK(rig.routing.WriteRouting(stream));
+        pristine = stream.GetBytes();
+        records = rig.Records();
+        slots = rig.SlotValues();
+    }
+
+    // What the processing side would do before the next call: run the queued commands,
+    // then a second chunk frees what the first retired. Left for the next input, that memory
+    // would make libFuzzer scan the whole heap for a leak after every input.
+    void Settle()
+    {
+        for (Rig* r : {&rig, &copy}) {
+            r->Chunk();
+            r->Chunk();
+        }
+    }
+
+    Rig& Fresh()
+    {
+        Util::ByteStream stream(pristine.data(), pristine.size());
+        stream.SetByteOrder(Util::DataStream::LittleEndian);
+        FUZZ_CHECK(rig.routing.ReadRouting(stream));
+        Settle();
+        FUZZ_CHECK(rig.Records() == records && rig.SlotValues() == slots);
+        return rig;
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -37,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Util::ByteStream stream(data + 1, size - 1);
     stream.SetByteOrder(Util::DataStream::LittleEndian);
 
-    Rig rig;
+    static Rigs rigs;
+    Rig& rig = rigs.Fresh();
     if (mode == 4)
         rig.routing.ReadRouting(stream);
     else
@@ -55,10 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     written.SetByteOrder(Util::DataStream::LittleEndian);
     FUZZ_CHECK(rig.routing.WriteRouting(written));
     written.SetPosition(0);
-    Rig copy(false);
+    Rig& copy = rigs.copy;
     FUZZ_CHECK(copy.routing.ReadRouting(written));
     FUZZ_CHECK(written.AtEnd());
     FUZZ_CHECK(copy.Records() == records);
     FUZZ_CHECK(copy.SlotValues() == rig.SlotValues());
+    rigs.Settle();
     return 0;
 }

@@ -6,7 +6,9 @@
 // one that writes the mirrors only posts nothing.
 //
 // Input: one flags byte (bits 0-1 pool, bit 2 sample-only, bits 3-4 load mode:
-// none, 1000, 1001, 1; bit 5 clear the pool first), then the stored state.
+// none, 1000, 1001, 1; bit 5 clear the pool first; bit 6 the same state is read once
+// before, as a plain load, so the checked read meets a pool that already holds it), then
+// the stored state. Every input starts from empty pools and leaves them empty.
 #include "vesk/synth/Sample.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElement.h"
@@ -128,12 +130,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool sampleOnly = (flags & 4) != 0;
     const uint32_t modes[] = {0, 1000, 1001, 1};
     const uint32_t mode = modes[(flags >> 3) & 3];
+    for (uint32_t pool = 0; pool < 4; ++pool)
+        FUZZ_CHECK(!element.GetPoolFilePath(pool) && !element.GetPoolClip(pool) && !element.GetPoolSample(pool));
+    const std::vector<uint8_t> state = size > 1 ? std::vector<uint8_t>(data + 1, data + size) : std::vector<uint8_t>();
+    if (flags & 64) {
+        Util::ByteStream first(state.data(), state.size());
+        first.SetByteOrder(Util::DataStream::LittleEndian);
+        element.ReadPoolState(first, n, sampleOnly);
+    }
     if (flags & 32)
         element.ClearPool(n);
     element.SetLoadMode(mode, mode != 0);
     const Mirror before = Mirror::Of(element, n);
 
-    Util::ByteStream stream(size > 1 ? std::vector<uint8_t>(data + 1, data + size) : std::vector<uint8_t>());
+    Util::ByteStream stream(state.data(), state.size());
     stream.SetByteOrder(Util::DataStream::LittleEndian);
     const bool read = element.ReadPoolState(stream, n, sampleOnly);
     element.SetLoadMode(0, false);
@@ -166,5 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(record.selection == after.selection);
         }
     }
+    // Empty pools again, and what the audio and UI sides would do before the next host call:
+    // the commands run and are freed. Memory an input leaves behind (a clip, a sample, queued
+    // commands) costs libFuzzer a leak scan of the whole heap, and a pool left loaded would
+    // make the next input's outcome depend on this one.
+    for (uint32_t pool = 0; pool < 4; ++pool)
+        element.ClearPool(pool);
+    element.ExecutePendingCommands();
+    element.ServiceUICommands();
     return 0;
 }

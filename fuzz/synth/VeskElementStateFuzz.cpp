@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 20)
         return 0;
     VeskStateFuzz::World& world = VeskStateFuzz::TheWorld();
+    world.Reset();
     DSP::Vesk::VeskElement& element = *world.reader.element;
     element.SetLoadMode(0, false);
     (void)DSP::Element::LoadState(element, data, uint32_t(size));
@@ -26,5 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(world.echo.State() == saved);
     // The blob part reads back whole: only a derived parameter may differ.
     FUZZ_CHECK(world.echo.ExtraBytes() == world.reader.ExtraBytes());
+    world.reader.Settle();
+    world.echo.Settle();
     return 0;
 }

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 20)
         return 0;
     VeskStateFuzz::World& world = VeskStateFuzz::TheWorld();
+    world.Reset();
     DSP::Vesk::VeskElement& element = *world.reader.element;
 
     const std::vector<uint8_t> before = world.reader.ExtraBytes();
@@ -37,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.echo.element->SetLoadMode(0, false);
     world.echo.element->ReadExtraBytes(written.data(), uint32_t(written.size()));
     FUZZ_CHECK(world.echo.ExtraBytes() == written);
+    world.reader.Settle();
+    world.echo.Settle();
     return 0;
 }

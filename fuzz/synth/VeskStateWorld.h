@@ -8,6 +8,7 @@
 #include "vesk/synth/VeskElement.h"
 
 #include "dsp/DSPSet.h"
+#include "dsp/ElementImpl.h"
 #include "dsp/ReferenceElementHost.h"
 
 #include "support/FuzzCheck.h"
@@ -52,6 +53,19 @@ struct Synth {
         });
     }
 
+    // What the audio and UI sides would do between two host calls: every command a load
+    // posted runs and is freed. Without it they pile up from input to input, and every
+    // input that leaves memory behind costs libFuzzer a leak scan of the whole heap.
+    void Settle()
+    {
+        for (const auto& entry : set->GetElements()) {
+            if (auto* element = dynamic_cast<DSP::ElementImpl*>(entry.second.get())) {
+                element->ExecutePendingCommands();
+                element->ServiceUICommands();
+            }
+        }
+    }
+
     std::vector<uint8_t> ExtraBytes()
     {
         std::vector<uint8_t> bytes(element->GetExtraBytesSize());
@@ -66,10 +80,24 @@ struct Synth {
     }
 };
 
+// Built once (an element set costs far more than a load); before each input both
+// synthesizers are put back into the state they were built with, and checked to save
+// exactly that, so nothing of one input carries into the next.
 struct World {
     std::string folder = ScratchFolder();
     Synth reader{folder};
     Synth echo{folder};
+    std::vector<uint8_t> fresh = reader.State();
+
+    void Reset()
+    {
+        for (Synth* synth : {&reader, &echo}) {
+            synth->element->SetLoadMode(0, false);
+            FUZZ_CHECK(DSP::Element::LoadState(*synth->element, fresh.data(), uint32_t(fresh.size())));
+            synth->Settle();
+            FUZZ_CHECK(synth->State() == fresh);
+        }
+    }
 };
 
 inline World& TheWorld()

@@ -69,6 +69,42 @@ TYPED_TEST(DataTailTTyped, SetBlockFramesKeepsHistoryOnly)
     EXPECT_EQ(bare.GetLength(), 1);
 }
 
+// A block that would leave no storage becomes one frame behind whatever history
+// there is, never 1 - tail; the history survives in front of it.
+struct BlockCase {
+    int tail;
+    int block;
+    int blockAfter;
+};
+
+TYPED_TEST(DataTailTTyped, SetBlockFramesWithoutStorageGivesOneFrame)
+{
+    const BlockCase cases[] = {
+        {0, 0, 1}, {0, -3, 1}, {1, -1, 1}, {3, -3, 1}, {3, -9, 1}, {5, -5, 1}, {2, 4, 4},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "tail " << c.tail << " block " << c.block);
+        DataTailT<TypeParam> tail;
+        tail.Configure(2, 3, 4, c.tail, true);
+        std::vector<TypeParam> a(size_t(c.tail) + 4), b(size_t(c.tail) + 4);
+        std::iota(a.begin(), a.end(), TypeParam(1));
+        std::iota(b.begin(), b.end(), TypeParam(21));
+        const TypeParam* sources[2] = {a.data(), b.data()};
+        tail.SetFill(0);
+        tail.Append(sources, c.tail + 4);
+        tail.SetBlockFrames(c.block);
+        EXPECT_EQ(tail.GetBlockFrames(), c.blockAfter);
+        EXPECT_EQ(tail.GetTailFrames(), c.tail);
+        EXPECT_EQ(tail.GetLength(), c.tail + c.blockAfter);
+        EXPECT_EQ(tail.GetFill(), c.tail);
+        EXPECT_EQ(tail.GetTag(), 3);
+        for (int i = 0; i < tail.GetLength(); ++i) {
+            EXPECT_EQ(tail.GetChannel(0)[i], i < c.tail ? TypeParam(i + 1) : TypeParam(0)) << i;
+            EXPECT_EQ(tail.GetChannel(1)[i], i < c.tail ? TypeParam(i + 21) : TypeParam(0)) << i;
+        }
+    }
+}
+
 TYPED_TEST(DataTailTTyped, CopiesOwnTheirStorage)
 {
     DataTailT<TypeParam> tail(1, 4);

@@ -4,7 +4,9 @@
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <random>
 
 namespace {
@@ -329,7 +331,6 @@ struct Generator {
 struct Stats {
     int cases = 0;
     int failures = 0;
-    int disconnected = 0;
 };
 
 std::string Describe(const std::vector<Loop>& loops)
@@ -373,14 +374,7 @@ void Check(const Bag& bag, const std::vector<Loop>& drawn, Op op, bool alias, co
         << Describe(LoopsOf(bag)) << "drawn:\n"
         << Describe(drawn) << "result:\n"
         << Describe(LoopsOf(result));
-    std::string invalid = Validity(result);
-    // Known: holes touching each other and the outer loop in a ring split the
-    // interior; the area and every point are right (see the disabled fixture).
-    if (invalid.find("disconnected interior") != std::string::npos) {
-        ++stats.disconnected;
-        invalid.clear();
-    }
-    EXPECT_EQ(invalid, "") << what << "\nbag:\n"
+    EXPECT_EQ(Validity(result), "") << what << "\nbag:\n"
                            << Describe(LoopsOf(bag)) << "drawn:\n"
                            << Describe(drawn) << "result:\n"
                            << Describe(LoopsOf(result));
@@ -440,14 +434,87 @@ TEST(PolygonBagSweepTest, AgreesWithClipperOnRandomBagsAndDrawings)
         }
     }
     EXPECT_EQ(stats.failures, 0) << "of " << stats.cases;
-    EXPECT_LE(stats.disconnected, 2) << "of " << stats.cases;
 }
 
-// Union, then subtraction: the second result has one polygon whose holes touch
-// each other and its outer loop in a ring, so its interior falls apart; it should
-// come out as separate polygons.
-TEST(PolygonBagSweepTest, DISABLED_HolesTouchingInARingSplitThePolygon)
+// An edge through a vertex whose coordinates were computed (thirds and elevenths
+// here) crosses the other edges there in rounding only a unit in the last place
+// away: the crossing is the vertex, so pieces touching there stay apart instead
+// of gaining a second vertex beside the first.
+TEST(PolygonBagSweepTest, ACrossingBesideAVertexIsTheVertex)
 {
+    const Loop triangle{{1.8181818181818181, 4.3636363636363633}, {2.333333333333333, 3.333333333333333}, {3, 5},
+                          {1.8181818181818181, 4.3636363636363633}};
+    const Loop rectangle{{0, 3}, {2, 3}, {2, 4}, {0, 4}, {0, 3}};
+    for (Op op : {Op::Union, Op::ExclusiveOr}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        const Bag result = Apply(Bag({{0, {}}}, {triangle}), {rectangle}, op);
+        EXPECT_EQ(Validity(result), "") << Describe(LoopsOf(result));
+        for (const Loop& loop : LoopsOf(result)) {
+            for (const P& p : loop) {
+                if (std::fabs(p.x - 2) < 1e-9 && std::fabs(p.y - 4) < 1e-9) {
+                    EXPECT_TRUE(p.x == 2 && p.y == 4) << std::setprecision(17) << p.x << ", " << p.y;
+                }
+            }
+        }
+    }
+}
+
+// Holes that touch each other (and the outer loop) at corners in a ring cut the
+// region apart: what they enclose is a polygon of its own, never a second
+// stretch of interior of the polygon around them.
+TEST(PolygonBagSweepTest, HolesTouchingInARingSplitThePolygon)
+{
+    // Four unit squares, each touching the next at a corner, around the square
+    // (1, 2)-(2, 3); with the last one cut into the bag's edge the ring runs
+    // through the outer loop.
+    const std::vector<Loop> squares{Rect(1, 1, 2, 2), Rect(2, 2, 3, 3), Rect(1, 3, 2, 4), Rect(0, 2, 1, 3)};
+    struct Case {
+        const char* what;
+        Loop bag;
+        std::vector<Loop> drawn;
+        std::vector<double> areas; // of each polygon, outer loop less holes, largest first
+        std::vector<std::size_t> holes;
+    };
+    const Case cases[] = {
+        {"holes touching each other", Rect(-1, 0, 4, 5), squares, {20, 1}, {1, 0}},
+        {"holes touching each other and the outer loop", Rect(0, 0, 4, 5), squares, {15, 1}, {0, 0}},
+        {"a triangle touching two sides", Rect(0, 0, 4, 4), {{{0, 2}, {4, 2}, {2, 3}}}, {8, 6}, {0, 0}},
+        {"a diamond touching two sides", Rect(0, 0, 4, 4), {{{0, 2}, {2, 1}, {4, 2}, {2, 3}}}, {6, 6}, {0, 0}},
+        {"a triangle touching a corner and a side", Rect(0, 0, 4, 4), {{{0, 4}, {4, 2}, {1, 2}}}, {9, 4}, {0, 0}},
+        {"a diamond touching the tips of two notches",
+         {{0, 0}, {2, 0}, {3, 2}, {4, 0}, {6, 0}, {6, 6}, {4, 6}, {3, 4}, {2, 6}, {0, 6}, {0, 0}},
+         {{{3, 4}, {3.5, 3}, {3, 2}, {2.5, 3}}}, {15.5, 15.5}, {0, 0}},
+        {"a diamond touching the tip of a notch and a side",
+         {{0, 0}, {6, 0}, {6, 6}, {4, 6}, {3, 4}, {2, 6}, {0, 6}, {0, 0}},
+         {{{3, 4}, {3.5, 2}, {3, 0}, {2.5, 2}}}, {16, 16}, {0, 0}},
+        {"a triangle with a level base touching the tips of two notches",
+         {{0, 0}, {2, 0}, {3, 2}, {4, 0}, {6, 0}, {6, 6}, {4, 6}, {3, 4}, {2, 6}, {0, 6}, {0, 0}},
+         {{{3, 4}, {2, 2}, {3, 2}}}, {16, 15}, {0, 0}},
+        {"a triangle with a level top touching the tips of two notches",
+         {{0, 0}, {2, 0}, {3, 2}, {4, 0}, {6, 0}, {6, 6}, {4, 6}, {3, 4}, {2, 6}, {0, 6}, {0, 0}},
+         {{{3, 4}, {4, 4}, {3, 2}}}, {16, 15}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (Op op : {Op::Subtraction, Op::ExclusiveOr}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", op " << static_cast<int>(op));
+            const Bag result = Apply(Bag({{0, {}}}, {c.bag}), c.drawn, op);
+            EXPECT_EQ(Validity(result), "") << Describe(LoopsOf(result));
+            std::vector<std::pair<double, std::size_t>> pieces;
+            for (const Bag::Polygon& polygon : result.GetPolygons()) {
+                double area = SignedArea(result.GetEdgeLoops()[polygon.outer]);
+                for (uint32_t hole : polygon.inner)
+                    area += SignedArea(result.GetEdgeLoops()[hole]);
+                pieces.emplace_back(area, polygon.inner.size());
+            }
+            std::sort(pieces.rbegin(), pieces.rend());
+            ASSERT_EQ(pieces.size(), c.areas.size());
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                EXPECT_DOUBLE_EQ(pieces[i].first, c.areas[i]) << i;
+                EXPECT_EQ(pieces[i].second, c.holes[i]) << i;
+            }
+        }
+    }
+    // Found by the random comparison: a union, then a subtraction.
     Generator gen(214);
     Bag bag;
     for (int i = 0; i < 3; ++i) {
@@ -457,7 +524,7 @@ TEST(PolygonBagSweepTest, DISABLED_HolesTouchingInARingSplitThePolygon)
     }
     Bag result;
     ASSERT_TRUE(bag.SimplifyAndApplyOperation({gen.Make(214 % 3, true)}, Op::Subtraction, result));
-    EXPECT_EQ(Validity(result), "");
+    EXPECT_EQ(Validity(result), "") << Describe(LoopsOf(result));
 }
 
 } // namespace

@@ -88,21 +88,48 @@ bool SkipRegion(Cursor& in)
     return true;
 }
 
-// Where the synthesizer's extra bytes start in an element state (after their length), if they do.
+// One pool's state: path, selection flag and region, loop frames.
+bool SkipPoolState(Cursor& in)
+{
+    uint32_t pathLength = 0;
+    uint8_t selected = 0;
+    return in.ReadWord(pathLength) && in.Skip(pathLength) && in.ReadByte(selected) &&
+           (selected == 0 || SkipRegion(in)) && in.Skip(16);
+}
+
+// Where the synthesizer's extra bytes start in an element state (after their length), if they
+// do: a length that reaches the end, then the header. Both may come again inside the bytes (a
+// path or a region can hold any), so every such place is parsed and the first whose pools
+// all parse is the one, else the first whose pool 0 parses, else the first (whose pool 0 the
+// caller then reports). Replacing a pool keeps the place chosen as good as it was.
 std::optional<size_t> SynthExtraBytes(const std::vector<uint8_t>& state)
 {
+    constexpr uint32_t kPools = 4;
     if (state.size() < 4 + sizeof(kSynthHeader))
         return std::nullopt;
+    std::optional<size_t> best;
+    int bestRank = -1;
     for (size_t at = 0; at + 4 + sizeof(kSynthHeader) <= state.size(); ++at) {
         if (Word(state, at) != state.size() - at - 4)
             continue;
         bool header = true;
         for (size_t i = 0; i < std::size(kSynthHeader) && header; ++i)
             header = Word(state, at + 4 + 4 * i) == kSynthHeader[i];
-        if (header)
-            return at + 4;
+        if (!header)
+            continue;
+        Cursor in(state, at + 4 + sizeof(kSynthHeader), state.size());
+        uint32_t pools = 0;
+        while (pools < kPools && SkipPoolState(in))
+            ++pools;
+        const int rank = pools == kPools ? 2 : pools > 0 ? 1 : 0;
+        if (rank > bestRank) {
+            best = at + 4;
+            bestRank = rank;
+        }
+        if (rank == 2)
+            break;
     }
-    return std::nullopt;
+    return best;
 }
 
 bool ParseDouble(const char* begin, char** end, double& value)

@@ -68,7 +68,7 @@ template <typename T>
 void DataTailT<T>::SetBlockFrames(int blockFrames)
 {
     if (tailFrames_ + blockFrames <= 0)
-        blockFrames = 1 - tailFrames_;
+        blockFrames = 1;
     if (tailFrames_ <= 0) {
         Configure(channelCount_, tag_, blockFrames, 0, true);
         return;
@@ -79,8 +79,9 @@ void DataTailT<T>::SetBlockFrames(int blockFrames)
         history[i].assign(storage_[i].begin(), storage_[i].begin() + kept);
     }
     Configure(channelCount_, tag_, blockFrames, tailFrames_, true);
+    // A negative block can leave less storage than the history it keeps.
     for (size_t i = 0; i < storage_.size(); ++i)
-        std::copy(history[i].begin(), history[i].end(), storage_[i].begin());
+        std::copy_n(history[i].begin(), std::min(history[i].size(), storage_[i].size()), storage_[i].begin());
 }
 
 template <typename T>

@@ -21,6 +21,7 @@ using SetOp = PolygonBag::SetOp;
 
 constexpr double kOrderTolerance = 1e-9;
 constexpr double kCrossTolerance = 1e-8;
+constexpr double kSnapTolerance = 1e-12;
 constexpr int32_t kNoLoop = -100000;
 
 enum Kind : int32_t { kCrossing = 0, kEnd = 1, kStart = 2 };
@@ -395,6 +396,17 @@ Code Sweep::Intersect(EdgeId e1, EdgeId e2, FloatPoint& point) const
     if (s > 0.0 && s < 1.0 && t > 0.0 && t < 1.0) {
         point.x = std::fabs(d.x - c.x) <= std::fabs(b.x - a.x) ? c.x + t * (d.x - c.x) : a.x + s * (b.x - a.x);
         point.y = std::fabs(d.y - c.y) <= std::fabs(b.y - a.y) ? c.y + t * (d.y - c.y) : a.y + s * (b.y - a.y);
+        // A crossing that rounding puts next to an endpoint (an edge through a
+        // vertex whose coordinates were themselves computed) is that vertex: a
+        // second point a few units in the last place away would pinch the region
+        // there without touching it.
+        for (const FloatPoint* end : {&a, &b, &c, &d}) {
+            const double reach = kSnapTolerance * std::max({1.0, std::fabs(end->x), std::fabs(end->y)});
+            if (std::fabs(point.x - end->x) <= reach && std::fabs(point.y - end->y) <= reach) {
+                point = *end;
+                return Code::Vertex;
+            }
+        }
         return Code::Proper;
     }
     if (s < 0.0 || s > 1.0 || t < 0.0 || t > 1.0)

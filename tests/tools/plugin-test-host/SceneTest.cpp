@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -144,6 +145,70 @@ TEST(SceneTest, StatesWithoutTheSynthesizerOrWithABrokenPoolAreRefused)
     std::vector<Bytes> region{SynthState({}, badRegion, Bytes(40, 0))};
     EXPECT_FALSE(PluginHost::ReplacePoolZero(region, EmptyPool(), error));
     EXPECT_EQ(error, "the synthesizer's pool 0 state does not parse");
+}
+
+// A length that reaches the end and the header can come again anywhere in a state; the
+// synthesizer's are where its pools parse, and a second replacement finds the same place.
+TEST(SceneTest, CopiesOfTheHeaderElsewhereInTheStateAreNotTheSynthesizers)
+{
+    Bytes header;
+    for (uint32_t w : {0xD00DCFDEu, 2010u, 363u, 1u})
+        Put(header, w, 4);
+    auto pool = [](const std::string& path) {
+        Scene scene;
+        scene.samplePath = path;
+        return PluginHost::WritePoolState(scene);
+    };
+    const Bytes pools123 = [&] {
+        Bytes b;
+        for (const char* path : {"/1.wav", "/2.wav", "/3.wav"}) {
+            const Bytes p = pool(path);
+            b.insert(b.end(), p.begin(), p.end());
+        }
+        return b;
+    }();
+    // Pool 1's path holds 20 bytes that are made a length reaching the end and the header.
+    const std::string hole(20, '#');
+    const Bytes hidden = [&] {
+        Bytes b = pool(hole);
+        const Bytes p = pool("/3.wav");
+        b.insert(b.end(), p.begin(), p.end());
+        b.insert(b.end(), p.begin(), p.end());
+        return b;
+    }();
+    struct Case {
+        const char* what;
+        Bytes params;
+        Bytes rest;
+        bool fakeInParams; // else in a path
+    };
+    const Case cases[] = {
+        {"in the parameter bytes", header, pools123, true},
+        {"in the parameter bytes, the pools cut short", header, {}, true},
+        {"in a later pool's path", {5, 5, 5, 5}, hidden, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes params;
+        Put(params, 0, 4);
+        params.insert(params.end(), c.params.begin(), c.params.end());
+        Bytes state = SynthState(params, pool("/old.wav"), c.rest);
+        // The copy: at the front, or where the path's filler is.
+        const size_t at = c.fakeInParams ? 0 : size_t(std::search(state.begin(), state.end(), hole.begin(), hole.end()) - state.begin());
+        ASSERT_LT(at, state.size());
+        for (int i = 0; i < 4; ++i)
+            state[at + size_t(i)] = uint8_t((state.size() - at - 4) >> (8 * i));
+        if (!c.fakeInParams)
+            std::copy(header.begin(), header.end(), state.begin() + std::ptrdiff_t(at + 4));
+        params.assign(state.begin(), state.begin() + std::ptrdiff_t(params.size()));
+        const Bytes rest(state.end() - std::ptrdiff_t(c.rest.size()), state.end());
+        std::vector<Bytes> parts{state};
+        std::string error;
+        ASSERT_TRUE(PluginHost::ReplacePoolZero(parts, pool("/new.wav"), error)) << error;
+        EXPECT_EQ(parts[0], SynthState(params, pool("/new.wav"), rest));
+        ASSERT_TRUE(PluginHost::ReplacePoolZero(parts, pool("/newer.wav"), error)) << error;
+        EXPECT_EQ(parts[0], SynthState(params, pool("/newer.wav"), rest));
+    }
 }
 
 TEST(SceneTest, SelectionsReadAsFourNumbersInOrder)

@@ -74,7 +74,7 @@ void DiskReader::Add(ClipLoadError& error, uint32_t clipId, uint32_t track, cons
         if (!options.path.IsEmpty()) {
             bool media = false;
             int type = 0;
-            if (!Decode::DetectFileType(options.path, &media, &type, true, true)) {
+            if (!Decode::DetectFileTypeStandalone(options.path, &media, &type, true, true)) {
                 error.Set(ClipLoadError::InvalidFile, String("Invalid file"));
                 return;
             }

@@ -62,4 +62,33 @@ TEST(MaximizerTest, TheInnerMaximizerRunsSoftAndReportsItsLatency)
     EXPECT_GT(peak, 0.5f);
 }
 
+// The limiter is built in zero-latency mode: nothing of the output is delayed and
+// no latency is reported, at any amount and rate. Turned off, the look-ahead shows.
+TEST(MaximizerTest, TheInnerMaximizerStartsInZeroLatencyMode)
+{
+    struct Case {
+        float rate;
+        int32_t lookAheadLatency;
+    };
+    for (const Case& c : {Case{44100.0f, 199}, Case{48000.0f, 217}, Case{96000.0f, 434}}) {
+        SCOPED_TRACE(c.rate);
+        Host host;
+        Maximizer element(&host, c.rate, 1);
+        Inner& inner = element.GetInner();
+        for (int side : {kProcessing, kUI})
+            EXPECT_TRUE(inner.GetBoolParamValue(side, Inner::kZeroLatency));
+        for (float amount : {0.0f, 50.0f, 100.0f}) {
+            element.SetFloatParamValue(kProcessing, 0, amount);
+            EXPECT_EQ(element.GetLatency(kProcessing), 0) << amount;
+        }
+        // A click passes through undelayed while the maximizer runs.
+        Channels out{std::vector<float>(1024, 0.0f), std::vector<float>(1024, 0.0f)};
+        out[0][100] = out[1][100] = 0.25f;
+        RunBlocks(element, out, 32);
+        EXPECT_GT(std::fabs(out[0][100]), 0.1f);
+        inner.SetBoolParamValue(kProcessing, Inner::kZeroLatency, false);
+        EXPECT_EQ(element.GetLatency(kProcessing), c.lookAheadLatency);
+    }
+}
+
 } // namespace

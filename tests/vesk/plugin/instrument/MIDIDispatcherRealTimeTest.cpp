@@ -68,6 +68,26 @@ TEST(MIDIDispatcherRealTimeTest, DispatchAllocatesNothingAndTakesNoBlockingLock)
     EXPECT_EQ(rejected, 0);
 }
 
+// A producer on the audio thread meeting a full queue, and a chunk whose carried
+// events pass the list's room, drop and count: nothing grows.
+TEST(MIDIDispatcherRealTimeTest, OverflowAllocatesNothing)
+{
+    MIDIDispatcher dispatcher;
+    std::vector<uint32_t> words(3000, Word(0x90, 60, 100)), offsets(3000, 100);
+    int allocations = 0;
+    {
+        RealTimeProbe::Scope scope;
+        dispatcher.PushEvents(uint32_t(words.size()), words.data(), offsets.data());
+        dispatcher.Dispatch(32);
+        dispatcher.PushEvents(uint32_t(words.size()), words.data(), offsets.data());
+        dispatcher.Dispatch(32);
+        RealTimeProbe::tCounting = false;
+        allocations = RealTimeProbe::gAllocations;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(dispatcher.GetOverflowCount(), 2 * (3000u - 1023u) + (2 * 1023u - 1024u));
+}
+
 // Carrying an event forward must not touch the producers' side of the main queue: a producer
 // on another thread may hold its write lock, and the audio thread would wait for it.
 TEST(MIDIDispatcherRealTimeTest, CarryingLeavesTheProducersLockAlone)

@@ -284,19 +284,63 @@ TEST(MIDIDispatcherTest, EventsOfOneChunkArriveInPushOrderNotOffsetOrder)
               (std::vector<Delivery>{{1, words[0], 5}, {1, words[1], 3}, {1, words[2], 3}}));
 }
 
-TEST(MIDIDispatcherTest, PushesBeyondTheQueuesFirstSizeAreAllDeliveredInOrder)
+// The queue never grows as events arrive: what does not fit is dropped and counted,
+// what fits arrives in order. Reserve makes room beforehand.
+TEST(MIDIDispatcherTest, AFullQueueDropsAndCountsInsteadOfGrowing)
+{
+    struct Case {
+        uint32_t reserve; // 0: none; Reserve doubles the 1024 slots until the events fit
+        uint32_t pushed;
+        uint32_t delivered;
+        bool full;
+    };
+    for (const Case& c : {Case{0, 1000, 1000, false}, Case{0, 1023, 1023, true}, Case{0, 1500, 1023, true},
+                          Case{1500, 1500, 1500, false}, Case{1500, 2100, 2047, true}}) {
+        SCOPED_TRACE(::testing::Message() << "reserve " << c.reserve << " pushed " << c.pushed);
+        Receiver receiver;
+        if (c.reserve)
+            receiver.dispatcher.Reserve(c.reserve);
+        std::vector<uint32_t> words, offsets;
+        std::vector<Delivery> expected;
+        for (uint32_t i = 0; i < c.pushed; ++i) {
+            words.push_back(Word(0x90, uint8_t(i & 0x7F), uint8_t(i >> 7)));
+            offsets.push_back(i % 32);
+            if (i < c.delivered)
+                expected.push_back({1, words.back(), offsets.back()});
+        }
+        receiver.dispatcher.PushEvents(uint32_t(words.size()), words.data(), offsets.data());
+        EXPECT_EQ(receiver.dispatcher.GetOverflowCount(), c.pushed - c.delivered);
+        if (c.full) {
+            EXPECT_FALSE(receiver.dispatcher.PushEvent({Word(0x80, 1, 0), 0}));
+            EXPECT_EQ(receiver.dispatcher.GetOverflowCount(), c.pushed - c.delivered + 1) << "the single push too";
+        }
+        receiver.Run(2);
+        EXPECT_EQ(receiver.deliveries, expected);
+        // Emptied, the queue takes events again.
+        EXPECT_TRUE(receiver.dispatcher.PushEvent({Word(0x80, 2, 0), 0}));
+        receiver.Run(1);
+        EXPECT_EQ(receiver.deliveries.back(), (Delivery{3, Word(0x80, 2, 0), 0}));
+    }
+}
+
+// Events due in a later chunk wait in a list of fixed room (1024 at first); more
+// than that at once are dropped and counted, the rest still arrive on time.
+TEST(MIDIDispatcherTest, CarriedEventsPastTheirRoomAreCounted)
 {
     Receiver receiver;
-    std::vector<uint32_t> words, offsets;
-    std::vector<Delivery> expected;
-    for (uint32_t i = 0; i < 1500; ++i) {
-        words.push_back(Word(0x90, uint8_t(i & 0x7F), uint8_t(i >> 7)));
-        offsets.push_back(i % 32);
-        expected.push_back({1, words.back(), offsets.back()});
-    }
+    std::vector<uint32_t> words(1000), offsets(1000, 100);
+    for (uint32_t i = 0; i < words.size(); ++i)
+        words[i] = Word(0x90, uint8_t(i & 0x7F), uint8_t(i >> 7));
     receiver.dispatcher.PushEvents(uint32_t(words.size()), words.data(), offsets.data());
-    receiver.Run(2);
-    EXPECT_EQ(receiver.deliveries, expected);
+    receiver.Run(1); // 1000 carried
+    receiver.dispatcher.PushEvents(uint32_t(words.size()), words.data(), offsets.data());
+    receiver.Run(1); // 1000 carried again, 1000 new: 24 fit
+    EXPECT_TRUE(receiver.deliveries.empty());
+    EXPECT_EQ(receiver.dispatcher.GetOverflowCount(), 976u);
+    receiver.Run(3);
+    ASSERT_EQ(receiver.deliveries.size(), 1024u);
+    EXPECT_EQ(receiver.deliveries[999], (Delivery{4, words[999], 4}));
+    EXPECT_EQ(receiver.deliveries[1023], (Delivery{5, words[23], 4}));
 }
 
 TEST(MIDIDispatcherTest, NoteOnReachesAFrequencyHandlerInHertz)

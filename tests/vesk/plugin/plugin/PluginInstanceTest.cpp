@@ -45,21 +45,17 @@ protected:
 
 TEST_F(PluginInstanceTest, LatencySettings)
 {
-    // The elements' own latency: the maximizer's look-ahead while it is not in zero-latency mode.
-    constexpr int64_t kOwn = -1;
+    // The elements' own latency is none: the maximizer is built in zero-latency mode.
     struct Case {
         uint32_t compensation;
         int32_t frozen;
         int64_t reported;
-    } cases[] = {{1, -1, kOwn}, {0, 256, 0}, {1, 256, 256}, {1, 0, 0}};
+    } cases[] = {{1, -1, 0}, {0, 256, 0}, {1, 256, 256}, {1, 0, 0}};
     for (const Case& c : cases) {
         Settings(c.compensation, c.frozen);
         ASSERT_EQ(Create(), kPluginOk);
         const uint32_t reported = Latency(18, 0);
-        if (c.reported == kOwn)
-            EXPECT_GT(reported, 0u);
-        else
-            EXPECT_EQ(reported, uint32_t(c.reported)) << c.compensation << " " << c.frozen;
+        EXPECT_EQ(reported, uint32_t(c.reported)) << c.compensation << " " << c.frozen;
         EXPECT_EQ(Latency(18, 1), reported);
         EXPECT_EQ(Latency(19, 0), reported);
         // Nothing changed: the host hears nothing.

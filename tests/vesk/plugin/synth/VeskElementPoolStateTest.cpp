@@ -1,5 +1,7 @@
 #include "SampleTestSupport.h"
 
+#include "frameworks/zoriduz/audio/SampleBytes.h"
+
 #include "vesk/synth/Sample.h"
 #include "vesk/synth/VeskElement.h"
 
@@ -103,6 +105,8 @@ TEST_F(VeskElementPoolStateTest, FindsTheFileInTheLibraryFirst)
         {"placeholders", "VESKLIBRARY/SUBPATH/kick.wav", true, "lib/Set1/kick.wav"},
         {"library before the path's own folder", elsewhere + "//snare.wav", true, "lib/snare.wav"},
         {"the path's own folder, its double slash cleaned", elsewhere + "//snare.wav", false, "elsewhere/snare.wav"},
+        {"three slashes and more become one", elsewhere + "///snare.wav", false, "elsewhere/snare.wav"},
+        {"runs of slashes anywhere", "/" + elsewhere + "/////snare.wav", false, "elsewhere/snare.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +135,51 @@ TEST_F(VeskElementPoolStateTest, AFileThatIsNotThereOrNotARegularFileLeavesThePo
         EXPECT_FALSE(element->GetPoolSample(1));
         EXPECT_TRUE(element->IsPoolAwaitingClip(1));
         EXPECT_EQ(Std(MirrorPath()), path);
+    }
+}
+
+// The pools take "AIFC" from the extension only: a compressed-form header alone is
+// not a sample file they know, whatever the decoder could make of it.
+TEST_F(VeskElementPoolStateTest, AnAifcHeaderAloneIsNotASampleFile)
+{
+    using namespace SampleBytes;
+    auto form = [](const char* type) {
+        Bytes common = Common(1, 4, 16, 44100);
+        if (std::string(type) == "AIFC")
+            common.Text("NONE").Be(0, 2);
+        Bytes sound = Bytes{}.Be(0, 4).Be(0, 4).Be(0x2000, 2).Be(0x2000, 2).Be(0x2000, 2).Be(0x2000, 2);
+        return Form(type, Bytes{}.FormChunk("COMM", common).FormChunk("SSND", sound));
+    };
+    struct Case {
+        const char* name;
+        const char* form;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"a.aifc", "AIFC", false}, {"b.bin", "AIFC", false}, {"c.aif", "AIFC", true},
+        {"d.aiff", "AIFC", true},  {"e.aifc", "AIFF", true}, {"f.bin", "AIFF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String path = Write(folder, c.name, form(c.form));
+        EXPECT_TRUE(Read({path}));
+        EXPECT_EQ(element->GetPoolClip(1) != nullptr, c.loaded);
+        EXPECT_EQ(element->IsPoolAwaitingClip(1), !c.loaded);
+        EXPECT_EQ(Sample::SampleFromFile(path, 44100.0f, 44100.0f, 4.0)->IsValid(), c.loaded) << "as a preview";
+    }
+}
+
+// A path kept for a file that is not there yet comes out of one read as it comes
+// out of every later one: all its runs of slashes are one slash.
+TEST_F(VeskElementPoolStateTest, AWaitingPathIsTheSameAfterEveryRead)
+{
+    for (const char* slashes : {"//", "///", "////", "/////"}) {
+        SCOPED_TRACE(slashes);
+        EXPECT_TRUE(Read({String((folder.Std("a") + slashes + "gone.wav").c_str())}));
+        const String once = MirrorPath();
+        EXPECT_EQ(Std(once), folder.Std("a") + "/gone.wav");
+        EXPECT_TRUE(Read({once}));
+        EXPECT_EQ(MirrorPath(), once);
     }
 }
 

@@ -14,7 +14,7 @@ constexpr uint32_t kAmount = 0;
 
 Maximizer::Maximizer(ElementHost* host, float sampleRate, uint32_t channelFormat)
     : ElementDispatcher(host, String("Vesk Maximizer"), sampleRate, channelFormat, 0, 0, 1),
-      inner_(std::make_unique<Inner>(host, sampleRate, channelFormat, false))
+      inner_(std::make_unique<Inner>(host, sampleRate, channelFormat, true))
 {
     AddChild(inner_.get());
     AddFloatParam(kAmount, String("Amount"), {0.0f, 100.0f}, 0.0f, &amount_)

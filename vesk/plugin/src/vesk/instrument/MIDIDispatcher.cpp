@@ -8,9 +8,11 @@
 namespace Instrument {
 
 namespace {
-// Both queues start large enough that a normal chunk never makes them grow.
+// The queues never grow while events flow: a full main queue refuses. The temporary queue
+// takes a chunk's carried, queued and timed events at once, so it has room for all three.
 constexpr uint32_t kQueueSlots = 1024;
 constexpr size_t kListReserve = 1024;
+constexpr uint32_t kTempSlots = 3 * (kQueueSlots - 1) + 1;
 } // namespace
 
 MIDIDispatcher::HandlerRecord::HandlerRecord(const Filter& filter, const std::any& handler, int32_t kind)
@@ -92,7 +94,7 @@ void MIDIDispatcher::AddHandler(const Filter& filter, TwoDataBytesHandler handle
 void MIDIDispatcher::ClearHandlers() { handlers_.clear(); }
 
 MIDIDispatcher::MIDIDispatcher()
-    : mainQueue_("MIDI event FIFO", kQueueSlots, true), tempQueue_("Temp MIDI event FIFO", kQueueSlots, true)
+    : mainQueue_("MIDI event FIFO", kQueueSlots, false), tempQueue_("Temp MIDI event FIFO", kTempSlots, false)
 {
     timedEvents_.reserve(kListReserve);
     carried_.reserve(kListReserve);
@@ -149,19 +151,30 @@ checked_value<MIDIDispatcher::MIDIEvent> MIDIDispatcher::PopEvent(EventFIFO& que
 void MIDIDispatcher::PushEvents(uint32_t count, const uint32_t* words, const uint32_t* offsets)
 {
     for (uint32_t i = 0; i < count; ++i) {
-        if (!PushEvent(mainQueue_, MIDIEvent{words[i], offsets[i]}))
+        if (!PushEvent(mainQueue_, MIDIEvent{words[i], offsets[i]})) {
+            overflow_.fetch_add(count - i, std::memory_order_relaxed);
             return;
+        }
     }
 }
 
 void MIDIDispatcher::Reserve(uint32_t events)
 {
     mainQueue_.Reserve(events);
-    tempQueue_.Reserve(events);
     carried_.reserve(events);
+    // Everything one chunk may hold at once: carried, queued and timed events.
+    tempQueue_.Reserve(uint32_t(carried_.capacity()) + (mainQueue_.Capacity() - 1) +
+                       uint32_t(timedEvents_.capacity()));
 }
 
-bool MIDIDispatcher::PushEvent(const MIDIEvent& event) { return PushEvent(mainQueue_, event); }
+bool MIDIDispatcher::PushEvent(const MIDIEvent& event) { return Keep(PushEvent(mainQueue_, event)); }
+
+bool MIDIDispatcher::Keep(bool stored)
+{
+    if (!stored)
+        overflow_.fetch_add(1, std::memory_order_relaxed);
+    return stored;
+}
 
 void MIDIDispatcher::AddTimedEvent(uint32_t word, uint32_t offset, uint32_t time)
 {
@@ -174,22 +187,23 @@ void MIDIDispatcher::Dispatch(uint32_t frames)
     // Events carried from earlier chunks were queued before anything still in the main queue.
     // This thread alone pushes into the temporary queue, so these pushes never wait.
     for (const MIDIEvent& event : carried_)
-        PushEvent(tempQueue_, event);
+        Keep(PushEvent(tempQueue_, event));
     carried_.clear();
 
     // This thread is the only popper of both queues, so a Pop that answers false means the
-    // queue is empty or, for a moment, that a producer growing the main queue holds its read
-    // side: either way nothing more comes this chunk, and what is left waits for the next.
-    for (;;) {
+    // queue is empty or, for a moment, that Reserve holds its read side: either way nothing
+    // more comes this chunk, and what is left waits for the next. At most one queue's worth a
+    // chunk, so that producers pushing all the while cannot overfill the temporary queue.
+    for (uint32_t taken = mainQueue_.Capacity() - 1; taken > 0; --taken) {
         const checked_value<MIDIEvent> event = PopEvent(mainQueue_);
-        if (!event || !PushEvent(tempQueue_, *event))
+        if (!event || !Keep(PushEvent(tempQueue_, *event)))
             break;
     }
 
     // Times due in [counter, counter + frames - 1], counted so that the range may wrap.
     for (auto timed = timedEvents_.begin(); timed != timedEvents_.end();) {
         if (timed->time - counter_ < frames) {
-            PushEvent(tempQueue_, MIDIEvent{timed->word, timed->offset});
+            Keep(PushEvent(tempQueue_, MIDIEvent{timed->word, timed->offset}));
             timed = timedEvents_.erase(timed);
         } else {
             ++timed;
@@ -206,9 +220,10 @@ void MIDIDispatcher::Dispatch(uint32_t frames)
             log_.push_back(LoggedEvent{event.word, event.offset, counter_});
         if (event.offset >= frames) {
             // Kept here rather than pushed back into the main queue, whose write lock a
-            // producer on another thread may hold.
+            // producer on another thread may hold; never past the list's reserve.
             event.offset -= frames;
-            carried_.push_back(event);
+            if (Keep(carried_.size() < carried_.capacity()))
+                carried_.push_back(event);
             continue;
         }
         DispatchEvent(event.word, event.offset);

@@ -76,22 +76,25 @@ public:
     MIDIDispatcher(const MIDIDispatcher&) = delete;
     MIDIDispatcher& operator=(const MIDIDispatcher&) = delete;
 
-    // Appends the pairs (words[i], offsets[i]) in order; stops at the first that cannot be
-    // stored (never, as the queue grows). Any thread; real-time safe only while the queue has
-    // room and no other producer is pushing (growing allocates).
-    // Room for events pending at once in the queues, so that pushes and dispatch never grow
-    // them. Not while events are dispatched.
+    // Room for events pending at once in the queues and the carried list; nothing grows
+    // them otherwise. Not while events are dispatched; allocates.
     void Reserve(uint32_t events);
+    // Appends the pairs (words[i], offsets[i]) in order; stops at the first that does not fit
+    // (the queue holds what Reserve made room for, 1023 events at first) and counts it and the
+    // rest as overflow. Any thread; real-time safe: never allocates, and waits only for another
+    // producer pushing at the same time.
     void PushEvents(uint32_t count, const uint32_t* words, const uint32_t* offsets);
-    // Appends one event; false only when the queue is full and cannot grow. Any thread; as
-    // PushEvents.
+    // Appends one event; false (and counted) when the queue is full. Any thread; as PushEvents.
     bool PushEvent(const MIDIEvent& event);
+    // Events dropped since construction because a queue or the carried list was full. Any
+    // thread; real-time safe.
+    uint64_t GetOverflowCount() const { return overflow_.load(std::memory_order_relaxed); }
 
     // Delivers the events that fall inside a chunk of the given length and carries the rest to
-    // the next one. Audio thread, once per chunk; allocates nothing unless a queue must grow or
-    // the carried events or the recording log pass their reserve. Carried events stay on this
-    // thread (they are not pushed back into the producers' queue), so Dispatch never waits for
-    // a producer's lock.
+    // the next one. Audio thread, once per chunk; allocates nothing unless the recording log
+    // passes its reserve: events that find the carried list full are dropped and counted.
+    // Carried events stay on this thread (they are not pushed back into the producers' queue),
+    // so Dispatch never waits for a producer's lock.
     void Dispatch(uint32_t frames) KV_REALTIME;
 
     // Queues an event to be injected, with its offset, into the chunk that contains frame
@@ -145,6 +148,8 @@ private:
 
     static bool PushEvent(EventFIFO& queue, const MIDIEvent& event);
     static checked_value<MIDIEvent> PopEvent(EventFIFO& queue);
+    // Counts an event that found no room; passes stored on. Real-time safe.
+    bool Keep(bool stored);
     void WriteLog();
 
     std::vector<HandlerRecord> handlers_;
@@ -153,6 +158,7 @@ private:
     uint32_t counter_ = 0;  // frames dispatched since construction; wraps
     uint32_t chunkFrames_ = 0;  // length of the chunk being dispatched
     std::vector<MIDIEvent> carried_;  // audio thread only: events due in a later chunk, in order
+    std::atomic<uint64_t> overflow_{0};
     std::vector<TimedEvent> timedEvents_;
     std::atomic<bool> recording_{false};
     std::vector<LoggedEvent> log_;

@@ -95,7 +95,7 @@ std::shared_ptr<Sample> Sample::SampleFromFile(const String& path, float process
     sample->pitchRange_ = pitchRange;
     bool media = false;
     int type = 0;
-    if (!Velmar::Decode::DetectFileType(path, &media, &type, true, true))
+    if (!Velmar::Decode::DetectFileType(path, &media, &type, true, false))
         return sample;
     Util::OperationStatus status(String("Creating Velmar clip"));
     Velmar::Clip::Options options;

@@ -28,7 +28,15 @@ constexpr uint32_t kPlaybackModeIndex = 308, kLoopEnabledIndex = 312, kPitchMode
 constexpr uint32_t kXFadeLengthIndex = 168, kStartOffsetIndex = 172;
 constexpr uint32_t kReadButDoNotApply = 1000, kMirrorsOnly = 1001;
 
-String CleanDoubleSlashes(const String& path) { return path.Replace(String("//"), String("/")); }
+// Until none is left: one pass turns "///" into "//", and a second read of the
+// path would change it again.
+String CleanDoubleSlashes(const String& path)
+{
+    String cleaned = path;
+    while (cleaned.IndexOfString("//"))
+        cleaned = cleaned.Replace(String("//"), String("/"));
+    return cleaned;
+}
 
 String PathText(const std::shared_ptr<const String>& path) { return path ? *path : String(); }
 
@@ -99,7 +107,7 @@ std::shared_ptr<Velmar::Clip> VeskElement::FindPoolClip(const String& path, cons
         Util::OperationStatus status(String("Creating Velmar clip"));
         bool media = false;
         int type = 0;
-        if (!Velmar::Decode::DetectFileType(candidate, &media, &type, true, true)) {
+        if (!Velmar::Decode::DetectFileType(candidate, &media, &type, true, false)) {
             [[maybe_unused]] const String message = String("Unable to get file format  %1").Arg(path);
             continue;
         }

@@ -57,7 +57,8 @@ bool IsCompressedContainer(const uint8_t* bytes, std::size_t count)
            (count >= sizeof kAsfHeaderGuid && std::memcmp(bytes, kAsfHeaderGuid, sizeof kAsfHeaderGuid) == 0);
 }
 
-bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat, int* fileType, bool acceptAifc)
+bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat, int* fileType, bool acceptAifc,
+                      bool standalone)
 {
     if (mediaFormat)
         *mediaFormat = false;
@@ -69,19 +70,26 @@ bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat
         return Answer(mediaFormat, fileType, Wav, false);
     if (At(bytes, 0, "FORM") && (At(bytes, 8, "AIFF") || (acceptAifc && At(bytes, 8, "AIFC"))))
         return Answer(mediaFormat, fileType, Aiff, false);
+    if (standalone && At(bytes, 0, "fLaC"))
+        return Answer(mediaFormat, fileType, Flac, true);
+    if (standalone && At(bytes, 0, "OggS"))
+        return Answer(mediaFormat, fileType, Ogg, true);
     // In place of the media runtime's validation: the ASF header object, or MP3.
     if ((count >= sizeof kAsfHeaderGuid && std::memcmp(bytes, kAsfHeaderGuid, sizeof kAsfHeaderGuid) == 0) ||
         At(bytes, 0, "ID3") || IsMpegFrame(bytes))
         return Answer(mediaFormat, fileType, WindowsMedia, true);
-    // The compressed-file probe: containers a media framework would open.
-    if (IsCompressedContainer(bytes, count))
-        return Answer(mediaFormat, fileType, WindowsMedia, true);
+    // In place of the standalone's media framework opening the file.
+    if (standalone && IsCompressedContainer(bytes, count))
+        return Answer(mediaFormat, fileType, MediaFoundation, true);
     if (At(bytes, 0, "CAT ") && At(bytes, 8, "REX2"))
         return Answer(mediaFormat, fileType, Rex, false);
     return false;
 }
 
-bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc)
+namespace {
+
+bool Detect(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc,
+            bool standalone)
 {
     if (mediaFormat)
         *mediaFormat = false;
@@ -99,7 +107,7 @@ bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool u
         if (!file.Read(header.size(), header.data(), &start, nullptr))
             return false;
     }
-    if (DetectFromHeader(header.data(), header.size(), mediaFormat, fileType, acceptAifc))
+    if (DetectFromHeader(header.data(), header.size(), mediaFormat, fileType, acceptAifc, standalone))
         return true;
     if (!useExtension)
         return false;
@@ -115,6 +123,19 @@ bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool u
     if (is("rc2") || is("rcy"))
         return Answer(mediaFormat, fileType, Rex, false);
     return false;
+}
+
+} // namespace
+
+bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc)
+{
+    return Detect(path, mediaFormat, fileType, useExtension, acceptAifc, false);
+}
+
+bool DetectFileTypeStandalone(const String& path, bool* mediaFormat, int* fileType, bool useExtension,
+                              bool acceptAifc)
+{
+    return Detect(path, mediaFormat, fileType, useExtension, acceptAifc, true);
 }
 
 } // namespace Velmar::Decode

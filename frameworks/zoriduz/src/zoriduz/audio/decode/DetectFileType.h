@@ -15,9 +15,16 @@ namespace Velmar::Decode {
 // Any thread; not real-time safe (opens and reads the file).
 bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc);
 
-// The header test alone, over at most the first 2048 bytes of a file.
-// Any thread; real-time safe.
-bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat, int* fileType, bool acceptAifc);
+// The standalone program's detection: the same, and besides FLAC and Ogg from their
+// first bytes and, after Windows Media, a container a media framework would open
+// (MP4 and the others of IsCompressedContainer) as MediaFoundation.
+bool DetectFileTypeStandalone(const String& path, bool* mediaFormat, int* fileType, bool useExtension,
+                              bool acceptAifc);
+
+// The header test alone, over at most the first 2048 bytes of a file; standalone
+// adds the standalone program's types. Any thread; real-time safe.
+bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat, int* fileType, bool acceptAifc,
+                      bool standalone = false);
 
 // Whether the first bytes (at most 2048) are a compressed container a media
 // framework would open: MPEG audio (an ID3 tag or a frame sync), MP4 ("ftyp"
