@@ -284,8 +284,9 @@ int32_t Plugin::QueryInstanceInfo(KvInstanceInfoRecord& record)
         const Atomic::ScopedLock lock(GetThreadController().GetProcessingLock());
         settleHook_ = record.settleHook;
         settleUser_ = record.settleUser;
+        settleFullReset_ = record.settleFullReset != 0;
         transform_->SetElementResetHook(settleHook_ != nullptr ? &Plugin::RunSettleHook : nullptr, this,
-                                        record.settleFullReset != 0);
+                                        settleFullReset_);
         return kPluginOk;
     }
     case 3: case 4: case 5:

@@ -13,6 +13,7 @@
 #include "kvbase/util/ScratchPool.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -200,13 +201,20 @@ public:
     const std::shared_ptr<PluginUICodeToken>& GetUICodeToken() const { return token_; }
     float GetSampleRate() const { return sampleRate_; }
     int32_t GetChannelFormat() const { return channelFormat_; }
-    uint32_t GetChannelCount() const { return channelCount_; }
+    uint32_t GetChannelCount() const override { return channelCount_; }
     bool IsStarted() const { return started_; }
     // Events dropped because the MIDI queue had no room. Any thread.
     uint32_t GetDroppedMIDIEvents() const { return droppedMIDI_.load(); }
 
     // The most events a host may queue ahead of one block.
     static constexpr uint32_t kMIDIQueueEvents = 4096;
+    // The memory an instance takes grows with its rate: rates outside these are refused.
+    static constexpr float kMinSampleRate = 1.0f;
+    static constexpr float kMaxSampleRate = 1536000.0f;
+    static bool IsSupportedSampleRate(float rate)
+    {
+        return std::isfinite(rate) && rate >= kMinSampleRate && rate <= kMaxSampleRate;
+    }
 
 private:
     struct SavedChunk {
@@ -287,6 +295,7 @@ private:
     uint32_t hostStart_[3] = {0, 0, 0};
     KvSettleHook settleHook_ = nullptr;
     void* settleUser_ = nullptr;
+    bool settleFullReset_ = false;
     std::vector<DSP::ElementParamVariant> elementParams_;
     ParameterInterceptor interceptor_;
     std::atomic<bool> suppressHostNotifications_{false};

@@ -1,6 +1,7 @@
 #include "plugincore/Plugin.h"
 
 #include "plugincore/PluginDefinition.h"
+#include "plugincore/PluginFactory.h"
 #include "plugincore/StateChunk.h"
 #include "plugincore/TransformBase.h"
 
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -217,24 +220,67 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
     StorePersistent();
     transform_->OnBeforeRateOrBlockChange();
 
-    sampleRate_ = sampleRate;
-    channelFormat_ = channelFormat;
-    channelCount_ = DSP::ChannelCountForFormat(static_cast<uint32_t>(channelFormat));
-    BuildChannelPointers();
-    {
-        // Elements being rebuilt report latency changes while the process order still names
-        // the old ones; the order is refreshed and the latency asked once they all stand.
-        const FlagScope rebuilding(rebuilding_);
-        transform_->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
-    }
-    RefreshProcessOrder();
-    BuildElementParameterList();
-    NotifyLatencyChanged(0);
-
-    LoadPersistent();
+    // The new format is built beside the running one and takes its place only once it stands
+    // with the state restored: a failure (out of memory at a high rate) leaves the instance
+    // as it was, at its old rate.
+    const float oldRate = sampleRate_;
+    const int32_t oldFormat = channelFormat_;
+    std::unique_ptr<DSP::TransformBase> previous;
+    const auto useFormat = [this](float rate, int32_t format) {
+        sampleRate_ = rate;
+        channelFormat_ = format;
+        channelCount_ = DSP::ChannelCountForFormat(static_cast<uint32_t>(format));
+        BuildChannelPointers();
+    };
+    const auto adopt = [this] {
+        if (settleHook_ != nullptr)
+            transform_->SetElementResetHook(&Plugin::RunSettleHook, this, settleFullReset_);
+        RefreshProcessOrder();
+        BuildElementParameterList();
+        NotifyLatencyChanged(0);
+    };
     bool restored = true;
-    if (haveState)
-        restored = SetState(static_cast<uint32_t>(saved.size()), saved.data());
+    try {
+        PluginFactory* factory = GetPluginFactory(&GetHostRecord());
+        if (factory == nullptr)
+            return false;
+        std::unique_ptr<DSP::TransformBase> fresh;
+        {
+            // Elements being built report latency changes while the process order still
+            // names the running ones; the order is refreshed once they all stand.
+            const FlagScope rebuilding(rebuilding_);
+            useFormat(sampleRate, channelFormat);
+            fresh.reset(factory->CreateTransform(this));
+            if (!fresh)
+                throw std::bad_alloc();
+            fresh->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
+        }
+        // The handles name the running elements: gone before their elements may go.
+        elementParams_.clear();
+        previous = std::exchange(transform_, std::move(fresh));
+        adopt();
+        LoadPersistent();
+        if (haveState)
+            restored = SetState(static_cast<uint32_t>(saved.size()), saved.data());
+    } catch (...) {
+        elementParams_.clear();
+        if (previous)
+            transform_ = std::move(previous);
+        useFormat(oldRate, oldFormat);
+        adopt();
+        ComputeFixedStateSize();
+        transform_->OnHookF();
+        return false;
+    }
+    // Commands posted to the elements that go now go with them.
+    std::vector<DSP::Element*> gone;
+    if (DSP::DSPSetBase* set = previous->GetDSPSet())
+        for (const auto& [name, element] : set->GetElements())
+            gone.push_back(element.get());
+    previous.reset();
+    std::erase_if(posted_, [&](const auto& entry) {
+        return std::find(gone.begin(), gone.end(), entry.first) != gone.end();
+    });
     ComputeFixedStateSize();
     transform_->OnHookF();
     return haveState && restored;
@@ -252,7 +298,7 @@ int32_t Plugin::ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool
 
 int32_t Plugin::Reconfigure(uint32_t /*index*/, float sampleRate, int32_t channelFormat)
 {
-    if (!std::isfinite(sampleRate) || sampleRate <= 0.0f || channelFormat != 1)
+    if (!IsSupportedSampleRate(sampleRate) || channelFormat != 1)
         return kPluginUnsupported;
     if ((sampleRate == sampleRate_ && channelFormat == channelFormat_) || reconfiguring_)
         return kPluginOk;
