@@ -2,6 +2,7 @@
 
 #include "platform/window/HeadlessWindowSystem.h"
 
+#include <atomic>
 #include <cctype>
 #include <mutex>
 #include <unordered_map>
@@ -34,10 +35,19 @@ WindowSystem& WindowSystem::Current()
     return *system;
 }
 
+static std::atomic<bool>& InstalledFlag()
+{
+    static std::atomic<bool> installed{false};
+    return installed;
+}
+
 void WindowSystem::Install(std::unique_ptr<WindowSystem> system)
 {
+    InstalledFlag() = system != nullptr;
     Slot() = std::move(system);
 }
+
+bool WindowSystem::IsInstalled() { return InstalledFlag().load(); }
 
 uint32_t WindowSystem::RegisterMessage(std::string_view name)
 {

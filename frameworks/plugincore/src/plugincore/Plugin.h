@@ -22,6 +22,7 @@
 #include <vector>
 
 class PluginUICodeToken;
+class PluginUIThread;
 
 namespace DSP {
 class DSPSetBase;
@@ -202,7 +203,7 @@ public:
     float GetSampleRate() const { return sampleRate_; }
     int32_t GetChannelFormat() const { return channelFormat_; }
     uint32_t GetChannelCount() const override { return channelCount_; }
-    bool IsStarted() const { return started_; }
+    bool IsStarted() const { return started_.load(); }
     // Events dropped because the MIDI queue had no room. Any thread.
     uint32_t GetDroppedMIDIEvents() const { return droppedMIDI_.load(); }
 
@@ -244,7 +245,8 @@ private:
 
     std::atomic<bool> diagnostics_{false};
     std::atomic<bool> reconfiguring_{true};
-    bool started_ = false;
+    // Set on the side the host starts from, read by the UI timer.
+    std::atomic<bool> started_{false};
     std::unique_ptr<Util::ConfigFile> settings_;
     float sampleRate_;
     int32_t channelFormat_;
@@ -285,6 +287,8 @@ private:
     std::vector<DSP::Element*> processOrder_;
     std::unique_ptr<DSP::TransformBase> transform_;
     std::shared_ptr<PluginUICodeToken> token_;
+    // The thread the UI timer's window belongs to; null when the process pumps its own.
+    std::shared_ptr<PluginUIThread> uiThread_;
     std::unique_ptr<UI::SimpleTimer> timer_;
     SavedChunk savedForRebuild_;
     std::atomic<bool> exclusive_{false};

@@ -313,7 +313,9 @@ TEST_F(PluginDispatcherTest, StartAsksTheHostOnceOnTheAudioSide)
 {
     TakeCalls();
     EXPECT_EQ(Call(5, 0, slot, nullptr), kPluginOk);
-    const std::vector<HostCall> calls = TakeCalls();
+    // The UI timer's ticks tell the host of their UI code meanwhile.
+    std::vector<HostCall> calls = TakeCalls();
+    std::erase_if(calls, [](const HostCall& c) { return c.opcode == kHostEnterUI || c.opcode == kHostLeaveUI; });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].opcode, uint32_t(kHostStart));
     EXPECT_EQ(calls[0].index, 0u);
