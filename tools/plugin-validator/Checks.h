@@ -35,6 +35,7 @@ std::vector<Check> AutomationChecks();
 std::vector<Check> StateChecks();
 std::vector<Check> RealTimeChecks();
 std::vector<Check> OpcodeChecks();
+std::vector<Check> EntryPointChecks();
 
 // Runs every check against the loaded library and prints one line per check and the totals.
 // Answers the number of failures.
