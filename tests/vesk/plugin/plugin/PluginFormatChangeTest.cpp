@@ -14,7 +14,7 @@ thread_local bool tArmed = false;
 thread_local long tCount = 0;
 thread_local long tFailAt = -1;
 
-void* Allocate(std::size_t size, std::size_t alignment = 0)
+void* Allocate(std::size_t size, std::size_t alignment)
 {
     if (tArmed && ++tCount == tFailAt)
         throw std::bad_alloc();
@@ -98,40 +98,11 @@ TEST_F(PluginFormatChangeTest, AChangeThatRunsOutOfMemoryLeavesTheInstanceWholeA
 
 } // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try {
-        return Allocate(size, static_cast<std::size_t>(a));
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, a, tag);
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
+namespace ReplacedAllocator {
+
+void* Allocate(std::size_t size, std::size_t alignment) { return ::Allocate(size, alignment); }
+void Free(void* block) noexcept { std::free(block); }
+
+} // namespace ReplacedAllocator
+
+#include "support/ReplacedAllocator.h"
