@@ -234,6 +234,7 @@ private:
     void BuildChannelPointers();
     void ComputeFixedStateSize();
     void RefreshProcessOrder();
+    void ForgetCommandsOfGoneElements();
     int32_t ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool force);
     static void RunSettleHook(void* user, DSP::Element* element, bool before);
     int32_t HandleStateCall(KvStateRecord& record) override;

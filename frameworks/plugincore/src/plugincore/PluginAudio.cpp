@@ -266,24 +266,27 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         elementParams_.clear();
         if (previous)
             transform_ = std::move(previous);
+        ForgetCommandsOfGoneElements();
         useFormat(oldRate, oldFormat);
         adopt();
         ComputeFixedStateSize();
         transform_->OnHookF();
         return false;
     }
-    // Commands posted to the elements that go now go with them.
-    std::vector<DSP::Element*> gone;
-    if (DSP::DSPSetBase* set = previous->GetDSPSet())
-        for (const auto& [name, element] : set->GetElements())
-            gone.push_back(element.get());
     previous.reset();
-    std::erase_if(posted_, [&](const auto& entry) {
-        return std::find(gone.begin(), gone.end(), entry.first) != gone.end();
-    });
+    ForgetCommandsOfGoneElements();
     ComputeFixedStateSize();
     transform_->OnHookF();
     return haveState && restored;
+}
+
+void Plugin::ForgetCommandsOfGoneElements()
+{
+    // Commands posted to elements that are gone went with them.
+    const std::vector<DSP::Element*> live = Elements();
+    std::erase_if(posted_, [&live](const std::pair<DSP::Element*, DSP::DSPCommand*>& entry) {
+        return std::find(live.begin(), live.end(), entry.first) == live.end();
+    });
 }
 
 int32_t Plugin::ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool force)

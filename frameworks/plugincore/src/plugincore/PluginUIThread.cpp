@@ -119,6 +119,9 @@ namespace {
 
 // The running loop of the process. The loops never overlap: one stops before the next starts.
 struct Registry {
+    // The window system is made first, so that it outlives the loop at exit.
+    Registry() { (void)WindowSystem::Current(); }
+
     std::mutex mutex;
     std::weak_ptr<PluginUIThread> current;
     std::shared_ptr<PluginUIThread::State> running;
@@ -135,8 +138,6 @@ struct Registry {
 
 Registry& TheRegistry()
 {
-    // The window system is made first, so that it outlives the loop at exit.
-    (void)WindowSystem::Current();
     static Registry registry;
     return registry;
 }
