@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -239,7 +240,6 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         BuildElementParameterList();
         NotifyLatencyChanged(0);
     };
-    bool restored = true;
     try {
         PluginFactory* factory = GetPluginFactory(&GetHostRecord());
         if (factory == nullptr)
@@ -260,8 +260,9 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         previous = std::exchange(transform_, std::move(fresh));
         adopt();
         LoadPersistent();
-        if (haveState)
-            restored = SetState(static_cast<uint32_t>(saved.size()), saved.data());
+        // A state that does not carry across is a failed change too.
+        if (haveState && !SetState(static_cast<uint32_t>(saved.size()), saved.data()))
+            throw std::runtime_error("the state did not carry across the format change");
     } catch (...) {
         elementParams_.clear();
         if (previous)
@@ -277,7 +278,7 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
     ForgetCommandsOfGoneElements();
     ComputeFixedStateSize();
     transform_->OnHookF();
-    return haveState && restored;
+    return haveState;
 }
 
 void Plugin::ForgetCommandsOfGoneElements()
