@@ -76,7 +76,7 @@ Plugin::~Plugin()
     exclusive_ = true;
     token_->Unlink();
     StorePersistent();
-    watcher_.reset();
+    RunOnUIThread(uiThread_, [this] { watcher_.reset(); });
     settings_->SetString(String("ResourceOverridePath"), resourceOverride_);
     token_.reset();
     timer_.reset();
