@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,7 @@ uint32_t NowMs()
 struct PluginUIThread::State {
     struct Work {
         const std::function<void()>* run = nullptr;
+        std::exception_ptr error;
         bool finished = false;
     };
 
@@ -66,7 +68,11 @@ struct PluginUIThread::State {
             taken.swap(queue);
         }
         for (Work* work : taken) {
-            (*work->run)();
+            try {
+                (*work->run)();
+            } catch (...) {
+                work->error = std::current_exception(); // the caller's to handle
+            }
             const std::lock_guard lock(mutex);
             work->finished = true;
         }
@@ -87,7 +93,11 @@ struct PluginUIThread::State {
                 headless->Sleep(now - last);
                 last = now;
             }
-            system.PumpPending();
+            try {
+                system.PumpPending();
+            } catch (...) {
+                // A window procedure's failure is that window's: the queue goes on for the rest.
+            }
             pollfd descriptors[2] = {{system.GetEventDescriptor(), POLLIN, 0}, {wake, POLLIN, 0}};
             ::poll(descriptors, 2, kPumpMs);
             uint64_t count = 0;
@@ -201,4 +211,6 @@ void PluginUIThread::Invoke(const std::function<void()>& work)
     state_->queue.push_back(&item);
     state_->Wake();
     state_->done.wait(lock, [&item] { return item.finished; });
+    if (item.error)
+        std::rethrow_exception(item.error);
 }

@@ -14,8 +14,9 @@ public:
     // The running thread, started when none runs; null when the process pumps a window
     // system of its own. Any thread.
     static std::shared_ptr<PluginUIThread> Acquire();
-    // Runs work on the UI thread and waits for it; at once when called there or when the
-    // thread has stopped. Any thread but inside a lock the UI thread's work takes.
+    // Runs work on the UI thread and waits for it (what it throws is thrown here); at once
+    // when called there or when the thread has stopped. Any thread but inside a lock the UI
+    // thread's work takes.
     void Invoke(const std::function<void()>& work);
     // Stops the loop and waits for it; on the UI thread itself, lets it end after the
     // message being handled. Pending work runs first. Any thread.
