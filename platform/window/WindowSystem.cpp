@@ -2,6 +2,7 @@
 
 #include "platform/window/HeadlessWindowSystem.h"
 
+#include <atomic>
 #include <cctype>
 #include <mutex>
 #include <unordered_map>
@@ -43,15 +44,24 @@ WindowSystem& WindowSystem::Current()
     return *system;
 }
 
+static std::atomic<bool>& InstalledFlag()
+{
+    static std::atomic<bool> installed{false};
+    return installed;
+}
+
 void WindowSystem::Install(std::unique_ptr<WindowSystem> system)
 {
     std::unique_ptr<WindowSystem> earlier;
     {
         const std::lock_guard lock(SlotMutex());
+        InstalledFlag() = system != nullptr;
         earlier = std::exchange(Slot(), std::move(system));
     }
     // Destroyed outside the lock: its windows' procedures may ask for the current system.
 }
+
+bool WindowSystem::IsInstalled() { return InstalledFlag().load(); }
 
 uint32_t WindowSystem::RegisterMessage(std::string_view name)
 {

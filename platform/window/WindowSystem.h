@@ -95,6 +95,9 @@ public:
     // Installs the system the process uses from now on; the earlier one is destroyed. UI thread,
     // before any window exists.
     static void Install(std::unique_ptr<WindowSystem> system);
+    // Whether the process installed the current system (and so pumps it); false while none
+    // is installed, also once the default was made. Any thread.
+    static bool IsInstalled();
 
     // Registered message numbers from kFirstRegisteredMessage; the same name (ignoring case)
     // always gives the same number. Any thread.

@@ -263,7 +263,8 @@ TEST_F(ElementStateTest, CompareState)
     const Case cases[] = {
         {0.5005f, 0.5f, 1, true},
         {0.502f, 0.5f, 1, false},
-        {0.5f, 0.5f, 99, true}, // extra bytes are not compared
+        {0.5f, 0.5f, 99, false}, // the extra bytes differ
+        {0.5005f, 0.5f, 99, false},
     };
     for (const Case& c : cases) {
         element.SetParamValue(1, String("b"), DSP::ElementParamValue(c.current));
@@ -273,6 +274,10 @@ TEST_F(ElementStateTest, CompareState)
             << c.current;
     }
     element.SetParamValue(1, String("b"), DSP::ElementParamValue(0.5f));
+    const Bytes noExtra = Concat({{1}, FloatBytes(0.5f), {0, 0, 0, 0}});
+    EXPECT_EQ(DSP::Element::CompareState(element, noExtra.data(), static_cast<uint32_t>(noExtra.size()), 0.001f),
+              checked_value<bool>(false))
+        << "the element has extra bytes the blob lacks";
     element.SetParamValue(1, String("a"), DSP::ElementParamValue(false));
     const Bytes blob = blobWith(0.5f, 1);
     EXPECT_EQ(DSP::Element::CompareState(element, blob.data(), static_cast<uint32_t>(blob.size()), 0.001f),

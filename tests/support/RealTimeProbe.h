@@ -90,52 +90,14 @@ inline std::vector<const void*> TriedMutexes() { return std::vector<const void*>
 
 } // namespace RealTimeProbe
 
-void* operator new(std::size_t size) { return RealTimeProbe::CountedAlloc(size); }
-void* operator new[](std::size_t size) { return RealTimeProbe::CountedAlloc(size); }
-void* operator new(std::size_t size, std::align_val_t a)
-{
-    return RealTimeProbe::CountedAlloc(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a)
-{
-    return RealTimeProbe::CountedAlloc(size, static_cast<std::size_t>(a));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return RealTimeProbe::CountedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try {
-        return RealTimeProbe::CountedAlloc(size, static_cast<std::size_t>(a));
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, a, tag);
-}
-void operator delete(void* block) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete[](void* block) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete(void* block, std::align_val_t) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { RealTimeProbe::CountedFree(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    RealTimeProbe::CountedFree(block);
-}
+namespace ReplacedAllocator {
+
+void* Allocate(std::size_t size, std::size_t alignment) { return RealTimeProbe::CountedAlloc(size, alignment); }
+void Free(void* block) noexcept { RealTimeProbe::CountedFree(block); }
+
+} // namespace ReplacedAllocator
+
+#include "support/ReplacedAllocator.h"
 
 // Every blocking entry of a std:: mutex ends here; try-locks do not.
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)

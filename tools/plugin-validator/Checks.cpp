@@ -59,7 +59,8 @@ bool RenderTail(Instance& instance, Buffers& buffers, double seconds, double& ta
 int RunChecks(const Context& context, std::FILE* out)
 {
     std::vector<Check> checks;
-    for (auto group : {LifecycleChecks, ProcessingChecks, AutomationChecks, StateChecks, RealTimeChecks, OpcodeChecks, RepeatabilityChecks})
+    for (auto group : {LifecycleChecks, ProcessingChecks, AutomationChecks, StateChecks, RealTimeChecks, OpcodeChecks,
+                       EntryPointChecks, RepeatabilityChecks})
         for (const Check& check : group())
             checks.push_back(check);
     int passed = 0, failed = 0;

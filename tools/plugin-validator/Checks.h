@@ -39,6 +39,7 @@ std::vector<Check> AutomationChecks();
 std::vector<Check> StateChecks();
 std::vector<Check> RealTimeChecks();
 std::vector<Check> OpcodeChecks();
+std::vector<Check> EntryPointChecks();
 std::vector<Check> RepeatabilityChecks();
 
 // The repeatability check's render process: with its arguments, renders and answers the exit

@@ -171,7 +171,7 @@ public:
     // stay set; extra bytes are applied even when trailing bytes then answer false.
     static bool LoadState(Element& element, const void* data, uint32_t size);
     // Whether the blob holds the current values (floats within tolerance); no
-    // value when the blob does not fit the element. Extra bytes are not compared.
+    // value when the blob does not fit the element. The extra bytes must be the same.
     static checked_value<bool> CompareState(Element& element, const void* data, uint32_t size, float tolerance);
     // Persistence-1 parameters from and to the settings store under keys made by
     // FormatPersistentParamKey; a missing value resets the parameter to its

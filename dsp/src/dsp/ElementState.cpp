@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace DSP {
 
@@ -244,6 +245,14 @@ checked_value<bool> Element::CompareState(Element& element, const void* data, ui
     const uint32_t extra = GetValueAt<uint32_t>(in + position);
     if (!Fits(position + kLengthBytes, extra, size) || position + kLengthBytes + extra != size)
         return {};
+    // A pool, a sample path or a route lives in the extra bytes: a host must see it changed.
+    if (equal && extra != element.GetExtraBytesSize())
+        return false;
+    if (equal && extra != 0) {
+        std::vector<uint8_t> current(extra);
+        element.WriteExtraBytes(current.data(), extra);
+        equal = std::memcmp(current.data(), in + position + kLengthBytes, extra) == 0;
+    }
     return equal;
 }
 

@@ -5,6 +5,7 @@
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
 #include "plugincore/PluginUICodeToken.h"
+#include "plugincore/PluginUIThread.h"
 #include "plugincore/TransformBase.h"
 
 #include "ui/platform/SimpleTimer.h"
@@ -54,9 +55,14 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
     UpdateLatency(1, false);
     UpdateLatency(0, false);
     ComputeFixedStateSize();
-    if (const int32_t interval = GetDefinition().GetTimerInterval(); interval > 0)
-        timer_ = std::make_unique<UI::SimpleTimer>([this] { OnUITimer(); }, static_cast<uint32_t>(interval), false,
-                                                   token_, 0);
+    if (const int32_t interval = GetDefinition().GetTimerInterval(); interval > 0) {
+        // Made where its window's queue is pumped.
+        uiThread_ = PluginUIThread::Acquire();
+        RunOnUIThread(uiThread_, [this, interval] {
+            timer_ = std::make_unique<UI::SimpleTimer>([this] { OnUITimer(); }, static_cast<uint32_t>(interval),
+                                                       false, token_, 0);
+        });
+    }
     LoadPersistent();
     resourceOverride_ = settings_->GetString(String("ResourceOverridePath"), String());
     ApplyResourceOverride();
@@ -66,10 +72,11 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
 
 Plugin::~Plugin()
 {
+    DeleteUITimer();
     exclusive_ = true;
     token_->Unlink();
     StorePersistent();
-    watcher_.reset();
+    RunOnUIThread(uiThread_, [this] { watcher_.reset(); });
     settings_->SetString(String("ResourceOverridePath"), resourceOverride_);
     token_.reset();
     timer_.reset();
@@ -79,9 +86,14 @@ Plugin::~Plugin()
     tasks_.reset();
     posted_.clear();
     settings_.reset();
+    uiThread_.reset();
 }
 
-void Plugin::DeleteUITimer() { timer_.reset(); }
+void Plugin::DeleteUITimer()
+{
+    // On its own thread, so no tick runs after this.
+    RunOnUIThread(uiThread_, [this] { timer_.reset(); });
+}
 
 uint64_t Plugin::Now() const { return clock_ ? clock_() : DSP::MonotonicMilliseconds(); }
 
@@ -284,8 +296,9 @@ int32_t Plugin::QueryInstanceInfo(KvInstanceInfoRecord& record)
         const Atomic::ScopedLock lock(GetThreadController().GetProcessingLock());
         settleHook_ = record.settleHook;
         settleUser_ = record.settleUser;
+        settleFullReset_ = record.settleFullReset != 0;
         transform_->SetElementResetHook(settleHook_ != nullptr ? &Plugin::RunSettleHook : nullptr, this,
-                                        record.settleFullReset != 0);
+                                        settleFullReset_);
         return kPluginOk;
     }
     case 3: case 4: case 5:

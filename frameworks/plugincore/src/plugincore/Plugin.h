@@ -13,6 +13,7 @@
 #include "kvbase/util/ScratchPool.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <vector>
 
 class PluginUICodeToken;
+class PluginUIThread;
 
 namespace DSP {
 class DSPSetBase;
@@ -200,13 +202,20 @@ public:
     const std::shared_ptr<PluginUICodeToken>& GetUICodeToken() const { return token_; }
     float GetSampleRate() const { return sampleRate_; }
     int32_t GetChannelFormat() const { return channelFormat_; }
-    uint32_t GetChannelCount() const { return channelCount_; }
-    bool IsStarted() const { return started_; }
+    uint32_t GetChannelCount() const override { return channelCount_; }
+    bool IsStarted() const { return started_.load(); }
     // Events dropped because the MIDI queue had no room. Any thread.
     uint32_t GetDroppedMIDIEvents() const { return droppedMIDI_.load(); }
 
     // The most events a host may queue ahead of one block.
     static constexpr uint32_t kMIDIQueueEvents = 4096;
+    // The memory an instance takes grows with its rate: rates outside these are refused.
+    static constexpr float kMinSampleRate = 1.0f;
+    static constexpr float kMaxSampleRate = 1536000.0f;
+    static bool IsSupportedSampleRate(float rate)
+    {
+        return std::isfinite(rate) && rate >= kMinSampleRate && rate <= kMaxSampleRate;
+    }
 
 private:
     struct SavedChunk {
@@ -225,6 +234,7 @@ private:
     void BuildChannelPointers();
     void ComputeFixedStateSize();
     void RefreshProcessOrder();
+    void ForgetCommandsOfGoneElements();
     int32_t ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool force);
     static void RunSettleHook(void* user, DSP::Element* element, bool before);
     int32_t HandleStateCall(KvStateRecord& record) override;
@@ -236,7 +246,8 @@ private:
 
     std::atomic<bool> diagnostics_{false};
     std::atomic<bool> reconfiguring_{true};
-    bool started_ = false;
+    // Set on the side the host starts from, read by the UI timer.
+    std::atomic<bool> started_{false};
     std::unique_ptr<Util::ConfigFile> settings_;
     float sampleRate_;
     int32_t channelFormat_;
@@ -277,6 +288,8 @@ private:
     std::vector<DSP::Element*> processOrder_;
     std::unique_ptr<DSP::TransformBase> transform_;
     std::shared_ptr<PluginUICodeToken> token_;
+    // The thread the UI timer's window belongs to; null when the process pumps its own.
+    std::shared_ptr<PluginUIThread> uiThread_;
     std::unique_ptr<UI::SimpleTimer> timer_;
     SavedChunk savedForRebuild_;
     std::atomic<bool> exclusive_{false};
@@ -287,6 +300,7 @@ private:
     uint32_t hostStart_[3] = {0, 0, 0};
     KvSettleHook settleHook_ = nullptr;
     void* settleUser_ = nullptr;
+    bool settleFullReset_ = false;
     std::vector<DSP::ElementParamVariant> elementParams_;
     ParameterInterceptor interceptor_;
     std::atomic<bool> suppressHostNotifications_{false};

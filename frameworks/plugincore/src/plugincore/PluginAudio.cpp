@@ -1,6 +1,7 @@
 #include "plugincore/Plugin.h"
 
 #include "plugincore/PluginDefinition.h"
+#include "plugincore/PluginFactory.h"
 #include "plugincore/StateChunk.h"
 #include "plugincore/TransformBase.h"
 
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -217,27 +221,73 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
     StorePersistent();
     transform_->OnBeforeRateOrBlockChange();
 
-    sampleRate_ = sampleRate;
-    channelFormat_ = channelFormat;
-    channelCount_ = DSP::ChannelCountForFormat(static_cast<uint32_t>(channelFormat));
-    BuildChannelPointers();
-    {
-        // Elements being rebuilt report latency changes while the process order still names
-        // the old ones; the order is refreshed and the latency asked once they all stand.
-        const FlagScope rebuilding(rebuilding_);
-        transform_->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
+    // The new format is built beside the running one and takes its place only once it stands
+    // with the state restored: a failure (out of memory at a high rate) leaves the instance
+    // as it was, at its old rate.
+    const float oldRate = sampleRate_;
+    const int32_t oldFormat = channelFormat_;
+    std::unique_ptr<DSP::TransformBase> previous;
+    const auto useFormat = [this](float rate, int32_t format) {
+        sampleRate_ = rate;
+        channelFormat_ = format;
+        channelCount_ = DSP::ChannelCountForFormat(static_cast<uint32_t>(format));
+        BuildChannelPointers();
+    };
+    const auto adopt = [this] {
+        if (settleHook_ != nullptr)
+            transform_->SetElementResetHook(&Plugin::RunSettleHook, this, settleFullReset_);
+        RefreshProcessOrder();
+        BuildElementParameterList();
+        NotifyLatencyChanged(0);
+    };
+    try {
+        PluginFactory* factory = GetPluginFactory(&GetHostRecord());
+        if (factory == nullptr)
+            return false;
+        std::unique_ptr<DSP::TransformBase> fresh;
+        {
+            // Elements being built report latency changes while the process order still
+            // names the running ones; the order is refreshed once they all stand.
+            const FlagScope rebuilding(rebuilding_);
+            useFormat(sampleRate, channelFormat);
+            fresh.reset(factory->CreateTransform(this));
+            if (!fresh)
+                throw std::bad_alloc();
+            fresh->Reconfigure(sampleRate, static_cast<uint32_t>(channelFormat));
+        }
+        // The handles name the running elements: gone before their elements may go.
+        elementParams_.clear();
+        previous = std::exchange(transform_, std::move(fresh));
+        adopt();
+        LoadPersistent();
+        // A state that does not carry across is a failed change too.
+        if (haveState && !SetState(static_cast<uint32_t>(saved.size()), saved.data()))
+            throw std::runtime_error("the state did not carry across the format change");
+    } catch (...) {
+        elementParams_.clear();
+        if (previous)
+            transform_ = std::move(previous);
+        ForgetCommandsOfGoneElements();
+        useFormat(oldRate, oldFormat);
+        adopt();
+        ComputeFixedStateSize();
+        transform_->OnHookF();
+        return false;
     }
-    RefreshProcessOrder();
-    BuildElementParameterList();
-    NotifyLatencyChanged(0);
-
-    LoadPersistent();
-    bool restored = true;
-    if (haveState)
-        restored = SetState(static_cast<uint32_t>(saved.size()), saved.data());
+    previous.reset();
+    ForgetCommandsOfGoneElements();
     ComputeFixedStateSize();
     transform_->OnHookF();
-    return haveState && restored;
+    return haveState;
+}
+
+void Plugin::ForgetCommandsOfGoneElements()
+{
+    // Commands posted to elements that are gone went with them.
+    const std::vector<DSP::Element*> live = Elements();
+    std::erase_if(posted_, [&live](const std::pair<DSP::Element*, DSP::DSPCommand*>& entry) {
+        return std::find(live.begin(), live.end(), entry.first) == live.end();
+    });
 }
 
 int32_t Plugin::ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool force)
@@ -252,7 +302,7 @@ int32_t Plugin::ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool
 
 int32_t Plugin::Reconfigure(uint32_t /*index*/, float sampleRate, int32_t channelFormat)
 {
-    if (!std::isfinite(sampleRate) || sampleRate <= 0.0f || channelFormat != 1)
+    if (!IsSupportedSampleRate(sampleRate) || channelFormat != 1)
         return kPluginUnsupported;
     if ((sampleRate == sampleRate_ && channelFormat == channelFormat_) || reconfiguring_)
         return kPluginOk;

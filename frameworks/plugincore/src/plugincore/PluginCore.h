@@ -83,6 +83,8 @@ public:
     // No lock held.
     virtual int32_t QueryInstanceInfo(KvInstanceInfoRecord& record) = 0;
     virtual int32_t HandleStateCall(KvStateRecord& record);
+    // The channel pointers a block reads from the host's array. Any thread.
+    virtual uint32_t GetChannelCount() const = 0;
 
     // Host opcode 2 with index (side != 0).
     void NotifyHostLatency(uint32_t side, uint32_t latency);

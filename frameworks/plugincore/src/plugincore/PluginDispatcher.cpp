@@ -40,7 +40,7 @@ int32_t CreateInstance(const KvCreationRecord& record)
     if (record.instanceSlot == nullptr)
         return kPluginNoRecord;
     *record.instanceSlot = nullptr;
-    if (!std::isfinite(record.sampleRate) || record.sampleRate <= 0.0f || record.channelFormat != 1)
+    if (!Plugin::IsSupportedSampleRate(record.sampleRate) || record.channelFormat != 1)
         return kPluginUnsupported;
     PluginCreationArgs args;
     args.host = record.hostCallback;
@@ -162,8 +162,12 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
         auto& r = *static_cast<KvBlockRecord*>(args);
         if (r.frames == 0)
             return kPluginOk;
+        // Every pointer the block reads, before any of it runs.
         if (r.channels == nullptr)
             return kPluginNoRecord;
+        for (uint32_t c = 0; c < core.GetChannelCount(); ++c)
+            if (r.channels[c] == nullptr)
+                return kPluginNoRecord;
         core.BeginBlock(r.beginValue, r.beginData);
         core.ProcessBlock(r.frames, r.channels, r.transport, r.hostBlockFlag != 0, r.offline != 0,
                           std::min<uint32_t>(r.auxCount, 16), r.auxChannels, r.auxChannelCounts);

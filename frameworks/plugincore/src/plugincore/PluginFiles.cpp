@@ -3,6 +3,7 @@
 #include "plugincore/FileChangeChecker.h"
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginUICodeToken.h"
+#include "plugincore/PluginUIThread.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Dir.h"
@@ -134,7 +135,8 @@ void Plugin::ApplyResourceOverride()
         resources.SetOverride(Util::Path::AsFolder(resourceOverride_));
     else
         resources.SetOverride(checked_value<String>());
-    watcher_.reset();
+    // The watcher's timer is a window: made and let go where the window queue is pumped.
+    RunOnUIThread(uiThread_, [this] { watcher_.reset(); });
     if (!resources.IsOverrideEnabled())
         return;
     try {
@@ -142,10 +144,14 @@ void Plugin::ApplyResourceOverride()
         std::vector<String> paths;
         for (const String& line : ReadListFile(Util::Path::Combine(folder, String("reinstantiate.txt"))))
             paths.push_back(Util::Path::Combine(folder, line));
-        watcher_ = std::make_unique<UI::FileChangeChecker>(kWatchIntervalMs, paths, token_);
-        watcher_->ConnectChanged([this](const String&) { RequestReinstantiation(); });
+        if (!uiThread_)
+            uiThread_ = PluginUIThread::Acquire();
+        RunOnUIThread(uiThread_, [this, &paths] {
+            watcher_ = std::make_unique<UI::FileChangeChecker>(kWatchIntervalMs, paths, token_);
+            watcher_->ConnectChanged([this](const String&) { RequestReinstantiation(); });
+        });
     } catch (const Util::Exception::FileIO&) {
-        watcher_.reset();
+        RunOnUIThread(uiThread_, [this] { watcher_.reset(); });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "dsp/Element.h"
 
 #include <cstring>
+#include <exception>
 
 uint32_t Plugin::GetStateSize()
 {
@@ -61,15 +62,24 @@ bool Plugin::LoadChunk(uint32_t size, const uint8_t* data)
         return false;
     std::vector<uint8_t> before(GetStateSize());
     const bool haveBefore = GetFullState(static_cast<uint32_t>(before.size()), before.data());
+    // An element that cannot take what the chunk holds (no temporary folder for a pool's
+    // sample) refuses it as a whole.
+    const auto load = [](DSP::Element& element, const StateChunk::Part& part) {
+        try {
+            return DSP::Element::LoadState(element, part.data, part.size);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
     for (size_t i = 0; i < elements.size(); ++i) {
-        if (DSP::Element::LoadState(*elements[i], parts[i].data, parts[i].size))
+        if (load(*elements[i], parts[i]))
             continue;
         // An element refused after all: put back the sound as it was.
         std::vector<StateChunk::Part> old;
         if (haveBefore && StateChunk::Split(before.data(), before.size(), static_cast<uint32_t>(elements.size()),
                                             nullptr, old))
             for (size_t j = 0; j <= i; ++j)
-                DSP::Element::LoadState(*elements[j], old[j].data, old[j].size);
+                load(*elements[j], old[j]);
         return false;
     }
     return true;

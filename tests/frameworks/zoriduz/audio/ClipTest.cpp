@@ -148,6 +148,20 @@ TEST_F(ClipFixture, TemporaryFilesArePrivateAndOwnedByTheirClip)
     EXPECT_TRUE(std::filesystem::exists(a));
 }
 
+// A caller that names no folder gets the system's ($TMPDIR), never the current one.
+TEST_F(ClipFixture, WithoutAFolderTheTemporaryFileGoesToTMPDIR)
+{
+    std::filesystem::create_directories(folder.Get() / "temp");
+    const FileTestSupport::ScopedEnv tmp("TMPDIR", folder.Std("temp"));
+    Velmar::Clip::Options options;
+    options.status = &status;
+    options.path = SampleBytes::Write(folder, "a.wav", StereoRamp(10));
+    options.fileType = Velmar::Decode::Wav;
+    Clip clip(options);
+    ASSERT_FALSE(status.failed) << status.message.CStr();
+    EXPECT_EQ(std::filesystem::path(clip.GetTempFile()->GetPath().CStr()).parent_path(), TempFolder());
+}
+
 TEST_F(ClipFixture, ALinkedTemporaryFolderIsRefused)
 {
     std::filesystem::create_directories(folder.Get() / "temp" / "elsewhere");

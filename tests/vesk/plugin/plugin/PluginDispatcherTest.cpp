@@ -68,7 +68,9 @@ TEST_F(PluginDispatcherTest, CreationRefusesWhatTheInstanceCannotRun)
         float rate;
         int32_t format;
     } refused[] = {{0.0f, 1}, {-44100.0f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1},
-                   {std::numeric_limits<float>::infinity(), 1}, {44100.0f, 0}, {44100.0f, 2}};
+                   {std::numeric_limits<float>::infinity(), 1}, {44100.0f, 0}, {44100.0f, 2},
+                   // The instance's memory grows with the rate: these would exhaust the machine.
+                   {1e-40f, 1}, {0.999f, 1}, {std::nextafter(1536000.0f, 2e6f), 1}, {1e9f, 1}};
     for (const Case& c : refused) {
         void* other = reinterpret_cast<void*>(1);
         KvCreationRecord record = MakeRecord(c.rate, c.format);
@@ -97,15 +99,23 @@ TEST_F(PluginDispatcherTest, CreationCopiesTextsWithinTheirFields)
 
 TEST_F(PluginDispatcherTest, FormatChangesRefuseWhatCreationRefuses)
 {
-    KvFormatRecord bad[] = {{0.0f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}, {48000.0f, 0}};
+    KvFormatRecord bad[] = {{0.0f, 1},   {std::numeric_limits<float>::quiet_NaN(), 1},
+                            {48000.0f, 0}, {-std::numeric_limits<float>::infinity(), 1},
+                            {1e-40f, 1},   {0.5f, 1},
+                            {1536001.0f, 1}, {1e9f, 1}};
     for (KvFormatRecord& r : bad) {
-        EXPECT_EQ(Call(17, 1, slot, &r), kPluginUnsupported);
+        EXPECT_EQ(Call(17, 1, slot, &r), kPluginUnsupported) << r.sampleRate;
         EXPECT_EQ(Instance().GetSampleRate(), 44100.0f);
         EXPECT_EQ(Instance().GetChannelFormat(), 1);
     }
-    KvFormatRecord good{48000.0f, 1};
-    EXPECT_EQ(Call(17, 1, slot, &good), kPluginOk);
-    EXPECT_EQ(Instance().GetSampleRate(), 48000.0f);
+    EXPECT_EQ(Block(64), kPluginOk);
+    // The ends of the range still work.
+    for (const float rate : {1.0f, 48000.0f}) {
+        KvFormatRecord good{rate, 1};
+        EXPECT_EQ(Call(17, 1, slot, &good), kPluginOk) << rate;
+        EXPECT_EQ(Instance().GetSampleRate(), rate);
+        EXPECT_EQ(Block(64), kPluginOk) << rate;
+    }
 }
 
 TEST_F(PluginDispatcherTest, BlocksAndMidiCheckTheirBuffers)
@@ -116,6 +126,21 @@ TEST_F(PluginDispatcherTest, BlocksAndMidiCheckTheirBuffers)
     block.frames = 0;
     EXPECT_EQ(Call(22, 0, slot, &block), kPluginOk);  // nothing to do, nothing checked
     EXPECT_FALSE(Instance().IsAudioRunning());
+
+    // A null pointer inside the array is a missing buffer too, on either channel, and it
+    // is refused before any of the block runs.
+    for (const int missing : {0, 1}) {
+        std::vector<float> left(64, 0.5f), right(64, 0.5f);
+        float* partial[2] = {left.data(), right.data()};
+        partial[missing] = nullptr;
+        KvBlockRecord holed{};
+        holed.frames = 64;
+        holed.channels = partial;
+        holed.transport = &transport;
+        EXPECT_EQ(Call(22, 0, slot, &holed), kPluginNoRecord) << missing;
+        EXPECT_EQ((missing == 0 ? right : left), std::vector<float>(64, 0.5f)) << "nothing was processed";
+    }
+    EXPECT_EQ(Instance().GetStreamPosition(), 0);
 
     EXPECT_EQ(Block(64, nullptr), kPluginOk);  // the fixture's own record
     KvBlockRecord noTransport{};
@@ -288,7 +313,9 @@ TEST_F(PluginDispatcherTest, StartAsksTheHostOnceOnTheAudioSide)
 {
     TakeCalls();
     EXPECT_EQ(Call(5, 0, slot, nullptr), kPluginOk);
-    const std::vector<HostCall> calls = TakeCalls();
+    // The UI timer's ticks tell the host of their UI code meanwhile.
+    std::vector<HostCall> calls = TakeCalls();
+    std::erase_if(calls, [](const HostCall& c) { return c.opcode == kHostEnterUI || c.opcode == kHostLeaveUI; });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].opcode, uint32_t(kHostStart));
     EXPECT_EQ(calls[0].index, 0u);

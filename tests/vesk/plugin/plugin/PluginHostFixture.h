@@ -14,6 +14,7 @@
 
 #include "kvbase/util/ResourceManager.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,7 @@ struct HostCall {
     uint32_t opcode;
     uint32_t index;
     uint32_t word;
+    std::chrono::steady_clock::time_point at;
 };
 
 class PluginHostFixture : private TestHive::Private {
@@ -42,7 +44,7 @@ public:
         if (args != nullptr && (opcode == kHostLatency || opcode == kHostCall14 || opcode == kHostMessage))
             std::memcpy(&word, args, 4);
         const std::lock_guard lock(self->callsMutex);
-        self->calls.push_back({opcode, index, word});
+        self->calls.push_back({opcode, index, word, std::chrono::steady_clock::now()});
         if (opcode == kHostParameter && args != nullptr)
             self->gestures.push_back(*static_cast<const KvParameterGesture*>(args));
         return self->hostAnswer;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <thread>
@@ -209,8 +210,42 @@ TEST_F(PluginInstanceTest, TheUITimerTicksEvery100MsInsideTheCodeToken)
     EXPECT_TRUE(TakeCalls().empty());
 }
 
+// No host pumps the library's window queue: its own UI thread does, so the timer ticks
+// through the entry point alone, each tick one entry into UI code and one exit.
+TEST_F(PluginInstanceTest, TheUITimerTicksTenTimesASecondWithoutAHostThatPumps)
+{
+    ASSERT_EQ(Create(), kPluginOk);
+    ASSERT_EQ(Call(5, 0, slot, nullptr), kPluginOk);
+    TakeCalls();
+    constexpr size_t kTicks = 11;
+    std::vector<HostCall> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    size_t enters = 0;
+    while (enters < kTicks && std::chrono::steady_clock::now() < deadline) {
+        for (const HostCall& call : TakeCalls())
+            if (call.opcode == kHostEnterUI || call.opcode == kHostLeaveUI) {
+                seen.push_back(call);
+                enters += call.opcode == kHostEnterUI;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GE(enters, kTicks) << "the UI timer did not tick";
+    for (size_t i = 0; i + 1 < seen.size(); i += 2) {
+        EXPECT_EQ(seen[i].opcode, uint32_t(kHostEnterUI)) << i;
+        EXPECT_EQ(seen[i + 1].opcode, uint32_t(kHostLeaveUI)) << i;
+    }
+    // Ten periods of 100 ms at the least: never faster than the definition's interval.
+    const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(seen[2 * (kTicks - 1)].at - seen[0].at);
+    EXPECT_GE(span.count(), 950);
+    Destroy();
+    TakeCalls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(TakeCalls().empty()) << "a tick after the instance went";
+}
+
 TEST_F(PluginInstanceTest, UICodeTellsTheHostAndStopsAfterTeardown)
 {
+    HeadlessWindows system; // pumped by no one: no tick comes between
     ASSERT_EQ(Create(), kPluginOk);
     std::shared_ptr<PluginUICodeToken> token = Instance().GetUICodeToken();
     TakeCalls();

@@ -1,8 +1,44 @@
 #include "vesk/plugin/plugin/PluginHostFixture.h"
 
+#include "vesk/synth/VeskElement.h"
+
+#include "plugincore/StateChunk.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
+
+DSP::Vesk::VeskElement* Synthesizer(PluginHostFixture& host)
+{
+    for (const auto& [name, element] : host.Instance().GetTransform()->GetDSPSet()->GetElements())
+        if (auto* synth = dynamic_cast<DSP::Vesk::VeskElement*>(element.get()))
+            return synth;
+    return nullptr;
+}
+
+// The chunk with the synthesizer's blob cut after its parameters: an extra-bytes length of 0.
+std::vector<uint8_t> WithoutSynthesizerExtraBytes(const std::vector<uint8_t>& chunk, uint32_t elements)
+{
+    std::vector<StateChunk::Part> parts;
+    if (!StateChunk::Split(chunk.data(), chunk.size(), elements, nullptr, parts))
+        return {};
+    std::vector<uint8_t> out;
+    const uint8_t magic[4] = {0xDE, 0xCF, 0x0D, 0xD0};
+    for (const StateChunk::Part& part : parts) {
+        std::vector<uint8_t> blob(part.data, part.data + part.size);
+        const auto found = std::search(blob.begin(), blob.end(), std::begin(magic), std::end(magic));
+        if (found != blob.end() && found - blob.begin() >= 4) {
+            blob.erase(found - 4, blob.end());
+            blob.insert(blob.end(), 4, 0);
+        }
+        const auto n = static_cast<uint32_t>(blob.size());
+        out.insert(out.end(), reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n) + 4);
+        out.insert(out.end(), blob.begin(), blob.end());
+    }
+    return out;
+}
 
 class PluginStateTest : public ::testing::Test {
 protected:
@@ -31,6 +67,41 @@ TEST_F(PluginStateTest, ASavedStateLoadsIntoAFreshInstanceAndSavesIdentically)
     const KvStateRecord compare = b.State(kStateCompare, &chunk, 0.0f);
     EXPECT_EQ(compare.failed, 0);
     EXPECT_EQ(compare.match, 1u);
+}
+
+// A macro name, a pool or a route lives only in the synthesizer's extra bytes: a host that
+// compares must learn of the change, or it never saves the project.
+TEST_F(PluginStateTest, ACompareSeesAChangeOfTheExtraBytesAlone)
+{
+    std::vector<uint8_t> chunk = b.Save();
+    EXPECT_EQ(a.State(kStateCompare, &chunk).match, 1u);
+    DSP::Vesk::VeskElement* synth = Synthesizer(a);
+    ASSERT_NE(synth, nullptr);
+    synth->SetMacroName(0, String("Renamed"));
+    const KvStateRecord compare = a.State(kStateCompare, &chunk);
+    EXPECT_EQ(compare.failed, 0);
+    EXPECT_EQ(compare.match, 0u);
+    std::vector<uint8_t> own = a.Save();
+    EXPECT_EQ(a.State(kStateCompare, &own).match, 1u);
+}
+
+// The synthesizer's blob without extra bytes is accepted; the master gain's third slot then
+// follows the gain the chunk set, so what was restored saves as a state that restores as itself.
+TEST_F(PluginStateTest, AChunkWithoutTheSynthesizersExtraBytesRestoresAsItself)
+{
+    DSP::Vesk::VeskElement* synth = Synthesizer(a);
+    ASSERT_NE(synth, nullptr);
+    synth->SetParamValue(1, String("Master_Gain"), DSP::ElementParamValue(-100.0f));
+    synth->SetParamValue(1, String("Master_Gain_Target2_Amount"), DSP::ElementParamValue(-1.0f));
+    const auto elements = static_cast<uint32_t>(a.Instance().GetTransform()->GetDSPSet()->GetElements().size());
+    std::vector<uint8_t> cut = WithoutSynthesizerExtraBytes(a.Save(), elements);
+    ASSERT_FALSE(cut.empty());
+    ASSERT_EQ(b.State(kStateRestore, &cut).failed, 0);
+    std::vector<uint8_t> restored = b.Save();
+    ASSERT_EQ(b.State(kStateRestore, &restored).failed, 0);
+    EXPECT_EQ(b.Save(), restored);
+    const DSP::ElementParamValue slot = Synthesizer(b)->GetParamValue(1, String("Master_Gain_Target2_Amount"));
+    EXPECT_NEAR(std::get<float>(slot), -1e-5f / 1.99526231f, 1e-9f);
 }
 
 TEST_F(PluginStateTest, TheStateSurvivesAFormatChange)

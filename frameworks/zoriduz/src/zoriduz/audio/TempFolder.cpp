@@ -1,6 +1,7 @@
 #include "zoriduz/audio/TempFolder.h"
 
 #include "kvbase/util/Path.h"
+#include "kvbase/util/SpecialFolders.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -15,7 +16,8 @@ String PrivateTempFolder(const String& tempFolder, int* error)
             *error = code;
         return String();
     };
-    const String base = Util::Path::AsFolder(tempFolder.IsEmpty() ? String("./") : tempFolder);
+    // Never the process's current folder: a host's is not ours to write in.
+    const String base = Util::Path::AsFolder(tempFolder.IsEmpty() ? Util::SpecialFolders::GetTemp() : tempFolder);
     const String folder = Util::Path::AsFolder(base + String("Velmar-%1").ArgUInt(::geteuid()));
     const String native = Util::Path::ToNative(folder);
     if (::mkdir(native.CStr(), 0700) != 0 && errno != EEXIST)

@@ -320,6 +320,9 @@ public:
     uint32_t GetCachedExtraBytesSize() override;
     void WriteExtraBytes(void* buffer, uint32_t size) override;
     void ReadExtraBytes(const void* buffer, uint32_t size) override;
+    // The end of a load (a state blob with or without extra bytes, a preset): the master
+    // gain's slot 2 follows the gain just loaded.
+    void OnEndUpdate() override;
     // The blob itself. False on a stream failure (or a wrong magic when reading);
     // what was written or applied before it stays. UI thread.
     bool WriteState(Util::ByteStream& stream);
@@ -446,6 +449,8 @@ private:
     PoolFileProbe poolFileProbe_ = IsRegularPoolFile;
     uint32_t loadMode_ = 0;
     bool loading_ = false;
+    // Set once the parameters are built: the update brackets after it are loads.
+    bool built_ = false;
     std::atomic<int32_t> lastController_{0};
     std::atomic<bool> controllerSeenFlag_{false};
     std::atomic<bool> macroChangedFlag_{false};

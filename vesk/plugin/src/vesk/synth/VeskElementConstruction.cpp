@@ -87,6 +87,7 @@ VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFo
 
     RegisterParams();
     FinishParamRegistration();
+    built_ = true;
 
     modMeterFlags_.assign(CountModMeterSlots(), false);
     CreateModMeterDelegates();

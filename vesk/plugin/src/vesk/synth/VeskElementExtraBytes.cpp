@@ -75,4 +75,11 @@ void VeskElement::ReadExtraBytes(const void* buffer, uint32_t size)
         FollowMasterGain();
 }
 
+void VeskElement::OnEndUpdate()
+{
+    // A blob without extra bytes sets the gain but never reaches the blob reader.
+    if (built_)
+        FollowMasterGain();
+}
+
 } // namespace DSP::Vesk

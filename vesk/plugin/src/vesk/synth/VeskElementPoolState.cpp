@@ -15,6 +15,7 @@
 #include "kvbase/util/Exception.h"
 #include "kvbase/util/OperationStatus.h"
 #include "kvbase/util/Path.h"
+#include "kvbase/util/SpecialFolders.h"
 
 #include <cmath>
 #include <filesystem>
@@ -27,6 +28,8 @@ namespace {
 constexpr uint32_t kPlaybackModeIndex = 308, kLoopEnabledIndex = 312, kPitchModeIndex = 316;
 constexpr uint32_t kXFadeLengthIndex = 168, kStartOffsetIndex = 172;
 constexpr uint32_t kReadButDoNotApply = 1000, kMirrorsOnly = 1001;
+// What a clip records when it cannot open its temporary file.
+constexpr const char* kTempFileFailure = "Opening temp file";
 
 // Until none is left: one pass turns "///" into "//", and a second read of the
 // path would change it again.
@@ -122,7 +125,12 @@ std::shared_ptr<Velmar::Clip> VeskElement::FindPoolClip(const String& path, cons
         options.path = candidate;
         options.fileType = type;
         options.extraChunkCodes = {Velmar::Decode::FourCC("vess")};
+        options.tempFolder = Util::SpecialFolders::GetTemp();
         auto clip = std::make_shared<Velmar::Clip>(options);
+        // Without its temporary folder no pool can take a sample: the load fails rather than
+        // leave the pool silent.
+        if (status.failed && status.message == String(kTempFileFailure))
+            throw std::system_error(status.code, std::generic_category(), kTempFileFailure);
         if (status.failed)
             continue;
         foundPath = candidate;

@@ -1,0 +1,62 @@
+#pragma once
+
+// Replacements of every form of the global allocator over two functions the including program
+// defines: ReplacedAllocator::Allocate (alignment 0 for the plain forms; throws std::bad_alloc
+// when it has no memory) and ReplacedAllocator::Free. Include in exactly one file of a program.
+
+#include <cstddef>
+#include <new>
+
+namespace ReplacedAllocator {
+
+void* Allocate(std::size_t size, std::size_t alignment);
+void Free(void* block) noexcept;
+
+} // namespace ReplacedAllocator
+
+void* operator new(std::size_t size) { return ReplacedAllocator::Allocate(size, 0); }
+void* operator new[](std::size_t size) { return ReplacedAllocator::Allocate(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return ReplacedAllocator::Allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return ReplacedAllocator::Allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ReplacedAllocator::Allocate(size, 0);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try {
+        return ReplacedAllocator::Allocate(size, static_cast<std::size_t>(a));
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, a, tag);
+}
+void operator delete(void* block) noexcept { ReplacedAllocator::Free(block); }
+void operator delete[](void* block) noexcept { ReplacedAllocator::Free(block); }
+void operator delete(void* block, std::size_t) noexcept { ReplacedAllocator::Free(block); }
+void operator delete[](void* block, std::size_t) noexcept { ReplacedAllocator::Free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { ReplacedAllocator::Free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { ReplacedAllocator::Free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { ReplacedAllocator::Free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { ReplacedAllocator::Free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { ReplacedAllocator::Free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { ReplacedAllocator::Free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { ReplacedAllocator::Free(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
