@@ -3,7 +3,7 @@
 // Prints ns per input sample; the goal is at most 10 ns for the way up and down
 // together.
 
-#include "dsp/AllpassOversampler3.h"
+#include "dsp/blocks/AllpassOversampler3.h"
 
 #include "support/MedianReporter.h"
 #include "support/TestSignal.h"

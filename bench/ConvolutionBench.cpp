@@ -21,8 +21,8 @@
 // gave wrong output (the set-up check caught it). Its smallest partition is 64 frames, so
 // at 32-frame blocks it has latency where ours has none: the latency column says so.
 
-#include "dsp/PartConv.h"
-#include "dsp/PartConvNoLock.h"
+#include "dsp/blocks/PartConv.h"
+#include "dsp/blocks/PartConvNoLock.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>

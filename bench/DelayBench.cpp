@@ -6,7 +6,7 @@
 #include "vesk/effects/Delay.h"
 #include "vesk/effects/EffectsCanopy.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "support/LadspaPlugin.h"
 #include "support/TestSignal.h"

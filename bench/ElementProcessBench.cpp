@@ -2,8 +2,8 @@
 // beside a peer that does the least any framework must: take a lock and make one
 // virtual call into the processing code.
 
-#include "dsp/ElementImpl.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ElementImpl.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <benchmark/benchmark.h>
 

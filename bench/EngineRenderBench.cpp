@@ -7,7 +7,7 @@
 
 #include "../tests/standalone/engine/FakeAudioDevice.h"
 
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/ElementDispatcher.h"
 #include "platform/midi/ScriptedMidi.h"
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 // soxr HQ's time at 120 dB or more; rounding the phase alone bounds a tone's SNR near
 // 20 log10(2 sqrt(3) P / w), so the nearest-phase kernels cannot reach it.
 
-#include "dsp/ResampleInt.h"
-#include "dsp/Resampler.h"
+#include "dsp/blocks/ResampleInt.h"
+#include "dsp/blocks/Resampler.h"
 
 #include "support/MedianReporter.h"
 

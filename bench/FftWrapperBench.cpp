@@ -5,7 +5,7 @@
 // hits all three alike, and the wrapper's cost over FFTW is the median of the ratios
 // of neighbouring runs: fine enough to resolve a few per cent.
 
-#include "dsp/FFTImpl.h"
+#include "dsp/blocks/FFTImpl.h"
 
 #include "kvbase/util/VecMath.h"
 

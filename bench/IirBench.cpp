@@ -4,8 +4,8 @@
 // a cascade of four, at block sizes the effects use. Prints the medians and our time
 // over each plain loop's.
 
-#include "dsp/FilterDesign.h"
-#include "dsp/MultiChannelIIRFilter.h"
+#include "dsp/blocks/FilterDesign.h"
+#include "dsp/blocks/MultiChannelIIRFilter.h"
 
 #include "support/MedianReporter.h"
 

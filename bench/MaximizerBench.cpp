@@ -4,7 +4,7 @@
 
 #include "vesk/effects/Maximizer.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "support/TestSignal.h"
 

@@ -10,7 +10,7 @@
 #include "vesk/meter/SimpleLevelMeter.h"
 #include "vesk/meter/SpectrumMeter.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "support/MedianReporter.h"
 

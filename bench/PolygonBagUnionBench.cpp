@@ -1,6 +1,6 @@
 // One brush stamp (an 18-point capsule, as the brush tool draws it) united into a
 // selection of 1,000 or 10,000 vertices, beside Clipper's union of the same shapes.
-#include "dsp/PolygonBag.h"
+#include "dsp/selection/PolygonBag.h"
 
 #include <benchmark/benchmark.h>
 #include <clipper.hpp>

@@ -4,9 +4,9 @@
 // doing only window, transform, inverse and overlap-add. Goals: at most 0.2 s on one
 // core, within 1.3 x the bare STFT.
 
-#include "dsp/ReferenceElementHost.h"
-#include "dsp/Region.h"
-#include "dsp/SelExtractor.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "dsp/selection/Region.h"
+#include "dsp/selection/SelExtractor.h"
 
 #include "support/MedianReporter.h"
 

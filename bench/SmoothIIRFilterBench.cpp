@@ -3,8 +3,8 @@
 // biquad loop over the same sections. Prints ns per sample and our time over the
 // plain loop's; the goal is at most 2 ns per sample.
 
-#include "dsp/FilterDesign.h"
-#include "dsp/SmoothIIRFilter.h"
+#include "dsp/blocks/FilterDesign.h"
+#include "dsp/blocks/SmoothIIRFilter.h"
 
 #include "support/MedianReporter.h"
 #include "support/TestSignal.h"

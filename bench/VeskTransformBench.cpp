@@ -13,8 +13,8 @@
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/decode/FileType.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/OperationStatus.h"
 

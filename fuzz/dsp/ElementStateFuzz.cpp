@@ -4,7 +4,7 @@
 // The input: one byte picking the element, then the blob.
 #include "vesk/synth/VeskDSPSet.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "support/FuzzCheck.h"
 

@@ -4,8 +4,8 @@
 // outer loops counter-clockwise and holes clockwise, with a union no smaller and an
 // intersection no larger than either operand (for coordinates on a grid, see Moderate). The column scan of each result must
 // pair its crossings into ordered spans.
-#include "dsp/PolygonBagColumnScanner.h"
-#include "dsp/Region.h"
+#include "dsp/selection/PolygonBagColumnScanner.h"
+#include "dsp/selection/Region.h"
 #include "kvbase/util/ByteStream.h"
 
 #include "support/FuzzCheck.h"

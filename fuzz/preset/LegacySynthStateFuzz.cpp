@@ -9,9 +9,9 @@
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ElementDispatcher.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementDispatcher.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Exception.h"

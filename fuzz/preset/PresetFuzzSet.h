@@ -7,9 +7,9 @@
 #include "plugincore/preset/PresetFileBase.h"
 #include "plugincore/preset/PresetMetadataBase.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ElementDispatcher.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementDispatcher.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,9 +4,9 @@
 // soft edge width. The data must keep every frame's spans finite, within 0 .. rate /
 // 2, ascending and disjoint, and the rendering must stay finite (ASan watches every
 // mask index).
-#include "dsp/ReferenceElementHost.h"
-#include "dsp/Region.h"
-#include "dsp/SelExtractor.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "dsp/selection/Region.h"
+#include "dsp/selection/SelExtractor.h"
 #include "kvbase/util/ByteStream.h"
 
 #include "support/FuzzCheck.h"

@@ -4,7 +4,7 @@
 
 #include "zoriduz/audio/ElementHostImpl.h"
 
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include "support/FuzzCheck.h"
 

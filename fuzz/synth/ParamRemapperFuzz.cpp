@@ -7,8 +7,8 @@
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElement.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ByteStream.h"
 #include "kvbase/util/KeyValueCoding.h"

@@ -13,8 +13,8 @@
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskElement.h"
 
-#include "dsp/ReferenceElementHost.h"
-#include "dsp/Region.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "dsp/selection/Region.h"
 
 #include "zoriduz/audio/Clip.h"
 

@@ -7,9 +7,9 @@
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskElement.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ElementImpl.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementImpl.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "support/FuzzCheck.h"
 

@@ -2,11 +2,11 @@
 
 #include "plugincore/preset/ParamSetImpl.h"
 
-#include "dsp/BufferProfiler.h"
-#include "dsp/DSPSet.h"
-#include "dsp/ElementDispatcher.h"
-#include "dsp/ReferenceElementHost.h"
-#include "dsp/SampleWindow.h"
+#include "dsp/element/BufferProfiler.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementDispatcher.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "dsp/blocks/SampleWindow.h"
 
 #include <gtest/gtest.h>
 

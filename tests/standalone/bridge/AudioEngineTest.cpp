@@ -6,8 +6,8 @@
 #include "Score.h"
 #include "Session.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/Element.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/Element.h"
 
 #include "platform/midi/ScriptedMidi.h"
 

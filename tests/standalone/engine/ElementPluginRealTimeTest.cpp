@@ -8,7 +8,7 @@
 
 #include "support/RealTimeProbe.h"
 
-#include "dsp/ElementDispatcherTestSupport.h"
+#include "dsp/element/ElementDispatcherTestSupport.h"
 
 #include <gtest/gtest.h>
 

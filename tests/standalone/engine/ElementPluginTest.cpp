@@ -2,7 +2,7 @@
 
 #include "zoriduz/audio/ElementHostImpl.h"
 
-#include "dsp/ElementDispatcherTestSupport.h"
+#include "dsp/element/ElementDispatcherTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "frameworks/kvbase/util/FileTestSupport.h"
 #include "support/TestHive.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ReferenceElementHost.h"
-#include "dsp/Region.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "dsp/selection/Region.h"
 
 #include "kvbase/util/Base64.h"
 #include "kvbase/util/ByteStream.h"

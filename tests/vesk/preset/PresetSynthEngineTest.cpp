@@ -11,8 +11,8 @@
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"

@@ -7,9 +7,9 @@
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ElementDispatcherTestSupport.h"
-#include "dsp/ElementTestSupport.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementDispatcherTestSupport.h"
+#include "dsp/element/ElementTestSupport.h"
 
 #include "kvbase/util/Exception.h"
 

@@ -2,7 +2,7 @@
 
 #include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
-#include "dsp/Region.h"
+#include "dsp/selection/Region.h"
 #include "kvbase/util/OperationStatus.h"
 #include "kvbase/util/String.h"
 #include "zoriduz/audio/Clip.h"

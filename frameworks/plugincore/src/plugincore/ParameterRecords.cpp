@@ -4,7 +4,7 @@
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginRecords.h"
 
-#include "dsp/ElementDispatcherParamEnum.h"
+#include "dsp/element/ElementDispatcherParamEnum.h"
 
 #include "kvbase/util/Translation.h"
 

@@ -10,8 +10,8 @@
 
 #include "ui/platform/SimpleTimer.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/Element.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/Element.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/SpecialFolders.h"

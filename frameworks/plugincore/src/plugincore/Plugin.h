@@ -3,10 +3,10 @@
 #include "plugincore/HistoryDelegate.h"
 #include "plugincore/PluginCore.h"
 
-#include "dsp/AudioActivity.h"
-#include "dsp/ElementParamMap.h"
-#include "dsp/ElementHost.h"
-#include "dsp/HostTransport.h"
+#include "dsp/element/AudioActivity.h"
+#include "dsp/element/ElementParamMap.h"
+#include "dsp/element/ElementHost.h"
+#include "dsp/element/HostTransport.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/FFTPool.h"

@@ -5,9 +5,9 @@
 #include "plugincore/TransformBase.h"
 #include "plugincore/preset/ParamSetImpl.h"
 
-#include "dsp/ChangeOrigin.h"
-#include "dsp/DSPSet.h"
-#include "dsp/Element.h"
+#include "dsp/element/ChangeOrigin.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/Element.h"
 
 #include "kvbase/util/DenormalGuard.h"
 

@@ -3,8 +3,8 @@
 #include "plugincore/StateChunk.h"
 #include "plugincore/TransformBase.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/Element.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/Element.h"
 
 #include <cstring>
 #include <exception>

@@ -2,10 +2,10 @@
 
 #include "plugincore/preset/ParamSetImpl.h"
 
-#include "dsp/BufferProfiler.h"
-#include "dsp/DSPSet.h"
-#include "dsp/Element.h"
-#include "dsp/SampleWindow.h"
+#include "dsp/element/BufferProfiler.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/Element.h"
+#include "dsp/blocks/SampleWindow.h"
 
 namespace DSP {
 

@@ -3,7 +3,7 @@
 #include "standalone/engine/ElementPlugin.h"
 #include "standalone/engine/PluginInsertCommand.h"
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 
 namespace AudioEngine {
 

@@ -3,7 +3,7 @@
 #include "standalone/devices/DevicePool.h"
 #include "standalone/devices/MIDIDevice.h"
 
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/ElementDispatcher.h"
 #include "vesk/synth/VeskTransform.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "zoriduz/audio/decode/ByteOrder.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 #include "standalone/engine/Plugin.h"
 
-#include "dsp/Element.h"
-#include "dsp/ElementHost.h"
+#include "dsp/element/Element.h"
+#include "dsp/element/ElementHost.h"
 
 #include <memory>
 #include <vector>

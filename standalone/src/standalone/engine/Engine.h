@@ -15,7 +15,7 @@
 #include "standalone/resampler/ResamplerEngine.h"
 #include "zoriduz/audio/ElementHostImpl.h"
 
-#include "dsp/BufferProfiler.h"
+#include "dsp/element/BufferProfiler.h"
 #include "kvbase/util/CommandPipe.h"
 #include "kvbase/util/FIFO.h"
 #include "kvbase/util/RealTime.h"

@@ -1,6 +1,6 @@
 #include "standalone/engine/Plugin.h"
 
-#include "dsp/Element.h"
+#include "dsp/element/Element.h"
 
 namespace Velmar {
 

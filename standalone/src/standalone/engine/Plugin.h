@@ -2,7 +2,7 @@
 
 #include "standalone/engine/TransportInfo.h"
 
-#include "dsp/RegionSource.h"
+#include "dsp/selection/RegionSource.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/String.h"

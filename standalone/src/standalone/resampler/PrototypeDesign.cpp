@@ -1,6 +1,6 @@
 #include "standalone/resampler/PrototypeDesign.h"
 
-#include "dsp/KaiserWindow.h"
+#include "dsp/blocks/KaiserWindow.h"
 #include "platform/fft/DoubleFft.h"
 
 #include <algorithm>

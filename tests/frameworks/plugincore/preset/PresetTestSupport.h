@@ -7,9 +7,9 @@
 #include "plugincore/preset/PresetFileBase.h"
 #include "plugincore/preset/PresetMetadataBase.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ElementDispatcherTestSupport.h"
-#include "dsp/ElementTestSupport.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementDispatcherTestSupport.h"
+#include "dsp/element/ElementTestSupport.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,8 +5,8 @@
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskElement.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ConfigFile.h"
 

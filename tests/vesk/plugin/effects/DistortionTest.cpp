@@ -1,6 +1,6 @@
 #include "vesk/effects/Distortion.h"
 
-#include "dsp/SvfShelf.h"
+#include "dsp/blocks/SvfShelf.h"
 
 #include "vesk/plugin/effects/EffectTestSupport.h"
 

@@ -3,8 +3,8 @@
 // Drives an effect element through its process call in blocks, on a host whose audio
 // counts as running.
 
-#include "dsp/ChangeOrigin.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ChangeOrigin.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <algorithm>
 #include <cmath>

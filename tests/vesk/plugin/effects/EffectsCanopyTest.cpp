@@ -5,8 +5,8 @@
 #include "vesk/synth/BasicModule.h"
 #include "vesk/synth/ModRoutingController.h"
 
-#include "dsp/ElementDispatcherParamEnum.h"
-#include "dsp/ElementParamAttributes.h"
+#include "dsp/element/ElementDispatcherParamEnum.h"
+#include "dsp/element/ElementParamAttributes.h"
 
 #include "vesk/plugin/effects/EffectTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "vesk/effects/NonHLVMaximizer.h"
 #include "vesk/meter/MeterSubscriberSentry.h"
 
-#include "dsp/Resampler.h"
+#include "dsp/blocks/Resampler.h"
 
 #include "vesk/plugin/effects/EffectTestSupport.h"
 

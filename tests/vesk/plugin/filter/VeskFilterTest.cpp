@@ -1,6 +1,6 @@
 #include "vesk/filter/VeskFilter.h"
 
-#include "dsp/SvfBandBank.h"
+#include "dsp/blocks/SvfBandBank.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "vesk/meter/MeterUI.h"
 
-#include "dsp/MeterSet.h"
+#include "dsp/element/MeterSet.h"
 
 #include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/PropertyHolder.h"

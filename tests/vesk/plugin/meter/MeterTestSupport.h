@@ -2,8 +2,8 @@
 
 #include "vesk/meter/MeterResultDelegate.h"
 
-#include "dsp/ElementDispatcher.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ElementDispatcher.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <gtest/gtest.h>
 

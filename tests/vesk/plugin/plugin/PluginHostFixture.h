@@ -9,7 +9,7 @@
 #include "plugincore/PluginDispatcher.h"
 #include "plugincore/TransformBase.h"
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 #include "plugincore/PluginRecords.h"
 
 #include "kvbase/util/ResourceManager.h"

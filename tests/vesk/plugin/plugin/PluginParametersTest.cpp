@@ -2,7 +2,7 @@
 
 #include "plugincore/preset/ParamSetImpl.h"
 
-#include "dsp/Element.h"
+#include "dsp/element/Element.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "plugincore/preset/ParamSetImpl.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ResourceManager.h"
 

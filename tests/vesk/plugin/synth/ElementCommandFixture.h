@@ -14,7 +14,7 @@
 #include "vesk/synth/VeskElement.h"
 #include "vesk/synth/VeskVoiceController.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "support/TestHive.h"
 

@@ -12,7 +12,7 @@
 #include "vesk/synth/VeskVoice.h"
 #include "vesk/synth/VeskVoiceController.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "vesk/synth/PoolCommands.h"
 #include "vesk/synth/Sample.h"
 
-#include "dsp/Region.h"
+#include "dsp/selection/Region.h"
 
 #include "support/RealTimeProbe.h"
 

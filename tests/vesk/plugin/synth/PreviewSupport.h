@@ -7,7 +7,7 @@
 
 #include "vesk/synth/Preview.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <memory>
 #include <vector>

@@ -6,9 +6,9 @@
 
 #include "vesk/synth/ParamRemapper.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ElementDispatcher.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementDispatcher.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "SampleTestSupport.h"
 
-#include "dsp/Region.h"
+#include "dsp/selection/Region.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "vesk/synth/Sample.h"
 
-#include "dsp/Region.h"
+#include "dsp/selection/Region.h"
 
 #include <gtest/gtest.h>
 

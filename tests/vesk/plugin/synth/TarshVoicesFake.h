@@ -15,7 +15,7 @@
 
 #include "vesk/instrument/Voice.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <memory>
 #include <string>

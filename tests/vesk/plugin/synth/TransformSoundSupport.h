@@ -18,9 +18,9 @@
 #include "vesk/synth/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/Element.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/Element.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ResourceManager.h"
 

@@ -12,9 +12,9 @@
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
-#include "dsp/MeterSet.h"
-#include "dsp/ReferenceElementHost.h"
-#include "dsp/ReferenceHolderElement.h"
+#include "dsp/element/MeterSet.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "dsp/element/ReferenceHolderElement.h"
 
 #include "kvbase/util/CommandPipe.h"
 #include "kvbase/util/FloatParam.h"

@@ -2,7 +2,7 @@
 
 #include "vesk/instrument/Phasor.h"
 
-#include "dsp/Region.h"
+#include "dsp/selection/Region.h"
 
 #include "platform/os/Clock.h"
 

@@ -4,8 +4,8 @@
 #include "vesk/synth/Sample.h"
 #include "vesk/synth/VeskElement.h"
 
-#include "dsp/ReferenceElementHost.h"
-#include "dsp/Region.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "dsp/selection/Region.h"
 
 #include "zoriduz/audio/Clip.h"
 

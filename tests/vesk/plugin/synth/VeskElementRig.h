@@ -16,7 +16,7 @@
 #include "vesk/synth/VeskElement.h"
 #include "vesk/synth/VeskVoiceController.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ResourceManager.h"
 

@@ -11,9 +11,9 @@
 #include "vesk/synth/ModRoutingController.h"
 #include "vesk/synth/SynthData.h"
 
-#include "dsp/Element.h"
-#include "dsp/ReferenceElementHost.h"
-#include "dsp/Region.h"
+#include "dsp/element/Element.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "dsp/selection/Region.h"
 
 #include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Exception.h"

@@ -13,8 +13,8 @@
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskVoiceController.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "vesk/synth/SynthData.h"
 
-#include "dsp/ElementParamAttributes.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ElementParamAttributes.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "vesk/synth/VeskTransform.h"
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ResourceManager.h"
 

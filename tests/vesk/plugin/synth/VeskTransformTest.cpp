@@ -15,9 +15,9 @@
 
 #include "plugincore/preset/ParamSetImpl.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ElementImpl.h"
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementImpl.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include "kvbase/util/ResourceManager.h"
 

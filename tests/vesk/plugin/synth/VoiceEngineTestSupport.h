@@ -7,7 +7,7 @@
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/plugin/synth/SampleTestSupport.h"
 
-#include "dsp/Region.h"
+#include "dsp/selection/Region.h"
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/synth/ModulationSources.h"

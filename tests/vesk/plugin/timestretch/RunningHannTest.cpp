@@ -1,6 +1,6 @@
 #include "vesk/timestretch/RunningHann.h"
 
-#include "dsp/SignalTestSupport.h"
+#include "dsp/blocks/SignalTestSupport.h"
 
 #include <gtest/gtest.h>
 

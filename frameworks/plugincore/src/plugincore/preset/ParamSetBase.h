@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ElementParamMap.h"
+#include "dsp/element/ElementParamMap.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/String.h"

@@ -3,8 +3,8 @@
 #include "plugincore/preset/PresetDSPSetInterface.h"
 #include "plugincore/preset/PresetMetadataBase.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/ElementParamAttributes.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ElementParamAttributes.h"
 
 #include "kvbase/util/Exception.h"
 #include "kvbase/util/TabDelimitedValues.h"

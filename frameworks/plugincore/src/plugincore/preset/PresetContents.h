@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/ElementParam.h"
-#include "dsp/ElementParamEnum.h"
+#include "dsp/element/ElementParam.h"
+#include "dsp/element/ElementParamEnum.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/String.h"

@@ -2,8 +2,8 @@
 
 #include "plugincore/preset/PresetMetadataBase.h"
 
-#include "dsp/ChangeOrigin.h"
-#include "dsp/ElementParamAttributes.h"
+#include "dsp/element/ChangeOrigin.h"
+#include "dsp/element/ElementParamAttributes.h"
 
 #include <type_traits>
 #include <variant>

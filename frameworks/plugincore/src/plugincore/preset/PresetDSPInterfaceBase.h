@@ -2,7 +2,7 @@
 
 #include "plugincore/preset/PresetContents.h"
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "plugincore/preset/PresetDSPInterfaceBase.h"
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 
 namespace Preset {
 

@@ -1,7 +1,7 @@
 #include "plugincore/preset/PresetMetadataBase.h"
 
-#include "dsp/Element.h"
-#include "dsp/ElementParamAttributes.h"
+#include "dsp/element/Element.h"
+#include "dsp/element/ElementParamAttributes.h"
 
 #include <variant>
 

@@ -2,7 +2,7 @@
 
 #include "plugincore/PluginDefinition.h"
 
-#include "dsp/AudioActivity.h"
+#include "dsp/element/AudioActivity.h"
 
 #include <algorithm>
 #include <cmath>

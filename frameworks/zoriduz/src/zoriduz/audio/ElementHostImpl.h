@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ReferenceElementHost.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <atomic>
 #include <thread>

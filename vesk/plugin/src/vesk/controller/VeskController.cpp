@@ -4,7 +4,7 @@
 
 #include "vesk/synth/VeskElement.h"
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 
 #include "kvbase/util/ConfigFile.h"
 

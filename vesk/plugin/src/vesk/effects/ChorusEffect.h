@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/ElementDispatcher.h"
-#include "dsp/Resampler.h"
-#include "dsp/SmoothedValue.h"
+#include "dsp/element/ElementDispatcher.h"
+#include "dsp/blocks/Resampler.h"
+#include "dsp/blocks/SmoothedValue.h"
 
 #include <vector>
 

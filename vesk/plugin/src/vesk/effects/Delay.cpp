@@ -1,7 +1,7 @@
 #include "vesk/effects/Delay.h"
 
-#include "dsp/ElementHost.h"
-#include "dsp/FilterDesign.h"
+#include "dsp/element/ElementHost.h"
+#include "dsp/blocks/FilterDesign.h"
 
 #include <algorithm>
 #include <cmath>

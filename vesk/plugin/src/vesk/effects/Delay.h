@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/AllpassLattice.h"
-#include "dsp/CrossfadeDelayLine.h"
-#include "dsp/ElementDispatcher.h"
-#include "dsp/SmoothIIRFilter.h"
-#include "dsp/SmoothedValue.h"
+#include "dsp/blocks/AllpassLattice.h"
+#include "dsp/blocks/CrossfadeDelayLine.h"
+#include "dsp/element/ElementDispatcher.h"
+#include "dsp/blocks/SmoothIIRFilter.h"
+#include "dsp/blocks/SmoothedValue.h"
 
 #include "vesk/effects/FractionalDelayLine.h"
 #include "vesk/effects/ReverseDelayLine.h"

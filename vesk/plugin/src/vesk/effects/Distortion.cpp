@@ -1,6 +1,6 @@
 #include "vesk/effects/Distortion.h"
 
-#include "dsp/ElementHost.h"
+#include "dsp/element/ElementHost.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/DCBlockerBank.h"
-#include "dsp/ElementDispatcher.h"
-#include "dsp/SampleRateReducer.h"
-#include "dsp/SmoothedValue.h"
+#include "dsp/blocks/DCBlockerBank.h"
+#include "dsp/element/ElementDispatcher.h"
+#include "dsp/blocks/SampleRateReducer.h"
+#include "dsp/blocks/SmoothedValue.h"
 
 #include "vesk/effects/ToneControl.h"
 

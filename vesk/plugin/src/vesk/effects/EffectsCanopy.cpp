@@ -9,9 +9,9 @@
 #include "vesk/synth/ParamChangeNotifier.h"
 #include "vesk/synth/TempoSync.h"
 
-#include "dsp/DSPCommand.h"
-#include "dsp/DSPFunctions.h"
-#include "dsp/ElementParamAttributes.h"
+#include "dsp/element/DSPCommand.h"
+#include "dsp/blocks/DSPFunctions.h"
+#include "dsp/element/ElementParamAttributes.h"
 
 #include <algorithm>
 #include <cmath>

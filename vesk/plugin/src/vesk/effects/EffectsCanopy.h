@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/ElementDispatcher.h"
 
-#include "dsp/SmoothedValue.h"
+#include "dsp/blocks/SmoothedValue.h"
 #include "vesk/instrument/PatchableBuffer.h"
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/ModResult.h"

@@ -1,6 +1,6 @@
 #include "vesk/effects/Maximizer.h"
 
-#include "dsp/ElementParamAttributes.h"
+#include "dsp/element/ElementParamAttributes.h"
 
 namespace DSP::Vesk {
 

@@ -1,6 +1,6 @@
 #include "vesk/effects/NonHLVMaximizer.h"
 
-#include "dsp/ElementHost.h"
+#include "dsp/element/ElementHost.h"
 
 #include <algorithm>
 #include <cmath>

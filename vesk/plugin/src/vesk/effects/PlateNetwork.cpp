@@ -1,6 +1,6 @@
 #include "vesk/effects/PlateNetwork.h"
 
-#include "dsp/FilterDesign.h"
+#include "dsp/blocks/FilterDesign.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/CrossfadeDelayLine.h"
-#include "dsp/MultiChannelIIRFilter.h"
-#include "dsp/SmoothIIRFilter.h"
-#include "dsp/SmoothedValue.h"
+#include "dsp/blocks/CrossfadeDelayLine.h"
+#include "dsp/blocks/MultiChannelIIRFilter.h"
+#include "dsp/blocks/SmoothIIRFilter.h"
+#include "dsp/blocks/SmoothedValue.h"
 
 #include "vesk/effects/TappedDelayLine.h"
 

@@ -1,6 +1,6 @@
 #include "vesk/effects/ReverbEngine.h"
 
-#include "dsp/ElementHost.h"
+#include "dsp/element/ElementHost.h"
 
 #include <cmath>
 

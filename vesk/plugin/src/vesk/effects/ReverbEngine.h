@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SmoothedValue.h"
+#include "dsp/blocks/SmoothedValue.h"
 
 #include "vesk/effects/PlateNetwork.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ElementHost.h"
+#include "dsp/element/ElementHost.h"
 
 #include "kvbase/util/ScratchPool.h"
 

@@ -1,7 +1,7 @@
 #include "vesk/effects/ToneControl.h"
 
-#include "dsp/FilterDesign.h"
-#include "dsp/SmoothedValue.h"
+#include "dsp/blocks/FilterDesign.h"
+#include "dsp/blocks/SmoothedValue.h"
 
 namespace DSP::Filter {
 

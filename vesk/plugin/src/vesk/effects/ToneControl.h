@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SvfShelf.h"
+#include "dsp/blocks/SvfShelf.h"
 
 #include "kvbase/util/RealTime.h"
 

@@ -4,8 +4,8 @@
 // (already clamped to 20 .. 20000), resonance r, and answers the output; every coefficient is
 // recomputed from c and r on every sample. Audio thread; real-time safe.
 
-#include "dsp/AllpassOversampler3.h"
-#include "dsp/SvfBandBank.h"
+#include "dsp/blocks/AllpassOversampler3.h"
+#include "dsp/blocks/SvfBandBank.h"
 
 #include "kvbase/util/RealTime.h"
 

@@ -2,7 +2,7 @@
 
 #include "vesk/instrument/Sample.h"
 
-#include "dsp/Resampler.h"
+#include "dsp/blocks/Resampler.h"
 
 #include "kvbase/util/RealTime.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/DSPCommand.h"
-#include "dsp/ElementHost.h"
+#include "dsp/element/DSPCommand.h"
+#include "dsp/element/ElementHost.h"
 
 #include "kvbase/util/String.h"
 

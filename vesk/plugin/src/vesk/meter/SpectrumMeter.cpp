@@ -1,6 +1,6 @@
 #include "vesk/meter/SpectrumMeter.h"
 
-#include "dsp/KaiserWindow.h"
+#include "dsp/blocks/KaiserWindow.h"
 
 #include "kvbase/util/VecMathFFT.h"
 

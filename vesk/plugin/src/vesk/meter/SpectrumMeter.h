@@ -3,7 +3,7 @@
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/SpectrumMeterResult.h"
 
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/RealTime.h"

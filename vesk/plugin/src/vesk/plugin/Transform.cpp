@@ -3,7 +3,7 @@
 #include "vesk/plugin/Plugin.h"
 #include "vesk/synth/VeskTransform.h"
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 
 namespace DSP {
 

@@ -6,7 +6,7 @@
 #include "plugincore/preset/PresetFileBase.h"
 #include "plugincore/preset/PresetFileFactoryBase.h"
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Dir.h"

@@ -1,7 +1,7 @@
 #include "vesk/preset/PresetMetadata.h"
 
-#include "dsp/DSPSet.h"
-#include "dsp/Element.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/Element.h"
 
 #include <array>
 #include <utility>

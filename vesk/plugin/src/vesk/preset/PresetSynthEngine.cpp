@@ -4,7 +4,7 @@
 #include "vesk/synth/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 
 namespace UI {
 

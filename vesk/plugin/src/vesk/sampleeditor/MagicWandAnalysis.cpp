@@ -2,12 +2,12 @@
 
 #include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
-#include "dsp/DynProg.h"
-#include "dsp/FFTImpl.h"
-#include "dsp/PolygonBagColumnScanner.h"
-#include "dsp/RaisedCosineSmooth.h"
-#include "dsp/Region.h"
-#include "dsp/WindowFunctions.h"
+#include "dsp/blocks/DynProg.h"
+#include "dsp/blocks/FFTImpl.h"
+#include "dsp/selection/PolygonBagColumnScanner.h"
+#include "dsp/blocks/RaisedCosineSmooth.h"
+#include "dsp/selection/Region.h"
+#include "dsp/blocks/WindowFunctions.h"
 #include "kvbase/util/MathUtil.h"
 #include "zoriduz/audio/Clip.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/PolygonBag.h"
+#include "dsp/selection/PolygonBag.h"
 #include "kvbase/util/CheckedValue.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "vesk/synth/PanTable.h"
 
-#include "dsp/DelayLine.h"
+#include "dsp/blocks/DelayLine.h"
 
 #include "kvbase/util/VecMath.h"
 

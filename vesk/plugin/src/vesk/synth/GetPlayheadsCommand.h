@@ -2,7 +2,7 @@
 
 #include "vesk/synth/Playheads.h"
 
-#include "dsp/DSPCommand.h"
+#include "dsp/element/DSPCommand.h"
 
 #include "kvbase/util/Object.h"
 #include "kvbase/util/RealTime.h"

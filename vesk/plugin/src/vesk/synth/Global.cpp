@@ -1,7 +1,7 @@
 #include "vesk/synth/Global.h"
 
-#include "dsp/ElementParamAttributes.h"
-#include "dsp/SmoothedValue.h"
+#include "dsp/element/ElementParamAttributes.h"
+#include "dsp/blocks/SmoothedValue.h"
 
 #include <algorithm>
 #include <cmath>

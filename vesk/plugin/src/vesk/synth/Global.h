@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include "vesk/meter/SimpleLevelMeter.h"
 #include "vesk/synth/OnePoleLowpass.h"

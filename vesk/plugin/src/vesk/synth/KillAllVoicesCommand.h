@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DSPCommand.h"
+#include "dsp/element/DSPCommand.h"
 
 #include "kvbase/util/Object.h"
 #include "kvbase/util/RealTime.h"

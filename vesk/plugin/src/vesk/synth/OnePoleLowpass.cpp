@@ -1,6 +1,6 @@
 #include "vesk/synth/OnePoleLowpass.h"
 
-#include "dsp/DSPFunctions.h"
+#include "dsp/blocks/DSPFunctions.h"
 
 namespace DSP::Vesk {
 

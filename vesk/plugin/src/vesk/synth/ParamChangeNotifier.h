@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/DispatchTable.h"
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/DispatchTable.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include <cstdint>
 #include <functional>

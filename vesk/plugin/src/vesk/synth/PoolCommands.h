@@ -2,7 +2,7 @@
 
 #include "vesk/synth/SynthData.h"
 
-#include "dsp/DSPCommand.h"
+#include "dsp/element/DSPCommand.h"
 
 #include "kvbase/util/RealTime.h"
 

@@ -4,7 +4,7 @@
 #include "vesk/synth/SynthData.h"
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include "kvbase/util/RealTime.h"
 

@@ -2,7 +2,7 @@
 
 #include "vesk/synth/AudioGen.h"
 
-#include "dsp/DataTail.h"
+#include "dsp/blocks/DataTail.h"
 
 namespace KvTarsh {
 class Resampler;

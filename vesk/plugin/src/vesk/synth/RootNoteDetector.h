@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Correlator.h"
-#include "dsp/DataTail1D.h"
+#include "dsp/blocks/Correlator.h"
+#include "dsp/blocks/DataTail1D.h"
 
 #include "kvbase/util/String.h"
 

@@ -3,8 +3,8 @@
 #include "vesk/synth/RootNoteDetector.h"
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "dsp/Region.h"
-#include "dsp/SelExtractor.h"
+#include "dsp/selection/Region.h"
+#include "dsp/selection/SelExtractor.h"
 
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/ElementHostImpl.h"

@@ -3,7 +3,7 @@
 #include "vesk/synth/XFadeTable.h"
 #include "vesk/timestretch/SimplePitcher.h"
 
-#include "dsp/DataTail.h"
+#include "dsp/blocks/DataTail.h"
 
 #include "kvbase/util/RealTime.h"
 #include "kvbase/util/String.h"

@@ -2,8 +2,8 @@
 
 #include "vesk/timestretch/SimplePitcher.h"
 
-#include "dsp/DataTail.h"
-#include "dsp/ResampleInt.h"
+#include "dsp/blocks/DataTail.h"
+#include "dsp/blocks/ResampleInt.h"
 
 #include <array>
 #include <cstdint>

@@ -17,8 +17,8 @@
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
-#include "dsp/ElementHost.h"
-#include "dsp/ReferenceHolderElement.h"
+#include "dsp/element/ElementHost.h"
+#include "dsp/element/ReferenceHolderElement.h"
 
 #include "kvbase/util/SyncedHzFloatController.h"
 

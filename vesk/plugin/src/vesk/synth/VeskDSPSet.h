@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DSPSet.h"
+#include "dsp/element/DSPSet.h"
 
 #include <boost/signals2/connection.hpp>
 

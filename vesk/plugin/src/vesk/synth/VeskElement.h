@@ -8,7 +8,7 @@
 // Voice engine and modulation graph
 #include "vesk/instrument/PatchableBuffer.h"
 
-#include "dsp/ElementDispatcher.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include "kvbase/util/ByteStream.h"
 #include "kvbase/util/CheckedValue.h"

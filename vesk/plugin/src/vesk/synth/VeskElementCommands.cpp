@@ -7,7 +7,7 @@
 #include "vesk/synth/TempoChangeMonitorCommand.h"
 #include "vesk/synth/VeskElement.h"
 
-#include "dsp/FunctionObjectCommand.h"
+#include "dsp/element/FunctionObjectCommand.h"
 
 namespace DSP::Vesk {
 

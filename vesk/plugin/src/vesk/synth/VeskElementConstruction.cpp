@@ -15,7 +15,7 @@
 #include "vesk/synth/VeskVoiceController.h"
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "dsp/ElementHost.h"
+#include "dsp/element/ElementHost.h"
 
 #include "kvbase/util/ByteStream.h"
 #include "kvbase/util/CommandPipe.h"

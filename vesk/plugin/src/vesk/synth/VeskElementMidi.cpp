@@ -8,7 +8,7 @@
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/instrument/MIDIFilters.h"
 
-#include "dsp/ElementHost.h"
+#include "dsp/element/ElementHost.h"
 
 namespace DSP::Vesk {
 

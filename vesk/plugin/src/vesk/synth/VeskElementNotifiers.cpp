@@ -14,8 +14,8 @@
 #include "vesk/synth/VeskVoice.h"
 #include "vesk/synth/VeskVoiceController.h"
 
-#include "dsp/DispatchTable.h"
-#include "dsp/ElementHost.h"
+#include "dsp/element/DispatchTable.h"
+#include "dsp/element/ElementHost.h"
 
 #include <atomic>
 #include <cmath>

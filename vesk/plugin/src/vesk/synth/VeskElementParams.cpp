@@ -4,7 +4,7 @@
 
 #include "vesk/synth/SynthData.h"
 
-#include "dsp/ElementParamAttributes.h"
+#include "dsp/element/ElementParamAttributes.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "vesk/synth/TarshPlusData.h"
 #include "vesk/synth/VeskElement.h"
 
-#include "dsp/Region.h"
+#include "dsp/selection/Region.h"
 
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/decode/DetectFileType.h"

@@ -9,8 +9,8 @@
 #include "vesk/synth/VeskVoice.h"
 #include "vesk/synth/VeskVoiceController.h"
 
-#include "dsp/ElementHost.h"
-#include "dsp/Region.h"
+#include "dsp/element/ElementHost.h"
+#include "dsp/selection/Region.h"
 
 #include "kvbase/util/Exception.h"
 

@@ -10,7 +10,7 @@
 
 #include "plugincore/preset/ParamSetImpl.h"
 
-#include "dsp/ElementImpl.h"
+#include "dsp/element/ElementImpl.h"
 
 #include "kvbase/util/MathUtil.h"
 #include "kvbase/util/ResourceManager.h"

@@ -3,7 +3,7 @@
 #include "vesk/timestretch/SimpleTimer.h"
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "dsp/DataTail.h"
+#include "dsp/blocks/DataTail.h"
 
 #include "kvbase/util/RealTime.h"
 

@@ -3,7 +3,7 @@
 #include "vesk/timestretch/SimpleTransience.h"
 #include "vesk/timestretch/StretcherBase.h"
 
-#include "dsp/Correlator.h"
+#include "dsp/blocks/Correlator.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,10 +5,10 @@
 #include "vesk/timestretch/StretchMarker.h"
 #include "vesk/timestretch/TimeStretchRequest.h"
 
-#include "dsp/Crossover.h"
-#include "dsp/DataTail.h"
-#include "dsp/DataTailT.h"
-#include "dsp/ResampleInt.h"
+#include "dsp/blocks/Crossover.h"
+#include "dsp/blocks/DataTail.h"
+#include "dsp/blocks/DataTailT.h"
+#include "dsp/blocks/ResampleInt.h"
 
 #include <boost/noncopyable.hpp>
 

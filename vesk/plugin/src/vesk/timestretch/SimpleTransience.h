@@ -2,8 +2,8 @@
 
 #include "vesk/timestretch/RunningHann.h"
 
-#include "dsp/DataTailT.h"
-#include "dsp/OversampledFilterbank.h"
+#include "dsp/blocks/DataTailT.h"
+#include "dsp/blocks/OversampledFilterbank.h"
 
 #include <boost/noncopyable.hpp>
 

@@ -4,7 +4,7 @@
 #include "vesk/timestretch/StretchMarker.h"
 #include "vesk/timestretch/StretcherBase.h"
 
-#include "dsp/FFTImpl.h"
+#include "dsp/blocks/FFTImpl.h"
 
 #include <cstdint>
 #include <vector>

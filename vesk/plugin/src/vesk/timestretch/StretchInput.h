@@ -2,7 +2,7 @@
 
 #include "vesk/timestretch/TimeStretchRequest.h"
 
-#include "dsp/DataTail.h"
+#include "dsp/blocks/DataTail.h"
 
 #include <cstdint>
 

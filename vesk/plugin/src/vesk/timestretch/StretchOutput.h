@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DataTail.h"
+#include "dsp/blocks/DataTail.h"
 
 namespace DSP {
 

@@ -6,7 +6,7 @@
 #include "vesk/timestretch/StretchTimeline.h"
 #include "vesk/timestretch/TimeStretchRequest.h"
 
-#include "dsp/DataTail.h"
+#include "dsp/blocks/DataTail.h"
 
 #include <boost/noncopyable.hpp>
 

@@ -1,6 +1,6 @@
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "dsp/KaiserWindow.h"
+#include "dsp/blocks/KaiserWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "zoriduz/audio/decode/ByteOrder.h"
 
-#include "dsp/DSPFunctions.h"
+#include "dsp/blocks/DSPFunctions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,0 @@
-#include "dsp/CrossfadeDelayLine.h"
-
-namespace DSP {
-
-template class CrossfadeDelayLine<float>;
-
-} // namespace DSP

@@ -1,0 +1,160 @@
+#include "dsp/blocks/Resampler.h"
+
+#include "dsp/blocks/KaiserWindow.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace DSP {
+
+namespace {
+
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes Load(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The wide form for lengths that are multiples of 16: sixteen partial sums (four vectors),
+// folded in halves; others take the four-wide form.
+float StraightDotProduct(int count, const float* a, const float* b) KV_REALTIME
+{
+    if (count % 16 != 0)
+        return Resampler::DotProduct(count, a, b);
+    Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (int i = 0; i < count; i += 16) {
+        s0 += Load(a + i) * Load(b + i);
+        s1 += Load(a + i + 4) * Load(b + i + 4);
+        s2 += Load(a + i + 8) * Load(b + i + 8);
+        s3 += Load(a + i + 12) * Load(b + i + 12);
+    }
+    s0 += s2;
+    s1 += s3;
+    s0 += s1;
+    return (s0[0] + s0[2]) + (s0[1] + s0[3]);
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+} // namespace
+
+Resampler::Resampler(int phaseCount) : phaseCount_(std::max(1, phaseCount)) {}
+
+Resampler::~Resampler() = default;
+
+void Resampler::Design(double zeroCrossings, double inputRate, double outputRate, bool direct)
+{
+    if (!(zeroCrossings > 0.0 && inputRate > 0.0 && outputRate > 0.0))
+        return;
+    const int P = phaseCount_;
+    const double factor = std::max(1.0, inputRate / outputRate);
+    const double wanted = std::round(double(P) * zeroCrossings * 2.0 * factor);
+    // A kernel that cannot be indexed is refused rather than half built.
+    if (!(wanted < double(INT_MAX / 2)))
+        return;
+    int n = int(wanted);
+    if (n % 2 == 0)
+        ++n;
+    const int c = n / 2;
+
+    std::vector<double> kernel(size_t(n), 0.0);
+    const double u = std::numbers::pi / (double(P) * factor);
+    if (direct) {
+        for (int i = 0; i < n; ++i) {
+            const double x = double(i - c) * u;
+            kernel[size_t(i)] = i == c ? 1.0 : std::sin(x) / x;
+        }
+    } else {
+        const double twoCos = 2.0 * std::cos(u);
+        double previous = std::sin(double(-c - 1) * u);
+        double current = std::sin(double(-c) * u);
+        for (int i = 0; i < n / 2; ++i) {
+            kernel[size_t(i)] = current / (double(i - c) * u);
+            const double next = twoCos * current - previous;
+            previous = current;
+            current = next;
+        }
+        for (int i = 0; i < n / 2; ++i)
+            kernel[size_t(n - 1 - i)] = kernel[size_t(i)];
+        kernel[size_t(c)] = 1.0;
+    }
+    ApplyKaiserWindowDouble(kernel.data(), n, 12.0, KaiserNormalization::None);
+    double sum = 0.0;
+    for (double v : kernel)
+        sum += v;
+    const double scale = double(P) / sum;
+
+    std::vector<float> pool;
+    std::vector<Phase> phases(size_t(P) + 1);
+    std::vector<size_t> starts(size_t(P) + 1);
+    for (int p = 0; p <= P; ++p) {
+        const int s = c - p;
+        const int offset = FloorDiv(s, P);
+        const int r = s - offset * P;
+        const int length = (n - r) / P + 1;
+        pool.resize((pool.size() + 3) / 4 * 4, 0.0f);
+        starts[size_t(p)] = pool.size();
+        for (int j = 0; j < length; ++j) {
+            const long index = long(r) + long(j) * P;
+            pool.push_back(index < n ? float(kernel[size_t(index)] * scale) : 0.0f);
+        }
+        phases[size_t(p)].offset = offset;
+        phases[size_t(p)].length = length;
+    }
+    pool_ = std::move(pool);
+    minOffset_ = 2147483647;
+    maxLength_ = 0;
+    for (int p = 0; p <= P; ++p) {
+        phases[size_t(p)].taps = pool_.data() + starts[size_t(p)];
+        minOffset_ = std::min(minOffset_, phases[size_t(p)].offset);
+        maxLength_ = std::max(maxLength_, phases[size_t(p)].length);
+    }
+    phases_ = std::move(phases);
+    kernelLength_ = n;
+}
+
+float Resampler::Interpolate(const float* signal, int length, double position) const KV_REALTIME
+{
+    if (phases_.empty() || length <= 0 || !std::isfinite(position))
+        return 0.0f;
+    // Floor rather than truncation keeps a negative position on the ring as well.
+    const double whole = std::floor(position);
+    if (!(std::fabs(whole) < 9.0e15))
+        return 0.0f;
+    const int phase = std::min(phaseCount_, int((position - whole) * phaseCount_ + 0.5));
+    const Phase& e = phases_[size_t(phase)];
+    const long long start = (long long)whole - e.offset;
+    if (start >= 0 && start + e.length <= length)
+        return StraightDotProduct(e.length, signal + start, e.taps);
+    int i = int(((start % length) + length) % length);
+    float sum = 0.0f;
+    for (int k = 0; k < e.length; ++k) {
+        sum += signal[i] * e.taps[k];
+        if (++i == length)
+            i = 0;
+    }
+    return sum;
+}
+
+int Resampler::GetMinimumDelay() const { return phases_.empty() ? 0 : phases_[0].length / 2 + 2; }
+
+float Resampler::DotProduct(int count, const float* a, const float* b) KV_REALTIME
+{
+    // Lane k of the vector is partial sum k: the same additions as four scalars, four at once.
+    Lanes s = {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        s += Load(a + i) * Load(b + i);
+    float sum = (s[0] + s[2]) + (s[1] + s[3]);
+    for (; i < count; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+} // namespace DSP

@@ -1,0 +1,249 @@
+#include "dsp/blocks/SmoothIIRFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace DSP {
+
+namespace {
+
+constexpr double kCrossfadeSeconds = 0.02;
+constexpr double kTiny = 1e-100;
+
+} // namespace
+
+SmoothIIRFilter::SmoothIIRFilter(float sampleRate, uint32_t order, const double* coefficients,
+                                 uint32_t sectionCount)
+    : sectionCount_(sectionCount),
+      coefficientCount_(kCoefficientsPerSection * sectionCount),
+      activePair_(2 * size_t(coefficientCount_), 0.0),
+      pending_(coefficientCount_, 0.0),
+      current_(coefficientCount_, 0.0),
+      state_(2 * size_t(kOrder) * sectionCount, 0.0),
+      increment_(sampleRate == 0.0f ? 1.0 : 1.0 / (double(sampleRate) * kCrossfadeSeconds)),
+      sampleRate_(sampleRate),
+      handedOver_(coefficientCount_, 0.0)
+{
+    if (order != kOrder)
+        throw std::invalid_argument("SmoothIIRFilter runs second-order sections only");
+    SetCoefficients(coefficients);
+}
+
+void SmoothIIRFilter::SetCoefficients(const double* coefficients)
+{
+    int expected = handover_.load(std::memory_order_relaxed);
+    for (;;) {
+        if (expected == kReading) {
+            std::this_thread::yield();
+            expected = handover_.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (handover_.compare_exchange_weak(expected, kWriting, std::memory_order_acquire))
+            break;
+    }
+    for (uint32_t s = 0; s < sectionCount_; ++s) {
+        double* section = handedOver_.data() + size_t(s) * kCoefficientsPerSection;
+        if (coefficients == nullptr) {
+            std::fill_n(section, kCoefficientsPerSection, 0.0);
+            section[0] = 1.0;
+            section[kOrder + 1] = 1.0;
+            continue;
+        }
+        std::copy_n(coefficients + size_t(s) * kCoefficientsPerSection, kCoefficientsPerSection, section);
+        const double a0 = section[kOrder + 1];
+        if (a0 == 0.0)
+            continue;
+        for (uint32_t i = 0; i < kCoefficientsPerSection; ++i)
+            section[i] /= a0;
+        section[kOrder + 1] = 1.0;
+    }
+    std::copy(handedOver_.begin(), handedOver_.end(), current_.begin());
+    handover_.store(kReady, std::memory_order_release);
+}
+
+void SmoothIIRFilter::TakeHandedOver()
+{
+    if (handover_.load(std::memory_order_relaxed) != kReady)
+        return;
+    int expected = kReady;
+    if (!handover_.compare_exchange_strong(expected, kReading, std::memory_order_acquire))
+        return;
+    std::copy(handedOver_.begin(), handedOver_.end(), pending_.begin());
+    hasPending_ = true;
+    handover_.store(kEmpty, std::memory_order_release);
+}
+
+void SmoothIIRFilter::TakeOverPending()
+{
+    for (uint32_t i = 0; i < coefficientCount_; ++i) {
+        activePair_[2 * i + 1] = activePair_[2 * i];
+        activePair_[2 * i] = pending_[i];
+    }
+    for (size_t i = 0; i < state_.size(); i += 2) {
+        state_[i + 1] = state_[i];
+        state_[i] = 0.0;
+    }
+    position_ = -1.0;
+    hasPending_ = false;
+}
+
+namespace {
+
+// Both lanes side by side; the compiler keeps a pair in one vector register.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = int64_t __attribute__((vector_size(16)));
+
+inline Pair Load(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// One section on both lanes in direct form II: w = x - a2 w2 - a1 w1 (the recursion's
+// short path last), y = b0 w + b1 w1 + b2 w2.
+struct Section {
+    Pair b0, b1, b2, a1, a2;
+};
+
+inline Pair SectionStep(const Section& c, Pair& w1, Pair& w2, Pair x)
+{
+    const Pair w = (x - c.a2 * w2) - c.a1 * w1;
+    const Pair y = c.b0 * w + c.b1 * w1 + c.b2 * w2;
+    w2 = w1;
+    w1 = w;
+    return y;
+}
+
+// States that decayed below 1e-100 become 0 before they reach the denormal range
+// (many thousand samples away); checked once per run, off the recursion's path.
+inline Pair ClearTiny(Pair w)
+{
+    const Pair tiny = {kTiny, kTiny};
+    const PairMask small = (w < tiny) & (w > -tiny);
+    return small ? Pair{0.0, 0.0} : w;
+}
+
+inline Section LoadSection(const double* pair)
+{
+    return {Load(pair), Load(pair + 2), Load(pair + 4), Load(pair + 8), Load(pair + 10)};
+}
+
+inline double Crossfade(Pair lane, double position)
+{
+    return lane[1] + (position > 0.0 ? position : 0.0) * (lane[0] - lane[1]);
+}
+
+} // namespace
+
+// Up to the end of the block or the sample at which waiting coefficients are due.
+// Coefficients and states live in locals here, so that the recursion stays in
+// registers instead of going through memory that the samples might alias.
+template <uint32_t Sections>
+uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
+{
+    Section c[Sections];
+    Pair w1[Sections], w2[Sections];
+    for (uint32_t s = 0; s < Sections; ++s) {
+        c[s] = LoadSection(activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection);
+        w1[s] = Load(state_.data() + s * 4);
+        w2[s] = Load(state_.data() + s * 4 + 2);
+    }
+    const bool waiting = hasPending_;
+    const double increment = increment_;
+    double position = position_;
+    uint32_t i = 0;
+    for (; i < count; ++i) {
+        if (waiting && position >= 1.0)
+            break;
+        Pair lane = {samples[i], samples[i]};
+        for (uint32_t s = 0; s < Sections; ++s)
+            lane = SectionStep(c[s], w1[s], w2[s], lane);
+        samples[i] = Crossfade(lane, position);
+        position = std::min(position + increment, 1.0);
+    }
+    position_ = position;
+    for (uint32_t s = 0; s < Sections; ++s) {
+        Store(state_.data() + s * 4, ClearTiny(w1[s]));
+        Store(state_.data() + s * 4 + 2, ClearTiny(w2[s]));
+    }
+    return i;
+}
+
+// Any number of sections, straight on the members; the same arithmetic, with the
+// states checked for tiny values after every sample.
+uint32_t SmoothIIRFilter::RunAny(uint32_t count, double* samples)
+{
+    uint32_t i = 0;
+    for (; i < count; ++i) {
+        if (hasPending_ && position_ >= 1.0)
+            break;
+        Pair lane = {samples[i], samples[i]};
+        for (uint32_t s = 0; s < sectionCount_; ++s) {
+            double* z = state_.data() + s * 4;
+            Pair w1 = Load(z), w2 = Load(z + 2);
+            lane = SectionStep(LoadSection(activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection), w1, w2,
+                               lane);
+            Store(z, ClearTiny(w1));
+            Store(z + 2, ClearTiny(w2));
+        }
+        samples[i] = Crossfade(lane, position_);
+        position_ = std::min(position_ + increment_, 1.0);
+    }
+    return i;
+}
+
+void SmoothIIRFilter::ProcessBlock(uint32_t count, double* samples)
+{
+    TakeHandedOver();
+    if (!hasActive_) {
+        if (!hasPending_)
+            return;
+        for (uint32_t i = 0; i < coefficientCount_; ++i)
+            activePair_[2 * i] = activePair_[2 * i + 1] = pending_[i];
+        hasActive_ = true;
+    }
+    uint32_t done = 0;
+    while (done < count) {
+        if (hasPending_ && position_ >= 1.0)
+            TakeOverPending();
+        switch (sectionCount_) {
+        case 1:
+            done += RunFixed<1>(count - done, samples + done);
+            break;
+        case 2:
+            done += RunFixed<2>(count - done, samples + done);
+            break;
+        default:
+            done += RunAny(count - done, samples + done);
+            break;
+        }
+    }
+}
+
+double SmoothIIRFilter::ProcessSample(double x)
+{
+    double sample = x;
+    ProcessBlock(1, &sample);
+    return sample;
+}
+
+void SmoothIIRFilter::Reset()
+{
+    TakeHandedOver();
+    if (hasActive_ && !hasPending_) {
+        for (uint32_t i = 0; i < coefficientCount_; ++i)
+            pending_[i] = activePair_[2 * i];
+        hasPending_ = true;
+    }
+    hasActive_ = false;
+    std::fill(state_.begin(), state_.end(), 0.0);
+    position_ = 1.0;
+}
+
+} // namespace DSP

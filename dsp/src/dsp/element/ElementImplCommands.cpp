@@ -1,0 +1,114 @@
+#include "dsp/element/ElementHost.h"
+#include "dsp/element/ElementImpl.h"
+#include "dsp/element/ElementImplData.h"
+
+#include <vector>
+
+namespace DSP {
+
+void ElementImpl::PostCommand(DSPCommand* command)
+{
+    if (!command)
+        return;
+    ElementHost* host = d_->host;
+    host->OnCommandPosted(this, command);
+    if (host->IsAudioRunning()) {
+        d_->processFIFO.Push(command);
+        return;
+    }
+    Atomic::ScopedLock lock(host->GetProcessingLock(), Atomic::ScopedLock::Try);
+    if (!lock.IsHeld()) {
+        // Runs at the next process call, or the next UI service that gets the lock.
+        d_->processFIFO.Push(command);
+        return;
+    }
+    // Older commands first; when some stay queued (the element is suspended), the new
+    // one waits behind them so that posting order holds.
+    if (!DrainProcessFIFO()) {
+        d_->processFIFO.Push(command);
+        return;
+    }
+    if (!command->ExecuteOnProcessing())
+        command->MarkDead();
+    if (command->IsAlive() && !command->ExecuteOnUI())
+        command->MarkDead();
+    if (command->IsAlive())
+        d_->processFIFO.Push(command);
+    else
+        ReleaseAndDelete(command);
+}
+
+void ElementImpl::ExecutePendingCommands()
+{
+    DrainProcessFIFO();
+}
+
+bool ElementImpl::DrainProcessFIFO()
+{
+    if (d_->suspended)
+        return false;
+    for (ElementImpl* child : d_->children)
+        child->ExecutePendingCommands();
+    DSPCommand* command = nullptr;
+    while (d_->processFIFO.Pop(command)) {
+        if (command->IsAlive() && !command->ExecuteOnProcessing())
+            command->MarkDead();
+        // Alive or dead, the UI side takes it from here; the audio thread never deletes.
+        d_->uiFIFO.Push(command);
+        if (d_->suspended)
+            return false;
+    }
+    OnCommandsExecuted();
+    return true;
+}
+
+void ElementImpl::ServiceUICommands()
+{
+    DSPCommand* command = nullptr;
+    while (d_->uiFIFO.Pop(command)) {
+        RunUIStep(command);
+        if (command->IsAlive())
+            d_->processFIFO.Push(command);
+        else
+            ReleaseAndDelete(command);
+    }
+
+    ElementHost* host = d_->host;
+    if (!host->IsAudioRunning()) {
+        Atomic::ScopedLock lock(host->GetProcessingLock(), Atomic::ScopedLock::Try);
+        if (lock.IsHeld()) {
+            std::vector<DSPCommand*> kept;
+            while (d_->processFIFO.Pop(command)) {
+                if (command->IsAlive() && !command->ExecuteOnProcessing())
+                    command->MarkDead();
+                RunUIStep(command);
+                if (command->IsAlive())
+                    kept.push_back(command);
+                else
+                    ReleaseAndDelete(command);
+            }
+            for (DSPCommand* alive : kept)
+                d_->processFIFO.Push(alive);
+        }
+    }
+
+    for (ElementImpl* child : d_->children)
+        child->ServiceUICommands();
+    OnUICommandsServiced();
+}
+
+void ElementImpl::RunUIStep(DSPCommand* command)
+{
+    if (command->IsCancelled())
+        command->MarkDead();
+    if (command->IsAlive() && !command->ExecuteOnUI())
+        command->MarkDead();
+}
+
+void ElementImpl::ReleaseAndDelete(DSPCommand* command)
+{
+    d_->host->ReleaseCommand(this, command);
+    delete command;
+}
+
+} // namespace DSP

@@ -1,0 +1,143 @@
+#include "dsp/blocks/Resampler.h"
+
+#include "dsp/blocks/SignalTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using DSP::Resampler;
+
+// One period of a few low partials over a ring of n samples, and its exact value anywhere.
+struct PeriodicSignal {
+    int n;
+    double Value(double t) const
+    {
+        const double w = 2.0 * std::numbers::pi / n;
+        return 0.25 + 0.5 * std::sin(3.0 * w * t) + 0.2 * std::cos(7.0 * w * t + 0.4);
+    }
+    std::vector<float> Samples() const
+    {
+        std::vector<float> x(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            x[size_t(i)] = float(Value(i));
+        return x;
+    }
+};
+
+TEST(ResamplerTest, KernelOfEightZeroCrossingsAtUnitRatio)
+{
+    Resampler r(8192);
+    r.Design(8.0, 1.0, 1.0, false);
+    EXPECT_EQ(r.GetKernelLength(), 131073);
+    EXPECT_EQ(r.GetPhase(0).offset, 8);
+    EXPECT_EQ(r.GetPhase(0).length, 17);
+    EXPECT_EQ(r.GetPhase(8192).offset, 7);
+    EXPECT_EQ(r.GetMinimumDelay(), 17 / 2 + 2);
+    EXPECT_EQ(r.GetMinOffset(), 7);
+    EXPECT_EQ(r.GetMaxLength(), 17);
+    for (int p : {0, 1, 4096, 8191, 8192})
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(r.GetPhase(p).taps) % (4 * sizeof(float)),
+                  reinterpret_cast<uintptr_t>(r.GetPhase(0).taps) % (4 * sizeof(float)));
+    // Every phase passes DC: its taps sum to about 1.
+    for (int p : {0, 100, 4096, 8192}) {
+        double sum = 0.0;
+        for (int k = 0; k < r.GetPhase(p).length; ++k)
+            sum += r.GetPhase(p).taps[k];
+        EXPECT_NEAR(sum, 1.0, 1e-4) << p;
+    }
+}
+
+TEST(ResamplerTest, InterpolatesABandLimitedRingAnywhereOnIt)
+{
+    const PeriodicSignal signal{1024};
+    const std::vector<float> x = signal.Samples();
+    for (bool direct : {false, true}) {
+        Resampler r(256);
+        r.Design(8.0, 1.0, 1.0, direct);
+        // Positions in the middle and within the kernel's reach of either end of the ring.
+        for (double t : {0.0, 2.0, 2.3, 5.5, 511.125, 1017.9, 1022.7, 1023.99})
+            EXPECT_NEAR(r.Interpolate(x.data(), 1024, t), signal.Value(t), 2e-4) << t << " direct " << direct;
+    }
+}
+
+TEST(ResamplerTest, FractionWithinHalfAPhaseOfOneTakesTheLastPhase)
+{
+    Resampler r(8192);
+    r.Design(8.0, 1.0, 1.0, false);
+    const std::vector<float> x = DSPTest::Noise(64, 3);
+    // Phase 8192 is phase 0 one sample later: the same taps over the same samples.
+    EXPECT_EQ(r.Interpolate(x.data(), 64, 20.99995), r.Interpolate(x.data(), 64, 21.0));
+    EXPECT_NE(r.Interpolate(x.data(), 64, 20.9999), r.Interpolate(x.data(), 64, 21.0));
+}
+
+TEST(ResamplerTest, ReadsAcrossTheEndOfARing)
+{
+    Resampler r(256);
+    r.Design(8.0, 1.0, 1.0, false);
+    // An impulse at the ring's last sample is heard 2 samples into the ring at distance 3.
+    std::vector<float> ring(1024, 0.0f);
+    ring[1023] = 1.0f;
+    const Resampler::Phase& p = r.GetPhase(128);
+    const float expected = p.taps[p.offset - 3];
+    EXPECT_FLOAT_EQ(r.Interpolate(ring.data(), 1024, 2.5), expected);
+    EXPECT_NE(expected, 0.0f);
+}
+
+TEST(ResamplerTest, DesignWithoutARateLeavesThePhases)
+{
+    Resampler r(256);
+    const std::vector<float> x = DSPTest::Noise(128, 9);
+    EXPECT_EQ(r.Interpolate(x.data(), 128, 10.5), 0.0f);
+    r.Design(8.0, 1.0, 1.0, false);
+    const float before = r.Interpolate(x.data(), 128, 10.5);
+    r.Design(8.0, 1.0, 0.0, false);
+    r.Design(0.0, 1.0, 1.0, false);
+    r.Design(8.0, -1.0, 1.0, false);
+    EXPECT_EQ(r.Interpolate(x.data(), 128, 10.5), before);
+    EXPECT_EQ(r.GetKernelLength(), 4097);
+    EXPECT_EQ(r.Interpolate(x.data(), 128, std::nan("")), 0.0f);
+    EXPECT_EQ(r.Interpolate(x.data(), 128, INFINITY), 0.0f);
+}
+
+TEST(ResamplerTest, RatioAboveOneLowersTheCutOffToTheOutputRate)
+{
+    // A clip at twice the engine's rate: partials above the engine's Nyquist are removed.
+    struct Case {
+        double cyclesPerInputSample;
+        double expectedGain;
+        double tolerance;
+    };
+    for (bool direct : {false, true}) {
+        Resampler r(256);
+        r.Design(8.0, 2.0, 1.0, direct);
+        EXPECT_EQ(r.GetKernelLength(), 8193);
+        for (const Case& c : {Case{0.05, 1.0, 1e-3}, Case{0.4, 0.0, 1e-3}}) {
+            const int n = 1000;
+            std::vector<float> x(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                x[size_t(i)] = float(std::sin(2.0 * std::numbers::pi * c.cyclesPerInputSample * i));
+            double peak = 0.0;
+            for (double t = 400.0; t < 600.0; t += 0.37)
+                peak = std::max(peak, double(std::fabs(r.Interpolate(x.data(), n, t))));
+            EXPECT_NEAR(peak, c.expectedGain, c.tolerance + 0.003) << c.cyclesPerInputSample;
+        }
+    }
+}
+
+TEST(ResamplerTest, DotProductOverEveryTailLength)
+{
+    const std::vector<float> a = DSPTest::Noise(40, 1), b = DSPTest::Noise(40, 2);
+    for (int count = 0; count <= 40; ++count) {
+        double expected = 0.0;
+        for (int i = 0; i < count; ++i)
+            expected += double(a[size_t(i)]) * b[size_t(i)];
+        EXPECT_NEAR(Resampler::DotProduct(count, a.data(), b.data()), expected, 1e-5) << count;
+    }
+}
+
+} // namespace
