@@ -3,6 +3,8 @@
 #include "vesk/synth/Sample.h"
 #include "vesk/synth/TarshPlusData.h"
 
+#include "support/ClickTrack.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +243,31 @@ TEST_F(SamplerGenStretch, PlayHeadLagsByThePitchersPendingFrames)
     EXPECT_EQ(player->GetStretchTimePosition(), uint64_t(std::llround(2.0 * lag)));
     pool.record.pitchMode = Sample::kPitchResample;
     EXPECT_EQ(player->GetStretchTimePosition(), 0u);
+}
+
+// The prepared pitcher hands over to the instance's own where the sample's prepared
+// input ends, about a second into the note: a pure tone goes on there without a click.
+TEST_F(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
+{
+    for (const auto& [engineRate, reducedRate] : {std::pair{44100.0f, true}, std::pair{44100.0f, false}}) {
+        ClickTrack::Spec tone;
+        tone.rate = engineRate;
+        tone.period = 0.0;
+        const auto x = ClickTrack::Make(tone);
+        Load({x, x}, engineRate, reducedRate);
+        // The prepared input in engine frames (the sample is at the engine's rate).
+        const DSP::SimplePitcher& prepared = *pool.record.sample->GetPitcher();
+        const double handOver =
+            double(prepared.GetInputSupplied()) * TarshPlusData::RateFactor(reducedRate, engineRate);
+        ASSERT_GT(handOver, 0.8 * engineRate);
+        auto player = Player();
+        Start(*player, 60);
+        const auto y = Play(*player, size_t(1.5 * engineRate));
+        const size_t at = size_t(handOver);
+        const double rise = ClickTrack::LocalRiseDb(y, tone.toneHz, engineRate, size_t(0.1 * engineRate), y.size(),
+                                                    at - size_t(0.05 * engineRate), at + size_t(0.05 * engineRate));
+        EXPECT_LT(rise, 6.0) << engineRate << (reducedRate ? " reduced" : "");
+    }
 }
 
 } // namespace
