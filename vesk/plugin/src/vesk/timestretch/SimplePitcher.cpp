@@ -77,6 +77,23 @@ bool SimplePitcher::CopyStateFrom(const SimplePitcher& other)
     return true;
 }
 
+void SimplePitcher::Restart(float ratio) KV_REALTIME
+{
+    if (!active_ || !stretcher_.IsConfigured())
+        return;
+    pitchRatio_ = double(ratio);
+    stretcher_.Restart(timeRatio_ * pitchRatio_, 0);
+    // What was stretched before belongs to the old ratio; the reader's look-behind
+    // sees silence in front of the new stretch.
+    for (int c = 0; c < channels_; ++c)
+        std::fill_n(stretched_.GetChannel(c), stretched_.GetLength(), 0.0f);
+    stretched_.SetFill(0);
+    readPosition_ = 0.0;
+    outputEnd_ = 0;
+    outputEndKnown_ = false;
+    finished_ = false;
+}
+
 void SimplePitcher::SetRatio(float ratio) KV_REALTIME
 {
     if (double(ratio) == pitchRatio_)

@@ -33,6 +33,12 @@ public:
     // is, copying its state into this pitcher's own buffers (nothing allocates).
     // False, with nothing changed, unless both were configured alike.
     bool CopyStateFrom(const SimplePitcher& other) KV_REALTIME;
+    // Audio thread, real-time safe: the pitch ratio becomes ratio as though it had
+    // been from the first input frame on. The stretch is made again from there, with
+    // no stretcher delay, and the output goes on behind what was delivered: a pitcher
+    // primed at one ratio (its state copied) so plays a note meant for another, its
+    // transients in their place.
+    void Restart(float ratio) KV_REALTIME;
     // New input frames needed before Process can deliver outputFrames.
     uint32_t GetRequiredInput(uint32_t outputFrames) const KV_REALTIME;
     // Supplies inputFrames from inputs (validFrames of them real: fewer marks the

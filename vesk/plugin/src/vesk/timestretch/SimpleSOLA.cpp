@@ -81,6 +81,14 @@ void SimpleSOLA::CopyStateFrom(const SimpleSOLA& other)
     anchor_ = other.anchor_;
 }
 
+void SimpleSOLA::Restart(double ratio, double inputAnchor)
+{
+    RestartOutput(ratio, inputAnchor);
+    lastLag_ = 0;
+    anchored_ = false;
+    anchor_ = 0;
+}
+
 int64_t SimpleSOLA::Process(const TimeStretchRequest& request)
 {
     TakeInput(request, GetLatency(), detection_ && detector_ == &ownDetector_ ? &ownDetector_ : nullptr);
