@@ -10,6 +10,7 @@
 #include <boost/noncopyable.hpp>
 
 #include <cstdint>
+#include <memory>
 
 namespace DSP {
 
@@ -56,7 +57,7 @@ public:
     uint32_t GetInputRingLength() const { return input_.GetLength(); }
     uint32_t GetStretchedRingLength() const { return stretched_.GetLength(); }
     const SimpleTimerCopyable& GetStretcher() const { return stretcher_; }
-    const KvTarsh::Resampler& GetResampler() const { return resampler_; }
+    const KvTarsh::Resampler& GetResampler() const { return *resampler_; }
     uint64_t GetInputSupplied() const { return inputSupplied_; }
     uint64_t GetStretchedProduced() const { return stretchedProduced_; }
     uint64_t GetInputRequested() const { return inputRequested_; }
@@ -82,7 +83,8 @@ private:
     DataTailCirc input_;
     DataTailCirc stretched_;
     SimpleTimerCopyable stretcher_;
-    KvTarsh::Resampler resampler_;
+    // Band-limits reads up to the largest pitch ratio (at least 2).
+    std::unique_ptr<KvTarsh::Resampler> resampler_;
     double readPosition_ = 0.0;
     uint64_t inputSupplied_ = 0;
     uint64_t stretchedProduced_ = 0;
