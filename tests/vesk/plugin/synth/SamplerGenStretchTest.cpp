@@ -3,10 +3,13 @@
 #include "vesk/synth/Sample.h"
 #include "vesk/synth/TarshPlusData.h"
 
+#include "support/ClickTrack.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -241,6 +244,68 @@ TEST_F(SamplerGenStretch, PlayHeadLagsByThePitchersPendingFrames)
     EXPECT_EQ(player->GetStretchTimePosition(), uint64_t(std::llround(2.0 * lag)));
     pool.record.pitchMode = Sample::kPitchResample;
     EXPECT_EQ(player->GetStretchTimePosition(), 0u);
+}
+
+// The clicks of a click track are the stretch's transients: at every key each is heard
+// once, where it is in the source (the time ratio is 1), whatever the pitch, the rate
+// or the reduced-rate mode.
+struct SamplerGenStretchClicks : SamplerGenStretch, ::testing::WithParamInterface<std::tuple<int, float, bool>> {};
+
+TEST_P(SamplerGenStretchClicks, LandWhereTheSourceHasThem)
+{
+    const auto [key, engineRate, reducedRate] = GetParam();
+    ClickTrack::Spec track;
+    track.rate = engineRate;
+    const auto x = ClickTrack::Make(track);
+    Load({x, x}, engineRate, reducedRate);
+    auto player = Player();
+    Start(*player, uint8_t(60 + key));
+    const auto y = Play(*player, x.size());
+    const auto onsets = ClickTrack::Locate(y, track, track.toneHz * std::exp2(key / 12.0));
+    ASSERT_EQ(onsets.size(), 7u);
+    double loudest = 0.0;
+    for (const auto& o : onsets)
+        loudest = std::max(loudest, o.peak);
+    for (size_t k = 0; k < onsets.size(); ++k) {
+        // The clicks are alike: none fades where it falls between two output frames.
+        EXPECT_GT(onsets[k].peak, 0.35 * loudest) << "click " << k;
+        ASSERT_TRUE(onsets[k].heard) << "click " << k;
+        EXPECT_LT(std::fabs(onsets[k].offsetMs), 5.0) << "click " << k;
+        EXPECT_LT(onsets[k].echo, 0.35) << "click " << k << " at " << onsets[k].offsetMs << " ms, again at "
+                                        << onsets[k].echoMs << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SamplerGenStretchClicks,
+                         ::testing::Combine(::testing::Values(-24, -12, -7, 0, 7, 12, 24), ::testing::Values(44100.0f),
+                                            ::testing::Values(true)));
+INSTANTIATE_TEST_SUITE_P(FullRate, SamplerGenStretchClicks,
+                         ::testing::Values(std::tuple{-24, 96000.0f, false}, std::tuple{24, 96000.0f, false},
+                                           std::tuple{24, 44100.0f, false}));
+
+// The prepared pitcher hands over to the instance's own where the sample's prepared
+// input ends, about a second into the note: a pure tone goes on there without a click.
+TEST_F(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
+{
+    for (const auto& [engineRate, reducedRate] : {std::pair{44100.0f, true}, std::pair{44100.0f, false}}) {
+        ClickTrack::Spec tone;
+        tone.rate = engineRate;
+        tone.period = 0.0;
+        const auto x = ClickTrack::Make(tone);
+        Load({x, x}, engineRate, reducedRate);
+        // The prepared input in engine frames (the sample is at the engine's rate).
+        const DSP::SimplePitcher& prepared = *pool.record.sample->GetPitcher();
+        const double handOver =
+            double(prepared.GetInputSupplied()) * TarshPlusData::RateFactor(reducedRate, engineRate);
+        ASSERT_GT(handOver, 0.8 * engineRate);
+        auto player = Player();
+        Start(*player, 60);
+        const auto y = Play(*player, size_t(1.5 * engineRate));
+        const size_t at = size_t(handOver);
+        const double rise = ClickTrack::LocalRiseDb(y, tone.toneHz, engineRate, size_t(0.1 * engineRate), y.size(),
+                                                    at - size_t(0.05 * engineRate), at + size_t(0.05 * engineRate));
+        EXPECT_LT(rise, 6.0) << engineRate << (reducedRate ? " reduced" : "");
+    }
 }
 
 } // namespace

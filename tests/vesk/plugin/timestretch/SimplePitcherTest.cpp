@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -24,12 +25,16 @@ std::vector<float> Sine(size_t frames, double frequency, float amplitude = 0.5f)
 
 // Feeds a mono source the amounts the pitcher asks for, 32 frames per call; the end
 // is signalled by offering fewer valid frames than asked.
+// beforeCall(n) runs before the n-th call.
 std::vector<float> Drive(SimplePitcher& pitcher, const std::vector<float>& input, size_t outputFrames,
-                         size_t* produced = nullptr, std::vector<uint64_t>* suppliedPerCall = nullptr)
+                         size_t* produced = nullptr, std::vector<uint64_t>* suppliedPerCall = nullptr,
+                         const std::function<void(size_t)>& beforeCall = {})
 {
     std::vector<float> output(outputFrames, 0.0f), scratch(1 << 16, 0.0f);
     size_t read = 0, written = 0;
-    while (written < outputFrames) {
+    for (size_t call = 0; written < outputFrames; ++call) {
+        if (beforeCall)
+            beforeCall(call);
         const uint32_t want = uint32_t(std::min<size_t>(32, outputFrames - written));
         const uint32_t need = pitcher.GetRequiredInput(want);
         const uint32_t valid = uint32_t(std::min<size_t>(need, input.size() - read));
@@ -132,6 +137,35 @@ TEST(SimplePitcher, AShortValidCountEndsTheStream)
     // The whole input comes out, delayed by the stretcher.
     EXPECT_GE(produced, 5000u);
     EXPECT_LE(produced, 5000u + size_t(p.GetStretcher().GetDelay()) + 64u);
+}
+
+// A pitcher that made its first block at ratio 1 (as one primed for a sample is) and
+// is then restarted plays as if it had been at the new ratio from the first input frame:
+// every click where the input has it, behind the block already delivered, without the
+// stretcher's delay; read four times as fast, a click between two output frames is
+// still heard.
+TEST(SimplePitcher, ARestartPlaysFromTheFirstInputFrameAtTheNewRatio)
+{
+    std::vector<float> x(size_t(1.25 * kRate), 0.0f);
+    const std::vector<size_t> clicks = {11025, 22050, 33075, 44100};
+    for (size_t c : clicks)
+        x[c] = 0.9f;
+    for (const float ratio : {0.25f, 1.0f, 4.0f}) {
+        SimplePitcher pitcher;
+        pitcher.Configure(1, kRate, true, 32, 1.0f, 1.0f, 0.25f, 4.0f, 0);
+        const auto y = Drive(pitcher, x, x.size(), nullptr, nullptr, [&](size_t call) {
+            if (call == 1)
+                pitcher.Restart(ratio);
+        });
+        EXPECT_EQ(pitcher.GetPitchRatio(), double(ratio));
+        for (size_t c : clicks) {
+            const auto loudest = std::max_element(y.begin() + long(c - 2205), y.begin() + long(c + 4410),
+                                                  [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+            EXPECT_GT(std::fabs(*loudest), 0.08f) << "ratio " << ratio << ", click at " << c;
+            EXPECT_NEAR(double(loudest - y.begin()), double(c + 32), 0.003 * kRate)
+                << "ratio " << ratio << ", click at " << c;
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -76,5 +77,59 @@ TEST(SimpleSOLA, StretchedToneIsAlignedByTheSearch)
     EXPECT_NEAR(peak, 0.5f, 0.02f);
     EXPECT_TRUE(std::any_of(lags.begin(), lags.end(), [](int lag) { return lag != 0; }));
 }
+
+struct ClickCase {
+    double rate;
+    double ratio;
+    friend std::ostream& operator<<(std::ostream& out, const ClickCase& c)
+    {
+        return out << c.rate << " Hz, ratio " << c.ratio;
+    }
+};
+
+class SimpleSOLAClicks : public ::testing::TestWithParam<ClickCase> {};
+
+// Clicks at every offset against the frames: each is heard once, at the image of its
+// input frame, also where the search window is narrower than the frame (high ratios).
+TEST_P(SimpleSOLAClicks, EachIsHeardOnceAtItsImage)
+{
+    const auto [rate, ratio] = GetParam();
+    SimpleSOLA sola;
+    sola.Configure(1, rate, true, 32, 0.25, 4.0);
+    sola.SetRatio(ratio);
+    const size_t spacing = size_t(0.1 * rate), count = 12;
+    // Each click a little further into its frame than the one before.
+    const size_t step = size_t(sola.GetHop() / ratio) / count + 1;
+    std::vector<float> x(spacing * (count + 1), 0.0f);
+    std::vector<size_t> clicks;
+    for (size_t k = 0; k < count; ++k)
+        x[clicks.emplace_back(spacing * (k + 1) + k * step)] = 0.9f;
+    const size_t frames = size_t(double(x.size()) * ratio) / 32 * 32;
+    std::vector<int> lags;
+    const std::vector<float> y = Stretch(sola, x, frames, &lags);
+    // Onsets are placed to a detector hop, which the ratio widens in the output.
+    const double tolerance = sola.GetDetector().GetHop() * std::max(1.0, ratio) + 0.001 * rate;
+    for (size_t k = 0; k < count; ++k) {
+        const double image = double(clicks[k]) * ratio;
+        // Between this click's image and its neighbours' (half way each side).
+        const size_t from = size_t(std::max(0.0, image - 0.5 * double(spacing) * ratio));
+        const size_t to = std::min(y.size(), size_t(image + 0.5 * double(spacing) * ratio));
+        size_t loudest = from;
+        for (size_t i = from; i < to; ++i)
+            if (std::fabs(y[i]) > std::fabs(y[loudest]))
+                loudest = i;
+        EXPECT_GT(std::fabs(y[loudest]), 0.5f) << "click " << k;
+        EXPECT_NEAR(double(loudest), image, tolerance) << "click " << k;
+        for (size_t i = from; i < to; ++i) {
+            if (i + size_t(tolerance) < loudest || i > loudest + size_t(tolerance)) {
+                ASSERT_LT(std::fabs(y[i]), 0.1f) << "click " << k << " again at " << (double(i) - image) << " frames";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, SimpleSOLAClicks,
+                         ::testing::Values(ClickCase{22050.0, 4.0}, ClickCase{44100.0, 4.0}, ClickCase{44100.0, 2.5},
+                                           ClickCase{22050.0, 0.25}, ClickCase{44100.0, 0.5}));
 
 } // namespace

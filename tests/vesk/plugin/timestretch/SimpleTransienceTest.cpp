@@ -92,6 +92,28 @@ TEST(SimpleTransience, ClickOutOfSilenceIsPlacedWhereItStarts)
     EXPECT_GE(double(t.position), 11025.0 - detector.GetFFTSize() - detector.GetHop());
 }
 
+// The onset value of a click peaks sooner after it the stronger it is, so the delay of
+// a step's peak would place it early by what depends on its strength: each is placed
+// at its own hop.
+TEST(SimpleTransience, AClickOverAToneIsPlacedAtItsHopWhateverItsStrength)
+{
+    for (const float strength : {0.7f, 0.1f, 0.02f})
+        for (const size_t within : {0u, 13u, 31u}) {
+            SimpleTransience detector;
+            detector.Configure(1, kRate, 1024);
+            std::vector<float> x(22050);
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = 0.25f * float(std::sin(2.0 * std::numbers::pi * 440.0 * double(i) / kRate));
+            const size_t click = 11008 + within;
+            x[click] += strength;
+            Analyze(detector, x);
+            const SimpleTransience::Transient t = detector.FindTransient(kSettled, 22050);
+            EXPECT_GE(t.strength, 0.1f) << strength << " " << within;
+            EXPECT_LE(double(t.position), double(click) + 1.0) << strength << " " << within;
+            EXPECT_GE(double(t.position), double(click) - detector.GetHop()) << strength << " " << within;
+        }
+}
+
 TEST(SimpleTransience, OnsetsCloserThanTheSpacingKeepTheStronger)
 {
     SimpleTransience detector;

@@ -303,7 +303,7 @@ void Sample::PrepareTimeStretch()
     uint64_t asked = 0;
     while (asked < A + S) {
         const uint32_t n = uint32_t(std::min<uint64_t>(kPrepareChunkFrames, A + S - asked));
-        float* to[2] = {render.GetChannel(0) + asked, render.GetChannel(1) + asked};
+        float* to[2] = {render.GetChannel(0) + A + asked, render.GetChannel(1) + A + asked};
         ReadFrames(n, 2, to);
         asked += n;
         timeMap_.push_back({uint32_t(std::llround(double(asked) * 1000.0 / double(sourceRate_))),

@@ -85,6 +85,10 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
         ts.framesFed = 0;
         return frames;
     }
+    // The sample's pitcher was primed at ratio 1: the note's stretch starts again at its
+    // own ratio, or its transients would land by the frames that pitcher had in hand.
+    if (priming)
+        pitcher.Restart(float(ratio));
     float* const* target = reduced ? ts.resamplerInput->GetChannels() : GetOutput();
     uint32_t produced = 0;
     if (!pitcher.IsFinished()) {

@@ -5,7 +5,16 @@
 
 namespace DSP {
 
-SimplePitcher::SimplePitcher() : resampler_(1024, 2) {}
+namespace {
+
+constexpr int kResolution = 1024;
+constexpr int kSmallestMaximumRatio = 2;
+
+} // namespace
+
+SimplePitcher::SimplePitcher() : resampler_(std::make_unique<KvTarsh::Resampler>(kResolution, kSmallestMaximumRatio))
+{
+}
 
 SimplePitcher::~SimplePitcher() = default;
 
@@ -27,7 +36,12 @@ void SimplePitcher::Configure(int channels, float sampleRate, bool active, int b
     hop_ = int(std::lround(std::max(16.0, std::ceil(double(block_) * 0.25))));
     stretcher_.Configure(channels_, double(sampleRate), true, hop_, double(minTimeRatio) * minPitchRatio,
                          double(maxTimeRatio) * maxPitchRatio);
-    resampler_.SetKernelWidth(8.0f);
+    // Read faster than its tables reach, the stretched signal would fold back above the
+    // output's band: a click between two output frames could vanish.
+    const int maximumRatio = std::max(kSmallestMaximumRatio, int(std::ceil(maxPitchRatio)));
+    if (resampler_->GetMaximumRatio() != maximumRatio)
+        resampler_ = std::make_unique<KvTarsh::Resampler>(kResolution, maximumRatio);
+    resampler_->SetKernelWidth(8.0f);
     // The stretcher's two analysis windows: the SOLA's and the vocoder's at the full rate.
     const double window = double(stretcher_.GetSOLA().GetLatency()) +
                           double(stretcher_.GetDecimation()) * double(stretcher_.GetVocoder().GetLatency());
@@ -36,7 +50,7 @@ void SimplePitcher::Configure(int channels, float sampleRate, bool active, int b
     input_.Configure(channels_, 0, uint32_t(std::trunc(inputLength)), 0, true);
     input_.SetFill(0);
     const double stretchedLength = std::trunc(double(block_) * double(maxPitchRatio) + 2.0 * hop_ +
-                                              2.0 * resampler_.GetLargestLookAhead());
+                                              2.0 * resampler_->GetLargestLookAhead());
     stretched_.Configure(channels_, 0, uint32_t(stretchedLength), 0, true);
     stretched_.SetFill(0);
     queued_ = 0;
@@ -77,6 +91,23 @@ bool SimplePitcher::CopyStateFrom(const SimplePitcher& other)
     return true;
 }
 
+void SimplePitcher::Restart(float ratio) KV_REALTIME
+{
+    if (!active_ || !stretcher_.IsConfigured())
+        return;
+    pitchRatio_ = double(ratio);
+    stretcher_.Restart(timeRatio_ * pitchRatio_, 0);
+    // What was stretched before belongs to the old ratio; the reader's look-behind
+    // sees silence in front of the new stretch.
+    for (int c = 0; c < channels_; ++c)
+        std::fill_n(stretched_.GetChannel(c), stretched_.GetLength(), 0.0f);
+    stretched_.SetFill(0);
+    readPosition_ = 0.0;
+    outputEnd_ = 0;
+    outputEndKnown_ = false;
+    finished_ = false;
+}
+
 void SimplePitcher::SetRatio(float ratio) KV_REALTIME
 {
     if (double(ratio) == pitchRatio_)
@@ -89,7 +120,7 @@ uint32_t SimplePitcher::GetRequiredInput(uint32_t outputFrames) const KV_REALTIM
 {
     if (!active_ || !stretcher_.IsConfigured())
         return 0;
-    const int lookAhead = resampler_.GetLargestLookAhead();
+    const int lookAhead = resampler_->GetLargestLookAhead();
     const double need = std::nearbyint(double(outputFrames) * pitchRatio_ + readPosition_ + lookAhead);
     const double d = std::max(need - double(stretched_.GetFill()), 0.0);
     const double tp = timeRatio_ * pitchRatio_;
@@ -129,7 +160,7 @@ uint32_t SimplePitcher::Process(const float* const* inputs, float* const* output
     queued_ += inputFrames;
     inputSupplied_ += inputFrames;
 
-    const int lookAhead = resampler_.GetLargestLookAhead();
+    const int lookAhead = resampler_->GetLargestLookAhead();
     const double need = std::nearbyint(std::ceil(double(outputFrames) * pitchRatio_ + readPosition_) + lookAhead);
     const int64_t ringLength = input_.GetLength();
     int64_t consumed = 0;
@@ -165,7 +196,7 @@ uint32_t SimplePitcher::Process(const float* const* inputs, float* const* output
         if (n < int64_t(outputFrames))
             finished_ = true;
     }
-    resampler_.Process(stretched_.GetChannels(), channels_, stretched_.GetLength(), readPosition_, outputs, 0,
+    resampler_->Process(stretched_.GetChannels(), channels_, stretched_.GetLength(), readPosition_, outputs, 0,
                        int(n), pitchRatio_, float(pitchRatio_), true);
     readPosition_ += double(n) * pitchRatio_;
     const double drop = std::min(std::floor(std::max(readPosition_ - lookAhead, 0.0)), double(stretched_.GetFill()));

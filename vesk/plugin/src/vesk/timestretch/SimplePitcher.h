@@ -10,6 +10,7 @@
 #include <boost/noncopyable.hpp>
 
 #include <cstdint>
+#include <memory>
 
 namespace DSP {
 
@@ -33,6 +34,12 @@ public:
     // is, copying its state into this pitcher's own buffers (nothing allocates).
     // False, with nothing changed, unless both were configured alike.
     bool CopyStateFrom(const SimplePitcher& other) KV_REALTIME;
+    // Audio thread, real-time safe: the pitch ratio becomes ratio as though it had
+    // been from the first input frame on. The stretch is made again from there, with
+    // no stretcher delay, and the output goes on behind what was delivered: a pitcher
+    // primed at one ratio (its state copied) so plays a note meant for another, its
+    // transients in their place.
+    void Restart(float ratio) KV_REALTIME;
     // New input frames needed before Process can deliver outputFrames.
     uint32_t GetRequiredInput(uint32_t outputFrames) const KV_REALTIME;
     // Supplies inputFrames from inputs (validFrames of them real: fewer marks the
@@ -50,7 +57,7 @@ public:
     uint32_t GetInputRingLength() const { return input_.GetLength(); }
     uint32_t GetStretchedRingLength() const { return stretched_.GetLength(); }
     const SimpleTimerCopyable& GetStretcher() const { return stretcher_; }
-    const KvTarsh::Resampler& GetResampler() const { return resampler_; }
+    const KvTarsh::Resampler& GetResampler() const { return *resampler_; }
     uint64_t GetInputSupplied() const { return inputSupplied_; }
     uint64_t GetStretchedProduced() const { return stretchedProduced_; }
     uint64_t GetInputRequested() const { return inputRequested_; }
@@ -76,7 +83,8 @@ private:
     DataTailCirc input_;
     DataTailCirc stretched_;
     SimpleTimerCopyable stretcher_;
-    KvTarsh::Resampler resampler_;
+    // Band-limits reads up to the largest pitch ratio (at least 2).
+    std::unique_ptr<KvTarsh::Resampler> resampler_;
     double readPosition_ = 0.0;
     uint64_t inputSupplied_ = 0;
     uint64_t stretchedProduced_ = 0;

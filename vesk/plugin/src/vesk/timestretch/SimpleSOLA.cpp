@@ -81,6 +81,14 @@ void SimpleSOLA::CopyStateFrom(const SimpleSOLA& other)
     anchor_ = other.anchor_;
 }
 
+void SimpleSOLA::Restart(double ratio, double inputAnchor)
+{
+    RestartOutput(ratio, inputAnchor);
+    lastLag_ = 0;
+    anchored_ = false;
+    anchor_ = 0;
+}
+
 int64_t SimpleSOLA::Process(const TimeStretchRequest& request)
 {
     TakeInput(request, GetLatency(), detection_ && detector_ == &ownDetector_ ? &ownDetector_ : nullptr);
@@ -100,7 +108,12 @@ int64_t SimpleSOLA::Process(const TimeStretchRequest& request)
         int64_t chosen = w;
         bool transient = false;
         if (detection_) {
-            const SimpleTransience::Transient t = detector_->FindTransient(w - window, w + window);
+            // Over the whole frame: a transient the frame holds but is not placed by
+            // would be heard twice, where the ratio puts it and at its image (ahead of
+            // an anchored frame at high ratios, or behind it once the mapping has
+            // fallen back behind the transient's own timeline).
+            const int64_t span = std::max<int64_t>(window, half);
+            const SimpleTransience::Transient t = detector_->FindTransient(w - span, w + span);
             const int64_t since = anchored_ ? position - std::llround(timeline_.OutputFor(double(anchor_))) : 0;
             const int64_t reach = half + detector_->GetFFTSize();
             const bool continued = anchored_ && since > 0 && since <= reach;

@@ -35,6 +35,9 @@ public:
     // Real-time safe: the other's running state copied into this one's storage.
     // Both configured alike; the detector this one consults stays its own choice.
     void CopyStateFrom(const SimpleSOLA& other);
+    // Real-time safe: the output starts again from its first frame at ratio, output 0
+    // reading input position inputAnchor; the input taken so far stays.
+    void Restart(double ratio, double inputAnchor);
 
     int GetFrameSize() const { return frameSize_; }
     int GetHop() const { return hop_; }

@@ -93,6 +93,7 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
     lastInput_ = 0;
     finished_ = false;
     first_ = true;
+    startOutput_ = true;
     configured_ = true;
 }
 
@@ -165,6 +166,7 @@ bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
     lowMarkers_ = other.lowMarkers_;
     finished_ = other.finished_;
     first_ = other.first_;
+    startOutput_ = other.startOutput_;
     consumed_ = other.consumed_;
     endKnown_ = other.endKnown_;
     endBand_ = other.endBand_;
@@ -187,6 +189,30 @@ bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
     outputAnchor_ = other.outputAnchor_;
     lastInput_ = other.lastInput_;
     return true;
+}
+
+void SimpleTimer::Restart(double ratio, int64_t inputPosition)
+{
+    if (!configured_)
+        return;
+    if (!std::isfinite(ratio) || ratio <= 0.0)
+        ratio = ratio_;
+    ratio = std::clamp(ratio, low_, high_);
+    // Input frame x is the SOLA's position x + GetDelay(); its timeline starts at output
+    // 0. The vocoder's output m / D is ours m + lead and its input D times ours + lead.
+    const double d = decimation_;
+    const double start = double(GetDelay()) + double(inputPosition);
+    sola_.Restart(ratio, start);
+    vocoder_.Restart(ratio, (start + lead_ - lead_ / ratio) / d);
+    vocoderFill_ = 0;
+    resampler_.ResetAll();
+    for (int i = 0; i < kMarkerCount; ++i)
+        markers_[size_t(i)].outputValid = lowMarkers_[size_t(i)].outputValid = false;
+    inputAnchor_ = inputPosition;
+    outputAnchor_ = 0.0;
+    ratio_ = ratio;
+    finished_ = false;
+    startOutput_ = true;
 }
 
 void SimpleTimer::SetMarker(int index, int64_t inputPosition)
@@ -248,7 +274,7 @@ void SimpleTimer::RunVocoder(int64_t available)
 {
     const int d = decimation_;
     const int lowBlock = block_ / d;
-    const int needed = lowBlock + (first_ ? history_ : 0);
+    const int needed = lowBlock + (startOutput_ ? history_ : 0);
     const int64_t capacity = std::min<int64_t>(vocoderInput_.GetBlock(), vocoder_.GetLatency());
     while (vocoderFill_ < needed && vocoderFill_ + lowBlock <= int(vocoderOutput_.GetBlock())) {
         const int64_t start = vocoder_.GetConsumed();
@@ -308,7 +334,7 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
         lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
     }
     RunVocoder(available);
-    if (first_) {
+    if (startOutput_) {
         for (int c = 0; c < channels_; ++c)
             vocoderPointers_[size_t(c)] = vocoderOutput_.GetChannel(c);
         resampler_.Process(vocoderPointers_.data(), history_, discard_.GetChannels());
@@ -344,6 +370,7 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
     lastInput_ = consumed_;
     finished_ = sola_.IsFinished();
     first_ = false;
+    startOutput_ = false;
     return result;
 }
 

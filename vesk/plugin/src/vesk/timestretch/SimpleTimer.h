@@ -51,6 +51,11 @@ public:
     // copied, unless both are configured alike (channels, rate, block, bounds and
     // the detector's ownership).
     bool CopyStateFrom(const SimpleTimer& other);
+    // Real-time safe: both bands start their output again at ratio, the first output
+    // frame carrying input frame inputPosition with no delay, as if the stream had been
+    // stretched at that ratio from there on; the input taken so far stays. So a
+    // stretcher primed at one ratio (its state copied) plays a stream meant for another.
+    void Restart(double ratio, int64_t inputPosition);
 
     // Follows an input position onto the output timeline (index below kMarkerCount).
     void SetMarker(int index, int64_t inputPosition);
@@ -81,6 +86,8 @@ private:
     bool configured_ = false;
     bool finished_ = false;
     bool first_ = true;
+    // The next call starts the output: the low band's resampler history is primed.
+    bool startOutput_ = true;
     int channels_ = 0;
     int block_ = 0;
     int chunk_ = 0;

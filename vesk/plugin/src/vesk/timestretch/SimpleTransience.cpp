@@ -53,6 +53,9 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     spacing_ = std::max(1, int(std::lround(0.04 * rate / hop_)));
     hops_ = 0;
     riseStart_ = 0;
+    // From a peak back past the delay of a step's peak, and two hops before that.
+    hopEnergy_.assign(size_t(tenMsHops_ / 2 + halfLength_ + fftSize_ / (2 * hop_) + 4), 0.0);
+    lastInputs_.assign(size_t(2 * analysed_), 0.0f);
 }
 
 void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
@@ -76,6 +79,8 @@ void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
     lastCandidate_ = other.lastCandidate_;
     hops_ = other.hops_;
     riseStart_ = other.riseStart_;
+    CopyValues(hopEnergy_, other.hopEnergy_);
+    CopyValues(lastInputs_, other.lastInputs_);
 }
 
 void SimpleTransience::Analyze(const float* const* channels, int frames, int offset)
@@ -115,6 +120,19 @@ void SimpleTransience::Analyze(const float* const* channels, int frames, int off
 void SimpleTransience::ProcessHop(const float* const* frames)
 {
     filterbank_.Analyze(frames, hop_, spectraPointers_.data());
+    double energy = 0.0;
+    for (int c = 0; c < analysed_; ++c) {
+        float before = lastInputs_[size_t(2 * c)], last = lastInputs_[size_t(2 * c + 1)];
+        for (int i = 0; i < hop_; ++i) {
+            const double d = double(frames[c][i]) - 2.0 * last + before;
+            energy += d * d;
+            before = last;
+            last = frames[c][i];
+        }
+        lastInputs_[size_t(2 * c)] = before;
+        lastInputs_[size_t(2 * c + 1)] = last;
+    }
+    hopEnergy_[size_t(hops_ % int64_t(hopEnergy_.size()))] = energy;
     double sum = 0.0;
     for (int c = 0; c < analysed_; ++c) {
         const float* spectrum = spectraPointers_[size_t(c)];
@@ -168,8 +186,13 @@ void SimpleTransience::PickPeak()
     candidate.position = std::max<int64_t>(0, hops_ - tenMsHops_ / 2 - halfLength_ - fftSize_ / (2 * hop_) + 1);
     // Out of near silence the score is full from the first hop that sees the onset,
     // long before the averages have turned: such an onset is placed by where its rise
-    // began (one frame earlier at most).
-    candidate.position = std::max(candidate.position, riseStart_ - fftSize_ / hop_);
+    // began, half a frame before it (a strong onset raises it sooner, a weak one later).
+    candidate.position = std::max(candidate.position, riseStart_ - fftSize_ / (2 * hop_));
+    // Where the input itself jumps places the onset to a hop: a click's peak comes
+    // sooner after it than a step's, by how much depends on its strength.
+    const int64_t jump = FindJump();
+    if (jump >= 0)
+        candidate.position = jump;
     candidate.strength = beforeLast;
     lastCandidate_ = candidate;
     const int size = int(accepted_.size());
@@ -185,6 +208,35 @@ void SimpleTransience::PickPeak()
     acceptedIndex_ = (acceptedIndex_ + 1) % size;
     accepted_[size_t(acceptedIndex_)] = candidate;
     acceptedCount_ = std::min(acceptedCount_ + 1, size);
+}
+
+int64_t SimpleTransience::FindJump() const
+{
+    // Energy rising at least this much from two hops to the next two marks the onset
+    // (two, so that an onset at the end of a hop still stands out); of the two, the
+    // first when it already rose by half that, else the second.
+    constexpr double kJump = 4.0;
+    const int64_t size = int64_t(hopEnergy_.size());
+    const auto energy = [&](int64_t j) { return hopEnergy_[size_t(j % size)]; };
+    // The peak is the hop before the latest, at least one hop behind its onset.
+    const int64_t first = std::max<int64_t>(2, hops_ - size + 3);
+    // Rises out of what is next to nothing beside the loudest hop here do not count.
+    double loudest = 0.0;
+    for (int64_t j = first - 2; j <= hops_; ++j)
+        loudest = std::max(loudest, energy(j));
+    const double floor = 1e-10 * hop_ + 1e-4 * loudest;
+    int64_t best = -1;
+    double largest = kJump;
+    for (int64_t j = first; j < hops_; ++j) {
+        const double rise = (energy(j) + energy(j + 1)) / (energy(j - 2) + energy(j - 1) + floor);
+        if (rise > largest) {
+            largest = rise;
+            best = j;
+        }
+    }
+    if (best >= 0 && energy(best) <= 0.5 * kJump * 0.5 * (energy(best - 2) + energy(best - 1)) + floor)
+        ++best;
+    return best;
 }
 
 SimpleTransience::Transient SimpleTransience::FindTransient(int64_t from, int64_t to) const

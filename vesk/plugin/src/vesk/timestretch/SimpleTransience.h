@@ -53,6 +53,9 @@ public:
 private:
     void ProcessHop(const float* const* frames);
     void PickPeak();
+    // The hop, within reach of the latest, where the input's high-passed energy rose
+    // most; -1 when no hop there rose clearly.
+    int64_t FindJump() const;
 
     bool mono_;
     int channels_ = 0;
@@ -83,6 +86,11 @@ private:
     Transient lastCandidate_;
     int64_t hops_ = 0;
     int64_t riseStart_ = 0;
+    // Per hop, the energy of the input's second difference (what a click or an attack
+    // adds most to), for the last hops within reach of a peak; and per analysed
+    // channel the two input samples before the current hop.
+    std::vector<double> hopEnergy_;
+    std::vector<float> lastInputs_;
 };
 
 } // namespace DSP

@@ -53,17 +53,17 @@ int SimpleVocoder::Configure(int channels, double rate, bool detection, int bloc
     for (FrameData* data : {&current_, &previous_}) {
         data->assign(size_t(channels_), ChannelFrame{});
         for (ChannelFrame& f : *data) {
-            f.magnitudes.assign(size_t(bins), 1e-12f);
-            f.phases.assign(size_t(bins), 0.0f);
-            f.synthesis.assign(size_t(bins), 0.0f);
-            f.peaks.assign(size_t(bins), 0);
-            f.fractions.assign(size_t(bins), 0.0f);
-            f.binToPeak.assign(size_t(bins), 0);
-            f.regionStart.assign(size_t(bins), 0);
-            f.regionEnd.assign(size_t(bins), 0);
-            FindPeaks(f.magnitudes.data(), bins, f);
+            f.magnitudes.resize(size_t(bins));
+            f.phases.resize(size_t(bins));
+            f.synthesis.resize(size_t(bins));
+            f.peaks.resize(size_t(bins));
+            f.fractions.resize(size_t(bins));
+            f.binToPeak.resize(size_t(bins));
+            f.regionStart.resize(size_t(bins));
+            f.regionEnd.resize(size_t(bins));
         }
     }
+    ClearFrames();
 
     ownDetector_.Configure(channels_, rate, int(2.0 * n / low_ + 2.0 * block_ + 0.5 * rate));
     outside_ = outside;
@@ -73,6 +73,31 @@ int SimpleVocoder::Configure(int channels, double rate, bool detection, int bloc
     previousFrame_ = 0;
     lastReset_ = false;
     return hop_ - n / 2;
+}
+
+// Both frame records as before the first frame: silent, one peak, no phases.
+void SimpleVocoder::ClearFrames()
+{
+    for (FrameData* data : {&current_, &previous_})
+        for (ChannelFrame& f : *data) {
+            std::fill(f.magnitudes.begin(), f.magnitudes.end(), 1e-12f);
+            std::fill(f.phases.begin(), f.phases.end(), 0.0f);
+            std::fill(f.synthesis.begin(), f.synthesis.end(), 0.0f);
+            std::fill(f.peaks.begin(), f.peaks.end(), 0);
+            std::fill(f.fractions.begin(), f.fractions.end(), 0.0f);
+            std::fill(f.binToPeak.begin(), f.binToPeak.end(), 0);
+            std::fill(f.regionStart.begin(), f.regionStart.end(), 0);
+            std::fill(f.regionEnd.begin(), f.regionEnd.end(), 0);
+            FindPeaks(f.magnitudes.data(), int(f.magnitudes.size()), f);
+        }
+}
+
+void SimpleVocoder::Restart(double ratio, double inputAnchor)
+{
+    RestartOutput(ratio, inputAnchor);
+    ClearFrames();
+    previousFrame_ = 0;
+    lastReset_ = false;
 }
 
 int64_t SimpleVocoder::GetLatency() const

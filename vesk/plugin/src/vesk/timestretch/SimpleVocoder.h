@@ -45,6 +45,10 @@ public:
     // this one's storage; both configured alike. Markers and the outside detector
     // stay this one's.
     void CopyStateFrom(const SimpleVocoder& other);
+    // Real-time safe: the output starts again from its first frame at ratio, output 0
+    // reading input position inputAnchor, with no phases carried over; the input taken
+    // so far stays.
+    void Restart(double ratio, double inputAnchor);
     // Markers whose input lies behind the current position get their output position.
     void SetMarkers(StretchMarker* markers, int count)
     {
@@ -68,6 +72,7 @@ public:
     int64_t GetLastFramePosition() const { return previousFrame_; }
 
 private:
+    void ClearFrames();
     void ProcessFrame(bool reset, int64_t advance);
     void LinkPhases(int bin, float weight);
 

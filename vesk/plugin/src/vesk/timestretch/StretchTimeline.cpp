@@ -29,6 +29,15 @@ void StretchTimeline::SetRatio(double ratio, double position, bool hasPosition)
     inputPosition_ = std::max(0.0, InputFor(double(outputPosition_)));
 }
 
+void StretchTimeline::Restart(int64_t outputPosition, double ratio, double inputAnchor)
+{
+    ratio_ = ratio;
+    outputPosition_ = outputPosition;
+    outputAnchor_ = 0;
+    inputAnchor_ = inputAnchor;
+    inputPosition_ = std::max(0.0, InputFor(double(outputPosition)));
+}
+
 void StretchTimeline::Advance(int64_t frames)
 {
     outputPosition_ += frames;

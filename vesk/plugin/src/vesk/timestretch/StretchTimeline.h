@@ -18,6 +18,9 @@ public:
     // An unchanged ratio is ignored. With a position q, the new mapping passes through
     // q and its old image; without, through the current output position.
     void SetRatio(double ratio, double position, bool hasPosition);
+    // Starts the output again at outputPosition, with output 0 reading input
+    // inputAnchor and the input advancing by 1 / ratio per output frame.
+    void Restart(int64_t outputPosition, double ratio, double inputAnchor);
 
     // The output advances by frames; the current input position follows.
     void Advance(int64_t frames);

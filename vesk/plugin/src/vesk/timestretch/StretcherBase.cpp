@@ -31,6 +31,7 @@ void StretcherBase::ConfigureBase(int channels, double rate, bool detection, int
     timeline_.Reset(hop_ - frameSize_ / 2);
     endKnown_ = false;
     endOutput_ = INT64_MAX;
+    endInput_ = 0.0;
     consumed_ = 0;
     delivered_ = 0;
     finished_ = false;
@@ -51,6 +52,7 @@ void StretcherBase::CopyBaseStateFrom(const StretcherBase& other)
     timeline_ = other.timeline_;
     endKnown_ = other.endKnown_;
     endOutput_ = other.endOutput_;
+    endInput_ = other.endInput_;
     consumed_ = other.consumed_;
     delivered_ = other.delivered_;
     input_.CopyStateFrom(other.input_);
@@ -63,6 +65,18 @@ void StretcherBase::SetRatio(double ratio, double position, bool hasPosition)
     if (!std::isfinite(ratio) || ratio <= 0.0)
         return;
     timeline_.SetRatio(std::clamp(ratio, low_, high_), position, hasPosition);
+}
+
+void StretcherBase::RestartOutput(double ratio, double inputAnchor)
+{
+    if (!std::isfinite(ratio) || ratio <= 0.0)
+        ratio = timeline_.GetRatio();
+    timeline_.Restart(hop_ - frameSize_ / 2, std::clamp(ratio, low_, high_), inputAnchor);
+    output_.Clear();
+    if (endKnown_)
+        endOutput_ = std::llround(timeline_.OutputFor(endInput_));
+    delivered_ = 0;
+    finished_ = false;
 }
 
 int64_t StretcherBase::LatencyWith(double detectorLatency) const
@@ -89,7 +103,8 @@ void StretcherBase::TakeInput(const TimeStretchRequest& request, int64_t latency
     const int64_t wanted = std::min(latency, std::max<int64_t>(0, request.framesWanted));
     if (offered < wanted && !endKnown_) {
         endKnown_ = true;
-        endOutput_ = std::llround(timeline_.OutputFor(double(consumed_ + offered)));
+        endInput_ = double(consumed_ + offered);
+        endOutput_ = std::llround(timeline_.OutputFor(endInput_));
     }
     const int64_t taken = std::min(offered, wanted);
     input_.Append(request, taken);

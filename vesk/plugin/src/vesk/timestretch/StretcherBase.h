@@ -37,6 +37,9 @@ public:
 protected:
     void ConfigureBase(int channels, double rate, bool detection, int block, double low, double high, int frameSize,
                        int hop);
+    // The output starts again from its first position at ratio, output 0 reading
+    // input inputAnchor: what was taken in stays, what was written is forgotten.
+    void RestartOutput(double ratio, double inputAnchor);
     // Sizes the input ring for the given detector latency.
     void ConfigureInput(double detectorLatency);
     // Real-time safe: the shared running state of an alike-configured stretcher.
@@ -68,6 +71,8 @@ protected:
     StretchTimeline timeline_;
     bool endKnown_ = false;
     int64_t endOutput_ = INT64_MAX;
+    // The input position where the stream ends, once known.
+    double endInput_ = 0.0;
     int64_t consumed_ = 0;
     int64_t delivered_ = 0;
     StretchInput input_;
