@@ -2,7 +2,7 @@
 // aubio's yinfft pitch tracker (median of its frame estimates), with each one's time
 // for two seconds of audio at 44.1 kHz.
 
-#include "vesk/synth/RootNoteDetector.h"
+#include "vesk/synth/pools/RootNoteDetector.h"
 
 #include "support/MedianReporter.h"
 

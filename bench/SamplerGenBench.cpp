@@ -6,11 +6,11 @@
 // depend on the ratio). The cost per frame per voice is (time with n - time with none) /
 // (n x frames). Players alone: the voice around them (envelopes, filter, sends) is not here.
 
-#include "vesk/synth/PanTable.h"
-#include "vesk/synth/Sample.h"
-#include "vesk/synth/SamplerGen.h"
+#include "vesk/synth/voices/PanTable.h"
+#include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/SamplerGen.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/TarshPlusData.h"
+#include "vesk/synth/voices/TarshPlusData.h"
 #include "vesk/timestretch/TarshResampler.h"
 
 #include "zoriduz/audio/Clip.h"

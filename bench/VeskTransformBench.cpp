@@ -5,9 +5,9 @@
 // audio rendered per second of CPU time.
 
 #include "vesk/effects/EffectsCanopy.h"
-#include "vesk/synth/Sample.h"
+#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 
 #include "zoriduz/audio/Clip.h"

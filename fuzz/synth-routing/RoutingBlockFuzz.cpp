@@ -2,9 +2,9 @@
 // whatever the bytes, reading ends cleanly, the slot parameters mirror exactly what
 // the router holds, and what was read writes a block that reads back the same.
 // The first byte picks the whole-routing reader or the pool reader of pool 0-3.
-#include "vesk/synth/ModRoutingController.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 
-#include "../../tests/vesk/plugin/synth/RoutingFixture.h"
+#include "../../tests/vesk/plugin/synth/modulation/RoutingFixture.h"
 
 #include "kvbase/util/ByteStream.h"
 

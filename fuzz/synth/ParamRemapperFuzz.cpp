@@ -5,7 +5,7 @@
 #include "vesk/synth/ParamRemapper.h"
 
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"

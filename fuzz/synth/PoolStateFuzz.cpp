@@ -9,9 +9,9 @@
 // none, 1000, 1001, 1; bit 5 clear the pool first; bit 6 the same state is read once
 // before, as a plain load, so the checked read meets a pool that already holds it), then
 // the stored state. Every input starts from empty pools and leaves them empty.
-#include "vesk/synth/Sample.h"
+#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"

@@ -3,7 +3,7 @@
 // read stays inside the sample and the table (ASan), returns at most what was asked,
 // keeps the position inside the sample and gives finite frames no louder than the
 // two cross-faded segments together.
-#include "vesk/synth/Sample.h"
+#include "vesk/synth/pools/Sample.h"
 
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/decode/FileType.h"

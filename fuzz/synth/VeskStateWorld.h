@@ -5,7 +5,7 @@
 // in a scratch folder of the process's own only; wavetables in the shipped folder.
 
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ElementImpl.h"

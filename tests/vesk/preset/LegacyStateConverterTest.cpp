@@ -3,7 +3,7 @@
 #include "vesk/preset/PresetFile.h"
 
 #include "vesk/preset/PresetTestSet.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 #include "frameworks/kvbase/util/FileTestSupport.h"
 #include "support/TestHive.h"

@@ -3,7 +3,7 @@
 #include "vesk/preset/PresetController.h"
 #include "vesk/preset/PresetFileFactory.h"
 #include "vesk/preset/PresetMetadata.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 
 #include "frameworks/kvbase/util/FileTestSupport.h"

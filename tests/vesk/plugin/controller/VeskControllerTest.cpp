@@ -1,9 +1,9 @@
 #include "vesk/controller/VeskController.h"
 
-#include "vesk/plugin/synth/SampleTestSupport.h"
-#include "vesk/synth/Sample.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"

@@ -2,8 +2,8 @@
 
 #include "vesk/effects/Delay.h"
 #include "vesk/meter/MeterSubscriberSentry.h"
-#include "vesk/synth/BasicModule.h"
-#include "vesk/synth/ModRoutingController.h"
+#include "vesk/synth/modulation/BasicModule.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 
 #include "dsp/element/ElementDispatcherParamEnum.h"
 #include "dsp/element/ElementParamAttributes.h"

@@ -1,9 +1,9 @@
 // A pool's sample brought in through the host state chunk, as a reopened project does: its
 // clip's temporary file goes to the system temporary folder.
 #include "vesk/plugin/plugin/PluginHostFixture.h"
-#include "vesk/plugin/synth/SampleTestSupport.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "Scene.h"
 

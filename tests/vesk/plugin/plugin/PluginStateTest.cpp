@@ -1,6 +1,6 @@
 #include "vesk/plugin/plugin/PluginHostFixture.h"
 
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/StateChunk.h"
 

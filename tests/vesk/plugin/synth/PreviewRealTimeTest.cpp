@@ -3,7 +3,7 @@
 
 #include "PreviewSupport.h"
 
-#include "vesk/synth/Sample.h"
+#include "vesk/synth/pools/Sample.h"
 
 #include "support/RealTimeProbe.h"
 

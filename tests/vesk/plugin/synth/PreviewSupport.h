@@ -3,7 +3,7 @@
 // A preview element in a running host, fed blocks of a constant so that what the
 // preview adds can be told from what reached it.
 
-#include "PlayerTestSupport.h"
+#include "vesk/plugin/synth/voices/PlayerTestSupport.h"
 
 #include "vesk/synth/Preview.h"
 

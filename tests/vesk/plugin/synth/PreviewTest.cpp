@@ -1,6 +1,6 @@
 #include "PreviewSupport.h"
 
-#include "vesk/synth/Sample.h"
+#include "vesk/synth/pools/Sample.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // pool samples from WAV files written here, MIDI placed on absolute frames and queued in
 // the host block each event falls in, and renders in host blocks of any size.
 
-#include "vesk/plugin/synth/SampleTestSupport.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/meter/MeterResults.h"
@@ -12,10 +12,10 @@
 #include "vesk/meter/ModResult.h"
 #include "vesk/meter/SimpleStereoLevelResult.h"
 #include "vesk/meter/SpectrumMeterResult.h"
-#include "vesk/synth/ModulationRouter.h"
-#include "vesk/synth/Sample.h"
+#include "vesk/synth/modulation/ModulationRouter.h"
+#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/DSPSet.h"

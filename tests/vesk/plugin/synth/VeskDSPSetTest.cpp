@@ -5,10 +5,10 @@
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/plugin/Plugin.h"
 #include "vesk/preset/PresetMetadata.h"
-#include "vesk/synth/ModRoutingController.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 

@@ -7,7 +7,7 @@
 #include "TransformSoundSupport.h"
 
 #include "vesk/effects/Reverb.h"
-#include "vesk/synth/VeskVoiceController.h"
+#include "vesk/synth/voices/VeskVoiceController.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "TransformSoundSupport.h"
 
-#include "vesk/synth/BasicModule.h"
-#include "vesk/synth/ModulationRouter.h"
+#include "vesk/synth/modulation/BasicModule.h"
+#include "vesk/synth/modulation/ModulationRouter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "vesk/synth/VeskTransform.h"
 
-#include "SampleTestSupport.h"
-#include "VoiceEngineTestSupport.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+#include "vesk/plugin/synth/voices/VoiceEngineTestSupport.h"
 
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
@@ -11,7 +11,7 @@
 #include "vesk/effects/Maximizer.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/preset/ParamSetImpl.h"
 

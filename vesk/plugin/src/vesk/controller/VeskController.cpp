@@ -2,7 +2,7 @@
 
 #include "vesk/controller/UndoRedoController.h"
 
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/DSPSet.h"
 

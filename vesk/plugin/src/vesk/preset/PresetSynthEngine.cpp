@@ -1,7 +1,7 @@
 #include "vesk/preset/PresetSynthEngine.h"
 
 #include "vesk/effects/EffectsCanopy.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/DSPSet.h"

@@ -1,8 +1,8 @@
 #include "vesk/synth/Preview.h"
 
 #include "vesk/synth/PreviewCommands.h"
-#include "vesk/synth/Sample.h"
-#include "vesk/synth/SamplerGen.h"
+#include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/SamplerGen.h"
 
 #include "kvbase/util/VecMath.h"
 

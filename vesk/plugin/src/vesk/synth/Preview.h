@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/synth/PanTable.h"
+#include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/timestretch/TarshResampler.h"
 

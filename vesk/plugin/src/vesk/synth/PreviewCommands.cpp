@@ -1,7 +1,7 @@
 #include "vesk/synth/PreviewCommands.h"
 
 #include "vesk/synth/Preview.h"
-#include "vesk/synth/Sample.h"
+#include "vesk/synth/pools/Sample.h"
 
 namespace DSP::Vesk {
 

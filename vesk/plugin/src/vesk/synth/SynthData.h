@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/synth/XFadeTable.h"
+#include "vesk/synth/pools/XFadeTable.h"
 
 #include "kvbase/util/String.h"
 

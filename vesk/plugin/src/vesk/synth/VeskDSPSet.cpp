@@ -8,12 +8,12 @@
 #include "vesk/plugin/Plugin.h"
 #include "vesk/preset/PresetMetadata.h"
 #include "vesk/synth/Global.h"
-#include "vesk/synth/ModRoutingController.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/VeskElement.h"
-#include "vesk/synth/VeskVoiceController.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 

@@ -6,7 +6,7 @@
 #include "vesk/plugin/Plugin.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/VeskElement.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/preset/ParamSetImpl.h"
 

@@ -1,0 +1,311 @@
+#include "PlayerTestSupport.h"
+
+#include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/TarshPlusData.h"
+
+#include "support/ClickTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+using namespace PlayerTest;
+using DSP::Vesk::Sample;
+using DSP::Vesk::TarshPlusData;
+
+// A "Vennic RT" pool at an engine rate, its sample prepared for the instance settings.
+struct SamplerGenStretch : ::testing::Test {
+    FileTestSupport::ScratchFolder folder;
+    Pool pool;
+    float rate = 44100.0f;
+    bool reduced = true;
+
+    void Load(const Channels& x, float engineRate, bool reducedRate, bool loop = true)
+    {
+        rate = engineRate;
+        reduced = reducedRate;
+        const float internal = engineRate / float(TarshPlusData::RateFactor(reducedRate, engineRate));
+        auto sample = std::make_shared<Sample>();
+        sample->SetPitchMode(Sample::kPitchVennicRT);
+        sample->SetLoopEnabled(loop);
+        ASSERT_TRUE(sample->Build(1, SampleTest::MakeClip(folder, x, uint32_t(engineRate)), nullptr, engineRate,
+                                  internal, 4.0, nullptr));
+        ASSERT_TRUE(sample->GetPitcher());
+        pool.record.sample = sample;
+        pool.record.pitchMode = Sample::kPitchVennicRT;
+        pool.record.loopEnabled = loop;
+        pool.record.loopEndFrame = loop ? sample->GetFrameCount() : 0;
+    }
+    std::shared_ptr<TarshPlusData> Instance(float engineRate, bool reducedRate, int channels = 2)
+    {
+        auto ts = std::make_shared<TarshPlusData>(channels, engineRate, 32, reducedRate);
+        ts->Configure(0.25, 4.0);
+        return ts;
+    }
+    std::unique_ptr<SamplerGen> Player(int channels = 2)
+    {
+        auto player = pool.Player(rate);
+        player->SetTimeStretchInstance(Instance(rate, reduced, channels));
+        return player;
+    }
+    static double Rms(const float* x, uint32_t n)
+    {
+        double sum = 0.0;
+        for (uint32_t i = 0; i < n; ++i)
+            sum += double(x[i]) * x[i];
+        return std::sqrt(sum / n);
+    }
+};
+
+TEST_F(SamplerGenStretch, PitcherFramesPerChunkFollowTheRateFactor)
+{
+    const struct {
+        float rate;
+        bool reduced;
+        uint64_t frames;
+    } cases[] = {
+        {96000, true, 8}, {44100, true, 16}, {48000, true, 16}, {32000, true, 32}, {96000, false, 32},
+    };
+    for (const auto& c : cases) {
+        Load(Sine(440.0, 0.5, uint32_t(c.rate), 2), c.rate, c.reduced);
+        auto player = Player();
+        Start(*player, 60);
+        ASSERT_EQ(player->Render(32), 32u) << c.rate; // primed
+        const DSP::SimplePitcher& pitcher = *player->GetTimeStretchInstance()->pitcher;
+        for (int chunk = 0; chunk < 6; ++chunk) {
+            const uint64_t before = pitcher.GetOutputProduced();
+            ASSERT_EQ(player->Render(32), 32u) << c.rate;
+            EXPECT_EQ(pitcher.GetOutputProduced() - before, c.frames) << c.rate << " " << c.reduced;
+        }
+    }
+}
+
+TEST_F(SamplerGenStretch, AnOddChunkAtHalfRateCarriesOneFrame)
+{
+    Load(Sine(440.0, 0.5, 48000, 2), 48000.0f, true);
+    auto player = Player();
+    Start(*player, 60);
+    player->Render(32);
+    const TarshPlusData& ts = *player->GetTimeStretchInstance();
+    const struct {
+        uint64_t pitcherFrames;
+        uint32_t carried;
+    } expected[] = {{16, 1}, {15, 0}, {16, 1}};
+    for (const auto& e : expected) {
+        const uint64_t before = ts.pitcher->GetOutputProduced();
+        EXPECT_EQ(player->Render(31), 31u);
+        EXPECT_EQ(ts.pitcher->GetOutputProduced() - before, e.pitcherFrames);
+        EXPECT_EQ(ts.carry[0].count, e.carried);
+        EXPECT_EQ(ts.carry[1].count, e.carried);
+    }
+    // A new note starts without the old note's carried frame.
+    Start(*player, 60);
+    EXPECT_EQ(ts.carry[0].count, 0u);
+}
+
+TEST_F(SamplerGenStretch, PitchHoldsAtEveryChunkSize)
+{
+    const struct {
+        float rate;
+        bool reduced;
+        uint32_t chunk;
+        int offset;
+        double hz;
+    } cases[] = {
+        {44100, false, 32, 0, 1000.0}, {44100, true, 32, 12, 2000.0}, {48000, true, 31, 0, 1000.0},
+        {96000, true, 30, 0, 1000.0},  {96000, true, 29, -12, 500.0},
+    };
+    for (const auto& c : cases) {
+        Load(Sine(1000.0, 1.0, uint32_t(c.rate), 2), c.rate, c.reduced);
+        auto player = Player();
+        Start(*player, uint8_t(60 + c.offset));
+        const auto y = Play(*player, 4096 + 16384, c.chunk);
+        const double hz = PeakHz(y, 4096, 16384, c.hz, c.rate);
+        EXPECT_LT(std::fabs(Cents(hz, c.hz)), 10.0) << c.rate << " chunk " << c.chunk << ": " << hz;
+        EXPECT_GT(LevelDb(y, 4096, 16384, c.hz, c.rate), 60.0) << c.rate;
+    }
+}
+
+TEST_F(SamplerGenStretch, RatiosAreLimitedToTheInstancesRange)
+{
+    Load(Sine(440.0, 0.5, 44100, 2), 44100.0f, true);
+    for (const auto& [note, ratio] : {std::pair{uint8_t(108), 4.0}, {uint8_t(12), 0.25}, {uint8_t(67), 0.0}}) {
+        auto player = Player();
+        Start(*player, note);
+        Play(*player, 96);
+        const double expected = ratio != 0.0 ? ratio : std::exp2(7.0 / 12.0);
+        EXPECT_NEAR(player->GetTimeStretchInstance()->pitcher->GetPitchRatio(), expected, 1e-5) << int(note);
+    }
+}
+
+TEST_F(SamplerGenStretch, AnInstanceBuiltForOtherSettingsIsSilent)
+{
+    Load(Sine(440.0, 0.5, 44100, 2), 44100.0f, true);
+    const struct {
+        const char* name;
+        std::shared_ptr<TarshPlusData> instance;
+    } cases[] = {
+        {"another rate", Instance(44100.0f, false)},
+        {"another channel count", Instance(44100.0f, true, 1)},
+        {"no instance", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto player = pool.Player(rate);
+        player->SetTimeStretchInstance(c.instance);
+        Start(*player, 60);
+        for (int chunk = 0; chunk < 8; ++chunk) {
+            ASSERT_EQ(player->Render(32), 32u) << c.name;
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                ASSERT_EQ(Rms(player->GetOutputChannel(ch), 32), 0.0) << c.name;
+        }
+    }
+}
+
+TEST_F(SamplerGenStretch, TheFirstChunkIsPrimedAndTheNextContinueItsTimeline)
+{
+    // 0.4 s of one tone, then another: the priming feed already reaches into the second.
+    Channels x = Sine(300.0, 1.0, 44100, 2);
+    const auto later = Sine(700.0, 1.0, 44100, 2);
+    for (size_t c = 0; c < 2; ++c)
+        std::copy(later[c].begin() + 17640, later[c].end(), x[c].begin() + 17640);
+    Load(x, 44100.0f, false);
+    auto player = Player();
+    Start(*player, 60);
+    EXPECT_TRUE(player->TakeStretchStart());
+    EXPECT_FALSE(player->TakeStretchStart());
+    const DSP::DataTail& prepared = pool.record.sample->GetTimeStretchBuffer();
+    ASSERT_EQ(player->Render(32), 32u);
+    for (uint32_t i = 0; i < 32; ++i)
+        ASSERT_EQ(player->GetOutputChannel(0)[i], prepared.GetChannel(0)[i]) << i;
+    // The copied pitcher carries on from the sample's start, not from where the feed got to.
+    const auto y = Play(*player, 4410 + 8192);
+    const double first = LevelDb(y, 4410, 8192, 300.0, 44100.0);
+    const double second = LevelDb(y, 4410, 8192, 700.0, 44100.0);
+    EXPECT_GT(first, 50.0);
+    EXPECT_GT(first - second, 30.0) << first << " " << second;
+    player->Reset();
+    Start(*player, 60);
+    EXPECT_TRUE(player->TakeStretchStart()); // reported again after a reset
+}
+
+TEST_F(SamplerGenStretch, AMonoSampleSoundsOnBothChannels)
+{
+    Load(Sine(440.0, 0.5, 44100, 1), 44100.0f, true);
+    auto player = Player(1);
+    Start(*player, 64);
+    for (int chunk = 0; chunk < 16; ++chunk) {
+        ASSERT_EQ(player->Render(32), 32u);
+        for (uint32_t i = 0; i < 32; ++i)
+            ASSERT_EQ(player->GetOutputChannel(0)[i], player->GetOutputChannel(1)[i]) << chunk << " " << i;
+    }
+    EXPECT_GT(Rms(player->GetOutputChannel(1), 32), 0.2);
+}
+
+TEST_F(SamplerGenStretch, AOneShotPlaysToItsEndThenStops)
+{
+    const double seconds = 1.0;
+    Load(Sine(300.0, seconds, 44100, 2), 44100.0f, false, false);
+    auto player = Player();
+    Start(*player, 60);
+    size_t lastLoud = 0, frame = 0;
+    bool ended = false;
+    for (int chunk = 0; chunk < 2 * 44100 / 32; ++chunk, frame += 32) {
+        const uint32_t n = player->Render(32);
+        for (uint32_t i = 0; i < n; ++i)
+            if (std::fabs(player->GetOutputChannel(0)[i]) > 0.05f)
+                lastLoud = frame + i;
+        ended = ended || n == 0;
+    }
+    EXPECT_TRUE(ended);
+    // The pitcher's own delay is about 6 ms; the whole sample is heard, not cut short.
+    EXPECT_GT(double(lastLoud), (seconds - 0.01) * 44100.0);
+    EXPECT_LT(double(lastLoud), (seconds + 0.03) * 44100.0);
+}
+
+TEST_F(SamplerGenStretch, PlayHeadLagsByThePitchersPendingFrames)
+{
+    Load(Sine(440.0, 0.5, 48000, 2), 48000.0f, true);
+    auto player = Player();
+    Start(*player, 60);
+    const Sample& sample = *pool.record.sample;
+    const auto pending = [](const DSP::SimplePitcher& p) {
+        return double(int64_t(p.GetInputRequested()) - int64_t(p.GetOutputProduced()));
+    };
+    // While priming, the prepared pitcher's lag; at half rate each of its frames is two.
+    EXPECT_EQ(player->GetStretchTimePosition(), uint64_t(std::llround(2.0 * pending(*sample.GetPitcher()))));
+    Play(*player, 320);
+    const auto& ts = *player->GetTimeStretchInstance();
+    const double lag = pending(*ts.pitcher);
+    EXPECT_GT(lag, 0.0);
+    EXPECT_EQ(player->GetStretchTimePosition(), uint64_t(std::llround(2.0 * lag)));
+    pool.record.pitchMode = Sample::kPitchResample;
+    EXPECT_EQ(player->GetStretchTimePosition(), 0u);
+}
+
+// The clicks of a click track are the stretch's transients: at every key each is heard
+// once, where it is in the source (the time ratio is 1), whatever the pitch, the rate
+// or the reduced-rate mode.
+struct SamplerGenStretchClicks : SamplerGenStretch, ::testing::WithParamInterface<std::tuple<int, float, bool>> {};
+
+TEST_P(SamplerGenStretchClicks, LandWhereTheSourceHasThem)
+{
+    const auto [key, engineRate, reducedRate] = GetParam();
+    ClickTrack::Spec track;
+    track.rate = engineRate;
+    const auto x = ClickTrack::Make(track);
+    Load({x, x}, engineRate, reducedRate);
+    auto player = Player();
+    Start(*player, uint8_t(60 + key));
+    const auto y = Play(*player, x.size());
+    const auto onsets = ClickTrack::Locate(y, track, track.toneHz * std::exp2(key / 12.0));
+    ASSERT_EQ(onsets.size(), 7u);
+    double loudest = 0.0;
+    for (const auto& o : onsets)
+        loudest = std::max(loudest, o.peak);
+    for (size_t k = 0; k < onsets.size(); ++k) {
+        // The clicks are alike: none fades where it falls between two output frames.
+        EXPECT_GT(onsets[k].peak, 0.35 * loudest) << "click " << k;
+        ASSERT_TRUE(onsets[k].heard) << "click " << k;
+        EXPECT_LT(std::fabs(onsets[k].offsetMs), 5.0) << "click " << k;
+        EXPECT_LT(onsets[k].echo, 0.35) << "click " << k << " at " << onsets[k].offsetMs << " ms, again at "
+                                        << onsets[k].echoMs << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SamplerGenStretchClicks,
+                         ::testing::Combine(::testing::Values(-24, -12, -7, 0, 7, 12, 24), ::testing::Values(44100.0f),
+                                            ::testing::Values(true)));
+INSTANTIATE_TEST_SUITE_P(FullRate, SamplerGenStretchClicks,
+                         ::testing::Values(std::tuple{-24, 96000.0f, false}, std::tuple{24, 96000.0f, false},
+                                           std::tuple{24, 44100.0f, false}));
+
+// The prepared pitcher hands over to the instance's own where the sample's prepared
+// input ends, about a second into the note: a pure tone goes on there without a click.
+TEST_F(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
+{
+    for (const auto& [engineRate, reducedRate] : {std::pair{44100.0f, true}, std::pair{44100.0f, false}}) {
+        ClickTrack::Spec tone;
+        tone.rate = engineRate;
+        tone.period = 0.0;
+        const auto x = ClickTrack::Make(tone);
+        Load({x, x}, engineRate, reducedRate);
+        // The prepared input in engine frames (the sample is at the engine's rate).
+        const DSP::SimplePitcher& prepared = *pool.record.sample->GetPitcher();
+        const double handOver =
+            double(prepared.GetInputSupplied()) * TarshPlusData::RateFactor(reducedRate, engineRate);
+        ASSERT_GT(handOver, 0.8 * engineRate);
+        auto player = Player();
+        Start(*player, 60);
+        const auto y = Play(*player, size_t(1.5 * engineRate));
+        const size_t at = size_t(handOver);
+        const double rise = ClickTrack::LocalRiseDb(y, tone.toneHz, engineRate, size_t(0.1 * engineRate), y.size(),
+                                                    at - size_t(0.05 * engineRate), at + size_t(0.05 * engineRate));
+        EXPECT_LT(rise, 6.0) << engineRate << (reducedRate ? " reduced" : "");
+    }
+}
+
+} // namespace

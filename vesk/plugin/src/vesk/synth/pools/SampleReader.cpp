@@ -1,0 +1,193 @@
+// The pool sample's reader: playback modes, loops and the loop cross-fade.
+
+#include "vesk/synth/pools/Sample.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace DSP::Vesk {
+
+void Sample::ComputeLoop() KV_REALTIME
+{
+    const uint64_t N = frameCount_;
+    int64_t s = int64_t(loopStart_ - startFrame_);
+    int64_t e = int64_t(loopEnd_ - startFrame_);
+    const int64_t lastFrame = int64_t(N) - 1;
+    if (e <= s) {
+        s = 0;
+        e = lastFrame;
+    }
+    if (s < 0 || s > lastFrame)
+        s = 0;
+    if (e < s || e < 0 || e > lastFrame)
+        e = lastFrame;
+    if (s == e) {
+        effectiveLoopStart_ = 1;
+        effectiveLoopEnd_ = 0;
+        return;
+    }
+    effectiveLoopStart_ = uint64_t(std::max<int64_t>(s, 0));
+    effectiveLoopEnd_ = uint64_t(std::max<int64_t>(e, 0));
+}
+
+uint64_t Sample::GetCrossfadeLength() const KV_REALTIME
+{
+    const auto table = xfadeTable_.load(std::memory_order_acquire);
+    const uint64_t LS = effectiveLoopStart_, LE = effectiveLoopEnd_, N = frameCount_;
+    uint64_t X = table ? table->Size() : 0;
+    X = LE < LS ? 0 : std::min(X, LE - LS + 1);
+    if (!loopEnabled_ && (playbackMode_ == kForwards || playbackMode_ == kBackwards))
+        return X;
+    const uint64_t afterEnd = N > LE ? N - LE : 0;
+    switch (playbackMode_) {
+    case kForwards:
+        return std::min(X, LS);
+    case kBackwards:
+        return std::min(X, afterEnd);
+    default:
+        return std::min(X, backwards_ ? LS : afterEnd);
+    }
+}
+
+void Sample::CopyFrames(uint64_t from, uint64_t k, uint32_t offset, uint32_t channels, float* const* outputs,
+                        bool reversed) const KV_REALTIME
+{
+    for (uint32_t c = 0; c < channels; ++c) {
+        const float* source = SourceChannel(c) + from;
+        float* to = outputs[c] + offset;
+        if (reversed)
+            std::reverse_copy(source, source + k, to);
+        else
+            std::memcpy(to, source, size_t(k) * sizeof(float));
+    }
+}
+
+// Frames P .. P + k - 1 fade out towards the loop end while their partners fade in:
+// the frames after the loop start (mode 0 with loop), else those mirrored about the end.
+void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, uint32_t offset,
+                               uint32_t channels, float* const* outputs) KV_REALTIME
+{
+    const uint64_t LS = effectiveLoopStart_, LE = effectiveLoopEnd_, P = position_;
+    const uint64_t W = table.Size();
+    const bool wrap = playbackMode_ == kForwards && loopEnabled_;
+    for (uint32_t c = 0; c < channels; ++c) {
+        const float* source = SourceChannel(c);
+        float* to = outputs[c] + offset;
+        for (uint64_t i = 0; i < k; ++i) {
+            const uint64_t p = P + i, d = LE - p;
+            const uint64_t partner = wrap ? p - (LE - LS) - 1 : 2 * LE - p;
+            scratch_[size_t(i)] = source[partner] * table.Value(uint32_t(X - 1 - d));
+            to[i] = source[p] * table.Value(uint32_t(W - X + d)) + scratch_[size_t(i)];
+        }
+    }
+}
+
+// The block P - k .. P - 1, reversed into the outputs: it fades in as it leaves the
+// loop start, its partners fade towards it (from after the loop end in mode 2 with
+// loop, else mirrored about the start).
+void Sample::CrossfadeBackwards(const XFadeTable& table, uint64_t X, uint64_t k, uint32_t offset,
+                                uint32_t channels, float* const* outputs) KV_REALTIME
+{
+    const uint64_t LS = effectiveLoopStart_, LE = effectiveLoopEnd_, P = position_;
+    const uint64_t W = table.Size();
+    const bool wrap = playbackMode_ == kBackwards && loopEnabled_;
+    for (uint32_t c = 0; c < channels; ++c) {
+        const float* source = SourceChannel(c);
+        float* to = outputs[c] + offset;
+        for (uint64_t i = 0; i < k; ++i) {
+            const uint64_t p = P - 1 - i, e = p - LS;
+            const float incoming = wrap ? source[p + (LE - LS) + 1] * table.Value(uint32_t(W - 2 - e))
+                                        : source[2 * LS - p - 2] * table.Value(uint32_t(X - 2 - e));
+            scratch_[size_t(i)] = incoming;
+            to[i] = source[p] * table.Value(uint32_t(e + 1)) + incoming;
+        }
+    }
+}
+
+uint32_t Sample::ReadFrames(uint32_t frames, uint32_t channels, float* const* outputs) KV_REALTIME
+{
+    if (!IsValid() || frames == 0 || channels == 0)
+        return 0;
+    ComputeLoop();
+    const uint64_t N = frameCount_, LS = effectiveLoopStart_, LE = effectiveLoopEnd_;
+    const uint32_t M = playbackMode_;
+    const bool looping = (loopEnabled_ || M == kFwdsBkwds || M == kBkwdsFwds) && LE > LS;
+    // The position comes from the voice (and a preset's start offset): keep it inside.
+    uint64_t& P = position_;
+    P = std::min(P, N);
+    // Holds the table for the whole read; only the audio thread replaces it, so this
+    // is never its last holder.
+    const auto table = xfadeTable_.load(std::memory_order_acquire);
+    uint32_t written = 0;
+    while (written < frames) {
+        const uint64_t remaining = frames - written;
+        uint64_t k = 0;
+        if (!looping) {
+            if (M == kForwards) {
+                if (P >= N)
+                    break;
+                k = std::min(remaining, N - P);
+                CopyFrames(P, k, written, channels, outputs, false);
+                P += k;
+            } else if (M == kBackwards) {
+                if (P == 0)
+                    break;
+                k = std::min(remaining, P);
+                CopyFrames(P - k, k, written, channels, outputs, true);
+                P -= k;
+            } else {
+                break;
+            }
+        } else if (!backwards_) {
+            if (M == kBkwdsFwds && !loopEnabled_ && (P >= N || P >= LE))
+                break;
+            if (P >= LE) {
+                if (M == kForwards) {
+                    P = LS;
+                } else {
+                    P = LE;
+                    backwards_ = true;
+                    continue;
+                }
+            }
+            const uint64_t X = table ? GetCrossfadeLength() : 0;
+            if (X > 0 && P >= LE - X + 1) {
+                k = std::min({remaining, LE - P, uint64_t(kScratchFrames)});
+                CrossfadeForwards(*table, X, k, written, channels, outputs);
+            } else {
+                k = std::min(remaining, (X > 0 ? LE - X + 1 : LE) - P);
+                CopyFrames(P, k, written, channels, outputs, false);
+            }
+            if (k == 0)
+                break;
+            P += k;
+        } else {
+            if (M == kFwdsBkwds && !loopEnabled_ && P <= LS)
+                break;
+            if (P <= LS) {
+                if (M == kBackwards) {
+                    P = LE;
+                } else {
+                    P = LS;
+                    backwards_ = false;
+                    continue;
+                }
+            }
+            const uint64_t X = table ? GetCrossfadeLength() : 0;
+            if (X > 0 && P < LS + X) {
+                k = std::min({remaining, P - LS, uint64_t(kScratchFrames)});
+                CrossfadeBackwards(*table, X, k, written, channels, outputs);
+            } else {
+                k = std::min(remaining, X > 0 ? P - (LS + X) + 1 : P - LS);
+                CopyFrames(P - k, k, written, channels, outputs, true);
+            }
+            if (k == 0)
+                break;
+            P -= k;
+        }
+        written += uint32_t(k);
+    }
+    return written;
+}
+
+} // namespace DSP::Vesk
