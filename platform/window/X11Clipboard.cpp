@@ -34,26 +34,25 @@ X11Clipboard::X11Clipboard(_XDisplay* display) : display_(display)
     bmp_ = XInternAtom(display_, "image/bmp", False);
     incr_ = XInternAtom(display_, "INCR", False);
     property_ = XInternAtom(display_, "KV_CLIPBOARD_TRANSFER", False);
-    Util::Clipboard::SetBackend(this);
+    Platform::Clipboard::Install(this);
 }
 
 X11Clipboard::~X11Clipboard()
 {
-    Util::Clipboard::SetBackend(nullptr);
+    Platform::Clipboard::Install(nullptr);
     XDestroyWindow(display_, window_);
 }
 
-unsigned X11Clipboard::RegisterFormat(const String& name)
+unsigned X11Clipboard::RegisterFormat(const std::string& folded)
 {
-    if (name.IsEmpty())
+    if (folded.empty())
         return 0;
-    const String folded = name.ToLower();
     if (const auto found = formats_.find(folded); found != formats_.end())
         return found->second;
     const unsigned id = 0xC000u + static_cast<unsigned>(formats_.size());
     formats_.emplace(folded, id);
     // Other programs of ours name the format the same way.
-    privateAtoms_[id] = XInternAtom(display_, folded.CStr(), False);
+    privateAtoms_[id] = XInternAtom(display_, folded.c_str(), False);
     return id;
 }
 
@@ -80,7 +79,7 @@ bool X11Clipboard::IsFormatAvailable(unsigned format)
     return std::find(offered.begin(), offered.end(), target) != offered.end();
 }
 
-bool X11Clipboard::Open(Util::Clipboard::OwnerWindow)
+bool X11Clipboard::Open(Platform::Clipboard::OwnerWindow)
 {
     if (open_)
         return false;

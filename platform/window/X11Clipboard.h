@@ -1,8 +1,9 @@
 #pragma once
 
-#include "kvbase/util/Clipboard.h"
+#include "platform/clipboard/SystemClipboard.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 // Xlib's types, without its macros in every includer.
@@ -16,16 +17,16 @@ namespace Platform::Window {
 // own the selection; what others own is fetched when asked for, a format at most 16 MiB, large
 // ones in bounded incremental steps, each wait bounded too. UI thread, on the window system's
 // connection (whose event loop hands selection events to HandleEvent).
-class X11Clipboard final : public Util::Clipboard::Backend {
+class X11Clipboard final : public Platform::Clipboard::SystemClipboard {
 public:
     explicit X11Clipboard(_XDisplay* display);
     ~X11Clipboard() override;
     X11Clipboard(const X11Clipboard&) = delete;
     X11Clipboard& operator=(const X11Clipboard&) = delete;
 
-    unsigned RegisterFormat(const String& name) override;
+    unsigned RegisterFormat(const std::string& foldedName) override;
     bool IsFormatAvailable(unsigned format) override;
-    bool Open(Util::Clipboard::OwnerWindow owner) override;
+    bool Open(Platform::Clipboard::OwnerWindow owner) override;
     void Close() override;
     bool Empty() override;
     std::span<const std::uint8_t> GetData(unsigned format) override;
@@ -51,7 +52,7 @@ private:
     _XDisplay* display_;
     unsigned long window_;
     Atom clipboard_, targets_, utf8_, bmp_, incr_, property_;
-    std::map<String, unsigned> formats_;
+    std::map<std::string, unsigned> formats_;
     std::map<unsigned, Atom> privateAtoms_;
     // What we serve while we own the selection.
     std::map<unsigned, Bytes> owned_;

@@ -1,5 +1,7 @@
 #include "kvbase/util/Clipboard.h"
 
+#include "platform/clipboard/SystemClipboard.h"
+
 #include <map>
 #include <new>
 
@@ -78,11 +80,42 @@ InProcessClipboard& InProcess()
     return clipboard;
 }
 
+// The system's clipboard under our text type: format names are folded here, once.
+class SystemClipboardBackend final : public Backend {
+public:
+    void Attach(Platform::Clipboard::SystemClipboard* system) { system_ = system; }
+
+    unsigned RegisterFormat(const String& name) override
+    {
+        return name.IsEmpty() ? 0 : system_->RegisterFormat(name.ToLower().CStr());
+    }
+    bool IsFormatAvailable(unsigned format) override { return system_->IsFormatAvailable(format); }
+    bool Open(OwnerWindow owner) override { return system_->Open(owner); }
+    void Close() override { system_->Close(); }
+    bool Empty() override { return system_->Empty(); }
+    std::span<const std::uint8_t> GetData(unsigned format) override { return system_->GetData(format); }
+    bool SetData(unsigned format, std::span<const std::uint8_t> bytes) override
+    {
+        return system_->SetData(format, bytes);
+    }
+
+private:
+    Platform::Clipboard::SystemClipboard* system_ = nullptr;
+};
+
 Backend* installed = nullptr;
 
+// One set here wins; then the system's, once the UI platform layer installed it; then ours.
 Backend& Current()
 {
-    return installed ? *installed : InProcess();
+    if (installed)
+        return *installed;
+    if (Platform::Clipboard::SystemClipboard* system = Platform::Clipboard::Installed()) {
+        static SystemClipboardBackend adapter;
+        adapter.Attach(system);
+        return adapter;
+    }
+    return InProcess();
 }
 
 // Keeps the clipboard open for one call.
