@@ -12,7 +12,7 @@
 
 namespace ClickTrack {
 
-struct Spec {
+struct Track {
     double rate = 44100.0;
     double seconds = 2.0;
     double toneHz = 440.0;
@@ -24,7 +24,7 @@ struct Spec {
 
 // Where the clicks of s are, in frames, within frames: on multiples of four frames, so
 // that at a half or a quarter of the rate each click still falls on a frame.
-inline std::vector<size_t> ClickFrames(const Spec& s, size_t frames)
+inline std::vector<size_t> ClickFrames(const Track& s, size_t frames)
 {
     std::vector<size_t> at;
     if (s.period <= 0.0)
@@ -37,7 +37,7 @@ inline std::vector<size_t> ClickFrames(const Spec& s, size_t frames)
     }
 }
 
-inline std::vector<float> Make(const Spec& s)
+inline std::vector<float> Make(const Track& s)
 {
     std::vector<float> x(size_t(s.seconds * s.rate));
     for (size_t i = 0; i < x.size(); ++i)
@@ -86,7 +86,7 @@ struct Onset {
 
 // Each click of the source, looked for in y from 60 ms before to 125 ms after its time;
 // hz is the tone's frequency in y.
-inline std::vector<Onset> Locate(const std::vector<float>& y, const Spec& source, double hz)
+inline std::vector<Onset> Locate(const std::vector<float>& y, const Track& source, double hz)
 {
     const double rate = source.rate;
     const std::vector<double> r = Residual(y, hz, rate);

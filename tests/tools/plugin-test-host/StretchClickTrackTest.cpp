@@ -41,7 +41,7 @@ protected:
 
     // Renders s as pool 0's sample, time-stretched, for two seconds of a note at key; the
     // left channel.
-    std::vector<float> Render(const ClickTrack::Spec& s, int key)
+    std::vector<float> Render(const ClickTrack::Track& s, int key)
     {
         const std::string sample = (folder / "clicktrack.wav").string(), score = (folder / "clicks.score").string(),
                           out = (folder / "out.wav").string(), errors = (folder / "errors.txt").string();
@@ -114,7 +114,7 @@ struct StretchClickTrackKeys : StretchClickTrackTest, ::testing::WithParamInterf
 TEST_P(StretchClickTrackKeys, EveryClickLandsWhereTheSourceHasIt)
 {
     const int key = GetParam();
-    const ClickTrack::Spec track;
+    const ClickTrack::Track track;
     const std::vector<float> y = Render(track, key);
     ASSERT_GE(y.size(), size_t(track.seconds * track.rate));
     const auto onsets = ClickTrack::Locate(y, track, track.toneHz * std::exp2(key / 12.0));
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StretchClickTrackKeys, ::testing::Values(-24, -12
 // over: a pure tone goes on there without a click.
 TEST_F(StretchClickTrackTest, APureToneHasNoClickWhereThePreparedInputEnds)
 {
-    ClickTrack::Spec tone;
+    ClickTrack::Track tone;
     tone.period = 0.0;
     const std::vector<float> y = Render(tone, 0);
     ASSERT_GE(y.size(), size_t(1.5 * tone.rate));

@@ -254,7 +254,7 @@ struct SamplerGenStretchClicks : SamplerGenStretch, ::testing::WithParamInterfac
 TEST_P(SamplerGenStretchClicks, LandWhereTheSourceHasThem)
 {
     const auto [key, engineRate, reducedRate] = GetParam();
-    ClickTrack::Spec track;
+    ClickTrack::Track track;
     track.rate = engineRate;
     const auto x = ClickTrack::Make(track);
     Load({x, x}, engineRate, reducedRate);
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(FullRate, SamplerGenStretchClicks,
 TEST_F(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
 {
     for (const auto& [engineRate, reducedRate] : {std::pair{44100.0f, true}, std::pair{44100.0f, false}}) {
-        ClickTrack::Spec tone;
+        ClickTrack::Track tone;
         tone.rate = engineRate;
         tone.period = 0.0;
         const auto x = ClickTrack::Make(tone);
