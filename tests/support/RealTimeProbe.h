@@ -5,6 +5,8 @@
 // calling thread's flag is on count. This header defines the replacement
 // functions: include it in exactly one file of a test program.
 
+#include "support/ReplacedAllocator.h"
+
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -31,16 +33,7 @@ inline void* CountedAlloc(std::size_t size, std::size_t alignment = 0)
 {
     if (tCounting)
         ++gAllocations;
-    void* block = nullptr;
-    if (alignment > alignof(std::max_align_t)) {
-        if (posix_memalign(&block, alignment, size ? size : 1) != 0)
-            block = nullptr;
-    } else {
-        block = std::malloc(size ? size : 1);
-    }
-    if (!block)
-        throw std::bad_alloc();
-    return block;
+    return ReplacedAllocator::SystemBlock(size, alignment);
 }
 
 inline void CountedFree(void* block)
@@ -96,8 +89,6 @@ void* Allocate(std::size_t size, std::size_t alignment) { return RealTimeProbe::
 void Free(void* block) noexcept { RealTimeProbe::CountedFree(block); }
 
 } // namespace ReplacedAllocator
-
-#include "support/ReplacedAllocator.h"
 
 // Every blocking entry of a std:: mutex ends here; try-locks do not.
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)

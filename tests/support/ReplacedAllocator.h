@@ -5,12 +5,29 @@
 // when it has no memory) and ReplacedAllocator::Free. Include in exactly one file of a program.
 
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 namespace ReplacedAllocator {
 
 void* Allocate(std::size_t size, std::size_t alignment);
 void Free(void* block) noexcept;
+
+// The system's memory for one block, for the program's Allocate: past the fundamental alignment
+// through posix_memalign, so that Free can always be std::free; throws std::bad_alloc when none.
+inline void* SystemBlock(std::size_t size, std::size_t alignment)
+{
+    void* block = nullptr;
+    if (alignment > alignof(std::max_align_t)) {
+        if (posix_memalign(&block, alignment, size ? size : 1) != 0)
+            block = nullptr;
+    } else {
+        block = std::malloc(size ? size : 1);
+    }
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
 
 } // namespace ReplacedAllocator
 

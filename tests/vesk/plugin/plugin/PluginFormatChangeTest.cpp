@@ -1,5 +1,6 @@
 // A rate change that runs out of memory part-way: the allocator of this program fails the
 // n-th allocation of the calling thread once it is armed.
+#include "support/ReplacedAllocator.h"
 #include "vesk/plugin/plugin/PluginHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,7 @@ void* Allocate(std::size_t size, std::size_t alignment)
 {
     if (tArmed && ++tCount == tFailAt)
         throw std::bad_alloc();
-    void* block = nullptr;
-    if (alignment > alignof(std::max_align_t)) {
-        if (posix_memalign(&block, alignment, size ? size : 1) != 0)
-            block = nullptr;
-    } else {
-        block = std::malloc(size ? size : 1);
-    }
-    if (!block)
-        throw std::bad_alloc();
-    return block;
+    return ReplacedAllocator::SystemBlock(size, alignment);
 }
 
 // Counts the calling thread's allocations while it lives; fails the failAt-th when given.
@@ -105,4 +97,3 @@ void Free(void* block) noexcept { std::free(block); }
 
 } // namespace ReplacedAllocator
 
-#include "support/ReplacedAllocator.h"
