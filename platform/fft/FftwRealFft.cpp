@@ -130,34 +130,33 @@ Planner& ThePlanner()
     return planner;
 }
 
-bool WisdomCoversMeasuredOrders()
+// Plans both directions of every measured order; false when one of them could not be made.
+bool PlanMeasuredOrders(unsigned rigour)
 {
     PlanningArrays a(1 << kMaxMeasuredOrder);
     if (!a.Valid())
         return false;
+    bool all = true;
     for (int order = 0; order <= kMaxMeasuredOrder; ++order) {
         const int n = 1 << order;
-        for (fftwf_plan p : {PlanForward(n, a, FFTW_MEASURE | FFTW_WISDOM_ONLY),
-                             PlanInverse(n, a, FFTW_MEASURE | FFTW_WISDOM_ONLY)}) {
-            if (!p)
-                return false;
-            fftwf_destroy_plan(p);
+        for (fftwf_plan p : {PlanForward(n, a, rigour), PlanInverse(n, a, rigour)}) {
+            if (p)
+                fftwf_destroy_plan(p);
+            else
+                all = false;
         }
     }
-    return true;
+    return all;
+}
+
+bool WisdomCoversMeasuredOrders()
+{
+    return PlanMeasuredOrders(FFTW_MEASURE | FFTW_WISDOM_ONLY);
 }
 
 void MeasureOrders()
 {
-    PlanningArrays a(1 << kMaxMeasuredOrder);
-    if (!a.Valid())
-        return;
-    for (int order = 0; order <= kMaxMeasuredOrder; ++order) {
-        const int n = 1 << order;
-        for (fftwf_plan p : {PlanForward(n, a, FFTW_MEASURE), PlanInverse(n, a, FFTW_MEASURE)})
-            if (p)
-                fftwf_destroy_plan(p);
-    }
+    PlanMeasuredOrders(FFTW_MEASURE);
 }
 
 // Before the process's first plan, so that every plan is made with the same wisdom.
