@@ -1,7 +1,5 @@
 #include "vesk/display/FreqScale.h"
 
-#include <boost/signals2/shared_connection_block.hpp>
-
 #include <algorithm>
 #include <cmath>
 
@@ -26,13 +24,10 @@ const char* const FreqScale::kTypeNames[kTypeCount] = {"Linear", "Mel", "Bark", 
 
 FreqScale::FreqScale(const String& name, bool inverted)
     : Object(name), inverted_(inverted),
-      high_(std::make_shared<Controller::FloatParamMemory>(0.0f, 0.0f, 20000.0f, String())),
-      low_(std::make_shared<Controller::FloatParamMemory>(1.0f, 0.0f, 20000.0f, String()))
+      range_(1.0f, 0.0f, 0.0f, 20000.0f, [this] { rangeChanged(); })
 {
-    high_->SetDefaultValue(20000.0f);
-    low_->SetDefaultValue(20.0f);
-    highConnection_ = high_->valueChanged.connect([this](const float&) { rangeChanged(); });
-    lowConnection_ = low_->valueChanged.connect([this](const float&) { rangeChanged(); });
+    range_.High()->SetDefaultValue(20000.0f);
+    range_.Low()->SetDefaultValue(20.0f);
 }
 
 FreqScale::~FreqScale() = default;
@@ -81,24 +76,24 @@ double FreqScale::InverseTransform(int type, double v)
 
 value_range<float> FreqScale::GetRange() const
 {
-    return {low_->GetValue(), high_->GetValue()};
+    return range_.GetRange();
 }
 
 value_range<float> FreqScale::GetLimits() const
 {
-    return {low_->GetRange().first, high_->GetRange().last};
+    return {range_.Low()->GetRange().first, range_.High()->GetRange().last};
 }
 
 value_range<float> FreqScale::GetDefaultRange() const
 {
-    return {low_->GetDefaultValue(), high_->GetDefaultValue()};
+    return {range_.Low()->GetDefaultValue(), range_.High()->GetDefaultValue()};
 }
 
 void FreqScale::SetLimits(float low, float high)
 {
     // The parameters keep their values through a range change; the scale's
     // values must lie in its limits.
-    for (const auto& param : {high_, low_}) {
+    for (const auto& param : {range_.High(), range_.Low()}) {
         param->SetRange(low, high);
         param->SetValue(param->GetValue());
     }
@@ -126,28 +121,15 @@ void FreqScale::SetHeight(int pixels)
 
 void FreqScale::SetRange(const value_range<float>& range, bool force)
 {
-    if (!force && SameRange(range, GetRange()))
-        return;
-    if (range.first <= range.last && range.last - range.first < 1.0f)
-        return;
-    {
-        const boost::signals2::shared_connection_block blockHigh(highConnection_);
-        const boost::signals2::shared_connection_block blockLow(lowConnection_);
-        if (range.last >= range.first) {
-            high_->SetValue(range.last);
-            low_->SetValue(range.first);
-        } else {
-            low_->SetValue(1.0f);
-            high_->SetValue(0.0f);
-        }
-    }
-    rangeChanged();
+    if (range_.Write(range, force, false))
+        rangeChanged();
 }
 
 void FreqScale::SetSpanAround(float span, float anchor, bool force)
 {
-    const double maximum = high_->GetRange().last;
-    const double width = std::max(0.0, maximum - double(low_->GetRange().first));
+    const value_range<float> limits = GetLimits();
+    const double maximum = limits.last;
+    const double width = std::max(0.0, maximum - double(limits.first));
     const double s = std::clamp(double(span), 0.0, width);
     const value_range<float> current = GetRange();
     const double lo = current.first, hi = current.last;

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "vesk/display/RangeParams.h"
 #include "vesk/display/ScaleBasics.h"
 
-#include "kvbase/util/FloatParamMemory.h"
 #include "kvbase/util/Object.h"
 
-#include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <memory>
@@ -46,8 +45,8 @@ public:
     // (low parameter's minimum, high parameter's maximum).
     value_range<float> GetLimits() const;
     value_range<float> GetDefaultRange() const;
-    const std::shared_ptr<Controller::FloatParamMemory>& GetLowParam() const { return low_; }
-    const std::shared_ptr<Controller::FloatParamMemory>& GetHighParam() const { return high_; }
+    const std::shared_ptr<Controller::FloatParamMemory>& GetLowParam() const { return range_.Low(); }
+    const std::shared_ptr<Controller::FloatParamMemory>& GetHighParam() const { return range_.High(); }
 
     // Both parameters take the range and clamp their values into it.
     void SetLimits(float low, float high);
@@ -94,10 +93,7 @@ private:
     bool inverted_;
     int scaleType_ = kMel;
     int height_ = 1;
-    std::shared_ptr<Controller::FloatParamMemory> high_;
-    std::shared_ptr<Controller::FloatParamMemory> low_;
-    boost::signals2::scoped_connection highConnection_;
-    boost::signals2::scoped_connection lowConnection_;
+    RangeParams range_;
 };
 
 } // namespace UI

@@ -1,7 +1,5 @@
 #include "vesk/display/MagScale.h"
 
-#include <boost/signals2/shared_connection_block.hpp>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,11 +14,8 @@ constexpr double kFloorDb = -400.0;
 
 MagScale::MagScale(const String& name)
     : Object(name), table_(BuildColourTable(1)),
-      high_(std::make_shared<Controller::FloatParamMemory>(0.0f, -400.0f, 100.0f, String())),
-      low_(std::make_shared<Controller::FloatParamMemory>(-120.0f, -400.0f, 100.0f, String()))
+      range_(-120.0f, 0.0f, -400.0f, 100.0f, [this] { rangeChanged(); })
 {
-    highConnection_ = high_->valueChanged.connect([this](const float&) { rangeChanged(); });
-    lowConnection_ = low_->valueChanged.connect([this](const float&) { rangeChanged(); });
 }
 
 MagScale::~MagScale() = default;
@@ -56,7 +51,8 @@ double MagScale::ValueToPixel(double dB, bool clip) const
 
 double MagScale::LevelToDb(double level, bool clamp) const
 {
-    const double low = low_->GetValue(), high = high_->GetValue();
+    const value_range<float> range = range_.GetRange();
+    const double low = range.first, high = range.last;
     const double g = LowLevel();
     double dB = g == -kEdge ? low : low + (level - g) / (-kEdge - g) * (high - low);
     if (clamp)
@@ -66,7 +62,8 @@ double MagScale::LevelToDb(double level, bool clamp) const
 
 double MagScale::DbToLevel(double dB, bool clip) const
 {
-    const double low = low_->GetValue(), high = high_->GetValue();
+    const value_range<float> range = range_.GetRange();
+    const double low = range.first, high = range.last;
     const double g = LowLevel();
     double level = high == low ? g : g + (dB - low) / (high - low) * (-g - kEdge);
     if (clip)
@@ -86,34 +83,19 @@ double MagScale::LinearToLevel(double magnitude, bool clip) const
 
 value_range<float> MagScale::GetRange() const
 {
-    return {low_->GetValue(), high_->GetValue()};
+    return range_.GetRange();
 }
 
 void MagScale::SetRange(const value_range<float>& range, bool force, bool emit)
 {
-    if (!force && SameRange(range, GetRange()))
-        return;
-    if (range.first <= range.last && range.last - range.first < 1.0f)
-        return;
-    {
-        const boost::signals2::shared_connection_block blockHigh(highConnection_);
-        const boost::signals2::shared_connection_block blockLow(lowConnection_);
-        if (range.last >= range.first) {
-            high_->SetValueWithGrab(range.last);
-            low_->SetValueWithGrab(range.first);
-        } else {
-            low_->SetValueWithGrab(1.0f);
-            high_->SetValueWithGrab(0.0f);
-        }
-    }
-    if (emit)
+    if (range_.Write(range, force, true) && emit)
         rangeChanged();
 }
 
 void MagScale::SetDefaultRange(float low, float high)
 {
-    low_->SetDefaultValue(low);
-    high_->SetDefaultValue(high);
+    range_.Low()->SetDefaultValue(low);
+    range_.High()->SetDefaultValue(high);
 }
 
 void MagScale::SetColourMap(int map)
@@ -133,7 +115,8 @@ void MagScale::SetLevels(int levels)
 
 uint32_t MagScale::ColourForDb(double dB) const
 {
-    const double low = low_->GetValue(), high = high_->GetValue();
+    const value_range<float> range = range_.GetRange();
+    const double low = range.first, high = range.last;
     const double c = high == low ? -120.0 : (dB - low) / (high - low) * 120.0 - 120.0;
     double k = (c + 120.0) / 120.0 * 255.0;
     // NaN would pass the clamp and become an index.

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "vesk/display/ColourMaps.h"
+#include "vesk/display/RangeParams.h"
 #include "vesk/display/ScaleBasics.h"
 
-#include "kvbase/util/FloatParamMemory.h"
 #include "kvbase/util/Object.h"
 
-#include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
@@ -46,8 +45,8 @@ public:
     void SetRange(const value_range<float>& range, bool force, bool emit);
     // Each default is ignored outside its parameter's range.
     void SetDefaultRange(float low, float high);
-    const std::shared_ptr<Controller::FloatParamMemory>& GetLowParam() const { return low_; }
-    const std::shared_ptr<Controller::FloatParamMemory>& GetHighParam() const { return high_; }
+    const std::shared_ptr<Controller::FloatParamMemory>& GetLowParam() const { return range_.Low(); }
+    const std::shared_ptr<Controller::FloatParamMemory>& GetHighParam() const { return range_.High(); }
 
     int GetColourMap() const { return colourMap_; }
     // Ignored outside the maps and for the current one.
@@ -74,10 +73,7 @@ private:
     int levels_ = 1;
     int colourMap_ = 1;
     ColourTable table_;
-    std::shared_ptr<Controller::FloatParamMemory> high_;
-    std::shared_ptr<Controller::FloatParamMemory> low_;
-    boost::signals2::scoped_connection highConnection_;
-    boost::signals2::scoped_connection lowConnection_;
+    RangeParams range_;
 };
 
 } // namespace UI
