@@ -1,18 +1,13 @@
 #include "kvbase/util/ValueRange.h"
 
+#include "support/ValueRangeOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 
 using Samples = value_range<unsigned long long>;
 using Floats = value_range<float>;
-
-template <typename T>
-std::ostream& operator<<(std::ostream& out, const value_range<T>& r)
-{
-    return out << "(" << r.first << ", " << r.last << ")";
-}
 
 namespace {
 

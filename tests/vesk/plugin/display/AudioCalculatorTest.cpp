@@ -1,16 +1,11 @@
 #include "vesk/display/AudioCalculator.h"
 
+#include "support/ValueRangeOutput.h"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
 
 using SampleRange = value_range<unsigned long long>;
-
-template <typename T>
-std::ostream& operator<<(std::ostream& out, const value_range<T>& r)
-{
-    return out << "(" << r.first << ", " << r.last << ")";
-}
 
 namespace {
 
