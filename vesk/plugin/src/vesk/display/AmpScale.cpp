@@ -28,7 +28,7 @@ bool HoldsZero(const value_range<float>& visible)
 
 } // namespace
 
-AmpScale::AmpScale(const String& name) : Object(name) {}
+AmpScale::AmpScale(const String& name) : ValueAxis(name) {}
 
 AmpScale::~AmpScale() = default;
 
@@ -36,20 +36,6 @@ void AmpScale::SetHeight(int rows)
 {
     if (rows > 0)
         height_ = rows;
-}
-
-void AmpScale::SetLimits(const value_range<float>& limits)
-{
-    limits_ = limits;
-    visible_ = {1.0f, 0.0f};
-}
-
-void AmpScale::SetRange(const value_range<float>& range, bool force)
-{
-    if (!force && SameRange(range, visible_))
-        return;
-    visible_ = range;
-    rangeChanged();
 }
 
 value_range<int> AmpScale::ChannelLane(int lane) const

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "vesk/display/ScaleBasics.h"
-
-#include "kvbase/util/Object.h"
-
-#include <boost/signals2/signal.hpp>
+#include "vesk/display/ValueAxis.h"
 
 namespace UI {
 
@@ -13,10 +9,8 @@ namespace UI {
 // the rows of a lane, the high value on its top row. When the visible range
 // holds 0, value 0 gets a whole row of its own.
 // UI thread, or a calculator's private copy.
-class AmpScale : public Object {
+class AmpScale : public ValueAxis {
 public:
-    boost::signals2::signal<void()> rangeChanged;
-
     // Channel lanes; set directly by the owner.
     int laneCount = 0;
 
@@ -24,17 +18,11 @@ public:
     ~AmpScale() override;
 
     int GetHeight() const { return height_; }
-    value_range<float> GetLimits() const { return limits_; }
-    value_range<float> GetRange() const { return visible_; }
     // The first visible range an owner shows.
     value_range<float> GetDefaultRange() const { return defaultRange_; }
 
     // Ignored unless positive.
     void SetHeight(int rows);
-    // Also empties the visible range; emits nothing.
-    void SetLimits(const value_range<float>& limits);
-    // An equal range changes nothing unless forced.
-    void SetRange(const value_range<float>& range, bool force = false);
 
     // (top, bottom) rows of a lane; (1, 0) for a lane that does not exist.
     value_range<int> ChannelLane(int lane) const;
@@ -48,8 +36,6 @@ public:
 
 private:
     int height_ = 1;
-    value_range<float> limits_{1.0f, 0.0f};
-    value_range<float> visible_{1.0f, 0.0f};
     value_range<float> defaultRange_{-1.0f, 1.0f};
 };
 

@@ -27,7 +27,7 @@ int Truncated(double x)
 } // namespace
 
 MIDINoteScale::MIDINoteScale(const String& name, float referencePitch, int orientation)
-    : Object(name), orientation_(orientation), referencePitch_(referencePitch)
+    : ValueAxis(name), orientation_(orientation), referencePitch_(referencePitch)
 {
 }
 
@@ -43,20 +43,6 @@ void MIDINoteScale::SetHeight(int pixels)
 {
     if (pixels > 0)
         height_ = pixels;
-}
-
-void MIDINoteScale::SetLimits(const value_range<float>& limits)
-{
-    limits_ = limits;
-    visible_ = {1.0f, 0.0f};
-}
-
-void MIDINoteScale::SetRange(const value_range<float>& range, bool force)
-{
-    if (!force && SameRange(range, visible_))
-        return;
-    visible_ = range;
-    rangeChanged();
 }
 
 int MIDINoteScale::PixelsPerNoteVertical() const

@@ -1,21 +1,16 @@
 #pragma once
 
-#include "vesk/display/ScaleBasics.h"
-
-#include "kvbase/util/Object.h"
-
-#include <boost/signals2/signal.hpp>
+#include "vesk/display/ValueAxis.h"
 
 namespace UI {
 
 // The note axis of the on-screen keyboard: MIDI note numbers onto pixel spans
 // along x (low notes at the left) or y (high notes at the top).
 // UI thread.
-class MIDINoteScale : public Object {
+class MIDINoteScale : public ValueAxis {
 public:
     enum Orientation { kHorizontal = 0, kVertical = 1 };
 
-    boost::signals2::signal<void()> rangeChanged;
     // Kept beside rangeChanged for its listeners; nothing emits it.
     boost::signals2::signal<void()> typeChanged;
 
@@ -26,17 +21,11 @@ public:
     int GetHeight() const { return height_; }
     int GetWidth() const { return width_; }
     int GetOrientation() const { return orientation_; }
-    value_range<float> GetLimits() const { return limits_; }
-    value_range<float> GetRange() const { return visible_; }
     float GetReferencePitch() const { return referencePitch_; }
 
     // Each ignored unless positive.
     void SetWidth(int pixels);
     void SetHeight(int pixels);
-    // Also empties the visible range.
-    void SetLimits(const value_range<float>& limits);
-    // An equal range changes nothing unless forced.
-    void SetRange(const value_range<float>& range, bool force = false);
 
     int PixelsPerNoteVertical() const;
     int PixelsPerNoteHorizontal() const;
@@ -49,8 +38,6 @@ private:
     int height_ = 1;
     int width_ = 1;
     int orientation_;
-    value_range<float> limits_{1.0f, 0.0f};
-    value_range<float> visible_{1.0f, 0.0f};
     float referencePitch_;
 };
 

@@ -17,8 +17,8 @@ struct ScaleValue {
     bool valid = false;
 };
 
-// Equal sizes (spans for floats; 0 when empty), then equal smaller ends, so
-// that every empty range counts as one.
+// Equal sizes (spans for floats; 0 when empty), then equal smaller ends (an
+// empty range's last end).
 bool SameRange(const value_range<unsigned long long>& a, const value_range<unsigned long long>& b);
 bool SameRange(const value_range<float>& a, const value_range<float>& b);
 
