@@ -5,31 +5,6 @@
 #include <cmath>
 #include <limits>
 
-using Samples = value_range<unsigned long long>;
-using Floats = value_range<float>;
-
-TEST(ScaleBasicsTest, RangesAreTheSameBySizeThenLowerEnd)
-{
-    struct Case {
-        Samples a;
-        Samples b;
-        bool same;
-    };
-    const Case cases[] = {
-        {{0, 99}, {0, 99}, true},   {{0, 99}, {1, 100}, false}, {{0, 99}, {0, 98}, false},
-        // Empty ranges have size 0 and compare by their last positions.
-        {{1, 0}, {5, 4}, false},    {{1, 0}, {3, 0}, true},     {{5, 5}, {5, 5}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a.first << ".." << c.a.last << " vs " << c.b.first << ".." << c.b.last);
-        EXPECT_EQ(UI::SameRange(c.a, c.b), c.same);
-        EXPECT_EQ(UI::SameRange(c.b, c.a), c.same);
-    }
-    EXPECT_TRUE(UI::SameRange(Floats{-1, 1}, Floats{-1, 1}));
-    EXPECT_FALSE(UI::SameRange(Floats{-1, 1}, Floats{-1, 2}));
-    EXPECT_TRUE(UI::SameRange(Floats{1, 0}, Floats{2, 0}));
-    EXPECT_FALSE(UI::SameRange(Floats{1, 0}, Floats{-1, 1}));
-}
 
 TEST(ScaleBasicsTest, RoundingHalvesAwayFromZeroAndRefusesWhatDoesNotFit)
 {

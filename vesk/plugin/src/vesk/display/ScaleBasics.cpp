@@ -6,30 +6,6 @@
 
 namespace UI {
 
-namespace {
-
-template <typename T>
-bool SameSpanAndLowerEnd(const value_range<T>& a, const value_range<T>& b, T spanA, T spanB)
-{
-    return spanA == spanB && std::min(a.first, a.last) == std::min(b.first, b.last);
-}
-
-} // namespace
-
-bool SameRange(const value_range<unsigned long long>& a, const value_range<unsigned long long>& b)
-{
-    const unsigned long long sizeA = a.IsEmpty() ? 0 : a.last - a.first + 1;
-    const unsigned long long sizeB = b.IsEmpty() ? 0 : b.last - b.first + 1;
-    return SameSpanAndLowerEnd(a, b, sizeA, sizeB);
-}
-
-bool SameRange(const value_range<float>& a, const value_range<float>& b)
-{
-    const float spanA = a.IsEmpty() ? 0.0f : a.last - a.first;
-    const float spanB = b.IsEmpty() ? 0.0f : b.last - b.first;
-    return SameSpanAndLowerEnd(a, b, spanA, spanB);
-}
-
 int LaneRowCount(int lanes, int height)
 {
     if (lanes <= 0)

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// What the display's axes share: results with a validity flag, range equality,
-// channel lanes and rounding. Any thread; real-time safe.
+// What the display's axes share: results with a validity flag, channel lanes
+// and rounding (range equality is value_range's SameRange). Any thread; real-time safe.
 namespace UI {
 
 // A converted value and whether it is a good answer. An invalid value keeps
@@ -16,11 +16,6 @@ struct ScaleValue {
     T value{};
     bool valid = false;
 };
-
-// Equal sizes (spans for floats; 0 when empty), then equal smaller ends (an
-// empty range's last end).
-bool SameRange(const value_range<unsigned long long>& a, const value_range<unsigned long long>& b);
-bool SameRange(const value_range<float>& a, const value_range<float>& b);
 
 // Rows of each of `lanes` lanes stacked in `height` rows one empty row apart.
 int LaneRowCount(int lanes, int height);
