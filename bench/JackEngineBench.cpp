@@ -1,8 +1,8 @@
 // The synthesizer playing through the engine and the low-latency device on a dummy
 // server (48 kHz, 64-frame blocks; the engine runs at 44100 and converts), beside a
-// bare client of ours on the same server: callback CPU time per block for both, and
-// the xruns the server reported. Ten minutes by default; VESK_JACK_BENCH_SECONDS sets
-// another length. Goal: no xruns.
+// bare client of ours on the same server: callback CPU time per block for both (mean and
+// worst), and the xruns the server reported. Ten minutes by default;
+// VESK_JACK_BENCH_SECONDS sets another length. Goal: no xruns.
 #include "standalone/bridge/AudioEngine.h"
 #include "standalone/devices/asio/DeviceASIO.h"
 
@@ -31,23 +31,34 @@ struct Timed {
     void* arg = nullptr;
     std::atomic<uint64_t> nanoseconds{0};
     std::atomic<uint64_t> blocks{0};
+    std::atomic<uint64_t> worst{0}; // nanoseconds; only the callback's thread writes it
+    std::atomic<uint64_t> worstWall{0}; // the same in wall time: waits and preemption too
 };
 Timed gTimed[4];
 std::atomic<int> gTimedCount{0};
 
-uint64_t ThreadCpuNs()
+uint64_t ClockNs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+void KeepWorst(std::atomic<uint64_t>& worst, uint64_t value)
+{
+    if (value > worst.load(std::memory_order_relaxed))
+        worst.store(value, std::memory_order_relaxed);
 }
 
 int TimedProcess(uint32_t frames, void* arg)
 {
     auto* timed = static_cast<Timed*>(arg);
-    const uint64_t start = ThreadCpuNs();
+    const uint64_t start = ClockNs(CLOCK_THREAD_CPUTIME_ID), wallStart = ClockNs(CLOCK_MONOTONIC);
     const int result = timed->callback(frames, timed->arg);
-    timed->nanoseconds += ThreadCpuNs() - start;
+    const uint64_t spent = ClockNs(CLOCK_THREAD_CPUTIME_ID) - start;
+    timed->nanoseconds += spent;
+    KeepWorst(timed->worst, spent);
+    KeepWorst(timed->worstWall, ClockNs(CLOCK_MONOTONIC) - wallStart);
     ++timed->blocks;
     return result;
 }
@@ -138,8 +149,13 @@ void SynthOnDummyServer(benchmark::State& state)
     engine.Stop();
     // gTimed[0] is the first client that set a callback: the engine's device opened after the bare one.
     const int count = gTimedCount.load();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && i < 2; ++i) {
         state.counters[i == 0 ? "bare_us_per_block" : "engine_us_per_block"] = Average(gTimed[i]);
+        state.counters[i == 0 ? "bare_worst_us" : "engine_worst_us"] =
+            static_cast<double>(gTimed[i].worst.load()) / 1000.0;
+        state.counters[i == 0 ? "bare_worst_wall_us" : "engine_worst_wall_us"] =
+            static_cast<double>(gTimed[i].worstWall.load()) / 1000.0;
+    }
     state.counters["blocks"] = static_cast<double>(count > 1 ? gTimed[1].blocks.load() : 0);
     state.counters["xruns"] = static_cast<double>(xruns);
     state.counters["block_us"] = 64.0 / 48000.0 * 1e6;
@@ -161,6 +177,7 @@ extern "C" int jack_set_process_callback(void* client, ProcessCallback callback,
     return real(client, &TimedProcess, &gTimed[slot]);
 }
 
-BENCHMARK(SynthOnDummyServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// One run whatever --benchmark_repetitions says: its length is the environment's.
+BENCHMARK(SynthOnDummyServer)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
