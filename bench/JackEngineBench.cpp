@@ -29,18 +29,19 @@ namespace {
 
 using ProcessCallback = int (*)(uint32_t frames, void* arg);
 
-// One process callback, timed in the thread's CPU time.
+// One process callback, timed in the thread's CPU time and in wall time. Only the
+// callback's thread writes; the benchmark reads once the clients have stopped.
 struct Timed {
     ProcessCallback callback = nullptr;
     void* arg = nullptr;
-    std::atomic<uint64_t> nanoseconds{0};
+    std::atomic<uint64_t> nanoseconds{0}; // CPU, all blocks
     std::atomic<uint64_t> blocks{0};
-    std::atomic<uint64_t> worst{0}; // nanoseconds; only the callback's thread writes it
-    std::atomic<uint64_t> worstWall{0}; // the same in wall time: waits and preemption too
-    uint64_t lastStart = 0;             // wall time of the previous callback's start
-    std::atomic<uint64_t> late{0};      // callbacks that started over 1.5 periods after the one before
-    std::atomic<uint64_t> slow{0};      // callbacks that took over a quarter period of CPU
-    std::atomic<uint64_t> worstBlock{0}; // the index of the one that took most
+    std::atomic<uint64_t> worst{0};      // CPU, nanoseconds
+    std::atomic<uint64_t> worstWall{0};  // wall: waits and preemption too
+    std::atomic<uint64_t> worstBlock{0}; // the index of the block of the worst CPU
+    uint64_t lastStart = 0;              // wall time of the previous callback's start
+    std::atomic<uint64_t> late{0};       // callbacks that started over 1.5 periods after the one before
+    std::atomic<uint64_t> slow{0};       // callbacks that took over a quarter period of CPU
 };
 Timed gTimed[4];
 std::atomic<int> gTimedCount{0};
