@@ -2,13 +2,17 @@
 // lasso (data built from the region, then blocks of 512 as the pool rendering runs
 // it), beside a bare FFTW3f overlap-add STFT of the same N (2048) and hop (256)
 // doing only window, transform, inverse and overlap-add. Goals: at most 0.2 s on one
-// core, within 1.3 x the bare STFT.
+// core, within 1.3 x the bare STFT. Also the extractor's null tests (those of its unit
+// tests): the peak error of a full selection and of a time and a frequency split
+// summed, in dBFS (counters of NullTests; goal below -90).
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
 #include "dsp/selection/SelExtractor.h"
 
 #include "support/MedianReporter.h"
+
+#include "../tests/dsp/selection/SelExtractorRender.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -120,6 +124,20 @@ void BareFftwStft(benchmark::State& state)
     fftwf_free(spectrum);
 }
 
+void NullTests(benchmark::State& state)
+{
+    double full = 0.0, time = 0.0, frequency = -400.0;
+    for (auto _ : state) {
+        full = SelExtractorRender::FullSelectionErrorDb();
+        time = SelExtractorRender::TimeSplitErrorDb(0.8 * kRate + 0.5, 2.1 * kRate + 0.25);
+        for (double fraction : {0.0, 0.25, 0.5, 0.75})
+            frequency = std::max(frequency, SelExtractorRender::FrequencySplitErrorDb(fraction));
+    }
+    state.counters["full_selection_db"] = full;
+    state.counters["time_split_db"] = time;
+    state.counters["frequency_split_db"] = frequency;
+}
+
 void PrintSummary(const Bench::MedianReporter& r)
 {
     const double ours = r.Median("Extractor", ""), bare = r.Median("BareFftwStft", "");
@@ -144,5 +162,6 @@ int main(int argc, char** argv)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("NullTests", NullTests)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
     return Bench::RunWithSummary(argc, argv, PrintSummary);
 }

@@ -3,6 +3,7 @@
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
 #include "dsp/blocks/SignalTestSupport.h"
+#include "dsp/selection/SelExtractorRender.h"
 
 #include <cstddef> // before the probe, which uses std::max_align_t
 
@@ -26,97 +27,10 @@ namespace {
 using DSP::SelExtractor::SelExtractor;
 using DSP::SelExtractor::SelExtractorData;
 using DSP::SelExtractor::WindowSecondsFor;
-using Signal = std::vector<std::vector<float>>;
-
-constexpr uint32_t kRate = 44100;
-constexpr int kN = 2048; // the FFT size of every selection longer than half a second at 44100
-constexpr double kBin = double(kRate) / kN;
-constexpr uint32_t kBlock = 512; // what the pool rendering passes
-
-// Time (frames) by frequency (Hz) rectangles, one polygon each.
-struct Rect {
-    double t0, t1, f0, f1;
-};
-
-std::shared_ptr<const DSP::Region> MakeRegion(const std::vector<Rect>& rects)
-{
-    std::vector<Math::PolygonBag::Polygon> polygons;
-    std::vector<Math::PolygonBag::EdgeLoop> loops;
-    for (const Rect& r : rects) {
-        polygons.push_back({uint32_t(loops.size()), {}});
-        loops.push_back({{r.t0, r.f0}, {r.t1, r.f0}, {r.t1, r.f1}, {r.t0, r.f1}, {r.t0, r.f0}});
-    }
-    return std::make_shared<const DSP::Region>(Math::PolygonBag(std::move(polygons), std::move(loops)), 0.0f);
-}
-
-// Sines well clear of DC and Nyquist, which the mask always removes, faded in and
-// out over 4096 frames so that their ends carry no DC either; channel 1 differs.
-constexpr size_t kFade = 4096;
-
-Signal Tones(size_t frames, const std::vector<double>& hz, float amplitude = 0.2f)
-{
-    Signal x(2, std::vector<float>(frames, 0.0f));
-    for (size_t c = 0; c < 2; ++c)
-        for (size_t k = 0; k < hz.size(); ++k)
-            for (size_t i = 0; i < frames; ++i)
-                x[c][i] += amplitude * float(std::sin(2.0 * std::numbers::pi * hz[k] / kRate * double(i) +
-                                                      0.7 * double(k) + 1.3 * double(c)));
-    for (auto& channel : x)
-        for (size_t i = 0; i < std::min(kFade, frames / 2); ++i) {
-            const float gain = float(0.5 - 0.5 * std::cos(std::numbers::pi * double(i) / kFade));
-            channel[i] *= gain;
-            channel[frames - 1 - i] *= gain;
-        }
-    return x;
-}
-
-// The pool rendering's protocol: the data from the buffer, the extractor, blocks of
-// at most 512 frames, the output from the latency on. The buffer is the signal plus
-// a lead-out of silence as long as the FFT, so every frame that sees the signal is
-// masked.
-Signal Render(const std::shared_ptr<const DSP::Region>& region, const Signal& x)
-{
-    const size_t frames = x[0].size();
-    const size_t buffer = frames + kN;
-    DSP::ReferenceElementHost host;
-    auto data = std::make_shared<const SelExtractorData>(region, buffer, kRate, 0.0f);
-    SelExtractor extractor(&host, kRate, 1, data);
-    const size_t latency = size_t(extractor.GetLatency(0));
-    Signal y(2, std::vector<float>(buffer + latency, 0.0f));
-    for (size_t c = 0; c < 2; ++c)
-        std::copy(x[c].begin(), x[c].end(), y[c].begin());
-    for (size_t done = 0; done < y[0].size(); done += kBlock) {
-        const uint32_t n = uint32_t(std::min<size_t>(kBlock, y[0].size() - done));
-        float* channels[2] = {y[0].data() + done, y[1].data() + done};
-        extractor.ProcessMainBus(n, channels);
-    }
-    for (auto& channel : y)
-        channel.erase(channel.begin(), channel.begin() + long(latency));
-    for (auto& channel : y)
-        channel.resize(frames);
-    return y;
-}
-
-Signal Sum(const Signal& a, const Signal& b)
-{
-    Signal s = a;
-    for (size_t c = 0; c < s.size(); ++c)
-        for (size_t i = 0; i < s[c].size(); ++i)
-            s[c][i] += b[c][i];
-    return s;
-}
-
-// Peak difference in dBFS over both channels, from frame first on.
-double PeakErrorDb(const Signal& a, const Signal& b, size_t first = 0, size_t count = SIZE_MAX)
-{
-    double worst = 0.0;
-    for (size_t c = 0; c < a.size(); ++c)
-        worst = std::max(worst, DSPTest::MaxDifference(a[c], b[c], first, count));
-    return worst > 0.0 ? 20.0 * std::log10(worst) : -400.0;
-}
+using namespace SelExtractorRender;
 
 constexpr double kNullGoalDb = -90.0;
-constexpr size_t kFrames = 3 * kRate;
+constexpr size_t kFrames = kNullFrames;
 constexpr double kLength = double(kFrames);
 // A second, and half the rate, in the region's units.
 constexpr double kSecond = kRate;
@@ -167,25 +81,20 @@ TEST(SelExtractorTest, WindowSecondsFollowTheSpan)
 
 // ---- the sound of a selection -------------------------------------------------
 
-const std::vector<double> kTones = {440.0, 1234.5, 5000.3, 12000.7};
+const std::vector<double>& kTones = kNullTones;
 
 TEST(SelExtractorTest, FullSelectionReturnsTheInputDelayedByTheFFTSize)
 {
-    const Signal x = Tones(kFrames, kTones);
-    const Signal y = Render(MakeRegion({{-kSecond, kLength + kSecond, 0.0, kHalf}}), x);
-    const double db = PeakErrorDb(y, x);
+    const double db = FullSelectionErrorDb();
     std::printf("full selection: peak error %.1f dBFS\n", db);
     EXPECT_LT(db, kNullGoalDb);
 }
 
 TEST(SelExtractorTest, ATimeSelectionAndItsComplementSumToTheInput)
 {
-    const Signal x = Tones(kFrames, kTones);
     const double t0 = 0.8 * kSecond + 0.5, t1 = 2.1 * kSecond + 0.25;
-    const Signal inside = Render(MakeRegion({{t0, t1, 0.0, kHalf}}), x);
-    const Signal outside =
-        Render(MakeRegion({{-kSecond, t0, 0.0, kHalf}, {t1, kLength + kSecond, 0.0, kHalf}}), x);
-    const double db = PeakErrorDb(Sum(inside, outside), x);
+    Signal inside;
+    const double db = TimeSplitErrorDb(t0, t1, &inside);
     std::printf("time split: peak error %.1f dBFS\n", db);
     EXPECT_LT(db, kNullGoalDb);
     // Each part really is a part: the selection is silent well before its start.
@@ -199,12 +108,7 @@ class SelExtractorFrequencySplit : public ::testing::TestWithParam<double> {};
 TEST_P(SelExtractorFrequencySplit, AndItsComplementSumToTheInput)
 {
     const double fraction = GetParam();
-    const Signal x = Tones(kFrames, {300.0, 2000.0 + 7.0 * fraction, 2980.0, 7020.5, 15000.0});
-    const double low = (93.0 + fraction) * kBin, high = (140.0 + fraction) * kBin; // about 2 and 3 kHz
-    const Signal band = Render(MakeRegion({{-kSecond, kLength + kSecond, low, high}}), x);
-    const Signal rest = Render(
-        MakeRegion({{-kSecond, kLength + kSecond, 0.0, low}, {-kSecond, kLength + kSecond, high, kHalf}}), x);
-    const double db = PeakErrorDb(Sum(band, rest), x);
+    const double db = FrequencySplitErrorDb(fraction);
     std::printf("frequency split at bin fraction %.4f: peak error %.1f dBFS\n", fraction, db);
     EXPECT_LT(db, kNullGoalDb);
 }

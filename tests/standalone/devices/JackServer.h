@@ -50,9 +50,11 @@ public:
     // synchronous: the server waits up to 5 s for late clients instead of skipping them.
     // The slot is queued for without a deadline of our own (ctest's bounds the
     // program): the programs ahead each hold it for their whole run. Only the
-    // server's start, once the slot is ours, is timed (startBound).
+    // server's start, once the slot is ours, is timed (startBound). realtime: the server
+    // and its clients' threads are scheduled in real time where the system allows it
+    // (the benchmark's setting; the tests run without).
     explicit JackServer(unsigned period = 256, unsigned rate = 48000, bool synchronous = false,
-                        std::chrono::seconds startBound = std::chrono::seconds(120))
+                        std::chrono::seconds startBound = std::chrono::seconds(120), bool realtime = false)
     {
         for (int slot = 1; slot <= kSlots && slot_ < 0; ++slot) {
             const int fd = open(SlotLock(slot).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -76,7 +78,7 @@ public:
         name_ = "vesk-test-" + std::to_string(slot_);
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        std::vector<std::string> args = {"jackd", "--no-realtime"};
+        std::vector<std::string> args = {"jackd", realtime ? "--realtime" : "--no-realtime"};
         if (synchronous)
             args.insert(args.end(), {"-S", "-t", "5000"});
         args.insert(args.end(), {"-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p", std::to_string(period)});

@@ -234,22 +234,66 @@ Fit FitSine(const std::vector<double>& y, std::size_t from, std::size_t to, doub
     return {10 * std::log10(signal / noise), delay};
 }
 
+// Runs three channels of float input (x, -x, x / 2: the pair kernel and the single
+// one) through the float interface in fixed-output calls; answers each channel's output.
+std::vector<std::vector<double>> RunFloatCalls(ResamplerEngine& engine, unsigned block, const std::vector<double>& x)
+{
+    std::vector<std::vector<float>> in(3, std::vector<float>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        in[0][i] = static_cast<float>(x[i]);
+        in[1][i] = static_cast<float>(-x[i]);
+        in[2][i] = static_cast<float>(x[i] / 2);
+    }
+    std::vector<std::vector<float>> out(3, std::vector<float>(block));
+    std::vector<std::vector<double>> y(3);
+    for (std::size_t read = 0;;) {
+        const unsigned n = engine.GetFramesForCall(0);
+        if (read + n > x.size())
+            break;
+        const float* inputs[3] = {in[0].data() + read, in[1].data() + read, in[2].data() + read};
+        float* outputs[3] = {out[0].data(), out[1].data(), out[2].data()};
+        engine.Process(inputs, outputs);
+        for (int c = 0; c < 3; ++c)
+            y[c].insert(y[c].end(), out[c].begin(), out[c].end());
+        read += n;
+    }
+    return y;
+}
+
 TEST(KvResamplerImplTest, SineThroughBothDirectionsAtTheDefaults)
 {
+    // 120 dB up to 20 kHz through either interface; the float one sums in float and
+    // stays within -120 dBFS of the double one.
     for (auto [in, out] : {std::pair{44100u, 48000u}, std::pair{48000u, 44100u}}) {
-        const Engine engine = Make(in, out, 1, FixedOutput, 512);
-        std::vector<double> x(static_cast<std::size_t>(in) * 2);
-        for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] = 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * i / in);
-        const std::vector<double> y = RunCalls(*engine, FixedOutput, 512, x, 1000);
-        ASSERT_GT(y.size(), static_cast<std::size_t>(out));
-        const Fit fit = FitSine(y, y.size() / 4, 3 * y.size() / 4, 1000.0 / out, 0.5);
-        EXPECT_GE(fit.snrDb, 120.0) << in << " to " << out;
-        const double period = out / 1000.0;
-        double gap = std::fmod(std::abs(fit.delayFrames - std::fmod(engine->GetLatency(), period)), period);
-        gap = std::min(gap, period - gap);
-        EXPECT_LE(gap, 1.0) << in << " to " << out << ": delay " << fit.delayFrames << ", latency "
-                            << engine->GetLatency();
+        for (double hz : {1000.0, 10000.0, 20000.0}) {
+            const Engine engine = Make(in, out, 1, FixedOutput, 512);
+            std::vector<double> x(static_cast<std::size_t>(in));
+            for (std::size_t i = 0; i < x.size(); ++i)
+                x[i] = 0.5 * std::sin(2 * std::numbers::pi * hz * i / in);
+            const std::vector<double> y = RunCalls(*engine, FixedOutput, 512, x, 1000);
+            ASSERT_GT(y.size(), static_cast<std::size_t>(out) * 3 / 4);
+            const std::size_t from = y.size() / 4, to = 3 * y.size() / 4;
+            const Fit fit = FitSine(y, from, to, hz / out, 0.5);
+            EXPECT_GE(fit.snrDb, 120.0) << in << " to " << out << " at " << hz << " Hz";
+            const double period = out / hz;
+            double gap = std::fmod(std::abs(fit.delayFrames - std::fmod(engine->GetLatency(), period)), period);
+            gap = std::min(gap, period - gap);
+            EXPECT_LE(gap, 1.0) << in << " to " << out << " at " << hz << " Hz: delay " << fit.delayFrames
+                                << ", latency " << engine->GetLatency();
+
+            const Engine floats = Make(in, out, 3, FixedOutput, 512);
+            const std::vector<std::vector<double>> z = RunFloatCalls(*floats, 512, x);
+            const double scale[3] = {1.0, -1.0, 0.5};
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(z[c].size(), y.size());
+                EXPECT_GE(FitSine(z[c], from, to, hz / out, 0.5).snrDb, 120.0)
+                    << in << " to " << out << " at " << hz << " Hz, float channel " << c;
+                double worst = 0.0;
+                for (std::size_t i = 0; i < y.size(); ++i)
+                    worst = std::max(worst, std::abs(z[c][i] - scale[c] * y[i]));
+                EXPECT_LE(worst, 1e-6) << in << " to " << out << " at " << hz << " Hz, float channel " << c;
+            }
+        }
     }
 }
 

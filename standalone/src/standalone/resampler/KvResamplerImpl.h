@@ -44,7 +44,8 @@ private:
     void Produce(T* const* output, std::size_t frame);
     template <typename T>
     void Append(const T* const* input, std::size_t frames);
-    // Floats are converted at the edges; all sums are in double.
+    // Double buffers are summed in double; float buffers in float (the float interface
+    // stays above 130 dB SNR, at twice the speed).
     template <typename T>
     void ProcessBlock(const T* const* input, T* const* output);
     void Drop(std::size_t frames);
@@ -66,12 +67,14 @@ private:
     uint32_t phases_ = 1;
     std::vector<double> prototype_;
     std::vector<double> phaseTable_; // phases_ rows of taps_ coefficients
+    std::vector<float> phaseTableFloat_; // the same in float, for the float interface
     std::vector<uint32_t> nextPhase_;
     std::vector<uint32_t> advance_;
     std::vector<uint32_t> frameTable_;
     // Per channel: taps - 1 frames of history, the frames of the call, and one zero
     // frame behind them (the last output of an upsampling call may reach it).
     std::vector<std::vector<double>> history_;
+    std::vector<std::vector<float>> historyFloat_; // the same frames in float, kept alongside
     std::size_t historyFrames_ = 0;
     bool fixedInput_;
     bool approximate_ = false;
