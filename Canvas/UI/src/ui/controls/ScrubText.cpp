@@ -323,7 +323,7 @@ void ScrubText::RunInlineEdit()
         ApplyEditText(text);
 }
 
-void ScrubText::ApplyEditText(const String& typed)
+std::optional<float> ParseScrubValueText(const String& typed)
 {
     String text = typed.Trimmed();
     if (text.EndsWith(String("hz"), false))
@@ -336,10 +336,18 @@ void ScrubText::ApplyEditText(const String& typed)
     const std::optional<float> number = ValueClipboard::ParseValueText(std::string_view(text.CStr(), text.Length()));
     // A number near the float's limit times 1000 is no number either.
     if (!number || !std::isfinite(*number * multiplier))
+        return std::nullopt;
+    return *number * multiplier;
+}
+
+void ScrubText::ApplyEditText(const String& typed)
+{
+    const std::optional<float> number = ParseScrubValueText(typed);
+    if (!number)
         return;
     const value_range<float> range = GetController()->GetRange();
     const float current = GetController()->GetValue();
-    const float value = std::clamp(*number * multiplier, range.first, std::max(range.first, range.last));
+    const float value = std::clamp(*number, range.first, std::max(range.first, range.last));
     rememberedValue_ = current;
     rememberedValid_ = true;
     if (value != current) {

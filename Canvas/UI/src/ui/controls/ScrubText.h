@@ -97,6 +97,11 @@ private:
     std::optional<unsigned> editPrecision_;
 };
 
+// What typed text means to a scrub text: a number alone, after a trailing "hz" is dropped and
+// then a trailing "k" multiplies by 1000 (either in any case); a comma, a point or the locale's
+// separator as the decimal point. None for anything else and for values that are not finite.
+std::optional<float> ParseScrubValueText(const String& text);
+
 // The value change for a drag of pixelDelta pixels from value on a logarithmic scale over the
 // range, the range mapped onto the pixel span ([0, 100] unless span.last >= span.first). The
 // result is not clamped.
