@@ -1,5 +1,6 @@
 #include "ui/platform/HostWindowNative.h"
 
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
@@ -204,27 +205,6 @@ protected:
     bool SharedMemory() const override { return GetParam(); }
 };
 
-// Beside the other test output, for a reviewer to look at.
-std::string WritePng(const std::vector<uint32_t>& pixels, int width, int height, const char* name)
-{
-    const char* folder = std::getenv("VESK_TEST_TMP");
-    const std::string path = std::string(folder != nullptr ? folder : ".") + "/" + name;
-    std::vector<std::vector<float>> planes(3, std::vector<float>(pixels.size()));
-    for (size_t i = 0; i < pixels.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            planes[c][i] = static_cast<float>(pixels[i] >> (16 - 8 * c) & 0xFF);
-    UI::PNG::Bitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    for (int y = 0; y < height; ++y) {
-        bitmap.red.push_back(planes[0].data() + static_cast<size_t>(y) * width);
-        bitmap.green.push_back(planes[1].data() + static_cast<size_t>(y) * width);
-        bitmap.blue.push_back(planes[2].data() + static_cast<size_t>(y) * width);
-    }
-    return UI::PNG::WriteFile(path.c_str(), bitmap, false, false, {}, nullptr, nullptr) == UI::PNG::kWritten ? path
-                                                                                                           : "";
-}
-
 } // namespace
 
 TEST_P(X11Screenshot, TheServerShowsWhatTheToolkitDrew)
@@ -256,7 +236,7 @@ TEST_P(X11Screenshot, TheServerShowsWhatTheToolkitDrew)
     XDestroyImage(grab);
     EXPECT_EQ(wrong, 0);
     const std::string path =
-        WritePng(pixels, 320, 200, GetParam() ? "x11-screenshot-shared-memory.png" : "x11-screenshot-put-image.png");
+        WriteScreenshotPng(pixels, 320, 200, GetParam() ? "x11-screenshot-shared-memory.png" : "x11-screenshot-put-image.png");
     EXPECT_FALSE(path.empty());
     RecordProperty("screenshot", path);
     std::cout << "screenshot: " << path << "\n";
