@@ -11,6 +11,7 @@
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/PngWriter.h"
 #include "ui/platform/KeyboardMessageHandler.h"
+#include "ui/platform/InlineEdit.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <X11/Xlib.h>
@@ -23,11 +24,13 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,6 +178,43 @@ TEST_F(X11HostWindow, AResizeReachesTheFrameAndTheCloseButtonAsksFirst)
     sendDelete();
     ASSERT_TRUE(PumpUntil([&] { return host->GetNativeWindow() == 0; }));
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(X11HostWindow, TheInlineEditTakesWhatTheUserTypesThere)
+{
+    const unsigned long host = xid;
+    std::atomic<bool> typed {false};
+    // The user types once the edit has the keyboard, from a connection of its own.
+    std::thread typist([&typed, host] {
+        Display* keyboard = XOpenDisplay(PrivateXServer::Display().c_str());
+        if (keyboard == nullptr)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(keyboard, &focus, &revert);
+            if (focus != host && focus != None && focus != PointerRoot) {
+                for (const KeySym sym : {XK_1, XK_2, XK_comma, XK_5, XK_Return}) {
+                    const KeyCode code = XKeysymToKeycode(keyboard, sym);
+                    XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
+                    XTestFakeKeyEvent(keyboard, code, False, CurrentTime);
+                }
+                XSync(keyboard, False);
+                typed = true;
+                break;
+            }
+            poll(nullptr, 0, 10);
+        }
+        XCloseDisplay(keyboard);
+    });
+    String text = "0.5";
+    const bool accepted = UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*frame, {50, 40}, text,
+                                                                                         std::nullopt, {}, 0, 1);
+    typist.join();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(text, "12,5");
 }
 
 namespace {
