@@ -35,7 +35,8 @@ std::optional<float> DecodeValue(std::span<const uint8_t> bytes)
 
 std::optional<float> ParseValueText(std::string_view text)
 {
-    if (text.size() > kMaximumTextSize || text.find('\0') != std::string_view::npos)
+    // The clipboard's limit counts the terminator.
+    if (text.size() >= kMaximumTextSize || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     const std::string copy(text);
     const checked_value<float> value = String(copy.c_str()).Trimmed().ToFloat();

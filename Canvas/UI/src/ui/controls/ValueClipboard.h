@@ -20,7 +20,8 @@ inline constexpr const char* kKnobFormat = "Tolvane_Audio_KnobValue";
 inline constexpr const char* kScrubTextFormat = "Tolvane_Audio_ScrubTextValue";
 inline constexpr const char* kSliderFormat = "Tolvane_Audio_SliderValue";
 
-// A private entry is read only up to this many bytes, the text up to this many.
+// A private entry is read only up to this many bytes, the text up to this many with its
+// terminator.
 inline constexpr std::size_t kMaximumDataSize = 10000;
 inline constexpr std::size_t kMaximumTextSize = 1000;
 

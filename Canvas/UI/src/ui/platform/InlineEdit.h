@@ -5,6 +5,7 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,12 @@ enum class InlineEditVariant { Platform, Controls };
 // key fields then hold the result), 1 cancelled or the edit could not be made.
 int RunInlineEditLoop(InlineEditRequest& request, Font& font,
                       InlineEditVariant variant = InlineEditVariant::Platform);
+
+// A text edit over the frame: its capture released, the point made a screen point, the font
+// made; true when accepted, text then replaced by what was typed.
+bool RunFrameTextEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
+                      std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment,
+                      InlineEditVariant variant);
 
 // The edit's text; empty when it is longer than kMaximumTextLength or cannot be read.
 String ReadEditText(NativeWindow edit);
