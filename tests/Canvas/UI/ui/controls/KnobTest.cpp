@@ -2,7 +2,7 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ParamFixture.h"
-#include "Canvas/UI/support/Screenshot.h"
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/Messages.h"
@@ -290,7 +290,7 @@ TEST_F(KnobTest, DisabledDiscIsDrawnAtOpacityNinety)
         EXPECT_EQ(pixels[25 * stride + 25], Premultiplied(c.disc));
         EXPECT_EQ(pixels[38 * stride + 25], Premultiplied(c.disc));
         EXPECT_EQ(pixels[(25 - 13) * stride + 24] & 0xFF, Premultiplied(c.dot) & 0xFF);
-        EXPECT_NE(Screenshot::WritePng(pixels, stride, 100, 50, c.file), "");
+        EXPECT_NE(WriteScreenshotPng({pixels, pixels + stride * 50}, stride, 50, c.file), "");
     }
 }
 

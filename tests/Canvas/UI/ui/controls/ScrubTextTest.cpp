@@ -2,7 +2,7 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ParamFixture.h"
-#include "Canvas/UI/support/Screenshot.h"
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/Messages.h"
@@ -208,7 +208,7 @@ TEST_F(ScrubTextTest, DrawsTheValueFadedWhenDisabled)
         const uint32_t dot = UI::BlendColor(0xFF000000u, 0xFFFFFFFFu, enabled ? 255 : 136);
         EXPECT_EQ(pixels[row * surface->Stride() + 0], dot);
         EXPECT_EQ(pixels[row * surface->Stride() + 1], 0xFF000000u);
-        EXPECT_NE(Screenshot::WritePng(pixels, surface->Stride(), 40, 16,
+        EXPECT_NE(WriteScreenshotPng({pixels, pixels + surface->Stride() * 60}, surface->Stride(), 60,
                                        enabled ? "scrubtext-enabled.png" : "scrubtext-disabled.png"),
                   "");
     }
