@@ -1,5 +1,6 @@
 #include "ui/controls/Knob.h"
 
+#include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
@@ -308,6 +309,36 @@ TEST_F(KnobTest, ReadoutAndUnitSitTopRightAndTheLabelRightOfTheDisc)
     EXPECT_EQ(label.top + label.Height(), 48);
     EXPECT_EQ(label.left, static_cast<int>(((100 - 40) - label.Width()) * 0.5 + 40));
     EXPECT_EQ(knob->GetReadout()->GetLabelText(), "0.0");
+}
+
+} // namespace
+
+namespace {
+
+// The edit box over the readout, typed into; Escape gives the knob the focus back unchanged.
+TEST_F(KnobTest, DoubleClickOnTheReadoutTypesAValue)
+{
+    EditingFrame host(windows, canvas);
+    Controller::FloatParamMemory hertz(440.0f, 20.0f, 20000.0f, "");
+    UI::Knob typed(host.frame.get(), nullptr, "Typed", "Cutoff", &hertz, 1);
+    typed.SetBounds(10, 10, 100, 50);
+    typed.SetUndoLabels("Cutoff", " Hz");
+    std::vector<std::string> labels;
+    typed.UndoLabelSignal.connect([&](const String& label) { labels.push_back(label.CStr()); });
+    const UI::Rect readout = typed.GetReadout()->GetBounds();
+    const UI::Point centre {readout.left + readout.Width() / 2, readout.top + readout.Height() / 2};
+
+    host.TypeAndAccept(u"1,5");
+    EXPECT_TRUE(typed.OnDoubleClick(centre, UI::MouseFlag::kLeft));
+    EXPECT_FLOAT_EQ(hertz.GetValue(), 20.0f); // clamped to the range
+    host.TypeAndAccept(u"880");
+    typed.OnDoubleClick({centre.x + 20, centre.y}, UI::MouseFlag::kLeft);
+    EXPECT_FLOAT_EQ(hertz.GetValue(), 880.0f);
+    EXPECT_EQ(labels, (std::vector<std::string> {"Cutoff: 20.0 Hz", "Cutoff: 880.0 Hz"}));
+    host.TypeAndCancel(u"5");
+    typed.OnDoubleClick(centre, UI::MouseFlag::kLeft);
+    EXPECT_FLOAT_EQ(hertz.GetValue(), 880.0f);
+    EXPECT_EQ(labels.size(), 2u);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "ui/controls/ScrubText.h"
 
+#include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/Messages.h"
+#include "ui/composite/Menu.h"
 #include "ui/composite/Raster.h"
+#include "ui/controls/Text.h"
 #include "ui/controls/VirtualKeys.h"
 #include "ui/platform/DIBSection.h"
 
@@ -232,6 +235,76 @@ TEST_F(ScrubTextTest, CopyAndPasteThroughTheContextCommands)
     Util::Clipboard::SetData(nullptr, {}, {}, String("inf"));
     scrub->OnContextMenuCommand(1);
     EXPECT_EQ(Value(), 0.1f);
+}
+
+} // namespace
+
+namespace {
+
+// F2 and the keypad's Enter open the edit over the text; what is typed goes through the
+// suffixes; a cancelled edit changes nothing.
+TEST_F(ScrubTextTest, TypingIntoTheEditBox)
+{
+    EditingFrame host(windows, canvas);
+    Controller::FloatParamMemory hertz(440.0f, 20.0f, 20000.0f, "");
+    UI::ScrubText typed(host.frame.get(), nullptr, "Typed", &hertz);
+    typed.SetPosition(30, 20);
+    host.TypeAndAccept(u"1.5k");
+    EXPECT_TRUE(typed.OnKeyDown(Key::kF2, 0, 0));
+    EXPECT_FLOAT_EQ(hertz.GetValue(), 1500.0f);
+    host.TypeAndAccept(u"880 Hz");
+    EXPECT_TRUE(typed.OnKeyDown(Key::kKeypadEnter, 0, 0));
+    EXPECT_FLOAT_EQ(hertz.GetValue(), 880.0f);
+    host.TypeAndCancel(u"2");
+    typed.OnDoubleClick({1, 1}, UI::MouseFlag::kLeft);
+    EXPECT_FLOAT_EQ(hertz.GetValue(), 880.0f);
+}
+
+struct PlainMenu : UI::Menu {
+    using Menu::Menu;
+    void Draw(UI::DrawContext&) override {}
+};
+
+// Copy always, Paste when the clipboard holds something to paste; the menu kept inside the frame.
+TEST_F(ScrubTextTest, ContextMenuOffersPasteOnlyForANumber)
+{
+    frame.SetFrameRect({0, 199, 0, 149});
+    Bind(0, 20000, 100);
+    EXPECT_FALSE(scrub->OnRightMouseDown({2, 2}, UI::MouseFlag::kRight)); // no menu yet
+    PlainMenu menu(&frame, nullptr, "Menu");
+    frame.SetMenu(&menu);
+    const auto labels = [&] {
+        std::vector<std::string> texts;
+        for (const auto& item : menu.GetItems())
+            texts.push_back(item.text->GetLabelText().CStr());
+        return texts;
+    };
+
+    Util::Clipboard::SetData(nullptr, {}, {}, String("12 dB"));
+    EXPECT_TRUE(scrub->OnRightMouseDown({2, 2}, UI::MouseFlag::kRight));
+    EXPECT_EQ(labels(), std::vector<std::string> {"Copy"});
+    menu.Close();
+    menu.Clear();
+
+    Util::Clipboard::SetData(nullptr, {}, {}, String("2,5"));
+    scrub->SetPosition(190, 140);
+    EXPECT_TRUE(scrub->OnRightMouseDown({5, 5}, UI::MouseFlag::kRight));
+    ASSERT_EQ(labels(), (std::vector<std::string> {"Copy", "Paste"}));
+    EXPECT_TRUE(menu.IsVisible());
+    EXPECT_LE(menu.GetBounds().right, 199);
+    EXPECT_LE(menu.GetBounds().bottom, 149);
+    (*menu.GetItems()[1].activated)();
+    EXPECT_FLOAT_EQ(Value(), 2.5f);
+    EXPECT_EQ(undo.size(), 1u);
+    menu.Close();
+    menu.Clear();
+
+    // While some window holds the capture the click is only swallowed.
+    frame.SetCaptureWindow(&menu);
+    EXPECT_TRUE(scrub->OnRightMouseDown({5, 5}, UI::MouseFlag::kRight));
+    EXPECT_TRUE(menu.GetItems().empty());
+    frame.ReleaseCapture();
+    frame.SetMenu(nullptr);
 }
 
 } // namespace
