@@ -26,12 +26,15 @@ int RoundHalfAway(float x)
     return static_cast<int>(std::clamp(r, -2147483648.0, 2147483647.0));
 }
 
-// Everything but the digits, the point, the minus sign and the comma among codes 0-254.
+// Among codes 0-254, the letters, spaces, punctuation and symbols and the white-space controls,
+// but the point, the minus sign and the comma: what is left printable is the digits and those
+// three (and Latin-1's other numbers and its soft hyphen, which are neither).
 std::vector<uint8_t> RefusedCharacters()
 {
     std::vector<uint8_t> refused;
     for (int c = 0; c < 255; ++c) {
-        const bool printable = (c >= 32 && c < 127) || c >= 160;
+        const bool latinNumberOrFormat = c == 0xAD || c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE);
+        const bool printable = (c >= 32 && c < 127) || (c >= 160 && !latinNumberOrFormat);
         const bool whiteControl = c >= 9 && c <= 13;
         const bool kept = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ',';
         if ((printable || whiteControl) && !kept)
