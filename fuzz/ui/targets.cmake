@@ -9,3 +9,5 @@ vesk_fuzz_target(ui_png_decode SOURCES ui/PngDecodeFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_font_face SOURCES ui/FontFaceFuzz.cpp DEPS canvasui)
 # Label texts from layouts and presets: wrapping, elision and the character hit test.
 vesk_fuzz_target(ui_text_layout SOURCES ui/TextLayoutFuzz.cpp DEPS canvasui)
+# Values typed into knobs and scrub texts and pasted from the clipboard, as text or as bytes.
+vesk_fuzz_target(ui_value_text SOURCES ui/ValueTextFuzz.cpp DEPS canvasui)

@@ -320,7 +320,11 @@ uint64_t HeadlessWindowSystem::MouseFlags() const
 void HeadlessWindowSystem::Translate(const DeviceEvent& event)
 {
     const auto clientPoint = [this](Handle window) {
-        const Rect rect = GetClientRect(window);
+        Rect rect;
+        {
+            const std::lock_guard lock(windowsMutex_);
+            rect = ScreenRectLocked(window);
+        }
         return MakePointLParam(cursor_.x - rect.left, cursor_.y - rect.top);
     };
     const Handle captured = capture_.load();
@@ -481,14 +485,39 @@ Handle HeadlessWindowSystem::WindowFromPoint(const Point& screen) const
     return WindowFromPointLocked(screen);
 }
 
+Rect HeadlessWindowSystem::ScreenRectLocked(Handle window) const
+{
+    const WindowState* state = Find(window);
+    if (!state)
+        return {};
+    Rect rect = state->description.rect;
+    // A child's rectangle is in its parent's client coordinates.
+    for (const WindowState* parent = Find(state->description.parent); parent != nullptr;
+         parent = Find(parent->description.parent)) {
+        rect.left += parent->description.rect.left;
+        rect.right += parent->description.rect.left;
+        rect.top += parent->description.rect.top;
+        rect.bottom += parent->description.rect.top;
+    }
+    return rect;
+}
+
 Handle HeadlessWindowSystem::WindowFromPointLocked(const Point& screen) const
 {
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-        const WindowState& state = windows_.at(*it);
-        if (state.description.parent == 0 && state.visible && Contains(state.description.rect, screen))
-            return *it;
-    }
-    return 0;
+    // The topmost visible top-level window there, then its topmost visible child there, deepest.
+    const auto topmostAt = [&](Handle parent) -> Handle {
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+            const WindowState& state = windows_.at(*it);
+            if (state.description.parent == parent && state.visible && !state.description.style.messageOnly &&
+                Contains(ScreenRectLocked(*it), screen))
+                return *it;
+        }
+        return 0;
+    };
+    Handle found = topmostAt(0);
+    for (Handle child = found; child != 0; child = topmostAt(child))
+        found = child;
+    return found;
 }
 
 bool HeadlessWindowSystem::Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset)
@@ -538,7 +567,7 @@ uint32_t HeadlessWindowSystem::GetScreenPixel(const Point& screen) const
     const WindowState* state = Find(window);
     if (!state || state->front.empty())
         return 0;
-    const Rect& rect = state->description.rect;
+    const Rect rect = ScreenRectLocked(window);
     return state->front[static_cast<size_t>(screen.y - rect.top) * static_cast<size_t>(rect.Width()) +
                         static_cast<size_t>(screen.x - rect.left)] &
            0xFFFFFFu;

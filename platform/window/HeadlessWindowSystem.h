@@ -157,7 +157,8 @@ public:
     MinMax GetSizeLimits(Handle window) const;
     // The image a created cursor was made from; null for none.
     const CursorImage* GetCursorImage(uint64_t cursor) const;
-    // The front buffer, width × height of the client area, 0 where nothing was presented.
+    // The front buffer, width × height of the client area, 0 where nothing was presented. The
+    // screen (GetScreenPixel) shows a child's over its parent's.
     const std::vector<uint32_t>* GetFrontBuffer(Handle window) const;
     // Every rectangle presented so far, in client coordinates.
     const std::vector<Rect>* GetPresentLog(Handle window) const;
@@ -173,6 +174,8 @@ private:
     WindowState* Find(Handle window);
     const WindowState* Find(Handle window) const;
     Handle WindowFromPointLocked(const Point& screen) const;
+    // Children's rectangles made screen ones.
+    Rect ScreenRectLocked(Handle window) const;
     bool TakePosted(Message& message, bool remove);
     bool TakeTimer(Message& message, bool remove);
     bool TakeInput(Message& message, bool remove);

@@ -15,12 +15,27 @@ inline constexpr uint32_t WM_ACTIVATE = 0x0006;
 inline constexpr uint32_t WM_SETFOCUS = 0x0007;
 inline constexpr uint32_t WM_KILLFOCUS = 0x0008;
 inline constexpr uint32_t WM_ENABLE = 0x000A;
+// An edit box's text: WM_SETTEXT lParam a 0-terminated char16_t*; WM_GETTEXT wParam the
+// buffer's length in units (terminator included), lParam the char16_t* buffer, answering the
+// units copied; WM_GETTEXTLENGTH answers the length.
+inline constexpr uint32_t WM_SETTEXT = 0x000C;
+inline constexpr uint32_t WM_GETTEXT = 0x000D;
+inline constexpr uint32_t WM_GETTEXTLENGTH = 0x000E;
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_SHOWWINDOW = 0x0018;
 inline constexpr uint32_t WM_SETCURSOR = 0x0020;
 inline constexpr uint32_t WM_GETMINMAXINFO = 0x0024;
+// wParam the drawing font (a pointer the receiver does not own), lParam whether to redraw.
+inline constexpr uint32_t WM_SETFONT = 0x0030;
+inline constexpr uint32_t WM_CANCELMODE = 0x001F;
+inline constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr uint32_t WM_NCRBUTTONDOWN = 0x00A4;
+// An edit box's selection: EM_GETSEL answers start | end << 16 (units), EM_SETSEL selects
+// wParam..lParam, an lParam of -1 to the end.
+inline constexpr uint32_t EM_GETSEL = 0x00B0;
+inline constexpr uint32_t EM_SETSEL = 0x00B1;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr uint32_t WM_KEYUP = 0x0101;
 inline constexpr uint32_t WM_CHAR = 0x0102;
@@ -28,6 +43,8 @@ inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr uint32_t WM_SYSKEYUP = 0x0105;
 inline constexpr uint32_t WM_SYSCHAR = 0x0106;
 inline constexpr uint32_t WM_TIMER = 0x0113;
+// Sent to an owner while a modal loop has nothing to do.
+inline constexpr uint32_t WM_ENTERIDLE = 0x0121;
 inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
@@ -101,6 +118,7 @@ inline constexpr uint32_t VK_SUBTRACT = 0x6D;
 inline constexpr uint32_t VK_DECIMAL = 0x6E;
 inline constexpr uint32_t VK_DIVIDE = 0x6F;
 inline constexpr uint32_t VK_F1 = 0x70;
+inline constexpr uint32_t VK_F4 = 0x73;
 inline constexpr uint32_t VK_F5 = 0x74;
 inline constexpr uint32_t VK_NUMLOCK = 0x90;
 inline constexpr uint32_t VK_SCROLL = 0x91;

@@ -559,6 +559,15 @@ public:
             return false;
         XSetInputFocus(display_, state->xid, RevertToParent, CurrentTime);
         XFlush(display_);
+        if (state->description.parent != 0 && state->visible && focus_ != window) {
+            // A child (an edit box) has the keys from now on: say so at once, as a modal loop over
+            // it asks right away; its FocusIn confirms it later.
+            const Handle previous = focus_;
+            focus_ = window;
+            if (IsWindow(previous))
+                Send(previous, WM_KILLFOCUS, window, 0);
+            Send(window, WM_SETFOCUS, previous, 0);
+        }
         return true;
     }
     Handle GetActiveWindow() const override { return active_; }
@@ -873,11 +882,33 @@ private:
                 input_.push_back({window, WM_CLOSE, 0, 0});
             break;
         case FocusIn:
+            if (state.description.parent != 0) {
+                // A child's focus: its top-level window stays the active one.
+                if (focus_ != window) {
+                    focus_ = window;
+                    input_.push_back({window, WM_SETFOCUS, 0, 0});
+                }
+                break;
+            }
+            // Focus coming back from a child to its parent was never given away for activation.
+            if (event.xfocus.detail == NotifyInferior && active_ == window) {
+                focus_ = window;
+                input_.push_back({window, WM_SETFOCUS, 0, 0});
+                break;
+            }
             focus_ = active_ = window;
             input_.push_back({window, WM_ACTIVATE, WA_ACTIVE, 0});
             input_.push_back({window, WM_SETFOCUS, 0, 0});
             break;
         case FocusOut:
+            if (state.description.parent != 0 || event.xfocus.detail == NotifyInferior) {
+                // To or from a child of the same top-level window: no change of activation.
+                if (focus_ == window) {
+                    focus_ = 0;
+                    input_.push_back({window, WM_KILLFOCUS, 0, 0});
+                }
+                break;
+            }
             if (focus_ == window)
                 focus_ = 0;
             if (active_ == window)

@@ -1,5 +1,6 @@
 #include "ui/core/Frame.h"
 
+#include "ui/composite/Menu.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Design.h"
 #include "ui/core/DrawContext.h"
@@ -282,6 +283,8 @@ void Frame::RemoveWindow(Window* window, bool removeTimers)
         }
         if (dropTarget_ == window)
             dropTarget_ = nullptr;
+        if (menu_ != nullptr && static_cast<Window*>(menu_) == window)
+            menu_ = nullptr;
         RemoveFromTabOrder(window);
     }
     design_->ForgetWindow(window);

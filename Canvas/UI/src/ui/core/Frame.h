@@ -22,6 +22,7 @@ class Canvas;
 class Design;
 class DrawContext;
 class FocusIndicator;
+class Menu;
 class Window;
 class WindowAnimator;
 struct DragData;
@@ -136,6 +137,11 @@ public:
     // The deepest visible, enabled window under the frame point that claims the cursor.
     Window* FindCursorWindow(const Point& point) const;
 
+    // The one in-canvas menu widgets use for context menus; null until one is set. Not owned: it
+    // lives in the window tree, and the frame forgets it when it goes.
+    Menu* GetMenu() const { return menu_; }
+    void SetMenu(Menu* menu) { menu_ = menu; }
+
     // Capture.
     Window* GetCaptureWindow() const { return capture_; }
     void SetCaptureWindow(Window* window);
@@ -233,6 +239,7 @@ private:
     std::vector<Window*> tabOrder_;
     FocusIndicator* focusIndicator_ = nullptr;
     Window* capture_ = nullptr;
+    Menu* menu_ = nullptr;
     String layoutName_;
     uint32_t backgroundColor_ = 0xFF000000u;
     bool fillBackground_ = true;

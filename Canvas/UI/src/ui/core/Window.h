@@ -61,6 +61,8 @@ public:
     boost::signals2::signal<void(bool)> visibilityChanged;
     boost::signals2::signal<void(Window*)> toolTipRequested;
     boost::signals2::signal<void(const String&)> valueTextAnnounced;
+    // A finished user change asks for an undo step with this label; the editor makes it.
+    boost::signals2::signal<void(const String&)> UndoLabelSignal;
 
     // Virtual operations, in the frame's order.
     virtual void Refresh() {}

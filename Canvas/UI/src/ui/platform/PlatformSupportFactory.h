@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,17 @@ public:
     bool IsPopupWindow(NativeWindow window) const;
     // Those without a parent, in creation order.
     std::vector<NativeWindow> GetThreadTopLevelWindows() const;
+
+    // Typing in place: an edit box over the frame, centred on the point (frame coordinates),
+    // width 29 when not given, text selected; a modal loop until the user ends it. True when
+    // accepted; text then holds what was typed.
+    bool RunInlineTextEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
+                           const std::vector<uint8_t>& refusedCharacters, uint8_t extraFlag, int alignment);
+    // The same box waiting for one key (modifiers alone do not count): true when one was pressed;
+    // the modifier states and the key are then written.
+    bool RunInlineKeyCapture(Frame& frame, const Point& point, std::optional<bool>& control,
+                             std::optional<bool>& shift, std::optional<bool>& alt, std::optional<bool>& windows,
+                             std::optional<int32_t>& key, std::optional<int32_t> width, int alignment);
 
     // Shows the box and answers whether it was confirmed (OK or Yes). Without a presenter no box
     // can be shown, which counts as not confirmed.

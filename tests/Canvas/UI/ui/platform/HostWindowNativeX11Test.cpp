@@ -1,5 +1,6 @@
 #include "ui/platform/HostWindowNative.h"
 
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
@@ -10,6 +11,7 @@
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/PngWriter.h"
 #include "ui/platform/KeyboardMessageHandler.h"
+#include "ui/platform/InlineEdit.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <X11/Xlib.h>
@@ -22,11 +24,13 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,6 +180,43 @@ TEST_F(X11HostWindow, AResizeReachesTheFrameAndTheCloseButtonAsksFirst)
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(X11HostWindow, TheInlineEditTakesWhatTheUserTypesThere)
+{
+    const unsigned long host = xid;
+    std::atomic<bool> typed {false};
+    // The user types once the edit has the keyboard, from a connection of its own.
+    std::thread typist([&typed, host] {
+        Display* keyboard = XOpenDisplay(PrivateXServer::Display().c_str());
+        if (keyboard == nullptr)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(keyboard, &focus, &revert);
+            if (focus != host && focus != None && focus != PointerRoot) {
+                for (const KeySym sym : {XK_1, XK_2, XK_comma, XK_5, XK_Return}) {
+                    const KeyCode code = XKeysymToKeycode(keyboard, sym);
+                    XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
+                    XTestFakeKeyEvent(keyboard, code, False, CurrentTime);
+                }
+                XSync(keyboard, False);
+                typed = true;
+                break;
+            }
+            poll(nullptr, 0, 10);
+        }
+        XCloseDisplay(keyboard);
+    });
+    String text = "0.5";
+    const bool accepted = UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*frame, {50, 40}, text,
+                                                                                         std::nullopt, {}, 0, 1);
+    typist.join();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(text, "12,5");
+}
+
 namespace {
 
 // Coloured windows, a translucent overlay, lines and a generated image: what the toolkit draws.
@@ -203,27 +244,6 @@ class X11Screenshot : public X11HostWindow, public ::testing::WithParamInterface
 protected:
     bool SharedMemory() const override { return GetParam(); }
 };
-
-// Beside the other test output, for a reviewer to look at.
-std::string WritePng(const std::vector<uint32_t>& pixels, int width, int height, const char* name)
-{
-    const char* folder = std::getenv("VESK_TEST_TMP");
-    const std::string path = std::string(folder != nullptr ? folder : ".") + "/" + name;
-    std::vector<std::vector<float>> planes(3, std::vector<float>(pixels.size()));
-    for (size_t i = 0; i < pixels.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            planes[c][i] = static_cast<float>(pixels[i] >> (16 - 8 * c) & 0xFF);
-    UI::PNG::Bitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    for (int y = 0; y < height; ++y) {
-        bitmap.red.push_back(planes[0].data() + static_cast<size_t>(y) * width);
-        bitmap.green.push_back(planes[1].data() + static_cast<size_t>(y) * width);
-        bitmap.blue.push_back(planes[2].data() + static_cast<size_t>(y) * width);
-    }
-    return UI::PNG::WriteFile(path.c_str(), bitmap, false, false, {}, nullptr, nullptr) == UI::PNG::kWritten ? path
-                                                                                                           : "";
-}
 
 } // namespace
 
@@ -256,7 +276,7 @@ TEST_P(X11Screenshot, TheServerShowsWhatTheToolkitDrew)
     XDestroyImage(grab);
     EXPECT_EQ(wrong, 0);
     const std::string path =
-        WritePng(pixels, 320, 200, GetParam() ? "x11-screenshot-shared-memory.png" : "x11-screenshot-put-image.png");
+        WriteScreenshotPng(pixels, 320, 200, GetParam() ? "x11-screenshot-shared-memory.png" : "x11-screenshot-put-image.png");
     EXPECT_FALSE(path.empty());
     RecordProperty("screenshot", path);
     std::cout << "screenshot: " << path << "\n";
