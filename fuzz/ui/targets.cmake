@@ -9,3 +9,5 @@ vesk_fuzz_target(ui_png_decode SOURCES ui/PngDecodeFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_font_face SOURCES ui/FontFaceFuzz.cpp DEPS canvasui)
 # Label texts from layouts and presets: wrapping, elision and the character hit test.
 vesk_fuzz_target(ui_text_layout SOURCES ui/TextLayoutFuzz.cpp DEPS canvasui)
+# Clipboard bytes pasted into the inline edit box, and values pasted into controls.
+vesk_fuzz_target(ui_pasted_text SOURCES ui/PastedTextFuzz.cpp DEPS canvasui)
