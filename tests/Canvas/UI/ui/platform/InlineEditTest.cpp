@@ -218,8 +218,8 @@ TEST_F(InlineEdit, EndingKeysClicksAndSystemKeysEndTheEditAsEachVariantSays)
         if (c.delivered != 0) {
             EXPECT_TRUE(Received(c.delivered, c.deliveredKey));
         }
-        // The edit is gone with its loop.
-        EXPECT_EQ(windows->GetFocus() == 0 || windows->GetFocus() == parent, true);
+        // The edit is gone with its loop, and the keys are the parent's again.
+        EXPECT_EQ(windows->GetFocus(), parent);
     }
 }
 
