@@ -446,10 +446,11 @@ TEST_F(InlineEdit, AnIdleLoopTellsTheGrandparentOfTheFramesWindow)
     middle.style.child = true;
     middle.parent = grandparent;
     middle.rect = {10, 509, 10, 309};
-    const Handle between = windows->CreateWindow(middle, [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
+    const auto quiet = [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; };
+    const Handle between = windows->CreateWindow(middle, quiet);
     W::WindowDescription inner = middle;
     inner.parent = between;
-    const Handle embedded = windows->CreateWindow(inner, [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
+    const Handle embedded = windows->CreateWindow(inner, quiet);
     for (const Handle window : {grandparent, between, embedded})
         windows->ShowWindow(window, true, true);
     UI::Frame inside(&canvas, embedded);
