@@ -194,6 +194,12 @@ TEST_F(InlineEdit, EndingKeysClicksAndSystemKeysEndTheEditAsEachVariantSays)
         {"Alt+F4, older variant", C, Type(u"8") + altF4, false, "0.5", W::WM_SYSKEYDOWN, W::VK_F4},
         {"Alt+Backspace goes on", C,
          Type(u"6") + Chord({W::VK_MENU}, W::VK_BACK) + Press(W::VK_RETURN, false, u"\r"), true, "6", 0, 0},
+        // The edit's screen rectangle is (146, 81) to (174, 98): a click at its left places the caret.
+        {"a click inside the edit stays there", P,
+         std::vector<DeviceEvent> {DeviceEvent::MoveTo({147, 90}), DeviceEvent::Press(1), DeviceEvent::Release(1)} +
+             Type(u"9") +
+             Press(W::VK_RETURN),
+         true, "90.5", 0, 0},
         {"editing keys", P,
          Press(W::VK_END, true) + Type(u"12") + Press(W::VK_LEFT, true) + Press(W::VK_BACK) + Press(W::VK_HOME, true) +
              Press(W::VK_DELETE, true) + Chord({W::VK_SHIFT}, W::VK_END) + Type(u"x") + Press(W::VK_RETURN),
@@ -212,8 +218,8 @@ TEST_F(InlineEdit, EndingKeysClicksAndSystemKeysEndTheEditAsEachVariantSays)
         if (c.delivered != 0) {
             EXPECT_TRUE(Received(c.delivered, c.deliveredKey));
         }
-        // The edit is gone with its loop.
-        EXPECT_EQ(windows->GetFocus() == 0 || windows->GetFocus() == parent, true);
+        // The edit is gone with its loop, and the keys are the parent's again.
+        EXPECT_EQ(windows->GetFocus(), parent);
     }
 }
 
@@ -378,6 +384,19 @@ TEST_F(InlineEdit, TheBoxEditsSelectsAndGoesThroughTheClipboard)
     EXPECT_EQ(text(), u"123\u00e9\U0001F600");
     key(W::VK_BACK);
     EXPECT_EQ(text(), u"123\u00e9");
+
+    // A click goes to the nearest character boundary; with Shift it selects up to there.
+    const auto font = UI::Native::CreateInlineEditFont(&canvas);
+    ASSERT_NE(font, nullptr);
+    windows->Send(edit, W::WM_SETFONT, reinterpret_cast<uint64_t>(font.get()), 1);
+    windows->Send(edit, W::WM_SETTEXT, 0, reinterpret_cast<int64_t>(u"abcdefgh"));
+    const int three = 2 + font->MeasureString("abc");
+    windows->Send(edit, W::WM_LBUTTONDOWN, W::MK_LBUTTON, W::MakePointLParam(three + 1, 8));
+    EXPECT_EQ(selection(), 3 | 3 << 16);
+    const int six = 2 + font->MeasureString("abcdef");
+    windows->Send(edit, W::WM_LBUTTONUP, 0, 0);
+    windows->Send(edit, W::WM_LBUTTONDOWN, W::MK_LBUTTON | W::MK_SHIFT, W::MakePointLParam(six - 1, 8));
+    EXPECT_EQ(selection(), 3 | 6 << 16);
     windows->DestroyWindow(edit);
 }
 
@@ -405,4 +424,38 @@ TEST(PastedText, KeepsPrintableCharactersAndNeverSplitsASequence)
         EXPECT_EQ(UI::Native::FilterPastedText({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}),
                   c.expected);
     }
+}
+
+// A frame embedded two levels down (a plug-in's window inside a host's): the loop tells the
+// outermost window when it has nothing to do.
+TEST_F(InlineEdit, AnIdleLoopTellsTheGrandparentOfTheFramesWindow)
+{
+    std::vector<int64_t> idle;
+    W::WindowDescription outer;
+    outer.rect = {0, 799, 0, 599};
+    Handle grandparent = 0;
+    grandparent = windows->CreateWindow(outer, [&](Handle, uint32_t message, uint64_t, int64_t lParam) {
+        if (message == W::WM_ENTERIDLE) {
+            idle.push_back(lParam);
+            // What the host does while idle here: the user presses Escape.
+            windows->Post(windows->GetFocus(), W::WM_KEYDOWN, W::VK_ESCAPE, 0);
+        }
+        return int64_t {0};
+    });
+    W::WindowDescription middle;
+    middle.style.child = true;
+    middle.parent = grandparent;
+    middle.rect = {10, 509, 10, 309};
+    const auto quiet = [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; };
+    const Handle between = windows->CreateWindow(middle, quiet);
+    W::WindowDescription inner = middle;
+    inner.parent = between;
+    const Handle embedded = windows->CreateWindow(inner, quiet);
+    for (const Handle window : {grandparent, between, embedded})
+        windows->ShowWindow(window, true, true);
+    UI::Frame inside(&canvas, embedded);
+    String text = "1";
+    EXPECT_FALSE(UI::RunInlineEdit(inside, {30, 30}, text));
+    EXPECT_EQ(idle, (std::vector<int64_t> {static_cast<int64_t>(grandparent)}));
+    windows->DestroyWindow(grandparent);
 }
