@@ -241,11 +241,12 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
     float* buffer = buffer_.data();
     for (int c = 0; c < channels_; ++c) {
         const float* frame = frame_.GetChannel(c);
-        // Zero phase: the frame's centre goes to index 0.
-        for (int j = 0; j < n; ++j) {
-            const int i = (j + half) % n;
-            buffer[j] = frame[i] * analysis_[size_t(i)];
-        }
+        // Zero phase: the frame's centre goes to index 0 (two runs, no division per sample).
+        const float* window = analysis_.data();
+        for (int j = 0; j < half; ++j)
+            buffer[j] = frame[j + half] * window[j + half];
+        for (int j = half; j < n; ++j)
+            buffer[j] = frame[j - half] * window[j - half];
         fft_.Forward(buffer, buffer);
         ChannelFrame& f = current_[size_t(c)];
         for (int k = 0; k < bins; ++k) {
@@ -299,8 +300,11 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
         buffer[2 * half + 1] = 0.0f;
         fft_.Inverse(buffer, buffer);
         float* a = output_.GetAccumulator(c);
-        for (int j = 0; j < n; ++j)
-            a[j] += buffer[(j + half) % n] * synthesis_[size_t(j)];
+        const float* window = synthesis_.data();
+        for (int j = 0; j < half; ++j)
+            a[j] += buffer[j + half] * window[j];
+        for (int j = half; j < n; ++j)
+            a[j] += buffer[j - half] * window[j];
     }
     std::swap(current_, previous_);
 }
