@@ -114,7 +114,8 @@ std::vector<float> ScalarRaise(const std::vector<float>& x, const std::vector<fl
 TEST(ResampleInt, RaisingGivesTheScalarKernelsSumsToTheBit)
 {
     const RatioCase cases[] = {{2, 1, 32, 16}, {2, 1, 33, 7}, {3, 1, 24, 5}, {4, 1, 256, 4},
-                               {4, 1, 256, 64}, {4, 1, 31, 3}, {5, 1, 40, 9}, {8, 1, 512, 64}};
+                               {4, 1, 256, 64}, {4, 1, 31, 3}, {5, 1, 40, 9}, {8, 1, 512, 64},
+                               {16, 1, 256, 8}};
     for (const RatioCase& c : cases) {
         ResampleInt r;
         r.SetRatio(c.up, c.down, c.taps, 9.0f);

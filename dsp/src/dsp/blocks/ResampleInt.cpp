@@ -150,6 +150,12 @@ void MRFImpl::FilterRaised(float* output, int iterations)
     case 4:
         RaisedAll<2, 4>(taps, x, delayLength_, output, up_, iterations);
         break;
+    case 6:
+        RaisedAll<3, 3>(taps, x, delayLength_, output, up_, iterations);
+        break;
+    case 8:
+        RaisedAll<4, 2>(taps, x, delayLength_, output, up_, iterations);
+        break;
     default:
         for (int it = 0; it < iterations; ++it)
             for (int q = 0; q < up_; ++q) {

@@ -62,25 +62,6 @@ void RunningHann<T>::Recompute()
 }
 
 template <typename T>
-T RunningHann<T>::Push(T value)
-{
-    const T d = value - ring_[size_t(position_)];
-    const T re = rotateCos_ * real_ + rotateSin_ * imaginary_ + d * injectCos_;
-    imaginary_ = rotateCos_ * imaginary_ - rotateSin_ * real_ + d * injectSin_;
-    real_ = re;
-    total_ += d;
-    ring_[size_t(position_)] = value;
-    if (++position_ == length_) {
-        position_ = 0;
-        if (++counter_ >= period_) {
-            counter_ = 0;
-            Recompute();
-        }
-    }
-    return (real_ + total_) * inverseLength_;
-}
-
-template <typename T>
 void RunningHanns<T>::Configure(int count, int halfLength, T startValue)
 {
     this->assign(size_t(std::max(0, count)), RunningHann<T>());

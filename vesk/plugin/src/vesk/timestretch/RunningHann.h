@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace DSP {
@@ -19,8 +20,24 @@ public:
     void Configure(int halfLength, T startValue);
     // The ring filled with the start value, the sums exact.
     void Rebuild();
-    // The average including value.
-    T Push(T value);
+    // The average including value. Inline: it runs once per bin and hop.
+    T Push(T value)
+    {
+        const T d = value - ring_[size_t(position_)];
+        const T re = rotateCos_ * real_ + rotateSin_ * imaginary_ + d * injectCos_;
+        imaginary_ = rotateCos_ * imaginary_ - rotateSin_ * real_ + d * injectSin_;
+        real_ = re;
+        total_ += d;
+        ring_[size_t(position_)] = value;
+        if (++position_ == length_) {
+            position_ = 0;
+            if (++counter_ >= period_) {
+                counter_ = 0;
+                Recompute();
+            }
+        }
+        return (real_ + total_) * inverseLength_;
+    }
     // Real-time safe: the other's running sums and ring into this one's storage.
     void CopyStateFrom(const RunningHann& other);
 

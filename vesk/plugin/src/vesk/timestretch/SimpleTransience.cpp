@@ -1,5 +1,6 @@
 #include "vesk/timestretch/SimpleTransience.h"
 
+#include "vesk/timestretch/InlineMath.h"
 #include "vesk/timestretch/StateCopy.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         // Levels with four bins reflected at each end, for the 9-point smoothing.
         float* padded = levels_.data() + 4;
         for (int k = 0; k < bins_; ++k)
-            padded[k] = std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
+            padded[k] = SquareRoot(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
         for (int i = 1; i <= 4; ++i) {
             padded[-i] = padded[std::min(i, bins_ - 1)];
             padded[bins_ - 1 + i] = padded[std::max(0, bins_ - 1 - i)];
@@ -159,7 +160,7 @@ void SimpleTransience::ProcessHop(const float* const* frames)
             const double d = std::max(average, 0.0);
             // e = sqrt(ratio): 0 up to e = 2, 1 from e = 10, linear between.
             const double ratio = d / (double(slot[k]) + floor);
-            const double score = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (std::sqrt(ratio) - 2.0) * 0.125;
+            const double score = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (SquareRoot(ratio) - 2.0) * 0.125;
             slot[k] = float(d);
             sum += score * score;
         }

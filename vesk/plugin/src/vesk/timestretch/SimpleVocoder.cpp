@@ -1,5 +1,6 @@
 #include "vesk/timestretch/SimpleVocoder.h"
 
+#include "vesk/timestretch/InlineMath.h"
 #include "vesk/timestretch/StateCopy.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ constexpr float kResetStrength = 0.2f;
 
 float Wrap(double x)
 {
-    return float(x - std::rint(x / kTwoPi) * kTwoPi);
+    return float(x - RoundToInteger(x / kTwoPi) * kTwoPi);
 }
 
 } // namespace
@@ -251,7 +252,7 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
         ChannelFrame& f = current_[size_t(c)];
         for (int k = 0; k < bins; ++k) {
             const float re = buffer[2 * k], im = buffer[2 * k + 1];
-            f.magnitudes[size_t(k)] = std::max(std::sqrt(re * re + im * im), 1e-12f);
+            f.magnitudes[size_t(k)] = std::max(SquareRoot(re * re + im * im), 1e-12f);
             f.phases[size_t(k)] = std::atan2(im, re);
         }
         FindPeaks(f.magnitudes.data(), bins, f);
