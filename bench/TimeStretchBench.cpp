@@ -5,8 +5,9 @@
 // single call (the first, priming call apart for ours), the latency, and our figures
 // as ratios of the peer's. Then eight "Vennic RT" players of one looping pool whose
 // notes start in one 32-frame block: the worst block of the notes' first second, the
-// first one included, beside the peer's finer engine's worst call (counters
-// worst_call_ms and first_call_ms of NoteStarts).
+// first one included, beside the peer's finer engine's worst call. Counters for a
+// table: worst_call_ms of every run (Ours and Peer: the first call apart; NoteStarts:
+// the first included) and first_call_ms of NoteStarts.
 
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/PanTable.h"
@@ -166,6 +167,7 @@ void Ours(benchmark::State& state)
             benchmark::DoNotOptimize(left.data());
         });
         Record(kOurs, ratioIndex, times, calls * kBlock, timer.GetDelay());
+        state.counters["worst_call_ms"] = times.worst;
     }
 }
 
@@ -198,6 +200,7 @@ void Peer(benchmark::State& state)
             benchmark::DoNotOptimize(left.data());
         });
         Record(engine, ratioIndex, times, calls * kBlock, long(stretcher.getStartDelay()));
+        state.counters["worst_call_ms"] = times.worst;
     }
 }
 
@@ -313,12 +316,17 @@ void PrintSummary()
                     o.worstMs <= kDeadlineMs ? "met" : "NOT met", o.latency, r2.latency,
                     o.latency < r2.latency ? "met" : "NOT met");
     }
-    double r3Worst = 0.0;
-    for (int r = 0; r < 4; ++r)
-        r3Worst = std::max(r3Worst, gFigures[{kR3, r}].worstMs);
+    // The peer's worst call over the ratios, the smallest and the largest of them: one
+    // preempted call can make the largest far larger than the rest.
+    double r3Least = 0.0, r3Most = 0.0;
+    for (int r = 0; r < 4; ++r) {
+        const double worst = gFigures[{kR3, r}].worstMs;
+        r3Least = r == 0 ? worst : std::min(r3Least, worst);
+        r3Most = std::max(r3Most, worst);
+    }
     std::printf("\n%d \"Vennic RT\" notes starting in one block: worst 32-frame call %.3f ms (the first %.3f ms), "
-                "R3's worst call %.3f ms; goal no call over %.3f ms [%s]\n",
-                kStartingNotes, gNoteStartWorstMs, gNoteStartFirstMs, r3Worst, kDeadlineMs,
+                "R3's worst call %.3f-%.3f ms over the ratios; goal no call over %.3f ms [%s]\n",
+                kStartingNotes, gNoteStartWorstMs, gNoteStartFirstMs, r3Least, r3Most, kDeadlineMs,
                 gNoteStartWorstMs > 0.0 && gNoteStartWorstMs <= kDeadlineMs ? "met" : "NOT met");
 }
 
