@@ -66,11 +66,36 @@ private:
 };
 
 // One running average per bin; their exact recomputations fall on different pushes.
+// Each average computes as a RunningHann does, to the bit; their sums and rings lie
+// side by side (the rings by age, then bin), so pushing a run of bins stays in a few
+// cache lines.
+//
+// Configure allocates; Push and CopyStateFrom are real-time safe.
 template <typename T>
-class RunningHanns : public std::vector<RunningHann<T>> {
+class RunningHanns {
 public:
     void Configure(int count, int halfLength, T startValue);
     void SetRecomputePeriod(int period);
+    // values[i] into average first + i for i < count; out[i] its average.
+    void Push(int first, int count, const float* values, T* out);
+    // Real-time safe: the other's sums and rings, both configured alike.
+    void CopyStateFrom(const RunningHanns& other);
+
+    int GetCount() const { return count_; }
+    int GetLength() const { return length_; }
+
+private:
+    void Recompute(int index);
+
+    int count_ = 0;
+    int length_ = 1;
+    int period_ = 128;
+    T inverseLength_ = 1;
+    T rotateCos_ = 1, rotateSin_ = 0;
+    T injectCos_ = -1, injectSin_ = 0;
+    std::vector<T> ring_; // length x count: age slot, then average
+    std::vector<int> position_, counter_;
+    std::vector<T> total_, real_, imaginary_;
 };
 
 extern template class RunningHann<double>;

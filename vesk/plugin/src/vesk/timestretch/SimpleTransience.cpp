@@ -73,8 +73,7 @@ void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
     CopyValues(smoothed_, other.smoothed_);
     CopyValues(history_, other.history_);
     slot_ = other.slot_;
-    for (size_t i = 0; i < averages_.size() && i < other.averages_.size(); ++i)
-        averages_[i].CopyStateFrom(other.averages_[i]);
+    averages_.CopyStateFrom(other.averages_);
     CopyValues(onsets_, other.onsets_);
     onsetIndex_ = other.onsetIndex_;
     CopyValues(accepted_, other.accepted_);
@@ -182,8 +181,9 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         float* slot = history_.data() + (size_t(slot_) * size_t(analysed_) + size_t(c)) * size_t(bins_);
         // The averages first, then the ratios two bins at a time; the sum still in bin order.
         double* ratios = ratios_.data();
+        averages_.Push(c * bins_, bins_, smoothed_.data(), ratios);
         for (int k = 0; k < bins_; ++k)
-            ratios[k] = std::max(averages_[size_t(c * bins_ + k)].Push(double(smoothed_[size_t(k)])), 0.0);
+            ratios[k] = std::max(ratios[k], 0.0);
         const __m128d floors = _mm_set1_pd(floor);
         bin = 0;
         for (; bin + 2 <= bins_; bin += 2) {
