@@ -3,10 +3,27 @@
 // noise bursts) at 44.1 kHz, at ratios 0.5, 1, 1.5 and 2, fed in 32-frame calls.
 // Prints per engine and ratio the mean CPU per output sample and channel, the worst
 // single call (the first, priming call apart for ours), the latency, and our figures
-// as ratios of the peer's.
+// as ratios of the peer's. Then eight "Vennic RT" players of one looping pool whose
+// notes start in one 32-frame block: the worst block of the notes' first second, the
+// first one included, beside the peer's finer engine's worst call. Counters for a
+// table: worst_call_ms of every run (Ours and Peer: the first call apart; NoteStarts:
+// the first included) and first_call_ms of NoteStarts.
 
+#include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/PanTable.h"
+#include "vesk/synth/voices/SamplerGen.h"
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/voices/TarshPlusData.h"
 #include "vesk/timestretch/SimpleTimer.h"
+#include "vesk/timestretch/TarshResampler.h"
 
+#include "zoriduz/audio/Clip.h"
+#include "zoriduz/audio/decode/FileType.h"
+
+#include "kvbase/util/OperationStatus.h"
+
+#include "support/FluidSynthPeer.h"
+#include "support/LoopWav.h"
 #include "support/MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +35,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -149,6 +167,7 @@ void Ours(benchmark::State& state)
             benchmark::DoNotOptimize(left.data());
         });
         Record(kOurs, ratioIndex, times, calls * kBlock, timer.GetDelay());
+        state.counters["worst_call_ms"] = times.worst;
     }
 }
 
@@ -181,7 +200,89 @@ void Peer(benchmark::State& state)
             benchmark::DoNotOptimize(left.data());
         });
         Record(engine, ratioIndex, times, calls * kBlock, long(stretcher.getStartDelay()));
+        state.counters["worst_call_ms"] = times.worst;
     }
+}
+
+// The pool of the note starts: a 40-partial loop, root 60, at most four times up or down.
+struct NotePool {
+    DSP::Vesk::SynthData::PoolRecord record;
+    DSP::Vesk::PanTable pan;
+    KvTarsh::Resampler resampler{1024, 16};
+
+    NotePool()
+    {
+        constexpr uint32_t kLoop = 4410;
+        resampler.SetKernelWidth(8.0f);
+        Util::OperationStatus status(String("Creating Velmar clip"));
+        Velmar::Clip::Options options;
+        options.status = &status;
+        options.path = String(
+            Bench::WriteLoopWav(Bench::LoopSamples(kLoop), uint32_t(kRate), "vesk-stretch-start-bench.wav").c_str());
+        options.fileType = Velmar::Decode::Wav;
+        options.makeTempFile = false;
+        auto clip = std::make_shared<Velmar::Clip>(options);
+        auto sample = std::make_shared<DSP::Vesk::Sample>();
+        sample->SetPitchMode(DSP::Vesk::Sample::kPitchVennicRT);
+        sample->SetLoopEnabled(true);
+        const float internal = float(kRate) / float(DSP::Vesk::TarshPlusData::RateFactor(true, float(kRate)));
+        if (status.failed || !sample->Build(1, clip, nullptr, float(kRate), internal, 4.0, nullptr))
+            std::fprintf(stderr, "the bench sample was not built\n");
+        record.sample = sample;
+        record.rootNote = 60.0f;
+        record.lowNote = 0.0f;
+        record.highNote = 127.0f;
+        record.pan.value = 0.0f;
+        record.loopEnabled = true;
+        record.loopStartFrame = kLoop;
+        record.loopEndFrame = 2 * kLoop;
+        record.pitchMode = DSP::Vesk::Sample::kPitchVennicRT;
+    }
+};
+
+constexpr int kStartingNotes = 8;
+constexpr uint8_t kChord[kStartingNotes] = {48, 55, 60, 64, 67, 72, 76, 79};
+double gNoteStartWorstMs = 0.0;
+double gNoteStartFirstMs = 0.0;
+
+// Eight players, their notes on in one block; every block of the next second timed as
+// the audio thread sees it: all eight players' calls together.
+void NoteStarts(benchmark::State& state)
+{
+    NotePool pool;
+    const size_t blocks = size_t(kRate / kBlock);
+    double bestWorst = 0.0, bestFirst = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<DSP::Vesk::SamplerGen>> players;
+        for (int i = 0; i < kStartingNotes; ++i) {
+            auto player = std::make_unique<DSP::Vesk::SamplerGen>(float(kRate), 2, kBlock, &pool.record, &pool.pan,
+                                                                   &pool.resampler);
+            auto instance = std::make_shared<DSP::Vesk::TarshPlusData>(1, float(kRate), kBlock, true);
+            instance->Configure(0.25, 4.0);
+            player->SetTimeStretchInstance(instance);
+            player->Reset();
+            player->NoteOn(0);
+            player->SetNote(kChord[i]);
+            players.push_back(std::move(player));
+        }
+        state.ResumeTiming();
+        const CallTimes times = TimeCalls(blocks, [&] {
+            for (auto& player : players)
+                benchmark::DoNotOptimize(player->Render(kBlock));
+        });
+        const double worst = std::max(times.worst, times.first);
+        if (bestWorst == 0.0 || worst < bestWorst)
+            bestWorst = worst;
+        if (bestFirst == 0.0 || times.first < bestFirst)
+            bestFirst = times.first;
+    }
+    state.counters["worst_call_ms"] = bestWorst;
+    state.counters["first_call_ms"] = bestFirst;
+    if (gNoteStartWorstMs == 0.0 || bestWorst < gNoteStartWorstMs)
+        gNoteStartWorstMs = bestWorst;
+    if (gNoteStartFirstMs == 0.0 || bestFirst < gNoteStartFirstMs)
+        gNoteStartFirstMs = bestFirst;
 }
 
 BENCHMARK(Ours)->DenseRange(0, 3)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
@@ -190,6 +291,7 @@ BENCHMARK(Peer)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(NoteStarts)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void PrintSummary()
 {
@@ -214,6 +316,18 @@ void PrintSummary()
                     o.worstMs <= kDeadlineMs ? "met" : "NOT met", o.latency, r2.latency,
                     o.latency < r2.latency ? "met" : "NOT met");
     }
+    // The peer's worst call over the ratios, the smallest and the largest of them: one
+    // preempted call can make the largest far larger than the rest.
+    double r3Least = 0.0, r3Most = 0.0;
+    for (int r = 0; r < 4; ++r) {
+        const double worst = gFigures[{kR3, r}].worstMs;
+        r3Least = r == 0 ? worst : std::min(r3Least, worst);
+        r3Most = std::max(r3Most, worst);
+    }
+    std::printf("\n%d \"Vennic RT\" notes starting in one block: worst 32-frame call %.3f ms (the first %.3f ms), "
+                "R3's worst call %.3f-%.3f ms over the ratios; goal no call over %.3f ms [%s]\n",
+                kStartingNotes, gNoteStartWorstMs, gNoteStartFirstMs, r3Least, r3Most, kDeadlineMs,
+                gNoteStartWorstMs > 0.0 && gNoteStartWorstMs <= kDeadlineMs ? "met" : "NOT met");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -91,6 +92,44 @@ TEST_P(ResampleIntRatio, EqualsTheDirectConvolutionOfTheRaisedInput)
 INSTANTIATE_TEST_SUITE_P(Cases, ResampleIntRatio,
                          ::testing::Values(RatioCase{4, 1, 32, 16}, RatioCase{8, 1, 512, 64}, RatioCase{2, 1, 33, 7},
                                            RatioCase{1, 2, 32, 64}, RatioCase{3, 2, 24, 32}));
+
+// The scalar kernel the raising path had before it summed in vector lanes: phase q of
+// the taps over the newest inputs, in double, newest first.
+std::vector<float> ScalarRaise(const std::vector<float>& x, const std::vector<float>& taps, int up)
+{
+    std::vector<float> y;
+    for (int it = 0; it < int(x.size()); ++it)
+        for (int q = 0; q < up; ++q) {
+            double sum = 0.0;
+            int k = 0;
+            for (int j = q; j < int(taps.size()); j += up, ++k)
+                sum += it - k >= 0 ? double(taps[size_t(j)]) * double(x[size_t(it - k)]) : 0.0;
+            y.push_back(float(sum));
+        }
+    return y;
+}
+
+// Raising is the stretcher's hot loop: it must give the scalar kernel's sums to the bit
+// for every phase count (odd ones pad a lane) and for call lengths that leave runs over.
+TEST(ResampleInt, RaisingGivesTheScalarKernelsSumsToTheBit)
+{
+    const RatioCase cases[] = {{2, 1, 32, 16}, {2, 1, 33, 7}, {3, 1, 24, 5}, {4, 1, 256, 4},
+                               {4, 1, 256, 64}, {4, 1, 31, 3}, {5, 1, 40, 9}, {8, 1, 512, 64},
+                               {16, 1, 256, 8}};
+    for (const RatioCase& c : cases) {
+        ResampleInt r;
+        r.SetRatio(c.up, c.down, c.taps, 9.0f);
+        r.SetChannels(1, c.block, 0);
+        const std::vector<float> x = Noise(size_t(c.block) * 40, 9);
+        const std::vector<float> y = Resample(r, x, c.block);
+        const std::vector<float> expected = ScalarRaise(x, r.GetTaps(), c.up);
+        ASSERT_EQ(y.size(), expected.size()) << c.up << "/" << c.taps;
+        size_t differing = 0;
+        for (size_t i = 0; i < y.size(); ++i)
+            differing += std::memcmp(&y[i], &expected[i], sizeof(float)) != 0;
+        EXPECT_EQ(differing, 0u) << "up " << c.up << ", " << c.taps << " taps, block " << c.block;
+    }
+}
 
 TEST(ResampleInt, HalvingTurns64FramesInto32)
 {

@@ -33,10 +33,18 @@ public:
     void CopyStateFrom(const MRFImpl& other);
 
 private:
+    void FilterRaised(float* output, int iterations);
+
     int up_;
     int down_;
     int tapCount_;
     int delayLength_;
+    // Raising only (down 1): the taps by delay then phase, the phases padded to an even
+    // count with zeros, and the line widened to double once per call, so a run of
+    // outputs is summed in vector lanes in the order the scalar loop sums it.
+    int phasesPadded_ = 0;
+    std::vector<double> raisedTaps_;
+    std::vector<double> wide_;
     // Delay line (delayLength - 1 newest inputs, oldest first) followed by the input
     // of the current call.
     std::vector<float> line_;

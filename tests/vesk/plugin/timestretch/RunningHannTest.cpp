@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -43,17 +44,46 @@ TEST(RunningHann, BankStaggersItsRecomputations)
 {
     RunningHanns<double> bank;
     bank.Configure(4, 9, 0.0);
-    ASSERT_EQ(bank.size(), 4u);
-    EXPECT_EQ(bank[0].GetLength(), 19);
+    ASSERT_EQ(bank.GetCount(), 4);
+    EXPECT_EQ(bank.GetLength(), 19);
     // A constant input stays the constant whenever each average recomputes.
     bank.SetRecomputePeriod(2);
-    for (int n = 0; n < 200; ++n)
-        for (auto& average : bank) {
-            const double value = average.Push(2.0);
-            if (n >= 18) {
+    const float twos[4] = {2.0f, 2.0f, 2.0f, 2.0f};
+    double out[4];
+    for (int n = 0; n < 200; ++n) {
+        bank.Push(0, 4, twos, out);
+        if (n >= 18) {
+            for (double value : out)
                 ASSERT_NEAR(value, 2.0, 1e-9) << n;
-            }
         }
+    }
+}
+
+// The bank keeps its averages side by side; each must still give what one average on
+// its own gives, to the bit, its recomputations staggered as the bank spreads them, and
+// pushed in runs that start anywhere.
+TEST(RunningHann, BankGivesEachAveragesOwnBits)
+{
+    constexpr int kCount = 7, kHalf = 3, kPeriod = 5;
+    RunningHanns<double> bank;
+    bank.Configure(kCount, kHalf, 0.25);
+    bank.SetRecomputePeriod(kPeriod);
+    std::vector<RunningHann<double>> ones(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        ones[size_t(i)].Configure(kHalf, 0.25);
+        ones[size_t(i)].SetRecompute(kPeriod, int(std::lround(double(i) * (kPeriod - 1) / kCount)));
+    }
+    const std::vector<float> noise = DSPTest::Noise(size_t(kCount) * 300, 4);
+    double out[kCount];
+    for (size_t n = 0; n < 300; ++n) {
+        const float* values = noise.data() + n * kCount;
+        bank.Push(0, 3, values, out);
+        bank.Push(3, kCount - 3, values + 3, out + 3);
+        for (int i = 0; i < kCount; ++i) {
+            const double expected = ones[size_t(i)].Push(double(values[i]));
+            ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0) << "n " << n << " average " << i;
+        }
+    }
 }
 
 } // namespace

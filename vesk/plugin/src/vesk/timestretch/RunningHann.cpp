@@ -6,15 +6,26 @@
 
 namespace DSP {
 
+namespace {
+
+// The recurrence's constants for a ring of length values.
+template <typename T>
+void SetRotation(int length, T& inverseLength, T& rotateCos, T& rotateSin, T& injectCos, T& injectSin)
+{
+    inverseLength = T(1) / T(length);
+    rotateCos = T(std::cos(2.0 * std::numbers::pi / length));
+    rotateSin = T(std::sin(2.0 * std::numbers::pi / length));
+    injectCos = T(-std::cos(std::numbers::pi / length));
+    injectSin = T(std::sin(std::numbers::pi / length));
+}
+
+} // namespace
+
 template <typename T>
 void RunningHann<T>::Configure(int halfLength, T startValue)
 {
     length_ = 2 * std::max(0, halfLength) + 1;
-    inverseLength_ = T(1) / T(length_);
-    rotateCos_ = T(std::cos(2.0 * std::numbers::pi / length_));
-    rotateSin_ = T(std::sin(2.0 * std::numbers::pi / length_));
-    injectCos_ = T(-std::cos(std::numbers::pi / length_));
-    injectSin_ = T(std::sin(std::numbers::pi / length_));
+    SetRotation(length_, inverseLength_, rotateCos_, rotateSin_, injectCos_, injectSin_);
     start_ = startValue;
     ring_.assign(size_t(length_), startValue);
     built_ = false;
@@ -62,39 +73,86 @@ void RunningHann<T>::Recompute()
 }
 
 template <typename T>
-T RunningHann<T>::Push(T value)
-{
-    const T d = value - ring_[size_t(position_)];
-    const T re = rotateCos_ * real_ + rotateSin_ * imaginary_ + d * injectCos_;
-    imaginary_ = rotateCos_ * imaginary_ - rotateSin_ * real_ + d * injectSin_;
-    real_ = re;
-    total_ += d;
-    ring_[size_t(position_)] = value;
-    if (++position_ == length_) {
-        position_ = 0;
-        if (++counter_ >= period_) {
-            counter_ = 0;
-            Recompute();
-        }
-    }
-    return (real_ + total_) * inverseLength_;
-}
-
-template <typename T>
 void RunningHanns<T>::Configure(int count, int halfLength, T startValue)
 {
-    this->assign(size_t(std::max(0, count)), RunningHann<T>());
-    for (auto& average : *this)
-        average.Configure(halfLength, startValue);
+    count_ = std::max(0, count);
+    length_ = 2 * std::max(0, halfLength) + 1;
+    SetRotation(length_, inverseLength_, rotateCos_, rotateSin_, injectCos_, injectSin_);
+    ring_.assign(size_t(length_) * size_t(count_), startValue);
+    position_.assign(size_t(count_), 0);
+    counter_.assign(size_t(count_), 0);
+    total_.assign(size_t(count_), 0);
+    real_.assign(size_t(count_), 0);
+    imaginary_.assign(size_t(count_), 0);
+    for (int i = 0; i < count_; ++i)
+        Recompute(i);
     SetRecomputePeriod(128);
 }
 
 template <typename T>
 void RunningHanns<T>::SetRecomputePeriod(int period)
 {
-    const size_t count = this->size();
-    for (size_t i = 0; i < count; ++i)
-        (*this)[i].SetRecompute(period, int(std::lround(double(i) * (period - 1) / double(count))));
+    period_ = period;
+    for (int i = 0; i < count_; ++i)
+        counter_[size_t(i)] = int(std::lround(double(i) * (period - 1) / double(count_)));
+}
+
+template <typename T>
+void RunningHanns<T>::Recompute(int index)
+{
+    // Oldest to newest through the same recurrence, from zero.
+    const size_t n = size_t(count_), i0 = size_t(index);
+    const int position = position_[i0];
+    T re = 0, im = 0, total = 0;
+    for (int i = 0; i < length_; ++i) {
+        const T x = ring_[size_t((position + i) % length_) * n + i0];
+        const T r = rotateCos_ * re + rotateSin_ * im + x * injectCos_;
+        im = rotateCos_ * im - rotateSin_ * re + x * injectSin_;
+        re = r;
+        total += x;
+    }
+    real_[i0] = re;
+    imaginary_[i0] = im;
+    total_[i0] = total;
+}
+
+template <typename T>
+void RunningHanns<T>::Push(int first, int count, const float* values, T* out)
+{
+    const size_t n = size_t(count_);
+    for (int j = 0; j < count; ++j) {
+        const size_t i = size_t(first + j);
+        int& position = position_[i];
+        T& slot = ring_[size_t(position) * n + i];
+        const T value = T(values[j]);
+        const T d = value - slot;
+        const T real = real_[i], imaginary = imaginary_[i];
+        real_[i] = rotateCos_ * real + rotateSin_ * imaginary + d * injectCos_;
+        imaginary_[i] = rotateCos_ * imaginary - rotateSin_ * real + d * injectSin_;
+        total_[i] += d;
+        slot = value;
+        if (++position == length_) {
+            position = 0;
+            if (++counter_[i] >= period_) {
+                counter_[i] = 0;
+                Recompute(int(i));
+            }
+        }
+        out[j] = (real_[i] + total_[i]) * inverseLength_;
+    }
+}
+
+template <typename T>
+void RunningHanns<T>::CopyStateFrom(const RunningHanns& other)
+{
+    if (this == &other || count_ != other.count_ || length_ != other.length_)
+        return;
+    std::copy(other.ring_.begin(), other.ring_.end(), ring_.begin());
+    std::copy(other.position_.begin(), other.position_.end(), position_.begin());
+    std::copy(other.counter_.begin(), other.counter_.end(), counter_.begin());
+    std::copy(other.total_.begin(), other.total_.end(), total_.begin());
+    std::copy(other.real_.begin(), other.real_.end(), real_.begin());
+    std::copy(other.imaginary_.begin(), other.imaginary_.end(), imaginary_.begin());
 }
 
 template class RunningHann<double>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace DSP {
@@ -19,8 +20,24 @@ public:
     void Configure(int halfLength, T startValue);
     // The ring filled with the start value, the sums exact.
     void Rebuild();
-    // The average including value.
-    T Push(T value);
+    // The average including value. Inline: it runs once per bin and hop.
+    T Push(T value)
+    {
+        const T d = value - ring_[size_t(position_)];
+        const T re = rotateCos_ * real_ + rotateSin_ * imaginary_ + d * injectCos_;
+        imaginary_ = rotateCos_ * imaginary_ - rotateSin_ * real_ + d * injectSin_;
+        real_ = re;
+        total_ += d;
+        ring_[size_t(position_)] = value;
+        if (++position_ == length_) {
+            position_ = 0;
+            if (++counter_ >= period_) {
+                counter_ = 0;
+                Recompute();
+            }
+        }
+        return (real_ + total_) * inverseLength_;
+    }
     // Real-time safe: the other's running sums and ring into this one's storage.
     void CopyStateFrom(const RunningHann& other);
 
@@ -49,11 +66,36 @@ private:
 };
 
 // One running average per bin; their exact recomputations fall on different pushes.
+// Each average computes as a RunningHann does, to the bit; their sums and rings lie
+// side by side (the rings by age, then bin), so pushing a run of bins stays in a few
+// cache lines.
+//
+// Configure allocates; Push and CopyStateFrom are real-time safe.
 template <typename T>
-class RunningHanns : public std::vector<RunningHann<T>> {
+class RunningHanns {
 public:
     void Configure(int count, int halfLength, T startValue);
     void SetRecomputePeriod(int period);
+    // values[i] into average first + i for i < count; out[i] its average.
+    void Push(int first, int count, const float* values, T* out);
+    // Real-time safe: the other's sums and rings, both configured alike.
+    void CopyStateFrom(const RunningHanns& other);
+
+    int GetCount() const { return count_; }
+    int GetLength() const { return length_; }
+
+private:
+    void Recompute(int index);
+
+    int count_ = 0;
+    int length_ = 1;
+    int period_ = 128;
+    T inverseLength_ = 1;
+    T rotateCos_ = 1, rotateSin_ = 0;
+    T injectCos_ = -1, injectSin_ = 0;
+    std::vector<T> ring_; // length x count: age slot, then average
+    std::vector<int> position_, counter_;
+    std::vector<T> total_, real_, imaginary_;
 };
 
 extern template class RunningHann<double>;

@@ -284,8 +284,13 @@ void SimpleTimer::RunVocoder(int64_t available)
         for (int c = 0; c < channels_; ++c) {
             const float* band = bands_.GetChannel(c);
             float* to = vocoderInput_.GetChannel(c);
-            for (int j = 0; j < give; ++j)
-                to[j] = band[((start + j) * d) % bandCapacity_];
+            int64_t at = (start * d) % bandCapacity_;
+            for (int j = 0; j < give; ++j) {
+                to[j] = band[at];
+                at += d;
+                if (at >= bandCapacity_)
+                    at -= bandCapacity_;
+            }
             vocoderPointers_[size_t(c)] = vocoderOutput_.GetChannel(c) + vocoderFill_;
         }
         TimeStretchRequest request;

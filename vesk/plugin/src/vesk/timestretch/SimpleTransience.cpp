@@ -1,6 +1,9 @@
 #include "vesk/timestretch/SimpleTransience.h"
 
+#include "vesk/timestretch/InlineMath.h"
 #include "vesk/timestretch/StateCopy.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +43,7 @@ void SimpleTransience::Configure(int channels, double rate, int history)
         spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * size_t(fftSize_ + 2);
     levels_.assign(size_t(bins_) + 8, 0.0f);
     smoothed_.assign(size_t(bins_), 0.0f);
+    ratios_.assign(size_t(bins_), 0.0);
     for (int i = 0; i < 9; ++i)
         kernel_[i] = float((1.0 - std::cos(2.0 * std::numbers::pi * (i + 0.5) / 9.0)) / 9.0);
     history_.assign(size_t(tenMsHops_) * size_t(analysed_) * size_t(bins_), 0.0f);
@@ -69,8 +73,7 @@ void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
     CopyValues(smoothed_, other.smoothed_);
     CopyValues(history_, other.history_);
     slot_ = other.slot_;
-    for (size_t i = 0; i < averages_.size() && i < other.averages_.size(); ++i)
-        averages_[i].CopyStateFrom(other.averages_[i]);
+    averages_.CopyStateFrom(other.averages_);
     CopyValues(onsets_, other.onsets_);
     onsetIndex_ = other.onsetIndex_;
     CopyValues(accepted_, other.accepted_);
@@ -138,14 +141,36 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         const float* spectrum = spectraPointers_[size_t(c)];
         // Levels with four bins reflected at each end, for the 9-point smoothing.
         float* padded = levels_.data() + 4;
-        for (int k = 0; k < bins_; ++k)
-            padded[k] = std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
+        int bin = 0;
+        for (; bin + 4 <= bins_; bin += 4) {
+            const __m128 low = _mm_loadu_ps(spectrum + 2 * bin), high = _mm_loadu_ps(spectrum + 2 * bin + 4);
+            const __m128 re = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 im = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+            _mm_storeu_ps(padded + bin, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+        }
+        for (; bin < bins_; ++bin) {
+            const float re = spectrum[2 * bin], im = spectrum[2 * bin + 1];
+            padded[bin] = SquareRoot(re * re + im * im);
+        }
         for (int i = 1; i <= 4; ++i) {
             padded[-i] = padded[std::min(i, bins_ - 1)];
             padded[bins_ - 1 + i] = padded[std::max(0, bins_ - 1 - i)];
         }
         float largest = 0.0f;
-        for (int k = 0; k < bins_; ++k) {
+        // Four bins side by side, each lane summing its taps in the scalar order.
+        __m128 largestLanes = _mm_setzero_ps();
+        int k = 0;
+        for (; k + 4 <= bins_; k += 4) {
+            __m128 v = _mm_setzero_ps();
+            for (int i = 0; i < 9; ++i)
+                v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(kernel_[i]), _mm_loadu_ps(padded + k + i - 4)));
+            _mm_storeu_ps(smoothed_.data() + k, v);
+            largestLanes = _mm_max_ps(largestLanes, v);
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, largestLanes);
+        largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+        for (; k < bins_; ++k) {
             float v = 0.0f;
             for (int i = 0; i < 9; ++i)
                 v += kernel_[i] * padded[k + i - 4];
@@ -154,13 +179,29 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         }
         const double floor = std::max(1e-6 * largest, 1e-12);
         float* slot = history_.data() + (size_t(slot_) * size_t(analysed_) + size_t(c)) * size_t(bins_);
+        // The averages first, then the ratios two bins at a time; the sum still in bin order.
+        double* ratios = ratios_.data();
+        averages_.Push(c * bins_, bins_, smoothed_.data(), ratios);
+        for (int k = 0; k < bins_; ++k)
+            ratios[k] = std::max(ratios[k], 0.0);
+        const __m128d floors = _mm_set1_pd(floor);
+        bin = 0;
+        for (; bin + 2 <= bins_; bin += 2) {
+            const __m128d d = _mm_loadu_pd(ratios + bin);
+            const __m128d before = _mm_set_pd(double(slot[bin + 1]), double(slot[bin]));
+            slot[bin] = float(ratios[bin]);
+            slot[bin + 1] = float(ratios[bin + 1]);
+            _mm_storeu_pd(ratios + bin, _mm_div_pd(d, _mm_add_pd(before, floors)));
+        }
+        for (; bin < bins_; ++bin) {
+            const double d = ratios[bin];
+            ratios[bin] = d / (double(slot[bin]) + floor);
+            slot[bin] = float(d);
+        }
         for (int k = 0; k < bins_; ++k) {
-            const double average = averages_[size_t(c * bins_ + k)].Push(double(smoothed_[size_t(k)]));
-            const double d = std::max(average, 0.0);
             // e = sqrt(ratio): 0 up to e = 2, 1 from e = 10, linear between.
-            const double ratio = d / (double(slot[k]) + floor);
-            const double score = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (std::sqrt(ratio) - 2.0) * 0.125;
-            slot[k] = float(d);
+            const double ratio = ratios[k];
+            const double score = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (SquareRoot(ratio) - 2.0) * 0.125;
             sum += score * score;
         }
     }

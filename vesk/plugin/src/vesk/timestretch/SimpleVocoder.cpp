@@ -1,6 +1,9 @@
 #include "vesk/timestretch/SimpleVocoder.h"
 
+#include "vesk/timestretch/InlineMath.h"
 #include "vesk/timestretch/StateCopy.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +18,25 @@ constexpr float kResetStrength = 0.2f;
 
 float Wrap(double x)
 {
-    return float(x - std::rint(x / kTwoPi) * kTwoPi);
+    return float(x - RoundToInteger(x / kTwoPi) * kTwoPi);
 }
+
+// Wrap of two values side by side, each lane the float Wrap gives (widened again): the
+// same division, rounding and product, so the same bits, at half the division latency.
+__m128d WrapPair(__m128d x)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d shift = _mm_set1_pd(0x1p52);
+    const __m128d q = _mm_div_pd(x, _mm_set1_pd(kTwoPi));
+    const __m128d magnitude = _mm_andnot_pd(sign, q);
+    const __m128d whole = _mm_or_pd(_mm_sub_pd(_mm_add_pd(magnitude, shift), shift), _mm_and_pd(sign, q));
+    const __m128d wrapped = _mm_sub_pd(x, _mm_mul_pd(whole, _mm_set1_pd(kTwoPi)));
+    return _mm_cvtps_pd(_mm_cvtpd_ps(wrapped));
+}
+
+inline __m128d Pair(double a, double b) { return _mm_set_pd(b, a); }
+inline double Low(__m128d v) { return _mm_cvtsd_f64(v); }
+inline double High(__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 
 } // namespace
 
@@ -241,16 +261,17 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
     float* buffer = buffer_.data();
     for (int c = 0; c < channels_; ++c) {
         const float* frame = frame_.GetChannel(c);
-        // Zero phase: the frame's centre goes to index 0.
-        for (int j = 0; j < n; ++j) {
-            const int i = (j + half) % n;
-            buffer[j] = frame[i] * analysis_[size_t(i)];
-        }
+        // Zero phase: the frame's centre goes to index 0 (two runs, no division per sample).
+        const float* window = analysis_.data();
+        for (int j = 0; j < half; ++j)
+            buffer[j] = frame[j + half] * window[j + half];
+        for (int j = half; j < n; ++j)
+            buffer[j] = frame[j - half] * window[j - half];
         fft_.Forward(buffer, buffer);
         ChannelFrame& f = current_[size_t(c)];
         for (int k = 0; k < bins; ++k) {
             const float re = buffer[2 * k], im = buffer[2 * k + 1];
-            f.magnitudes[size_t(k)] = std::max(std::sqrt(re * re + im * im), 1e-12f);
+            f.magnitudes[size_t(k)] = std::max(SquareRoot(re * re + im * im), 1e-12f);
             f.phases[size_t(k)] = std::atan2(im, re);
         }
         FindPeaks(f.magnitudes.data(), bins, f);
@@ -265,10 +286,21 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
                 (double(p.fractions[size_t(pj)]) + f.fractions[size_t(j)]) * std::numbers::pi * double(advance) / n;
             const double deviation = Wrap(f.phases[size_t(k)] - p.phases[size_t(pk)] - expected) + expected;
             f.synthesis[size_t(k)] = Wrap(deviation * scale + p.synthesis[size_t(pk)]);
-            const double locked = double(f.synthesis[size_t(k)]) - f.phases[size_t(k)];
-            for (int m = f.regionStart[size_t(j)]; m < f.regionEnd[size_t(j)]; ++m)
-                if (m != k)
-                    f.synthesis[size_t(m)] = Wrap(locked + f.phases[size_t(m)]);
+            const float peak = f.synthesis[size_t(k)];
+            const double locked = double(peak) - f.phases[size_t(k)];
+            // The peak's own bin is written over in the run and put back after it.
+            const int end = f.regionEnd[size_t(j)];
+            int m = f.regionStart[size_t(j)];
+            const __m128d lockedPair = _mm_set1_pd(locked);
+            for (; m + 2 <= end; m += 2) {
+                const __m128d phases = Pair(f.phases[size_t(m)], f.phases[size_t(m + 1)]);
+                const __m128d wrapped = WrapPair(_mm_add_pd(lockedPair, phases));
+                f.synthesis[size_t(m)] = float(Low(wrapped));
+                f.synthesis[size_t(m + 1)] = float(High(wrapped));
+            }
+            for (; m < end; ++m)
+                f.synthesis[size_t(m)] = Wrap(locked + f.phases[size_t(m)]);
+            f.synthesis[size_t(k)] = peak;
         }
     }
 
@@ -299,8 +331,11 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
         buffer[2 * half + 1] = 0.0f;
         fft_.Inverse(buffer, buffer);
         float* a = output_.GetAccumulator(c);
-        for (int j = 0; j < n; ++j)
-            a[j] += buffer[(j + half) % n] * synthesis_[size_t(j)];
+        const float* window = synthesis_.data();
+        for (int j = 0; j < half; ++j)
+            a[j] += buffer[j + half] * window[j];
+        for (int j = half; j < n; ++j)
+            a[j] += buffer[j - half] * window[j];
     }
     std::swap(current_, previous_);
 }
@@ -310,31 +345,41 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
 void SimpleVocoder::LinkPhases(int bin, float weight)
 {
     const size_t k = size_t(bin);
-    for (int c = 0; c < channels_; ++c)
-        rotations_[size_t(c)] = Wrap(double(current_[size_t(c)].synthesis[k]) - current_[size_t(c)].phases[k]);
-    double u;
     if (channels_ == 2) {
-        const double r0 = rotations_[0], r1 = rotations_[1];
+        // Both channels in the lanes of a pair; the sums and products as one at a time.
+        ChannelFrame& f0 = current_[0];
+        ChannelFrame& f1 = current_[1];
+        const __m128d synthesis = Pair(f0.synthesis[k], f1.synthesis[k]);
+        const __m128d phases = Pair(f0.phases[k], f1.phases[k]);
+        const __m128d rotations = WrapPair(_mm_sub_pd(synthesis, phases));
+        const double r0 = Low(rotations), r1 = High(rotations);
         const double plain = (r0 + r1) / 2;
         const double lifted = (std::min(r0, r1) + kTwoPi + std::max(r0, r1)) / 2;
-        const auto spread = [&](double mean) {
-            const double d0 = Wrap(r0 - mean), d1 = Wrap(r1 - mean);
-            return d0 * d0 + d1 * d1;
-        };
-        u = spread(lifted) < spread(plain) ? lifted : plain;
-    } else {
-        double s = 0.0, co = 0.0;
-        for (int c = 0; c < channels_; ++c) {
-            s += std::sin(rotations_[size_t(c)]);
-            co += std::cos(rotations_[size_t(c)]);
-        }
-        u = std::atan2(s, co);
+        const __m128d fromLifted = WrapPair(_mm_sub_pd(rotations, _mm_set1_pd(lifted)));
+        const __m128d fromPlain = WrapPair(_mm_sub_pd(rotations, _mm_set1_pd(plain)));
+        const double spreadLifted = Low(fromLifted) * Low(fromLifted) + High(fromLifted) * High(fromLifted);
+        const double spreadPlain = Low(fromPlain) * Low(fromPlain) + High(fromPlain) * High(fromPlain);
+        const double u = Wrap(spreadLifted < spreadPlain ? lifted : plain);
+        // weight x the float Wrap is exact in double before it is rounded to float.
+        const __m128d pull = WrapPair(_mm_sub_pd(_mm_add_pd(phases, _mm_set1_pd(u)), synthesis));
+        const __m128d step = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_mul_pd(_mm_set1_pd(double(weight)), pull)));
+        const __m128d moved = WrapPair(_mm_add_pd(synthesis, step));
+        f0.synthesis[k] = float(Low(moved));
+        f1.synthesis[k] = float(High(moved));
+        return;
     }
-    u = Wrap(u);
+    for (int c = 0; c < channels_; ++c)
+        rotations_[size_t(c)] = Wrap(double(current_[size_t(c)].synthesis[k]) - current_[size_t(c)].phases[k]);
+    double s = 0.0, co = 0.0;
+    for (int c = 0; c < channels_; ++c) {
+        s += std::sin(rotations_[size_t(c)]);
+        co += std::cos(rotations_[size_t(c)]);
+    }
+    const double u = Wrap(std::atan2(s, co));
     for (int c = 0; c < channels_; ++c) {
         ChannelFrame& f = current_[size_t(c)];
-        const double s = f.synthesis[k];
-        f.synthesis[k] = Wrap(s + weight * Wrap(double(f.phases[k]) + u - s));
+        const double from = f.synthesis[k];
+        f.synthesis[k] = Wrap(from + weight * Wrap(double(f.phases[k]) + u - from));
     }
 }
 
