@@ -2,6 +2,8 @@
 
 #include "vesk/envelope/EnvelopeFunctions.h"
 
+#include <algorithm>
+
 namespace DSP::Envelope {
 
 PerSampleEG::PerSampleEG() : main_(4), release_(1)
@@ -97,16 +99,37 @@ void PerSampleEG::Process(const float* gate, uint32_t count, float* output) KV_R
                 output[i] = main_.IsBetween(0.0f, 1, 2) ? main_.GetPoint(1).level : main_.Evaluate(t);
                 ++notePosition_;
             } else {
-                output[i] = main_.Evaluate(t);
-                ++notePosition_;
+                // Up to a gate change or the sustain, the frames walk along the curve.
+                uint32_t n = GateRun(gate, i, count, high);
+                for (uint32_t j = 1; j < n; ++j)
+                    if (main_.IsBetween(float(notePosition_ + j), 3, 4)) {
+                        n = j;
+                        break;
+                    }
+                main_.EvaluateRun(notePosition_, n, output + i);
+                notePosition_ += n;
+                i += n - 1;
             }
         } else {
-            output[i] = release_.Evaluate(float(releasePosition_));
             // Held just past the end, so a long silence never wraps back into the release.
-            if (releasePosition_ <= release_.GetDuration())
-                ++releasePosition_;
+            const uint32_t n = GateRun(gate, i, count, high);
+            const uint64_t end = uint64_t(release_.GetDuration()) + 1;
+            const uint32_t moving = releasePosition_ < end ? uint32_t(std::min<uint64_t>(n, end - releasePosition_)) : 0;
+            release_.EvaluateRun(releasePosition_, moving, output + i);
+            releasePosition_ += moving;
+            if (moving < n)
+                std::fill(output + i + moving, output + i + n, release_.Evaluate(float(releasePosition_)));
+            i += n - 1;
         }
     }
+}
+
+uint32_t PerSampleEG::GateRun(const float* gate, uint32_t i, uint32_t count, bool high)
+{
+    uint32_t n = 1;
+    while (i + n < count && (gate[i + n] != 0.0f) == high)
+        ++n;
+    return n;
 }
 
 } // namespace DSP::Envelope

@@ -27,6 +27,10 @@ public:
     void SetAttackShape(ShapeSequence::Shape shape) { main_.SetShape(0, std::move(shape)); }
     void SetDecayShape(ShapeSequence::Shape shape) { main_.SetShape(2, std::move(shape)); }
     void SetReleaseShape(ShapeSequence::Shape shape) { release_.SetShape(0, std::move(shape)); }
+    // The stages drawn as EnvelopeFunctions::VariableExp of the curvature stored there.
+    void SetAttackCurve(const std::atomic<float>* curvature) { main_.SetCurve(0, curvature); }
+    void SetDecayCurve(const std::atomic<float>* curvature) { main_.SetCurve(2, curvature); }
+    void SetReleaseCurve(const std::atomic<float>* curvature) { release_.SetCurve(0, curvature); }
 
     // A gate value other than 0 is high.
     void Process(const float* gate, uint32_t count, float* output) KV_REALTIME;
@@ -42,6 +46,9 @@ public:
     const ShapeSequence& GetMainSequence() const { return main_; }
 
 private:
+    // Frames from i on whose gate reads as high does.
+    static uint32_t GateRun(const float* gate, uint32_t i, uint32_t count, bool high);
+
     float sustain_ = 1.0f;
     uint32_t notePosition_ = 0;
     bool inNote_ = true;
