@@ -183,6 +183,8 @@ const Case kCases[] = {
     {"rising sustain above the peak's fall", 40, 10, 60, 1.0f, 0, 1.0f, 1.0f, 1.0f, {0, 150, 151}, 400, 64},
     {"frame-sized blocks", 30, 5, 40, 0.4f, 45, -5.0f, 6.0f, -7.0f, {4, 120}, 220, 1},
     {"a block of a whole note", 500, 100, 700, 0.2f, 900, 9.0f, -9.0f, 0.5f, {0, 1500}, 4096, 4096},
+    // A sustain that starts between two note positions is never reached: the curve runs out.
+    {"fractional stage lengths", 10.25f, 0.5f, 20.75f, 0.5f, 30.5f, 2.0f, 3.0f, -4.0f, {1, 80}, 160, 16},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -193,10 +195,13 @@ TEST_P(PerSampleEGRunTest, RunsMatchTheFrameAtATimeGeneratorBitForBit)
 {
     const Case& c = GetParam();
     std::atomic<float> attackCurve{c.attackCurve}, decayCurve{c.decayCurve}, releaseCurve{c.releaseCurve};
-    PerSampleEG eg;
-    eg.SetAttackCurve(&attackCurve);
-    eg.SetDecayCurve(&decayCurve);
-    eg.SetReleaseCurve(&releaseCurve);
+    // Driven by the gate signal, and by the gate held over each stretch it does not change.
+    PerSampleEG eg, held;
+    for (PerSampleEG* g : {&eg, &held}) {
+        g->SetAttackCurve(&attackCurve);
+        g->SetDecayCurve(&decayCurve);
+        g->SetReleaseCurve(&releaseCurve);
+    }
     ReferenceEG reference(&attackCurve, &decayCurve, &releaseCurve);
     const auto stages = [&](auto& g) {
         g.SetAttack(c.attack);
@@ -206,6 +211,7 @@ TEST_P(PerSampleEGRunTest, RunsMatchTheFrameAtATimeGeneratorBitForBit)
         g.SetRelease(c.release);
     };
     stages(eg);
+    stages(held);
     stages(reference);
 
     std::vector<float> gate(c.frames, 0.0f);
@@ -218,7 +224,7 @@ TEST_P(PerSampleEGRunTest, RunsMatchTheFrameAtATimeGeneratorBitForBit)
     }
     std::fill(gate.begin() + from, gate.end(), high ? 1.0f : 0.0f);
 
-    std::vector<float> ours(c.frames), theirs(c.frames);
+    std::vector<float> ours(c.frames), theirs(c.frames), heldOut(c.frames);
     for (uint32_t done = 0; done < c.frames; done += c.block) {
         const uint32_t n = std::min(c.block, c.frames - done);
         // A curvature changed between blocks takes effect in the next one.
@@ -226,10 +232,21 @@ TEST_P(PerSampleEGRunTest, RunsMatchTheFrameAtATimeGeneratorBitForBit)
             decayCurve.store(c.decayCurve * 0.5f + 1.0f), releaseCurve.store(-c.releaseCurve);
         eg.Process(gate.data() + done, n, ours.data() + done);
         reference.Process(gate.data() + done, n, theirs.data() + done);
+        for (uint32_t at = done; at < done + n;) {
+            uint32_t to = at + 1;
+            while (to < done + n && gate[to] == gate[at])
+                ++to;
+            held.Process(gate[at] != 0.0f, to - at, heldOut.data() + at);
+            at = to;
+        }
     }
     for (uint32_t i = 0; i < c.frames; ++i)
+    {
         ASSERT_EQ(std::memcmp(&ours[i], &theirs[i], sizeof(float)), 0)
             << "frame " << i << ": " << ours[i] << " against " << theirs[i];
+        ASSERT_EQ(std::memcmp(&heldOut[i], &theirs[i], sizeof(float)), 0)
+            << "held gate, frame " << i << ": " << heldOut[i] << " against " << theirs[i];
+    }
     // The scene must have run the curves, not only the sustain.
     EXPECT_GT(std::count_if(theirs.begin(), theirs.end(), [&](float v) { return v != 0.0f && v != c.sustain; }), 10);
 }

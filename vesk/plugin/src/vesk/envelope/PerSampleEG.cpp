@@ -3,6 +3,7 @@
 #include "vesk/envelope/EnvelopeFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace DSP::Envelope {
 
@@ -59,17 +60,76 @@ void PerSampleEG::RestoreState(uint32_t notePosition, bool gate)
     previousGate_ = gate;
 }
 
+namespace {
+
+// A gate read from a signal, a frame at a time.
+struct SignalGate {
+    const float* values;
+    bool High(uint32_t i) const { return values[i] != 0.0f; }
+    // Frames from i on (at least one) that read as high does.
+    uint32_t RunFrom(uint32_t i, uint32_t count, bool high) const
+    {
+        uint32_t n = 1;
+        while (i + n < count && High(i + n) == high)
+            ++n;
+        return n;
+    }
+};
+
+// A gate that holds one value over the whole call.
+struct HeldGate {
+    bool high;
+    bool High(uint32_t) const { return high; }
+    uint32_t RunFrom(uint32_t i, uint32_t count, bool) const { return count - i; }
+};
+
+} // namespace
+
 void PerSampleEG::Process(const float* gate, uint32_t count, float* output) KV_REALTIME
+{
+    Run(SignalGate{gate}, count, output);
+}
+
+void PerSampleEG::Process(bool gate, uint32_t count, float* output) KV_REALTIME
+{
+    Run(HeldGate{gate}, count, output);
+}
+
+uint32_t PerSampleEG::FramesBeforeSustain(uint32_t n) const
+{
+    const float from = main_.GetPoint(3).time, to = main_.GetPoint(4).time;
+    if (std::isnan(from))
+        return n;
+    // Note positions only grow: the first in the sustain is the first at or past its start,
+    // unless that one is already past its end. It is found from an estimate.
+    const uint32_t p = notePosition_;
+    uint32_t j = 1;
+    if (!(float(p + 1) >= from)) {
+        const double estimate = std::ceil(double(from)) - double(p);
+        j = estimate >= double(n) ? n : uint32_t(std::max(estimate, 1.0));
+        while (j > 1 && float(p + j - 1) >= from)
+            --j;
+        while (j < n && float(p + j) < from)
+            ++j;
+    }
+    return j < n && float(p + j) <= to ? j : n;
+}
+
+template <typename Gate>
+void PerSampleEG::Run(const Gate& gate, uint32_t count, float* output) KV_REALTIME
 {
     for (uint32_t i = 0; i < count; ++i) {
         // A held sustain changes nothing but the output while the gate stays high.
         if (previousGate_ && inNote_ && main_.IsBetween(float(notePosition_), 3, 4)) {
-            while (i < count && gate[i] != 0.0f)
-                output[i++] = sustain_;
+            if (gate.High(i)) {
+                const uint32_t n = gate.RunFrom(i, count, true);
+                std::fill_n(output + i, n, sustain_);
+                i += n;
+            }
             if (i == count)
                 break;
         }
-        const bool high = gate[i] != 0.0f;
+        const bool high = gate.High(i);
         if (!previousGate_ && high) {
             notePosition_ = 0;
             inNote_ = true;
@@ -100,19 +160,14 @@ void PerSampleEG::Process(const float* gate, uint32_t count, float* output) KV_R
                 ++notePosition_;
             } else {
                 // Up to a gate change or the sustain, the frames walk along the curve.
-                uint32_t n = GateRun(gate, i, count, high);
-                for (uint32_t j = 1; j < n; ++j)
-                    if (main_.IsBetween(float(notePosition_ + j), 3, 4)) {
-                        n = j;
-                        break;
-                    }
+                const uint32_t n = FramesBeforeSustain(gate.RunFrom(i, count, high));
                 main_.EvaluateRun(notePosition_, n, output + i);
                 notePosition_ += n;
                 i += n - 1;
             }
         } else {
             // Held just past the end, so a long silence never wraps back into the release.
-            const uint32_t n = GateRun(gate, i, count, high);
+            const uint32_t n = gate.RunFrom(i, count, high);
             const uint64_t end = uint64_t(release_.GetDuration()) + 1;
             const uint32_t moving = releasePosition_ < end ? uint32_t(std::min<uint64_t>(n, end - releasePosition_)) : 0;
             release_.EvaluateRun(releasePosition_, moving, output + i);
@@ -122,14 +177,6 @@ void PerSampleEG::Process(const float* gate, uint32_t count, float* output) KV_R
             i += n - 1;
         }
     }
-}
-
-uint32_t PerSampleEG::GateRun(const float* gate, uint32_t i, uint32_t count, bool high)
-{
-    uint32_t n = 1;
-    while (i + n < count && (gate[i + n] != 0.0f) == high)
-        ++n;
-    return n;
 }
 
 } // namespace DSP::Envelope

@@ -34,6 +34,8 @@ public:
 
     // A gate value other than 0 is high.
     void Process(const float* gate, uint32_t count, float* output) KV_REALTIME;
+    // The same with the gate held at one value throughout.
+    void Process(bool gate, uint32_t count, float* output) KV_REALTIME;
 
     bool IsIdle() const;
     bool IsSustaining() const;
@@ -46,8 +48,11 @@ public:
     const ShapeSequence& GetMainSequence() const { return main_; }
 
 private:
-    // Frames from i on whose gate reads as high does.
-    static uint32_t GateRun(const float* gate, uint32_t i, uint32_t count, bool high);
+    template <typename Gate>
+    void Run(const Gate& gate, uint32_t count, float* output) KV_REALTIME;
+    // Of the next n note positions from the current one, how many come before the
+    // sustain (n when none of them lies in it); the current one is not in it.
+    uint32_t FramesBeforeSustain(uint32_t n) const;
 
     float sustain_ = 1.0f;
     uint32_t notePosition_ = 0;

@@ -104,8 +104,7 @@ void VeskEnvelope::Render(uint32_t frames, float* out) KV_REALTIME
         engine_.SetRelease(latchedRelease_.samples);
     }
 
-    std::fill_n(gateSignal_.begin(), frames, gate_ ? 1.0f : 0.0f);
-    engine_.Process(gateSignal_.data(), frames, out);
+    engine_.Process(gate_, frames, out);
 
     if (sustainWritten) {
         float* scratch = scratch_.data();
