@@ -204,12 +204,13 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
         return;
     EffectsCanopy* canopy = synthData_ ? synthData_->canopy.get() : nullptr;
     const uint32_t channels = GetChannelCount();
+    const float velocityGain = velocityGain_;
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
         for (uint32_t c = 0; c < g.GetChannelCount(); ++c) {
-            float* samples = g.GetOutputChannel(c);
+            float* __restrict samples = g.GetOutputChannel(c);
             for (uint32_t f = 0; f < frames; ++f)
-                samples[f] *= velocityGain_;
+                samples[f] *= velocityGain;
         }
         if (!canopy || i >= SynthData::kPoolCount)
             continue;
