@@ -209,6 +209,13 @@ void PrintSummary(const Bench::MedianReporter& r)
         std::printf("  %7d %10.1f %10.1f %7.2f\n", voices, ours, fluid, fluid > 0.0 ? fluid / ours : 0.0);
     }
     std::printf("  ratio: FluidSynth's factor over ours (above 1: ours costs more)\n");
+    // What a voice adds: the 32-voice time less the 0-voice time, per voice and frame.
+    const auto perVoice = [&r](const char* function) {
+        const double none = r.Median(function, "0"), full = r.Median(function, "32");
+        return none > 0.0 && full > 0.0 ? (full - none) * 1e3 / (32.0 * kFrames) : 0.0;
+    };
+    if (const double ours = perVoice("Ours"), fluid = perVoice("FluidSynth"); ours > 0.0 && fluid > 0.0)
+        std::printf("  a voice: ours %.1f ns per frame, FluidSynth %.1f, ratio %.2f\n", ours, fluid, ours / fluid);
     if (!idleRuns.empty()) {
         std::vector<IdleRun> runs = idleRuns;
         std::sort(runs.begin(), runs.end(), [](const IdleRun& a, const IdleRun& b) { return a.ratio < b.ratio; });
