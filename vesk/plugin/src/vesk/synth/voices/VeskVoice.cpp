@@ -10,6 +10,7 @@
 #include "vesk/synth/SynthData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -205,6 +206,9 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
     EffectsCanopy* canopy = synthData_ ? synthData_->canopy.get() : nullptr;
     const uint32_t channels = GetChannelCount();
     const float velocityGain = velocityGain_;
+    std::array<bool, kEffectCount> sending{};
+    for (uint32_t j = 0; canopy && j < kEffectCount; ++j)
+        sending[j] = canopy->IsSendEnabled(j);
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
         for (uint32_t c = 0; c < g.GetChannelCount(); ++c) {
@@ -216,7 +220,7 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
             continue;
         const SynthData::PoolRecord& pool = synthData_->pools[i];
         for (uint32_t j = 0; j < kEffectCount; ++j) {
-            if (!canopy->IsSendEnabled(j))
+            if (!sending[j])
                 continue;
             float level = pool.sendFactors[kPoolSendOfEffect[j]];
             if (const BufferHandle& input = poolInputs_[i].sends[j]; IsWritten(input) && !input->values.empty())
