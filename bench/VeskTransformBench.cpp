@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -217,7 +218,8 @@ void PrintSummary(const Bench::MedianReporter& r)
     if (const double ours = perVoice("Ours"), fluid = perVoice("FluidSynth"); ours > 0.0 && fluid > 0.0)
         std::printf("  a voice: ours %.1f ns per frame, FluidSynth %.1f, ratio %.2f\n", ours, fluid, ours / fluid);
     if (!idleRuns.empty()) {
-        std::vector<IdleRun> runs = idleRuns;
+        // The last five are the repetitions; any before them were the library's trial runs.
+        std::vector<IdleRun> runs(idleRuns.end() - std::min<ptrdiff_t>(5, ptrdiff_t(idleRuns.size())), idleRuns.end());
         std::sort(runs.begin(), runs.end(), [](const IdleRun& a, const IdleRun& b) { return a.ratio < b.ratio; });
         const IdleRun& m = runs[runs.size() / 2];
         std::printf("\nIdle instance (notes ended, tails died away), real-time factor, median of %zu runs\n", runs.size());
