@@ -2,13 +2,16 @@
 // and 32 held voices of one looping pool, with delay, chorus, distortion and reverb wet in
 // the master chain and the maximizer working; beside FluidSynth holding as many voices of
 // the same loop with its reverb and chorus on. Figures are real-time factors: seconds of
-// audio rendered per second of CPU time.
+// audio rendered per second of CPU time. The idle case is an instance whose notes have ended
+// and whose effect tails have died away, beside an idle FluidSynth with its effects on; its
+// counters carry both costs and their ratio, measured in alternating turns.
 
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
+#include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/decode/FileType.h"
@@ -24,7 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -77,6 +83,12 @@ struct Synth {
         return true;
     }
 
+    DSP::Vesk::VeskElement& Vesk()
+    {
+        auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(transform.GetDSPSet()->GetContents());
+        return *contents.GetVeskElement();
+    }
+
     void Render(uint32_t frames, std::vector<float>& left, std::vector<float>& right)
     {
         for (uint32_t done = 0; done < frames; done += kBlock) {
@@ -120,6 +132,65 @@ void FluidSynth(benchmark::State& state)
                          int(kFrames), int(kBlock), true);
 }
 
+struct IdleRun {
+    double ours, peer, ratio;
+};
+std::vector<IdleRun> idleRuns;
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Eight notes held for a second and released; then as long again as the longest tail
+// (the reverb's) needs to die away, so nothing is left sounding. Each iteration renders
+// kFrames of ours and of an idle FluidSynth, each timed on its own.
+void Idle(benchmark::State& state)
+{
+    static const std::string soundFont = Bench::WriteLoopSoundFont(Bench::LoopSamples(kLoop), "vesk-transform-bench.sf2");
+    Synth synth;
+    Bench::FluidSynthPeer peer(soundFont, kRate, true);
+    if (!synth.SetUp() || !peer.IsLoaded()) {
+        state.SkipWithError("the pool's sample or the SoundFont was not loaded");
+        return;
+    }
+    std::vector<uint32_t> words, offsets(8, 0);
+    for (uint32_t v = 0; v < 8; ++v)
+        words.push_back(uint32_t(0x90) << 24 | uint32_t(kFirstKey + v) << 16 | 100u << 8);
+    synth.transform.QueueMIDI(uint32_t(words.size()), words.data(), offsets.data());
+    std::vector<float> left(kFrames), right(kFrames);
+    for (uint32_t done = 0; done < uint32_t(kRate); done += kFrames)
+        synth.Render(kFrames, left, right);
+    for (uint32_t& word : words)
+        word &= ~0xff00u; // velocity 0: note off
+    synth.transform.QueueMIDI(uint32_t(words.size()), words.data(), offsets.data());
+    for (uint32_t done = 0; done < uint32_t(30.0f * kRate); done += kFrames)
+        synth.Render(kFrames, left, right);
+    if (synth.Vesk().GetVoiceController()->GetActiveVoiceCount() != 0) {
+        state.SkipWithError("a voice was still sounding");
+        return;
+    }
+    double ours = 0.0, theirs = 0.0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        synth.Render(kFrames, left, right);
+        const double t1 = ThreadSeconds();
+        peer.Write(int(kFrames), int(kBlock), left.data(), right.data());
+        theirs += ThreadSeconds() - t1;
+        ours += t1 - t0;
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+    const double audio = double(state.iterations()) * double(kFrames) / double(kRate);
+    state.counters["ours_rtf"] = ours > 0.0 ? audio / ours : 0.0;
+    state.counters["peer_rtf"] = theirs > 0.0 ? audio / theirs : 0.0;
+    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    idleRuns.push_back({state.counters["ours_rtf"], state.counters["peer_rtf"], state.counters["ratio"]});
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 // Medians come in microseconds per kFrames.
 double RealTimeFactor(double microseconds)
 {
@@ -139,6 +210,22 @@ void PrintSummary(const Bench::MedianReporter& r)
         std::printf("  %7d %10.1f %10.1f %7.2f\n", voices, ours, fluid, fluid > 0.0 ? fluid / ours : 0.0);
     }
     std::printf("  ratio: FluidSynth's factor over ours (above 1: ours costs more)\n");
+    // What a voice adds: the 32-voice time less the 0-voice time, per voice and frame.
+    const auto perVoice = [&r](const char* function) {
+        const double none = r.Median(function, "0"), full = r.Median(function, "32");
+        return none > 0.0 && full > 0.0 ? (full - none) * 1e3 / (32.0 * kFrames) : 0.0;
+    };
+    if (const double ours = perVoice("Ours"), fluid = perVoice("FluidSynth"); ours > 0.0 && fluid > 0.0)
+        std::printf("  a voice: ours %.1f ns per frame, FluidSynth %.1f, ratio %.2f\n", ours, fluid, ours / fluid);
+    if (!idleRuns.empty()) {
+        // The last five are the repetitions; any before them were the library's trial runs.
+        std::vector<IdleRun> runs(idleRuns.end() - std::min<ptrdiff_t>(5, ptrdiff_t(idleRuns.size())), idleRuns.end());
+        std::sort(runs.begin(), runs.end(), [](const IdleRun& a, const IdleRun& b) { return a.ratio < b.ratio; });
+        const IdleRun& m = runs[runs.size() / 2];
+        std::printf("\nIdle instance (notes ended, tails died away), real-time factor, median of %zu runs\n", runs.size());
+        std::printf("  %10s %10s %7s   (ratio: our CPU over FluidSynth's)\n", "ours", "FluidSynth", "ratio");
+        std::printf("  %10.1f %10.1f %7.2f\n", m.ours, m.peer, m.ratio);
+    }
 }
 
 } // namespace
@@ -152,5 +239,10 @@ int main(int argc, char** argv)
         Bench::RegisterMedianOfFive("Ours", Ours, {voices});
         Bench::RegisterMedianOfFive("FluidSynth", FluidSynth, {voices});
     }
+    benchmark::RegisterBenchmark("Idle", Idle)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.1)
+        ->Unit(benchmark::kMicrosecond);
     return Bench::RunWithSummary(argc, argv, PrintSummary);
 }

@@ -32,6 +32,48 @@ TEST(OnePoleLowpassTest, SeedsFromTheFirstSampleThenFollowsTheInput)
     EXPECT_EQ(smoother.state, 0.0f);
 }
 
+// A run the smoother passes over as a whole must come out as a sample at a time would.
+TEST(OnePoleLowpassTest, ARunMatchesTheSampleAtATimeRecurrence)
+{
+    struct Case {
+        const char* name;
+        float state;
+        std::vector<float> run;
+    };
+    const float stuck = 1.0f + 3e-7f; // one step towards 1 rounds back onto itself
+    const std::vector<Case> cases = {
+        {"arrived", 0.25f, std::vector<float>(32, 0.25f)},
+        {"stuck just off the target", stuck, std::vector<float>(32, 1.0f)},
+        {"moving", 0.0f, std::vector<float>(32, 1.0f)},
+        {"arrived, then a change late in the run", 0.5f, [] {
+             std::vector<float> r(32, 0.5f);
+             r[31] = 0.75f;
+             return r;
+         }()},
+        {"a value too small to keep", 0.0f, std::vector<float>(32, 1e-20f)},
+        {"not a number", 0.5f, std::vector<float>(32, std::nanf(""))},
+    };
+    for (const Case& c : cases) {
+        DSP::Vesk::OnePoleLowpass smoother;
+        smoother.coefficient = 0.001f;
+        smoother.firstUse = false;
+        smoother.state = c.state;
+        std::vector<float> ours = c.run, theirs = c.run;
+        float state = c.state;
+        for (float& x : theirs) {
+            state = (x - state) * smoother.coefficient + state;
+            if (state > -1e-18f && state < 1e-18f)
+                state = 0.0f;
+            x = state;
+        }
+        smoother.ProcessInPlace(ours.data(), ours.data() + ours.size());
+        for (size_t i = 0; i < ours.size(); ++i)
+            ASSERT_TRUE(ours[i] == theirs[i] || (std::isnan(ours[i]) && std::isnan(theirs[i])))
+                << c.name << ", sample " << i << ": " << ours[i] << " against " << theirs[i];
+        EXPECT_TRUE(smoother.state == state || (std::isnan(smoother.state) && std::isnan(state))) << c.name;
+    }
+}
+
 TEST(OnePoleLowpassTest, CoefficientOfATimeConstant)
 {
     EXPECT_NEAR(DSP::Vesk::OnePoleCoefficient(0.05f, 44100.0f), 1.0 - std::exp(-1.0 / 2205.0), 1e-9);

@@ -1,5 +1,7 @@
 #include "vesk/envelope/ShapeSequence.h"
 
+#include "vesk/envelope/EnvelopeFunctions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,6 +83,16 @@ bool ShapeSequence::SetShape(uint32_t segment, Shape shape)
     if (segment >= segments_.size())
         return false;
     segments_[segment].shape = std::move(shape);
+    segments_[segment].curvature = nullptr;
+    return true;
+}
+
+bool ShapeSequence::SetCurve(uint32_t segment, const std::atomic<float>* curvature)
+{
+    if (segment >= segments_.size() || !curvature)
+        return false;
+    segments_[segment].shape = nullptr;
+    segments_[segment].curvature = curvature;
     return true;
 }
 
@@ -89,20 +101,77 @@ uint32_t ShapeSequence::GetDuration() const
     return points_.empty() ? 0 : uint32_t(std::ceil(std::max(0.0f, points_.back().time)));
 }
 
-float ShapeSequence::Evaluate(float t) const KV_REALTIME
+size_t ShapeSequence::SegmentOf(float t) const KV_REALTIME
 {
     if (points_.size() < 2 || t > points_.back().time || t < points_.front().time)
-        return 0.0f;
+        return segments_.size();
     const auto p = std::lower_bound(points_.begin(), points_.end(), t, [](const Point& a, float v) { return a.time < v; });
     const size_t k = p == points_.begin() ? 0 : size_t(p - points_.begin()) - 1;
+    return std::min(k, segments_.size());
+}
+
+float ShapeSequence::Evaluate(float t) const KV_REALTIME
+{
+    const size_t k = SegmentOf(t);
     if (k >= segments_.size())
         return 0.0f;
     const float a = points_[k].time, b = points_[k + 1].time;
     const float x = b == a ? a : (t - a) / (b - a);
     const Segment& s = segments_[k];
-    if (s.change < 0.0f)
-        return s.start - (s.shape(1.0f - x) - 1.0f) * s.change;
-    return s.shape(x) * s.change + s.start;
+    const float u = s.change < 0.0f ? 1.0f - x : x;
+    if (s.curvature)
+        return Finish(s, EnvelopeFunctions::VariableExp<float>(s.curvature->load(std::memory_order_relaxed))(u));
+    return Finish(s, s.shape(u));
+}
+
+void ShapeSequence::EvaluateRun(uint32_t first, uint32_t count, float* out) const KV_REALTIME
+{
+    for (uint32_t j = 0; j < count;) {
+        const size_t k = SegmentOf(float(first + j));
+        if (k >= segments_.size()) {
+            out[j++] = 0.0f;
+            continue;
+        }
+        // Later times stay in segment k up to its end point.
+        const float a = points_[k].time, b = points_[k + 1].time;
+        uint32_t n = 1;
+        while (j + n < count && float(first + j + n) <= b)
+            ++n;
+        const Segment& s = segments_[k];
+        float* __restrict y = out + j;
+        const uint32_t from = first + j;
+        const bool falling = s.change < 0.0f;
+        // The position on the segment, the shape, then the level: each a loop the
+        // compiler vectorises, with Evaluate's operations in Evaluate's order.
+        if (b == a) {
+            for (uint32_t i = 0; i < n; ++i)
+                y[i] = a;
+        } else {
+            const float width = b - a;
+            for (uint32_t i = 0; i < n; ++i)
+                y[i] = (float(from + i) - a) / width;
+        }
+        if (falling)
+            for (uint32_t i = 0; i < n; ++i)
+                y[i] = 1.0f - y[i];
+        if (s.curvature) {
+            const EnvelopeFunctions::VariableExp<float> shape(s.curvature->load(std::memory_order_relaxed));
+            if (!(shape.curvature == 0.0f || shape.coefficient == 0.0f))
+                for (uint32_t i = 0; i < n; ++i)
+                    y[i] = shape(y[i]);
+        } else {
+            for (uint32_t i = 0; i < n; ++i)
+                y[i] = s.shape(y[i]);
+        }
+        const float start = s.start, change = s.change;
+        if (falling)
+            for (uint32_t i = 0; i < n; ++i)
+                y[i] = start - (y[i] - 1.0f) * change;
+        else
+            for (uint32_t i = 0; i < n; ++i)
+                y[i] = y[i] * change + start;
+        j += n;
+    }
 }
 
 } // namespace DSP::Envelope

@@ -2,6 +2,7 @@
 
 #include "kvbase/util/RealTime.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -35,6 +36,9 @@ public:
     // Moves point index to time and every later point by the same amount.
     bool MoveFrom(uint32_t index, float time) KV_REALTIME;
     bool SetShape(uint32_t segment, Shape shape);
+    // The segment drawn as EnvelopeFunctions::VariableExp of the curvature stored there,
+    // read when the segment is evaluated (once per EvaluateRun).
+    bool SetCurve(uint32_t segment, const std::atomic<float>* curvature);
 
     Point GetPoint(uint32_t index) const { return points_[index]; }
     uint32_t GetPointCount() const { return uint32_t(points_.size()); }
@@ -46,14 +50,20 @@ public:
     // The last point's time rounded up.
     uint32_t GetDuration() const;
     float Evaluate(float t) const KV_REALTIME;
+    // out[j] = Evaluate(float(first + j)) for j < count, a segment's frames at a time.
+    void EvaluateRun(uint32_t first, uint32_t count, float* out) const KV_REALTIME;
 
 private:
     struct Segment {
         float start = 0.0f;
         float change = 1.0f;
         Shape shape;
+        const std::atomic<float>* curvature = nullptr;
     };
 
+    // The segment a time inside the curve falls in; segments_.size() when none.
+    size_t SegmentOf(float t) const KV_REALTIME;
+    static float Finish(const Segment& s, float y) { return s.change < 0.0f ? s.start - (y - 1.0f) * s.change : y * s.change + s.start; }
     void Update() KV_REALTIME;
 
     uint32_t capacity_;

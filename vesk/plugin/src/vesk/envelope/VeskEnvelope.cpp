@@ -14,22 +14,13 @@ float RoundHalfAway(float n) { return n >= 0.0f ? std::trunc(n + 0.5f) : std::tr
 
 bool IsWritten(const VeskEnvelope::Input& input) { return Instrument::IsUsable(input) && !input->values.empty(); }
 
-// A shape that reads its curvature when it runs: the UI side only ever stores the
-// number, and the function object itself never changes.
-ShapeSequence::Shape CurveShape(const std::atomic<float>* curvature)
-{
-    return [curvature](float x) {
-        return EnvelopeFunctions::VariableExp<float>(curvature->load(std::memory_order_relaxed))(x);
-    };
-}
-
 } // namespace
 
 VeskEnvelope::VeskEnvelope(float sampleRate) : sampleRate_(sampleRate)
 {
-    engine_.SetAttackShape(CurveShape(&attackCurve_));
-    engine_.SetDecayShape(CurveShape(&decayCurve_));
-    engine_.SetReleaseShape(CurveShape(&releaseCurve_));
+    engine_.SetAttackCurve(&attackCurve_);
+    engine_.SetDecayCurve(&decayCurve_);
+    engine_.SetReleaseCurve(&releaseCurve_);
     engine_.SetHold(0.0f);
     smoother_.firstUse = true;
     smoother_.state = 0.0f;
@@ -113,8 +104,7 @@ void VeskEnvelope::Render(uint32_t frames, float* out) KV_REALTIME
         engine_.SetRelease(latchedRelease_.samples);
     }
 
-    std::fill_n(gateSignal_.begin(), frames, gate_ ? 1.0f : 0.0f);
-    engine_.Process(gateSignal_.data(), frames, out);
+    engine_.Process(gate_, frames, out);
 
     if (sustainWritten) {
         float* scratch = scratch_.data();

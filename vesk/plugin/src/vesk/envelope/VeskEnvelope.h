@@ -105,7 +105,6 @@ private:
     std::atomic<bool> inverted_{false};
     Vesk::OnePoleLowpass smoother_;
     std::array<float, kMaxFrames> scratch_{};
-    std::array<float, kMaxFrames> gateSignal_{};
 };
 
 } // namespace DSP::Envelope

@@ -2,6 +2,8 @@
 
 #include "dsp/blocks/DSPFunctions.h"
 
+#include <algorithm>
+
 namespace DSP::Vesk {
 
 void OnePoleLowpass::ProcessInPlace(float* first, float* last)
@@ -12,12 +14,27 @@ void OnePoleLowpass::ProcessInPlace(float* first, float* last)
         state = *first;
         firstUse = false;
     }
+    // A run of one value that the state has arrived at changes neither.
+    const float held = *first;
+    if (Step(held) == state) {
+        bool same = true;
+        for (const float* x = first; x != last; ++x)
+            same &= *x == held;
+        if (same) {
+            std::fill(first, last, state);
+            return;
+        }
+    }
     for (float* x = first; x != last; ++x) {
-        state = (*x - state) * coefficient + state;
-        if (state > -1e-18f && state < 1e-18f)
-            state = 0.0f;
+        state = Step(*x);
         *x = state;
     }
+}
+
+float OnePoleLowpass::Step(float x) const
+{
+    const float next = (x - state) * coefficient + state;
+    return next > -1e-18f && next < 1e-18f ? 0.0f : next;
 }
 
 float OnePoleCoefficient(float t, float rate)

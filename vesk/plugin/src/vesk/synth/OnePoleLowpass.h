@@ -12,6 +12,10 @@ struct OnePoleLowpass {
 
     // The floats from first up to last; an empty run changes nothing.
     void ProcessInPlace(float* first, float* last);
+
+private:
+    // The state one sample of x on, flushed to 0 near it.
+    float Step(float x) const;
 };
 
 // 1 - exp(-1 / (t x rate)) for t > 0 seconds, else 1. Any thread.

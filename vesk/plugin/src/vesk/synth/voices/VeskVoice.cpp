@@ -10,6 +10,7 @@
 #include "vesk/synth/SynthData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -185,13 +186,17 @@ uint32_t VeskVoice::Render(uint32_t frames) KV_REALTIME
     return rendered;
 }
 
-void VeskVoice::FillSendRamp(Smoother& s, uint32_t frames) KV_REALTIME
+bool VeskVoice::FillSendRamp(Smoother& s, uint32_t frames) KV_REALTIME
 {
+    // Arrived (and not a level the flush would take away): every frame holds the target.
+    if (s.current == s.target && FlushTiny(s.target) == s.target)
+        return true;
     for (uint32_t f = 0; f < frames; ++f) {
         const float next = FlushTiny((s.target - s.current) * s.coefficient + s.current);
         s.current = next == s.current ? s.target : next;
         sendRamp_[f] = s.current;
     }
+    return false;
 }
 
 void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
@@ -200,18 +205,22 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
         return;
     EffectsCanopy* canopy = synthData_ ? synthData_->canopy.get() : nullptr;
     const uint32_t channels = GetChannelCount();
+    const float velocityGain = velocityGain_;
+    std::array<bool, kEffectCount> sending{};
+    for (uint32_t j = 0; canopy && j < kEffectCount; ++j)
+        sending[j] = canopy->IsSendEnabled(j);
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
         for (uint32_t c = 0; c < g.GetChannelCount(); ++c) {
-            float* samples = g.GetOutputChannel(c);
+            float* __restrict samples = g.GetOutputChannel(c);
             for (uint32_t f = 0; f < frames; ++f)
-                samples[f] *= velocityGain_;
+                samples[f] *= velocityGain;
         }
         if (!canopy || i >= SynthData::kPoolCount)
             continue;
         const SynthData::PoolRecord& pool = synthData_->pools[i];
         for (uint32_t j = 0; j < kEffectCount; ++j) {
-            if (!canopy->IsSendEnabled(j))
+            if (!sending[j])
                 continue;
             float level = pool.sendFactors[kPoolSendOfEffect[j]];
             if (const BufferHandle& input = poolInputs_[i].sends[j]; IsWritten(input) && !input->values.empty())
@@ -221,15 +230,25 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
             if (s.snap)
                 s.current = s.target;
             s.snap = false;
-            FillSendRamp(s, frames);
-            RenderTransition(frames, sendRampChannels_.data(), false);
+            const bool arrived = FillSendRamp(s, frames);
+            const bool steady = arrived && GetTransition() == Steady;
+            if (!steady) {
+                if (arrived)
+                    std::fill_n(sendRamp_.begin(), frames, s.target);
+                RenderTransition(frames, sendRampChannels_.data(), false);
+            }
+            const float held = s.target;
             for (uint32_t k = 0; k < channels; ++k) {
-                float* bus = canopy->GetSendBuffer(j, k);
+                float* __restrict bus = canopy->GetSendBuffer(j, k);
                 if (!bus)
                     continue;
-                const float* source = g.GetOutputChannel(k % g.GetChannelCount());
-                for (uint32_t f = 0; f < frames; ++f)
-                    bus[f] += source[f] * sendRamp_[f];
+                const float* __restrict source = g.GetOutputChannel(k % g.GetChannelCount());
+                if (steady)
+                    for (uint32_t f = 0; f < frames; ++f)
+                        bus[f] += source[f] * held;
+                else
+                    for (uint32_t f = 0; f < frames; ++f)
+                        bus[f] += source[f] * sendRamp_[f];
             }
         }
     }
@@ -264,32 +283,51 @@ void VeskVoice::AmplitudeAndPanStep(uint32_t frames) KV_REALTIME
     const uint32_t channels = GetChannelCount();
     const bool amplitude = IsWritten(amplitudeInput_) && amplitudeInput_->values.size() >= frames;
     const float masterGain = masterGain_.load(std::memory_order_relaxed);
-    for (uint32_t c = 0; c < channels; ++c)
-        for (uint32_t f = 0; f < frames; ++f)
-            out[c][f] *= amplitude ? amplitudeInput_->values[f] : masterGain;
-    if (channels != 2 || !panTable_)
+    for (uint32_t c = 0; c < channels; ++c) {
+        float* __restrict y = out[c];
+        if (amplitude) {
+            const float* __restrict gain = amplitudeInput_->values.data();
+            for (uint32_t f = 0; f < frames; ++f)
+                y[f] *= gain[f];
+        } else {
+            for (uint32_t f = 0; f < frames; ++f)
+                y[f] *= masterGain;
+        }
+    }
+    if (channels != 2 || !panTable_ || frames == 0)
         return;
+    // The table takes a block's pan from its first frame.
     const bool pan = IsWritten(panInput_) && panInput_->values.size() >= frames;
-    const float masterPan = masterPan_.load(std::memory_order_relaxed) / 100.0f;
-    for (uint32_t f = 0; f < frames; ++f)
-        panBuffer_[f] = pan ? panInput_->values[f] * 0.01f : masterPan;
-    panTable_->Lookup(frames, panBuffer_.data(), leftGains_.data(), rightGains_.data());
-    const auto smooth = [frames](Smoother& s, float* gains) {
-        if (s.snap && frames > 0) {
-            s.current = gains[0];
+    const float first = pan ? panInput_->values[0] * 0.01f : masterPan_.load(std::memory_order_relaxed) / 100.0f;
+    float left = 0.0f, right = 0.0f;
+    panTable_->Lookup(1, &first, &left, &right);
+    // Each gain glides to its target one frame at a time, unless it has arrived: a step
+    // that changes nothing changes nothing at any later frame either.
+    const auto smooth = [frames](Smoother& s, float target, float* __restrict gains) {
+        if (s.snap) {
+            s.current = target;
             s.snap = false;
         }
+        if (FlushTiny((target - s.current) * s.coefficient + s.current) == s.current)
+            return false;
         for (uint32_t f = 0; f < frames; ++f) {
-            s.current = FlushTiny((gains[f] - s.current) * s.coefficient + s.current);
+            s.current = FlushTiny((target - s.current) * s.coefficient + s.current);
             gains[f] = s.current;
         }
+        return true;
     };
-    smooth(leftGain_, leftGains_.data());
-    smooth(rightGain_, rightGains_.data());
-    for (uint32_t f = 0; f < frames; ++f) {
-        out[0][f] *= leftGains_[f];
-        out[1][f] *= rightGains_[f];
-    }
+    const bool leftMoves = smooth(leftGain_, left, leftGains_.data());
+    const bool rightMoves = smooth(rightGain_, right, rightGains_.data());
+    const auto apply = [frames](float* __restrict y, bool moves, const float* __restrict gains, float held) {
+        if (moves)
+            for (uint32_t f = 0; f < frames; ++f)
+                y[f] *= gains[f];
+        else
+            for (uint32_t f = 0; f < frames; ++f)
+                y[f] *= held;
+    };
+    apply(out[0], leftMoves, leftGains_.data(), leftGain_.current);
+    apply(out[1], rightMoves, rightGains_.data(), rightGain_.current);
 }
 
 void VeskVoice::CopyEnvelopeState(const VeskVoice* other) KV_REALTIME

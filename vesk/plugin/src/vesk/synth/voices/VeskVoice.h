@@ -130,7 +130,9 @@ private:
     SamplerGen* StorePoolInput(uint32_t pool, BufferHandle PoolInputs::*slot, const BufferHandle& buffer);
     void FilterStep(uint32_t frames) KV_REALTIME;
     void AmplitudeAndPanStep(uint32_t frames) KV_REALTIME;
-    void FillSendRamp(Smoother& smoother, uint32_t frames) KV_REALTIME;
+    // The smoother's next frames into the send ramp; true, leaving the ramp alone, when
+    // every one of them would be the target.
+    bool FillSendRamp(Smoother& smoother, uint32_t frames) KV_REALTIME;
 
     uint32_t index_;
     SynthData* synthData_;
@@ -157,7 +159,6 @@ private:
     BufferHandle amplitudeInput_;
     BufferHandle panInput_;
     const PanTable* panTable_;
-    std::array<float, kMaxChunk> panBuffer_{};
     std::array<float, kMaxChunk> leftGains_{};
     std::array<float, kMaxChunk> rightGains_{};
     Smoother leftGain_;
