@@ -260,7 +260,8 @@ TEST(WaveformCalculatorTest, NonFiniteSamplesDrawAtZero)
         s[i] = i % 2 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
     s[10] = std::numeric_limits<float>::max();
     s[11] = -std::numeric_limits<float>::max();
-    for (SampleRange visible : {SampleRange{0, frames - 1}, SampleRange{0, 59}, SampleRange{100, 139}}) {
+    // An overview, a curve, and a curve with markers.
+    for (SampleRange visible : {SampleRange{0, frames - 1}, SampleRange{0, 599}, SampleRange{100, 139}}) {
         SCOPED_TRACE(visible.last - visible.first);
         Calculator calculator(MakeSource({s, s}), &kDefaults, false);
         const Shown r = Show(calculator, Snapshot(2, frames, visible), DIBits::Create(200, 81, 0, true));
@@ -270,9 +271,12 @@ TEST(WaveformCalculatorTest, NonFiniteSamplesDrawAtZero)
                 EXPECT_TRUE(std::isfinite(low) && std::isfinite(high));
                 EXPECT_LE(low, high);
             }
+        // Markers of what is not a number sit on the zero line; the rest where they are.
         for (const auto& lane : calculator.GetSamplePoints())
-            for (const auto& point : lane)
-                EXPECT_TRUE(std::isfinite(point.second));
+            for (size_t i = 0; i < lane.size(); ++i) {
+                const float sample = s[static_cast<size_t>(visible.first) + i];
+                EXPECT_EQ(lane[i].second, std::isfinite(sample) ? sample : 0.0f) << i;
+            }
         for (const auto& lane : calculator.GetCurve())
             for (const auto& point : lane)
                 EXPECT_TRUE(std::isfinite(point.second));
