@@ -70,18 +70,41 @@ void BM_WaveformOverviewFromNothing(benchmark::State& state)
     }
 }
 
+// Plain loops the compiler vectorises: what reading every sample once costs here.
 void BM_BareMinMaxPass(benchmark::State& state)
 {
     const Clip& clip = TenMinutes();
     for (auto _ : state) {
-        float low[2] = {0, 0}, high[2] = {0, 0};
+        float low[2], high[2];
         for (int c = 0; c < 2; ++c) {
-            const auto [a, b] = std::minmax_element(clip.channels[c], clip.channels[c] + kFrames);
-            low[c] = *a;
-            high[c] = *b;
+            const float* s = clip.channels[c];
+            float lo[8], hi[8];
+            std::fill_n(lo, 8, s[0]);
+            std::fill_n(hi, 8, s[0]);
+            for (uint32_t i = 0; i + 8 <= kFrames; i += 8)
+                for (int k = 0; k < 8; ++k) {
+                    lo[k] = s[i + k] < lo[k] ? s[i + k] : lo[k];
+                    hi[k] = s[i + k] > hi[k] ? s[i + k] : hi[k];
+                }
+            low[c] = *std::min_element(lo, lo + 8);
+            high[c] = *std::max_element(hi, hi + 8);
         }
         benchmark::DoNotOptimize(low);
         benchmark::DoNotOptimize(high);
+    }
+}
+
+// The source's interleaved read of every frame in the calculator's chunks, alone.
+void BM_InterleavedRead(benchmark::State& state)
+{
+    const Clip& clip = TenMinutes();
+    UI::AudioDisplayMemorySource source("Ten Minutes", 44100.0f, 2, kFrames, clip.channels, 0, kFrames);
+    std::vector<float> chunk(32768 * 2);
+    for (auto _ : state) {
+        source.SetPosition(0);
+        for (uint32_t done = 0; done < kFrames; done += 32768)
+            source.ReadInterleaved(std::min<uint32_t>(32768, kFrames - done), chunk.data());
+        benchmark::DoNotOptimize(chunk.data());
     }
 }
 
@@ -92,6 +115,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Bench::RegisterMedianOfFive("BM_WaveformOverviewFromNothing", BM_WaveformOverviewFromNothing, {});
     Bench::RegisterMedianOfFive("BM_BareMinMaxPass", BM_BareMinMaxPass, {});
+    Bench::RegisterMedianOfFive("BM_InterleavedRead", BM_InterleavedRead, {});
     Bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double overview = reporter.Median("BM_WaveformOverviewFromNothing", "");
@@ -99,6 +123,7 @@ int main(int argc, char** argv)
     std::printf("\n1080 x 512 overview of 10 min stereo from nothing, median CPU time\n");
     std::printf("%-36s %9.2f ms  (goal < 20 ms)\n", "waveform calculator", overview / 1e3);
     std::printf("%-36s %9.2f ms\n", "bare min/max pass", bare / 1e3);
+    std::printf("%-36s %9.2f ms\n", "the source's interleaved read alone", reporter.Median("BM_InterleavedRead", "") / 1e3);
     benchmark::Shutdown();
     return 0;
 }

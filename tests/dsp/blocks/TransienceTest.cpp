@@ -10,7 +10,7 @@ namespace {
 using DSP::Transience;
 
 // The calculator's set-up: 44.1 kHz, N = 2048.
-struct Configured : ::testing::Test {
+struct TransienceAt44100 : ::testing::Test {
     Transience bands;
     void SetUp() override
     {
@@ -20,7 +20,7 @@ struct Configured : ::testing::Test {
     }
 };
 
-TEST_F(Configured, BandsFollowTheTable)
+TEST_F(TransienceAt44100, BandsFollowTheTable)
 {
     ASSERT_EQ(bands.GetBandCount(), 25u);
     ASSERT_EQ(bands.GetBandEdges().size(), 26u);
@@ -68,7 +68,7 @@ TEST(TransienceTest, SmoothingFollowsTheTimeConstant)
     EXPECT_NEAR(bands.GetSmoothing(), 1.0 - std::exp(-1.0 / (0.01 * 44100.0 / 1024.0)), 1e-6);
 }
 
-TEST_F(Configured, WeightsAreTheRightShapeInEveryRegion)
+TEST_F(TransienceAt44100, WeightsAreTheRightShapeInEveryRegion)
 {
     const auto& c = bands.GetBandCentres();
     const auto& weights = bands.GetBinWeights();
@@ -98,7 +98,7 @@ TEST_F(Configured, WeightsAreTheRightShapeInEveryRegion)
     }
 }
 
-TEST_F(Configured, ACubicPerBandComesBackExactBetweenTheInnerCentres)
+TEST_F(TransienceAt44100, ACubicPerBandComesBackExactBetweenTheInnerCentres)
 {
     const auto& c = bands.GetBandCentres();
     // A cubic in frequency (kHz) sampled at the band centres, four rows of it.

@@ -3,6 +3,8 @@
 #include "ui/composite/BlendArgb.h"
 #include "ui/core/AGGRenderer.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -75,6 +77,47 @@ WaveformCalculator::Peak FinitePeak(size_t count, Value value)
         }
     }
     return low <= high ? WaveformCalculator::Peak{low, high} : WaveformCalculator::Peak{0.0f, 0.0f};
+}
+
+// The finite minimum and maximum of each of `channels` (1, 2 or 4) interleaved
+// channels over `frames` frames (a multiple of 4): the overview's inner loop.
+// NaN and the infinities fail the finite test and leave the running values alone.
+void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, WaveformCalculator::Peak* out)
+{
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 minusInf = _mm_sub_ps(_mm_setzero_ps(), inf);
+    // Four running pairs, so that no min or max waits for the one before.
+    __m128 low[4] = {inf, inf, inf, inf}, high[4] = {minusInf, minusInf, minusInf, minusInf};
+    const size_t values = frames * channels;
+    size_t i = 0;
+    auto step = [&](int k, size_t at) {
+        const __m128 v = _mm_loadu_ps(p + at);
+        const __m128 finite = _mm_cmplt_ps(_mm_and_ps(v, magnitude), inf);
+        const __m128 kept = _mm_and_ps(finite, v);
+        low[k] = _mm_min_ps(low[k], _mm_or_ps(kept, _mm_andnot_ps(finite, inf)));
+        high[k] = _mm_max_ps(high[k], _mm_or_ps(kept, _mm_andnot_ps(finite, minusInf)));
+    };
+    for (; i + 16 <= values; i += 16)
+        for (int k = 0; k < 4; ++k)
+            step(k, i + 4 * static_cast<size_t>(k));
+    for (; i < values; i += 4)
+        step(0, i);
+    for (int k = 1; k < 4; ++k) {
+        low[0] = _mm_min_ps(low[0], low[k]);
+        high[0] = _mm_max_ps(high[0], high[k]);
+    }
+    float lows[4], highs[4];
+    _mm_storeu_ps(lows, low[0]);
+    _mm_storeu_ps(highs, high[0]);
+    for (unsigned c = 0; c < channels; ++c) {
+        float a = lows[c], b = highs[c];
+        for (unsigned l = c + channels; l < 4; l += channels) {
+            a = std::min(a, lows[l]);
+            b = std::max(b, highs[l]);
+        }
+        out[c] = a <= b ? WaveformCalculator::Peak{a, b} : WaveformCalculator::Peak{0.0f, 0.0f};
+    }
 }
 
 } // namespace
@@ -195,6 +238,8 @@ int WaveformCalculator::ComputeLevels(const std::shared_ptr<DIBits>&)
     const uint64_t toCompute = last - first + 1;
     source->SetPosition(first * kBlockFrames);
     std::vector<float> buffer(static_cast<size_t>(kChunkBlocks) * kBlockFrames * channels);
+    std::vector<float> mean(kBlockFrames);
+    std::vector<Peak> peaks(static_cast<size_t>(lanes));
     bool ok = true;
     for (uint64_t chunk = first; chunk <= last; chunk += kChunkBlocks) {
         if (!ReportProgress(static_cast<float>((chunk - first) * 100.0 / static_cast<double>(toCompute)), false))
@@ -204,16 +249,27 @@ int WaveformCalculator::ComputeLevels(const std::shared_ptr<DIBits>&)
         const uint64_t start = chunk * kBlockFrames;
         const uint64_t available = sourceLength > start ? sourceLength - start : 0;
         const auto count = static_cast<uint32_t>(std::min(chunkFrames, available));
-        std::fill(buffer.begin(), buffer.end(), 0.0f);
         // After a failed read the rest of the run stays silent.
-        if (ok && count > 0 && !source->ReadInterleaved(count, buffer.data())) {
+        const bool read = ok && count > 0 && source->ReadInterleaved(count, buffer.data());
+        if (ok && count > 0 && !read)
             ok = false;
-            std::fill(buffer.begin(), buffer.end(), 0.0f);
-        }
-        for (uint64_t b = 0; b < chunkBlocks; ++b)
+        std::fill(buffer.begin() + (read ? static_cast<ptrdiff_t>(count) * channels : 0), buffer.end(), 0.0f);
+        for (uint64_t b = 0; b < chunkBlocks; ++b) {
+            const float* frames = buffer.data() + b * kBlockFrames * channels;
+            if (IsSingleLane()) {
+                for (size_t i = 0; i < kBlockFrames; ++i)
+                    mean[i] = LaneSample(frames, i, 0);
+                FinitePeaksInterleaved(mean.data(), kBlockFrames, 1, peaks.data());
+            } else if (channels == 1 || channels == 2 || channels == 4) {
+                FinitePeaksInterleaved(frames, kBlockFrames, channels, peaks.data());
+            } else {
+                for (int lane = 0; lane < lanes; ++lane)
+                    peaks[static_cast<size_t>(lane)] =
+                        FinitePeak(kBlockFrames, [&](size_t i) { return frames[i * channels + lane]; });
+            }
             for (int lane = 0; lane < lanes; ++lane)
-                levels[static_cast<size_t>(lane)][static_cast<size_t>(chunk + b)] = FinitePeak(
-                    kBlockFrames, [&](size_t i) { return LaneSample(buffer.data(), b * kBlockFrames + i, lane); });
+                levels[static_cast<size_t>(lane)][static_cast<size_t>(chunk + b)] = peaks[static_cast<size_t>(lane)];
+        }
     }
     ReportProgress(100.0f, false);
     return ok ? kFinished : kFailed;
