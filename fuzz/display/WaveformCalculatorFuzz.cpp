@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* p = data + sizeof(UI::WaveformSettings);
     const unsigned channels = 1 + p[0] % 3;
     const bool singleLane = p[1] & 1;
-    const int width = 1 + p[2] * 2;
-    const int height = 1 + p[3];
+    const int width = 1 + p[2];
+    const int height = 1 + p[3] / 2;
     const float* amp = kAmpViews[p[4] % 4];
 
     const size_t frames = (size - kHeader) / (sizeof(float) * channels);

@@ -478,3 +478,66 @@ TEST(WaveformCalculatorTest, TheEnvelopeFillsBetweenItsPeaksWithTheGradient)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WaveformCalculatorTest, StepsBetweenColumnsAreOutlinedInTheLowerColumn)
+{
+    // 20 blocks a column: +-0.2 in columns 0-49, +-0.8 in 50-74, +-0.2 again from 75.
+    const size_t frames = 256 * 2000;
+    std::vector<float> s(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        const size_t column = i / (256 * 20);
+        const float a = column >= 50 && column < 75 ? 0.8f : 0.2f;
+        s[i] = (i / 128) % 2 ? -a : a;
+    }
+    Calculator calculator(MakeSource({s}), &kDefaults, false);
+    auto picture = DIBits::Create(100, 101, 0, true);
+    ASSERT_EQ(Show(calculator, Snapshot(1, frames, {0, frames - 1}), picture).status, AudioCalculator::kFinished);
+    SavePicture(*picture, "steps");
+    // Rows: 0.8 at 10, 0.2 at 40, -0.2 at 60, -0.8 at 90; fade 1, so the upper
+    // outline's alpha is 127 and the lower's 159.
+    const struct {
+        const char* step;
+        int column, from, to;
+        uint32_t colour;
+    } cases[] = {
+        {"up, top edge", 49, 10, 38, 0x7F000000u},
+        {"up, bottom edge", 49, 62, 90, 0x7F000000u},
+        {"down, top edge", 75, 10, 38, 0x9F000000u},
+        {"down, bottom edge", 75, 62, 90, 0x9F000000u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        for (int y = c.from; y <= c.to; ++y)
+            EXPECT_EQ(picture->At(c.column, y), c.colour) << y;
+    }
+    // The spans themselves keep their gradient.
+    EXPECT_EQ(picture->At(60, 50), kDefaults.envelopeZeroColour);
+    EXPECT_EQ(picture->At(60, 20) >> 24, 0xFFu);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WaveformCalculatorTest, AZoomedOutRedrawReadsNothing)
+{
+    const uint64_t frames = 256 * 1000;
+    auto source = std::make_shared<TroubledSource>(frames, false);
+    Calculator calculator(source, &kDefaults, false);
+    auto picture = DIBits::Create(100, 50, 0, true);
+    AudioScaleInfo snapshot = Snapshot(1, frames, {0, frames - 1});
+    ASSERT_EQ(Show(calculator, snapshot, picture).status, AudioCalculator::kFinished);
+    const int reads = source->reads;
+    EXPECT_GT(reads, 0);
+    snapshot.ampVisible = {-0.5f, 0.5f};
+    ASSERT_EQ(Show(calculator, snapshot, picture).status, AudioCalculator::kFinished);
+    snapshot.visible = {1000, frames - 1};
+    ASSERT_EQ(Show(calculator, snapshot, picture).status, AudioCalculator::kFinished);
+    EXPECT_EQ(source->reads, reads);
+    // The peaks kept from the first run.
+    EXPECT_EQ(calculator.GetColumnEnvelope()[0][50], (WaveformCalculator::Peak{0.5f, 0.5f}));
+}
+
+} // namespace
