@@ -541,3 +541,24 @@ TEST(WaveformCalculatorTest, AZoomedOutRedrawReadsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WaveformCalculatorTest, TheCurveIsStrokedAlongTheSamplesOverATransparentBackground)
+{
+    // A constant 0.5: the curve runs along row 25 of a 101-row lane (1.0 at 0, 0 at 50).
+    const size_t frames = 1000;
+    Calculator calculator(MakeSource({std::vector<float>(frames, 0.5f)}), &kDefaults, false);
+    auto picture = DIBits::Create(200, 101, 0, true);
+    ASSERT_EQ(Show(calculator, Snapshot(1, frames, {300, 399}), picture).status, AudioCalculator::kFinished);
+    ASSERT_GE(calculator.GetCurve()[0].size(), 2u);
+    for (int x = 2; x < 198; ++x) {
+        const uint32_t p = picture->At(x, 25);
+        EXPECT_GT(p >> 24, 0x80u) << x;
+        EXPECT_EQ(p & 0x00FFFFFFu, kDefaults.curveColour & 0x00FFFFFFu) << x;
+        EXPECT_EQ(picture->At(x, 10), kDefaults.backgroundColour) << x;
+        EXPECT_EQ(picture->At(x, 50), kDefaults.zeroLineColour) << x;
+    }
+}
+
+} // namespace

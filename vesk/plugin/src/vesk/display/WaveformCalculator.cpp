@@ -555,6 +555,8 @@ int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
         const int laneHeight = rows.last - rows.first + 1;
         if (points.size() >= 2) {
             AGGRenderer renderer(image, Rect{left, right, rows.first, rows.last}, true);
+            // Source-over onto a translucent destination: the background may be transparent.
+            renderer.SetCompositionMode(26);
             std::vector<float> xs(points.size()), ys(points.size());
             const double yLow = -4.0 * laneHeight, yHigh = laneHeight - 1 + 4.0 * laneHeight;
             for (size_t i = 0; i < points.size(); ++i) {
