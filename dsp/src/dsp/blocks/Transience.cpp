@@ -93,7 +93,7 @@ void Transience::BuildBinWeights(int size)
     const std::vector<float>& c = bandCentres;
     const int bandsTotal = static_cast<int>(bandCount);
     for (int d = 0; d < bins; ++d) {
-        const double f = static_cast<double>(d) * sampleRate / size;
+        const double f = size > 0 ? static_cast<double>(d) * sampleRate / size : 0.0;
         std::vector<float>& w = binWeights[static_cast<size_t>(d)];
         unsigned& start = binStartBand[static_cast<size_t>(d)];
         int j = 0;
