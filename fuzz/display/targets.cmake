@@ -1,0 +1,2 @@
+# Display calculators over stored options and samples from files.
+vesk_fuzz_target(display_waveform SOURCES display/WaveformCalculatorFuzz.cpp DEPS vesk)
