@@ -2,6 +2,10 @@
 // (the resource "StretchReference": raw floats, each case's channels one after the
 // other). With VESK_WRITE_STRETCH_REFERENCE set to a file name the test writes that
 // render instead of comparing.
+//
+// The stretcher's transient decisions follow the FFTs' last bits, and measured plans differ
+// from machine to machine and run to run: the render is made with estimated plans only,
+// which every process makes alike.
 
 #include "PlayerTestSupport.h"
 
@@ -100,6 +104,9 @@ std::vector<std::vector<float>> Render(const RenderCase& c)
 
 TEST(SamplerGenStretchRender, NotesSoundAsTheyDidWithinMinus120DbFs)
 {
+    // Wisdom in a place that cannot exist: nothing is measured or imported. Set before this
+    // process's first plan.
+    ::setenv("VESK_FFT_WISDOM", "/dev/null/fftw3f.wisdom", 1);
     std::vector<float> all;
     std::vector<std::vector<std::vector<float>>> renders;
     for (const RenderCase& c : kCases) {
