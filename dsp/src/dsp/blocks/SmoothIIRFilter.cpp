@@ -11,7 +11,6 @@ namespace DSP {
 namespace {
 
 constexpr double kCrossfadeSeconds = 0.02;
-constexpr double kTiny = 1e-100;
 
 } // namespace
 
@@ -124,7 +123,7 @@ inline Pair SectionStep(const Section& c, Pair& w1, Pair& w2, Pair x)
 // (many thousand samples away); checked once per run, off the recursion's path.
 inline Pair ClearTiny(Pair w)
 {
-    const Pair tiny = {kTiny, kTiny};
+    const Pair tiny = {SmoothIIRFilter::kTiny, SmoothIIRFilter::kTiny};
     const PairMask small = (w < tiny) & (w > -tiny);
     return small ? Pair{0.0, 0.0} : w;
 }
@@ -133,6 +132,45 @@ inline Section LoadSection(const double* pair)
 {
     return {Load(pair), Load(pair + 2), Load(pair + 4), Load(pair + 8), Load(pair + 10)};
 }
+
+// Lane 0 of each section in scalars, the same arithmetic as SectionStep.
+template <uint32_t Sections>
+struct SteadyLane {
+    double b0[Sections], b1[Sections], b2[Sections], a1[Sections], a2[Sections];
+    double w1[Sections], w2[Sections];
+
+    SteadyLane(const Section* c, const Pair* s1, const Pair* s2)
+    {
+        for (uint32_t s = 0; s < Sections; ++s) {
+            b0[s] = c[s].b0[0];
+            b1[s] = c[s].b1[0];
+            b2[s] = c[s].b2[0];
+            a1[s] = c[s].a1[0];
+            a2[s] = c[s].a2[0];
+            w1[s] = s1[s][0];
+            w2[s] = s2[s][0];
+        }
+    }
+
+    double Step(double x)
+    {
+        for (uint32_t s = 0; s < Sections; ++s) {
+            const double w = (x - a2[s] * w2[s]) - a1[s] * w1[s];
+            x = b0[s] * w + b1[s] * w1[s] + b2[s] * w2[s];
+            w2[s] = w1[s];
+            w1[s] = w;
+        }
+        return x;
+    }
+
+    void Store(Pair* s1, Pair* s2) const
+    {
+        for (uint32_t s = 0; s < Sections; ++s) {
+            s1[s][0] = w1[s];
+            s2[s][0] = w2[s];
+        }
+    }
+};
 
 inline double Crossfade(Pair lane, double position)
 {
@@ -158,6 +196,14 @@ uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
     const double increment = increment_;
     double position = position_;
     uint32_t i = 0;
+    if (position >= 1.0 && !waiting) {
+        // No change under way: the output is the newest lane's alone, and the old lane's
+        // states are not read again before the next change copies the newest ones over them.
+        SteadyLane<Sections> lane(c, w1, w2);
+        for (; i < count; ++i)
+            samples[i] = lane.Step(samples[i]);
+        lane.Store(w1, w2);
+    }
     for (; i < count; ++i) {
         if (waiting && position >= 1.0)
             break;
@@ -226,7 +272,7 @@ void SmoothIIRFilter::ProcessBlock(uint32_t count, double* samples)
     }
 }
 
-double SmoothIIRFilter::ProcessSample(double x)
+double SmoothIIRFilter::ProcessSampleChanging(double x)
 {
     double sample = x;
     ProcessBlock(1, &sample);

@@ -37,7 +37,25 @@ public:
     // In place. Processing thread; real-time safe.
     void ProcessBlock(uint32_t count, double* samples) KV_REALTIME;
     // Processing thread; real-time safe.
-    double ProcessSample(double x) KV_REALTIME;
+    double ProcessSample(double x) KV_REALTIME
+    {
+        // Callers that feed back run one sample at a time: the steady cascade of two straight
+        // on the members, with the states cleared of tiny values as a one-sample block leaves them.
+        if (sectionCount_ != 2 || !hasActive_ || hasPending_ || position_ < 1.0 ||
+            handover_.load(std::memory_order_relaxed) == kReady)
+            return ProcessSampleChanging(x);
+        const auto tiny = [](double w) { return w < kTiny && w > -kTiny ? 0.0 : w; };
+        const double* k = activePair_.data();
+        double* z = state_.data();
+        for (uint32_t s = 0; s < 2; ++s, k += 2 * kCoefficientsPerSection, z += 4) {
+            const double w1 = z[0], w2 = z[2];
+            const double w = (x - k[10] * w2) - k[8] * w1;
+            x = k[0] * w + k[2] * w1 + k[4] * w2;
+            z[0] = tiny(w);
+            z[2] = tiny(w1);
+        }
+        return x;
+    }
 
     // Drops the old filter and all filter memory and ends a change under way; the
     // newest coefficients apply afresh from the next sample. Processing thread;
@@ -56,6 +74,13 @@ public:
 private:
     enum Handover : int { kEmpty, kWriting, kReady, kReading };
 
+public:
+    // States that decay below this become 0.
+    static constexpr double kTiny = 1e-100;
+
+private:
+
+    double ProcessSampleChanging(double x) KV_REALTIME;
     void TakeHandedOver();
     void TakeOverPending();
     // Each runs samples until the block ends or waiting coefficients are due and

@@ -344,26 +344,46 @@ bool Delay::LimiterOn(uint32_t channel) const
            (floats_[kHighCutoff] < 20000.0f && floats_[kHighQ] > 1.2f);
 }
 
-float Delay::Render(uint32_t channel, float input)
+template <uint32_t Mode>
+float Delay::Render(uint32_t channel, float input, bool diffuse, bool limit)
 {
     Channel& ch = *channels_[channel];
-    float s = Shape(channel, input + ch.feedback);
+    float s = input + ch.feedback;
+    if (shape_ != kShapeNone)
+        s = Shape(channel, s);
     float d = 0.0f;
-    switch (mode_) {
-    case kDigital: d = ch.digital.ProcessSample(s); break;
-    case kReverse: d = ch.reverse.ProcessSample(s); break;
-    default:
+    if constexpr (Mode == kDigital) {
+        d = ch.digital.ProcessSample(s);
+    } else if constexpr (Mode == kReverse) {
+        d = ch.reverse.ProcessSample(s);
+    } else {
         s = std::clamp(s, -20.0f, 20.0f);
         d = ch.analog.Process(s, ch.glide.Step());
-        break;
     }
-    if (floats_[kDiffusionAmount] != 0.0f)
+    if (diffuse)
         for (auto& allpass : ch.allpasses)
             d = allpass.ProcessSample(d);
     d = float(ch.smooth.ProcessSample(d));
-    if (LimiterOn(channel))
+    if (limit)
         d = SoftLimit(d);
     return d;
+}
+
+template <uint32_t Mode>
+void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet)
+{
+    const uint32_t count = channelCount_;
+    const bool diffuse = floats_[kDiffusionAmount] != 0.0f;
+    const bool limit[2] = {LimiterOn(0), LimiterOn(1)};
+    for (uint32_t n = 0; n < frames; ++n) {
+        for (uint32_t c = 0; c < 2; ++c)
+            wet[c][n] = c < count ? Render<Mode>(c, channels[c][n], diffuse, limit[c]) : 0.0f;
+        for (uint32_t k = 0; k < 2; ++k) {
+            const float own = own_[k].Step();
+            const float cross = cross_[k].Step();
+            channels_[k]->feedback = Flush(wet[k][n] * own + wet[1 - k][n] * cross, 1e-10f);
+        }
+    }
 }
 
 void Delay::ProcessAudio(uint32_t frames, float** channels)
@@ -376,14 +396,10 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
     float* wet[2] = {scratch, scratch + frames};
     const uint32_t count = channelCount_;
 
-    for (uint32_t n = 0; n < frames; ++n) {
-        for (uint32_t c = 0; c < 2; ++c)
-            wet[c][n] = c < count ? Render(c, channels[c][n]) : 0.0f;
-        for (uint32_t k = 0; k < 2; ++k) {
-            const float own = own_[k].Step();
-            const float cross = cross_[k].Step();
-            channels_[k]->feedback = Flush(wet[k][n] * own + wet[1 - k][n] * cross, 1e-10f);
-        }
+    switch (mode_) {
+    case kDigital: RenderWet<kDigital>(frames, channels, wet); break;
+    case kReverse: RenderWet<kReverse>(frames, channels, wet); break;
+    default: RenderWet<kAnalog>(frames, channels, wet); break;
     }
 
     const bool hold = bools_[kHold - kBypass];

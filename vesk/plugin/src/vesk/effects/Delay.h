@@ -118,7 +118,13 @@ private:
     void OnLockChanged() KV_REALTIME;
     uint32_t RoundSamples(float ms) const;
     bool LimiterOn(uint32_t channel) const;
-    float Render(uint32_t channel, float input) KV_REALTIME;
+    // One sample of channel through its line and the feedback path; the flags are the
+    // block's (diffusers on, limiter on).
+    template <uint32_t Mode>
+    float Render(uint32_t channel, float input, bool diffuse, bool limit) KV_REALTIME;
+    // The wet signal of every frame and the feedback it sends, frame by frame.
+    template <uint32_t Mode>
+    void RenderWet(uint32_t frames, float* const* channels, float* const* wet) KV_REALTIME;
 
     float sampleRate_;
     uint32_t channelCount_;

@@ -44,7 +44,8 @@ public:
         delay = std::clamp(delay, 0.0, limit);
         const auto n = uint32_t(delay);
         const T f = T(delay - double(n));
-        const T out = Interpolator::Interpolate(Back(n), Back(n + 1), Back(n + 2), Back(n + 3), f);
+        // n + 3 is below the size: the four neighbours need no division to wrap.
+        const T out = Interpolator::Interpolate(Near(n), Near(n + 1), Near(n + 2), Near(n + 3), f);
         ring_[write_] = x;
         if (++write_ >= ring_.size())
             write_ = 0;
@@ -61,6 +62,9 @@ public:
     uint32_t GetWriteIndex() const { return write_; }
 
 private:
+    // Back(k) for k below the size.
+    T Near(uint32_t k) const { return ring_[write_ >= k ? write_ - k : write_ + uint32_t(ring_.size()) - k]; }
+
     std::vector<T> ring_;
     uint32_t write_ = 0;
 };
