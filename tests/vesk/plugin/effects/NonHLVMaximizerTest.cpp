@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <random>
 
 namespace {
@@ -239,6 +241,28 @@ TEST(NonHLVMaximizerTest, MeterFollowersTrackLevelAndGain)
     RunBlocks(limiter.element, channels, 32);
     EXPECT_FLOAT_EQ(limiter.element.GetLevelFollower().value, 1.0f);
     EXPECT_LT(limiter.element.GetGainFollower().value, 0.35f);
+}
+
+// The soft curve's own power against the library's, over ratios from 1 to 2^40 (the
+// envelope over the threshold), at the mantissa's ends and where its halves meet.
+TEST(NonHLVMaximizerTest, SoftGainIsThePowerWithinOneUlp)
+{
+    const float exponent = float(0.05 - 1.0);
+    std::vector<float> ratios;
+    for (int i = 0; i <= 200000; ++i)
+        ratios.push_back(std::exp2(40.0f * float(i) / 200000.0f));
+    for (int e = 0; e < 40; ++e)
+        for (float r : {1.0f, 1.41421354f, 1.41421366f, 1.99999988f})
+            ratios.push_back(std::ldexp(r, e));
+    for (float r : ratios) {
+        const float ours = NonHLVMaximizer::SoftGain(r), library = std::pow(r, exponent);
+        const auto ulps = std::abs(int64_t(std::bit_cast<int32_t>(ours)) - std::bit_cast<int32_t>(library));
+        ASSERT_LE(ulps, 1) << r;
+    }
+    // Outside the normal range it is the library's.
+    for (float r : {0.0f, 1e-40f, std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(NonHLVMaximizer::SoftGain(r), std::pow(r, exponent)) << r;
+    EXPECT_TRUE(std::isnan(NonHLVMaximizer::SoftGain(std::nanf(""))));
 }
 
 // Every mode with and without the look-ahead and the link, a threshold change half-way
