@@ -1,6 +1,7 @@
 #include "dsp/blocks/AllpassOversampler3.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace DSP {
 
@@ -22,50 +23,79 @@ constexpr double kFirstOrder = 0.7161406191190318;
 void AllpassOversampler3::Clear() KV_REALTIME
 {
     for (auto& stage : history_)
-        for (auto& chain : stage)
-            chain[0] = chain[1] = 0.0;
+        for (auto& step : stage)
+            step[0] = step[1] = 0.0;
     allpass_ = 0.0;
 }
 
-double AllpassOversampler3::Step(double x) KV_REALTIME
+namespace {
+
+// Both chains side by side.
+using Pair = double __attribute__((vector_size(16)));
+
+inline Pair Load(const double* p)
 {
-    double result[2];
-    for (int chain = 0; chain < 2; ++chain) {
-        double u = x;
-        for (int s = 0; s < 3; ++s) {
-            double* in = history_[s][chain];
-            double* out = history_[s + 1][chain];
-            const double d = kSections[chain][s][0], e = kSections[chain][s][1];
-            const double y = d * u + e * in[0] + in[1] - e * out[0] - d * out[1];
-            in[1] = in[0];
-            in[0] = u;
-            u = y;
-        }
-        result[chain] = u;
-    }
-    // The last section's outputs are shifted here, after the allpass read chain 0's previous one.
-    const double previous = history_[3][0][0];
-    allpass_ = previous - kFirstOrder * (result[0] - allpass_);
-    for (int chain = 0; chain < 2; ++chain) {
-        history_[3][chain][1] = history_[3][chain][0];
-        history_[3][chain][0] = result[chain];
-    }
-    return (result[1] + allpass_) * 0.5;
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-void AllpassOversampler3::Upsample3(double x, double* output) KV_REALTIME
+inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// Each section's coefficients for both chains.
+struct SectionPair {
+    Pair d, e;
+};
+
+constexpr SectionPair MakeSectionPair(int s)
 {
-    output[0] = Step(x);
-    output[1] = Step(0.0);
-    output[2] = Step(0.0);
+    return {Pair{kSections[0][s][0], kSections[1][s][0]}, Pair{kSections[0][s][1], kSections[1][s][1]}};
 }
+
+constexpr SectionPair kSectionPairs[3] = {MakeSectionPair(0), MakeSectionPair(1), MakeSectionPair(2)};
+
+} // namespace
+
+void AllpassOversampler3::Run3(double x0, double x1, double x2, double* output) KV_REALTIME
+{
+    // Section by section, three steps each, y = d u + e u1 + u2 - d y2 - e y1: the last
+    // output's product last, so that the recursion waits on one product and one sum a step.
+    Pair u0 = {x0, x0}, u1 = {x1, x1}, u2 = {x2, x2};
+    Pair p = Load(history_[0][0]), q = Load(history_[0][1]);
+    for (int s = 0; s < 3; ++s) {
+        const SectionPair& c = kSectionPairs[s];
+        const Pair a = p, b = q;
+        p = Load(history_[s + 1][0]);
+        q = Load(history_[s + 1][1]);
+        const Pair y0 = (c.d * u0 + c.e * a + b - c.d * q) - c.e * p;
+        const Pair y1 = (c.d * u1 + c.e * u0 + a - c.d * p) - c.e * y0;
+        const Pair y2 = (c.d * u2 + c.e * u1 + u0 - c.d * y0) - c.e * y1;
+        Store(history_[s][0], u2);
+        Store(history_[s][1], u1);
+        u0 = y0;
+        u1 = y1;
+        u2 = y2;
+    }
+    // The first-order allpass on chain 0, a = r1 - k r + k a1, its own product last.
+    const double k = kFirstOrder;
+    const double a0 = (p[0] - k * u0[0]) + k * allpass_;
+    const double a1 = (u0[0] - k * u1[0]) + k * a0;
+    const double a2 = (u1[0] - k * u2[0]) + k * a1;
+    allpass_ = a2;
+    Store(history_[3][0], u2);
+    Store(history_[3][1], u1);
+    output[0] = (u0[1] + a0) * 0.5;
+    output[1] = (u1[1] + a1) * 0.5;
+    output[2] = (u2[1] + a2) * 0.5;
+}
+
+void AllpassOversampler3::Upsample3(double x, double* output) KV_REALTIME { Run3(x, 0.0, 0.0, output); }
 
 double AllpassOversampler3::Downsample3(double x0, double x1, double x2) KV_REALTIME
 {
-    const double y = Step(x0);
-    Step(x1);
-    Step(x2);
-    return y;
+    double output[3];
+    Run3(x0, x1, x2, output);
+    return output[0];
 }
 
 double SolveStageQuadratic(double a, double b) KV_REALTIME

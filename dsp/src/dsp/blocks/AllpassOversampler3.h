@@ -19,10 +19,11 @@ public:
     double Downsample3(double x0, double x1, double x2) KV_REALTIME;
 
 private:
-    double Step(double x) KV_REALTIME;
+    // Three steps of the filter on x0, x1, x2; the outputs that followed each.
+    void Run3(double x0, double x1, double x2, double* output) KV_REALTIME;
 
-    // Per chain (index 0 or 1): pairs {last, before last} of the input and of each section's
-    // output, then the first-order allpass's last output.
+    // Per section's input, then the last section's output: {last, before last}, each
+    // for both chains side by side; then the first-order allpass's last output.
     double history_[4][2][2];
     double allpass_;
 };
