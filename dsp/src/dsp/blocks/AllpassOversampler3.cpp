@@ -1,7 +1,8 @@
 #include "dsp/blocks/AllpassOversampler3.h"
 
+#include "dsp/blocks/DoublePair.h"
+
 #include <cmath>
-#include <cstring>
 
 namespace DSP {
 
@@ -30,17 +31,8 @@ void AllpassOversampler3::Clear() KV_REALTIME
 
 namespace {
 
-// Both chains side by side.
-using Pair = double __attribute__((vector_size(16)));
-
-inline Pair Load(const double* p)
-{
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+// Both lanes side by side.
+using Pair = DoublePair;
 
 // Each section's coefficients for both chains.
 struct SectionPair {
@@ -61,17 +53,17 @@ void AllpassOversampler3::Run3(double x0, double x1, double x2, double* output) 
     // Section by section, three steps each, y = d u + e u1 + u2 - d y2 - e y1: the last
     // output's product last, so that the recursion waits on one product and one sum a step.
     Pair u0 = {x0, x0}, u1 = {x1, x1}, u2 = {x2, x2};
-    Pair p = Load(history_[0][0]), q = Load(history_[0][1]);
+    Pair p = LoadPair(history_[0][0]), q = LoadPair(history_[0][1]);
     for (int s = 0; s < 3; ++s) {
         const SectionPair& c = kSectionPairs[s];
         const Pair a = p, b = q;
-        p = Load(history_[s + 1][0]);
-        q = Load(history_[s + 1][1]);
+        p = LoadPair(history_[s + 1][0]);
+        q = LoadPair(history_[s + 1][1]);
         const Pair y0 = (c.d * u0 + c.e * a + b - c.d * q) - c.e * p;
         const Pair y1 = (c.d * u1 + c.e * u0 + a - c.d * p) - c.e * y0;
         const Pair y2 = (c.d * u2 + c.e * u1 + u0 - c.d * y0) - c.e * y1;
-        Store(history_[s][0], u2);
-        Store(history_[s][1], u1);
+        StorePair(history_[s][0], u2);
+        StorePair(history_[s][1], u1);
         u0 = y0;
         u1 = y1;
         u2 = y2;
@@ -82,8 +74,8 @@ void AllpassOversampler3::Run3(double x0, double x1, double x2, double* output) 
     const double a1 = (u0[0] - k * u1[0]) + k * a0;
     const double a2 = (u1[0] - k * u2[0]) + k * a1;
     allpass_ = a2;
-    Store(history_[3][0], u2);
-    Store(history_[3][1], u1);
+    StorePair(history_[3][0], u2);
+    StorePair(history_[3][1], u1);
     output[0] = (u0[1] + a0) * 0.5;
     output[1] = (u1[1] + a1) * 0.5;
     output[2] = (u2[1] + a2) * 0.5;

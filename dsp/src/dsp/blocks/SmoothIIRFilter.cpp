@@ -1,8 +1,9 @@
 #include "dsp/blocks/SmoothIIRFilter.h"
 
+#include "dsp/blocks/DoublePair.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -92,17 +93,8 @@ void SmoothIIRFilter::TakeOverPending()
 namespace {
 
 // Both lanes side by side; the compiler keeps a pair in one vector register.
-using Pair = double __attribute__((vector_size(16)));
-using PairMask = int64_t __attribute__((vector_size(16)));
-
-inline Pair Load(const double* p)
-{
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+using Pair = DoublePair;
+using PairMask = DoublePairMask;
 
 // One section on both lanes in direct form II: w = x - a2 w2 - a1 w1 (the recursion's
 // short path last), y = b0 w + b1 w1 + b2 w2.
@@ -130,7 +122,7 @@ inline Pair ClearTiny(Pair w)
 
 inline Section LoadSection(const double* pair)
 {
-    return {Load(pair), Load(pair + 2), Load(pair + 4), Load(pair + 8), Load(pair + 10)};
+    return {LoadPair(pair), LoadPair(pair + 2), LoadPair(pair + 4), LoadPair(pair + 8), LoadPair(pair + 10)};
 }
 
 // Lane 0 of each section in scalars, the same arithmetic as SectionStep.
@@ -163,7 +155,7 @@ struct SteadyLane {
         return x;
     }
 
-    void Store(Pair* s1, Pair* s2) const
+    void StorePair(Pair* s1, Pair* s2) const
     {
         for (uint32_t s = 0; s < Sections; ++s) {
             s1[s][0] = w1[s];
@@ -189,8 +181,8 @@ uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
     Pair w1[Sections], w2[Sections];
     for (uint32_t s = 0; s < Sections; ++s) {
         c[s] = LoadSection(activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection);
-        w1[s] = Load(state_.data() + s * 4);
-        w2[s] = Load(state_.data() + s * 4 + 2);
+        w1[s] = LoadPair(state_.data() + s * 4);
+        w2[s] = LoadPair(state_.data() + s * 4 + 2);
     }
     const bool waiting = hasPending_;
     const double increment = increment_;
@@ -202,7 +194,7 @@ uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
         SteadyLane<Sections> lane(c, w1, w2);
         for (; i < count; ++i)
             samples[i] = lane.Step(samples[i]);
-        lane.Store(w1, w2);
+        lane.StorePair(w1, w2);
     }
     for (; i < count; ++i) {
         if (waiting && position >= 1.0)
@@ -215,8 +207,8 @@ uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
     }
     position_ = position;
     for (uint32_t s = 0; s < Sections; ++s) {
-        Store(state_.data() + s * 4, ClearTiny(w1[s]));
-        Store(state_.data() + s * 4 + 2, ClearTiny(w2[s]));
+        StorePair(state_.data() + s * 4, ClearTiny(w1[s]));
+        StorePair(state_.data() + s * 4 + 2, ClearTiny(w2[s]));
     }
     return i;
 }
@@ -232,11 +224,11 @@ uint32_t SmoothIIRFilter::RunAny(uint32_t count, double* samples)
         Pair lane = {samples[i], samples[i]};
         for (uint32_t s = 0; s < sectionCount_; ++s) {
             double* z = state_.data() + s * 4;
-            Pair w1 = Load(z), w2 = Load(z + 2);
+            Pair w1 = LoadPair(z), w2 = LoadPair(z + 2);
             lane = SectionStep(LoadSection(activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection), w1, w2,
                                lane);
-            Store(z, ClearTiny(w1));
-            Store(z + 2, ClearTiny(w2));
+            StorePair(z, ClearTiny(w1));
+            StorePair(z + 2, ClearTiny(w2));
         }
         samples[i] = Crossfade(lane, position_);
         position_ = std::min(position_ + increment_, 1.0);
