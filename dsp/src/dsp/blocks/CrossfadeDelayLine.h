@@ -47,18 +47,7 @@ public:
     {
         StartPendingChange();
         ring_[writeIndex_] = input;
-        Sample output = ring_[readIndex_];
-        if (fading_)
-            output = Sample(1.0f - fadePosition_) * ring_[oldReadIndex_] + Sample(fadePosition_) * output;
-        writeIndex_ = Next(writeIndex_);
-        readIndex_ = Next(readIndex_);
-        oldReadIndex_ = oldReadIndex_ >= size_ ? 0 : Next(oldReadIndex_);
-        if (fading_) {
-            fadePosition_ += fadeStep_;
-            if (fadePosition_ >= 1.0f)
-                fading_ = false;
-        }
-        return output;
+        return Step();
     }
 
     // In place; the same samples as ProcessSample on each, faster while the delay is steady.
@@ -83,6 +72,38 @@ public:
                 oldReadIndex_ = (count - 1) % size_;
             else
                 oldReadIndex_ = static_cast<uint32_t>((uint64_t(oldReadIndex_) + count) % size_);
+        }
+    }
+
+    // How many of the next samples can be read before any input of theirs is written:
+    // the nearest of the read positions behind the write index (and of a change waiting
+    // to start).
+    uint32_t GetReadAhead() const
+    {
+        uint32_t ahead = Behind(writeIndex_, readIndex_);
+        if (fading_)
+            ahead = std::min(ahead, Behind(writeIndex_, oldReadIndex_));
+        if (changePending_)
+            ahead = std::min(ahead, targetDelay_);
+        return ahead;
+    }
+
+    // The outputs of the next count ProcessSample calls, count at most GetReadAhead();
+    // their inputs follow by WriteBehind before anything else touches the line.
+    void ReadAhead(uint32_t count, Sample* output)
+    {
+        deferredWrite_ = writeIndex_;
+        for (uint32_t i = 0; i < count; ++i) {
+            StartPendingChange();
+            output[i] = Step();
+        }
+    }
+
+    void WriteBehind(uint32_t count, const Sample* input)
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            ring_[deferredWrite_] = input[i];
+            deferredWrite_ = Next(deferredWrite_);
         }
     }
 
@@ -118,6 +139,23 @@ private:
         return index >= delay ? index - delay : index + size_ - delay;
     }
 
+    // ProcessSample after its write: the output, then every position one on.
+    Sample Step()
+    {
+        Sample output = ring_[readIndex_];
+        if (fading_)
+            output = Sample(1.0f - fadePosition_) * ring_[oldReadIndex_] + Sample(fadePosition_) * output;
+        writeIndex_ = Next(writeIndex_);
+        readIndex_ = Next(readIndex_);
+        oldReadIndex_ = oldReadIndex_ >= size_ ? 0 : Next(oldReadIndex_);
+        if (fading_) {
+            fadePosition_ += fadeStep_;
+            if (fadePosition_ >= 1.0f)
+                fading_ = false;
+        }
+        return output;
+    }
+
     void StartPendingChange()
     {
         if (!changePending_ || fading_)
@@ -140,6 +178,8 @@ private:
     uint32_t readIndex_ = 0;
     // The old delay's read position during a fade; size_ while the line is fresh.
     uint32_t oldReadIndex_;
+    // Where WriteBehind writes next.
+    uint32_t deferredWrite_ = 0;
 };
 
 extern template class CrossfadeDelayLine<float>;

@@ -370,12 +370,96 @@ float Delay::Render(uint32_t channel, float input, bool diffuse, bool limit)
 }
 
 template <uint32_t Mode>
+uint32_t Delay::RunAhead(uint32_t count) const
+{
+    if constexpr (Mode == kReverse)
+        return 0;
+    uint32_t ahead = std::min(count, kRun);
+    for (uint32_t c = 0; c < channelCount_; ++c) {
+        const Channel& ch = *channels_[c];
+        if constexpr (Mode == kDigital) {
+            ahead = std::min(ahead, ch.digital.GetReadAhead());
+        } else {
+            // The glide never passes its target: no delay of the run is shorter than the
+            // nearer of the two (less one for its rounding).
+            const double nearest = std::min(ch.glide.current, ch.glide.target);
+            ahead = std::min(ahead, nearest >= 2.0 ? uint32_t(nearest) - 1 : 0u);
+        }
+    }
+    return ahead;
+}
+
+template <uint32_t Mode>
+void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float* const* wet, bool diffuse,
+                      const bool* limit)
+{
+    const uint32_t channelCount = channelCount_;
+    float line[2][kRun];
+    for (uint32_t c = 0; c < 2; ++c) {
+        float* out = wet[c] + at;
+        if (c >= channelCount) {
+            std::fill_n(out, count, 0.0f);
+            continue;
+        }
+        Channel& ch = *channels_[c];
+        if constexpr (Mode == kDigital) {
+            ch.digital.ReadAhead(count, out);
+        } else {
+            double delays[kRun];
+            for (uint32_t i = 0; i < count; ++i)
+                delays[i] = ch.glide.Step();
+            ch.analog.Read(count, delays, out);
+        }
+        if (diffuse)
+            for (uint32_t i = 0; i < count; ++i)
+                for (auto& allpass : ch.allpasses)
+                    out[i] = allpass.ProcessSample(out[i]);
+        double filtered[kRun];
+        for (uint32_t i = 0; i < count; ++i)
+            filtered[i] = double(out[i]);
+        ch.smooth.ProcessBlock(count, filtered);
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = float(filtered[i]);
+        if (limit[c])
+            for (uint32_t i = 0; i < count; ++i)
+                out[i] = SoftLimit(out[i]);
+    }
+    const bool shaped = shape_ != kShapeNone;
+    for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            float s = channels[c][at + i] + channels_[c]->feedback;
+            if (shaped)
+                s = Shape(c, s);
+            if constexpr (Mode == kAnalog)
+                s = std::clamp(s, -20.0f, 20.0f);
+            line[c][i] = s;
+        }
+        for (uint32_t k = 0; k < 2; ++k) {
+            const float own = own_[k].Step();
+            const float cross = cross_[k].Step();
+            channels_[k]->feedback = Flush(wet[k][at + i] * own + wet[1 - k][at + i] * cross, 1e-10f);
+        }
+    }
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        if constexpr (Mode == kDigital)
+            channels_[c]->digital.WriteBehind(count, line[c]);
+        else
+            channels_[c]->analog.Write(count, line[c]);
+    }
+}
+
+template <uint32_t Mode>
 void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet)
 {
     const uint32_t count = channelCount_;
     const bool diffuse = floats_[kDiffusionAmount] != 0.0f;
     const bool limit[2] = {LimiterOn(0), LimiterOn(1)};
-    for (uint32_t n = 0; n < frames; ++n) {
+    for (uint32_t n = 0; n < frames;) {
+        if (const uint32_t ahead = RunAhead<Mode>(frames - n); ahead >= 2) {
+            RenderRun<Mode>(n, ahead, channels, wet, diffuse, limit);
+            n += ahead;
+            continue;
+        }
         for (uint32_t c = 0; c < 2; ++c)
             wet[c][n] = c < count ? Render<Mode>(c, channels[c][n], diffuse, limit[c]) : 0.0f;
         for (uint32_t k = 0; k < 2; ++k) {
@@ -383,6 +467,7 @@ void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet
             const float cross = cross_[k].Step();
             channels_[k]->feedback = Flush(wet[k][n] * own + wet[1 - k][n] * cross, 1e-10f);
         }
+        ++n;
     }
 }
 

@@ -52,6 +52,34 @@ public:
         return out;
     }
 
+    // The outputs of the next count Process calls at these delays, without their writes,
+    // which Write then makes. Each delay must reach back past the samples written before
+    // its read in that run: at least count.
+    void Read(uint32_t count, const double* delays, T* output) const KV_REALTIME
+    {
+        const double limit = double(ring_.size() - 4);
+        const uint32_t size = uint32_t(ring_.size());
+        uint32_t write = write_;
+        for (uint32_t i = 0; i < count; ++i) {
+            const double delay = std::clamp(delays[i], 0.0, limit);
+            const auto n = uint32_t(delay);
+            const T f = T(delay - double(n));
+            const auto at = [&](uint32_t k) { return ring_[write >= k ? write - k : write + size - k]; };
+            output[i] = Interpolator::Interpolate(at(n), at(n + 1), at(n + 2), at(n + 3), f);
+            if (++write >= size)
+                write = 0;
+        }
+    }
+
+    void Write(uint32_t count, const T* input) KV_REALTIME
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            ring_[write_] = input[i];
+            if (++write_ >= ring_.size())
+                write_ = 0;
+        }
+    }
+
     void Clear() KV_REALTIME
     {
         std::fill(ring_.begin(), ring_.end(), T(0));
