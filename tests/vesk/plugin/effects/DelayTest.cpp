@@ -276,6 +276,52 @@ TEST(DelayTest, LockedSettingsReachBothSides)
 }
 
 
+// Runs as long as the lines' shortest delay against frame by frame (blocks of one frame
+// take that way): the same samples, unshaped and shaped, with and without diffusers,
+// through a time change that is shorter than a block and a feedback change.
+TEST(DelayTest, RunsGiveTheSamplesOfFrameByFrame)
+{
+    struct Case {
+        uint32_t mode;
+        uint32_t shape;
+        float diffusion;
+    };
+    const Case cases[] = {{Delay::kDigital, Delay::kShapeNone, 0.0f}, {Delay::kDigital, Delay::kShapeTube, 0.5f},
+                          {Delay::kAnalog, Delay::kShapeNone, 0.5f},  {Delay::kAnalog, Delay::kShapeTape, 0.0f},
+                          {Delay::kReverse, Delay::kShapeNone, 0.0f}};
+    for (const Case& c : cases) {
+        Channels out[2];
+        for (int way = 0; way < 2; ++way) {
+            Fixture f;
+            f.SetEnum(Delay::kDelayMode, c.mode);
+            f.SetEnum(Delay::kDistortionMode, c.shape);
+            f.Set(Delay::kDiffusionAmount, c.diffusion);
+            f.Set(Delay::kDelayTimeL, 3.0f);
+            f.Set(Delay::kDelayTimeR, 20.0f);
+            f.Set(Delay::kFeedbackPercentL, 80.0f);
+            f.Set(Delay::kFeedbackPercentR, 60.0f);
+            f.Set(Delay::kCrossMix, 30.0f);
+            f.Set(Delay::kHighCutoff, 3000.0f);
+            f.Set(Delay::kMix, 60.0f);
+            f.SetBool(Delay::kInvert, true);
+            out[way] = {Sine(8000, 500.0, kRate, 0.9), Sine(8000, 1700.0, kRate, 0.7, 2.0)};
+            const uint32_t block = way == 0 ? 1 : 96;
+            for (std::size_t at = 0; at < 8000; at += block) {
+                if (at == 2976) {
+                    f.Set(Delay::kDelayTimeL, 1.0f); // 44 samples, under a block
+                    f.Set(Delay::kFeedbackPercentR, 30.0f);
+                }
+                float* pointers[2] = {out[way][0].data() + at, out[way][1].data() + at};
+                f.delay.Process(0, uint32_t(std::min<std::size_t>(block, 8000 - at)), pointers);
+            }
+        }
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t i = 0; i < 8000; ++i)
+                ASSERT_NEAR(out[1][ch][i], out[0][ch][i], 1e-6f) << "mode " << c.mode << " shape " << c.shape
+                                                                 << " ch " << ch << " frame " << i;
+    }
+}
+
 // A scene through every mode with every stage of the feedback path working, blocks of
 // changing size and a time and cutoff change half-way. Sampled every 61st frame of
 // each channel; the values were rendered by the per-sample kernels the block-wise ones

@@ -60,6 +60,13 @@ void Identity(double* c)
 
 float Flush(float x, float floor) { return std::fabs(x) < floor ? 0.0f : x; }
 
+// At their targets, Step returns the value and changes nothing but the snap flag,
+// which every Step clears alike.
+bool Settled(const std::array<SmoothedValue, 2>& pair)
+{
+    return pair[0].current == pair[0].target && pair[1].current == pair[1].target;
+}
+
 } // namespace
 
 double Delay::Biquad::Process(double x)
@@ -425,6 +432,33 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
                 out[i] = SoftLimit(out[i]);
     }
     const bool shaped = shape_ != kShapeNone;
+    if (!shaped && Settled(own_) && Settled(cross_)) {
+        // Steady gains: the feedback of every frame at once, each input from the one before.
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            const float* in = channels[c] + at;
+            float* s = line[c];
+            s[0] = in[0] + channels_[c]->feedback;
+            const float own = own_[c].current, cross = cross_[c].current;
+            const float* mine = wet[c] + at;
+            const float* other = wet[1 - c] + at;
+            for (uint32_t i = 1; i < count; ++i)
+                s[i] = in[i] + Flush(mine[i - 1] * own + other[i - 1] * cross, 1e-10f);
+            if constexpr (Mode == kAnalog)
+                for (uint32_t i = 0; i < count; ++i)
+                    s[i] = std::clamp(s[i], -20.0f, 20.0f);
+        }
+        for (uint32_t k = 0; k < 2; ++k)
+            channels_[k]->feedback = Flush(wet[k][at + count - 1] * own_[k].Step() +
+                                               wet[1 - k][at + count - 1] * cross_[k].Step(),
+                                           1e-10f);
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            if constexpr (Mode == kDigital)
+                channels_[c]->digital.WriteBehind(count, line[c]);
+            else
+                channels_[c]->analog.Write(count, line[c]);
+        }
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         for (uint32_t c = 0; c < channelCount; ++c) {
             float s = channels[c][at + i] + channels_[c]->feedback;
@@ -490,31 +524,45 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
     const bool hold = bools_[kHold - kBypass];
     for (uint32_t c = 0; c < 2; ++c) {
         Channel& ch = *channels_[c];
-        for (uint32_t n = 0; n < frames; ++n) {
+        // The hold loop in at most two pieces either side of its end.
+        for (uint32_t n = 0; n < frames;) {
+            const uint32_t piece = std::min(frames - n, holdLength_ - ch.holdCursor);
+            float* loop = ch.hold.data() + ch.holdCursor;
             if (hold)
-                wet[c][n] = ch.hold[ch.holdCursor];
+                std::copy_n(loop, piece, wet[c] + n);
             else
-                ch.hold[ch.holdCursor] = wet[c][n];
-            if (++ch.holdCursor >= holdLength_)
+                std::copy_n(wet[c] + n, piece, loop);
+            n += piece;
+            ch.holdCursor += piece;
+            if (ch.holdCursor >= holdLength_)
                 ch.holdCursor = 0;
         }
-        for (uint32_t n = 0; n < frames; ++n)
-            wet[c][n] *= wetGain_ * level_[c].Step();
+        float* __restrict out = wet[c];
+        if (level_[c].current == level_[c].target) {
+            const float gain = wetGain_ * level_[c].Step();
+            for (uint32_t n = 0; n < frames; ++n)
+                out[n] *= gain;
+        } else {
+            for (uint32_t n = 0; n < frames; ++n)
+                out[n] *= wetGain_ * level_[c].Step();
+        }
     }
 
     for (uint32_t c = 0; c < count; ++c)
         for (uint32_t n = 0; n < frames; ++n)
             channels[c][n] *= dryGain_;
     const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
-    float* left = channels[0];
-    float* right = count > 1 ? channels[1] : nullptr;
-    for (uint32_t n = 0; n < frames; ++n) {
-        left[n] += wet[0][n] * channels_[0]->toLeft;
-        if (right)
-            right[n] += wet[0][n] * channels_[0]->toRight * sign;
-        left[n] += wet[1][n] * channels_[1]->toLeft;
-        if (right)
-            right[n] += wet[1][n] * channels_[1]->toRight * sign;
+    const float* __restrict wet0 = wet[0];
+    const float* __restrict wet1 = wet[1];
+    const float toLeft0 = channels_[0]->toLeft, toLeft1 = channels_[1]->toLeft;
+    float* __restrict left = channels[0];
+    for (uint32_t n = 0; n < frames; ++n)
+        left[n] = (left[n] + wet0[n] * toLeft0) + wet1[n] * toLeft1;
+    if (count > 1) {
+        const float toRight0 = channels_[0]->toRight * sign, toRight1 = channels_[1]->toRight * sign;
+        float* __restrict right = channels[1];
+        for (uint32_t n = 0; n < frames; ++n)
+            right[n] = (right[n] + wet0[n] * toRight0) + wet1[n] * toRight1;
     }
     host->ReleaseScratch(scratch, bytes);
 }
