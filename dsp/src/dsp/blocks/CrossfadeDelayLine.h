@@ -93,18 +93,28 @@ public:
     void ReadAhead(uint32_t count, Sample* output)
     {
         deferredWrite_ = writeIndex_;
-        for (uint32_t i = 0; i < count; ++i) {
-            StartPendingChange();
-            output[i] = Step();
+        StartPendingChange();
+        if (changePending_ || fading_) {
+            for (uint32_t i = 0; i < count; ++i) {
+                StartPendingChange();
+                output[i] = Step();
+            }
+            return;
         }
+        // A steady delay: one stretch of the ring, in at most two pieces.
+        CopyFromRing(readIndex_, count, output);
+        writeIndex_ = Ahead(writeIndex_, count);
+        readIndex_ = Ahead(readIndex_, count);
+        if (count > 0)
+            oldReadIndex_ = oldReadIndex_ >= size_ ? (count - 1) % size_ : Ahead(oldReadIndex_, count);
     }
 
     void WriteBehind(uint32_t count, const Sample* input)
     {
-        for (uint32_t i = 0; i < count; ++i) {
-            ring_[deferredWrite_] = input[i];
-            deferredWrite_ = Next(deferredWrite_);
-        }
+        const uint32_t first = std::min(count, size_ - deferredWrite_);
+        std::copy_n(input, first, ring_.data() + deferredWrite_);
+        std::copy_n(input + first, count - first, ring_.data());
+        deferredWrite_ = Ahead(deferredWrite_, count);
     }
 
     // Silences the ring and keeps the current delay (a pending one applies at once);
@@ -134,6 +144,17 @@ public:
 
 private:
     uint32_t Next(uint32_t index) const { return index + 1 >= size_ ? 0 : index + 1; }
+    // count at most the ring's size.
+    uint32_t Ahead(uint32_t index, uint32_t count) const
+    {
+        return index + count >= size_ ? index + count - size_ : index + count;
+    }
+    void CopyFromRing(uint32_t from, uint32_t count, Sample* output) const
+    {
+        const uint32_t first = std::min(count, size_ - from);
+        std::copy_n(ring_.data() + from, first, output);
+        std::copy_n(ring_.data(), count - first, output + first);
+    }
     uint32_t Behind(uint32_t index, uint32_t delay) const
     {
         return index >= delay ? index - delay : index + size_ - delay;

@@ -264,6 +264,46 @@ void SmoothIIRFilter::ProcessBlock(uint32_t count, double* samples)
     }
 }
 
+void SmoothIIRFilter::ProcessBlocks(uint32_t count, SmoothIIRFilter& a, double* samplesA, SmoothIIRFilter& b,
+                                    double* samplesB)
+{
+    a.TakeHandedOver();
+    b.TakeHandedOver();
+    bool paired = a.sectionCount_ == 2 && b.sectionCount_ == 2 && a.IsSteady() && b.IsSteady();
+    // Lane 0 of every coefficient pair: the newest set, which alone is heard.
+    for (uint32_t i = 0; paired && i < 2 * kCoefficientsPerSection; ++i)
+        paired = a.activePair_[2 * i] == b.activePair_[2 * i];
+    if (!paired) {
+        a.ProcessBlock(count, samplesA);
+        b.ProcessBlock(count, samplesB);
+        return;
+    }
+    // SteadyLane's arithmetic with a's samples in lane 0 and b's in lane 1.
+    Section c[2];
+    Pair w1[2], w2[2];
+    for (uint32_t s = 0; s < 2; ++s) {
+        const Section p = LoadSection(a.activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection);
+        c[s] = {Pair{p.b0[0], p.b0[0]}, Pair{p.b1[0], p.b1[0]}, Pair{p.b2[0], p.b2[0]}, Pair{p.a1[0], p.a1[0]},
+                Pair{p.a2[0], p.a2[0]}};
+        w1[s] = Pair{a.state_[s * 4], b.state_[s * 4]};
+        w2[s] = Pair{a.state_[s * 4 + 2], b.state_[s * 4 + 2]};
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        Pair lane = {samplesA[i], samplesB[i]};
+        for (uint32_t s = 0; s < 2; ++s)
+            lane = SectionStep(c[s], w1[s], w2[s], lane);
+        samplesA[i] = lane[0];
+        samplesB[i] = lane[1];
+    }
+    for (uint32_t s = 0; s < 2; ++s) {
+        const Pair z1 = ClearTiny(w1[s]), z2 = ClearTiny(w2[s]);
+        a.state_[s * 4] = z1[0];
+        b.state_[s * 4] = z1[1];
+        a.state_[s * 4 + 2] = z2[0];
+        b.state_[s * 4 + 2] = z2[1];
+    }
+}
+
 double SmoothIIRFilter::ProcessSampleChanging(double x)
 {
     double sample = x;

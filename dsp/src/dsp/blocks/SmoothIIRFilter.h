@@ -36,6 +36,11 @@ public:
 
     // In place. Processing thread; real-time safe.
     void ProcessBlock(uint32_t count, double* samples) KV_REALTIME;
+    // Two filters, each over its own samples in place: the same as ProcessBlock on each,
+    // in one pass of both side by side while both are steady on the same coefficients
+    // (the two channels of one effect). Processing thread; real-time safe.
+    static void ProcessBlocks(uint32_t count, SmoothIIRFilter& a, double* samplesA, SmoothIIRFilter& b,
+                              double* samplesB) KV_REALTIME;
     // Processing thread; real-time safe.
     double ProcessSample(double x) KV_REALTIME
     {
@@ -81,6 +86,8 @@ public:
 private:
 
     double ProcessSampleChanging(double x) KV_REALTIME;
+    // Whether no change is under way or waiting (after taking what was handed over).
+    bool IsSteady() const { return hasActive_ && !hasPending_ && position_ >= 1.0; }
     void TakeHandedOver();
     void TakeOverPending();
     // Each runs samples until the block ends or waiting coefficients are due and

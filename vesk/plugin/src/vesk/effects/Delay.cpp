@@ -421,12 +421,20 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
             for (uint32_t i = 0; i < count; ++i)
                 for (auto& allpass : ch.allpasses)
                     out[i] = allpass.ProcessSample(out[i]);
-        double filtered[kRun];
+    }
+    // Both channels' filters in one pass where they can.
+    double filtered[2][kRun];
+    for (uint32_t c = 0; c < channelCount; ++c)
         for (uint32_t i = 0; i < count; ++i)
-            filtered[i] = double(out[i]);
-        ch.smooth.ProcessBlock(count, filtered);
+            filtered[c][i] = double(wet[c][at + i]);
+    if (channelCount == 2)
+        SmoothIIRFilter::ProcessBlocks(count, channels_[0]->smooth, filtered[0], channels_[1]->smooth, filtered[1]);
+    else
+        channels_[0]->smooth.ProcessBlock(count, filtered[0]);
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        float* out = wet[c] + at;
         for (uint32_t i = 0; i < count; ++i)
-            out[i] = float(filtered[i]);
+            out[i] = float(filtered[c][i]);
         if (limit[c])
             for (uint32_t i = 0; i < count; ++i)
                 out[i] = SoftLimit(out[i]);
