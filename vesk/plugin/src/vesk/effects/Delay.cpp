@@ -411,6 +411,8 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
         Channel& ch = *channels_[c];
         if constexpr (Mode == kDigital) {
             ch.digital.ReadAhead(count, out);
+        } else if (ch.glide.current == ch.glide.target) {
+            ch.analog.ReadSteady(count, ch.glide.Step(), out);
         } else {
             double delays[kRun];
             for (uint32_t i = 0; i < count; ++i)

@@ -71,6 +71,31 @@ public:
         }
     }
 
+    // Read at one delay for all count: the four neighbours of each output then lie side
+    // by side with the next output's, so that the run vectorises where it does not pass
+    // the ring's end.
+    void ReadSteady(uint32_t count, double delay, T* output) const KV_REALTIME
+    {
+        const uint32_t size = uint32_t(ring_.size());
+        delay = std::clamp(delay, 0.0, double(size - 4));
+        const auto n = uint32_t(delay);
+        const T f = T(delay - double(n));
+        const uint32_t first = write_ >= n ? write_ - n : write_ + size - n;
+        if (first < 3 || first + count > size) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t write = write_ + i >= size ? write_ + i - size : write_ + i;
+                const auto at = [&](uint32_t k) { return ring_[write >= k ? write - k : write + size - k]; };
+                output[i] = Interpolator::Interpolate(at(n), at(n + 1), at(n + 2), at(n + 3), f);
+            }
+            return;
+        }
+        const T* y0 = ring_.data() + first;
+        const T *y1 = y0 - 1, *y2 = y0 - 2, *y3 = y0 - 3;
+        T* __restrict out = output;
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = Interpolator::Interpolate(y0[i], y1[i], y2[i], y3[i], f);
+    }
+
     void Write(uint32_t count, const T* input) KV_REALTIME
     {
         for (uint32_t i = 0; i < count; ++i) {
