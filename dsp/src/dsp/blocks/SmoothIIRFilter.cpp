@@ -155,7 +155,7 @@ struct SteadyLane {
         return x;
     }
 
-    void StorePair(Pair* s1, Pair* s2) const
+    void Save(Pair* s1, Pair* s2) const
     {
         for (uint32_t s = 0; s < Sections; ++s) {
             s1[s][0] = w1[s];
@@ -163,6 +163,17 @@ struct SteadyLane {
         }
     }
 };
+
+// Whether lane 0 of every section passes its input: b0 1, the rest 0. Such a section's
+// w is its input (0 w1 and 0 w2 take nothing off), and so is its output.
+template <uint32_t Sections>
+bool PassesInput(const Section* c)
+{
+    for (uint32_t s = 0; s < Sections; ++s)
+        if (c[s].b0[0] != 1.0 || c[s].b1[0] != 0.0 || c[s].b2[0] != 0.0 || c[s].a1[0] != 0.0 || c[s].a2[0] != 0.0)
+            return false;
+    return true;
+}
 
 inline double Crossfade(Pair lane, double position)
 {
@@ -191,10 +202,21 @@ uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
     if (position >= 1.0 && !waiting) {
         // No change under way: the output is the newest lane's alone, and the old lane's
         // states are not read again before the next change copies the newest ones over them.
-        SteadyLane<Sections> lane(c, w1, w2);
-        for (; i < count; ++i)
-            samples[i] = lane.Step(samples[i]);
-        lane.StorePair(w1, w2);
+        if (PassesInput<Sections>(c)) {
+            // The samples stay; every section's states become the last two of them.
+            if (count > 0) {
+                for (uint32_t s = 0; s < Sections; ++s) {
+                    w2[s][0] = count > 1 ? samples[count - 2] : w1[s][0];
+                    w1[s][0] = samples[count - 1];
+                }
+            }
+            i = count;
+        } else {
+            SteadyLane<Sections> lane(c, w1, w2);
+            for (; i < count; ++i)
+                samples[i] = lane.Step(samples[i]);
+            lane.Save(w1, w2);
+        }
     }
     for (; i < count; ++i) {
         if (waiting && position >= 1.0)
@@ -288,12 +310,20 @@ void SmoothIIRFilter::ProcessBlocks(uint32_t count, SmoothIIRFilter& a, double* 
         w1[s] = Pair{a.state_[s * 4], b.state_[s * 4]};
         w2[s] = Pair{a.state_[s * 4 + 2], b.state_[s * 4 + 2]};
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        Pair lane = {samplesA[i], samplesB[i]};
-        for (uint32_t s = 0; s < 2; ++s)
-            lane = SectionStep(c[s], w1[s], w2[s], lane);
-        samplesA[i] = lane[0];
-        samplesB[i] = lane[1];
+    if (PassesInput<2>(c)) {
+        // As in RunFixed: the samples stay, the states become the last two of them.
+        for (uint32_t s = 0; s < 2 && count > 0; ++s) {
+            w2[s] = count > 1 ? Pair{samplesA[count - 2], samplesB[count - 2]} : w1[s];
+            w1[s] = Pair{samplesA[count - 1], samplesB[count - 1]};
+        }
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            Pair lane = {samplesA[i], samplesB[i]};
+            for (uint32_t s = 0; s < 2; ++s)
+                lane = SectionStep(c[s], w1[s], w2[s], lane);
+            samplesA[i] = lane[0];
+            samplesB[i] = lane[1];
+        }
     }
     for (uint32_t s = 0; s < 2; ++s) {
         const Pair z1 = ClearTiny(w1[s]), z2 = ClearTiny(w2[s]);
