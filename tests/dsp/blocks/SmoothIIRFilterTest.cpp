@@ -227,11 +227,13 @@ TEST(SmoothIIRFilterTest, PassThroughSectionsLeaveTheSignalAlone)
     const std::vector<double> identity = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
     EXPECT_EQ(filter.GetCurrentCoefficients(), identity);
 
-    // From passing to filtering: the usual change, the passing lane heard first.
+    // From passing (sample by sample) to filtering: the usual change, the passing lane
+    // heard first.
     SmoothIIRFilter changing(kRate, 2, nullptr, 2);
     const std::vector<double> z = Signal(8000, 5);
     std::vector<double> out = z;
-    changing.ProcessBlock(3000, out.data());
+    for (size_t i = 0; i < 3000; ++i)
+        out[i] = changing.ProcessSample(z[i]);
     changing.SetCoefficients(kSetB.data());
     for (size_t done = 3000; done < z.size(); done += 100)
         changing.ProcessBlock(uint32_t(std::min<size_t>(100, z.size() - done)), out.data() + done);

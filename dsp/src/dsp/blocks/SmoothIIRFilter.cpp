@@ -88,6 +88,16 @@ void SmoothIIRFilter::TakeOverPending()
     }
     position_ = -1.0;
     hasPending_ = false;
+    NoteWhetherNewestPasses();
+}
+
+void SmoothIIRFilter::NoteWhetherNewestPasses()
+{
+    newestPasses_ = true;
+    for (uint32_t s = 0; s < sectionCount_; ++s) {
+        const double* k = activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection;
+        newestPasses_ = newestPasses_ && k[0] == 1.0 && k[2] == 0.0 && k[4] == 0.0 && k[8] == 0.0 && k[10] == 0.0;
+    }
 }
 
 namespace {
@@ -267,6 +277,7 @@ void SmoothIIRFilter::ProcessBlock(uint32_t count, double* samples)
         for (uint32_t i = 0; i < coefficientCount_; ++i)
             activePair_[2 * i] = activePair_[2 * i + 1] = pending_[i];
         hasActive_ = true;
+        NoteWhetherNewestPasses();
     }
     uint32_t done = 0;
     while (done < count) {

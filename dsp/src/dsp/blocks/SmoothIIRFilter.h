@@ -50,8 +50,16 @@ public:
             handover_.load(std::memory_order_relaxed) == kReady)
             return ProcessSampleChanging(x);
         const auto tiny = [](double w) { return w < kTiny && w > -kTiny ? 0.0 : w; };
-        const double* k = activePair_.data();
         double* z = state_.data();
+        if (newestPasses_) {
+            // Each section's w is its input, as in a block: the sample stays.
+            for (uint32_t s = 0; s < 2; ++s, z += 4) {
+                z[2] = tiny(z[0]);
+                z[0] = tiny(x);
+            }
+            return x;
+        }
+        const double* k = activePair_.data();
         for (uint32_t s = 0; s < 2; ++s, k += 2 * kCoefficientsPerSection, z += 4) {
             const double w1 = z[0], w2 = z[2];
             const double w = (x - k[10] * w2) - k[8] * w1;
@@ -89,6 +97,7 @@ private:
     // Whether no change is under way or waiting (after taking what was handed over).
     bool IsSteady() const { return hasActive_ && !hasPending_ && position_ >= 1.0; }
     void TakeHandedOver();
+    void NoteWhetherNewestPasses();
     void TakeOverPending();
     // Each runs samples until the block ends or waiting coefficients are due and
     // answers how many it ran.
@@ -101,6 +110,8 @@ private:
     // Pairs side by side: lane 0 the newest coefficients, lane 1 the previous ones.
     std::vector<double> activePair_;
     bool hasActive_ = false;
+    // Whether every section of the newest set passes its input (lane 0: b0 1, the rest 0).
+    bool newestPasses_ = false;
     std::vector<double> pending_;
     bool hasPending_ = false;
     std::vector<double> current_;
