@@ -385,12 +385,26 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
         // Linked channels after the first take its gains, still in work.
         std::vector<float>& ring = audioRings_[j];
         uint32_t index = ringIndices_[j];
-        for (uint32_t i = 0; i < frames; ++i) {
-            const float x = channels[j][i];
-            ring[index] = x;
-            if (++index >= ringLength)
-                index = 0;
-            channels[j][i] = (zeroLatency_ ? x : ring[index]) * work[i];
+        float* audio = channels[j];
+        if (zeroLatency_) {
+            // The ring still takes the input, in pieces, for a later switch to the look-ahead.
+            for (uint32_t i = 0; i < frames;) {
+                const uint32_t piece = std::min(frames - i, ringLength - index);
+                std::copy_n(audio + i, piece, ring.data() + index);
+                i += piece;
+                index += piece;
+                if (index >= ringLength)
+                    index = 0;
+            }
+            for (uint32_t i = 0; i < frames; ++i)
+                audio[i] *= work[i];
+        } else {
+            for (uint32_t i = 0; i < frames; ++i) {
+                ring[index] = audio[i];
+                if (++index >= ringLength)
+                    index = 0;
+                audio[i] = ring[index] * work[i];
+            }
         }
         ringIndices_[j] = index;
     }
