@@ -96,13 +96,14 @@ public:
             out[i] = Interpolator::Interpolate(y0[i], y1[i], y2[i], y3[i], f);
     }
 
+    // count at most the ring's size; in at most two copies either side of its end.
     void Write(uint32_t count, const T* input) KV_REALTIME
     {
-        for (uint32_t i = 0; i < count; ++i) {
-            ring_[write_] = input[i];
-            if (++write_ >= ring_.size())
-                write_ = 0;
-        }
+        const auto size = uint32_t(ring_.size());
+        const uint32_t first = std::min(count, size - write_);
+        std::copy_n(input, first, ring_.data() + write_);
+        std::copy_n(input + first, count - first, ring_.data());
+        write_ = write_ + count >= size ? write_ + count - size : write_ + count;
     }
 
     void Clear() KV_REALTIME
