@@ -99,14 +99,7 @@ class ReferenceOversampler {
 public:
     double Step(double x)
     {
-        static constexpr double kSections[2][3][2] = {
-            {{0.9877752038938022, -1.1334391601610894},
-             {0.9089162428286535, -1.1654980807593638},
-             {0.7047852678042194, -1.3009800020173636}},
-            {{0.9577041879026442, -1.1391486516530924},
-             {0.8266737677034883, -1.2186599978339445},
-             {0.5736945491176314, -1.390570081043972}},
-        };
+        using DSP::AllpassOversampler3Coefficients::kSections;
         double result[2];
         for (int chain = 0; chain < 2; ++chain) {
             double u = x;
@@ -122,7 +115,7 @@ public:
             result[chain] = u;
         }
         const double previous = history_[3][0][0];
-        allpass_ = previous - 0.7161406191190318 * (result[0] - allpass_);
+        allpass_ = previous - DSP::AllpassOversampler3Coefficients::kFirstOrder * (result[0] - allpass_);
         for (int chain = 0; chain < 2; ++chain) {
             history_[3][chain][1] = history_[3][chain][0];
             history_[3][chain][0] = result[chain];
