@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -38,8 +39,13 @@ void OurDelay(benchmark::State& state)
     Delay delay(&host, kRate, 1);
     delay.SetEnumParamValue(0, Delay::kDelayMode, uint32_t(state.range(0)));
     delay.SetEnumParamValue(0, Delay::kDistortionMode, Delay::kShapeNone);
+    // In place: each block starts from the input again (fed back, the fully wet output
+    // would be silence from the first block on).
+    const Stereo input;
     Stereo audio;
     for (auto _ : state) {
+        std::copy(input.left.begin(), input.left.end(), audio.left.begin());
+        std::copy(input.right.begin(), input.right.end(), audio.right.begin());
         delay.ProcessMainBus(kBlock, audio.pointers);
         benchmark::DoNotOptimize(audio.left.data());
     }

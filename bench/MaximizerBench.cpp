@@ -14,6 +14,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -42,8 +43,13 @@ void OurMaximizer(benchmark::State& state)
     host.SetForcedRunning(true);
     DSP::Vesk::Maximizer maximizer(&host, 44100.0f, 1);
     maximizer.SetFloatParamValue(0, 0, float(state.range(0)));
+    // In place: each block starts from the loud input again (the output fed back settles
+    // below the threshold, where the limiter has nothing to compute).
+    const Stereo input;
     Stereo audio;
     for (auto _ : state) {
+        std::copy(input.left.begin(), input.left.end(), audio.left.begin());
+        std::copy(input.right.begin(), input.right.end(), audio.right.begin());
         maximizer.ProcessMainBus(kBlock, audio.pointers);
         benchmark::DoNotOptimize(audio.left.data());
     }

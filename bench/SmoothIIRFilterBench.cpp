@@ -1,7 +1,7 @@
 // DSP::SmoothIIRFilter (two lanes of paired coefficients, both always running) with
 // the two sections the delay effect uses, beside a plain double direct-form-II
 // biquad loop over the same sections. Prints ns per sample and our time over the
-// plain loop's; the goal is at most 2 ns per sample.
+// plain loop's; the goal is to be no slower than the plain loop.
 
 #include "dsp/blocks/FilterDesign.h"
 #include "dsp/blocks/SmoothIIRFilter.h"
@@ -84,7 +84,8 @@ void PlainDoubleLoop(benchmark::State& state)
 
 void PrintSummary(const Bench::MedianReporter& r)
 {
-    std::printf("\nSmoothIIRFilter, %d sections, median CPU ns per sample (goal: at most 2)\n", kSections);
+    std::printf("\nSmoothIIRFilter, %d sections, median CPU ns per sample (goal: ours/plain at most 1)\n",
+                kSections);
     std::printf("%6s %10s %12s %12s %12s %12s\n", "block", "changing", "ours", "plain", "ours/plain", "goal met");
     for (int block : kBlocks) {
         const double plain = r.Median("PlainDoubleLoop", std::to_string(block)) / block;
@@ -93,7 +94,7 @@ void PrintSummary(const Bench::MedianReporter& r)
             if (ours == 0)
                 continue; // filtered out
             std::printf("%6d %10s %12.3f %12.3f %12.3f %12s\n", block, changing ? "yes" : "no", ours, plain,
-                        plain > 0 ? ours / plain : 0.0, ours <= 2.0 ? "yes" : "NO");
+                        plain > 0 ? ours / plain : 0.0, plain > 0 && ours <= plain ? "yes" : "NO");
         }
     }
 }

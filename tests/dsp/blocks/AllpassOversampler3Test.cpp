@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <numbers>
 #include <vector>
@@ -89,6 +91,65 @@ TEST(AllpassOversampler3Test, SolveStageQuadratic)
             EXPECT_NEAR(c / 2.0 * y * std::fabs(y) - (1.0 - a) * y - b * std::fabs(y) + b, 0.0, 1e-12) << a << " " << b;
             EXPECT_DOUBLE_EQ(DSP::SolveStageQuadratic(a, -b), -y);
         }
+}
+
+// The kernel as first written, chain by chain and section by section: the faster one
+// must give the same samples.
+class ReferenceOversampler {
+public:
+    double Step(double x)
+    {
+        using DSP::AllpassOversampler3Coefficients::kSections;
+        double result[2];
+        for (int chain = 0; chain < 2; ++chain) {
+            double u = x;
+            for (int s = 0; s < 3; ++s) {
+                double* in = history_[s][chain];
+                double* out = history_[s + 1][chain];
+                const double d = kSections[chain][s][0], e = kSections[chain][s][1];
+                const double y = d * u + e * in[0] + in[1] - e * out[0] - d * out[1];
+                in[1] = in[0];
+                in[0] = u;
+                u = y;
+            }
+            result[chain] = u;
+        }
+        const double previous = history_[3][0][0];
+        allpass_ = previous - DSP::AllpassOversampler3Coefficients::kFirstOrder * (result[0] - allpass_);
+        for (int chain = 0; chain < 2; ++chain) {
+            history_[3][chain][1] = history_[3][chain][0];
+            history_[3][chain][0] = result[chain];
+        }
+        return (result[1] + allpass_) * 0.5;
+    }
+
+private:
+    double history_[4][2][2] = {};
+    double allpass_ = 0.0;
+};
+
+TEST(AllpassOversampler3Test, UpAndDownGiveTheFirstKernelsSamples)
+{
+    AllpassOversampler3 up, down;
+    ReferenceOversampler referenceUp, referenceDown;
+    uint32_t seed = 7;
+    double worst = 0.0;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        // Noise, then a loud tone, then silence long enough to decay.
+        const double x = i < 8000 ? double(int32_t(seed)) / 2147483648.0 : i < 14000 ? 4.0 * std::sin(0.3 * i) : 0.0;
+        double high[3];
+        up.Upsample3(x, high);
+        const double y = down.Downsample3(high[0], high[1], high[2]);
+        const double expectedHigh[3] = {referenceUp.Step(x), referenceUp.Step(0.0), referenceUp.Step(0.0)};
+        const double expected = referenceDown.Step(expectedHigh[0]);
+        referenceDown.Step(expectedHigh[1]);
+        referenceDown.Step(expectedHigh[2]);
+        for (int k = 0; k < 3; ++k)
+            worst = std::max(worst, std::fabs(high[k] - expectedHigh[k]));
+        worst = std::max(worst, std::fabs(y - expected));
+    }
+    EXPECT_LT(worst, 1e-12);
 }
 
 } // namespace

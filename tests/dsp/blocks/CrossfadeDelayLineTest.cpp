@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,5 +157,57 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{31, {32, 32, 5, 64, 1, 1, 30}, {0, 9, 9, 30, -1, 4, -1}},
         // A one-sample ring.
         BlockCase{0, {1, 3, 2}, {0, -1, 0}}));
+
+// Reading ahead and writing behind in runs of what the line allows gives the samples of
+// ProcessSample one at a time: from fresh, steady across the ring's end, through a fade,
+// with a change waiting for a fade to end, and at a delay shorter than the run.
+TEST(CrossfadeDelayLineTest, ReadAheadAndWriteBehindGiveTheSamplesOfProcessSample)
+{
+    struct Change {
+        int at;
+        uint32_t delay;
+    };
+    struct Case {
+        uint32_t first;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {40, {}},
+        {40, {{300, 70}}},
+        {90, {{200, 30}, {210, 55}}},
+        {60, {{100, 3}, {400, 0}, {600, 60}}},
+    };
+    for (const Case& c : cases) {
+        Line one(100, 16), runs(100, 16);
+        one.SetDelay(c.first);
+        runs.SetDelay(c.first);
+        std::vector<float> expected, got;
+        std::size_t next = 0;
+        for (int k = 0; k < 1000; ++k) {
+            if (next < c.changes.size() && c.changes[next].at == k)
+                one.SetDelay(c.changes[next++].delay);
+            expected.push_back(one.ProcessSample(Ramp(k)));
+        }
+        next = 0;
+        for (int i = 0; i < 1000;) {
+            if (next < c.changes.size() && c.changes[next].at <= i)
+                runs.SetDelay(c.changes[next++].delay);
+            const int until = next < c.changes.size() ? c.changes[next].at : 1000;
+            const auto ahead = uint32_t(std::min<int>(int(std::min<uint32_t>(runs.GetReadAhead(), 64)), until - i));
+            if (ahead == 0) {
+                got.push_back(runs.ProcessSample(Ramp(i++)));
+                continue;
+            }
+            std::vector<float> out(ahead), in(ahead);
+            runs.ReadAhead(ahead, out.data());
+            for (uint32_t j = 0; j < ahead; ++j)
+                in[j] = Ramp(i + int(j));
+            runs.WriteBehind(ahead, in.data());
+            got.insert(got.end(), out.begin(), out.end());
+            i += int(ahead);
+        }
+        EXPECT_EQ(got, expected) << c.first;
+    }
+}
 
 } // namespace

@@ -200,11 +200,13 @@ TEST(MultiChannelIIRFilterTest, RejectedShapesPassTheirInputThrough)
     }
 }
 
+// Shapes other than biquad cascades go through the work buffer in chunks (the cascades
+// run straight from the floats).
 TEST(MultiChannelIIRFilterTest, ReserveWorkSetsTheChunkBuffer)
 {
-    double lp[6];
-    DSP::DesignLowpassBiquad(lp, 44100, 5000, 0.7071);
-    DSP::MultiChannelIIRFilter filter(2, lp, 1, 2);
+    double lp[4];
+    DSP::DesignHighpassOnePole(lp, 44100, 300, true);
+    DSP::MultiChannelIIRFilter filter(1, lp, 1, 2);
     filter.ReserveWork(1000);
     EXPECT_EQ(filter.GetWorkCapacity(), 256);
     filter.ReserveWork(40);
@@ -215,8 +217,8 @@ TEST(MultiChannelIIRFilterTest, ReserveWorkSetsTheChunkBuffer)
     const std::vector<float> input = Noise(100);
     std::vector<float> output(input.size());
     filter.Process(int(input.size()), input.data(), output.data());
-    std::vector<double> c(lp, lp + 6);
-    ExpectClose(output, DirectCascade(input, c, 2, 1), 1e-6);
+    std::vector<double> c(lp, lp + 4);
+    ExpectClose(output, DirectCascade(input, c, 1, 1), 1e-6);
     EXPECT_EQ(filter.GetWorkCapacity(), 16);
 }
 
@@ -231,6 +233,41 @@ TEST(MultiChannelIIRFilterTest, SinglePrecisionModeFiltersInFloat)
     ExpectClose(output, DirectCascade(input, std::vector<double>(lp, lp + 6), 2, 1), 1e-4);
     filter.Reset();
     EXPECT_EQ(filter.ProcessSample(1.0f), static_cast<float>(lp[0]));
+}
+
+// Cascades of two to four biquads (and one) run sample by sample, straight from the
+// floats: the same samples as converting a chunk, running section after section over it
+// in transposed direct form II, and converting back.
+TEST(MultiChannelIIRFilterTest, CascadesGiveTheSamplesOfSectionAfterSection)
+{
+    double lp[6], hp[6];
+    DSP::DesignLowpassBiquad(lp, 48000, 3000, 1.3);
+    DSP::DesignHighpassBiquad(hp, 48000, 80, 0.6);
+    const std::vector<float> input = Noise(3000, 9);
+    for (uint32_t sections = 1; sections <= 4; ++sections) {
+        std::vector<double> taps;
+        for (uint32_t s = 0; s < sections; ++s)
+            taps.insert(taps.end(), s % 2 ? hp : lp, (s % 2 ? hp : lp) + 6);
+        DSP::MultiChannelIIRFilter filter(2, taps.data(), sections, 1);
+        std::vector<float> output(input.size());
+        for (size_t done = 0; done < input.size(); done += 500)
+            filter.Process(500, input.data() + done, output.data() + done);
+
+        std::vector<double> x(input.begin(), input.end());
+        for (uint32_t s = 0; s < sections; ++s) {
+            const double* t = taps.data() + 6 * s;
+            const double b0 = t[0] / t[3], b1 = t[1] / t[3], b2 = t[2] / t[3], a1 = t[4] / t[3], a2 = t[5] / t[3];
+            double z1 = 0.0, z2 = 0.0;
+            for (double& v : x) {
+                const double y = b0 * v + z1;
+                z1 = b1 * v - a1 * y + z2;
+                z2 = b2 * v - a2 * y;
+                v = y;
+            }
+        }
+        const std::vector<float> expected(x.begin(), x.end());
+        EXPECT_EQ(output, expected) << sections;
+    }
 }
 
 } // namespace

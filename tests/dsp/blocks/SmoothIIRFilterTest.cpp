@@ -185,6 +185,38 @@ TEST(SmoothIIRFilterTest, ASetHandedInDuringAChangeWaitsForItsEnd)
     EXPECT_LT(DSPTest::MaxDifference(y, expected), 1e-12);
 }
 
+// Two filters in one pass give what each gives alone, whether they can pair (steady on
+// one set, filtering or passing) or not (different sets, one of them changing).
+TEST(SmoothIIRFilterTest, TwoFiltersInOnePassMatchEachAlone)
+{
+    struct Case {
+        const std::vector<double>* a;
+        const std::vector<double>* b;
+        const std::vector<double>* laterB; // handed to b half-way, or null
+    };
+    const Case cases[] = {{&kSetA, &kSetA, nullptr}, {nullptr, nullptr, nullptr}, {&kSetA, &kSetB, nullptr},
+                          {&kSetA, &kSetA, &kSetC}, {nullptr, nullptr, &kSetB}};
+    for (const Case& c : cases) {
+        const auto data = [](const std::vector<double>* set) { return set ? set->data() : nullptr; };
+        SmoothIIRFilter a(kRate, 2, data(c.a), 2), b(kRate, 2, data(c.b), 2);
+        SmoothIIRFilter aloneA(kRate, 2, data(c.a), 2), aloneB(kRate, 2, data(c.b), 2);
+        std::vector<double> x = Signal(6000, 3), y = Signal(6000, 4);
+        std::vector<double> expectedX = x, expectedY = y;
+        for (size_t at = 0; at < x.size(); at += 64) {
+            if (at == 2944 && c.laterB) {
+                b.SetCoefficients(c.laterB->data());
+                aloneB.SetCoefficients(c.laterB->data());
+            }
+            const auto n = uint32_t(std::min<size_t>(64, x.size() - at));
+            SmoothIIRFilter::ProcessBlocks(n, a, x.data() + at, b, y.data() + at);
+            aloneA.ProcessBlock(n, expectedX.data() + at);
+            aloneB.ProcessBlock(n, expectedY.data() + at);
+        }
+        EXPECT_EQ(x, expectedX);
+        EXPECT_EQ(y, expectedY);
+    }
+}
+
 TEST(SmoothIIRFilterTest, PassThroughSectionsLeaveTheSignalAlone)
 {
     SmoothIIRFilter filter(kRate, 2, nullptr, 2);
@@ -194,6 +226,18 @@ TEST(SmoothIIRFilterTest, PassThroughSectionsLeaveTheSignalAlone)
     EXPECT_EQ(y, x);
     const std::vector<double> identity = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
     EXPECT_EQ(filter.GetCurrentCoefficients(), identity);
+
+    // From passing (sample by sample) to filtering: the usual change, the passing lane
+    // heard first.
+    SmoothIIRFilter changing(kRate, 2, nullptr, 2);
+    const std::vector<double> z = Signal(8000, 5);
+    std::vector<double> out = z;
+    for (size_t i = 0; i < 3000; ++i)
+        out[i] = changing.ProcessSample(z[i]);
+    changing.SetCoefficients(kSetB.data());
+    for (size_t done = 3000; done < z.size(); done += 100)
+        changing.ProcessBlock(uint32_t(std::min<size_t>(100, z.size() - done)), out.data() + done);
+    EXPECT_LT(DSPTest::MaxDifference(out, ExpectedChange(z, identity, kSetB, 3000)), 1e-12);
 }
 
 TEST(SmoothIIRFilterTest, SectionsAreNormalisedByTheirA0UnlessItIsZero)

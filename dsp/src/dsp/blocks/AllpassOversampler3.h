@@ -1,12 +1,41 @@
 #pragma once
 
+#include "dsp/blocks/DoublePair.h"
 #include "kvbase/util/RealTime.h"
 
 namespace DSP {
 
+namespace AllpassOversampler3Coefficients {
+
+// (d, e) of the three sections of each chain, then the first-order allpass's k.
+inline constexpr double kSections[2][3][2] = {
+    {{0.9877752038938022, -1.1334391601610894},
+     {0.9089162428286535, -1.1654980807593638},
+     {0.7047852678042194, -1.3009800020173636}},
+    {{0.9577041879026442, -1.1391486516530924},
+     {0.8266737677034883, -1.2186599978339445},
+     {0.5736945491176314, -1.390570081043972}},
+};
+inline constexpr double kFirstOrder = 0.7161406191190318;
+
+// Each section's coefficients for both chains side by side.
+struct SectionPair {
+    DoublePair d, e;
+};
+
+constexpr SectionPair MakeSectionPair(int s)
+{
+    return {DoublePair{kSections[0][s][0], kSections[1][s][0]}, DoublePair{kSections[0][s][1], kSections[1][s][1]}};
+}
+
+inline constexpr SectionPair kSectionPairs[3] = {MakeSectionPair(0), MakeSectionPair(1), MakeSectionPair(2)};
+
+} // namespace AllpassOversampler3Coefficients
+
 // Three-times interpolation and decimation through one low-pass made of two parallel chains
 // of second-order allpass sections (chain 0 with a first-order allpass after it); the output
 // is the mean of the chains. Seventeen doubles of state. One thread at a time; real-time safe.
+// Inline, as the callers run it for every sample.
 class AllpassOversampler3 {
 public:
     AllpassOversampler3() { Clear(); }
@@ -14,18 +43,58 @@ public:
     void Clear() KV_REALTIME;
 
     // The filter run on x, then on two zeros (no gain for the inserted zeros).
-    void Upsample3(double x, double* output) KV_REALTIME;
+    void Upsample3(double x, double* output) KV_REALTIME { Run3(x, 0.0, 0.0, output); }
     // The filter run on the three samples in order; answers the output that followed x0.
-    double Downsample3(double x0, double x1, double x2) KV_REALTIME;
+    double Downsample3(double x0, double x1, double x2) KV_REALTIME
+    {
+        double output[3];
+        Run3(x0, x1, x2, output);
+        return output[0];
+    }
 
 private:
-    double Step(double x) KV_REALTIME;
+    // Three steps of the filter on x0, x1, x2; the outputs that followed each.
+    void Run3(double x0, double x1, double x2, double* output) KV_REALTIME;
 
-    // Per chain (index 0 or 1): pairs {last, before last} of the input and of each section's
-    // output, then the first-order allpass's last output.
+    // Per section's input, then the last section's output: {last, before last}, each
+    // for both chains side by side; then the first-order allpass's last output.
     double history_[4][2][2];
     double allpass_;
 };
+
+inline void AllpassOversampler3::Run3(double x0, double x1, double x2, double* output) KV_REALTIME
+{
+    using namespace AllpassOversampler3Coefficients;
+    // Section by section, three steps each, y = d u + e u1 + u2 - d y2 - e y1: the last
+    // output's product last, so that the recursion waits on one product and one sum a step.
+    DoublePair u0 = {x0, x0}, u1 = {x1, x1}, u2 = {x2, x2};
+    DoublePair p = LoadPair(history_[0][0]), q = LoadPair(history_[0][1]);
+    for (int s = 0; s < 3; ++s) {
+        const SectionPair& c = kSectionPairs[s];
+        const DoublePair a = p, b = q;
+        p = LoadPair(history_[s + 1][0]);
+        q = LoadPair(history_[s + 1][1]);
+        const DoublePair y0 = (c.d * u0 + c.e * a + b - c.d * q) - c.e * p;
+        const DoublePair y1 = (c.d * u1 + c.e * u0 + a - c.d * p) - c.e * y0;
+        const DoublePair y2 = (c.d * u2 + c.e * u1 + u0 - c.d * y0) - c.e * y1;
+        StorePair(history_[s][0], u2);
+        StorePair(history_[s][1], u1);
+        u0 = y0;
+        u1 = y1;
+        u2 = y2;
+    }
+    // The first-order allpass on chain 0, a = r1 - k r + k a1, its own product last.
+    const double k = kFirstOrder;
+    const double a0 = (p[0] - k * u0[0]) + k * allpass_;
+    const double a1 = (u0[0] - k * u1[0]) + k * a0;
+    const double a2 = (u1[0] - k * u2[0]) + k * a1;
+    allpass_ = a2;
+    StorePair(history_[3][0], u2);
+    StorePair(history_[3][1], u1);
+    output[0] = (u0[1] + a0) * 0.5;
+    output[1] = (u1[1] + a1) * 0.5;
+    output[2] = (u2[1] + a2) * 0.5;
+}
 
 // The closed-form root the ladder's non-linear stage solves per sample, with
 // c = 1.846248627 - 2a; odd in b.

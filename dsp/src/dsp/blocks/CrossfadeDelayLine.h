@@ -47,18 +47,7 @@ public:
     {
         StartPendingChange();
         ring_[writeIndex_] = input;
-        Sample output = ring_[readIndex_];
-        if (fading_)
-            output = Sample(1.0f - fadePosition_) * ring_[oldReadIndex_] + Sample(fadePosition_) * output;
-        writeIndex_ = Next(writeIndex_);
-        readIndex_ = Next(readIndex_);
-        oldReadIndex_ = oldReadIndex_ >= size_ ? 0 : Next(oldReadIndex_);
-        if (fading_) {
-            fadePosition_ += fadeStep_;
-            if (fadePosition_ >= 1.0f)
-                fading_ = false;
-        }
-        return output;
+        return Step();
     }
 
     // In place; the same samples as ProcessSample on each, faster while the delay is steady.
@@ -84,6 +73,48 @@ public:
             else
                 oldReadIndex_ = static_cast<uint32_t>((uint64_t(oldReadIndex_) + count) % size_);
         }
+    }
+
+    // How many of the next samples can be read before any input of theirs is written:
+    // the nearest of the read positions behind the write index (and of a change waiting
+    // to start).
+    uint32_t GetReadAhead() const
+    {
+        uint32_t ahead = Behind(writeIndex_, readIndex_);
+        if (fading_)
+            ahead = std::min(ahead, Behind(writeIndex_, oldReadIndex_));
+        if (changePending_)
+            ahead = std::min(ahead, targetDelay_);
+        return ahead;
+    }
+
+    // The outputs of the next count ProcessSample calls, count at most GetReadAhead();
+    // their inputs follow by WriteBehind before anything else touches the line.
+    void ReadAhead(uint32_t count, Sample* output)
+    {
+        deferredWrite_ = writeIndex_;
+        StartPendingChange();
+        if (changePending_ || fading_) {
+            for (uint32_t i = 0; i < count; ++i) {
+                StartPendingChange();
+                output[i] = Step();
+            }
+            return;
+        }
+        // A steady delay: one stretch of the ring, in at most two pieces.
+        CopyFromRing(readIndex_, count, output);
+        writeIndex_ = Ahead(writeIndex_, count);
+        readIndex_ = Ahead(readIndex_, count);
+        if (count > 0)
+            oldReadIndex_ = oldReadIndex_ >= size_ ? (count - 1) % size_ : Ahead(oldReadIndex_, count);
+    }
+
+    void WriteBehind(uint32_t count, const Sample* input)
+    {
+        const uint32_t first = std::min(count, size_ - deferredWrite_);
+        std::copy_n(input, first, ring_.data() + deferredWrite_);
+        std::copy_n(input + first, count - first, ring_.data());
+        deferredWrite_ = Ahead(deferredWrite_, count);
     }
 
     // Silences the ring and keeps the current delay (a pending one applies at once);
@@ -113,9 +144,37 @@ public:
 
 private:
     uint32_t Next(uint32_t index) const { return index + 1 >= size_ ? 0 : index + 1; }
+    // count at most the ring's size.
+    uint32_t Ahead(uint32_t index, uint32_t count) const
+    {
+        return index + count >= size_ ? index + count - size_ : index + count;
+    }
+    void CopyFromRing(uint32_t from, uint32_t count, Sample* output) const
+    {
+        const uint32_t first = std::min(count, size_ - from);
+        std::copy_n(ring_.data() + from, first, output);
+        std::copy_n(ring_.data(), count - first, output + first);
+    }
     uint32_t Behind(uint32_t index, uint32_t delay) const
     {
         return index >= delay ? index - delay : index + size_ - delay;
+    }
+
+    // ProcessSample after its write: the output, then every position one on.
+    Sample Step()
+    {
+        Sample output = ring_[readIndex_];
+        if (fading_)
+            output = Sample(1.0f - fadePosition_) * ring_[oldReadIndex_] + Sample(fadePosition_) * output;
+        writeIndex_ = Next(writeIndex_);
+        readIndex_ = Next(readIndex_);
+        oldReadIndex_ = oldReadIndex_ >= size_ ? 0 : Next(oldReadIndex_);
+        if (fading_) {
+            fadePosition_ += fadeStep_;
+            if (fadePosition_ >= 1.0f)
+                fading_ = false;
+        }
+        return output;
     }
 
     void StartPendingChange()
@@ -140,6 +199,8 @@ private:
     uint32_t readIndex_ = 0;
     // The old delay's read position during a fade; size_ while the line is fresh.
     uint32_t oldReadIndex_;
+    // Where WriteBehind writes next.
+    uint32_t deferredWrite_ = 0;
 };
 
 extern template class CrossfadeDelayLine<float>;

@@ -16,25 +16,6 @@ void HoldReleaseFollower::Init(float rate, float holdMs, float releaseMs, float 
     threshold = snapThreshold;
 }
 
-void HoldReleaseFollower::Update(float x)
-{
-    if ((!noRiseJump && x > rest && x > value) || (!noFallJump && x < rest && x < value)) {
-        value = x;
-        holdCount = 1;
-        return;
-    }
-    if (holdCount != 0) {
-        holdCount = holdCount + 1 > holdLength ? 0 : holdCount + 1;
-        // The update that ends the hold already releases.
-        if (holdCount != 0)
-            return;
-    }
-    if (std::fabs(value - rest) > threshold)
-        value += (rest - value) * coefficient;
-    else
-        value = rest;
-}
-
 void HoldReleaseFollower::Reset()
 {
     value = rest;

@@ -2,6 +2,8 @@
 
 #include "kvbase/util/RealTime.h"
 
+#include <cmath>
+
 namespace DSP {
 
 // Meter ballistics: a new extreme jumps in at once, is held, then glides back to rest
@@ -11,7 +13,25 @@ class HoldReleaseFollower {
 public:
     void Init(float rate, float holdMs, float releaseMs, float restValue, bool noFallJump, bool noRiseJump,
               float snapThreshold);
-    void Update(float x) KV_REALTIME;
+    // Inline: meters run it for every frame.
+    void Update(float x) KV_REALTIME
+    {
+        if ((!noRiseJump && x > rest && x > value) || (!noFallJump && x < rest && x < value)) {
+            value = x;
+            holdCount = 1;
+            return;
+        }
+        if (holdCount != 0) {
+            holdCount = holdCount + 1 > holdLength ? 0 : holdCount + 1;
+            // The update that ends the hold already releases.
+            if (holdCount != 0)
+                return;
+        }
+        if (std::fabs(value - rest) > threshold)
+            value += (rest - value) * coefficient;
+        else
+            value = rest;
+    }
     void Reset() KV_REALTIME;
 
     float value = 0.0f;

@@ -35,13 +35,73 @@ void IIRState<Sample>::ClearDelayLine()
     std::fill(z_.begin(), z_.end(), Sample(0));
 }
 
+namespace {
+
+// A cascade of Sections second-order sections sample by sample, every section's taps and
+// delay line in registers: the same arithmetic as section after section over the block,
+// but the sections' recursions overlap instead of each waiting on its own.
+template <uint32_t Sections, typename Sample, typename In, typename Out>
+void FilterCascade(int n, const In* source, Out* destination, const Sample* b, const Sample* a, Sample* z)
+{
+    Sample b0[Sections], b1[Sections], b2[Sections], a1[Sections], a2[Sections], z1[Sections], z2[Sections];
+    for (uint32_t s = 0; s < Sections; ++s) {
+        b0[s] = b[3 * s];
+        b1[s] = b[3 * s + 1];
+        b2[s] = b[3 * s + 2];
+        a1[s] = a[2 * s];
+        a2[s] = a[2 * s + 1];
+        z1[s] = z[2 * s];
+        z2[s] = z[2 * s + 1];
+    }
+    for (int i = 0; i < n; ++i) {
+        auto x = static_cast<Sample>(source[i]);
+        for (uint32_t s = 0; s < Sections; ++s) {
+            const Sample y = b0[s] * x + z1[s];
+            z1[s] = b1[s] * x - a1[s] * y + z2[s];
+            z2[s] = b2[s] * x - a2[s] * y;
+            x = y;
+        }
+        destination[i] = static_cast<Out>(x);
+    }
+    for (uint32_t s = 0; s < Sections; ++s) {
+        z[2 * s] = z1[s];
+        z[2 * s + 1] = z2[s];
+    }
+}
+
+} // namespace
+
 template <typename Sample>
 void IIRState<Sample>::Filter(int n, Sample* samples)
 {
     if (n <= 0 || samples == nullptr)
         return;
+    if (order_ == 2) {
+        switch (sections_) {
+        case 2: FilterCascade<2>(n, samples, samples, b_.data(), a_.data(), z_.data()); return;
+        case 3: FilterCascade<3>(n, samples, samples, b_.data(), a_.data(), z_.data()); return;
+        case 4: FilterCascade<4>(n, samples, samples, b_.data(), a_.data(), z_.data()); return;
+        default: break;
+        }
+    }
     for (uint32_t s = 0; s < sections_; ++s)
         FilterSection(s, n, samples);
+}
+
+template <typename Sample>
+bool IIRState<Sample>::FilterFloats(int n, const float* source, float* destination)
+{
+    if (order_ != 2 || sections_ == 0 || sections_ > 4)
+        return false;
+    if (n <= 0 || source == nullptr || destination == nullptr)
+        return true;
+    switch (sections_) {
+    case 1: FilterCascade<1>(n, source, destination, b_.data(), a_.data(), z_.data()); break;
+    case 2: FilterCascade<2>(n, source, destination, b_.data(), a_.data(), z_.data()); break;
+    case 3: FilterCascade<3>(n, source, destination, b_.data(), a_.data(), z_.data()); break;
+    default: FilterCascade<4>(n, source, destination, b_.data(), a_.data(), z_.data()); break;
+    }
+    return true;
 }
 
 template <typename Sample>

@@ -23,6 +23,10 @@ public:
 
     // In place.
     void Filter(int n, Sample* samples);
+    // Floats in and out, each sample in Sample between: the same as converting, Filter
+    // and converting back, without the passes. Second-order sections, up to four, only:
+    // false, and nothing done, for other shapes. source may be destination.
+    bool FilterFloats(int n, const float* source, float* destination);
     Sample FilterSample(Sample x);
 
 private:

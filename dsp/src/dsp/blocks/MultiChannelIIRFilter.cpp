@@ -92,9 +92,11 @@ void MultiChannelIIRFilter::Process(int n, const float* source, float* destinati
         floatStates_.front().Filter(n, destination);
         return;
     }
+    IIRState<double>& state = doubleStates_.front();
+    if (state.FilterFloats(n, source, destination))
+        return;
     const int chunk = std::min(n, std::max(GetWorkCapacity(), 16));
     work_.resize(static_cast<size_t>(chunk));
-    IIRState<double>& state = doubleStates_.front();
     for (int done = 0; done < n; done += chunk) {
         const int count = std::min(chunk, n - done);
         VM::Convert(count, source + done, work_.data());

@@ -36,8 +36,39 @@ public:
 
     // In place. Processing thread; real-time safe.
     void ProcessBlock(uint32_t count, double* samples) KV_REALTIME;
+    // Two filters, each over its own samples in place: the same as ProcessBlock on each,
+    // in one pass of both side by side while both are steady on the same coefficients
+    // (the two channels of one effect). Processing thread; real-time safe.
+    static void ProcessBlocks(uint32_t count, SmoothIIRFilter& a, double* samplesA, SmoothIIRFilter& b,
+                              double* samplesB) KV_REALTIME;
     // Processing thread; real-time safe.
-    double ProcessSample(double x) KV_REALTIME;
+    double ProcessSample(double x) KV_REALTIME
+    {
+        // Callers that feed back run one sample at a time: the steady cascade of two straight
+        // on the members, with the states cleared of tiny values as a one-sample block leaves them.
+        if (sectionCount_ != 2 || !hasActive_ || hasPending_ || position_ < 1.0 ||
+            handover_.load(std::memory_order_relaxed) == kReady)
+            return ProcessSampleChanging(x);
+        const auto tiny = [](double w) { return w < kTiny && w > -kTiny ? 0.0 : w; };
+        double* z = state_.data();
+        if (newestPasses_) {
+            // Each section's w is its input, as in a block: the sample stays.
+            for (uint32_t s = 0; s < 2; ++s, z += 4) {
+                z[2] = tiny(z[0]);
+                z[0] = tiny(x);
+            }
+            return x;
+        }
+        const double* k = activePair_.data();
+        for (uint32_t s = 0; s < 2; ++s, k += 2 * kCoefficientsPerSection, z += 4) {
+            const double w1 = z[0], w2 = z[2];
+            const double w = (x - k[10] * w2) - k[8] * w1;
+            x = k[0] * w + k[2] * w1 + k[4] * w2;
+            z[0] = tiny(w);
+            z[2] = tiny(w1);
+        }
+        return x;
+    }
 
     // Drops the old filter and all filter memory and ends a change under way; the
     // newest coefficients apply afresh from the next sample. Processing thread;
@@ -56,7 +87,17 @@ public:
 private:
     enum Handover : int { kEmpty, kWriting, kReady, kReading };
 
+public:
+    // States that decay below this become 0.
+    static constexpr double kTiny = 1e-100;
+
+private:
+
+    double ProcessSampleChanging(double x) KV_REALTIME;
+    // Whether no change is under way or waiting (after taking what was handed over).
+    bool IsSteady() const { return hasActive_ && !hasPending_ && position_ >= 1.0; }
     void TakeHandedOver();
+    void NoteWhetherNewestPasses();
     void TakeOverPending();
     // Each runs samples until the block ends or waiting coefficients are due and
     // answers how many it ran.
@@ -69,6 +110,8 @@ private:
     // Pairs side by side: lane 0 the newest coefficients, lane 1 the previous ones.
     std::vector<double> activePair_;
     bool hasActive_ = false;
+    // Whether every section of the newest set passes its input (lane 0: b0 1, the rest 0).
+    bool newestPasses_ = false;
     std::vector<double> pending_;
     bool hasPending_ = false;
     std::vector<double> current_;

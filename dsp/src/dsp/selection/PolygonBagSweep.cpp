@@ -7,6 +7,7 @@
 #include "dsp/selection/PolygonBag.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -873,9 +874,41 @@ bool Contains(const Loop& loop, const FloatPoint& p)
 // A closed loop that passes through one vertex twice (two pieces that touch at a
 // corner, a pocket touching its region's boundary, a spike) is cut there into
 // simple closed pieces. The first piece keeps the start vertex.
+// Whether the loop's vertices (all but the closing one) hold one twice: one open-addressed
+// table of their indices instead of a node per vertex, for the usual loop with no repeat.
+bool HasRepeat(const Loop& loop)
+{
+    const std::size_t n = loop.size() - 1;
+    std::size_t capacity = 16;
+    while (capacity < 2 * n)
+        capacity *= 2;
+    std::vector<uint32_t> table(capacity, UINT32_MAX);
+    const auto hash = [](const FloatPoint& p) {
+        // +0.0 makes -0 and 0, which compare equal, hash alike.
+        const auto x = std::bit_cast<uint64_t>(p.x + 0.0), y = std::bit_cast<uint64_t>(p.y + 0.0);
+        uint64_t h = x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        return h ^ (h >> 31);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t slot = hash(loop[i]) & (capacity - 1);
+        for (; table[slot] != UINT32_MAX; slot = (slot + 1) & (capacity - 1))
+            if (loop[table[slot]] == loop[i])
+                return true;
+        table[slot] = uint32_t(i);
+    }
+    return false;
+}
+
 void SplitAtRepeats(const Loop& loop, std::vector<Loop>& pieces)
 {
     pieces.clear();
+    if (loop.size() >= 2 && loop.size() < UINT32_MAX && !HasRepeat(loop)) {
+        // One piece: the vertices, closed at the start vertex.
+        Loop piece(loop.begin(), std::prev(loop.end()));
+        piece.push_back(piece.front());
+        pieces.push_back(std::move(piece));
+        return;
+    }
     Loop stack;
     std::unordered_map<FloatPoint, std::size_t, PointHash> where;
     where.reserve(loop.size());

@@ -60,6 +60,13 @@ void Identity(double* c)
 
 float Flush(float x, float floor) { return std::fabs(x) < floor ? 0.0f : x; }
 
+// At their targets, Step returns the value and changes nothing but the snap flag,
+// which every Step clears alike.
+bool Settled(const std::array<SmoothedValue, 2>& pair)
+{
+    return pair[0].current == pair[0].target && pair[1].current == pair[1].target;
+}
+
 } // namespace
 
 double Delay::Biquad::Process(double x)
@@ -344,26 +351,168 @@ bool Delay::LimiterOn(uint32_t channel) const
            (floats_[kHighCutoff] < 20000.0f && floats_[kHighQ] > 1.2f);
 }
 
-float Delay::Render(uint32_t channel, float input)
+template <uint32_t Mode>
+float Delay::Render(uint32_t channel, float input, bool diffuse, bool limit)
 {
     Channel& ch = *channels_[channel];
-    float s = Shape(channel, input + ch.feedback);
+    float s = input + ch.feedback;
+    if (shape_ != kShapeNone)
+        s = Shape(channel, s);
     float d = 0.0f;
-    switch (mode_) {
-    case kDigital: d = ch.digital.ProcessSample(s); break;
-    case kReverse: d = ch.reverse.ProcessSample(s); break;
-    default:
+    if constexpr (Mode == kDigital) {
+        d = ch.digital.ProcessSample(s);
+    } else if constexpr (Mode == kReverse) {
+        d = ch.reverse.ProcessSample(s);
+    } else {
         s = std::clamp(s, -20.0f, 20.0f);
         d = ch.analog.Process(s, ch.glide.Step());
-        break;
     }
-    if (floats_[kDiffusionAmount] != 0.0f)
+    if (diffuse)
         for (auto& allpass : ch.allpasses)
             d = allpass.ProcessSample(d);
     d = float(ch.smooth.ProcessSample(d));
-    if (LimiterOn(channel))
+    if (limit)
         d = SoftLimit(d);
     return d;
+}
+
+template <uint32_t Mode>
+uint32_t Delay::RunAhead(uint32_t count) const
+{
+    if constexpr (Mode == kReverse)
+        return 0;
+    uint32_t ahead = std::min(count, kRun);
+    for (uint32_t c = 0; c < channelCount_; ++c) {
+        const Channel& ch = *channels_[c];
+        if constexpr (Mode == kDigital) {
+            ahead = std::min(ahead, ch.digital.GetReadAhead());
+        } else {
+            // The glide never passes its target: no delay of the run is shorter than the
+            // nearer of the two (less one for its rounding).
+            const double nearest = std::min(ch.glide.current, ch.glide.target);
+            ahead = std::min(ahead, nearest >= 2.0 ? uint32_t(nearest) - 1 : 0u);
+        }
+    }
+    return ahead;
+}
+
+template <uint32_t Mode>
+void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float* const* wet, bool diffuse,
+                      const bool* limit)
+{
+    const uint32_t channelCount = channelCount_;
+    float line[2][kRun];
+    for (uint32_t c = 0; c < 2; ++c) {
+        float* out = wet[c] + at;
+        if (c >= channelCount) {
+            std::fill_n(out, count, 0.0f);
+            continue;
+        }
+        Channel& ch = *channels_[c];
+        if constexpr (Mode == kDigital) {
+            ch.digital.ReadAhead(count, out);
+        } else if (ch.glide.current == ch.glide.target) {
+            ch.analog.ReadSteady(count, ch.glide.Step(), out);
+        } else {
+            double delays[kRun];
+            for (uint32_t i = 0; i < count; ++i)
+                delays[i] = ch.glide.Step();
+            ch.analog.Read(count, delays, out);
+        }
+        if (diffuse)
+            for (uint32_t i = 0; i < count; ++i)
+                for (auto& allpass : ch.allpasses)
+                    out[i] = allpass.ProcessSample(out[i]);
+    }
+    // Both channels' filters in one pass where they can.
+    double filtered[2][kRun];
+    for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t i = 0; i < count; ++i)
+            filtered[c][i] = double(wet[c][at + i]);
+    if (channelCount == 2)
+        SmoothIIRFilter::ProcessBlocks(count, channels_[0]->smooth, filtered[0], channels_[1]->smooth, filtered[1]);
+    else
+        channels_[0]->smooth.ProcessBlock(count, filtered[0]);
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        float* out = wet[c] + at;
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = float(filtered[c][i]);
+        if (limit[c])
+            for (uint32_t i = 0; i < count; ++i)
+                out[i] = SoftLimit(out[i]);
+    }
+    const bool shaped = shape_ != kShapeNone;
+    if (!shaped && Settled(own_) && Settled(cross_)) {
+        // Steady gains: the feedback of every frame at once, each input from the one before.
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            const float* in = channels[c] + at;
+            float* s = line[c];
+            s[0] = in[0] + channels_[c]->feedback;
+            const float own = own_[c].current, cross = cross_[c].current;
+            const float* mine = wet[c] + at;
+            const float* other = wet[1 - c] + at;
+            for (uint32_t i = 1; i < count; ++i)
+                s[i] = in[i] + Flush(mine[i - 1] * own + other[i - 1] * cross, 1e-10f);
+            if constexpr (Mode == kAnalog)
+                for (uint32_t i = 0; i < count; ++i)
+                    s[i] = std::clamp(s[i], -20.0f, 20.0f);
+        }
+        for (uint32_t k = 0; k < 2; ++k)
+            channels_[k]->feedback = Flush(wet[k][at + count - 1] * own_[k].Step() +
+                                               wet[1 - k][at + count - 1] * cross_[k].Step(),
+                                           1e-10f);
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            if constexpr (Mode == kDigital)
+                channels_[c]->digital.WriteBehind(count, line[c]);
+            else
+                channels_[c]->analog.Write(count, line[c]);
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            float s = channels[c][at + i] + channels_[c]->feedback;
+            if (shaped)
+                s = Shape(c, s);
+            if constexpr (Mode == kAnalog)
+                s = std::clamp(s, -20.0f, 20.0f);
+            line[c][i] = s;
+        }
+        for (uint32_t k = 0; k < 2; ++k) {
+            const float own = own_[k].Step();
+            const float cross = cross_[k].Step();
+            channels_[k]->feedback = Flush(wet[k][at + i] * own + wet[1 - k][at + i] * cross, 1e-10f);
+        }
+    }
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        if constexpr (Mode == kDigital)
+            channels_[c]->digital.WriteBehind(count, line[c]);
+        else
+            channels_[c]->analog.Write(count, line[c]);
+    }
+}
+
+template <uint32_t Mode>
+void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet)
+{
+    const uint32_t count = channelCount_;
+    const bool diffuse = floats_[kDiffusionAmount] != 0.0f;
+    const bool limit[2] = {LimiterOn(0), LimiterOn(1)};
+    for (uint32_t n = 0; n < frames;) {
+        if (const uint32_t ahead = RunAhead<Mode>(frames - n); ahead >= 2) {
+            RenderRun<Mode>(n, ahead, channels, wet, diffuse, limit);
+            n += ahead;
+            continue;
+        }
+        for (uint32_t c = 0; c < 2; ++c)
+            wet[c][n] = c < count ? Render<Mode>(c, channels[c][n], diffuse, limit[c]) : 0.0f;
+        for (uint32_t k = 0; k < 2; ++k) {
+            const float own = own_[k].Step();
+            const float cross = cross_[k].Step();
+            channels_[k]->feedback = Flush(wet[k][n] * own + wet[1 - k][n] * cross, 1e-10f);
+        }
+        ++n;
+    }
 }
 
 void Delay::ProcessAudio(uint32_t frames, float** channels)
@@ -376,44 +525,54 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
     float* wet[2] = {scratch, scratch + frames};
     const uint32_t count = channelCount_;
 
-    for (uint32_t n = 0; n < frames; ++n) {
-        for (uint32_t c = 0; c < 2; ++c)
-            wet[c][n] = c < count ? Render(c, channels[c][n]) : 0.0f;
-        for (uint32_t k = 0; k < 2; ++k) {
-            const float own = own_[k].Step();
-            const float cross = cross_[k].Step();
-            channels_[k]->feedback = Flush(wet[k][n] * own + wet[1 - k][n] * cross, 1e-10f);
-        }
+    switch (mode_) {
+    case kDigital: RenderWet<kDigital>(frames, channels, wet); break;
+    case kReverse: RenderWet<kReverse>(frames, channels, wet); break;
+    default: RenderWet<kAnalog>(frames, channels, wet); break;
     }
 
     const bool hold = bools_[kHold - kBypass];
     for (uint32_t c = 0; c < 2; ++c) {
         Channel& ch = *channels_[c];
-        for (uint32_t n = 0; n < frames; ++n) {
+        // The hold loop in at most two pieces either side of its end.
+        for (uint32_t n = 0; n < frames;) {
+            const uint32_t piece = std::min(frames - n, holdLength_ - ch.holdCursor);
+            float* loop = ch.hold.data() + ch.holdCursor;
             if (hold)
-                wet[c][n] = ch.hold[ch.holdCursor];
+                std::copy_n(loop, piece, wet[c] + n);
             else
-                ch.hold[ch.holdCursor] = wet[c][n];
-            if (++ch.holdCursor >= holdLength_)
+                std::copy_n(wet[c] + n, piece, loop);
+            n += piece;
+            ch.holdCursor += piece;
+            if (ch.holdCursor >= holdLength_)
                 ch.holdCursor = 0;
         }
-        for (uint32_t n = 0; n < frames; ++n)
-            wet[c][n] *= wetGain_ * level_[c].Step();
+        float* __restrict out = wet[c];
+        if (level_[c].current == level_[c].target) {
+            const float gain = wetGain_ * level_[c].Step();
+            for (uint32_t n = 0; n < frames; ++n)
+                out[n] *= gain;
+        } else {
+            for (uint32_t n = 0; n < frames; ++n)
+                out[n] *= wetGain_ * level_[c].Step();
+        }
     }
 
     for (uint32_t c = 0; c < count; ++c)
         for (uint32_t n = 0; n < frames; ++n)
             channels[c][n] *= dryGain_;
     const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
-    float* left = channels[0];
-    float* right = count > 1 ? channels[1] : nullptr;
-    for (uint32_t n = 0; n < frames; ++n) {
-        left[n] += wet[0][n] * channels_[0]->toLeft;
-        if (right)
-            right[n] += wet[0][n] * channels_[0]->toRight * sign;
-        left[n] += wet[1][n] * channels_[1]->toLeft;
-        if (right)
-            right[n] += wet[1][n] * channels_[1]->toRight * sign;
+    const float* __restrict wet0 = wet[0];
+    const float* __restrict wet1 = wet[1];
+    const float toLeft0 = channels_[0]->toLeft, toLeft1 = channels_[1]->toLeft;
+    float* __restrict left = channels[0];
+    for (uint32_t n = 0; n < frames; ++n)
+        left[n] = (left[n] + wet0[n] * toLeft0) + wet1[n] * toLeft1;
+    if (count > 1) {
+        const float toRight0 = channels_[0]->toRight * sign, toRight1 = channels_[1]->toRight * sign;
+        float* __restrict right = channels[1];
+        for (uint32_t n = 0; n < frames; ++n)
+            right[n] = (right[n] + wet0[n] * toRight0) + wet1[n] * toRight1;
     }
     host->ReleaseScratch(scratch, bytes);
 }

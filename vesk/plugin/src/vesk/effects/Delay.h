@@ -118,7 +118,25 @@ private:
     void OnLockChanged() KV_REALTIME;
     uint32_t RoundSamples(float ms) const;
     bool LimiterOn(uint32_t channel) const;
-    float Render(uint32_t channel, float input) KV_REALTIME;
+    // One sample of channel through its line and the feedback path; the flags are the
+    // block's (diffusers on, limiter on).
+    template <uint32_t Mode>
+    float Render(uint32_t channel, float input, bool diffuse, bool limit) KV_REALTIME;
+    // The wet signal of every frame and the feedback it sends: in runs as long as every
+    // line's shortest delay where the mode allows, frame by frame elsewhere.
+    template <uint32_t Mode>
+    void RenderWet(uint32_t frames, float* const* channels, float* const* wet) KV_REALTIME;
+    // How many frames up to count, at most kRun, the lines can give before an input of
+    // those frames reaches them; 0 for the reverse line, which reads what it just wrote.
+    template <uint32_t Mode>
+    uint32_t RunAhead(uint32_t count) const;
+    // Frames [at, at + count) in passes: each line's outputs, then the diffusers, filters
+    // and limiter over the run, then the feedback and the lines' inputs frame by frame.
+    template <uint32_t Mode>
+    void RenderRun(uint32_t at, uint32_t count, float* const* channels, float* const* wet, bool diffuse,
+                   const bool* limit) KV_REALTIME;
+
+    static constexpr uint32_t kRun = 64;
 
     float sampleRate_;
     uint32_t channelCount_;

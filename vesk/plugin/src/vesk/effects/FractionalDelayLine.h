@@ -44,11 +44,66 @@ public:
         delay = std::clamp(delay, 0.0, limit);
         const auto n = uint32_t(delay);
         const T f = T(delay - double(n));
-        const T out = Interpolator::Interpolate(Back(n), Back(n + 1), Back(n + 2), Back(n + 3), f);
+        // n + 3 is below the size: the four neighbours need no division to wrap.
+        const T out = Interpolator::Interpolate(Near(n), Near(n + 1), Near(n + 2), Near(n + 3), f);
         ring_[write_] = x;
         if (++write_ >= ring_.size())
             write_ = 0;
         return out;
+    }
+
+    // The outputs of the next count Process calls at these delays, without their writes,
+    // which Write then makes. Each delay must reach back past the samples written before
+    // its read in that run: at least count.
+    void Read(uint32_t count, const double* delays, T* output) const KV_REALTIME
+    {
+        const double limit = double(ring_.size() - 4);
+        const uint32_t size = uint32_t(ring_.size());
+        uint32_t write = write_;
+        for (uint32_t i = 0; i < count; ++i) {
+            const double delay = std::clamp(delays[i], 0.0, limit);
+            const auto n = uint32_t(delay);
+            const T f = T(delay - double(n));
+            const auto at = [&](uint32_t k) { return ring_[write >= k ? write - k : write + size - k]; };
+            output[i] = Interpolator::Interpolate(at(n), at(n + 1), at(n + 2), at(n + 3), f);
+            if (++write >= size)
+                write = 0;
+        }
+    }
+
+    // Read at one delay for all count: the four neighbours of each output then lie side
+    // by side with the next output's, so that the run vectorises where it does not pass
+    // the ring's end.
+    void ReadSteady(uint32_t count, double delay, T* output) const KV_REALTIME
+    {
+        const uint32_t size = uint32_t(ring_.size());
+        delay = std::clamp(delay, 0.0, double(size - 4));
+        const auto n = uint32_t(delay);
+        const T f = T(delay - double(n));
+        const uint32_t first = write_ >= n ? write_ - n : write_ + size - n;
+        if (first < 3 || first + count > size) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t write = write_ + i >= size ? write_ + i - size : write_ + i;
+                const auto at = [&](uint32_t k) { return ring_[write >= k ? write - k : write + size - k]; };
+                output[i] = Interpolator::Interpolate(at(n), at(n + 1), at(n + 2), at(n + 3), f);
+            }
+            return;
+        }
+        const T* y0 = ring_.data() + first;
+        const T *y1 = y0 - 1, *y2 = y0 - 2, *y3 = y0 - 3;
+        T* __restrict out = output;
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = Interpolator::Interpolate(y0[i], y1[i], y2[i], y3[i], f);
+    }
+
+    // count at most the ring's size; in at most two copies either side of its end.
+    void Write(uint32_t count, const T* input) KV_REALTIME
+    {
+        const auto size = uint32_t(ring_.size());
+        const uint32_t first = std::min(count, size - write_);
+        std::copy_n(input, first, ring_.data() + write_);
+        std::copy_n(input + first, count - first, ring_.data());
+        write_ = write_ + count >= size ? write_ + count - size : write_ + count;
     }
 
     void Clear() KV_REALTIME
@@ -61,6 +116,9 @@ public:
     uint32_t GetWriteIndex() const { return write_; }
 
 private:
+    // Back(k) for k below the size.
+    T Near(uint32_t k) const { return ring_[write_ >= k ? write_ - k : write_ + uint32_t(ring_.size()) - k]; }
+
     std::vector<T> ring_;
     uint32_t write_ = 0;
 };

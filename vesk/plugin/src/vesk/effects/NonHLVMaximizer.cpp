@@ -3,7 +3,9 @@
 #include "dsp/element/ElementHost.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <numbers>
 
 namespace DSP::Shared::NonHLVMaximizer {
 
@@ -35,6 +37,62 @@ void UpdateStream(Meter::MeterResultDelegate<T>& stream, float value, uint32_t o
 
 } // namespace
 
+namespace {
+
+using Doubles = double __attribute__((vector_size(16)));
+using Integers = int64_t __attribute__((vector_size(16)));
+
+constexpr float kSoftExponentFloat = float(kSoftExponent);
+
+// Whether SoftPair can take the ratio: a positive normal float.
+bool CurveTakes(float ratio)
+{
+    const uint32_t biased = std::bit_cast<uint32_t>(ratio) >> 23;
+    return biased != 0 && biased < 255;
+}
+
+// ratio^(-0.95) of two ratios CurveTakes accepts, in double. ratio = m 2^e with m in
+// [sqrt(1/2), sqrt(2)); ln m from the atanh series of s = (m - 1) / (m + 1), |s| < 0.172,
+// to s^11 (relative error about 4e-11); then 2^z = 2^k e^(f ln 2) with k the nearest
+// integer and |f| at most 1/2, the Taylor series to the tenth power (about 2e-13).
+// Both series by pairs of powers, so that the two lanes and the frames around them
+// overlap rather than wait on one long chain.
+[[gnu::always_inline]] inline Doubles SoftPair(float r0, float r1)
+{
+    const uint32_t b0 = std::bit_cast<uint32_t>(r0), b1 = std::bit_cast<uint32_t>(r1);
+    const float f0 = std::bit_cast<float>((b0 & 0x7FFFFFu) | 0x3F800000u);
+    const float f1 = std::bit_cast<float>((b1 & 0x7FFFFFu) | 0x3F800000u);
+    const bool h0 = f0 > 1.41421356f, h1 = f1 > 1.41421356f;
+    const Doubles m = {h0 ? double(f0) * 0.5 : double(f0), h1 ? double(f1) * 0.5 : double(f1)};
+    const Doubles e = {double(int(b0 >> 23) - 127 + int(h0)), double(int(b1 >> 23) - 127 + int(h1))};
+    const Doubles s = (m - 1.0) / (m + 1.0);
+    const Doubles s2 = s * s, s4 = s2 * s2;
+    const Doubles series =
+        (1.0 + s2 * (1.0 / 3)) + s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9 + s2 * (1.0 / 11)));
+    const Doubles z = double(kSoftExponentFloat) * (e + (2.0 * std::numbers::log2e) * (s * series));
+    // Adding 1.5 x 2^52 rounds to the nearest integer, which the low bits then hold.
+    constexpr double kRound = 6755399441055744.0;
+    const Doubles shifted = z + kRound;
+    const Doubles k = shifted - kRound;
+    const Doubles u = (z - k) * std::numbers::ln2;
+    const Doubles u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+    const Doubles p = ((1.0 + u) + u2 * (1.0 / 2 + u * (1.0 / 6))) +
+                      u4 * ((1.0 / 24 + u * (1.0 / 120)) + u2 * (1.0 / 720 + u * (1.0 / 5040))) +
+                      u8 * ((1.0 / 40320 + u * (1.0 / 362880)) + u2 * (1.0 / 3628800));
+    const Integers kBits = (Integers)shifted - (Integers)Doubles{kRound, kRound};
+    return p * (Doubles)((kBits + 1023) << 52);
+}
+
+} // namespace
+
+float NonHLVMaximizer::SoftGain(float ratio)
+{
+    // Zero, negative, subnormal, infinite and NaN ratios take the library's way.
+    if (!CurveTakes(ratio))
+        return std::pow(ratio, kSoftExponentFloat);
+    return float(SoftPair(ratio, 1.0f)[0]);
+}
+
 NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t channelFormat, bool zeroLatency)
     : ElementDispatcher(host, String("NonHLVMaximizer"), sampleRate, channelFormat, 0, 0, 1),
       profiler_(String("NonHLVMaximizer Element"), 2, sampleRate),
@@ -54,7 +112,8 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
     thresholdGain_ = SmoothedValue{1.0f, 1.0f, float(SmoothingCoefficient(0.05, sampleRate)), true};
     envelopeDecay_ = float(std::pow(0.03, 1.0 / (double(sampleRate) * 0.05)));
 
-    host->ReserveScratch(channels * GetMaxBlockSize() * uint32_t(sizeof(float)));
+    // The input copies, or the soft passes' settings, ratios and meter feeds.
+    host->ReserveScratch(std::max(channels, 5u) * GetMaxBlockSize() * uint32_t(sizeof(float)));
 
     const uint32_t ringLength = std::max<uint32_t>(lookAhead_, 1);
     audioRings_.assign(channels, std::vector<float>(ringLength, 0.0f));
@@ -144,9 +203,8 @@ void NonHLVMaximizer::OnReset()
     thresholdGain_.Snap();
 }
 
-float NonHLVMaximizer::ComputeGain(uint32_t j)
+float NonHLVMaximizer::ComputeGain(uint32_t j, uint32_t last)
 {
-    const uint32_t last = GetChannelCount() - 1;
     if (stereoLink_ && j > 0) {
         envelopes_[j] = envelopes_[0];
         gains_[j] = gains_[0];
@@ -216,6 +274,28 @@ void NonHLVMaximizer::FeedMeters(float level, float gain, uint32_t offset, bool 
     UpdateStream(*traceStream_, gain, offset);
 }
 
+void NonHLVMaximizer::FeedMeterBlock(uint32_t frames, const float* level, const float* gain, bool publish)
+{
+    if (publish) {
+        for (uint32_t i = 0; i < frames; ++i)
+            FeedMeters(level[i], gain[i], i, true);
+        return;
+    }
+    // Nothing published: only the ballistics move, in locals for the block.
+    HoldReleaseFollower levelFollower = levelFollower_, gainFollower = gainFollower_;
+    FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
+    for (uint32_t i = 0; i < frames; ++i) {
+        levelFollower.Update(level[i]);
+        gainFollower.Update(gain[i]);
+        levelFalloff.Update(level[i]);
+        gainFalloff.Update(gain[i]);
+    }
+    levelFollower_ = levelFollower;
+    gainFollower_ = gainFollower;
+    *levelFalloff_ = levelFalloff;
+    *gainFalloff_ = gainFalloff;
+}
+
 bool NonHLVMaximizer::AnyStreamSubscribed() const
 {
     return traceStream_->GetSubscriberCount() != 0 || levelStream_->GetSubscriberCount() != 0 ||
@@ -223,11 +303,133 @@ bool NonHLVMaximizer::AnyStreamSubscribed() const
            gainPeakStream_->GetSubscriberCount() != 0;
 }
 
+void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0)
+{
+    ElementHost* host = GetElementHost();
+    const uint32_t bytes = 3 * frames * uint32_t(sizeof(float));
+    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
+    float* threshold = scratch;
+    float* makeup = scratch + frames;
+    float* work = scratch + 2 * std::size_t(frames);
+    for (uint32_t i = 0; i < frames; ++i) {
+        makeup[i] = makeup_.Step();
+        threshold[i] = thresholdGain_.Step();
+    }
+    const uint32_t channelCount = GetChannelCount();
+    const uint32_t last = channelCount - 1;
+    const uint32_t ringLength = uint32_t(audioRings_[0].size());
+    const bool link = stereoLink_;
+    const float attack = attack_, release = release_, decay = envelopeDecay_;
+    // The meters read the input before the first channel is written over.
+    for (uint32_t i = 0; i < frames; ++i)
+        level[i] = link ? std::max(std::fabs(channels[0][i]), std::fabs(channels[last][i])) : std::fabs(channels[0][i]);
+    for (uint32_t j = 0; j < channelCount; ++j) {
+        if (!link || j == 0) {
+            float envelope = envelopes_[j];
+            for (uint32_t i = 0; i < frames; ++i) {
+                const float x = link ? level[i] : std::fabs(channels[j][i]);
+                if (x >= envelope) {
+                    envelope = x;
+                } else {
+                    envelope *= decay;
+                    if (!(envelope > 1e-9f))
+                        envelope = 0.0f;
+                    if (x > envelope)
+                        envelope = x;
+                }
+                // 0 marks a frame under the threshold, whose curve gain is 1.
+                work[i] = threshold[i] <= envelope ? envelope / threshold[i] : 0.0f;
+            }
+            envelopes_[j] = envelope;
+            // The curve at 1 is exactly 1, for the frames under the threshold.
+            bool odd = false;
+            for (uint32_t i = 0; i < frames; ++i) {
+                if (work[i] == 0.0f)
+                    work[i] = 1.0f;
+                odd = odd || !CurveTakes(work[i]);
+            }
+            uint32_t i = 0;
+            if (odd) { // an infinite envelope: the library's way for it, frame by frame
+                for (; i < frames; ++i)
+                    work[i] = SoftGain(work[i]);
+            }
+            // Two pairs at a time, two chains side by side.
+            for (; i + 4 <= frames; i += 4) {
+                const Doubles d = SoftPair(work[i], work[i + 1]);
+                const Doubles h = SoftPair(work[i + 2], work[i + 3]);
+                work[i] = float(d[0]);
+                work[i + 1] = float(d[1]);
+                work[i + 2] = float(h[0]);
+                work[i + 3] = float(h[1]);
+            }
+            for (; i + 2 <= frames; i += 2) {
+                const Doubles d = SoftPair(work[i], work[i + 1]);
+                work[i] = float(d[0]);
+                work[i + 1] = float(d[1]);
+            }
+            if (i < frames)
+                work[i] = SoftGain(work[i]);
+            float g = gains_[j];
+            for (uint32_t i = 0; i < frames; ++i) {
+                const float d = work[i];
+                g = d < g ? g * attack + d * (1.0f - attack) : release * g + (1.0f - release);
+                if (j == 0)
+                    gain0[i] = g;
+                work[i] = g * makeup[i];
+            }
+            gains_[j] = g;
+        } else {
+            envelopes_[j] = envelopes_[0];
+            gains_[j] = gains_[0];
+        }
+        // Linked channels after the first take its gains, still in work.
+        std::vector<float>& ring = audioRings_[j];
+        uint32_t index = ringIndices_[j];
+        float* audio = channels[j];
+        if (zeroLatency_) {
+            // The ring still takes the input, in pieces, for a later switch to the look-ahead.
+            for (uint32_t i = 0; i < frames;) {
+                const uint32_t piece = std::min(frames - i, ringLength - index);
+                std::copy_n(audio + i, piece, ring.data() + index);
+                i += piece;
+                index += piece;
+                if (index >= ringLength)
+                    index = 0;
+            }
+            for (uint32_t i = 0; i < frames; ++i)
+                audio[i] *= work[i];
+        } else {
+            for (uint32_t i = 0; i < frames; ++i) {
+                ring[index] = audio[i];
+                if (++index >= ringLength)
+                    index = 0;
+                audio[i] = ring[index] * work[i];
+            }
+        }
+        ringIndices_[j] = index;
+    }
+    host->ReleaseScratch(scratch, bytes);
+}
+
 void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
 {
     profiler_.StartBuffer(frames, true);
     ElementHost* host = GetElementHost();
     const uint32_t channelCount = GetChannelCount();
+    const bool metering = host->IsEditorOpen();
+    // Without a subscriber no stream takes a result, so the block skips their update steps; a
+    // subscription made during the block counts from the next one.
+    const bool publish = metering && AnyStreamSubscribed();
+    if (mode_ == kSoft && channelCount > 0) {
+        const uint32_t feedBytes = 2 * frames * uint32_t(sizeof(float));
+        auto* feeds = static_cast<float*>(host->AllocateScratch(feedBytes));
+        ProcessSoft(frames, channels, feeds, feeds + frames);
+        if (metering)
+            FeedMeterBlock(frames, feeds, feeds + frames, publish);
+        host->ReleaseScratch(feeds, feedBytes);
+        profiler_.EndBuffer();
+        return;
+    }
     const uint32_t bytes = channelCount * frames * uint32_t(sizeof(float));
     auto* copies = static_cast<float*>(host->AllocateScratch(bytes));
     for (uint32_t c = 0; c < channelCount; ++c) {
@@ -235,10 +437,6 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
         std::copy(channels[c], channels[c] + frames, copy);
         inputCopies_[c] = copy;
     }
-    const bool metering = host->IsEditorOpen();
-    // Without a subscriber no stream takes a result, so the block skips their update steps; a
-    // subscription made during the block counts from the next one.
-    const bool publish = metering && AnyStreamSubscribed();
     const uint32_t ringLength = uint32_t(audioRings_.empty() ? 1 : audioRings_[0].size());
     const uint32_t last = channelCount - 1;
 
@@ -248,7 +446,7 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
         makeup_.Step();
         thresholdGain_.Step();
         for (uint32_t j = 0; j < channelCount; ++j) {
-            const float g = ComputeGain(j);
+            const float g = ComputeGain(j, last);
             std::vector<float>& ring = audioRings_[j];
             uint32_t& index = ringIndices_[j];
             ring[index] = inputs_[j];

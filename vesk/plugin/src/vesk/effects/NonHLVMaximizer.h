@@ -51,6 +51,10 @@ public:
     void OnModeChanged(uint32_t mode);
     void OnMakeupSmoothingChanged(float seconds);
 
+    // ratio^(-0.95), the soft curve's gain for an envelope ratio times the threshold:
+    // within one float ulp of std::pow. Any thread.
+    static float SoftGain(float ratio) KV_REALTIME;
+
     // The look-ahead in frames.
     uint32_t GetLookAhead() const { return lookAhead_; }
     float GetMakeupTarget() const { return makeup_.target; }
@@ -66,8 +70,13 @@ protected:
     void ProcessAudio(uint32_t frames, float** channels) KV_REALTIME override;
 
 private:
-    float ComputeGain(uint32_t channel) KV_REALTIME;
+    float ComputeGain(uint32_t channel, uint32_t last) KV_REALTIME;
+    // "Soft" over a block in passes: the smoothed settings, each envelope and its ratio
+    // to the threshold frame by frame, the curve over every frame at once, then each
+    // gain and the output. The same numbers as ComputeGain frame by frame.
+    void ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0) KV_REALTIME;
     void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
+    void FeedMeterBlock(uint32_t frames, const float* level, const float* gain, bool publish) KV_REALTIME;
     bool AnyStreamSubscribed() const KV_REALTIME;
     void UpdateMakeupTarget();
 
