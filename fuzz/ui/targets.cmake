@@ -11,3 +11,5 @@ vesk_fuzz_target(ui_font_face SOURCES ui/FontFaceFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_text_layout SOURCES ui/TextLayoutFuzz.cpp DEPS canvasui)
 # Values typed into knobs and scrub texts and pasted from the clipboard, as text or as bytes.
 vesk_fuzz_target(ui_value_text SOURCES ui/ValueTextFuzz.cpp DEPS canvasui)
+# Clipboard bytes pasted into the inline edit box, and values pasted into controls.
+vesk_fuzz_target(ui_pasted_text SOURCES ui/PastedTextFuzz.cpp DEPS canvasui)

@@ -102,24 +102,30 @@ struct EditState {
         scroll = std::clamp(scroll, 0, std::max(0, textWidth - inner + 1));
     }
 
-    // The character boundary nearest to a client x.
+    // The character boundary nearest to a client x; widths grow with the prefix, so a binary
+    // search finds it in long texts too.
     size_t IndexAt(int x) const
     {
         const int origin = TextOrigin(Measure(0, text.size()));
-        size_t best = 0;
-        int bestDistance = std::abs(origin - x);
-        for (size_t at = Next(0); at <= text.size() && !text.empty(); at = Next(at)) {
-            const int distance = std::abs(origin + Measure(0, at) - x);
-            if (distance < bestDistance) {
-                best = at;
-                bestDistance = distance;
-            } else if (origin + Measure(0, at) > x) {
-                break;
-            }
-            if (at == text.size())
-                break;
+        const auto boundary = [this](size_t at) {
+            return at > 0 && at < text.size() && IsSurrogateLow(text[at]) && IsSurrogateHigh(text[at - 1]) ? at - 1
+                                                                                                          : at;
+        };
+        size_t low = 0;
+        size_t high = text.size();
+        // The first boundary at or right of x.
+        while (low < high) {
+            const size_t middle = boundary(low + (high - low) / 2);
+            if (origin + Measure(0, middle) < x)
+                low = Next(middle);
+            else
+                high = middle;
         }
-        return best;
+        const size_t right = boundary(low);
+        if (right == 0)
+            return 0;
+        const size_t left = Previous(right);
+        return x - (origin + Measure(0, left)) <= (origin + Measure(0, right)) - x ? left : right;
     }
 
     void Paint()

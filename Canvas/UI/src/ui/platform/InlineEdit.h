@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvbase/util/String.h"
+#include "ui/core/Font.h"
 #include "ui/core/Geometry.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -8,10 +9,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace UI {
-class Font;
-}
 
 namespace UI::Native {
 

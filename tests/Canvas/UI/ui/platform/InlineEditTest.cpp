@@ -194,6 +194,12 @@ TEST_F(InlineEdit, EndingKeysClicksAndSystemKeysEndTheEditAsEachVariantSays)
         {"Alt+F4, older variant", C, Type(u"8") + altF4, false, "0.5", W::WM_SYSKEYDOWN, W::VK_F4},
         {"Alt+Backspace goes on", C,
          Type(u"6") + Chord({W::VK_MENU}, W::VK_BACK) + Press(W::VK_RETURN, false, u"\r"), true, "6", 0, 0},
+        // The edit's screen rectangle is (146, 81) to (174, 98): a click at its left places the caret.
+        {"a click inside the edit stays there", P,
+         std::vector<DeviceEvent> {DeviceEvent::MoveTo({147, 90}), DeviceEvent::Press(1), DeviceEvent::Release(1)} +
+             Type(u"9") +
+             Press(W::VK_RETURN),
+         true, "90.5", 0, 0},
         {"editing keys", P,
          Press(W::VK_END, true) + Type(u"12") + Press(W::VK_LEFT, true) + Press(W::VK_BACK) + Press(W::VK_HOME, true) +
              Press(W::VK_DELETE, true) + Chord({W::VK_SHIFT}, W::VK_END) + Type(u"x") + Press(W::VK_RETURN),
@@ -378,6 +384,19 @@ TEST_F(InlineEdit, TheBoxEditsSelectsAndGoesThroughTheClipboard)
     EXPECT_EQ(text(), u"123\u00e9\U0001F600");
     key(W::VK_BACK);
     EXPECT_EQ(text(), u"123\u00e9");
+
+    // A click goes to the nearest character boundary; with Shift it selects up to there.
+    const auto font = UI::Native::CreateInlineEditFont(&canvas);
+    ASSERT_NE(font, nullptr);
+    windows->Send(edit, W::WM_SETFONT, reinterpret_cast<uint64_t>(font.get()), 1);
+    windows->Send(edit, W::WM_SETTEXT, 0, reinterpret_cast<int64_t>(u"abcdefgh"));
+    const int three = 2 + font->MeasureString("abc");
+    windows->Send(edit, W::WM_LBUTTONDOWN, W::MK_LBUTTON, W::MakePointLParam(three + 1, 8));
+    EXPECT_EQ(selection(), 3 | 3 << 16);
+    const int six = 2 + font->MeasureString("abcdef");
+    windows->Send(edit, W::WM_LBUTTONUP, 0, 0);
+    windows->Send(edit, W::WM_LBUTTONDOWN, W::MK_LBUTTON | W::MK_SHIFT, W::MakePointLParam(six - 1, 8));
+    EXPECT_EQ(selection(), 3 | 6 << 16);
     windows->DestroyWindow(edit);
 }
 
