@@ -434,6 +434,32 @@ public:
         return Find(window) ? Find(window)->description.title : std::u16string();
     }
 
+    // The compositing manager's property on the top-level; without one it changes nothing seen.
+    bool SetOpacity(Handle window, uint8_t alpha) override
+    {
+        State* state = Find(window);
+        if (!state || state->xid == 0 || state->description.parent != 0)
+            return false;
+        const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
+        if (alpha == 255) {
+            XDeleteProperty(display_, state->xid, property);
+        } else {
+            // 32-bit format properties travel as longs.
+            const unsigned long value = static_cast<unsigned long>(alpha) * 0x01010101ul;
+            XChangeProperty(display_, state->xid, property, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&value), 1);
+        }
+        XFlush(display_);
+        state->opacity = alpha;
+        return true;
+    }
+
+    uint8_t GetOpacity(Handle window) const override
+    {
+        const State* state = Find(window);
+        return state ? state->opacity : 255;
+    }
+
     void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) override
     {
         State* state = Find(window);
@@ -818,6 +844,7 @@ private:
     struct State : Tree::Record {
         ::Window xid = 0;
         XIC inputContext = nullptr;
+        uint8_t opacity = 255;
         bool needsPaint = false;
     };
 
