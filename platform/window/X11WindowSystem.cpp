@@ -339,13 +339,27 @@ public:
                 XFlush(display_);
             }
         }
+        const Handle parent = it->second.description.parent;
         windows_.erase(it);
         order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
         timers_.Forget(window);
+        const bool focused = focus_ == window;
         for (Handle* held : {&focus_, &active_, &capture_})
             if (*held == window)
                 *held = 0;
+        if (focused)
+            FocusParentOf(parent);
         return true;
+    }
+
+    // The server gives the keys of a child that goes or hides to its parent (RevertToParent);
+    // the parent has them at once, as the child had them.
+    void FocusParentOf(Handle parent)
+    {
+        if (parent == 0 || !IsWindow(parent) || focus_ == parent)
+            return;
+        focus_ = parent;
+        Send(parent, WM_SETFOCUS, 0, 0);
     }
 
     bool IsWindow(Handle window) const override { return windows_.count(window) != 0; }
@@ -376,8 +390,14 @@ public:
         else
             XUnmapWindow(display_, state->xid);
         XFlush(display_);
+        const Handle parent = state->description.parent;
         if (was != show)
             Send(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
+        if (!show && focus_ == window && parent != 0) {
+            focus_ = 0;
+            Send(window, WM_KILLFOCUS, parent, 0);
+            FocusParentOf(parent);
+        }
         (void)activate; // the window manager decides
         return was;
     }
@@ -951,10 +971,20 @@ private:
                 }
                 break;
             }
-            // Focus coming back from a child to its parent was never given away for activation.
-            if (event.xfocus.detail == NotifyInferior && active_ == window) {
-                focus_ = window;
-                input_.push_back({window, WM_SETFOCUS, 0, 0});
+            // Back from a child of its own: the keys return, the window was active throughout.
+            if (event.xfocus.detail == NotifyInferior) {
+                if (focus_ != window) {
+                    focus_ = window;
+                    input_.push_back({window, WM_SETFOCUS, 0, 0});
+                }
+                break;
+            }
+            // Into a child from outside: the window becomes active, the child has the keys.
+            if (event.xfocus.detail == NotifyVirtual || event.xfocus.detail == NotifyNonlinearVirtual) {
+                if (active_ != window) {
+                    active_ = window;
+                    input_.push_back({window, WM_ACTIVATE, WA_ACTIVE, 0});
+                }
                 break;
             }
             focus_ = active_ = window;
@@ -963,10 +993,18 @@ private:
             break;
         case FocusOut:
             if (state.description.parent != 0 || event.xfocus.detail == NotifyInferior) {
-                // To or from a child of the same top-level window: no change of activation.
+                // A child's keys, or the window's own going to a child: activation stays.
                 if (focus_ == window) {
                     focus_ = 0;
                     input_.push_back({window, WM_KILLFOCUS, 0, 0});
+                }
+                break;
+            }
+            // Out of a child to elsewhere: the child's own event takes its keys.
+            if (event.xfocus.detail == NotifyVirtual || event.xfocus.detail == NotifyNonlinearVirtual) {
+                if (active_ == window) {
+                    active_ = 0;
+                    input_.push_back({window, WM_ACTIVATE, WA_INACTIVE, 0});
                 }
                 break;
             }
