@@ -57,11 +57,13 @@ void PropertyHolder::MarkInLayout(const String& name)
         entry->InLayout = true;
 }
 
-void PropertyHolder::SetKeyPathTargetType(const String& name, const String& typeName)
+bool PropertyHolder::SetKeyPathTargetType(const String& name, const String& typeName)
 {
     PropertyEntry* entry = Find(name);
-    if (entry != nullptr && !entry->KeyPathTargetType.IsValid())
-        entry->KeyPathTargetType = typeName;
+    if (entry == nullptr || entry->KeyPathTargetType.IsValid())
+        return false;
+    entry->KeyPathTargetType = typeName;
+    return true;
 }
 
 boost::signals2::connection PropertyHolder::ConnectChanged(const String& name, const Slot& handler)

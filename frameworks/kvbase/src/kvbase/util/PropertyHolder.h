@@ -98,8 +98,9 @@ public:
 
     // Sets InLayout on an existing property; the text reader calls it after a successful read.
     void MarkInLayout(const String& name);
-    // Records once, on an existing property, the type its key path must resolve to.
-    void SetKeyPathTargetType(const String& name, const String& typeName);
+    // Records once, on an existing property, the type its key path must resolve to: true when it
+    // recorded the type now.
+    bool SetKeyPathTargetType(const String& name, const String& typeName);
 
     // Connects the handler to the property's Changed. An absent name gets a notification that
     // never fires, also when a property of that name is added later. Slots bound with

@@ -16,6 +16,8 @@ class KeyValueCoding;
 
 namespace UI {
 
+class Window;
+
 // What a meter watcher needs of the window it lives on: key-path design
 // properties with change notifications, and the frame's key-value coding to
 // resolve them. UI thread only.
@@ -26,8 +28,8 @@ public:
     // Adds a "KeyPath" property holding keyPath; onChanged runs on every change.
     virtual boost::signals2::connection AddKeyPathProperty(const String& name, const String& keyPath,
                                                            std::function<void()> onChanged) = 0;
-    // Records the type the property's key path must resolve to.
-    virtual void SetKeyPathTargetType(const String& name, const String& typeName) = 0;
+    // Records once the type the property's key path must resolve to: true when it did now.
+    virtual bool SetKeyPathTargetType(const String& name, const String& typeName) = 0;
     // The property's key path; empty when it has none.
     virtual String GetKeyPath(const String& name) = 0;
     // What the key path reaches; empty when it reaches nothing.
@@ -46,13 +48,34 @@ public:
 
     boost::signals2::connection AddKeyPathProperty(const String& name, const String& keyPath,
                                                    std::function<void()> onChanged) override;
-    void SetKeyPathTargetType(const String& name, const String& typeName) override;
+    bool SetKeyPathTargetType(const String& name, const String& typeName) override;
     String GetKeyPath(const String& name) override;
     std::any ResolveKeyPath(const String& keyPath) override;
 
 private:
     Util::PropertyHolder& properties_;
     Controller::KeyValueCoding* root_;
+};
+
+} // namespace UI
+
+namespace UI {
+
+// The owner for a view that is a toolkit window: its design properties, resolved through its
+// frame's key-value coding (the editor frame reaches "dsp" and the canvas's named objects).
+class WindowMeterOwner final : public MeterPropertyOwner {
+public:
+    // The window outlives the owner.
+    explicit WindowMeterOwner(Window& window) : window_(window) {}
+
+    boost::signals2::connection AddKeyPathProperty(const String& name, const String& keyPath,
+                                                   std::function<void()> onChanged) override;
+    bool SetKeyPathTargetType(const String& name, const String& typeName) override;
+    String GetKeyPath(const String& name) override;
+    std::any ResolveKeyPath(const String& keyPath) override;
+
+private:
+    Window& window_;
 };
 
 } // namespace UI

@@ -9,12 +9,15 @@
 namespace DSP::Meter {
 
 // A subscription: while one lives, its meter produces results. Held by shared
-// pointer; forgets its delegate when the delegate goes first. UI thread.
+// pointer; forgets its delegate when the delegate goes first. One made for no
+// delegate counts and connects nothing. UI thread.
 template <typename T>
 class MeterSubscriberSentry {
 public:
     explicit MeterSubscriberSentry(MeterResultDelegate<T>* delegate) : delegate_(delegate)
     {
+        if (delegate_ == nullptr)
+            return;
         delegate_->Subscribe();
         // At the front, so the sentry forgets the delegate before any watcher drops it.
         destroyed_ = delegate_->GetDestroyedSignal().connect([this] { delegate_ = nullptr; }, boost::signals2::at_front);

@@ -8,6 +8,8 @@
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <any>
 #include <map>
 #include <memory>
@@ -19,6 +21,8 @@ namespace UI {
 // The mix-in by which a view watches meters of one result type: by pointer, or
 // by a key path held in a design property named meter name + " Result Delegate".
 // Every connection ends with the object. UI thread only.
+class Window;
+
 template <typename T>
 class MeterUI {
 public:
@@ -37,21 +41,41 @@ public:
     // and the owner gets a key-path property that can replace it.
     MeterUI(MeterPropertyOwner* owner, Delegate* initial, std::shared_ptr<const String> meterName) : owner_(owner)
     {
-        namedDelegates_[*meterName] = initial;
-        if (initial != nullptr)
-            delegates_.push_back(initial);
-        if (owner_ != nullptr) {
-            for (const auto& [name, delegate] : namedDelegates_) {
-                const String property = name + " Result Delegate";
-                const String value =
-                    delegate != nullptr && !delegates_.empty() ? delegate->GetMeterName() : String();
-                propertyConnections_.emplace_back(owner_->AddKeyPathProperty(
-                    property, value, [this, property, name = name] { OnDelegateKeyPathChanged(property, name); }));
-                owner_->SetKeyPathTargetType(property, String(typeid(Delegate*).name()));
-            }
-        }
+        RegisterNamed(initial, *meterName);
         SubscribeAll();
     }
+
+    // Four optional handlers of delivered results; empty ones become OnResults,
+    // OnMultipleResults, OnHistoryResults and DispatchResults. The fourth is
+    // what a delivery calls.
+    using Callback = std::function<void(const Batch&, checked_value<unsigned>)>;
+
+    // The form a view that is a toolkit window uses: its design properties hold the
+    // meter path's key path. The option is kept for the view; nothing here reads it.
+    // Retention mode 0 keeps no copies; any other keeps the last kHistoryCapacity.
+    MeterUI(Window* ownerWindow, Delegate* initial, int retentionMode, const String& meterPath, int option,
+            Callback first, Callback second, Callback third, Callback fourth)
+        : retentionMode_(retentionMode), option_(option)
+    {
+        callbacks_ = {std::move(first), std::move(second), std::move(third), std::move(fourth)};
+        if (ownerWindow != nullptr) {
+            windowOwner_ = std::make_unique<WindowMeterOwner>(*ownerWindow);
+            owner_ = windowOwner_.get();
+        }
+        RegisterNamed(initial, meterPath);
+        const Callback own[] = {
+            [this](const Batch& r, checked_value<unsigned> i) { OnResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { OnMultipleResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { OnHistoryResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { DispatchResults(r, i); },
+        };
+        for (size_t i = 0; i < callbacks_.size(); ++i)
+            if (!callbacks_[i])
+                callbacks_[i] = own[i];
+        SubscribeAll();
+    }
+
+    static constexpr int kHistoryCapacity = 255;
 
     MeterUI(const MeterUI&) = delete;
     MeterUI& operator=(const MeterUI&) = delete;
@@ -133,11 +157,43 @@ public:
     }
 
     const std::vector<Delegate*>& GetDelegates() const { return delegates_; }
+    const std::map<String, Delegate*>& GetMeterPaths() const { return namedDelegates_; }
+    const std::vector<T>& GetRetainedResults() const { return retained_; }
+    int GetRetentionMode() const { return retentionMode_; }
+    int GetOption() const { return option_; }
+    size_t GetSubscriptionCount() const { return sentries_.size(); }
 
 private:
+    void RegisterNamed(Delegate* initial, const String& meterName)
+    {
+        namedDelegates_[meterName] = initial;
+        if (initial != nullptr)
+            delegates_.push_back(initial);
+        if (owner_ == nullptr)
+            return;
+        for (const auto& [name, delegate] : namedDelegates_) {
+            const String property = name + " Result Delegate";
+            const String value = delegate != nullptr && !delegates_.empty() ? delegate->GetMeterName() : String();
+            propertyConnections_.emplace_back(owner_->AddKeyPathProperty(
+                property, value, [this, property, name = name] { OnDelegateKeyPathChanged(property, name); }));
+            owner_->SetKeyPathTargetType(property, String(typeid(Delegate*).name()));
+        }
+    }
+
     void ForwardResults(const Batch& results)
     {
-        if (!results.empty())
+        if (results.empty())
+            return;
+        if (retentionMode_ != 0) {
+            for (const T* r : results) {
+                if (retained_.size() == static_cast<size_t>(kHistoryCapacity))
+                    retained_.erase(retained_.begin());
+                retained_.push_back(*r);
+            }
+        }
+        if (callbacks_[3])
+            callbacks_[3](results, checked_value<unsigned>());
+        else
             DispatchResults(results, checked_value<unsigned>());
     }
 
@@ -188,12 +244,17 @@ private:
                 named = nullptr;
     }
 
+    std::vector<T> retained_;
     std::vector<Delegate*> delegates_;
     std::vector<boost::signals2::connection> resultConnections_;
     std::vector<boost::signals2::connection> destroyedConnections_;
     std::vector<std::any> sentries_;
-    MeterPropertyOwner* owner_;
+    MeterPropertyOwner* owner_ = nullptr;
+    std::unique_ptr<WindowMeterOwner> windowOwner_;
+    int retentionMode_ = 0;
+    int option_ = 0;
     std::map<String, Delegate*> namedDelegates_;
+    std::array<Callback, 4> callbacks_;
     std::vector<boost::signals2::scoped_connection> propertyConnections_;
 };
 
