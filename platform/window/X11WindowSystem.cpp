@@ -130,6 +130,9 @@ int CatchAttachError(Display*, XErrorEvent*)
     return 0;
 }
 
+// Another client's window may be gone by the time we ask about it.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 // A surface-sized image in a shared-memory segment the server reads directly.
 class SharedImage {
 public:
@@ -331,8 +334,10 @@ public:
             XDestroyIC(it->second.inputContext);
         if (it->second.xid != 0) {
             byXid_.erase(it->second.xid);
-            XDestroyWindow(display_, it->second.xid);
-            XFlush(display_);
+            if (!it->second.foreign) {
+                XDestroyWindow(display_, it->second.xid);
+                XFlush(display_);
+            }
         }
         windows_.erase(it);
         order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
@@ -774,6 +779,34 @@ public:
 
     bool IsSharedSurface(const uint32_t* pixels) const { return segments_->count(pixels) != 0; }
 
+    // Another client's window as a parent of ours; never destroyed, moved or drawn by us.
+    Handle Adopt(::Window xid)
+    {
+        if (const auto found = byXid_.find(xid); found != byXid_.end())
+            return found->second;
+        XSync(display_, False);
+        XErrorHandler previous = XSetErrorHandler(IgnoreError);
+        XWindowAttributes attributes {};
+        const Status known = XGetWindowAttributes(display_, xid, &attributes);
+        int x = 0;
+        int y = 0;
+        ::Window child = 0;
+        const bool placed = known != 0 && XTranslateCoordinates(display_, xid, root_, 0, 0, &x, &y, &child) != 0;
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        if (!placed)
+            return 0;
+        const Handle handle = nextHandle_++;
+        State& state = windows_[handle];
+        state.xid = xid;
+        state.foreign = true;
+        state.visible = attributes.map_state == IsViewable;
+        state.description.rect = {x, x + attributes.width - 1, y, y + attributes.height - 1};
+        byXid_[xid] = handle;
+        order_.push_back(handle);
+        return handle;
+    }
+
     unsigned long XidOf(Handle window) const
     {
         const auto it = windows_.find(window);
@@ -845,6 +878,7 @@ private:
         ::Window xid = 0;
         XIC inputContext = nullptr;
         uint8_t opacity = 255;
+        bool foreign = false; // another client's, adopted as a parent
         bool needsPaint = false;
     };
 
@@ -1092,6 +1126,12 @@ bool IsSharedSurface(const WindowSystem& system, const uint32_t* pixels)
 {
     const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
     return x11 != nullptr && x11->IsSharedSurface(pixels);
+}
+
+Handle AdoptX11Window(WindowSystem& system, unsigned long xid)
+{
+    auto* x11 = dynamic_cast<X11WindowSystem*>(&system);
+    return x11 != nullptr ? x11->Adopt(static_cast<::Window>(xid)) : 0;
 }
 
 unsigned long X11WindowId(const WindowSystem& system, Handle window)

@@ -64,7 +64,9 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
 
     const Point origin = topLeft != nullptr ? *topLeft : Point {};
     const Rect frameRect {0, width - 1, 0, height - 1};
-    auto frame = std::make_unique<DSPFrame>(canvas, 0, nullptr, &origin, instance, String("MainPluginWindow Frame"),
+    // The host window sits at topLeft in the host's window; the frame draws at its own origin, or
+    // the content would be shifted twice.
+    auto frame = std::make_unique<DSPFrame>(canvas, 0, nullptr, nullptr, instance, String("MainPluginWindow Frame"),
                                             &frameRect, this);
     for (int i = 0; i < 8; ++i)
         frame->SetColor(i, kFrameColors[i]);
