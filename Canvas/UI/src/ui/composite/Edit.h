@@ -81,6 +81,8 @@ public:
     void OnEnabledChanged() override;
     void OnBoundsChanged() override { Layout(); }
     void OnStyleRefresh() override;
+    // The inner text follows the field's "Color" as it changes, not only on a style refresh.
+    void OnColorChanged() override { OnStyleRefresh(); }
     void OnAlphaChanged() override;
     bool OnMouseDown(const Point& point, unsigned modifiers) override;
     bool OnKeyDown(int key, unsigned modifiers, int repeat) override;
