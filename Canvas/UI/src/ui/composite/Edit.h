@@ -47,7 +47,7 @@ public:
 
     virtual std::optional<int> GetCharacterIndexAt(const Point&) const { return std::nullopt; }
 
-    const String& GetEditText() const { return text_; }
+    const String& GetText() const { return text_; }
     void SetText(const String& text);
     void BeginInlineEdit();
     String FormatValue() const;

@@ -40,7 +40,7 @@ protected:
         edit->AltClicked.connect([this] { log.push_back("alt"); });
     }
     ~EditFixture() override { windows->SetKeyState(Platform::Window::VK_MENU, false, false); }
-    std::string Shown() const { return edit->GetEditText().CStr(); }
+    std::string Shown() const { return edit->GetText().CStr(); }
     void Range(float lo, float hi, bool hex)
     {
         edit->numeric.minimum = lo;
@@ -177,8 +177,8 @@ TEST_F(Edit, ElidedTextShowsItselfAsTheToolTip)
     edit->elide = true;
     edit->SetText("A text far too wide for a field of a hundred pixels");
     EXPECT_TRUE(edit->IsElided());
-    EXPECT_NE(edit->GetTextChild()->GetLabelText(), edit->GetEditText());
-    EXPECT_EQ(edit->GetToolTip(), edit->GetEditText());
+    EXPECT_NE(edit->GetTextChild()->GetLabelText(), edit->GetText());
+    EXPECT_EQ(edit->GetToolTip(), edit->GetText());
     edit->SetText("Short");
     EXPECT_FALSE(edit->IsElided());
     EXPECT_EQ(edit->GetToolTip(), "");
