@@ -307,7 +307,7 @@ bool ScrubText::OnDoubleClick(const Point&, unsigned flags)
     return true;
 }
 
-String ScrubText::GetText() const
+String ScrubText::GetEditText() const
 {
     if (editPrecision_)
         return String("%1").ArgFloat(GetController()->GetValue(), static_cast<int>(*editPrecision_), 'f');
@@ -318,7 +318,7 @@ void ScrubText::RunInlineEdit()
 {
     const Point at = GetAbsolutePosition();
     const Point point {at.x + TextWidth() / 2, at.y + Height() / 2 - 1};
-    String text = GetText();
+    String text = GetEditText();
     if (UI::RunInlineEdit(*GetFrame(), point, text, Width() + 10, 1))
         ApplyEditText(text);
 }

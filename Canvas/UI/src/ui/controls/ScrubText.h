@@ -64,7 +64,7 @@ public:
     int GetDecimals() const { return decimals_; }
     float GetDragSensitivity() const { return dragSensitivity_; }
     // The inline edit's start text: the value at the "Inline Edit Decimal Precision" when set.
-    String GetText() const;
+    String GetEditText() const;
 
     // Written directly by derived controls.
     float keyStep = 1.0f;
