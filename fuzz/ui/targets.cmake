@@ -13,3 +13,5 @@ vesk_fuzz_target(ui_text_layout SOURCES ui/TextLayoutFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_value_text SOURCES ui/ValueTextFuzz.cpp DEPS canvasui)
 # Clipboard bytes pasted into the inline edit box, and values pasted into controls.
 vesk_fuzz_target(ui_pasted_text SOURCES ui/PastedTextFuzz.cpp DEPS canvasui)
+# Text typed into an edit field's numeric range, decimal or hexadecimal.
+vesk_fuzz_target(ui_edit_number SOURCES ui/EditNumberFuzz.cpp DEPS canvasui)
