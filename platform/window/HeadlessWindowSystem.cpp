@@ -73,18 +73,27 @@ bool HeadlessWindowSystem::DestroyWindow(Handle window)
     if (!IsWindow(window))
         return true;
     Send(window, WM_DESTROY, 0, 0);
+    Handle parent = 0;
     {
         const std::lock_guard lock(windowsMutex_);
         // The procedure may have destroyed it already.
-        if (windows_.erase(window) == 0)
+        const WindowState* state = Find(window);
+        if (state == nullptr)
             return true;
+        parent = state->description.parent;
+        windows_.erase(window);
         order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
         timers_.Forget(window);
     }
-    for (std::atomic<Handle>* naming : {&focus_, &active_, &capture_, &leaveTracked_}) {
+    Handle focused = window;
+    const bool hadFocus = focus_.compare_exchange_strong(focused, 0);
+    for (std::atomic<Handle>* naming : {&active_, &capture_, &leaveTracked_}) {
         Handle expected = window;
         naming->compare_exchange_strong(expected, 0);
     }
+    // A child's keys go back to its parent, as on a display server.
+    if (hadFocus && parent != 0 && IsWindow(parent))
+        SetFocus(parent);
     return true;
 }
 
@@ -162,6 +171,11 @@ bool HeadlessWindowSystem::ShowWindow(Handle window, bool show, bool activate)
     }
     if (!show && active_ == window)
         active_ = 0;
+    if (!show && !topLevel && focus_ == window) {
+        const Handle parent = GetParent(window);
+        if (IsWindow(parent))
+            SetFocus(parent);
+    }
     return wasVisible;
 }
 

@@ -153,7 +153,8 @@ public:
     // Any thread.
     virtual uint32_t TickCount() const = 0;
 
-    // Input state.
+    // Input state. A child with the keyboard focus hands it to its parent when it is hidden or
+    // destroyed.
     virtual Handle GetFocus() const = 0;
     virtual bool SetFocus(Handle window) = 0;
     virtual Handle GetActiveWindow() const = 0;

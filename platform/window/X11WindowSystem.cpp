@@ -334,13 +334,27 @@ public:
             XDestroyWindow(display_, it->second.xid);
             XFlush(display_);
         }
+        const Handle parent = it->second.description.parent;
         windows_.erase(it);
         order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
         timers_.Forget(window);
+        const bool focused = focus_ == window;
         for (Handle* held : {&focus_, &active_, &capture_})
             if (*held == window)
                 *held = 0;
+        if (focused)
+            FocusParentOf(parent);
         return true;
+    }
+
+    // The server gives the keys of a child that goes or hides to its parent (RevertToParent);
+    // the parent has them at once, as the child had them.
+    void FocusParentOf(Handle parent)
+    {
+        if (parent == 0 || !IsWindow(parent) || focus_ == parent)
+            return;
+        focus_ = parent;
+        Send(parent, WM_SETFOCUS, 0, 0);
     }
 
     bool IsWindow(Handle window) const override { return windows_.count(window) != 0; }
@@ -371,8 +385,14 @@ public:
         else
             XUnmapWindow(display_, state->xid);
         XFlush(display_);
+        const Handle parent = state->description.parent;
         if (was != show)
             Send(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
+        if (!show && focus_ == window && parent != 0) {
+            focus_ = 0;
+            Send(window, WM_KILLFOCUS, parent, 0);
+            FocusParentOf(parent);
+        }
         (void)activate; // the window manager decides
         return was;
     }
@@ -892,8 +912,10 @@ private:
             }
             // Focus coming back from a child to its parent was never given away for activation.
             if (event.xfocus.detail == NotifyInferior && active_ == window) {
-                focus_ = window;
-                input_.push_back({window, WM_SETFOCUS, 0, 0});
+                if (focus_ != window) {
+                    focus_ = window;
+                    input_.push_back({window, WM_SETFOCUS, 0, 0});
+                }
                 break;
             }
             focus_ = active_ = window;

@@ -13,7 +13,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -327,4 +329,61 @@ TEST_F(X11Windows, PunctuationKeypadMenuAndPauseGiveTheirVirtualKeys)
         tap(XK_Num_Lock);
     XSync(user, False);
     XCloseDisplay(user);
+}
+
+TEST_F(X11Windows, AChildTakesTheKeysAtOnceAndItsTopLevelWindowStaysActive)
+{
+    struct Seen {
+        Handle window;
+        uint32_t message;
+        uint64_t wParam;
+    };
+    std::vector<Seen> seen;
+    const auto record = [&seen](Handle window, uint32_t message, uint64_t wParam, int64_t) {
+        seen.push_back({window, message, wParam});
+        return int64_t {0};
+    };
+    WindowDescription top;
+    top.style.popup = true;
+    top.rect = {50, 249, 50, 149};
+    const Handle parent = system->CreateWindow(top, record);
+    WindowDescription inner;
+    inner.style.child = true;
+    inner.parent = parent;
+    inner.rect = {10, 59, 10, 27};
+    const Handle child = system->CreateWindow(inner, record);
+    system->ShowWindow(parent, true, true);
+    system->ShowWindow(child, true, false);
+    const auto count = [&](Handle window, uint32_t message) {
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const Seen& s) { return s.window == window && s.message == message; });
+    };
+    const auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            Message next;
+            if (system->Peek(next, true))
+                system->Dispatch(next);
+            else
+                usleep(1000);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        if (system->GetActiveWindow() != parent)
+            system->SetFocus(parent);
+        return system->GetActiveWindow() == parent && system->GetFocus() == parent;
+    }));
+
+    ASSERT_TRUE(system->SetFocus(child));
+    EXPECT_EQ(system->GetFocus(), child) << "a modal loop over the child asks at once";
+    EXPECT_EQ(count(child, WM_SETFOCUS), 1);
+    // Gone, the child hands the keys back to its parent.
+    system->DestroyWindow(child);
+    ASSERT_TRUE(pumpUntil([&] { return count(parent, WM_SETFOCUS) == 2; }));
+    EXPECT_EQ(system->GetFocus(), parent);
+    EXPECT_EQ(system->GetActiveWindow(), parent);
+    for (const Seen& s : seen)
+        EXPECT_FALSE(s.window == parent && s.message == WM_ACTIVATE && s.wParam == WA_INACTIVE);
+    system->DestroyWindow(parent); // before what its procedure records goes
 }

@@ -28,9 +28,9 @@ std::shared_ptr<Menu::ActivationSignal> Menu::AddTextItem(const String& label, M
 {
     if (open_)
         return spare_;
-    auto text = std::make_shared<Text>(GetFrame(), this, String("Text Item %1").ArgUInt(static_cast<unsigned>(items_.size())),
-                                       label, std::nullopt, kLayoutHidden, std::nullopt, std::nullopt, std::nullopt,
-                                       true);
+    const String name = String("Text Item %1").ArgUInt(static_cast<unsigned>(items_.size()));
+    auto text = std::make_shared<Text>(GetFrame(), this, name, label, std::nullopt, kLayoutHidden, std::nullopt,
+                                       std::nullopt, std::nullopt, true);
     return AddItem(std::move(text), submenu);
 }
 
@@ -139,14 +139,10 @@ void Menu::Layout()
         item.horizontal = {m, width - m - 1};
         item.vertical = {top, top + h - 1};
         if (item.submenu != nullptr) {
-            const Rect sub = item.submenu->GetFrameRect();
-            const Rect parentRect = item.submenu->GetParent() != nullptr ? item.submenu->GetParent()->GetFrameRect()
-                                                                          : Rect {0, -1, 0, -1};
-            const int parentX = item.submenu->GetParent() != nullptr ? parentRect.left : 0;
-            const int parentY = item.submenu->GetParent() != nullptr ? parentRect.top : 0;
             // Beside its item at the right edge, in frame coordinates.
-            item.submenu->SetBounds(frameRect.left + width - m + 1 - parentX, frameRect.top + top - parentY,
-                                    sub.Width(), sub.Height());
+            const Rect sub = item.submenu->GetFrameRect();
+            item.submenu->SetAbsoluteBounds(frameRect.left + width - m + 1, frameRect.top + top, sub.Width(),
+                                            sub.Height());
         }
         if (!item.text)
             continue;

@@ -36,6 +36,15 @@ void Capture(InlineEditRequest& request, int32_t key)
     request.key = key;
 }
 
+// Enter on the keypad (the extended bit) counts apart.
+int32_t KeyOf(const Message& message)
+{
+    const auto key = static_cast<int32_t>(message.wParam & 0xFFFF);
+    if (key == static_cast<int32_t>(VK_RETURN) && (message.lParam & kKeyExtendedBit) != 0)
+        return InlineEditRequest::kKeypadEnter;
+    return key;
+}
+
 std::u16string ToUtf16(const String& text)
 {
     const auto wide = text.ToWide();
@@ -58,8 +67,8 @@ int RunInlineEditLoop(InlineEditRequest& request, Font& font, InlineEditVariant 
     const int top = point.y - InlineEditRequest::kVerticalOffset;
     EditBoxStyle style;
     style.alignment = request.alignment;
-    const NativeWindow edit = CreateEditBox(request.parent, {left, left + width - 1, top, top + InlineEditRequest::kHeight - 1},
-                                            ToUtf16(request.text), style);
+    const Rect rect {left, left + width - 1, top, top + InlineEditRequest::kHeight - 1};
+    const NativeWindow edit = CreateEditBox(request.parent, rect, ToUtf16(request.text), style);
     if (edit == 0)
         return 1;
     system.Send(edit, WM_SETFONT, reinterpret_cast<uint64_t>(&font), 0);
@@ -69,10 +78,11 @@ int RunInlineEditLoop(InlineEditRequest& request, Font& font, InlineEditVariant 
 
     const bool capture = request.keyCapture;
     bool accepted = true;
+    // A system key that ended a text edit, still queued.
     bool leftSystemKey = false;
+    // The key press that ended the loop, taken from the queue.
     std::optional<Message> ending;
-    bool ended = false;
-    while (!ended && system.GetFocus() == edit) {
+    while (system.GetFocus() == edit) {
         Message message;
         if (!system.Peek(message, false)) {
             const Handle parent = system.GetParent(request.parent);
@@ -85,9 +95,6 @@ int RunInlineEditLoop(InlineEditRequest& request, Font& font, InlineEditVariant 
                 break;
             }
         } else {
-            int32_t key = static_cast<int32_t>(message.wParam & 0xFFFF);
-            if (key == static_cast<int32_t>(VK_RETURN) && (message.lParam & kKeyExtendedBit) != 0)
-                key = InlineEditRequest::kKeypadEnter;
             if (IsPress(message.message) && message.window != edit) {
                 accepted = !capture;
                 break;
@@ -96,51 +103,44 @@ int RunInlineEditLoop(InlineEditRequest& request, Font& font, InlineEditVariant 
                 accepted = false;
                 break;
             }
-            bool process = true;
             if (message.message == WM_SYSKEYDOWN) {
-                if (capture) {
-                    if (!IsModifierKey(key)) {
-                        Capture(request, key);
-                        break;
-                    }
-                } else if (message.wParam != VK_BACK) {
-                    accepted = variant == InlineEditVariant::Platform;
-                    leftSystemKey = true;
-                    process = false;
-                    ended = true;
-                }
-            }
-            if (process) {
-                Message removed;
-                if (!system.Peek(removed, true))
-                    continue;
-                if (removed.message == WM_QUIT) {
-                    // Taken by a race with the peek: it goes back for the caller's loop.
-                    system.PostQuit(static_cast<int>(removed.wParam));
-                    accepted = false;
+                if (capture && !IsModifierKey(KeyOf(message))) {
+                    Capture(request, KeyOf(message));
                     break;
                 }
-                if (removed.message == WM_KEYDOWN && removed.window == edit) {
-                    if (capture && !IsModifierKey(key)) {
-                        Capture(request, key);
-                        ending = removed;
-                        break;
-                    }
-                    if (!capture && (key == static_cast<int32_t>(VK_RETURN) ||
-                                     key == InlineEditRequest::kKeypadEnter || key == static_cast<int32_t>(VK_TAB))) {
-                        ending = removed;
-                        break;
-                    }
-                    if (!capture && key == static_cast<int32_t>(VK_ESCAPE)) {
-                        accepted = false;
-                        ending = removed;
-                        break;
-                    }
+                if (!capture && message.wParam != VK_BACK) {
+                    accepted = variant == InlineEditVariant::Platform;
+                    leftSystemKey = true;
+                    break;
                 }
-                system.Dispatch(removed);
             }
+            Message removed;
+            if (!system.Peek(removed, true))
+                continue;
+            if (removed.message == WM_QUIT) {
+                // Came in between the two looks: it goes back for the caller's loop.
+                system.PostQuit(static_cast<int>(removed.wParam));
+                accepted = false;
+                break;
+            }
+            if (removed.message == WM_KEYDOWN && removed.window == edit) {
+                const int32_t key = KeyOf(removed);
+                if (capture && !IsModifierKey(key)) {
+                    Capture(request, key);
+                    ending = removed;
+                    break;
+                }
+                if (!capture && (key == static_cast<int32_t>(VK_RETURN) || key == InlineEditRequest::kKeypadEnter ||
+                                 key == static_cast<int32_t>(VK_TAB) || key == static_cast<int32_t>(VK_ESCAPE))) {
+                    accepted = key != static_cast<int32_t>(VK_ESCAPE);
+                    ending = removed;
+                    break;
+                }
+            }
+            system.Dispatch(removed);
         }
-        if (!ended && system.GetFocus() != edit && capture)
+        // Focus taken elsewhere ends the loop: a text edit as accepted, a key capture cancelled.
+        if (capture && system.GetFocus() != edit)
             accepted = false;
     }
 

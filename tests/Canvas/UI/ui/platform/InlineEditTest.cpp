@@ -218,8 +218,8 @@ TEST_F(InlineEdit, EndingKeysClicksAndSystemKeysEndTheEditAsEachVariantSays)
         if (c.delivered != 0) {
             EXPECT_TRUE(Received(c.delivered, c.deliveredKey));
         }
-        // The edit is gone with its loop.
-        EXPECT_EQ(windows->GetFocus() == 0 || windows->GetFocus() == parent, true);
+        // The edit is gone with its loop, and the keys are the parent's again.
+        EXPECT_EQ(windows->GetFocus(), parent);
     }
 }
 
@@ -424,4 +424,38 @@ TEST(PastedText, KeepsPrintableCharactersAndNeverSplitsASequence)
         EXPECT_EQ(UI::Native::FilterPastedText({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}),
                   c.expected);
     }
+}
+
+// A frame embedded two levels down (a plug-in's window inside a host's): the loop tells the
+// outermost window when it has nothing to do.
+TEST_F(InlineEdit, AnIdleLoopTellsTheGrandparentOfTheFramesWindow)
+{
+    std::vector<int64_t> idle;
+    W::WindowDescription outer;
+    outer.rect = {0, 799, 0, 599};
+    Handle grandparent = 0;
+    grandparent = windows->CreateWindow(outer, [&](Handle, uint32_t message, uint64_t, int64_t lParam) {
+        if (message == W::WM_ENTERIDLE) {
+            idle.push_back(lParam);
+            // What the host does while idle here: the user presses Escape.
+            windows->Post(windows->GetFocus(), W::WM_KEYDOWN, W::VK_ESCAPE, 0);
+        }
+        return int64_t {0};
+    });
+    W::WindowDescription middle;
+    middle.style.child = true;
+    middle.parent = grandparent;
+    middle.rect = {10, 509, 10, 309};
+    const auto quiet = [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; };
+    const Handle between = windows->CreateWindow(middle, quiet);
+    W::WindowDescription inner = middle;
+    inner.parent = between;
+    const Handle embedded = windows->CreateWindow(inner, quiet);
+    for (const Handle window : {grandparent, between, embedded})
+        windows->ShowWindow(window, true, true);
+    UI::Frame inside(&canvas, embedded);
+    String text = "1";
+    EXPECT_FALSE(UI::RunInlineEdit(inside, {30, 30}, text));
+    EXPECT_EQ(idle, (std::vector<int64_t> {static_cast<int64_t>(grandparent)}));
+    windows->DestroyWindow(grandparent);
 }
