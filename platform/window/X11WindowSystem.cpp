@@ -2,6 +2,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/window/X11Clipboard.h"
+#include "platform/window/X11DropTarget.h"
 #include "platform/window/WindowTree.h"
 
 #include <X11/Xatom.h>
@@ -242,6 +243,7 @@ public:
         sharedMemory_ = useSharedMemory && directWords_ && XShmQueryExtension(display_);
         inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
         clipboard_.emplace(display_);
+        drops_.emplace(display_);
         // One descriptor for a host's poll: readable on server input and on posts.
         readyFd_ = epoll_create1(EPOLL_CLOEXEC);
         for (const int fd : {ConnectionNumber(display_), eventFd_}) {
@@ -258,6 +260,7 @@ public:
             DestroyWindow(order_.back());
         shared_.reset();
         clipboard_.reset();
+        drops_.reset();
         for (const auto& [handle, cursor] : cursors_)
             XFreeCursor(display_, cursor);
         if (inputMethod_)
@@ -330,6 +333,7 @@ public:
         if (it->second.inputContext)
             XDestroyIC(it->second.inputContext);
         if (it->second.xid != 0) {
+            drops_->SetTarget(it->second.xid, nullptr);
             byXid_.erase(it->second.xid);
             XDestroyWindow(display_, it->second.xid);
             XFlush(display_);
@@ -592,6 +596,12 @@ public:
     }
     Handle GetActiveWindow() const override { return active_; }
     Handle GetCapture() const override { return capture_; }
+
+    void SetExternalDropTarget(Handle window, ExternalDropTarget* target) override
+    {
+        if (const State* state = Find(window))
+            drops_->SetTarget(state->xid, target);
+    }
 
     bool SetCapture(Handle window) override
     {
@@ -871,7 +881,8 @@ private:
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (XFilterEvent(&event, None) || (clipboard_ && clipboard_->HandleEvent(event)))
+            if (XFilterEvent(&event, None) || (clipboard_ && clipboard_->HandleEvent(event)) ||
+                (drops_ && drops_->HandleEvent(event)))
                 continue;
             const auto found = byXid_.find(event.xany.window);
             if (found == byXid_.end())
@@ -1035,6 +1046,7 @@ private:
     ::Window root_;
     // Goes before the connection does.
     std::optional<X11Clipboard> clipboard_;
+    std::optional<X11DropTarget> drops_;
     Tree::ClickTracker clicks_;
     // False once the connection is closed, for shared surfaces that outlive this system.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

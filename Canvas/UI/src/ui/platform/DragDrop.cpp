@@ -1,8 +1,10 @@
 #include "ui/platform/DragDrop.h"
 
 #include "kvbase/util/Clipboard.h"
+#include "kvbase/util/CriticalSection.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Frame.h"
+#include "ui/core/UICodeToken.h"
 #include "ui/platform/HostWindow.h"
 
 #include <algorithm>
@@ -54,10 +56,85 @@ void WriteUnits(uint8_t* out, const std::u16string& text)
     }
 }
 
+// A drag from another program, as a data object for the window's drop target. The target runs
+// under its host window's lock, as its window procedure would.
+class ExternalDropAdapter final : public Platform::Window::ExternalDropTarget {
+public:
+    explicit ExternalDropAdapter(IDropTarget* target) : target_(target) {}
+    ~ExternalDropAdapter() override { Forget(); }
+
+    uint32_t ExternalDragEnter(const Platform::Window::ExternalDrag& drag, Platform::Window::Point screen) override
+    {
+        Forget();
+        data_ = new DataObject;
+        if (drag.hasPaths) {
+            std::vector<String> paths;
+            for (const std::string& path : drag.paths)
+                paths.emplace_back(path.c_str());
+            data_->Add("FilePaths", MakeFileListMemory(paths));
+        }
+        if (drag.hasText)
+            data_->Add("String", MakeTextMemory(drag.text.c_str()));
+        uint32_t effect = DROPEFFECT_COPY;
+        Guarded([&] { target_->DragEnter(data_, MK_LBUTTON, {screen.x, screen.y}, &effect); });
+        return effect & DROPEFFECT_COPY;
+    }
+    uint32_t ExternalDragOver(Platform::Window::Point screen) override
+    {
+        uint32_t effect = DROPEFFECT_COPY;
+        if (data_ == nullptr)
+            return DROPEFFECT_NONE;
+        Guarded([&] { target_->DragOver(MK_LBUTTON, {screen.x, screen.y}, &effect); });
+        return effect & DROPEFFECT_COPY;
+    }
+    void ExternalDragLeave() override
+    {
+        if (data_ != nullptr)
+            Guarded([&] { target_->DragLeave(); });
+        Forget();
+    }
+    uint32_t ExternalDrop(Platform::Window::Point screen) override
+    {
+        uint32_t effect = DROPEFFECT_COPY;
+        if (data_ == nullptr)
+            return DROPEFFECT_NONE;
+        HRESULT result = E_FAIL;
+        Guarded([&] { result = target_->Drop(data_, 0, {screen.x, screen.y}, &effect); });
+        Forget();
+        return result == S_OK ? effect & DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
+
+private:
+    void Forget()
+    {
+        if (data_ != nullptr)
+            data_->Release();
+        data_ = nullptr;
+    }
+    template <class Function>
+    void Guarded(const Function& function)
+    {
+        auto* hostTarget = dynamic_cast<HostWindowDropTarget*>(target_);
+        HostWindow* host = hostTarget != nullptr ? hostTarget->GetHost() : nullptr;
+        const std::shared_ptr<CanvasUICodeToken> token = host != nullptr ? host->GetCodeToken() : nullptr;
+        const Atomic::ScopedLock lock(token ? token->GetLock() : nullptr);
+        const UICodeScope scope(token);
+        function();
+    }
+
+    IDropTarget* target_;
+    DataObject* data_ = nullptr;
+};
+
+struct Registration {
+    IDropTarget* target;
+    std::unique_ptr<ExternalDropAdapter> external;
+};
+
 // Native windows and their drop targets.
-std::unordered_map<uint64_t, IDropTarget*>& Targets()
+std::unordered_map<uint64_t, Registration>& Targets()
 {
-    static std::unordered_map<uint64_t, IDropTarget*> targets;
+    static std::unordered_map<uint64_t, Registration> targets;
     return targets;
 }
 
@@ -572,7 +649,10 @@ void RegisterDragDrop(uint64_t window, IDropTarget* target)
     if (window == 0 || target == nullptr || Targets().count(window) != 0)
         return;
     target->AddRef();
-    Targets()[window] = target;
+    Registration& registration = Targets()[window];
+    registration.target = target;
+    registration.external = std::make_unique<ExternalDropAdapter>(target);
+    Platform::Window::WindowSystem::Current().SetExternalDropTarget(window, registration.external.get());
 }
 
 void RevokeDragDrop(uint64_t window)
@@ -580,7 +660,8 @@ void RevokeDragDrop(uint64_t window)
     const auto it = Targets().find(window);
     if (it == Targets().end())
         return;
-    IDropTarget* target = it->second;
+    Platform::Window::WindowSystem::Current().SetExternalDropTarget(window, nullptr);
+    IDropTarget* target = it->second.target;
     Targets().erase(it);
     target->Release();
 }
@@ -592,7 +673,7 @@ IDropTarget* FindDropTarget(uint64_t window)
     for (; window != 0; window = system.GetParent(window)) {
         const auto it = Targets().find(window);
         if (it != Targets().end())
-            return it->second;
+            return it->second.target;
     }
     return nullptr;
 }

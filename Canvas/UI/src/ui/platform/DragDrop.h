@@ -329,6 +329,7 @@ public:
     void ClearFormats();
     const std::set<String>& GetFormatNames() const { return names_; }
     bool HasDrag() const { return info_ != nullptr; }
+    HostWindow* GetHost() const { return host_; }
     // The host window is going: nothing reaches it any more.
     void Detach();
 
