@@ -241,6 +241,23 @@ void HeadlessWindowSystem::SetSizeLimits(Handle window, int minWidth, int minHei
         state->limits = {minWidth, minHeight, maxWidth, maxHeight};
 }
 
+bool HeadlessWindowSystem::SetOpacity(Handle window, uint8_t alpha)
+{
+    const std::lock_guard lock(windowsMutex_);
+    WindowState* state = Find(window);
+    if (state == nullptr || state->description.parent != 0)
+        return false;
+    state->opacity = alpha;
+    return true;
+}
+
+uint8_t HeadlessWindowSystem::GetOpacity(Handle window) const
+{
+    const std::lock_guard lock(windowsMutex_);
+    const WindowState* state = Find(window);
+    return state != nullptr ? state->opacity : 255;
+}
+
 HeadlessWindowSystem::MinMax HeadlessWindowSystem::GetSizeLimits(Handle window) const
 {
     const std::lock_guard lock(windowsMutex_);

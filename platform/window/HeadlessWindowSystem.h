@@ -101,6 +101,8 @@ public:
     bool SetTitle(Handle window, std::u16string_view title) override;
     std::u16string GetTitle(Handle window) const override;
     void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) override;
+    bool SetOpacity(Handle window, uint8_t alpha) override;
+    uint8_t GetOpacity(Handle window) const override;
 
     bool Post(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) override;
     int64_t Send(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) override;
@@ -166,6 +168,7 @@ public:
 private:
     struct WindowState : Tree::Record {
         MinMax limits;
+        uint8_t opacity = 255;
         std::vector<uint32_t> front;
         std::vector<Rect> presented;
     };

@@ -144,6 +144,9 @@ public:
     virtual std::u16string GetTitle(Handle window) const = 0;
     // Smallest and largest client size the window manager lets the user choose; 0 is no limit.
     virtual void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) = 0;
+    // A top-level window's opacity, 255 opaque; false for a child or no window.
+    virtual bool SetOpacity(Handle /*window*/, uint8_t /*alpha*/) { return false; }
+    virtual uint8_t GetOpacity(Handle /*window*/) const { return 255; }
 
     // The window rectangle for a client rectangle: the window manager draws frames outside the
     // client area, so both are the same here.

@@ -131,6 +131,9 @@ int CatchAttachError(Display*, XErrorEvent*)
     return 0;
 }
 
+// Another client's window may be gone by the time we ask about it.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 // A surface-sized image in a shared-memory segment the server reads directly.
 class SharedImage {
 public:
@@ -335,8 +338,10 @@ public:
         if (it->second.xid != 0) {
             drops_->SetTarget(it->second.xid, nullptr);
             byXid_.erase(it->second.xid);
-            XDestroyWindow(display_, it->second.xid);
-            XFlush(display_);
+            if (!it->second.foreign) {
+                XDestroyWindow(display_, it->second.xid);
+                XFlush(display_);
+            }
         }
         const Handle parent = it->second.description.parent;
         windows_.erase(it);
@@ -456,6 +461,32 @@ public:
     std::u16string GetTitle(Handle window) const override
     {
         return Find(window) ? Find(window)->description.title : std::u16string();
+    }
+
+    // The compositing manager's property on the top-level; without one it changes nothing seen.
+    bool SetOpacity(Handle window, uint8_t alpha) override
+    {
+        State* state = Find(window);
+        if (!state || state->xid == 0 || state->description.parent != 0)
+            return false;
+        const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
+        if (alpha == 255) {
+            XDeleteProperty(display_, state->xid, property);
+        } else {
+            // 32-bit format properties travel as longs.
+            const unsigned long value = static_cast<unsigned long>(alpha) * 0x01010101ul;
+            XChangeProperty(display_, state->xid, property, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&value), 1);
+        }
+        XFlush(display_);
+        state->opacity = alpha;
+        return true;
+    }
+
+    uint8_t GetOpacity(Handle window) const override
+    {
+        const State* state = Find(window);
+        return state ? state->opacity : 255;
     }
 
     void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) override
@@ -778,6 +809,34 @@ public:
 
     bool IsSharedSurface(const uint32_t* pixels) const { return segments_->count(pixels) != 0; }
 
+    // Another client's window as a parent of ours; never destroyed, moved or drawn by us.
+    Handle Adopt(::Window xid)
+    {
+        if (const auto found = byXid_.find(xid); found != byXid_.end())
+            return found->second;
+        XSync(display_, False);
+        XErrorHandler previous = XSetErrorHandler(IgnoreError);
+        XWindowAttributes attributes {};
+        const Status known = XGetWindowAttributes(display_, xid, &attributes);
+        int x = 0;
+        int y = 0;
+        ::Window child = 0;
+        const bool placed = known != 0 && XTranslateCoordinates(display_, xid, root_, 0, 0, &x, &y, &child) != 0;
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        if (!placed)
+            return 0;
+        const Handle handle = nextHandle_++;
+        State& state = windows_[handle];
+        state.xid = xid;
+        state.foreign = true;
+        state.visible = attributes.map_state == IsViewable;
+        state.description.rect = {x, x + attributes.width - 1, y, y + attributes.height - 1};
+        byXid_[xid] = handle;
+        order_.push_back(handle);
+        return handle;
+    }
+
     unsigned long XidOf(Handle window) const
     {
         const auto it = windows_.find(window);
@@ -848,6 +907,8 @@ private:
     struct State : Tree::Record {
         ::Window xid = 0;
         XIC inputContext = nullptr;
+        uint8_t opacity = 255;
+        bool foreign = false; // another client's, adopted as a parent
         bool needsPaint = false;
     };
 
@@ -1099,6 +1160,12 @@ bool IsSharedSurface(const WindowSystem& system, const uint32_t* pixels)
 {
     const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
     return x11 != nullptr && x11->IsSharedSurface(pixels);
+}
+
+Handle AdoptX11Window(WindowSystem& system, unsigned long xid)
+{
+    auto* x11 = dynamic_cast<X11WindowSystem*>(&system);
+    return x11 != nullptr ? x11->Adopt(static_cast<::Window>(xid)) : 0;
 }
 
 unsigned long X11WindowId(const WindowSystem& system, Handle window)

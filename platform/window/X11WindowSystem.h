@@ -20,6 +20,11 @@ bool UsesSharedMemory(const WindowSystem& system);
 // Whether the pixels are surface memory of the system, presented without a copy.
 bool IsSharedSurface(const WindowSystem& system, const uint32_t* pixels);
 
+// Another client's window, named by its server id, as a handle our windows can be children of:
+// a plug-in editor embedded in the window its host gives. Its own events stay its client's, and
+// destroying the handle leaves it alone. 0 when the id names no window or the system is not X11.
+Handle AdoptX11Window(WindowSystem& system, unsigned long xid);
+
 // The server's id of a window, for other clients to name it (embedding, tests); 0 for none.
 unsigned long X11WindowId(const WindowSystem& system, Handle window);
 

@@ -17,6 +17,13 @@ Session& TheSession()
     return session;
 }
 
+// Kept across sessions: a session may start while an editor is open.
+UI::MainPluginWindow*& TheMainPluginWindow()
+{
+    static UI::MainPluginWindow* window = nullptr;
+    return window;
+}
+
 } // namespace
 
 void RecordDialog(const String& caption, const String& text)
@@ -39,6 +46,10 @@ void SetCanvas(UI::Canvas* canvas)
     if (session.active)
         session.canvas = canvas;
 }
+
+void SetMainPluginWindow(UI::MainPluginWindow* window) { TheMainPluginWindow() = window; }
+
+UI::MainPluginWindow* GetMainPluginWindow() { return TheMainPluginWindow(); }
 
 void Tick()
 {

@@ -8,6 +8,7 @@
 namespace UI {
 class Canvas;
 class Frame;
+class MainPluginWindow;
 struct Point;
 } // namespace UI
 
@@ -31,6 +32,9 @@ void Log(const String& category, const String& text, int32_t number);
 inline void RecordMouse(UI::Frame*, int, const UI::Point&, unsigned, int) {}
 inline void RecordKey(UI::Frame*, int, int, int, unsigned, bool) {}
 void SetCanvas(UI::Canvas* canvas);
+// The plug-in editor the bridge drives; null when none is open.
+void SetMainPluginWindow(UI::MainPluginWindow* window);
+UI::MainPluginWindow* GetMainPluginWindow();
 void Tick();
 
 // Session controls: starting or ending one clears the records.
