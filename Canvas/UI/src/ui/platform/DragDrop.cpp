@@ -2,6 +2,7 @@
 
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/Path.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Frame.h"
 #include "ui/core/UICodeToken.h"
@@ -636,7 +637,7 @@ uint32_t HostWindowDropSource::RunDrag(const DragSource& source)
 uint32_t HostWindowDropSource::RunFileDrag(const String& path)
 {
     auto* data = new DataObject;
-    data->Add("FilePaths", MakeFileListMemory({path}));
+    data->Add("FilePaths", MakeFileListMemory({Util::Path::GetLongPath(Util::Path::ToNative(Util::Path::Normalize(path)))}));
     const uint32_t effect = DoDragDrop(data, this, DROPEFFECT_COPY, host_ != nullptr ? host_->GetNativeWindow() : 0);
     data->Release();
     return effect;

@@ -405,7 +405,8 @@ TEST_F(HostDrops, AFileDragReachesFileDroppingWindows)
     drop->AcceptFileDrops();
     using E = W::DeviceEvent;
     windows->Script({E::Press(1), E::MoveTo({290, 90}), E::Release(1)});
-    EXPECT_EQ(source->StartFileDrag("/tmp/x.wav"), DROPEFFECT_COPY);
+    // The path goes in its native form.
+    EXPECT_EQ(source->StartFileDrag("\\tmp\\x.wav"), DROPEFFECT_COPY);
     EXPECT_EQ(log, (Log {"file /tmp/x.wav"}));
     // The host going takes its target off the window system.
     const W::Handle native = drop->GetNativeWindow();

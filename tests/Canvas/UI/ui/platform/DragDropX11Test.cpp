@@ -1,6 +1,7 @@
-// Files dropped from another program by XDND onto a host window embedded in a third client's
-// window. The test plays both other programs: one connection owns the outer window, a second,
-// on its own thread, is the drag source that answers for its selection.
+// Drags on X11: files dropped from another program by XDND onto a host window embedded in a
+// third client's window (the test plays both other programs: one connection owns the outer
+// window, a second, on its own thread, is the drag source that answers for its selection), and
+// a drag between two of our windows that the user makes through XTest.
 
 #include "ui/platform/DragDrop.h"
 
@@ -17,6 +18,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,143 @@ TEST_F(EmbeddedDrops, TwoFilesDroppedByAnotherProgramReachTheHostWindow)
     const std::vector<uint32_t> pixels = Capture(340, 240);
     EXPECT_EQ(pixels.at(5 * 340 + 5), 0xFFFFFFu); // the outer window around ours
     EXPECT_FALSE(WriteScreenshotPng(pixels, 340, 240, "DragDropEmbedded.png").empty());
+}
+
+// Takes text drags and logs them.
+struct TextTarget : UI::Window {
+    TextTarget(UI::Frame* frame, std::vector<std::string>& log) : Window(frame, nullptr, "Target"), log(log)
+    {
+        SetBounds(0, 0, 100, 100);
+        SetAcceptedDragTypes({"String"});
+    }
+    void OnDragLeave() override { log.push_back("leave"); }
+    bool OnDrop(int x, int y, const UI::Native::DragInfo& info) override
+    {
+        String text;
+        info.GetText("String", text);
+        log.push_back("drop " + std::to_string(x) + "," + std::to_string(y) + " " + text.CStr());
+        return true;
+    }
+    std::vector<std::string>& log;
+};
+
+// Where the user presses to start a drag.
+struct PressProbe : UI::Window {
+    explicit PressProbe(UI::Frame* frame) : Window(frame, nullptr, "Handle") { SetBounds(0, 0, 100, 100); }
+    bool OnMouseDown(const UI::Point&, unsigned) override
+    {
+        pressed = true;
+        return true;
+    }
+    bool pressed = false;
+};
+
+// Two popups side by side, "Source" at x 0..99 and "Drop" at x 200..299, and the user's
+// connection with XTest.
+class UserDrags : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (PrivateXServer::Display().empty())
+            GTEST_SKIP() << "no X server could be started";
+        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
+        ASSERT_NE(system, nullptr);
+        Platform::Window::WindowSystem::Install(std::move(system));
+        user = XOpenDisplay(PrivateXServer::Display().c_str());
+        ASSERT_NE(user, nullptr);
+        int event, error, major, minor;
+        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+            GTEST_SKIP() << "the server has no XTest";
+        source = Open("Source", {0, 99, 0, 99});
+        drop = Open("Drop", {200, 299, 0, 99});
+        target = std::make_unique<TextTarget>(drop->GetFrame(), log);
+        handle = std::make_unique<PressProbe>(source->GetFrame());
+        for (const auto* host : {source.get(), drop.get()}) {
+            const unsigned long xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(),
+                                                                    host->GetNativeWindow());
+            ASSERT_TRUE(PumpUntil([&] {
+                XWindowAttributes attributes;
+                return XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
+            }));
+        }
+        Platform::Window::WindowSystem::Current().SetFocus(source->GetNativeWindow());
+    }
+    void TearDown() override
+    {
+        target.reset();
+        handle.reset();
+        source.reset();
+        drop.reset();
+        Platform::Window::WindowSystem::Install(nullptr);
+        if (user != nullptr)
+            XCloseDisplay(user);
+    }
+    std::unique_ptr<UI::Native::HostWindow> Open(const String& name, UI::Rect rect)
+    {
+        auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, name, nullptr, nullptr);
+        UI::Native::HostWindowStyle style;
+        style.popup = true; // placed where asked: there is no window manager
+        host->OpenAt(0, 0, name, rect, false, true, style, false);
+        return host;
+    }
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        auto& system = Platform::Window::WindowSystem::Current();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            XSync(user, False);
+            system.PumpPending();
+            if (condition())
+                return true;
+            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
+            poll(&descriptor, 1, 50);
+        }
+        return false;
+    }
+    // The user presses on the source, as a drag starts; then the rest of what the user does is
+    // queued before the drag's loop reads any, so the release at the end bounds its wait.
+    void Do(const std::function<void()>& actions)
+    {
+        handle->pressed = false;
+        XTestFakeMotionEvent(user, -1, 50, 50, CurrentTime);
+        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        ASSERT_TRUE(PumpUntil([&] { return handle->pressed; }));
+        actions();
+        XTestFakeButtonEvent(user, 1, False, CurrentTime);
+        XSync(user, False);
+    }
+
+    Display* user = nullptr;
+    UI::Canvas canvas {"Vesk2"};
+    std::vector<std::string> log;
+    std::unique_ptr<UI::Native::HostWindow> source;
+    std::unique_ptr<UI::Native::HostWindow> drop;
+    std::unique_ptr<TextTarget> target;
+    std::unique_ptr<PressProbe> handle;
+};
+
+TEST_F(UserDrags, TheReleaseDropsOnAnotherWindowAndEscapeCancels)
+{
+    UI::Native::DragSource dragged;
+    dragged.SetTextProvider("String", [] { return String("Osc 1"); });
+    Do([&] {
+        XTestFakeMotionEvent(user, -1, 150, 50, CurrentTime);
+        XTestFakeMotionEvent(user, -1, 230, 40, CurrentTime);
+    });
+    EXPECT_EQ(source->StartDrag(dragged), UI::Native::Ole::DROPEFFECT_COPY);
+    EXPECT_EQ(log, (std::vector<std::string> {"drop 30,40 Osc 1"}));
+    // The pointer is free again.
+    EXPECT_EQ(Platform::Window::WindowSystem::Current().GetCapture(), 0u);
+
+    log.clear();
+    const KeyCode escape = XKeysymToKeycode(user, XK_Escape);
+    Do([&] {
+        XTestFakeMotionEvent(user, -1, 240, 40, CurrentTime);
+        XTestFakeKeyEvent(user, escape, True, CurrentTime);
+        XTestFakeKeyEvent(user, escape, False, CurrentTime);
+    });
+    EXPECT_EQ(source->StartDrag(dragged), UI::Native::Ole::DROPEFFECT_NONE);
+    EXPECT_EQ(log, (std::vector<std::string> {"leave"}));
 }
 
 } // namespace
