@@ -138,6 +138,9 @@ bool X11DropTarget::HandleEvent(const XEvent& event)
     const long* l = event.xclient.data.l;
     const unsigned long source = static_cast<unsigned long>(l[0]);
     if (type == enter_) {
+        // A newer protocol than ours is not spoken here.
+        if (static_cast<long>((static_cast<unsigned long>(l[1]) >> 24) & 0xFF) > kVersion)
+            return true;
         if (entered_ && over_ != 0 && targets_.count(over_) != 0)
             targets_.at(over_)->ExternalDragLeave();
         source_ = source;

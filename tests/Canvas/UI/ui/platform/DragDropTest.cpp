@@ -76,7 +76,7 @@ struct Target : UI::Window {
 
 } // namespace
 
-TEST(DragData, LayoutsOfTextBytesAndFilesAndTheirFormats)
+TEST(DraggedData, LayoutsOfTextBytesAndFilesAndTheirFormats)
 {
     struct Case {
         const char* name;
@@ -108,7 +108,7 @@ TEST(DragData, LayoutsOfTextBytesAndFilesAndTheirFormats)
 }
 
 // Whole UTF-16 units only, the last forced to NUL; an odd byte is never read nor written.
-TEST(DragData, TextReadsRoundDownToWholeUnits)
+TEST(DraggedData, TextReadsRoundDownToWholeUnits)
 {
     struct Case {
         Bytes block;
@@ -132,7 +132,7 @@ TEST(DragData, TextReadsRoundDownToWholeUnits)
     }
 }
 
-TEST(DragData, ByteReadersRefuseLengthsPastTheBlock)
+TEST(DraggedData, ByteReadersRefuseLengthsPastTheBlock)
 {
     struct Case {
         const char* name;

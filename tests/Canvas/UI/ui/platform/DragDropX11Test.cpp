@@ -122,10 +122,12 @@ private:
             } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus")) {
                 statusAccepted = (event.xclient.data.l[1] & 1) != 0 &&
                                  static_cast<Atom>(event.xclient.data.l[4]) == atom("XdndActionCopy");
-                if (statusAccepted)
+                if (statusAccepted) {
                     Send(d, target, atom("XdndDrop"), 0, CurrentTime, 0, 0);
-                else
+                } else {
                     Send(d, target, atom("XdndLeave"), 0, 0, 0, 0);
+                    done = true;
+                }
             } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished")) {
                 finishedAccepted = (event.xclient.data.l[1] & 1) != 0;
                 done = true;
@@ -249,6 +251,27 @@ TEST_F(EmbeddedDrops, TwoFilesDroppedByAnotherProgramReachTheHostWindow)
     const std::vector<uint32_t> pixels = Capture(340, 240);
     EXPECT_EQ(pixels.at(5 * 340 + 5), 0xFFFFFFu); // the outer window around ours
     EXPECT_FALSE(WriteScreenshotPng(pixels, 340, 240, "DragDropEmbedded.png").empty());
+}
+
+TEST_F(EmbeddedDrops, AWindowThatTakesNoFilesRefusesThem)
+{
+    auto& system = Platform::Window::WindowSystem::Current();
+    const Platform::Window::Handle parent = Platform::Window::AdoptX11Window(system, outer);
+    host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, "Dropper", nullptr, nullptr);
+    host->OpenAt(0, parent, "Dropper", {10, 329, 10, 229}, false, true, {}, false);
+    host->SetAcceptedDropFormats({"Sample"});
+    int signals = 0;
+    host->filesDropped.connect([&](const std::vector<String>&) { ++signals; });
+    host->fileDragLeft.connect([&] { ++signals; });
+    const unsigned long ours = Platform::Window::X11WindowId(system, host->GetNativeWindow());
+    {
+        XdndSource source(PrivateXServer::Display(), ours, 110, 60);
+        ASSERT_TRUE(PumpUntil([&] { return source.done.load(); }));
+        EXPECT_FALSE(source.statusAccepted);
+    }
+    // The leave that follows reaches the target: nothing is left of the drag.
+    ASSERT_TRUE(PumpUntil([&] { return !host->GetDropTarget()->HasDrag(); }));
+    EXPECT_EQ(signals, 0);
 }
 
 // Takes text drags and logs them.
