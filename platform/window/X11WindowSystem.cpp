@@ -982,11 +982,19 @@ private:
                 }
                 break;
             }
-            // Focus coming back from a child to its parent was never given away for activation.
-            if (event.xfocus.detail == NotifyInferior && active_ == window) {
+            // Back from a child of its own: the keys return, the window was active throughout.
+            if (event.xfocus.detail == NotifyInferior) {
                 if (focus_ != window) {
                     focus_ = window;
                     input_.push_back({window, WM_SETFOCUS, 0, 0});
+                }
+                break;
+            }
+            // Into a child from outside: the window becomes active, the child has the keys.
+            if (event.xfocus.detail == NotifyVirtual || event.xfocus.detail == NotifyNonlinearVirtual) {
+                if (active_ != window) {
+                    active_ = window;
+                    input_.push_back({window, WM_ACTIVATE, WA_ACTIVE, 0});
                 }
                 break;
             }
@@ -996,10 +1004,18 @@ private:
             break;
         case FocusOut:
             if (state.description.parent != 0 || event.xfocus.detail == NotifyInferior) {
-                // To or from a child of the same top-level window: no change of activation.
+                // A child's keys, or the window's own going to a child: activation stays.
                 if (focus_ == window) {
                     focus_ = 0;
                     input_.push_back({window, WM_KILLFOCUS, 0, 0});
+                }
+                break;
+            }
+            // Out of a child to elsewhere: the child's own event takes its keys.
+            if (event.xfocus.detail == NotifyVirtual || event.xfocus.detail == NotifyNonlinearVirtual) {
+                if (active_ == window) {
+                    active_ = 0;
+                    input_.push_back({window, WM_ACTIVATE, WA_INACTIVE, 0});
                 }
                 break;
             }

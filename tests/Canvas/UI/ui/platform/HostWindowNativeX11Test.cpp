@@ -183,18 +183,26 @@ TEST_F(X11HostWindow, AResizeReachesTheFrameAndTheCloseButtonAsksFirst)
 TEST_F(X11HostWindow, TheInlineEditTakesWhatTheUserTypesThere)
 {
     const unsigned long host = xid;
+    const Platform::Window::Handle native = this->host->GetNativeWindow();
     std::atomic<bool> typed {false};
-    // The user types once the edit has the keyboard, from a connection of its own.
-    std::thread typist([&typed, host] {
+    std::atomic<bool> ended {false};
+    // The user types once the edit has the keyboard, from a connection of its own; should the
+    // edit never end, it is cancelled (a post is for any thread) rather than waited for forever.
+    std::thread typist([&typed, &ended, host, native] {
         Display* keyboard = XOpenDisplay(PrivateXServer::Display().c_str());
-        if (keyboard == nullptr)
-            return;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (keyboard != nullptr && std::chrono::steady_clock::now() < deadline) {
             ::Window focus = 0;
             int revert = 0;
             XGetInputFocus(keyboard, &focus, &revert);
-            if (focus != host && focus != None && focus != PointerRoot) {
+            // The edit: a child of the host window.
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            const bool child = focus != None && focus != PointerRoot &&
+                               XQueryTree(keyboard, focus, &root, &parent, &children, &count) != 0 && parent == host;
+            if (children != nullptr)
+                XFree(children);
+            if (child) {
                 for (const KeySym sym : {XK_1, XK_2, XK_comma, XK_5, XK_Return}) {
                     const KeyCode code = XKeysymToKeycode(keyboard, sym);
                     XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
@@ -206,11 +214,18 @@ TEST_F(X11HostWindow, TheInlineEditTakesWhatTheUserTypesThere)
             }
             poll(nullptr, 0, 10);
         }
-        XCloseDisplay(keyboard);
+        if (keyboard != nullptr)
+            XCloseDisplay(keyboard);
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ended && std::chrono::steady_clock::now() < bound)
+            poll(nullptr, 0, 10);
+        if (!ended)
+            Platform::Window::WindowSystem::Current().Post(native, Platform::Window::WM_CANCELMODE, 0, 0);
     });
     String text = "0.5";
     const bool accepted = UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*frame, {50, 40}, text,
                                                                                          std::nullopt, {}, 0, 1);
+    ended = true;
     typist.join();
     ASSERT_TRUE(typed);
     EXPECT_TRUE(accepted);
