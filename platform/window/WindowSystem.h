@@ -86,6 +86,26 @@ public:
     virtual int Stride() const = 0;
 };
 
+// What another program drags over one of our windows, read once it first moves there: the
+// paths of a text/uri-list and UTF-8 text, each when offered and readable.
+struct ExternalDrag {
+    bool hasPaths = false;
+    std::vector<std::string> paths;
+    bool hasText = false;
+    std::string text;
+};
+
+// Takes drags from other programs over a window and its children. Points on the screen; the
+// effect is the toolkit's: 0 refused, 1 copy.
+class ExternalDropTarget {
+public:
+    virtual ~ExternalDropTarget() = default;
+    virtual uint32_t ExternalDragEnter(const ExternalDrag& drag, Point screen) = 0;
+    virtual uint32_t ExternalDragOver(Point screen) = 0;
+    virtual void ExternalDragLeave() = 0;
+    virtual uint32_t ExternalDrop(Point screen) = 0;
+};
+
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
@@ -182,6 +202,10 @@ public:
 
     // Copies each rectangle of the surface into the window's client area at rectangle + offset.
     virtual bool Present(Handle window, const Surface& surface, const std::vector<Rect>& rects, Point offset) = 0;
+
+    // Lets other programs drop on the window (null: no longer); not owned. Nothing comes on a
+    // system without other programs.
+    virtual void SetExternalDropTarget(Handle, ExternalDropTarget*) {}
 
     // The desktop's work area; a screen pixel as 0xRRGGBB (alpha undefined), 0 outside.
     virtual Rect GetWorkArea() const = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/window/X11Clipboard.h"
+#include "platform/window/X11DropTarget.h"
 #include "platform/window/WindowTree.h"
 
 #include <X11/Xatom.h>
@@ -245,6 +246,7 @@ public:
         sharedMemory_ = useSharedMemory && directWords_ && XShmQueryExtension(display_);
         inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
         clipboard_.emplace(display_);
+        drops_.emplace(display_);
         // One descriptor for a host's poll: readable on server input and on posts.
         readyFd_ = epoll_create1(EPOLL_CLOEXEC);
         for (const int fd : {ConnectionNumber(display_), eventFd_}) {
@@ -261,6 +263,7 @@ public:
             DestroyWindow(order_.back());
         shared_.reset();
         clipboard_.reset();
+        drops_.reset();
         for (const auto& [handle, cursor] : cursors_)
             XFreeCursor(display_, cursor);
         if (inputMethod_)
@@ -333,6 +336,7 @@ public:
         if (it->second.inputContext)
             XDestroyIC(it->second.inputContext);
         if (it->second.xid != 0) {
+            drops_->SetTarget(it->second.xid, nullptr);
             byXid_.erase(it->second.xid);
             if (!it->second.foreign) {
                 XDestroyWindow(display_, it->second.xid);
@@ -623,6 +627,12 @@ public:
     }
     Handle GetActiveWindow() const override { return active_; }
     Handle GetCapture() const override { return capture_; }
+
+    void SetExternalDropTarget(Handle window, ExternalDropTarget* target) override
+    {
+        if (const State* state = Find(window))
+            drops_->SetTarget(state->xid, target);
+    }
 
     bool SetCapture(Handle window) override
     {
@@ -932,7 +942,8 @@ private:
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (XFilterEvent(&event, None) || (clipboard_ && clipboard_->HandleEvent(event)))
+            if (XFilterEvent(&event, None) || (clipboard_ && clipboard_->HandleEvent(event)) ||
+                (drops_ && drops_->HandleEvent(event)))
                 continue;
             const auto found = byXid_.find(event.xany.window);
             if (found == byXid_.end())
@@ -1112,6 +1123,7 @@ private:
     ::Window root_;
     // Goes before the connection does.
     std::optional<X11Clipboard> clipboard_;
+    std::optional<X11DropTarget> drops_;
     Tree::ClickTracker clicks_;
     // False once the connection is closed, for shared surfaces that outlive this system.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -9,6 +9,7 @@
 #include "ui/core/RedrawFlash.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
+#include "ui/platform/DragDrop.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/TestAutomation.h"
 
@@ -800,7 +801,7 @@ Window* Frame::FindDropTarget(Window* window, const Point& point, const Native::
     }
     const auto [first, last] = dropFormats_.equal_range(window);
     for (auto it = first; it != last; ++it) {
-        if (info.types.count(it->second) != 0)
+        if (info.GetFormats().count(it->second) != 0)
             return window;
     }
     return nullptr;

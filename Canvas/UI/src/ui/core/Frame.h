@@ -25,10 +25,9 @@ class FocusIndicator;
 class Menu;
 class Window;
 class WindowAnimator;
-struct DragData;
 namespace Native {
+class DragInfo;
 class HostWindow;
-using DragInfo = DragData;
 } // namespace Native
 
 // One per host window: joins the native window to a tree of toolkit windows. Keeps the

@@ -8,6 +8,7 @@
 #include "ui/core/LayoutFiles.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/platform/AutomationPropertySink.h"
+#include "ui/platform/DragDrop.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -546,6 +547,11 @@ std::optional<bool> Window::GetPaletteBool(const String& name) const
 std::optional<int> Window::GetPaletteInt(const String& name) const
 {
     return GetCanvas() != nullptr ? GetCanvas()->GetPaletteInt(name) : std::nullopt;
+}
+
+unsigned Window::OnDragEnter(int, int, const Native::DragInfo& info)
+{
+    return info.GetAllowedEffects() & Native::Ole::DROPEFFECT_COPY;
 }
 
 void Window::SetAcceptedDragTypes(const std::set<String>& types)

@@ -23,6 +23,9 @@ class AutomationPropertySink;
 class Canvas;
 class DrawContext;
 class Frame;
+namespace Native {
+class DragInfo;
+}
 
 // Toolkit mouse-state bits of mouse events.
 namespace MouseFlag {
@@ -32,12 +35,6 @@ inline constexpr unsigned kRight = 4;
 inline constexpr unsigned kCtrl = 8;
 inline constexpr unsigned kShift = 16;
 } // namespace MouseFlag
-
-// What a drop target is offered: the data's type names and the operations the source allows.
-struct DragData {
-    std::set<String> types;
-    unsigned allowedOperations = 0; // bit 0 copy
-};
 
 // The base of every widget, view, popup and overlay: a place in the window tree of one frame,
 // inclusive bounds in parent coordinates, visibility, enabling, focus flags, three-part
@@ -112,10 +109,11 @@ public:
     virtual bool OnKeyDown(int, unsigned, int) { return false; }
     virtual bool OnKeyUp(int, unsigned) { return false; }
     virtual bool OnChar(int, unsigned, int) { return false; }
-    virtual unsigned OnDragEnter(int, int, const DragData& data) { return data.allowedOperations & 1u; }
-    virtual unsigned OnDragOver(int x, int y, const DragData& data) { return OnDragEnter(x, y, data); }
+    // The effect a drag may have here: copy when the source allows it.
+    virtual unsigned OnDragEnter(int x, int y, const Native::DragInfo& info);
+    virtual unsigned OnDragOver(int x, int y, const Native::DragInfo& info) { return OnDragEnter(x, y, info); }
     virtual void OnDragLeave() {}
-    virtual bool OnDrop(int, int, const DragData&) { return false; }
+    virtual bool OnDrop(int, int, const Native::DragInfo&) { return false; }
     // After a layout has been applied to the window.
     virtual void OnLayoutLoaded() {}
     // After each change of the animation value.

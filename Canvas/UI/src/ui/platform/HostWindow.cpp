@@ -8,6 +8,7 @@
 #include "ui/core/ScreenCapture.h"
 #include "ui/core/Window.h"
 #include "ui/platform/Application.h"
+#include "ui/platform/DragDrop.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 #include "ui/platform/SimpleTimer.h"
 
@@ -33,6 +34,11 @@ HostWindow::~HostWindow()
         frame_.reset();
     }
     drawContext_.reset();
+    RevokeDrops();
+    if (dropTarget_ != nullptr) {
+        dropTarget_->Detach();
+        dropTarget_->Release();
+    }
 }
 
 String HostWindow::GeometryKey(const String& name, const char* value)
@@ -89,6 +95,68 @@ void HostWindow::AttachFrame()
 {
     if (frame_)
         frame_->SetNativeWindow(native_, native_ != 0 ? drawContext_.get() : nullptr);
+    RegisterDrops();
+}
+
+HostWindowDropTarget& HostWindow::EnsureDropTarget()
+{
+    if (dropTarget_ == nullptr) {
+        dropTarget_ = new HostWindowDropTarget(this);
+        dropTarget_->AddRef();
+    }
+    return *dropTarget_;
+}
+
+void HostWindow::RegisterDrops()
+{
+    if (dropTarget_ == nullptr || native_ == 0 || dropRegistered_ == native_)
+        return;
+    RevokeDrops();
+    RegisterDragDrop(native_, dropTarget_);
+    dropRegistered_ = native_;
+}
+
+void HostWindow::RevokeDrops()
+{
+    if (dropRegistered_ == 0)
+        return;
+    RevokeDragDrop(dropRegistered_);
+    dropRegistered_ = 0;
+}
+
+void HostWindow::SetAcceptedDropFormats(const std::set<String>& formats)
+{
+    dropFormats_ = formats;
+    HostWindowDropTarget& target = EnsureDropTarget();
+    target.ClearFormats();
+    for (const String& name : formats)
+        target.RegisterFormat(name);
+    if (acceptFileDrops_)
+        target.RegisterFormat("FilePaths");
+    RegisterDrops();
+}
+
+void HostWindow::AcceptFileDrops()
+{
+    acceptFileDrops_ = true;
+    EnsureDropTarget().RegisterFormat("FilePaths");
+    RegisterDrops();
+}
+
+uint32_t HostWindow::StartDrag(const DragSource& source)
+{
+    auto* dropSource = new HostWindowDropSource(this);
+    const uint32_t effect = dropSource->RunDrag(source);
+    dropSource->Release();
+    return effect;
+}
+
+uint32_t HostWindow::StartFileDrag(const String& path)
+{
+    auto* dropSource = new HostWindowDropSource(this);
+    const uint32_t effect = dropSource->RunFileDrag(path);
+    dropSource->Release();
+    return effect;
 }
 
 void HostWindow::Open(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized,

@@ -29,6 +29,9 @@ class SimpleTimer;
 
 namespace Native {
 
+class DragSource;
+class HostWindowDropTarget;
+
 // The native window that shows one frame: the settings that remember its place, rectangles,
 // style and size limits, its timer, key forwarding and what it tells its owner. The window
 // layer's side lives in HostWindowNative. Owned by whoever asked the platform for it.
@@ -41,6 +44,11 @@ public:
     boost::signals2::signal<void(HostWindow*)> closing;
     boost::signals2::signal<void()> activated;
     boost::signals2::signal<void()> deactivated;
+    // Files dragged over or dropped on no window of the frame, while file dropping is on;
+    // points in client coordinates.
+    boost::signals2::signal<void(const Point&)> fileDragOver;
+    boost::signals2::signal<void()> fileDragLeft;
+    boost::signals2::signal<void(const std::vector<String>&)> filesDropped;
 
     // Adopts frame, or makes its own "<name> Frame"; settings null: the application's, if any.
     HostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
@@ -81,9 +89,17 @@ public:
                            const std::vector<uint32_t>& messages);
     void SetMessageHandlerFunction(std::function<int64_t(uint64_t, int64_t)> function,
                                    std::vector<uint32_t> messages);
-    // Drops have no native target yet: the formats are only kept.
-    void SetAcceptedDropFormats(const std::set<String>& formats) { dropFormats_ = formats; }
+    // The formats the drop target accepts become these (and "FilePaths" while file dropping
+    // is on).
+    void SetAcceptedDropFormats(const std::set<String>& formats);
     const std::set<String>& GetAcceptedDropFormats() const { return dropFormats_; }
+    void AcceptFileDrops();
+    bool AcceptsFileDrops() const { return acceptFileDrops_; }
+    // Null until formats or file drops were asked for.
+    HostWindowDropTarget* GetDropTarget() const { return dropTarget_; }
+    // Modal drags from this window; the effect the target chose, 0 when cancelled.
+    uint32_t StartDrag(const DragSource& source);
+    uint32_t StartFileDrag(const String& path);
     void SetActivateOnShow(bool activate) { activateOnShow_ = activate; }
     bool GetActivateOnShow() const { return activateOnShow_; }
 
@@ -136,7 +152,10 @@ protected:
     virtual void DestroyNativeWindow(bool destroy) = 0;
     virtual void UpdateWindowRect() = 0;
     virtual void UpdateClientRect() = 0;
-    virtual void RevokeDrops() {}
+    virtual void RevokeDrops();
+    // Registers the drop target for the native window once both exist.
+    void RegisterDrops();
+    HostWindowDropTarget& EnsureDropTarget();
     // Pushes the limits to the window manager too.
     virtual void SizeLimitsChanged() {}
 
@@ -182,6 +201,9 @@ protected:
     std::vector<uint32_t> handledMessages_;
     bool forwardToRootWindow_ = false;
     std::set<String> dropFormats_;
+    bool acceptFileDrops_ = false;
+    HostWindowDropTarget* dropTarget_ = nullptr;
+    NativeWindow dropRegistered_ = 0;
     uint32_t updatePostedAt_ = 0;
     bool updatePending_ = false;
     String title_;

@@ -10,6 +10,7 @@
 #include "ui/core/Window.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "ui/core/RegisteredMessages.h"
+#include "ui/platform/DragDrop.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -52,8 +53,8 @@ struct Probe : UI::Window {
     void OnMouseEnter() override { Note("enter"); }
     void OnMouseLeave() override { Note("leave"); }
     bool OnKeyDown(int key, unsigned, int) override { return Note("key " + std::to_string(key)); }
-    unsigned OnDragEnter(int, int, const UI::DragData&) override { return Note("drag enter") ? 1 : 0; }
-    unsigned OnDragOver(int, int, const UI::DragData&) override { return Note("drag over") ? 1 : 0; }
+    unsigned OnDragEnter(int, int, const UI::Native::DragInfo&) override { return Note("drag enter") ? 1 : 0; }
+    unsigned OnDragOver(int, int, const UI::Native::DragInfo&) override { return Note("drag over") ? 1 : 0; }
     void OnDragLeave() override { Note("drag leave"); }
     void OnTimer(int id) override { Note("timer " + std::to_string(id)); }
     void Draw(UI::DrawContext& context) override
@@ -368,7 +369,10 @@ TEST_F(FrameFixture, DragsMoveBetweenTargetsAndFormatsAreJoined)
     a->SetAcceptedDragTypes({"Sample"});
     b->SetAcceptedDragTypes({"Preset", "Sample"});
     EXPECT_EQ(frame.GetDropFormatUnion(), (std::set<String> {"Preset", "Sample"}));
-    UI::DragData drag {{"Sample"}, 1};
+    auto* data = new UI::Native::DataObject;
+    UI::Native::DataObjectDragInfo drag(data, 1, {"Sample"});
+    UI::Native::DataObjectDragInfo other(data, 1, {"Text"});
+    data->Release();
     unsigned effect = 0;
     EXPECT_TRUE(frame.DispatchDragEnter({5, 5}, drag, effect));
     log.clear();
@@ -376,7 +380,6 @@ TEST_F(FrameFixture, DragsMoveBetweenTargetsAndFormatsAreJoined)
     EXPECT_EQ(log, (Log {"A drag leave", "B drag enter", "B drag over"}));
     EXPECT_FALSE(frame.DispatchDragOver({35, 25}, drag, effect));
     EXPECT_EQ(frame.GetDropTarget(), nullptr);
-    UI::DragData other {{"Text"}, 1};
     EXPECT_FALSE(frame.DispatchDragEnter({5, 5}, other, effect));
 }
 

@@ -1,0 +1,2 @@
+# What other programs drop on our windows: their file lists, and the readers of dragged data.
+vesk_fuzz_target(ui_drop_data SOURCES drop/DropDataFuzz.cpp DEPS canvasui)
