@@ -1,13 +1,13 @@
 #include "ui/controls/CheckBox.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/BoolParamMemory.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/platform/DIBSection.h"
 
 #include <gtest/gtest.h>
 
@@ -43,23 +43,6 @@ struct CheckBoxTest : TextFixture::Canvas {
         action();
         windows->SetKeyState(Platform::Window::VK_MENU, false, false);
     }
-    // The box alone on black, in a surface of its own size.
-    std::vector<uint32_t> Paint(UI::CheckBox& box)
-    {
-        UI::MemoryDrawContext context("Check box surface");
-        const int w = box.Width(), h = box.Height();
-        context.SetSize({w, h});
-        context.SetClipRect({0, w - 1, 0, h - 1});
-        context.DrawRect({0, w - 1, 0, h - 1}, 1, 0xFF000000u, 255);
-        box.Draw(context);
-        const auto& surface = context.GetSurface();
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                pixels.push_back(surface->Pixels()[y * surface->Stride() + x] | 0xFF000000u);
-        return pixels;
-    }
-
     HeadlessWindows windows;
     UI::Window panel {&frame, nullptr, "Panel"};
     EditCountingParam param {false};
@@ -239,7 +222,7 @@ TEST_F(CheckBoxTest, DrawsTheBoxAndTheFillWithDisabledAlpha)
             EXPECT_EQ(recorder.rects[1].style, 1);
             EXPECT_EQ(recorder.rects[1].alpha, c.alpha);
         }
-        const std::vector<uint32_t> shot = Paint(*box);
+        const std::vector<uint32_t> shot = PaintAlone(*box);
         EXPECT_EQ(shot[0] != 0xFF000000u, true);          // the outline
         EXPECT_EQ(shot[5 * 12 + 5] != 0xFF000000u, c.checked); // the fill
         EXPECT_EQ(shot[1 * 12 + 1], 0xFF000000u);         // the gap
