@@ -37,7 +37,7 @@ public:
 
     void Draw(DrawContext& context) override;
     Rect GetFocusRect() const override;
-    virtual String GetTypeName() const { return String("CheckBox"); }
+    String GetAccessibleValueText() const override { return String("CheckBox"); }
     void OnShow() override;
     void OnHide() override;
     void OnEnabledChanged() override;

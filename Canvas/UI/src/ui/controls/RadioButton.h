@@ -25,7 +25,7 @@ public:
     boost::signals2::signal<void()> ValueChanged;
 
     void Draw(DrawContext& context) override;
-    virtual String GetTypeName() const { return String("RadioButton"); }
+    String GetAccessibleValueText() const override { return String("RadioButton"); }
     void OnShow() override;
     void OnHide() override;
     void OnEnabledChanged() override;

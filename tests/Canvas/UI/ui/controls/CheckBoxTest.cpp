@@ -134,7 +134,7 @@ TEST_F(CheckBoxTest, LabelIsASiblingTheBoxDeletes)
     EXPECT_EQ(label->GetLayoutMode(), UI::Window::kLayoutHidden);
     EXPECT_EQ(label->GetLineSpacing(), -3);
     EXPECT_EQ(box->GetLayoutMode(), UI::Window::kLayoutFull);
-    EXPECT_EQ(box->GetTypeName(), String("CheckBox"));
+    EXPECT_EQ(box->GetAccessibleValueText(), String("CheckBox"));
     EXPECT_EQ(box->labelSpacing, 4);
     EXPECT_TRUE(box->SetToolTip("Keeps time"));
     box.reset();

@@ -125,7 +125,7 @@ TEST_F(RadioButtonTest, LabelSiblingSizesTheButtonToItsText)
     plain.LayoutLabel();
     EXPECT_EQ(plain.Width(), 12); // empty text: size kept
     EXPECT_EQ(plain.Height(), 12);
-    EXPECT_EQ(plain.GetTypeName(), String("RadioButton"));
+    EXPECT_EQ(plain.GetAccessibleValueText(), String("RadioButton"));
 
     UI::RadioButton radio(&frame, &panel, "Poly", String("Poly"));
     UI::Text* label = radio.GetLabel();
