@@ -8,6 +8,7 @@
 #include "platform/window/Messages.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
+#include "ui/platform/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,50 @@ TEST_F(CheckBoxTest, LabelFollowsColourShowAndOpacity)
     EXPECT_TRUE(box->GetLabel()->IsVisible());
     box->SetAlpha(90);
     EXPECT_EQ(box->GetLabel()->GetAlpha(), 90);
+}
+
+// Presses and releases through a frame over a native window, as the editor delivers them.
+struct CheckBoxInputTest : CheckBoxTest {
+    CheckBoxInputTest()
+    {
+        frame.SetNativeWindow(native, &surface);
+        frame.SetFrameRect({0, 199, 0, 99});
+        UI::Native::PlatformSupportFactory::Instance().SetFocus(native);
+        panel.SetBounds(0, 0, 200, 100);
+    }
+    ~CheckBoxInputTest() override { UI::Native::PlatformSupportFactory::Instance().DestroyNativeWindow(native); }
+    void Click(const UI::Point& at)
+    {
+        frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft, 0);
+        frame.DispatchMouseEvent(1, at, 0, 0);
+    }
+
+    UI::Native::NativeWindow native = UI::Native::PlatformSupportFactory::Instance().CreateNativeWindow(0, false);
+    UI::MemoryDrawContext surface {"Check Box Test Surface"};
+};
+
+TEST_F(CheckBoxInputTest, ClicksOnBoxAndLabelReachTheParameter)
+{
+    auto box = Make();
+    box->SetUndoLabels("P", "");
+    box->SetSize(12, 12);
+    box->LayoutLabel();
+    const UI::Rect label = box->GetLabel()->GetFrameRect();
+    const UI::Point onBox {15, 25}, onLabel {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    Click(onBox);
+    EXPECT_TRUE(param.GetValue());
+    Click(onLabel);
+    EXPECT_FALSE(param.GetValue());
+    EXPECT_EQ(frame.GetFocusWindow(), box.get());
+    EXPECT_EQ(undo, (std::vector<std::string> {"P: On", "P: Off"}));
+    EXPECT_EQ(param.grabs, 2);
+    EXPECT_EQ(toggled, 2);
+
+    box->SetEnabled(false);
+    Click(onLabel);
+    Click(onBox);
+    EXPECT_FALSE(param.GetValue());
+    EXPECT_EQ(toggled, 2);
 }
 
 } // namespace
