@@ -57,6 +57,8 @@ public:
     bool IsHighlighted() const { return highlighted_; }
     bool IsRightButtonHeld() const { return rightButtonHeld_; }
     Mode GetMode() const { return mode_; }
+    // Groups switch their members' modes as they join.
+    void SetMode(Mode mode) { mode_ = mode; }
     // The stored hit rectangle when not empty, else the local bounds.
     Rect GetHitRect() const;
 

@@ -1,5 +1,6 @@
 #include "ui/composite/PushButton.h"
 
+#include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "ui/controls/DIBits.h"
@@ -22,23 +23,6 @@ struct PushButtonTest : TextFixture::Canvas {
         button->SetBounds(10, 40, 40, 20);
         button->UndoLabelSignal.connect([this](const String& label) { undo.push_back(label.CStr()); });
     }
-    // The button alone on black, in a surface of its own size.
-    std::vector<uint32_t> Paint(UI::PushButton& target)
-    {
-        UI::MemoryDrawContext context("Push button surface");
-        const int w = target.Width(), h = target.Height();
-        context.SetSize({w, h});
-        context.SetClipRect({0, w - 1, 0, h - 1});
-        context.DrawRect({0, w - 1, 0, h - 1}, 1, 0xFF000000u, 255);
-        target.Draw(context);
-        const auto& surface = context.GetSurface();
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                pixels.push_back(surface->Pixels()[y * surface->Stride() + x] | 0xFF000000u);
-        return pixels;
-    }
-
     UI::Window panel {&frame, nullptr, "Panel"};
     std::unique_ptr<UI::PushButton> button = std::make_unique<UI::PushButton>(
         &frame, &panel, "OK Button", String("OK"), 0, String(""), false, kBorder, kFill);
@@ -72,7 +56,7 @@ TEST_F(PushButtonTest, ConstructedMomentaryWithPressSignalsAt100By20)
 TEST_F(PushButtonTest, PixelsOfFillBorderAndCaption)
 {
     button->SetProperty<unsigned>("Caption Color", kCaption);
-    const std::vector<uint32_t> pixels = Paint(*button);
+    const std::vector<uint32_t> pixels = PaintAlone(*button);
     auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 40 + x]; };
     EXPECT_EQ(at(0, 0), kBorder);
     EXPECT_EQ(at(39, 19), kBorder);
@@ -93,10 +77,10 @@ TEST_F(PushButtonTest, PixelsOfFillBorderAndCaption)
             }
     EXPECT_GT(red, 5);
     button->SetProperty<unsigned>("Fill Color", 0xFF00FF00u);
-    EXPECT_EQ(Paint(*button)[2 * 40 + 2], 0xFF00FF00u);
+    EXPECT_EQ(PaintAlone(*button)[2 * 40 + 2], 0xFF00FF00u);
     EXPECT_NE(WriteScreenshotPng(pixels, 40, 20, "push-button.png"), "");
     button->SetEnabled(false);
-    EXPECT_NE(WriteScreenshotPng(Paint(*button), 40, 20, "push-button-disabled.png"), "");
+    EXPECT_NE(WriteScreenshotPng(PaintAlone(*button), 40, 20, "push-button-disabled.png"), "");
 }
 
 TEST_F(PushButtonTest, CaptionPlacementAndAlpha)
@@ -251,11 +235,11 @@ TEST_F(PushButtonTest, IconByState)
     button->pressedIcon = UI::DIBits::Create(8, 8, 0xFFFFFF00u, true);
     button->pressedIconOffset = {1, 2};
     button->SetProperty<String>("Caption Text", String(""));
-    std::vector<uint32_t> pixels = Paint(*button);
+    std::vector<uint32_t> pixels = PaintAlone(*button);
     EXPECT_EQ(pixels[7 * 40 + 15], 0xFF0000FFu); // ((40 - 10) / 2, (20 - 6) / 2)
     EXPECT_EQ(pixels[6 * 40 + 15], kFill);
     button->SetHighlighted(true);
-    pixels = Paint(*button);
+    pixels = PaintAlone(*button);
     EXPECT_EQ(pixels[(6 + 2) * 40 + 16 + 1], 0xFFFFFF00u);
     EXPECT_EQ(pixels[(6 + 2) * 40 + 16], kFill);
 }
