@@ -101,8 +101,8 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
         if ((format == 3 || format == 4) && program.IndexOfString("pro", 0, false).IsValid() &&
             program.IndexOfString("tools", 0, false).IsValid())
             hostWindow_->SetForwardToRootWindow(true);
-        // Drops from other programs will come through the host window once it is a drop target;
-        // the frame already routes them to the windows that accept their formats.
+        // The host window becomes a drop target as soon as a widget accepts a drag type; the
+        // frame routes each drop to the windows that accept its formats.
         hostWindow_->SetTickCallback(&MainPluginWindow::HostWindowTick, this);
         hostWindow_->SetKeyHooks(this, this);
         auto limit = [](checked_value<int32_t> v) { return v.IsValid() ? std::optional<int32_t>(v.Value()) : std::nullopt; };
