@@ -209,7 +209,8 @@ public:
     void SetUndoLabels(const String& prefix, const String& units);
     String GetUndoPrefix() const { return GetProperty<String>("UndoPrefix").ValueOr(String()); }
     String GetUndoUnits() const { return GetProperty<String>("UndoUnits").ValueOr(String()); }
-    void SetToolTip(const String& text) { SetProperty<String>("ToolTip", text); }
+    // False when the window has no "ToolTip" property.
+    bool SetToolTip(const String& text) { return SetProperty<String>("ToolTip", text); }
     String GetToolTip() const { return GetProperty<String>("ToolTip").ValueOr(String()); }
     bool HasToolTipChanged() const { return toolTipChanged_; }
     void ClearToolTipChanged() { toolTipChanged_ = false; }
