@@ -12,6 +12,7 @@
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/VirtualKeys.h"
 #include "ui/platform/DIBSection.h"
+#include "ui/platform/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -439,6 +440,43 @@ TEST_F(ListBoxTest, DesignPropertiesReachTheRows)
     const int stride = recorder.GetSurface()->Stride();
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(pixels[(24 * row + 23) * stride + 100] & 0xFFFFFFu, 0x00FF00u) << row;
+}
+
+// Presses and the wheel reach the list from the frame through a row and the scroll view.
+TEST_F(ListBoxTest, EventsThroughTheFrame)
+{
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    const UI::Native::NativeWindow native = platform.CreateNativeWindow(0, false);
+    UI::MemoryDrawContext surface("ListBox frame");
+    auto host = std::make_unique<UI::Frame>(&canvas, native, &surface, UI::Point {},
+                                            UI::Rect {0, 199, 0, 249});
+    auto shown = std::make_unique<UI::ListBox>(host.get(), nullptr, "Shown");
+    host->AddTopLevelWindow(shown.get());
+    for (int i = 0; i < 30; ++i)
+        shown->InsertItem(String("Row %1").ArgInt(i));
+    std::vector<unsigned> selections, wheels;
+    shown->SelectionChanged.connect([&](checked_value<unsigned> s) { selections.push_back(s.ValueOr(~0u)); });
+    shown->ItemWheel.connect([&](unsigned row, float) { wheels.push_back(row); });
+    const UI::Point row2 {40, 2 * 18 + 5};
+    host->DispatchMouseEvent(0, row2, UI::MouseFlag::kLeft, 0);
+    host->DispatchMouseEvent(1, row2, 0, 0);
+    EXPECT_EQ(selections, (std::vector<unsigned> {2}));
+    // A plain notch scrolls; Ctrl+Shift reports the row once the signal is on.
+    host->DispatchMouseEvent(7, row2, 0, -120);
+    const int scrolled = shown->GetScrollView()->GetScrollPosition().y;
+    EXPECT_GT(scrolled, 0);
+    shown->SetWheelSignalEnabled(true);
+    host->DispatchMouseEvent(7, {40, 5}, kCtrl | kShift, -120);
+    EXPECT_EQ(shown->GetScrollView()->GetScrollPosition().y, scrolled);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(wheels[0], *shown->ItemIndexAt({40, 5}));
+    EXPECT_GT(wheels[0], 0u);
+    // A zero cell height from a layout must not stop the keys.
+    shown->SetProperty<int>("Cell Height", 0);
+    EXPECT_TRUE(shown->OnKeyDown(Key::kPageDown, 0, 1));
+    shown.reset();
+    host.reset();
+    platform.DestroyNativeWindow(native);
 }
 
 TEST_F(ListBoxTest, Screenshot)
