@@ -471,6 +471,17 @@ TEST_F(ListBoxTest, EventsThroughTheFrame)
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(wheels[0], *shown->ItemIndexAt({40, 5}));
     EXPECT_GT(wheels[0], 0u);
+    // A press on a row's check box is the box's own: it toggles, the list selects nothing.
+    auto flag = std::make_shared<Controller::BoolParamMemory>(false);
+    shown->ScrollToItem(0u);
+    shown->GetItem(0)->AttachCheckBox(flag);
+    const UI::Rect box = shown->GetItem(0)->GetCheckBox()->GetFrameRect();
+    ASSERT_TRUE(shown->GetItem(0)->GetCheckBox()->IsVisible());
+    const UI::Point onBox {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    host->DispatchMouseEvent(0, onBox, UI::MouseFlag::kLeft, 0);
+    host->DispatchMouseEvent(1, onBox, 0, 0);
+    EXPECT_TRUE(flag->GetValue());
+    EXPECT_EQ(selections, (std::vector<unsigned> {2}));
     // A zero cell height from a layout must not stop the keys.
     shown->SetProperty<int>("Cell Height", 0);
     EXPECT_TRUE(shown->OnKeyDown(Key::kPageDown, 0, 1));
