@@ -461,6 +461,9 @@ TEST_F(ListBoxTest, EventsThroughTheFrame)
     host->DispatchMouseEvent(0, row2, UI::MouseFlag::kLeft, 0);
     host->DispatchMouseEvent(1, row2, 0, 0);
     EXPECT_EQ(selections, (std::vector<unsigned> {2}));
+    // The press took the focus, so keys come to the list.
+    EXPECT_TRUE(host->DispatchKeyEvent(0, Key::kDown, 0, 0, false));
+    EXPECT_EQ(selections, (std::vector<unsigned> {2, 3}));
     // A plain notch scrolls; Ctrl+Shift reports the row once the signal is on.
     host->DispatchMouseEvent(7, row2, 0, -120);
     const int scrolled = shown->GetScrollView()->GetScrollPosition().y;
@@ -481,7 +484,7 @@ TEST_F(ListBoxTest, EventsThroughTheFrame)
     host->DispatchMouseEvent(0, onBox, UI::MouseFlag::kLeft, 0);
     host->DispatchMouseEvent(1, onBox, 0, 0);
     EXPECT_TRUE(flag->GetValue());
-    EXPECT_EQ(selections, (std::vector<unsigned> {2}));
+    EXPECT_EQ(selections.size(), 2u);
     // A zero cell height from a layout must not stop the keys.
     shown->SetProperty<int>("Cell Height", 0);
     EXPECT_TRUE(shown->OnKeyDown(Key::kPageDown, 0, 1));
