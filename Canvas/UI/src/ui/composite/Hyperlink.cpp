@@ -1,6 +1,7 @@
 #include "ui/composite/Hyperlink.h"
 
 #include "kvbase/util/DocumentOpener.h"
+#include "ui/controls/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
@@ -75,7 +76,7 @@ bool Hyperlink::OnMouseUp(const Point& point, unsigned)
 
 bool Hyperlink::OnKeyDown(int key, unsigned, int)
 {
-    if (key != kKeypadReturn)
+    if (key != VirtualKey::kKeypadEnter)
         return false;
     Activate();
     return true;

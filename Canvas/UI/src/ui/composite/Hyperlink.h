@@ -14,7 +14,6 @@ namespace UI {
 class Hyperlink : public Window {
 public:
     static constexpr uint32_t kDefaultColor = 0xff0000ffu;
-    static constexpr int kKeypadReturn = 4096;
 
     Hyperlink(Frame* frame, Window* parent, const String& name, const String& text, const String& target,
               const String& paletteColorName, unsigned font = 0, int layoutRecordLevel = 0, bool rightAligned = false);

@@ -1,6 +1,9 @@
 #include "ui/composite/Hyperlink.h"
 
+#include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
+#include "ui/controls/VirtualKeys.h"
+#include "ui/platform/PlatformSupportFactory.h"
 #include "ui/core/Palette.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +24,13 @@ struct Skin : UI::Palette {
     Skin() { SetColor("HyperlinkColor", 0xff3366ccu); }
 };
 
-// A stand-in desktop opener first in PATH that writes the arguments it got, so that no browser
-// ever starts.
+// A frame over a native window, and a stand-in desktop opener alone in PATH that writes the
+// arguments it got, so that no browser ever starts.
 struct HyperlinkTest : TextFixture::Canvas {
     HyperlinkTest()
     {
+        frame.SetNativeWindow(native, &surface);
+        frame.SetFrameRect({0, 199, 0, 99});
         const char* tmp = std::getenv("VESK_TEST_TMP");
         folder = fs::path(tmp ? tmp : "/tmp")
             / ("hyperlink-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
@@ -44,6 +49,7 @@ struct HyperlinkTest : TextFixture::Canvas {
     }
     ~HyperlinkTest() override
     {
+        UI::Native::PlatformSupportFactory::Instance().DestroyNativeWindow(native);
         ::setenv("PATH", savedPath.c_str(), 1);
         fs::remove_all(folder);
     }
@@ -67,6 +73,9 @@ struct HyperlinkTest : TextFixture::Canvas {
         return link;
     }
 
+    HeadlessWindows windows;
+    UI::Native::NativeWindow native = UI::Native::PlatformSupportFactory::Instance().CreateNativeWindow(0, false);
+    UI::MemoryDrawContext surface {"Hyperlink Test Surface"};
     UI::Window panel {&frame, nullptr, "Panel"};
     fs::path folder;
     fs::path log;
@@ -101,42 +110,46 @@ TEST_F(HyperlinkTest, FitsItsTextTakesThePaletteColourAndShowsTheHand)
     EXPECT_EQ(missing.Height(), plain.Height());
 }
 
+// Mouse input through the frame, in frame coordinates: the link sits at (10, 10).
 TEST_F(HyperlinkTest, OpensOnAReleaseInsideOrTheKeypadEnterOnly)
 {
+    constexpr int kDown = 0, kUp = 1, kMove = 6; // the frame's mouse event types
     const auto link = Link("https://example.com/a?b=1");
-    const int w = link->Width(), h = link->Height();
+    panel.SetBounds(0, 0, 200, 100);
+    const int right = 10 + link->Width() - 1, bottom = 10 + link->Height() - 1;
     struct Case {
         const char* what;
         bool press;
-        UI::Point release; // local; (-100, -100) for a key instead
+        UI::Point release; // frame coordinates; unused for a key
         int key;
         bool handled;
         bool opens;
     } cases[] = {
-        {"release inside", true, {3, 3}, 0, true, true},
-        {"release on the last pixel", true, {w - 1, h - 1}, 0, true, true},
-        {"release just right of it", true, {w, 3}, 0, true, false},
-        {"release above it", true, {3, -1}, 0, true, false},
-        {"release without the press", false, {3, 3}, 0, false, false},
-        {"keypad Enter", false, {-100, -100}, 4096, true, true},
-        {"main Enter", false, {-100, -100}, 13, false, false},
-        {"space", false, {-100, -100}, 32, false, false},
+        {"release inside", true, {13, 13}, 0, true, true},
+        {"release on the last pixel", true, {right, bottom}, 0, true, true},
+        {"release just right of it", true, {right + 1, 13}, 0, true, false},
+        {"release above it", true, {13, 9}, 0, true, false},
+        {"release without the press", false, {13, 13}, 0, false, false},
+        {"keypad Enter", false, {}, UI::VirtualKey::kKeypadEnter, true, true},
+        {"main Enter", false, {}, 13, false, false},
+        {"space", false, {}, 32, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clicks = 0;
-        bool handled = false;
         if (c.key != 0) {
-            handled = link->OnKeyDown(c.key, 0, 0);
+            EXPECT_EQ(link->OnKeyDown(c.key, 0, 0), c.handled);
         } else {
             if (c.press) {
-                EXPECT_TRUE(link->OnMouseDown({3, 3}, UI::MouseFlag::kLeft));
+                frame.DispatchMouseEvent(kDown, {13, 13}, UI::MouseFlag::kLeft, 0);
+                EXPECT_EQ(frame.GetCaptureWindow(), link.get());
+                frame.DispatchMouseEvent(kMove, c.release, UI::MouseFlag::kLeft, 0);
+                frame.DispatchMouseEvent(kUp, c.release, 0, 0);
+            } else {
+                EXPECT_EQ(link->OnMouseUp({3, 3}, 0), c.handled);
             }
-            EXPECT_EQ(frame.GetCaptureWindow(), c.press ? link.get() : nullptr);
-            handled = link->OnMouseUp(c.release, 0);
             EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
         }
-        EXPECT_EQ(handled, c.handled);
         EXPECT_EQ(clicks, c.opens ? 1 : 0);
         if (c.opens) {
             EXPECT_EQ(Opened(), "1|https://example.com/a?b=1|");
@@ -155,7 +168,7 @@ TEST_F(HyperlinkTest, TargetsAreNeverRunAsCommands)
         SCOPED_TRACE(target);
         clicks = 0;
         const auto link = Link(target.c_str());
-        EXPECT_TRUE(link->OnKeyDown(UI::Hyperlink::kKeypadReturn, 0, 0));
+        EXPECT_TRUE(link->OnKeyDown(UI::VirtualKey::kKeypadEnter, 0, 0));
         EXPECT_EQ(clicks, 1); // an empty target still reports the click
     }
     const std::string url = "https://example.com/;touch " + marker + "&$(touch " + marker + ")";
