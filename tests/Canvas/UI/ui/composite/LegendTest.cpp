@@ -23,12 +23,12 @@ struct LegendTest : TextFixture::Canvas {
         legend->backgroundColor = kBackground;
         legend->ItemClicked.connect([this](int index) { clicked.push_back(index); });
     }
-    // Three items whose labels are 30, 40 and 50 pixels wide.
+    // Three items whose labels are made 30, 40 and 50 pixels wide (their texts fit).
     void AddThree()
     {
-        legend->AddItem(kRed, String("Osc"), 0, false);
-        legend->AddItem(kGreen, String("Filter"), 0xffffff00u, true);
-        legend->AddItem(kBlue, String("Envelope"), 0, false);
+        legend->AddItem(kRed, String("Amp"), 0, false);
+        legend->AddItem(kGreen, String("Pitch"), 0xffffff00u, true);
+        legend->AddItem(kBlue, String("Filter"), 0, false);
         const int widths[] = {30, 40, 50};
         for (size_t i = 0; i < 3; ++i)
             legend->GetItem(i).label->SetSize(widths[i], font->GetLineHeight());
