@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -162,6 +163,28 @@ TEST_F(LegendTest, BarsShowTheirSwitchAndColours)
     for (int x = bar0.left; x <= bar0.right; ++x)
         EXPECT_EQ(At(hidden, x, bar0.top), 0xffffffffu);
     EXPECT_EQ(At(hidden, bar0.left, bar0.top - 1), kBackground);
+}
+
+// The fill never leaves its bar, whatever the owner put in the fraction.
+TEST_F(LegendTest, AFillFractionFillsItsShareOfTheBarAndNoMore)
+{
+    legend->AddItem(kRed, String("Amp"), 0, false);
+    UI::Legend::Item& item = legend->GetItem(0);
+    item.useFillFraction = true;
+    struct Case {
+        float fraction;
+        int columns;
+    } cases[] = {{0.5f, 8}, {0.1f, 2}, {1.0f, 15}, {1.5f, 15}, {-0.2f, 0}, {1e30f, 15}, {std::nanf(""), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        item.fillFraction = c.fraction;
+        TextFixture::Recorder recorder;
+        legend->Draw(recorder);
+        ASSERT_EQ(recorder.rects.size(), 3u); // background, frame, fill
+        EXPECT_EQ(recorder.rects[2].rect.left, item.bar.left);
+        EXPECT_EQ(recorder.rects[2].rect.Width(), c.columns);
+        EXPECT_EQ(recorder.rects[2].color, kRed);
+    }
 }
 
 TEST_F(LegendTest, ASwitchChangeAsksForARedraw)
