@@ -202,6 +202,17 @@ TEST_F(LegendTest, ASwitchChangeAsksForARedraw)
     frame.SetNativeWindow(0, nullptr);
 }
 
+// The owner may keep a switch after the legend is gone; changing it then touches nothing.
+TEST_F(LegendTest, ASwitchOutlivesItsLegend)
+{
+    legend->AddItem(kRed, String("Amp"), 0, false);
+    const auto kept = legend->GetParameter(0);
+    delete legend;
+    legend = nullptr;
+    kept->SetValue(false);
+    EXPECT_FALSE(kept->GetValue());
+}
+
 TEST_F(LegendTest, AClickHitsTheFirstItemUpToSevenPixelsRightOfItsBar)
 {
     AddThree();
