@@ -107,6 +107,16 @@ public:
         return run.status;
     }
 
+    // A new record recomputes the data; the same one again asks for nothing.
+    void ApplySettings(const std::vector<uint8_t>& settings, bool* recomputeAll, bool* redrawAll) override
+    {
+        ++settingsOffered;
+        *recomputeAll = settings != settings_;
+        *redrawAll = false;
+        settings_ = settings;
+    }
+    int settingsOffered = 0; // read once the worker is known to be done with it
+
     SampleRange ScrollDrawRange(const SampleRange& oldVisible, const SampleRange& newVisible,
                                 const std::shared_ptr<DIBits>& picture) override
     {
@@ -119,6 +129,7 @@ private:
     bool latched_ = false;
     bool inside_ = false;
     std::vector<Run> runs_;
+    std::vector<uint8_t> settings_;
 };
 
 AudioScaleInfo Shown(uint64_t length = 1000, SampleRange visible = {0, 499})
@@ -277,6 +288,26 @@ TEST_F(UpdaterFixture, AStoppedJobResumesWithItsOwnWorkAndTheNewSnapshots)
     EXPECT_EQ(runs[1].status, AudioCalculator::kStopped);
     EXPECT_EQ(runs[2].data, (SampleRange{0, 999}));
     EXPECT_EQ(runs[2].draw, (SampleRange{100, 599}));
+}
+
+TEST_F(UpdaterFixture, SettingsAreOfferedAtEveryPickAndJudgedByTheCalculator)
+{
+    auto calculator = Running();
+    const uint8_t record[] = {1, 2, 3};
+    updater.SetSettings(calculator.get(), sizeof record, record);
+    ASSERT_TRUE(calculator->WaitForRuns(2));
+    EXPECT_EQ(calculator->Runs()[1].data, (SampleRange{0, 999}));
+    EXPECT_TRUE(calculator->Runs()[1].draw.IsEmpty()); // the calculator asked for no drawing
+
+    // The record stays with the job; unchanged, it asks for nothing more.
+    AudioScaleInfo quieter = Shown();
+    quieter.ampVisible = {-0.5f, 0.5f};
+    updater.UpdateScales(calculator.get(), quieter);
+    ASSERT_TRUE(calculator->WaitForRuns(3));
+    EXPECT_TRUE(calculator->Runs()[2].data.IsEmpty());
+    EXPECT_EQ(calculator->Runs()[2].draw, (SampleRange{0, 499}));
+    updater.RemoveJob(calculator.get());
+    EXPECT_GE(calculator->settingsOffered, 2);
 }
 
 TEST_F(UpdaterFixture, ADisabledJobNeverRunsUntilEnabled)

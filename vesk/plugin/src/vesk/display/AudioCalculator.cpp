@@ -107,6 +107,8 @@ void AudioCalculator::UpdateScales(const AudioScaleInfo& snapshot, SampleRange* 
     if (!SameRange(applied.freqLimits, snapshot.freqLimits)) {
         freqScale.SetLimits(snapshot.freqLimits.first, snapshot.freqLimits.last);
         applied.freqLimits = snapshot.freqLimits;
+        // The parameters clamped their values into the new limits.
+        applied.freqVisible = freqScale.GetRange();
         recompute = true;
     }
     if (!SameRange(applied.freqVisible, snapshot.freqVisible)) {
