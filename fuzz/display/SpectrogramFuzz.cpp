@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     UI::SpectrogramSettings record;
     std::memcpy(&record, data, kRecord);
-    if (!(record.memoryBudget <= 20.0f))
-        record.memoryBudget = std::isnan(record.memoryBudget) ? record.memoryBudget : 20.0f;
+    if (!(record.memoryBudget <= 4.0f))
+        record.memoryBudget = std::isnan(record.memoryBudget) ? record.memoryBudget : 4.0f;
     std::vector<uint8_t> bytes(kRecord);
     std::memcpy(bytes.data(), &record, kRecord);
     const uint8_t* scene = data + kRecord;

@@ -234,6 +234,71 @@ TEST(SpectrogramCalculatorTest, RegularCacheMatchesADirectStft)
     }
 }
 
+// Multi-resolution: each band from its own resolution, linear blends across the
+// crossovers, and the crossover's upper bin from the band above; checked against
+// the four resolutions' powers computed here.
+TEST(SpectrogramCalculatorTest, MultiResolutionBandsAndBlendsFollowTheResolutions)
+{
+    SpectrogramSettings s = Manual(2, 1, 3);
+    s.algorithm = 1;
+    std::mt19937 rng(9);
+    std::normal_distribution<float> noise(0.0f, 0.2f);
+    std::vector<float> x(6000);
+    for (float& v : x)
+        v = noise(rng);
+    Rig rig({x}, s);
+    ASSERT_EQ(rig.Run(), 0);
+    const auto& calc = *rig.calculator;
+    const int N0 = calc.GetAnalysisLength(), fft = calc.GetFftSize(), bins = calc.GetBinCount();
+    ASSERT_EQ(N0, 512);
+    const int64_t column = 20;
+    // Unrounded index of resolution r at every bin.
+    auto levels = [&](int r) {
+        const int n = N0 >> r;
+        std::vector<double> w(static_cast<size_t>(n));
+        double squares = 0.0;
+        for (int i = 0; i < n; ++i) {
+            w[size_t(i)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
+            squares += w[size_t(i)] * w[size_t(i)];
+        }
+        std::vector<double> frame(static_cast<size_t>(fft), 0.0);
+        for (int i = 0; i < n; ++i) {
+            const int64_t at = column * calc.GetHop() - N0 / 2 + (N0 - n) / 2 + i;
+            frame[size_t(i)] = (at >= 0 ? x[size_t(at)] : 0.0) * w[size_t(i)] * std::sqrt(n / squares);
+        }
+        const auto spectrum = Platform::FFT::RealForwardDouble(frame);
+        std::vector<double> level(static_cast<size_t>(bins));
+        for (int j = 0; j < bins; ++j) {
+            const double dB = 10 * std::log10(std::norm(spectrum[size_t(j)])) + 20 * std::log10(2.0 / n);
+            level[size_t(j)] = std::clamp(254.0 * (dB + 120.0) / 120.0, 0.0, 254.0);
+        }
+        return level;
+    };
+    const std::vector<double> level[4] = {levels(0), levels(1), levels(2), levels(3)};
+    auto bin = [&](double f) { return std::min(int(std::rint(fft * f / kRate)), bins - 1); };
+    const double crossovers[3][2] = {{400, 800}, {1600, 3200}, {6400, 12800}};
+    std::vector<double> expected(static_cast<size_t>(bins));
+    for (int r = 0; r < 4; ++r) {
+        const int start = r == 0 ? 0 : bin(crossovers[r - 1][1]);
+        const int own = r == 3 ? bins - 1 : bin(crossovers[r][0]);
+        for (int j = start; j <= own; ++j)
+            expected[size_t(j)] = level[r][size_t(j)];
+        if (r < 3) {
+            const int upper = bin(crossovers[r][1]), d = upper - own;
+            for (int k = 1; k < d; ++k)
+                expected[size_t(own + k)] = level[r][size_t(own + k)] +
+                                            (k - 0.5) / d * (level[r + 1][size_t(own + k)] - level[r][size_t(own + k)]);
+        }
+    }
+    const uint8_t* cells = calc.CacheColumn(0, column);
+    ASSERT_NE(cells, nullptr);
+    for (int j = 0; j < bins; ++j)
+        EXPECT_NEAR(cells[j], expected[size_t(j)], 0.5 + 1e-6) << "bin " << j;
+    // The upper bin of every crossover is the band above's.
+    for (const auto& c : crossovers)
+        EXPECT_NEAR(cells[bin(c[1])], level[&c - crossovers + 1][size_t(bin(c[1]))], 0.5 + 1e-6);
+}
+
 TEST(SpectrogramCalculatorTest, AFullScaleOnBinSineReachesTheTop)
 {
     const struct {
@@ -346,7 +411,10 @@ TEST(SpectrogramCalculatorTest, SettingsChangesAskForWhatTheyNeed)
         EXPECT_EQ(redraw, c.redraw) << c.name;
         EXPECT_EQ(rig.calculator->GetValidColumns() == valid, c.keepsCache) << c.name;
         EXPECT_EQ(rig.calculator->GetApplied(), after.Checked()) << c.name;
+        // A redraw from the cache reads nothing.
+        rig.source->SetPosition(12345);
         EXPECT_EQ(rig.Run(), 0) << c.name;
+        EXPECT_EQ(rig.source->GetPosition() == 12345, c.keepsCache) << c.name;
         EXPECT_EQ(rig.calculator->GetRunCount(), runs + 1);
     }
 }
