@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,6 +62,7 @@ struct Stereo {
 UI::SpectrogramSettings Settings()
 {
     UI::SpectrogramSettings s;
+    if (std::getenv("NEAREST")) s.interpolate = 0;
     s.autoResolution = 0;
     s.fftSizeIndex = 6; // 2048
     s.overlapIndex = 2; // hop 512
@@ -72,8 +75,9 @@ void BM_SpectrogramPicture(benchmark::State& state)
     for (auto _ : state) {
         UI::AudioUpdater updater;
         auto calculator = std::make_shared<UI::SpectrogramCalculator>(audio.source, Settings(), false);
-        updater.SetEnabled(calculator.get(), true);
+        // A foreground job computes as it is enabled.
         auto picture = updater.AddJob(calculator, kWidth, kHeight, audio.snapshot, false);
+        updater.SetEnabled(calculator.get(), true);
         benchmark::DoNotOptimize(picture->Pixels());
         updater.RemoveJob(calculator.get());
     }
@@ -118,8 +122,8 @@ void BM_SpectrogramRedrawFromCache(benchmark::State& state)
     Stereo audio(10.0);
     UI::AudioUpdater updater;
     auto calculator = std::make_shared<UI::SpectrogramCalculator>(audio.source, Settings(), false);
-    updater.SetEnabled(calculator.get(), true);
     auto picture = updater.AddJob(calculator, kWidth, kHeight, audio.snapshot, false);
+    updater.SetEnabled(calculator.get(), true);
     UI::SpectrogramSettings s = Settings();
     std::vector<uint8_t> bytes(sizeof s);
     for (auto _ : state) {
@@ -156,27 +160,30 @@ BENCHMARK(BM_LookupFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LongestUICallWhileComputing(benchmark::State& state)
 {
     Stereo audio(60.0);
-    double longest = 0.0;
+    double longest[3] = {};
     for (auto _ : state) {
         UI::AudioUpdater updater;
         auto calculator = std::make_shared<UI::SpectrogramCalculator>(audio.source, Settings(), false);
         updater.AddJob(calculator, kWidth, kHeight, audio.snapshot, true);
         updater.SetEnabled(calculator.get(), true);
-        auto timed = [&](auto call) {
+        auto timed = [&](int which, auto call) {
             const auto start = std::chrono::steady_clock::now();
             call();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(
-                                            std::chrono::steady_clock::now() - start).count());
+            longest[which] = std::max(longest[which], std::chrono::duration<double, std::milli>(
+                                                          std::chrono::steady_clock::now() - start).count());
         };
         UI::AudioScaleInfo zoomed = audio.snapshot;
         for (int i = 0; i < 20; ++i) {
             zoomed.visible = {uint64_t(i) * 1000, audio.snapshot.visible.last / 2 + uint64_t(i) * 1000};
-            timed([&] { updater.UpdateScales(calculator.get(), zoomed); });
-            timed([&] { updater.Resize(calculator.get(), kWidth - i, kHeight); });
+            timed(0, [&] { updater.UpdateScales(calculator.get(), zoomed); });
+            timed(1, [&] { updater.Resize(calculator.get(), kWidth - i, kHeight); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        timed([&] { updater.RemoveJob(calculator.get()); });
+        timed(2, [&] { updater.RemoveJob(calculator.get()); });
     }
-    state.counters["longest_ms"] = longest;
+    state.counters["UpdateScales_ms"] = longest[0];
+    state.counters["Resize_ms"] = longest[1];
+    state.counters["RemoveJob_ms"] = longest[2];
     state.SetLabel("goal: longest under 1 ms");
 }
 BENCHMARK(BM_LongestUICallWhileComputing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,8 @@ public:
     // The power of a full-scale sine, as a colour index: 254 x (10 log10(p) +
     // normalisationDb - dbLow) / (dbHigh - dbLow), clamped, NaN -> 254.
     uint8_t Quantise(double power, double normalisationDb) const;
+    // The same with the scale (s x 10 / ln 10) and offset worked out once a column.
+    static uint8_t QuantiseScaled(double power, double scale, double offset);
 
     static const char* const kSizeNames[12];
     static const char* const kPaddingNames[8];
@@ -119,6 +122,7 @@ private:
     int ColumnLoop(const SampleRange& range, const std::shared_ptr<DIBits>& picture);
     int Latency() const;
     void MoveRing(int64_t column, int64_t margin);
+    bool WorthSharing(int64_t values) const;
     void RunChannels(int count, const std::function<void(int)>& task);
     // Writes index into channel c's (or, single-lane, channel 0's) cache cell.
     void Store(int channel, uint8_t* cell, uint8_t index) const;
@@ -133,6 +137,10 @@ private:
     void BuildRowTables();
     int LaneCount() const;
     int FinishDrawProgress(const std::shared_ptr<DIBits>& picture, bool allReady);
+    // The interpolated index of a pixel over cache columns c0 .. c1 (+ 1 when
+    // after) and bins b0 .. b1 (+ 1), from the ring's first column at cells.
+    uint8_t InterpolatedCell(const uint8_t* cells, int64_t c0, int64_t c1, bool after, double w0, double w1, int b0,
+                             int b1, double fl, double fh) const;
     // The largest index of one row span within a single column.
     uint8_t SpanPeak(const uint8_t* column, int row) const;
 

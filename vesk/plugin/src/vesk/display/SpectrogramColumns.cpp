@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace UI {
 
@@ -25,9 +26,15 @@ int SpectrogramCalculator::Latency() const
     return applied.reassign ? int(reassignments[IsMulti() ? 0 : 2].GetDelay()) : 0;
 }
 
+bool SpectrogramCalculator::WorthSharing(int64_t values) const
+{
+    // Below this a hand-over to the queue's threads costs more than the work.
+    return taskQueue->IsParallel() && values >= 65536;
+}
+
 void SpectrogramCalculator::RunChannels(int count, const std::function<void(int)>& task)
 {
-    if (!IsSingleLane() && taskQueue->IsParallel() && count > 1) {
+    if (!IsSingleLane() && count > 1 && WorthSharing(int64_t(fftSize) * (IsMulti() ? 4 : 1))) {
         taskQueue->RunAll(count, task);
         return;
     }
@@ -51,8 +58,10 @@ void SpectrogramCalculator::QuantiseColumn(int channel, const float* powers, dou
                                            int64_t cacheColumn)
 {
     uint8_t* cells = CacheCell(channel, cacheColumn);
+    const double s = 254.0 / (double(dbHigh) - dbLow);
+    const double scale = s * (10.0 / std::numbers::ln10), offset = s * (normalisationDb - dbLow);
     for (int j = 0; j < binCount; ++j)
-        Store(channel, cells + j, Quantise(powers[j], normalisationDb));
+        Store(channel, cells + j, QuantiseScaled(powers[j], scale, offset));
 }
 
 void SpectrogramCalculator::BlendBands(int channel, const std::array<const float*, 4>& rows, int64_t cacheColumn)
@@ -64,11 +73,11 @@ void SpectrogramCalculator::BlendBands(int channel, const std::array<const float
     auto level = [&](int r, int j) {
         const double s = 254.0 / (double(dbHigh) - dbLow);
         const double p = rows[size_t(r)][j];
-        const double ln = std::fabs(p) < 1e-36 ? -1e35 : std::log(p);
+        const double ln = std::fabs(p) < 1e-36 ? -1e35 : double(std::log(float(p)));
         const double index = s * (10.0 / std::numbers::ln10) * ln + s * (Db(2.0 / (analysisLength >> r)) - dbLow);
         return std::isnan(index) ? 254.0 : std::clamp(index, 0.0, 254.0);
     };
-    taskQueue->RunAll(4, [&](int r) {
+    auto band = [&](int r) {
         // Band r writes from its start up to the start of the band above, which
         // owns the crossover's upper bin.
         const int start = r == 0 ? 0 : bin(kCrossovers[r - 1][1]);
@@ -84,7 +93,13 @@ void SpectrogramCalculator::BlendBands(int channel, const std::array<const float
             const double a = level(r, j), b = level(r + 1, j);
             Store(channel, cells + j, uint8_t(std::lround(a + (k - 0.5) / d * (b - a))));
         }
-    });
+    };
+    if (WorthSharing(binCount)) {
+        taskQueue->RunAll(4, band);
+        return;
+    }
+    for (int r = 0; r < 4; ++r)
+        band(r);
 }
 
 void SpectrogramCalculator::MoveRing(int64_t column, int64_t margin)
@@ -197,7 +212,8 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
         const bool writes = target >= 0 && cacheColumn >= 0 && cacheColumn <= ringLast - ringFirst && channels > 0;
         const int64_t samplePosition = target * hop;
         if (!multi && !reassign) {
-            const double norm = 2.0 * Db(2.0 / N0);
+            const double s = 254.0 / (double(dbHigh) - dbLow);
+            const double scale = s * (10.0 / std::numbers::ln10), offset = s * (2.0 * Db(2.0 / N0) - dbLow);
             const std::vector<double>& window = windows[2];
             RunChannels(channels, [&](int c) {
                 double* in = input[size_t(c)].data();
@@ -211,7 +227,8 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
                     return;
                 uint8_t* cells = CacheCell(c, cacheColumn);
                 for (int j = 0; j < binCount; ++j)
-                    Store(c, cells + j, Quantise(out[2 * j] * out[2 * j] + out[2 * j + 1] * out[2 * j + 1], norm));
+                    Store(c, cells + j,
+                          QuantiseScaled(out[2 * j] * out[2 * j] + out[2 * j + 1] * out[2 * j + 1], scale, offset));
             });
         } else if (!multi) {
             if (M == K)
