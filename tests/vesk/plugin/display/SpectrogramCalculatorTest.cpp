@@ -380,6 +380,50 @@ TEST(SpectrogramCalculatorTest, AnAnalysisBeyondTheBudgetStaysBlack)
     EXPECT_FALSE(rig.AllPixels(0));
 }
 
+// Reassignment keeps 2 x delay + 1 columns per channel and resolution: at 128x
+// overlap those are what the budget must hold.
+TEST(SpectrogramCalculatorTest, TheBudgetCountsTheReassignmentHistory)
+{
+    SpectrogramSettings s = Manual(4, 7, 3);
+    s.algorithm = 1;
+    s.paddingIndex = 7;
+    s.reassign = 1;
+    Rig rig({Sine(4000, 1000.0)}, s);
+    EXPECT_TRUE(rig.calculator->IsTooLarge());
+    EXPECT_EQ(rig.Run(), 1);
+    EXPECT_TRUE(rig.AllPixels(0));
+}
+
+// An analysis a failed check left unconfigured is configured once a later
+// change makes it fit, whatever that change is.
+TEST(SpectrogramCalculatorTest, ARecordThatFitsAgainRunsWithItsOwnSetUps)
+{
+    const struct {
+        const char* name;
+        SpectrogramSettings first, tooLarge;
+    } cases[] = {
+        {"too large from the start", Manual(5, 2, 3), Manual(5, 2, 3)},
+        {"too large after a size change", Manual(3, 2, 3), Manual(7, 1, 0)},
+    };
+    for (auto c : cases) {
+        c.tooLarge.memoryBudget = 0.001f;
+        if (std::string(c.name) == "too large from the start")
+            c.first = c.tooLarge;
+        Rig rig({Sine(20000, 1000.0)}, c.first);
+        ASSERT_EQ(rig.Run() == 0, !rig.calculator->IsTooLarge()) << c.name;
+        bool recompute = false, redraw = false;
+        rig.Apply(c.tooLarge, &recompute, &redraw);
+        EXPECT_TRUE(rig.calculator->IsTooLarge()) << c.name;
+        SpectrogramSettings fits = c.tooLarge;
+        fits.memoryBudget = 100.0f;
+        rig.Apply(fits, &recompute, &redraw);
+        ASSERT_FALSE(rig.calculator->IsTooLarge()) << c.name;
+        EXPECT_EQ(rig.calculator->GetWindows()[2].size(), size_t(rig.calculator->GetAnalysisLength())) << c.name;
+        EXPECT_EQ(rig.Run(), 0) << c.name;
+        EXPECT_FALSE(rig.AllPixels(0)) << c.name;
+    }
+}
+
 TEST(SpectrogramCalculatorTest, SettingsChangesAskForWhatTheyNeed)
 {
     const struct {

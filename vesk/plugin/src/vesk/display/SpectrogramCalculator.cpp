@@ -129,6 +129,14 @@ bool SpectrogramCalculator::MemoryCheck() const
     double need = a * (applied.reassign ? 32.0 : 16.0);
     if (applied.algorithm == 2)
         need += a * double(1 << applied.overlapIndex) * 4.0;
+    if (applied.reassign) {
+        // Each reassignment keeps 2 x delay + 1 columns of every channel: at a
+        // high overlap these outgrow everything else by far.
+        const auto source = GetSource();
+        const double channels = source ? std::max(source->GetNumChannels(), 1u) : 1.0;
+        const double delay = std::trunc(double(analysisLength) / (2.0 * hop) + 1.0) + 1.0;
+        need += (IsMulti() ? 4.0 : 1.0) * channels * (2.0 * delay + 1.0) * binCount * sizeof(float);
+    }
     return float(need) <= applied.memoryBudget * 300000.0f;
 }
 
@@ -189,14 +197,33 @@ void SpectrogramCalculator::BuildWindows()
 void SpectrogramCalculator::Reconfigure(bool configure, bool build)
 {
     DeriveParameters();
+    // What a failed check skipped is still owed once a later check passes, or
+    // the analysis would run with set-ups of another size.
+    pendingConfigure |= configure;
+    pendingBuild |= build;
     if (!MemoryCheck()) {
         tooLarge = true;
         return;
     }
-    if (configure)
-        ConfigureAnalysis();
-    if (build)
-        BuildWindows();
+    configure = pendingConfigure;
+    build = pendingBuild;
+    // The worker must not end on a failed allocation: such an analysis counts
+    // as too large, and the display is told.
+    try {
+        if (configure)
+            ConfigureAnalysis();
+        if (build)
+            BuildWindows();
+    } catch (const std::bad_alloc&) {
+        fftStates.clear();
+        reassignments.assign(4, DSP::Reassignment());
+        windows.clear();
+        allocationFailed.store(true, std::memory_order_relaxed);
+        pendingConfigure = pendingBuild = true;
+        tooLarge = true;
+        return;
+    }
+    pendingConfigure = pendingBuild = false;
     tooLarge = false;
 }
 
@@ -443,8 +470,10 @@ int SpectrogramCalculator::Compute(const std::shared_ptr<DIBits>& picture)
         nextPixel = -1;
         const int width = picture->Width();
         int first = 0;
-        lastPixel = width - 1;
+        // Nothing to draw without a draw range.
+        lastPixel = -1;
         if (!draw.IsEmpty()) {
+            lastPixel = width - 1;
             const double x0 = ColumnToSamplePosition(0.0);
             const double x1 = ColumnToSamplePosition(1.0);
             const double per = x1 - x0;

@@ -157,6 +157,9 @@ private:
     std::vector<std::shared_ptr<DSP::FFTImpl<double>>> fftStates;
     std::vector<std::vector<double>> windows;
     bool tooLarge = false;
+    // Configuration and windows a failed memory check or allocation left undone.
+    bool pendingConfigure = false;
+    bool pendingBuild = false;
     std::vector<DSP::Reassignment> reassignments;
     int sparseLatency = 0;
     int sparseSpan = 0;
