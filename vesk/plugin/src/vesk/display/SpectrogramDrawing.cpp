@@ -119,7 +119,7 @@ uint8_t SpectrogramCalculator::InterpolatedCell(const uint8_t* cells, int64_t c0
     if (after) {
         const uint8_t* q0 = col(c1);
         const uint8_t* q1 = col(c1 + 1);
-        pair(c1 == c0 ? peak0 : c1 == c0 + 1 ? peak1 : Peak(q0, b0, b1), Peak(q1, b0, b1), w1);
+        pair(c1 == c0 ? peak0 : c1 == c0 + 1 ? peak1 : Peak(q0, b0, b1), c1 == c0 ? peak1 : Peak(q1, b0, b1), w1);
         corner(q0, q1, b0, w1, fl);
         corner(q0, q1, b1, w1, fh);
     }
