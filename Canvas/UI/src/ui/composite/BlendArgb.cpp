@@ -30,4 +30,6 @@ uint32_t BlendArgb(uint32_t destination, uint32_t source, float factor)
     return result;
 }
 
+uint32_t BlendArgbOver(uint32_t destination, uint32_t source) { return BlendArgb(destination, source, 1.0f); }
+
 } // namespace UI

@@ -28,4 +28,13 @@ TEST(BlendArgbTest, Table)
     }
 }
 
+// A colour over a pixel at its own alpha, as the waveform's sample markers are drawn.
+TEST(BlendArgbTest, OverUsesTheColoursOwnAlpha)
+{
+    // c = 159 over opaque black: g = 159, f = 96.
+    EXPECT_EQ(UI::BlendArgbOver(0xFF000000, 0x9FE0E0E0), 0xFF8B8B8Bu);
+    EXPECT_EQ(UI::BlendArgbOver(0xFF102030, 0xFFA0B0C0), 0xFFA0B0C0u);
+    EXPECT_EQ(UI::BlendArgbOver(0xFF102030, 0x00A0B0C0), 0xFF102030u);
+}
+
 } // namespace

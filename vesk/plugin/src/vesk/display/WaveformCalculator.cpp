@@ -1,0 +1,639 @@
+#include "vesk/display/WaveformCalculator.h"
+
+#include "ui/composite/BlendArgb.h"
+#include "ui/core/AGGRenderer.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace UI {
+
+namespace {
+
+// Rows and columns a lane may be written in; everything else is left alone.
+struct LaneArea {
+    DIBits& picture;
+    int top, bottom, left, right;
+
+    bool Inside(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    void Put(int x, int y, uint32_t colour) const
+    {
+        if (Inside(x, y))
+            picture.At(x, y) = colour;
+    }
+    void Blend(int x, int y, uint32_t colour, float factor) const
+    {
+        if (Inside(x, y))
+            picture.At(x, y) = BlendArgb(picture.At(x, y), colour, factor);
+    }
+    void Over(int x, int y, uint32_t colour) const
+    {
+        if (Inside(x, y))
+            picture.At(x, y) = BlendArgbOver(picture.At(x, y), colour);
+    }
+};
+
+WaveformSettings Checked(WaveformSettings s)
+{
+    s.interpolationOrder = std::clamp(s.interpolationOrder, 0, WaveformSettings::kMaxInterpolationOrder);
+    return s;
+}
+
+bool SameLook(const WaveformSettings& a, const WaveformSettings& b)
+{
+    const uint32_t WaveformSettings::*colours[] = {
+        &WaveformSettings::backgroundColour,    &WaveformSettings::zeroLineColour,
+        &WaveformSettings::pointColour,         &WaveformSettings::topRowColour,
+        &WaveformSettings::envelopeAboveColour, &WaveformSettings::envelopeZeroColour,
+        &WaveformSettings::envelopeBelowColour, &WaveformSettings::spareColour,
+        &WaveformSettings::curveColour,         &WaveformSettings::peakAboveColour,
+        &WaveformSettings::peakZeroColour,      &WaveformSettings::peakBelowColour,
+        &WaveformSettings::outlineColour,
+    };
+    for (auto colour : colours)
+        if (a.*colour != b.*colour)
+            return false;
+    return a.interpolationOrder == b.interpolationOrder && a.fineDetail == b.fineDetail &&
+           a.alphaOverride == b.alphaOverride && a.alphaOverrideOn == b.alphaOverrideOn;
+}
+
+uint32_t Channel(uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
+
+// Minimum and maximum of the finite values; (0, 0) when there are none.
+template <typename Value>
+WaveformCalculator::Peak FinitePeak(size_t count, Value value)
+{
+    float low = std::numeric_limits<float>::infinity();
+    float high = -low;
+    for (size_t i = 0; i < count; ++i) {
+        const float v = value(i);
+        if (std::isfinite(v)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    return low <= high ? WaveformCalculator::Peak{low, high} : WaveformCalculator::Peak{0.0f, 0.0f};
+}
+
+// The finite minimum and maximum of each of `channels` (1, 2 or 4) interleaved
+// channels over `frames` frames (a multiple of 4): the overview's inner loop.
+// NaN and the infinities fail the finite test and leave the running values alone.
+void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, WaveformCalculator::Peak* out)
+{
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 minusInf = _mm_sub_ps(_mm_setzero_ps(), inf);
+    // Four running pairs, so that no min or max waits for the one before.
+    __m128 low[4] = {inf, inf, inf, inf}, high[4] = {minusInf, minusInf, minusInf, minusInf};
+    const size_t values = frames * channels;
+    size_t i = 0;
+    auto step = [&](int k, size_t at) {
+        const __m128 v = _mm_loadu_ps(p + at);
+        const __m128 finite = _mm_cmplt_ps(_mm_and_ps(v, magnitude), inf);
+        const __m128 kept = _mm_and_ps(finite, v);
+        low[k] = _mm_min_ps(low[k], _mm_or_ps(kept, _mm_andnot_ps(finite, inf)));
+        high[k] = _mm_max_ps(high[k], _mm_or_ps(kept, _mm_andnot_ps(finite, minusInf)));
+    };
+    for (; i + 16 <= values; i += 16)
+        for (int k = 0; k < 4; ++k)
+            step(k, i + 4 * static_cast<size_t>(k));
+    for (; i < values; i += 4)
+        step(0, i);
+    for (int k = 1; k < 4; ++k) {
+        low[0] = _mm_min_ps(low[0], low[k]);
+        high[0] = _mm_max_ps(high[0], high[k]);
+    }
+    float lows[4], highs[4];
+    _mm_storeu_ps(lows, low[0]);
+    _mm_storeu_ps(highs, high[0]);
+    for (unsigned c = 0; c < channels; ++c) {
+        float a = lows[c], b = highs[c];
+        for (unsigned l = c + channels; l < 4; l += channels) {
+            a = std::min(a, lows[l]);
+            b = std::max(b, highs[l]);
+        }
+        out[c] = a <= b ? WaveformCalculator::Peak{a, b} : WaveformCalculator::Peak{0.0f, 0.0f};
+    }
+}
+
+} // namespace
+
+WaveformCalculator::WaveformCalculator(std::shared_ptr<AudioDisplaySource> source, const WaveformSettings* initial,
+                                       bool singleLane)
+    : AudioCalculator(std::move(source), singleLane), settings(Checked(initial ? *initial : WaveformSettings{}))
+{
+    interpolator.Init(kPhases, static_cast<unsigned>(settings.interpolationOrder));
+}
+
+WaveformCalculator::~WaveformCalculator() = default;
+
+int WaveformCalculator::LaneCount() const
+{
+    const std::shared_ptr<AudioDisplaySource> source = GetSource();
+    if (!source)
+        return 0;
+    return IsSingleLane() ? 1 : static_cast<int>(source->GetNumChannels());
+}
+
+float WaveformCalculator::LaneSample(const float* interleaved, size_t frame, int lane) const
+{
+    const unsigned channels = GetSource()->GetNumChannels();
+    const float* at = interleaved + frame * channels;
+    if (!IsSingleLane())
+        return at[lane];
+    float sum = 0.0f;
+    for (unsigned c = 0; c < channels; ++c)
+        sum += at[c];
+    return sum * (1.0f / static_cast<float>(channels));
+}
+
+void WaveformCalculator::ApplySettings(const std::vector<uint8_t>& bytes, bool* recomputeAll, bool* redrawAll)
+{
+    *recomputeAll = false;
+    *redrawAll = false;
+    // A record of another size is not this display's.
+    if (bytes.size() != sizeof(WaveformSettings))
+        return;
+    WaveformSettings incoming;
+    std::memcpy(&incoming, bytes.data(), sizeof incoming);
+    incoming = Checked(incoming);
+    *redrawAll = !SameLook(incoming, settings);
+    const bool newOrder = incoming.interpolationOrder != settings.interpolationOrder;
+    settings = incoming;
+    if (newOrder)
+        interpolator.Init(kPhases, static_cast<unsigned>(settings.interpolationOrder));
+}
+
+int WaveformCalculator::Compute(const std::shared_ptr<DIBits>& picture)
+{
+    const int width = picture ? picture->Width() : 0;
+    if (!ReportRender(100.0f, width, true))
+        return kStopped;
+    bool ok = true;
+    SampleRange data, draw;
+    GetRanges(&data, &draw);
+    if (!data.IsEmpty()) {
+        const int status = ComputeLevels(picture);
+        if (status == kStopped) {
+            ReportRender(100.0f, width, false);
+            return kStopped;
+        }
+        ok = status == kFinished;
+    }
+    if (!picture || picture->Width() < 0 || picture->Height() < 0 ||
+        static_cast<long long>(picture->Width()) * picture->Height() <= 1)
+        return kFinished;
+    if (GetVisibleRange().IsEmpty()) {
+        std::fill_n(picture->Pixels(), static_cast<size_t>(picture->Stride()) * picture->Height(), 0u);
+        return ok ? kFinished : kFailed;
+    }
+    const int prepared = Prepare(width);
+    if (prepared == kStopped) {
+        ReportRender(100.0f, width, false);
+        return kStopped;
+    }
+    ok = ok && prepared == kFinished;
+    const int drawn = Draw(picture);
+    ok = ok && drawn == kFinished;
+    if (!ReportRender(100.0f, width, false))
+        return kStopped;
+    return ok ? kFinished : kFailed;
+}
+
+int WaveformCalculator::ComputeLevels(const std::shared_ptr<DIBits>&)
+{
+    ReportProgress(100.0f, true);
+    const std::shared_ptr<AudioDisplaySource> source = GetSource();
+    const int lanes = LaneCount();
+    const unsigned channels = source ? source->GetNumChannels() : 0;
+    SampleRange data, draw;
+    GetRanges(&data, &draw);
+
+    const uint64_t length = GetLength();
+    const uint64_t blocks = std::max<uint64_t>((length + kBlockFrames - 1) / kBlockFrames, 1);
+    uint64_t first = data.first / kBlockFrames;
+    // One block past the range's last, which a widened draw may reach.
+    uint64_t last = std::min<uint64_t>(data.last / kBlockFrames + 1, blocks - 1);
+    if (first > last)
+        first = last;
+    // A source that shrank to less than half starts afresh.
+    if (!levels.empty() && levels.front().size() > 2 * blocks) {
+        levels.clear();
+        first = 0;
+        last = blocks - 1;
+    }
+    levels.resize(static_cast<size_t>(std::max(lanes, 0)));
+    for (auto& lane : levels)
+        lane.resize(static_cast<size_t>(blocks), Peak{0.0f, 0.0f});
+    if (lanes <= 0 || channels == 0) {
+        ReportProgress(100.0f, false);
+        return kFinished;
+    }
+
+    const uint64_t sourceLength = source->GetLength();
+    const uint64_t toCompute = last - first + 1;
+    source->SetPosition(first * kBlockFrames);
+    std::vector<float> buffer(static_cast<size_t>(kChunkBlocks) * kBlockFrames * channels);
+    std::vector<float> mean(kBlockFrames);
+    std::vector<Peak> peaks(static_cast<size_t>(lanes));
+    bool ok = true;
+    for (uint64_t chunk = first; chunk <= last; chunk += kChunkBlocks) {
+        if (!ReportProgress(static_cast<float>((chunk - first) * 100.0 / static_cast<double>(toCompute)), false))
+            return kStopped;
+        const uint64_t chunkBlocks = std::min<uint64_t>(kChunkBlocks, last - chunk + 1);
+        const uint64_t chunkFrames = chunkBlocks * kBlockFrames;
+        const uint64_t start = chunk * kBlockFrames;
+        const uint64_t available = sourceLength > start ? sourceLength - start : 0;
+        const auto count = static_cast<uint32_t>(std::min(chunkFrames, available));
+        // After a failed read the rest of the run stays silent.
+        const bool read = ok && count > 0 && source->ReadInterleaved(count, buffer.data());
+        if (ok && count > 0 && !read)
+            ok = false;
+        std::fill(buffer.begin() + (read ? static_cast<ptrdiff_t>(count) * channels : 0), buffer.end(), 0.0f);
+        for (uint64_t b = 0; b < chunkBlocks; ++b) {
+            const float* frames = buffer.data() + b * kBlockFrames * channels;
+            if (IsSingleLane()) {
+                for (size_t i = 0; i < kBlockFrames; ++i)
+                    mean[i] = LaneSample(frames, i, 0);
+                FinitePeaksInterleaved(mean.data(), kBlockFrames, 1, peaks.data());
+            } else if (channels == 1 || channels == 2 || channels == 4) {
+                FinitePeaksInterleaved(frames, kBlockFrames, channels, peaks.data());
+            } else {
+                for (int lane = 0; lane < lanes; ++lane)
+                    peaks[static_cast<size_t>(lane)] =
+                        FinitePeak(kBlockFrames, [&](size_t i) { return frames[i * channels + lane]; });
+            }
+            for (int lane = 0; lane < lanes; ++lane)
+                levels[static_cast<size_t>(lane)][static_cast<size_t>(chunk + b)] = peaks[static_cast<size_t>(lane)];
+        }
+    }
+    ReportProgress(100.0f, false);
+    return ok ? kFinished : kFailed;
+}
+
+int WaveformCalculator::Prepare(int width)
+{
+    const int lanes = std::max(LaneCount(), 0);
+    columnEnvelope.assign(static_cast<size_t>(lanes), {});
+    samplePoints.assign(static_cast<size_t>(lanes), {});
+    curve.assign(static_cast<size_t>(lanes), {});
+    const SampleRange visible = GetVisibleRange();
+    if (visible.IsEmpty() || width <= 0)
+        return kFailed;
+    const uint64_t visibleLength = visible.last - visible.first + 1;
+    const double samplesPerColumn = static_cast<double>(visibleLength) / width;
+    const double threshold = settings.fineDetail ? 4096.0 : 1024.0;
+
+    if (samplesPerColumn >= threshold) {
+        fade = 1.0f;
+        const double start = visible.first / double(kBlockFrames);
+        const double end = (visible.first + double(visibleLength)) / double(kBlockFrames);
+        const double step = (end - start) / width;
+        if (levels.size() != static_cast<size_t>(lanes))
+            return kFailed;
+        for (int lane = 0; lane < lanes; ++lane) {
+            const std::vector<Peak>& peaks = levels[static_cast<size_t>(lane)];
+            if (peaks.empty())
+                return kFailed;
+            const double blocks = static_cast<double>(peaks.size());
+            std::vector<Peak>& columns = columnEnvelope[static_cast<size_t>(lane)];
+            columns.resize(static_cast<size_t>(width));
+            for (int c = 0; c < width; ++c) {
+                const double from = std::ceil(start + c * step);
+                if (from >= blocks) {
+                    columns[static_cast<size_t>(c)] = {0.0f, 0.0f};
+                    continue;
+                }
+                const double to = std::min(std::ceil(start + (c + 1) * step), blocks);
+                Peak peak{1e12f, -1e12f};
+                for (auto b = static_cast<size_t>(from); b < static_cast<size_t>(to); ++b) {
+                    peak.first = std::min(peak.first, peaks[b].first);
+                    peak.second = std::max(peak.second, peaks[b].second);
+                }
+                columns[static_cast<size_t>(c)] = peak;
+            }
+        }
+        return kFinished;
+    }
+
+    const double pixelsPerSample = width / static_cast<double>(visibleLength);
+    const double T = 0.25 * (settings.fineDetail ? 0.1 : 1.0);
+    const bool curveMode = pixelsPerSample > T;
+    const bool pointMode = pixelsPerSample > 3.0;
+    double t;
+    if (pixelsPerSample <= 0.2 * T)
+        t = 0.0;
+    else if (pixelsPerSample >= T + 1e-12)
+        t = 1.0;
+    else
+        t = (pixelsPerSample - 0.2 * T) / (T + 1e-12 - 0.2 * T);
+    fade = static_cast<float>(1.0 - std::sqrt(t));
+    envelopeAlpha = 255.0f;
+    markerSize = pixelsPerSample > 60 ? 4 : pixelsPerSample > 30 ? 3 : pixelsPerSample > 16 ? 2 : pixelsPerSample > 8 ? 1 : 0;
+
+    const int margin = curveMode ? interpolator.Margin() : 0;
+    const uint64_t length = GetLength();
+    SampleRange data, draw;
+    GetRanges(&data, &draw);
+    SampleRange widened = draw.IsEmpty() ? data : draw;
+    if (!widened.IsEmpty() && length > 0) {
+        widened.first = widened.first > uint64_t(margin) ? widened.first - margin : 0;
+        widened.last = std::min<uint64_t>(widened.last + margin, length - 1);
+        SetRanges(data, widened);
+    }
+
+    const std::shared_ptr<AudioDisplaySource> source = GetSource();
+    const unsigned channels = source ? source->GetNumChannels() : 0;
+    if (lanes == 0 || channels == 0)
+        return kFinished;
+    const uint64_t from = visible.first > uint64_t(margin) ? visible.first - margin : 0;
+    const auto lead = static_cast<size_t>(margin - static_cast<int64_t>(visible.first - from));
+    source->SetPosition(from);
+    const uint64_t sourceLength = source->GetLength();
+    if (source->GetPosition() >= sourceLength)
+        return kFinished;
+    const size_t span = static_cast<size_t>(visibleLength) + 2 * static_cast<size_t>(margin);
+    const size_t wanted = span - lead;
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(wanted, sourceLength - from));
+    std::vector<float> interleaved(static_cast<size_t>(count) * channels, 0.0f);
+    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved.data());
+    if (!readOk)
+        std::fill(interleaved.begin(), interleaved.end(), 0.0f);
+
+    // The interpolator may read a whole filter past either end of the margin.
+    const size_t pad = interpolator.GetTaps() + 1;
+    std::vector<float> samples(span + 2 * pad);
+    const double columnsPerSample = width / static_cast<double>(visibleLength);
+    for (int lane = 0; lane < lanes; ++lane) {
+        std::fill(samples.begin(), samples.end(), 0.0f);
+        for (size_t f = 0; f < count; ++f)
+            samples[pad + lead + f] = LaneSample(interleaved.data(), f, lane);
+        const float* visibleSamples = samples.data() + pad + margin;
+
+        std::vector<Peak>& columns = columnEnvelope[static_cast<size_t>(lane)];
+        columns.resize(static_cast<size_t>(width));
+        for (int c = 0; c < width; ++c) {
+            const double a = std::nearbyint(c * static_cast<double>(visibleLength) / width - 0.5);
+            const double b = std::nearbyint((c + 1) * static_cast<double>(visibleLength) / width - 0.5);
+            const auto i0 = static_cast<size_t>(std::max(a, 0.0));
+            const auto i1 = static_cast<size_t>(std::min(b, static_cast<double>(visibleLength - 1)));
+            columns[static_cast<size_t>(c)] =
+                i1 >= i0 ? FinitePeak(i1 - i0 + 1, [&](size_t i) { return visibleSamples[i0 + i]; }) : Peak{0, 0};
+        }
+        // What is not a number is drawn at the zero line.
+        for (float& v : samples)
+            if (!std::isfinite(v))
+                v = 0.0f;
+        if (pointMode) {
+            auto& points = samplePoints[static_cast<size_t>(lane)];
+            points.resize(static_cast<size_t>(visibleLength));
+            for (uint64_t i = 0; i < visibleLength; ++i)
+                points[static_cast<size_t>(i)] = {
+                    static_cast<int>(std::nearbyint((i + 0.5) * columnsPerSample - 0.5)), visibleSamples[i]};
+        }
+        if (curveMode) {
+            int n = static_cast<int>(std::nearbyint(pixelsPerSample * 8.0));
+            n = std::clamp(n - n % 2, 4, 32);
+            auto& points = curve[static_cast<size_t>(lane)];
+            points.resize(static_cast<size_t>(n) * visibleLength + 1);
+            const float* base = samples.data() + pad;
+            for (size_t i = 0; i < points.size(); ++i) {
+                const double p = static_cast<double>(i) / n - 0.5;
+                float value = interpolator.Interpolate(base, p + margin);
+                if (!std::isfinite(value))
+                    value = 0.0f;
+                points[i] = {static_cast<float>((p + 0.5) * columnsPerSample - 0.5), value};
+            }
+        }
+    }
+    return readOk ? kFinished : kFailed;
+}
+
+int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
+{
+    const int lanes = std::max(LaneCount(), 0);
+    if (!picture || picture->Width() <= 0 || columnEnvelope.size() != static_cast<size_t>(lanes))
+        return kFailed;
+    DIBits& image = *picture;
+    const int width = image.Width();
+
+    // The gradient by row offset from a lane's top, taken from lane 0.
+    const value_range<int> lane0 = GetLaneRows(0);
+    const int laneRows = lane0.IsEmpty() ? 0 : lane0.last - lane0.first + 1;
+    std::vector<uint32_t> gradient(static_cast<size_t>(laneRows), 0u);
+    const double zeroRow = ValueToRow(0, 0.0f, false).value;
+    const uint32_t alpha = settings.alphaOverrideOn ? settings.alphaOverride
+                                                    : static_cast<uint32_t>(std::lround(envelopeAlpha));
+    for (int i = 0; i < laneRows; ++i) {
+        const double d = (zeroRow - (lane0.first + i)) / laneRows;
+        const double s = 1.0 - std::exp(-4.0 * fade * std::pow(std::fabs(d), 1.1));
+        if (!std::isfinite(s))
+            continue;
+        const uint32_t edge = lane0.first + i < zeroRow ? settings.envelopeAboveColour : settings.envelopeBelowColour;
+        uint32_t colour = (alpha & 0xFFu) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double zero = Channel(settings.envelopeZeroColour, shift);
+            const double value = std::round(zero + (double(Channel(edge, shift)) - zero) * s);
+            colour |= static_cast<uint32_t>(std::clamp(value, 0.0, 255.0)) << shift;
+        }
+        gradient[static_cast<size_t>(i)] = colour;
+    }
+    const uint32_t rgb = settings.outlineColour & 0x00FFFFFFu;
+    const auto roundedAlpha = static_cast<unsigned>(std::lround(envelopeAlpha));
+    const uint32_t upperOutline = rgb | static_cast<uint32_t>(static_cast<float>(roundedAlpha / 2) * fade) << 24;
+    const uint32_t lowerOutline = rgb | static_cast<uint32_t>(static_cast<float>(roundedAlpha * 5 / 8) * fade) << 24;
+
+    const SampleRange visible = GetVisibleRange();
+    const uint64_t visibleLength = visible.IsEmpty() ? 0 : visible.last - visible.first + 1;
+    SampleRange data, draw;
+    GetRanges(&data, &draw);
+    const SampleRange redraw = RangeUnion(draw, data);
+    int left = 0, right = width - 1;
+    if (visibleLength >= static_cast<uint64_t>(width)) {
+        if (redraw.IsEmpty())
+            return kFinished;
+        const ScaleValue<int64_t> a = SampleToColumn(redraw.first, false);
+        const ScaleValue<int64_t> b = SampleToColumn(redraw.last, false);
+        if (!a.valid || !b.valid)
+            return kFinished;
+        left = static_cast<int>(std::clamp<int64_t>(a.value - 1, 0, width - 1));
+        right = static_cast<int>(std::clamp<int64_t>(b.value + 1, 0, width - 1));
+        if (b.value + 1 < 0 || a.value - 1 > width - 1)
+            return kFinished;
+    }
+
+    for (int lane = 0; lane < lanes; ++lane) {
+        const value_range<int> rows = GetLaneRows(lane);
+        if (rows.IsEmpty() || rows.last >= image.Height())
+            return kFailed;
+        const LaneArea area{image, rows.first, rows.last, left, right};
+        for (int y = rows.first; y <= rows.last; ++y)
+            std::fill(&image.At(left, y), &image.At(left, y) + (right - left + 1), settings.backgroundColour);
+        const ScaleValue<int> zero = ValueToRowInt(lane, 0.0f, true);
+        if (zero.valid && zero.value >= rows.first && zero.value <= rows.last)
+            std::fill(&image.At(left, zero.value), &image.At(left, zero.value) + (right - left + 1),
+                      settings.zeroLineColour);
+
+        const auto& envelope = columnEnvelope[static_cast<size_t>(lane)];
+        const auto& points = curve[static_cast<size_t>(lane)];
+        auto tableColour = [&](int y) {
+            const int i = std::clamp(y - rows.first, 0, std::max(laneRows - 1, 0));
+            return laneRows > 0 ? gradient[static_cast<size_t>(i)] : 0u;
+        };
+        if (envelope.size() == static_cast<size_t>(width) && points.size() < 2) {
+            const double lowValue = RowToValue(lane, rows.last + 1, false);
+            const double highValue = RowToValue(lane, std::trunc(rows.first - 1.5), false);
+            const double clampLow = std::min(lowValue, highValue), clampHigh = std::max(lowValue, highValue);
+            // Rows a span may reach: its ends and outline stay within two rows of the lane.
+            const double rowLimitLow = rows.first - 3.0, rowLimitHigh = rows.last + 3.0;
+            bool havePrevious = false;
+            double prevYMin = 0, prevYMax = 0, prevFt = 0, prevFb = 0;
+            int prevTop = 0, prevBottom = 0;
+            for (int c = left; c <= right; ++c) {
+                const Peak peak = envelope[static_cast<size_t>(c)];
+                const float low = static_cast<float>(std::clamp(double(peak.first), clampLow, clampHigh));
+                const float high = static_cast<float>(std::clamp(double(peak.second), clampLow, clampHigh));
+                const ScaleValue<double> rowLow = ValueToRow(lane, low, false);
+                const ScaleValue<double> rowHigh = ValueToRow(lane, high, false);
+                if (!rowLow.valid || !rowHigh.valid || !std::isfinite(rowLow.value) || !std::isfinite(rowHigh.value)) {
+                    havePrevious = false;
+                    continue;
+                }
+                double yMin = std::clamp(rowLow.value, rowLimitLow, rowLimitHigh);
+                double yMax = std::clamp(rowHigh.value, rowLimitLow, rowLimitHigh);
+                if (havePrevious) {
+                    // Neighbouring spans always touch.
+                    yMin = std::max(yMin, prevYMax);
+                    yMax = std::min(yMax, prevYMin);
+                }
+                const int bottom = static_cast<int>(std::floor(yMin));
+                const double fb = yMin - bottom;
+                const int top = static_cast<int>(std::ceil(yMax));
+                const double ft = top - yMax;
+                for (int y = std::max(top, rows.first); y <= std::min(bottom, rows.last); ++y)
+                    image.At(c, y) = tableColour(y);
+                area.Blend(c, top - 1, tableColour(top), static_cast<float>(ft));
+                area.Blend(c, bottom + 1, tableColour(bottom), static_cast<float>(fb));
+                area.Blend(c, top - 1, upperOutline, static_cast<float>(1.0 - ft));
+                area.Blend(c, top - 2, upperOutline, static_cast<float>(ft));
+                area.Blend(c, bottom + 1, lowerOutline, static_cast<float>(1.0 - fb));
+                area.Blend(c, bottom + 2, lowerOutline, static_cast<float>(fb));
+                if (havePrevious) {
+                    if (top > prevTop) {
+                        for (int y = prevTop; y <= top - 2; ++y)
+                            area.Put(c, y, lowerOutline);
+                        area.Blend(c, prevTop - 1, lowerOutline, static_cast<float>(prevFt));
+                    } else if (top < prevTop) {
+                        for (int y = top; y <= prevTop - 2; ++y)
+                            area.Put(c - 1, y, upperOutline);
+                        area.Blend(c - 1, top - 1, upperOutline, static_cast<float>(ft));
+                    }
+                    if (bottom < prevBottom) {
+                        for (int y = bottom + 2; y <= prevBottom; ++y)
+                            area.Put(c, y, lowerOutline);
+                        area.Blend(c, prevBottom + 1, lowerOutline, static_cast<float>(prevFb));
+                    } else if (bottom > prevBottom) {
+                        for (int y = prevBottom + 2; y <= bottom; ++y)
+                            area.Put(c - 1, y, upperOutline);
+                        area.Blend(c - 1, bottom + 1, upperOutline, static_cast<float>(fb));
+                    }
+                }
+                havePrevious = true;
+                prevYMin = yMin;
+                prevYMax = yMax;
+                prevFt = ft;
+                prevFb = fb;
+                prevTop = top;
+                prevBottom = bottom;
+            }
+        }
+
+        const int laneHeight = rows.last - rows.first + 1;
+        if (points.size() >= 2) {
+            AGGRenderer renderer(image, Rect{left, right, rows.first, rows.last}, true);
+            // Source-over onto a translucent destination: the background may be transparent.
+            renderer.SetCompositionMode(26);
+            std::vector<float> xs(points.size()), ys(points.size());
+            const double yLow = -4.0 * laneHeight, yHigh = laneHeight - 1 + 4.0 * laneHeight;
+            for (size_t i = 0; i < points.size(); ++i) {
+                const ScaleValue<double> row = ValueToRow(lane, points[i].second, false);
+                const double y = std::isfinite(row.value) ? row.value - rows.first + 0.5 : 0.0;
+                xs[i] = points[i].first + 0.5f - static_cast<float>(left);
+                ys[i] = static_cast<float>(std::clamp(y, yLow, yHigh));
+            }
+            renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f,
+                                    settings.curveColour, 0.7f);
+        }
+
+        const double edgeA = RowToValue(lane, rows.last + 10, true);
+        const double edgeB = RowToValue(lane, rows.first - 10, true);
+        const double lowest = std::min(edgeA, edgeB), highest = std::max(edgeA, edgeB);
+        const int s = markerSize;
+        for (const auto& [column, value] : samplePoints[static_cast<size_t>(lane)]) {
+            if (!(value >= lowest && value <= highest))
+                continue;
+            const ScaleValue<double> row = ValueToRow(lane, value, false);
+            if (!std::isfinite(row.value))
+                continue;
+            const int y = static_cast<int>(std::clamp(std::round(row.value), rows.first - 64.0, rows.last + 64.0));
+            if (s == 0) {
+                area.Put(column, y, settings.pointColour);
+                continue;
+            }
+            for (int dy = -s; dy <= s; ++dy)
+                for (int dx = -s; dx <= s; ++dx) {
+                    const int x = column + dx, yy = y + dy;
+                    if ((dy == -s && dx < s) || (dx == -s && dy < s))
+                        area.Put(x, yy, settings.pointColour);
+                    else if ((dy == s && dx > -s) || (dx == s && dy > -s))
+                        area.Over(x, yy, 0xBF404040u);
+                    else if ((dx == s && dy == -s) || (dx == -s && dy == s))
+                        area.Put(x, yy, 0xFFC0C0C0u);
+                    else
+                        area.Over(x, yy, 0x9FE0E0E0u);
+                }
+        }
+    }
+    return kFinished;
+}
+
+WaveformCalculator::SampleRange WaveformCalculator::ScrollDrawRange(const SampleRange& oldVisible,
+                                                                    const SampleRange& newVisible,
+                                                                    const std::shared_ptr<DIBits>& picture)
+{
+    const SampleRange overlap = RangeIntersection(oldVisible, newVisible);
+    if (!picture || picture->Width() <= 0 || oldVisible.IsEmpty() || newVisible.IsEmpty() || overlap.IsEmpty() ||
+        oldVisible.last - oldVisible.first != newVisible.last - newVisible.first)
+        return newVisible;
+    const int width = picture->Width();
+    const double size = static_cast<double>(newVisible.last - newVisible.first + 1);
+    const double shift = (static_cast<double>(oldVisible.first) - static_cast<double>(newVisible.first)) / (size / width);
+    const double whole = shift - std::floor(shift);
+    if (whole * whole > 1e-8 || std::fabs(shift) >= width)
+        return newVisible;
+    const ScaleValue<int64_t> a = SampleToColumn(overlap.first, true);
+    const ScaleValue<int64_t> b = SampleToColumn(overlap.last, true);
+    if (!a.valid || !b.valid)
+        return newVisible;
+    const int columns = static_cast<int>(std::lround(std::fabs(shift)));
+    const int height = picture->Height();
+    if (a.value == 0) {
+        if (shift < 0)
+            for (int y = 0; y < height; ++y)
+                std::memmove(&picture->At(0, y), &picture->At(columns, y), sizeof(uint32_t) * (width - columns));
+        return {overlap.last, newVisible.last};
+    }
+    if (b.value == width - 1) {
+        if (shift > 0)
+            for (int y = 0; y < height; ++y)
+                std::memmove(&picture->At(columns, y), &picture->At(0, y), sizeof(uint32_t) * (width - columns));
+        return {newVisible.first, overlap.first};
+    }
+    return newVisible;
+}
+
+} // namespace UI
