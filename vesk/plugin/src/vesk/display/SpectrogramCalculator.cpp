@@ -103,6 +103,7 @@ SpectrogramCalculator::SpectrogramCalculator(std::shared_ptr<AudioDisplaySource>
       applied(settings.Checked()),
       requested(applied),
       magScale("MagScale of SpectrogramCalculator"),
+      transience(std::make_unique<DSP::Transience>()),
       taskQueue(std::make_unique<Util::TaskQueue>(false))
 {
     RebuildColourTable();
@@ -161,6 +162,16 @@ void SpectrogramCalculator::ConfigureAnalysis()
     reassignments.resize(4);
     sparseLatency = 2 << applied.overlapIndex;
     sparseSpan = (4 << applied.overlapIndex) + 1;
+    const float rate = source ? source->GetSampleRate() : 0.0f;
+    // Without a rate nothing is drawn, and no bands can be placed.
+    if (applied.algorithm == 2 && rate > 0.0f) {
+        transience->Configure(int(channels), rate, 128, fftSize, 0.01f, 2, false);
+        transience->ConfigureBands(1);
+        transience->BuildBinWeights(fftSize);
+        SizeSparse(int(channels));
+    } else {
+        SizeSparse(0);
+    }
     if (!applied.reassign)
         return;
     const unsigned delay = unsigned(double(analysisLength) / (2.0 * hop) + 1.0) + 1;
@@ -217,6 +228,7 @@ void SpectrogramCalculator::Reconfigure(bool configure, bool build)
     } catch (const std::bad_alloc&) {
         fftStates.clear();
         reassignments.assign(4, DSP::Reassignment());
+        SizeSparse(0);
         windows.clear();
         allocationFailed.store(true, std::memory_order_relaxed);
         pendingConfigure = pendingBuild = true;

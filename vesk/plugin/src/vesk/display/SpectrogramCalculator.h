@@ -5,6 +5,7 @@
 
 #include "dsp/blocks/FFTImpl.h"
 #include "dsp/blocks/Reassignment.h"
+#include "dsp/blocks/Transience.h"
 
 #include "kvbase/util/TaskQueue.h"
 
@@ -129,6 +130,15 @@ private:
     uint8_t* CacheCell(int channel, int64_t cacheColumn) const;
     void QuantiseColumn(int channel, const float* powers, double normalisationDb, int64_t cacheColumn);
     void BlendBands(int channel, const std::array<const float*, 4>& rows, int64_t cacheColumn);
+    // Adaptively sparse: sizes the rings and band buffers; empties them.
+    void SizeSparse(int channels);
+    void ResetSparse();
+    // Channel c's four power rows into its ring and their band sums into the
+    // running totals; with weigh, the band weights of the delayed column and
+    // their spread over the bins.
+    void SparseBands(int channel, const float* rows, bool weigh);
+    // The delayed column's index per bin, blended from the four resolutions.
+    void SparseIndices(int channel, int64_t cacheColumn);
 
     // Drawing.
     int DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int lastPixelToDraw,
@@ -163,6 +173,17 @@ private:
     std::vector<DSP::Reassignment> reassignments;
     int sparseLatency = 0;
     int sparseSpan = 0;
+    std::unique_ptr<DSP::Transience> transience;
+    // Per channel: the power rows of the last sparseLatency + 1 columns (four
+    // resolutions a column), the band sums (L1, L2) of the last sparseSpan
+    // columns with their running totals, the band weights and the bin weights.
+    std::vector<std::vector<float>> sparseRows;
+    std::vector<std::vector<double>> sparseSums;
+    std::vector<std::vector<double>> sparseTotals;
+    std::vector<std::vector<float>> sparseBandWeights;
+    std::vector<std::vector<float>> sparseBinWeights;
+    // Columns analysed since the run began.
+    int64_t sparseColumn = 0;
     // Drawing row tables: nearest bins, spans as fractions and their integer parts.
     std::vector<int> rowBins;
     std::vector<double> rowLow, rowHigh;

@@ -22,8 +22,9 @@ double Db(double x)
 
 int SpectrogramCalculator::Latency() const
 {
-    // The adaptively sparse algorithm is analysed as the multi-resolution one.
-    return applied.reassign ? int(reassignments[IsMulti() ? 0 : 2].GetDelay()) : 0;
+    const int delay = applied.reassign ? int(reassignments[IsMulti() ? 0 : 2].GetDelay()) : 0;
+    // The sparse weights of a column need the columns after it.
+    return applied.algorithm == 2 ? sparseLatency + delay : delay;
 }
 
 bool SpectrogramCalculator::WorthSharing(int64_t values) const
@@ -102,6 +103,138 @@ void SpectrogramCalculator::BlendBands(int channel, const std::array<const float
         band(r);
 }
 
+void SpectrogramCalculator::SizeSparse(int channels)
+{
+    const size_t bands = transience->GetBandCount();
+    const size_t bins = size_t(binCount);
+    auto size = [&](auto& buffers, size_t values) {
+        buffers.assign(size_t(channels), {});
+        for (auto& b : buffers)
+            b.assign(values, 0);
+    };
+    size(sparseRows, size_t(sparseLatency + 1) * 4 * bins);
+    size(sparseSums, size_t(sparseSpan) * 4 * bands * 2);
+    size(sparseTotals, 4 * bands * 2);
+    size(sparseBandWeights, 4 * bands);
+    size(sparseBinWeights, 4 * bins);
+    sparseColumn = 0;
+}
+
+void SpectrogramCalculator::ResetSparse()
+{
+    for (auto* buffers : {&sparseSums, &sparseTotals})
+        for (auto& b : *buffers)
+            std::fill(b.begin(), b.end(), 0.0);
+    for (auto& b : sparseRows)
+        std::fill(b.begin(), b.end(), 0.0f);
+    sparseColumn = 0;
+}
+
+void SpectrogramCalculator::SparseBands(int channel, const float* rows, bool weigh)
+{
+    const int bands = int(transience->GetBandCount());
+    const size_t bins = size_t(binCount);
+    const int64_t depth = sparseLatency + 1;
+    std::memcpy(sparseRows[size_t(channel)].data() + size_t(sparseColumn % depth) * 4 * bins, rows,
+                4 * bins * sizeof(float));
+    double* sums = sparseSums[size_t(channel)].data();
+    double* totals = sparseTotals[size_t(channel)].data();
+    float* weights = sparseBandWeights[size_t(channel)].data();
+    const int slot = int(sparseColumn % sparseSpan), oldest = (slot + 1) % sparseSpan;
+    const auto& ranges = transience->GetBandBinRanges();
+    for (int u = 0; u < bands; ++u) {
+        const unsigned first = ranges[size_t(u)].first, last = ranges[size_t(u)].second;
+        if (first >= last) {
+            for (int r = 0; r < 4; ++r)
+                weights[r * bands + u] = r == 0 ? 1.0f : 0.0f;
+            continue;
+        }
+        double m[4];
+        for (int r = 0; r < 4; ++r) {
+            const float* row = rows + size_t(r) * bins;
+            double l1 = 0.0, l2 = 0.0;
+            for (unsigned j = first; j < last; ++j)
+                if (row[j] > 0.0f) {
+                    l1 += std::sqrt(double(row[j]));
+                    l2 += row[j];
+                }
+            // A non-finite frame stays out of its neighbours' measures.
+            if (!std::isfinite(l1) || !std::isfinite(l2))
+                l1 = l2 = 0.0;
+            double* total = totals + (r * bands + u) * 2;
+            double* entry = sums + ((size_t(r) * size_t(sparseSpan) + size_t(slot)) * size_t(bands) + size_t(u)) * 2;
+            const double* old = sums + ((size_t(r) * size_t(sparseSpan) + size_t(oldest)) * size_t(bands) + size_t(u)) * 2;
+            total[0] += l1;
+            total[1] += l2;
+            const double L1 = std::max(total[0], 0.0), L2 = std::max(total[1], 0.0);
+            const double ratio = L1 / (std::sqrt(L2) + 1e-15);
+            m[r] = ratio * ratio * ratio * ratio * L2 * (1.0 + (2 - r) * 0.05 * (u - 12) * 0.25);
+            total[0] -= old[0];
+            total[1] -= old[1];
+            entry[0] = l1;
+            entry[1] = l2;
+        }
+        if (!weigh)
+            continue;
+        if (m[0] != 0.0) {
+            const double top = std::max({m[0], m[1], m[2], m[3]});
+            for (double& v : m)
+                v /= top;
+        }
+        // The sparsest resolution takes nearly all of the band.
+        double w[4], sum = 0.0;
+        for (int r = 0; r < 4; ++r) {
+            const double x2 = m[r] * m[r], x4 = x2 * x2;
+            w[r] = 1.0 / (x4 * x4 + 1e-12);
+            sum += w[r];
+        }
+        for (int r = 0; r < 4; ++r)
+            weights[r * bands + u] = float(w[r] / sum);
+    }
+    if (!weigh)
+        return;
+    float* spread = sparseBinWeights[size_t(channel)].data();
+    const float* in[4] = {weights, weights + bands, weights + 2 * bands, weights + 3 * bands};
+    float* out[4] = {spread, spread + bins, spread + 2 * bins, spread + 3 * bins};
+    transience->ApplyBandWeights(in, out, 4);
+}
+
+void SpectrogramCalculator::SparseIndices(int channel, int64_t cacheColumn)
+{
+    const size_t bins = size_t(binCount);
+    // The column sparseLatency back, whose weights were just worked out.
+    const float* rows = sparseRows[size_t(channel)].data() + size_t((sparseColumn + 1) % (sparseLatency + 1)) * 4 * bins;
+    const float* spread = sparseBinWeights[size_t(channel)].data();
+    uint8_t* cells = CacheCell(channel, cacheColumn);
+    const double s = 254.0 / (double(dbHigh) - dbLow);
+    const double scale = s * (10.0 / std::numbers::ln10);
+    double offsets[4];
+    for (int r = 0; r < 4; ++r)
+        offsets[r] = s * (Db(2.0 / (analysisLength >> r)) - dbLow);
+    auto run = [&](int first, int count) {
+        for (int j = first; j < first + count; ++j) {
+            double w[4], sum = 0.0;
+            for (int r = 0; r < 4; ++r) {
+                w[r] = std::max(double(spread[size_t(r) * bins + size_t(j)]), 0.0);
+                sum += w[r];
+            }
+            double index = 0.0;
+            for (int r = 0; r < 4; ++r) {
+                const double p = rows[size_t(r) * bins + size_t(j)];
+                if (p <= 0.0)
+                    continue;
+                const double ln = std::fabs(p) < 1e-36 ? -1e35 : double(std::log(float(p)));
+                index += (sum > 0.0 ? w[r] / sum : 0.25) * (scale * ln + offsets[r]);
+            }
+            Store(channel, cells + j, std::isnan(index) ? 254 : uint8_t(std::clamp(index, 0.0, 254.0) + 0.5));
+        }
+    };
+    if (WorthSharing(binCount))
+        taskQueue->RunChunked(binCount, (binCount + 3) / 4, run);
+    else
+        run(0, binCount);
+}
+
 void SpectrogramCalculator::MoveRing(int64_t column, int64_t margin)
 {
     const int64_t length = ringLast - ringFirst + 1;
@@ -138,12 +271,16 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
     const int64_t K = std::max<int64_t>(W - A - E, 0);
     const int64_t end = std::min<int64_t>(T + E, lastNeeded + lat);
     const bool multi = IsMulti();
+    const bool sparse = applied.algorithm == 2 && !sparseRows.empty();
     const bool reassign = applied.reassign;
+    const int64_t delay = E - (sparse ? sparseLatency : 0);
     const int width = picture->Width();
 
     if (reassign)
         for (int k = multi ? 0 : 2; k < (multi ? 4 : 3); ++k)
             reassignments[size_t(k)].Reset();
+    if (sparse)
+        ResetSparse();
 
     SampleRange data, draw;
     GetRanges(&data, &draw);
@@ -276,12 +413,26 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
                 });
             }
             ++produced;
-            if (produced >= E + 1 && writes)
+            if (sparse) {
+                // The rows are the column delay back; the cache gets the one
+                // sparseLatency further back once its later columns are in.
+                if (produced >= delay + 1 && M - delay >= 0)
+                    for (int c = 0; c < channels; ++c)
+                        for (int r = 0; r < 4; ++r)
+                            OnPowerColumn(rowOf(c, r), binCount, (M - delay) * hop);
+                const bool weigh = produced >= E + 1 && writes;
+                RunChannels(channels, [&](int c) { SparseBands(c, rowOf(c, 0), weigh); });
+                if (weigh)
+                    for (int c = 0; c < channels; ++c)
+                        SparseIndices(c, cacheColumn);
+                ++sparseColumn;
+            } else if (produced >= E + 1 && writes) {
                 for (int c = 0; c < channels; ++c) {
                     for (int r = 0; r < 4; ++r)
                         OnPowerColumn(rowOf(c, r), binCount, samplePosition);
                     BlendBands(c, {rowOf(c, 0), rowOf(c, 1), rowOf(c, 2), rowOf(c, 3)}, cacheColumn);
                 }
+            }
         }
 
         if (M > W + lat) {
