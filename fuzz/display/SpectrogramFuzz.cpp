@@ -2,9 +2,10 @@
 // denormals included) through the spectrogram calculator: the record as the
 // updater hands it over, a run, a scroll and a second run. Leading bytes after the
 // record pick the scene: channels, lanes, rate, length, view, picture and
-// frequency scale. The budget and the size index (at most 8192 points; negative
-// ones stay) are capped so that one input stays quick; the record's checks and
-// every cache and pixel index are watched by the sanitizers.
+// frequency scale. The algorithm is brought within -3 .. 3, so that every one is
+// reached; the budget and the size index (at most 8192 points; negative ones
+// stay) are capped so that one input stays quick; the record's checks and every
+// cache and pixel index are watched by the sanitizers.
 #include "vesk/display/AudioDisplayMemorySource.h"
 #include "vesk/display/SpectrogramCalculator.h"
 
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!(record.memoryBudget <= 4.0f))
         record.memoryBudget = std::isnan(record.memoryBudget) ? record.memoryBudget : 4.0f;
     record.fftSizeIndex %= 9;
+    record.algorithm %= 4;
     std::vector<uint8_t> bytes(kRecord);
     std::memcpy(bytes.data(), &record, kRecord);
     const uint8_t* scene = data + kRecord;

@@ -316,7 +316,7 @@ TEST(SpectrogramCalculatorTest, AFullScaleOnBinSineReachesTheTop)
 
 TEST(SpectrogramCalculatorTest, SilenceIsIndexZeroEverywhere)
 {
-    for (int algorithm : {0, 1}) {
+    for (int algorithm : {0, 1, 2}) {
         for (uint8_t reassign : {0, 1}) {
             SpectrogramSettings s = Manual(2, 1, 3);
             s.algorithm = algorithm;
@@ -623,6 +623,173 @@ TEST(SpectrogramCalculatorTest, AViewLongerThanTheLimitIsDrawnDirectly)
     for (int x = 0; x < 80; ++x)
         EXPECT_NE(rig.picture->At(x, 50), 0x12345678u);
     rig.SavePng("spectrogram-direct");
+}
+
+// Adaptively sparse: N0 1024 and its quarters, hop 32, the weights from 17
+// columns, the cache 8 columns behind the analysis.
+SpectrogramSettings Sparse()
+{
+    SpectrogramSettings s = Manual(3, 2, 3);
+    s.algorithm = 2;
+    return s;
+}
+
+// Cells of one bin above an index, over a range of columns.
+int LitColumns(const SpectrogramCalculator& calc, int bin, int64_t first, int64_t last, int above)
+{
+    int lit = 0;
+    for (int64_t column = first; column <= last; ++column)
+        lit += calc.CacheColumn(0, column)[bin] > above;
+    return lit;
+}
+
+int LitBins(const uint8_t* cells, int bins, int above)
+{
+    return int(std::count_if(cells, cells + bins, [&](uint8_t v) { return v > above; }));
+}
+
+// A steady sine high up, where the multi-resolution picture takes the shortest
+// window, is sparsest in the longest: it stays on its bin, narrower than there.
+TEST(SpectrogramSparseTest, ASteadySineStaysOnItsBinRows)
+{
+    const int bin = 348; // 14987 Hz at 1024 points
+    const std::vector<float> x = Sine(20000, bin * kRate / 1024.0, 0.5);
+    Rig sparse({x}, Sparse());
+    ASSERT_EQ(sparse.Run(), 0);
+    SpectrogramSettings s = Sparse();
+    s.algorithm = 1;
+    Rig multi({x}, s);
+    ASSERT_EQ(multi.Run(), 0);
+    const auto& calc = *sparse.calculator;
+    ASSERT_EQ(calc.GetHop(), 32);
+    ASSERT_EQ(calc.GetFftSize(), 1024);
+    const int bins = calc.GetBinCount();
+    for (int64_t column = 40; column < calc.TotalColumns() - 40; ++column) {
+        const uint8_t* cells = calc.CacheColumn(0, column);
+        ASSERT_EQ(std::max_element(cells, cells + bins) - cells, bin) << column;
+        EXPECT_GT(cells[bin], 220) << column;
+        EXPECT_LT(2 * LitBins(cells, bins, 127), LitBins(multi.calculator->CacheColumn(0, column), bins, 127))
+            << column;
+    }
+    sparse.SavePng("spectrogram-sparse-sine");
+}
+
+// A click low down, where the multi-resolution picture takes the longest
+// window, is sparsest in the shortest: sharp in time and in its own column.
+TEST(SpectrogramSparseTest, AClickIsSharperThanTheLongestWindowsSmear)
+{
+    std::vector<float> x(16000, 0.0f);
+    x[8000] = 1.0f;
+    const int bin = 6; // 258 Hz, inside the 200 .. 300 Hz band
+    Rig sparse({x}, Sparse());
+    ASSERT_EQ(sparse.Run(), 0);
+    SpectrogramSettings s = Sparse();
+    s.algorithm = 1;
+    Rig multi({x}, s);
+    ASSERT_EQ(multi.Run(), 0);
+    const auto& calc = *sparse.calculator;
+    const int64_t T = calc.TotalColumns();
+    const int smear = LitColumns(*multi.calculator, bin, 0, T - 2, 60);
+    const int sharp = LitColumns(calc, bin, 0, T - 2, 60);
+    EXPECT_GE(smear, 16);
+    EXPECT_GE(sharp, 1);
+    EXPECT_LT(2 * sharp, smear);
+    // The brightest column is the click's: the cache makes up for the latency.
+    int64_t brightest = 0;
+    for (int64_t column = 0; column < T - 1; ++column)
+        if (calc.CacheColumn(0, column)[bin] > calc.CacheColumn(0, brightest)[bin])
+            brightest = column;
+    EXPECT_LE(std::abs(brightest - 8000 / 32), 1);
+    // Far from the click, silence.
+    EXPECT_EQ(LitColumns(calc, bin, 0, 200, 0), 0);
+    EXPECT_EQ(LitColumns(calc, bin, 300, T - 2, 0), 0);
+    sparse.SavePng("spectrogram-sparse-click");
+}
+
+// A NaN or an infinity spoils the columns whose frames hold it (and, reassigned,
+// those its frames would have lent energy to); its neighbours keep their
+// picture, since their weights leave the bad frames out.
+TEST(SpectrogramSparseTest, NonFiniteSamplesSpoilOnlyTheirOwnFrames)
+{
+    const std::vector<float> clean = Sine(30000, 2000.0, 0.5);
+    std::vector<float> dirty = clean;
+    const int bad[] = {10000, 20000};
+    dirty[size_t(bad[0])] = std::numeric_limits<float>::quiet_NaN();
+    dirty[size_t(bad[1])] = std::numeric_limits<float>::infinity();
+    for (uint8_t reassign : {0, 1}) {
+        SpectrogramSettings s = Sparse();
+        s.reassign = reassign;
+        Rig expected({clean}, s), rig({dirty}, s);
+        ASSERT_EQ(expected.Run(), 0);
+        ASSERT_EQ(rig.Run(), 0);
+        const auto& calc = *rig.calculator;
+        const int N0 = calc.GetAnalysisLength(), hop = calc.GetHop();
+        const int reach = N0 / 2 + (reassign ? N0 / (2 * hop) + 2 : 2) * hop;
+        int worst = 0, spoilt = 0;
+        for (int64_t column = 0; column < calc.TotalColumns() - 1; ++column) {
+            bool own = false;
+            for (int at : bad)
+                own |= std::abs(column * hop - at) <= reach;
+            const uint8_t *cells = calc.CacheColumn(0, column), *want = expected.calculator->CacheColumn(0, column);
+            for (int b = 0; b < calc.GetBinCount(); ++b) {
+                if (own)
+                    spoilt += cells[b] == 254;
+                else
+                    worst = std::max(worst, std::abs(cells[b] - want[b]));
+            }
+        }
+        EXPECT_GT(spoilt, 0) << int(reassign);
+        EXPECT_LE(worst, 2) << int(reassign);
+    }
+}
+
+// Stops the run once it has analysed a number of columns.
+class StoppingCalculator : public SpectrogramCalculator {
+public:
+    using SpectrogramCalculator::SpectrogramCalculator;
+    int stopAfter = -1;
+
+protected:
+    void OnPowerColumn(const float*, int, int64_t) override
+    {
+        if (stopAfter >= 0 && --stopAfter == 0)
+            RequestStop();
+    }
+};
+
+// A stop ends the run at the next column; the columns it kept are right, and
+// the next run starts the sparse analysis afresh and ends as an unbroken one.
+TEST(SpectrogramSparseTest, AStopEndsTheRunAndTheNextOneFinishesIt)
+{
+    std::mt19937 rng(3);
+    std::normal_distribution<float> noise(0.0f, 0.3f);
+    std::vector<float> x = Sine(12000, 700.0, 0.5);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = i % 2000 < 300 ? x[i] + noise(rng) : x[i];
+    Rig whole({x}, Sparse());
+    ASSERT_EQ(whole.Run(), 0);
+
+    Rig rig({x}, Sparse());
+    auto stopping = std::make_shared<StoppingCalculator>(rig.source, Sparse(), false);
+    rig.calculator = stopping;
+    stopping->stopAfter = 4 * 200; // four rows a column
+    EXPECT_EQ(rig.Run(), 1);
+    const auto kept = stopping->GetValidColumns();
+    EXPECT_LT(kept.last, 200);
+    for (int64_t column = kept.first; column <= kept.last && !kept.IsEmpty(); ++column)
+        ASSERT_EQ(std::memcmp(stopping->CacheColumn(0, column), whole.calculator->CacheColumn(0, column),
+                              size_t(stopping->GetBinCount())),
+                  0)
+            << column;
+    EXPECT_EQ(rig.Run(), 0);
+    const int64_t T = stopping->TotalColumns();
+    EXPECT_EQ(stopping->GetValidColumns().first, 0);
+    EXPECT_GE(stopping->GetValidColumns().last, T - 2);
+    for (int64_t column = 0; column < T - 1; ++column)
+        ASSERT_EQ(std::memcmp(stopping->CacheColumn(0, column), whole.calculator->CacheColumn(0, column),
+                              size_t(stopping->GetBinCount())),
+                  0)
+            << column;
 }
 
 } // namespace
