@@ -85,6 +85,25 @@ void BM_SpectrogramPicture(benchmark::State& state)
 }
 BENCHMARK(BM_SpectrogramPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The multi-resolution (1) and adaptively sparse (2) pictures of the same 10 s
+// at 8192 points and hop 256, so that the cost of the sparse weights shows.
+void BM_SpectrogramPictureByAlgorithm(benchmark::State& state)
+{
+    Stereo audio(10.0);
+    UI::SpectrogramSettings settings = Settings();
+    settings.algorithm = int(state.range(0));
+    for (auto _ : state) {
+        UI::AudioUpdater updater;
+        auto calculator = std::make_shared<UI::SpectrogramCalculator>(audio.source, settings, false);
+        auto picture = updater.AddJob(calculator, kWidth, kHeight, audio.snapshot, false);
+        updater.SetEnabled(calculator.get(), true);
+        benchmark::DoNotOptimize(picture->Pixels());
+        updater.RemoveJob(calculator.get());
+    }
+    state.SetLabel("no goal: sparse beside multi-resolution");
+}
+BENCHMARK(BM_SpectrogramPictureByAlgorithm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FFTWDoubleStft(benchmark::State& state)
 {
     Stereo audio(10.0);
