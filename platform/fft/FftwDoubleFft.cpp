@@ -5,7 +5,9 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <mutex>
 
 namespace Platform::FFT {
@@ -99,6 +101,108 @@ std::vector<double> RealInverseDouble(const std::vector<std::complex<double>>& b
     for (int i = 0; i < n; ++i)
         result[i] = values[i] * scale;
     return result;
+}
+
+struct RealDoublePlan {
+    int points = 0;
+    fftw_plan forward = nullptr;
+    fftw_plan inverse = nullptr;
+};
+
+namespace {
+
+// The work buffer holds N + 2 doubles of spectrum, then N of time, each on a
+// 64-byte line so the plans made on FFTW's aligned arrays apply.
+constexpr std::size_t kLine = 64;
+
+std::size_t SpectrumBytes(int n)
+{
+    return (sizeof(double) * (std::size_t(n) + 2) + kLine - 1) / kLine * kLine;
+}
+
+double* AlignedStart(void* work)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(work);
+    return reinterpret_cast<double*>((address + kLine - 1) / kLine * kLine);
+}
+
+} // namespace
+
+RealDoublePlan* CreateRealDoublePlan(int order)
+{
+    if (order < 1 || order > 27)
+        return nullptr;
+    const int n = 1 << order;
+    auto* plan = new (std::nothrow) RealDoublePlan;
+    if (!plan)
+        return nullptr;
+    plan->points = n;
+    double* time = fftw_alloc_real(std::size_t(n));
+    fftw_complex* spectrum = fftw_alloc_complex(std::size_t(n) / 2 + 1);
+    if (time && spectrum) {
+        std::lock_guard<std::mutex> hold(Detail::PlannerLock());
+        plan->forward = fftw_plan_dft_r2c_1d(n, time, spectrum, FFTW_ESTIMATE);
+        plan->inverse = fftw_plan_dft_c2r_1d(n, spectrum, time, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    }
+    fftw_free(time);
+    fftw_free(spectrum);
+    if (!plan->forward || !plan->inverse) {
+        DestroyRealDoublePlan(plan);
+        return nullptr;
+    }
+    return plan;
+}
+
+void DestroyRealDoublePlan(RealDoublePlan* plan)
+{
+    if (!plan)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(Detail::PlannerLock());
+        if (plan->forward)
+            fftw_destroy_plan(plan->forward);
+        if (plan->inverse)
+            fftw_destroy_plan(plan->inverse);
+    }
+    delete plan;
+}
+
+int RealDoublePlanPoints(const RealDoublePlan* plan)
+{
+    return plan ? plan->points : 0;
+}
+
+int RealDoublePlanWorkBytes(const RealDoublePlan* plan)
+{
+    if (!plan)
+        return 0;
+    return int(SpectrumBytes(plan->points) + sizeof(double) * std::size_t(plan->points) + kLine);
+}
+
+void RealDoubleForward(const RealDoublePlan* plan, const double* time, double* spectrum, void* work)
+{
+    if (!plan || !work)
+        return;
+    const int n = plan->points;
+    double* bins = AlignedStart(work);
+    double* samples = bins + SpectrumBytes(n) / sizeof(double);
+    std::memcpy(samples, time, sizeof(double) * std::size_t(n));
+    fftw_execute_dft_r2c(plan->forward, samples, reinterpret_cast<fftw_complex*>(bins));
+    std::memcpy(spectrum, bins, sizeof(double) * (std::size_t(n) + 2));
+}
+
+void RealDoubleInverse(const RealDoublePlan* plan, const double* spectrum, double* time, void* work)
+{
+    if (!plan || !work)
+        return;
+    const int n = plan->points;
+    double* bins = AlignedStart(work);
+    double* samples = bins + SpectrumBytes(n) / sizeof(double);
+    std::memcpy(bins, spectrum, sizeof(double) * (std::size_t(n) + 2));
+    fftw_execute_dft_c2r(plan->inverse, reinterpret_cast<fftw_complex*>(bins), samples);
+    const double scale = 1.0 / n;
+    for (int i = 0; i < n; ++i)
+        time[i] = samples[i] * scale;
 }
 
 } // namespace Platform::FFT

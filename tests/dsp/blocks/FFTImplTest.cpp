@@ -143,3 +143,36 @@ TEST(FFTImplTest, ForwardInPlace)
 }
 
 } // namespace
+
+namespace {
+
+// The double set-up against a direct DFT, in place and out of place, and back.
+TEST(FFTImplDoubleTest, MatchesADirectTransformAndInvertsExactly)
+{
+    const int n = 64;
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[size_t(i)] = std::sin(0.37 * i * i) + 0.25 * std::cos(1.9 * i);
+    DSP::FFTImpl<double> fft(0, n);
+    ASSERT_EQ(fft.GetSize(), n);
+    ASSERT_NE(fft.GetWorkBuffer(), nullptr);
+    std::vector<double> spectrum(n + 2, -7.0);
+    fft.Forward(x.data(), spectrum.data());
+    for (int k = 0; k <= n / 2; ++k) {
+        std::complex<double> sum;
+        for (int i = 0; i < n; ++i)
+            sum += x[size_t(i)] * std::polar(1.0, -2 * std::numbers::pi * k * i / n);
+        EXPECT_NEAR(spectrum[size_t(2 * k)], sum.real(), 1e-11) << k;
+        EXPECT_NEAR(spectrum[size_t(2 * k + 1)], sum.imag(), 1e-11) << k;
+    }
+    std::vector<double> inPlace(x);
+    inPlace.resize(n + 2);
+    fft.Forward(inPlace.data(), inPlace.data());
+    EXPECT_EQ(inPlace, spectrum);
+    std::vector<double> back(n);
+    fft.Inverse(spectrum.data(), back.data());
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(back[size_t(i)], x[size_t(i)], 1e-13);
+}
+
+} // namespace

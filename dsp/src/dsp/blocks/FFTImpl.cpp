@@ -18,6 +18,52 @@ int OrderForSize(int64_t n)
 
 namespace IPP {
 
+namespace {
+
+// The kit's calls for each precision, so one set of members serves both.
+FFTState_Float* InitState(FFTState_Float*, int order)
+{
+    return Util::VecMath::RealFFTInit(order);
+}
+FFTState_Double* InitState(FFTState_Double*, int order)
+{
+    return Platform::FFT::CreateRealDoublePlan(order);
+}
+void FreeStateOf(FFTState_Float* state)
+{
+    Util::VecMath::RealFFTFree(state);
+}
+void FreeStateOf(FFTState_Double* state)
+{
+    Platform::FFT::DestroyRealDoublePlan(state);
+}
+int WorkBytes(const FFTState_Float* state)
+{
+    return Util::VecMath::RealFFTGetBufferSize(state);
+}
+int WorkBytes(const FFTState_Double* state)
+{
+    return Platform::FFT::RealDoublePlanWorkBytes(state);
+}
+void ForwardOf(const FFTState_Float* state, const float* time, float* spectrum, uint8_t* work)
+{
+    Util::VecMath::RealFFTForward(state, time, spectrum, work);
+}
+void ForwardOf(const FFTState_Double* state, const double* time, double* spectrum, uint8_t* work)
+{
+    Platform::FFT::RealDoubleForward(state, time, spectrum, work);
+}
+void InverseOf(const FFTState_Float* state, const float* spectrum, float* time, uint8_t* work)
+{
+    Util::VecMath::RealFFTInverse(state, spectrum, time, work);
+}
+void InverseOf(const FFTState_Double* state, const double* spectrum, double* time, uint8_t* work)
+{
+    Platform::FFT::RealDoubleInverse(state, spectrum, time, work);
+}
+
+} // namespace
+
 // The member definitions work for every (State, T) the kit's transforms take;
 // only the instantiations at the end exist.
 
@@ -39,7 +85,7 @@ FFTImpl<State, T>::~FFTImpl()
 template <typename State, typename T>
 void FFTImpl<State, T>::FreeState()
 {
-    Util::VecMath::RealFFTFree(state_);
+    FreeStateOf(state_);
     Util::VecMath::Free(work_);
     state_ = nullptr;
     work_ = nullptr;
@@ -58,12 +104,12 @@ void FFTImpl<State, T>::SetSize(int n)
     if ((1 << order) == size_)
         return;
     FreeState();
-    State* state = Util::VecMath::RealFFTInit(order);
+    State* state = InitState(static_cast<State*>(nullptr), order);
     if (!state)
         throw std::bad_alloc();
-    uint8_t* work = Util::VecMath::Malloc<uint8_t>(Util::VecMath::RealFFTGetBufferSize(state));
+    uint8_t* work = Util::VecMath::Malloc<uint8_t>(WorkBytes(state));
     if (!work) {
-        Util::VecMath::RealFFTFree(state);
+        FreeStateOf(state);
         throw std::bad_alloc();
     }
     state_ = state;
@@ -86,15 +132,16 @@ void FFTImpl<State, T>::Assign(const FFTImpl& other)
 template <typename State, typename T>
 void FFTImpl<State, T>::Forward(const T* time, T* spectrum)
 {
-    Util::VecMath::RealFFTForward(state_, time, spectrum, work_);
+    ForwardOf(state_, time, spectrum, work_);
 }
 
 template <typename State, typename T>
 void FFTImpl<State, T>::Inverse(const T* spectrum, T* time)
 {
-    Util::VecMath::RealFFTInverse(state_, spectrum, time, work_);
+    InverseOf(state_, spectrum, time, work_);
 }
 
 template class FFTImpl<FFTState_Float, float>;
+template class FFTImpl<FFTState_Double, double>;
 
 } // namespace IPP

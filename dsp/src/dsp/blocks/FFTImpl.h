@@ -1,12 +1,16 @@
 #pragma once
 
 #include "kvbase/util/VecMathFFT.h"
+#include "platform/fft/DoubleFft.h"
 
 #include <boost/noncopyable.hpp>
 
 #include <cstdint>
 
 namespace IPP {
+
+// The double-precision real FFT set-up of one size (the set-up's own plan).
+using FFTState_Double = Platform::FFT::RealDoublePlan;
 
 // One real FFT of N points (a power of two) with its own set-up and work buffer.
 //
@@ -52,6 +56,7 @@ private:
 };
 
 extern template class FFTImpl<FFTState_Float, float>;
+extern template class FFTImpl<FFTState_Double, double>;
 
 } // namespace IPP
 
@@ -64,6 +69,13 @@ template <>
 class FFTImpl<float> : public IPP::FFTImpl<IPP::FFTState_Float, float> {
 public:
     using IPP::FFTImpl<IPP::FFTState_Float, float>::FFTImpl;
+    virtual ~FFTImpl() = default;
+};
+
+template <>
+class FFTImpl<double> : public IPP::FFTImpl<IPP::FFTState_Double, double> {
+public:
+    using IPP::FFTImpl<IPP::FFTState_Double, double>::FFTImpl;
     virtual ~FFTImpl() = default;
 };
 

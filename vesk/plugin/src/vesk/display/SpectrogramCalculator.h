@@ -1,0 +1,204 @@
+#pragma once
+
+#include "vesk/display/AudioCalculator.h"
+#include "vesk/display/MagScale.h"
+
+#include "dsp/blocks/FFTImpl.h"
+#include "dsp/blocks/Reassignment.h"
+#include "dsp/blocks/Transience.h"
+
+#include "kvbase/util/TaskQueue.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace UI {
+
+// The user's choices for a spectrogram, as the display keeps them and hands
+// them to the updater as an opaque byte block. Compared and copied as a whole.
+struct SpectrogramSettings {
+    int algorithm = 0; // 0 regular STFT, 1 multi-resolution, 2 adaptively sparse
+    uint8_t interpolate = 1;
+    uint8_t reassign = 0;
+    uint8_t spare = 0;
+    uint8_t limitLength = 1;
+    uint8_t autoResolution = 1;
+    float dbLow = -120.0f;
+    float dbHigh = 0.0f;
+    int drawMode = 1;
+    int fftSizeIndex = 6; // 2^(5 + index) points
+    int paddingIndex = 0;
+    int overlapIndex = 2;
+    int windowIndex = 3;
+    int colourMap = 1;
+    float memoryBudget = 100.0f;
+    float lengthLimit = 90.0f; // seconds; 1000 means no limit
+
+    bool operator==(const SpectrogramSettings&) const = default;
+
+    // A stored record with its indices brought into their tables and a budget
+    // or limit that is not a non-negative number set to its default.
+    SpectrogramSettings Checked() const;
+};
+
+// Computes a spectrogram display's picture: the source cut into overlapping
+// frames, each frame a column of powers quantised to 8-bit colour indices in a
+// column cache, the cache drawn through the frequency scale and a colour table.
+// Everything runs on the thread the updater gives the job; the per-channel,
+// per-band and per-row work goes to the calculator's own task queue.
+class SpectrogramCalculator : public AudioCalculator {
+public:
+    SpectrogramCalculator(std::shared_ptr<AudioDisplaySource> source, const SpectrogramSettings& settings,
+                          bool singleLane);
+    ~SpectrogramCalculator() override;
+
+    // A block of another size than the record is ignored.
+    void ApplySettings(const std::vector<uint8_t>& settings, bool* recomputeAll, bool* redrawAll) override;
+    SampleRange ScrollDrawRange(const SampleRange& oldVisible, const SampleRange& newVisible,
+                                const std::shared_ptr<DIBits>& picture) override;
+    int Compute(const std::shared_ptr<DIBits>& picture) override;
+
+    // Set on the job's thread when the cache could not be allocated; the display
+    // takes it (any thread) to tell the user, since the worker shows no box.
+    bool TakeAllocationFailure() { return allocationFailed.exchange(false, std::memory_order_relaxed); }
+
+    // For the display and tests; the job's thread.
+    const SpectrogramSettings& GetApplied() const { return applied; }
+    bool IsTooLarge() const { return tooLarge; }
+    int GetAnalysisLength() const { return analysisLength; }
+    int GetFftSize() const { return fftSize; }
+    int GetBinCount() const { return binCount; }
+    int GetHop() const { return hop; }
+    const std::vector<std::vector<double>>& GetWindows() const { return windows; }
+    value_range<int64_t> GetValidColumns() const { return validColumns; }
+    int64_t GetRingFirst() const { return ringFirst; }
+    int64_t GetRingLast() const { return ringLast; }
+    // Channel c's cache column k (binCount indices); null outside the ring.
+    const uint8_t* CacheColumn(int channel, int64_t column) const;
+    int64_t TotalColumns() const;
+    value_range<int64_t> VisibleColumns() const;
+    value_range<int64_t> NeededColumns() const;
+    double ColumnAtPixel(double x) const;
+
+    // The power of a full-scale sine, as a colour index: 254 x (10 log10(p) +
+    // normalisationDb - dbLow) / (dbHigh - dbLow), clamped, NaN -> 254.
+    uint8_t Quantise(double power, double normalisationDb) const;
+    // The same with the scale (s x 10 / ln 10) and offset worked out once a column.
+    static uint8_t QuantiseScaled(double power, double scale, double offset);
+
+    static const char* const kSizeNames[12];
+    static const char* const kPaddingNames[8];
+    static const char* const kOverlapNames[8];
+    static const char* const kWindowNames[12];
+    static const char* const kColourMapNames[8];
+    static const char* const kOutOfMemoryText;
+    static const char* const kOutOfMemoryCaption;
+
+protected:
+    virtual int ComputeColumns(const std::shared_ptr<DIBits>& picture);
+    virtual void OnSpectrum(const double* spectrum, int valueCount, int64_t samplePosition);
+    virtual void OnPowerColumn(const float* powers, int valueCount, int64_t samplePosition);
+
+private:
+    bool IsMulti() const { return applied.algorithm == 1 || applied.algorithm == 2; }
+    void DeriveParameters();
+    bool MemoryCheck() const;
+    void RebuildColourTable();
+    void ConfigureAnalysis();
+    void BuildWindows();
+    // Memory check, then configuration and windows as marked; sets tooLarge.
+    void Reconfigure(bool configure, bool build);
+    void Compare(const SpectrogramSettings& from, const SpectrogramSettings& to, bool* recompute, bool* redraw,
+                 bool* configure, bool* build, bool* colours, bool* anyButDrawMode) const;
+    // Chooses size, padding and overlap from the zoom; true when applied changed.
+    bool ChooseResolution(const std::shared_ptr<DIBits>& picture);
+    bool ViewTooLong() const;
+    void ClearPicture(const std::shared_ptr<DIBits>& picture) const;
+
+    // Column analysis.
+    int ColumnLoop(const SampleRange& range, const std::shared_ptr<DIBits>& picture);
+    int Latency() const;
+    void MoveRing(int64_t column, int64_t margin);
+    bool WorthSharing(int64_t values) const;
+    void RunChannels(int count, const std::function<void(int)>& task);
+    // Writes index into channel c's (or, single-lane, channel 0's) cache cell.
+    void Store(int channel, uint8_t* cell, uint8_t index) const;
+    uint8_t* CacheCell(int channel, int64_t cacheColumn) const;
+    void QuantiseColumn(int channel, const float* powers, double normalisationDb, int64_t cacheColumn);
+    void BlendBands(int channel, const std::array<const float*, 4>& rows, int64_t cacheColumn);
+    // Adaptively sparse: sizes the rings and band buffers; empties them.
+    void SizeSparse(int channels);
+    void ResetSparse();
+    // Channel c's four power rows into its ring and their band sums into the
+    // running totals; with weigh, the band weights of the delayed column and
+    // their spread over the bins.
+    void SparseBands(int channel, const float* rows, bool weigh);
+    // The delayed column's index per bin, blended from the four resolutions.
+    void SparseIndices(int channel, int64_t cacheColumn);
+
+    // Drawing.
+    int DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int lastPixelToDraw,
+                    int64_t lastReadyColumn);
+    int DrawDirect(const std::shared_ptr<DIBits>& picture);
+    void BuildRowTables();
+    int LaneCount() const;
+    int FinishDrawProgress(const std::shared_ptr<DIBits>& picture, bool allReady);
+    // The interpolated index of a pixel over cache columns c0 .. c1 (+ 1 when
+    // after) and bins b0 .. b1 (+ 1), from the ring's first column at cells.
+    uint8_t InterpolatedCell(const uint8_t* cells, int64_t c0, int64_t c1, bool after, double w0, double w1, int b0,
+                             int b1, double fl, double fh) const;
+    // The largest index of one row span within a single column.
+    uint8_t SpanPeak(const uint8_t* column, int row) const;
+
+    SpectrogramSettings applied;
+    SpectrogramSettings requested;
+    MagScale magScale;
+    std::array<uint32_t, 255> colourTable{};
+    float dbLow = -120.0f;
+    float dbHigh = 0.0f;
+    std::vector<std::vector<uint8_t>> cache;
+    int64_t ringFirst = 1;
+    int64_t ringLast = 0;
+    value_range<int64_t> validColumns{1, 0};
+    std::vector<std::shared_ptr<DSP::FFTImpl<double>>> fftStates;
+    std::vector<std::vector<double>> windows;
+    bool tooLarge = false;
+    // Configuration and windows a failed memory check or allocation left undone.
+    bool pendingConfigure = false;
+    bool pendingBuild = false;
+    std::vector<DSP::Reassignment> reassignments;
+    int sparseLatency = 0;
+    int sparseSpan = 0;
+    std::unique_ptr<DSP::Transience> transience;
+    // Per channel: the power rows of the last sparseLatency + 1 columns (four
+    // resolutions a column), the band sums (L1, L2) of the last sparseSpan
+    // columns with their running totals, the band weights and the bin weights.
+    std::vector<std::vector<float>> sparseRows;
+    std::vector<std::vector<double>> sparseSums;
+    std::vector<std::vector<double>> sparseTotals;
+    std::vector<std::vector<float>> sparseBandWeights;
+    std::vector<std::vector<float>> sparseBinWeights;
+    // Columns analysed since the run began.
+    int64_t sparseColumn = 0;
+    // Drawing row tables: nearest bins, spans as fractions and their integer parts.
+    std::vector<int> rowBins;
+    std::vector<double> rowLow, rowHigh;
+    std::vector<int> rowLowBin, rowHighBin;
+    int64_t renderedColumn = -1;
+    int nextPixel = -1;
+    int lastPixel = -1;
+    std::unique_ptr<Util::TaskQueue> taskQueue;
+    std::atomic<bool> allocationFailed{false};
+
+    // Derived from applied.
+    int analysisLength = 0;
+    int fftSize = 0;
+    int binCount = 0;
+    int hop = 1;
+};
+
+} // namespace UI

@@ -1,0 +1,357 @@
+// The spectrogram's picture from its column cache, or straight from the source
+// when more time is visible than the length limit allows.
+#include "vesk/display/SpectrogramCalculator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace UI {
+
+namespace {
+
+// Cell values and weights are non-negative: + 0.5 rounds to nearest.
+int Interp(int a, int b, double w)
+{
+    return int(a + w * (b - a) + 0.5);
+}
+
+int Peak(const uint8_t* p, int b0, int b1)
+{
+    int m = 0;
+    for (int i = b0 + 1; i <= b1; ++i)
+        m = std::max<int>(m, p[i]);
+    return m;
+}
+
+} // namespace
+
+int SpectrogramCalculator::LaneCount() const
+{
+    if (IsSingleLane())
+        return 1;
+    const auto source = GetSource();
+    return source ? int(source->GetNumChannels()) : 0;
+}
+
+void SpectrogramCalculator::BuildRowTables()
+{
+    const value_range<int> lane = GetLaneRows(0);
+    const int rows = lane.IsEmpty() ? 0 : lane.last - lane.first + 1;
+    const double f = GetSource()->GetSampleRate();
+    const double k = fftSize / f;
+    rowBins.resize(size_t(rows));
+    rowLow.resize(size_t(rows));
+    rowHigh.resize(size_t(rows));
+    rowLowBin.resize(size_t(rows));
+    rowHighBin.resize(size_t(rows));
+    const int top = std::max(binCount - 2, 0);
+    for (int r = 0; r < rows; ++r) {
+        const double bin = std::round(RowToFrequency(r) * k);
+        rowBins[size_t(r)] = std::isfinite(bin) ? int(std::clamp(bin, 0.0, double(binCount - 1))) : 0;
+        double lo = k * std::clamp(RowToFrequency(r - 0.5), 0.0, f / 2);
+        double hi = k * std::clamp(RowToFrequency(r + 0.5), 0.0, f / 2);
+        if (!std::isfinite(lo))
+            lo = 0.0;
+        if (!std::isfinite(hi))
+            hi = 0.0;
+        rowLow[size_t(r)] = lo;
+        rowHigh[size_t(r)] = hi;
+        rowLowBin[size_t(r)] = std::min(int(lo), top);
+        rowHighBin[size_t(r)] = std::min(int(hi), top);
+    }
+}
+
+uint8_t SpectrogramCalculator::SpanPeak(const uint8_t* column, int r) const
+{
+    const int b0 = rowLowBin[size_t(r)], b1 = rowHighBin[size_t(r)];
+    int v = 0;
+    for (int i = b0 + 1; i <= b1; ++i)
+        v = std::max<int>(v, column[i]);
+    if (binCount >= 2) {
+        v = std::max(v, Interp(column[b0], column[b0 + 1], rowLow[size_t(r)] - b0));
+        v = std::max(v, Interp(column[b1], column[b1 + 1], rowHigh[size_t(r)] - b1));
+    }
+    return uint8_t(v);
+}
+
+int SpectrogramCalculator::FinishDrawProgress(const std::shared_ptr<DIBits>& picture, bool allReady)
+{
+    const int width = picture->Width();
+    if (allReady)
+        ReportRender(100.0f, width, false);
+    else
+        ReportRender(float(std::max(nextPixel, 0)) * 100.0f / float(width), std::max(nextPixel, 0), false);
+    return kFinished;
+}
+
+uint8_t SpectrogramCalculator::InterpolatedCell(const uint8_t* cells, int64_t c0, int64_t c1, bool after, double w0,
+                                                double w1, int b0, int b1, double fl, double fh) const
+{
+    const size_t bins = size_t(binCount);
+    auto col = [&](int64_t c) { return cells + size_t(c) * bins; };
+    int v = 0;
+    // Each candidate only when its nearest cell could raise v.
+    auto pair = [&](int a, int b, double w) {
+        if ((w < 0.5 ? a : b) > v)
+            v = std::max(v, Interp(a, b, w));
+    };
+    auto corner = [&](const uint8_t* p, const uint8_t* q, int b, double wc, double wb) {
+        const int nearest = (wc < 0.5 ? p : q)[wb < 0.5 ? b : b + 1];
+        if (nearest <= v)
+            return;
+        const double low = p[b] + wc * (q[b] - p[b]);
+        const double high = p[b + 1] + wc * (q[b + 1] - p[b + 1]);
+        v = std::max(v, int(low + wb * (high - low) + 0.5));
+    };
+    const uint8_t* p0 = col(c0);
+    const uint8_t* p1 = col(c0 + 1);
+    const int peak0 = Peak(p0, b0, b1), peak1 = Peak(p1, b0, b1);
+    for (int64_t c = c0 + 1; c <= c1; ++c) {
+        const uint8_t* p = c == c0 + 1 ? p1 : col(c);
+        v = std::max(v, c == c0 + 1 ? peak1 : Peak(p, b0, b1));
+        pair(p[b0], p[b0 + 1], fl);
+        pair(p[b1], p[b1 + 1], fh);
+    }
+    pair(peak0, peak1, w0);
+    corner(p0, p1, b0, w0, fl);
+    corner(p0, p1, b1, w0, fh);
+    if (after) {
+        const uint8_t* q0 = col(c1);
+        const uint8_t* q1 = col(c1 + 1);
+        pair(c1 == c0 ? peak0 : c1 == c0 + 1 ? peak1 : Peak(q0, b0, b1), c1 == c0 ? peak1 : Peak(q1, b0, b1), w1);
+        corner(q0, q1, b0, w1, fl);
+        corner(q0, q1, b1, w1, fh);
+    }
+    return uint8_t(std::clamp(v, 0, 254));
+}
+
+int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int last,
+                                       int64_t lastReady)
+{
+    if (tooLarge)
+        return kStopped;
+    if (!FrequencyToRow(0.0))
+        return kFailed;
+    if (ViewTooLong())
+        return DrawDirect(picture);
+    const SampleRange visible = GetVisibleRange();
+    const int64_t visibleCount = visible.IsEmpty() ? 0 : int64_t(visible.last - visible.first + 1);
+    if ((visibleCount + hop - 1) / hop == 0)
+        return kFailed;
+    const int width = picture->Width();
+    const int64_t L = int64_t(GetSource()->GetLength());
+    const int64_t lastColumn = (L + hop - 1) / hop;
+    const bool allReady = lastReady < 0 || lastReady >= lastColumn;
+    int x = std::max(*firstPixel, 0);
+    nextPixel = x;
+    if (cache.empty() || cache[0].empty() || ringLast < ringFirst) {
+        *firstPixel = x;
+        return FinishDrawProgress(picture, allReady);
+    }
+    const int lanes = LaneCount();
+    const int64_t n = ringLast - ringFirst + 1;
+    const size_t bins = size_t(binCount);
+    auto column = [&](int lane, int64_t c) { return cache[size_t(IsSingleLane() ? 0 : lane)].data() + size_t(c) * bins; };
+    BuildRowTables();
+    const int rows = int(rowBins.size());
+
+    if (!applied.interpolate || n < 2) {
+        for (; x < width && x <= last; ++x) {
+            const double at = std::round(ColumnAtPixel(x) - double(ringFirst));
+            const int64_t c = std::isfinite(at) ? std::clamp<int64_t>(int64_t(at), 0, n - 1) : 0;
+            if (lastReady >= 0 && lastReady <= ringFirst + c)
+                break;
+            for (int lane = 0; lane < lanes; ++lane) {
+                const value_range<int> laneRows = GetLaneRows(lane);
+                const uint8_t* cells = column(lane, c);
+                const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
+                for (int r = 0; r < count; ++r)
+                    picture->At(x, laneRows.last - r) = colourTable[cells[rowBins[size_t(r)]]];
+            }
+            nextPixel = x + 1;
+            if (!ReportRender(float(x + 1) * 100.0f / float(width), x + 1, false)) {
+                *firstPixel = nextPixel;
+                return kStopped;
+            }
+        }
+        *firstPixel = nextPixel;
+        return FinishDrawProgress(picture, allReady);
+    }
+
+    // Picture columns go in batches: each batch's rows are shared out in chunks
+    // of 64, so the queue's threads get work worth handing over.
+    constexpr int kBatch = 64;
+    struct Span {
+        int64_t c0, c1;
+        double w0, w1;
+        bool after;
+    };
+    Span spans[kBatch];
+    std::atomic<bool> stopped{false};
+    while (x < width && x <= last) {
+        int batch = 0;
+        bool ended = false;
+        for (; batch < kBatch && x + batch < width && x + batch <= last; ++batch) {
+            const int px = x + batch;
+            const double t0 = std::clamp(ColumnAtPixel(px - 0.5) - double(ringFirst), 0.0, double(n - 1));
+            const double t1 = std::clamp(ColumnAtPixel(px + 0.5) - double(ringFirst), 0.0, double(n - 1));
+            Span& s = spans[batch];
+            s.c0 = std::min<int64_t>(int64_t(t0), n - 2);
+            s.c1 = std::min<int64_t>(int64_t(t1), n - 1);
+            if (lastReady < 0 ? ringFirst + s.c1 > lastColumn : lastReady <= ringFirst + 1 + s.c1) {
+                ended = true;
+                break;
+            }
+            s.w0 = t0 - double(s.c0);
+            s.w1 = t1 - double(s.c1);
+            s.after = s.c1 + 1 < n;
+        }
+        for (int lane = 0; lane < lanes && batch > 0; ++lane) {
+            const value_range<int> laneRows = GetLaneRows(lane);
+            const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
+            auto chunkTask = [&](int from, int chunk) {
+                if (IsStopRequested()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                for (int r = from; r < from + chunk; ++r) {
+                    const int b0 = rowLowBin[size_t(r)], b1 = rowHighBin[size_t(r)];
+                    const double fl = rowLow[size_t(r)] - b0, fh = rowHigh[size_t(r)] - b1;
+                    uint32_t* pixel = &picture->At(x, laneRows.last - r);
+                    for (int i = 0; i < batch; ++i)
+                        pixel[i] = colourTable[InterpolatedCell(column(lane, 0), spans[i].c0, spans[i].c1,
+                                                                spans[i].after, spans[i].w0, spans[i].w1, b0, b1,
+                                                                fl, fh)];
+                }
+            };
+            if (WorthSharing(int64_t(count) * batch * 16))
+                taskQueue->RunChunked(count, 64, chunkTask);
+            else
+                chunkTask(0, count);
+        }
+        x += batch;
+        if (batch > 0) {
+            nextPixel = x;
+            if (!ReportRender(float(x) * 100.0f / float(width), x, false) ||
+                stopped.load(std::memory_order_relaxed)) {
+                *firstPixel = nextPixel;
+                return kStopped;
+            }
+        }
+        if (ended)
+            break;
+    }
+    if (allReady) {
+        // Past the source's end there is nothing: the colour of silence.
+        const int stop = std::min(last, width - 1);
+        for (int lane = 0; lane < lanes; ++lane) {
+            const value_range<int> laneRows = GetLaneRows(lane);
+            for (int y = laneRows.first; !laneRows.IsEmpty() && y <= laneRows.last; ++y)
+                for (int px = nextPixel; px <= stop; ++px)
+                    picture->At(px, y) = colourTable[0];
+        }
+        nextPixel = std::max(nextPixel, stop + 1);
+    }
+    *firstPixel = nextPixel;
+    return FinishDrawProgress(picture, allReady);
+}
+
+int SpectrogramCalculator::DrawDirect(const std::shared_ptr<DIBits>& picture)
+{
+    ReportProgress(100.0f, true);
+    ReportRender(100.0f, picture->Width(), true);
+    const auto source = GetSource();
+    const int channels = int(source->GetNumChannels());
+    cache.resize(size_t(channels));
+    for (auto& channel : cache)
+        channel.assign(size_t(binCount), 0);
+    ringFirst = 0;
+    ringLast = 0;
+    validColumns = {1, 0};
+    BuildRowTables();
+    const int rows = int(rowBins.size());
+    const int N = 1 << (5 + applied.fftSizeIndex);
+    const int64_t L = int64_t(source->GetLength());
+    const double norm = 20.0 * std::log10(2.0 / N);
+    const std::vector<double>& window = windows[2];
+    std::vector<double> frame(static_cast<size_t>(N) * size_t(std::max(channels, 1)));
+    std::vector<double*> pointers(static_cast<size_t>(channels));
+    std::vector<double> in(static_cast<size_t>(fftSize)), out(static_cast<size_t>(fftSize) + 2);
+    const int width = picture->Width();
+    const int lanes = LaneCount();
+    for (int x = 0; x < width; ++x) {
+        const int64_t p = int64_t(ColumnToSample(x));
+        const int64_t start = std::max<int64_t>(p - N / 2, 0);
+        const int64_t z = start - (p - N / 2);
+        std::fill(frame.begin(), frame.end(), 0.0);
+        const int64_t count = std::min<int64_t>(L - start, N - z);
+        if (count > 0) {
+            for (int c = 0; c < channels; ++c)
+                pointers[size_t(c)] = frame.data() + size_t(c) * size_t(N) + size_t(z);
+            source->SetPosition(uint64_t(start));
+            source->Read(uint32_t(count), pointers.data());
+        }
+        for (int c = 0; c < channels; ++c) {
+            const double* f = frame.data() + size_t(c) * size_t(N);
+            for (int i = 0; i < N; ++i)
+                in[size_t(i)] = f[i] * window[size_t(i)];
+            std::fill(in.begin() + N, in.end(), 0.0);
+            fftStates[size_t(c)]->Forward(in.data(), out.data());
+            uint8_t* cells = cache[size_t(IsSingleLane() ? 0 : c)].data();
+            for (int j = 0; j < binCount; ++j)
+                Store(c, cells + j,
+                      Quantise(out[size_t(2 * j)] * out[size_t(2 * j)] + out[size_t(2 * j + 1)] * out[size_t(2 * j + 1)],
+                               norm));
+        }
+        for (int lane = 0; lane < lanes; ++lane) {
+            const value_range<int> laneRows = GetLaneRows(lane);
+            const uint8_t* cells = cache[size_t(IsSingleLane() ? 0 : lane)].data();
+            const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
+            for (int r = 0; r < count; ++r)
+                picture->At(x, laneRows.last - r) =
+                    colourTable[applied.interpolate ? SpanPeak(cells, r) : cells[rowBins[size_t(r)]]];
+        }
+        const float percent = float(x + 1) * 100.0f / float(width);
+        if (!ReportProgress(percent, false) || !ReportRender(percent, x + 1, false))
+            return kStopped;
+    }
+    return kFinished;
+}
+
+SpectrogramCalculator::SampleRange SpectrogramCalculator::ScrollDrawRange(const SampleRange& oldVisible,
+                                                                          const SampleRange& newVisible,
+                                                                          const std::shared_ptr<DIBits>& picture)
+{
+    if (oldVisible.IsEmpty() || newVisible.IsEmpty() ||
+        oldVisible.last - oldVisible.first != newVisible.last - newVisible.first || !picture || picture->IsEmpty())
+        return newVisible;
+    const int width = picture->Width();
+    const double perPixel = double(newVisible.last - newVisible.first + 1) / width;
+    const double d = (double(oldVisible.first) - double(newVisible.first)) / perPixel;
+    const double whole = std::round(d);
+    if ((d - whole) * (d - whole) > 1e-8 || std::fabs(whole) >= width)
+        return newVisible;
+    const int shift = int(whole);
+    if (shift == 0)
+        return {1, 0};
+    for (int y = 0; y < picture->Height(); ++y) {
+        uint32_t* row = &picture->At(0, y);
+        if (shift > 0)
+            std::memmove(row + shift, row, sizeof(uint32_t) * size_t(width - shift));
+        else
+            std::memmove(row, row - shift, sizeof(uint32_t) * size_t(width + shift));
+    }
+    int first = shift > 0 ? 0 : width + shift;
+    int last = shift > 0 ? shift - 1 : width - 1;
+    // What the last run left undrawn moved along with the view.
+    if (nextPixel >= 0 && lastPixel >= nextPixel) {
+        first = std::min(first, std::clamp(nextPixel + shift, 0, width - 1));
+        last = std::max(last, std::clamp(std::min(lastPixel, width - 1) + shift, 0, width - 1));
+    }
+    const uint64_t from = ColumnToSample(first - 0.5);
+    const uint64_t to = ColumnToSample(last + 0.5);
+    return {std::max<uint64_t>(from, newVisible.first), std::min<uint64_t>(to, newVisible.last)};
+}
+
+} // namespace UI
