@@ -148,6 +148,37 @@ TEST_F(SliderGroupTest, PositionsMapThroughInversionAndSnapping)
     EXPECT_EQ(group->PositionToValue(70), 5.0f);
 }
 
+TEST_F(SliderGroupTest, SliderStaysWhereItsPositionAlreadyShowsTheValue)
+{
+    // Quarters over 0..1: positions 38 to 62 all stand for 0.5.
+    Make(0.0f, 0.0f, 1.0f);
+    group->valueQuantum = 0.25;
+    Slider().SetPosition(45u); // a user's move: the value snaps to 0.5
+    EXPECT_FLOAT_EQ(param->GetValue(), 0.5f);
+    group->UpdateSliderPosition();
+    EXPECT_EQ(Slider().GetPosition(), 45);
+    param->SetValue(0.75f);
+    EXPECT_EQ(Slider().GetPosition(), 75);
+}
+
+TEST_F(SliderGroupTest, MetricsAndOrientationReachTheSlider)
+{
+    group->SetMetric(2, 9, true); // "Readout X Offset"
+    EXPECT_EQ(Slider().GetReadoutGapX(), 9);
+    EXPECT_EQ(group->GetProperty<int>("Readout X Offset").ValueOr(0), 9);
+    group->SetMetric(6, 1, true); // no such metric: nothing
+    group->SetBounds(10, 20, 20, 115);
+    Slider().SetBounds(0, 0, 20, 115);
+    EXPECT_TRUE(group->SetProperty<UI::Orientation>("Orientation", UI::Orientation::kVertical));
+    EXPECT_EQ(Slider().GetOrientation(), 1);
+    EXPECT_EQ(Slider().GetMaximum(), 100);
+    // The vertical readout: 30 wide, centred under the slider.
+    const UI::Rect r = Slider().GetVerticalReadoutRect();
+    EXPECT_EQ(r.left, 10 - 15);
+    EXPECT_EQ(r.top, 115);
+    EXPECT_EQ(Slider().GetHorizontalReadoutRect().Width(), 0);
+}
+
 TEST_F(SliderGroupTest, ScaleTypePropertyMovesTheSliderToTheSameValue)
 {
     Make(10.0f, 1.0f, 1000.0f);
