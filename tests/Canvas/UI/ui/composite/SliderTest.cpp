@@ -178,6 +178,41 @@ TEST_F(SliderTest, TrackPagingWaitsHalfASecondThenRepeatsTowardThePointer)
     EXPECT_EQ(frame.TimerCount(), 0u);
 }
 
+// Step buttons left and right of a track 20-119 (85 positions).
+struct ButtonSlider : UI::Slider {
+    ButtonSlider(UI::Frame* frame, UI::Window* parent) : Slider(frame, parent, "Buttons", 0) { SetBounds(0, 0, 140, 20); }
+    UI::Rect GetTrackRect() const override { return {20, 119, 0, 19}; }
+    UI::Rect GetDecrementButtonRect() const override { return {0, 19, 0, 19}; }
+    UI::Rect GetIncrementButtonRect() const override { return {120, 139, 0, 19}; }
+};
+
+TEST_F(SliderTest, StepButtonsRepeatAfterTheDelayAndOutsidePressesAreConsumed)
+{
+    ButtonSlider s(&frame, &parent);
+    EXPECT_EQ(s.GetMaximum(), 85);
+    std::vector<std::string> steps;
+    s.StepButtonPressed.connect([&steps](bool up, int, bool repeat) {
+        steps.push_back(std::string(up ? "up" : "down") + (repeat ? " repeat" : ""));
+    });
+    factory.SetTickCount(10000);
+    EXPECT_TRUE(s.OnMouseDown({130, 10}, UI::MouseFlag::kLeft));
+    EXPECT_EQ(s.GetPressMode(), UI::Slider::kStepArmed);
+    TickAt(400, {130, 10});
+    TickAt(500, {130, 10});
+    EXPECT_EQ(s.GetPressMode(), UI::Slider::kStepping);
+    TickAt(600, {130, 10});
+    s.OnMouseUp({}, 0);
+    EXPECT_EQ(steps, (Strings {"up", "up repeat", "up repeat"}));
+    EXPECT_EQ(frame.TimerCount(), 0u);
+    // Below the buttons and the track: consumed, or left to others.
+    EXPECT_TRUE(s.OnMouseDown({70, 30}, UI::MouseFlag::kLeft));
+    s.consumeOutsidePresses = false;
+    EXPECT_FALSE(s.OnMouseDown({70, 30}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(s.IsPointOnSlider({50, 5}));
+    EXPECT_TRUE(s.IsPointOnSlider({140 + 5 + 10, 10})); // the readout area
+    EXPECT_FALSE(s.IsPointOnSlider({10, 5}));           // a step button is not the slider
+}
+
 TEST_F(SliderTest, KeysStepByModifiersAndSwapHomeEndWhenVertical)
 {
     struct Case {
