@@ -15,3 +15,5 @@ vesk_fuzz_target(ui_value_text SOURCES ui/ValueTextFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_pasted_text SOURCES ui/PastedTextFuzz.cpp DEPS canvasui)
 # Text typed into an edit field's numeric range, decimal or hexadecimal.
 vesk_fuzz_target(ui_edit_number SOURCES ui/EditNumberFuzz.cpp DEPS canvasui)
+# Values typed into a slider group's readout: specials, ratio reciprocals and parentheses.
+vesk_fuzz_target(ui_slider_value SOURCES ui/SliderValueFuzz.cpp DEPS canvasui)

@@ -157,6 +157,10 @@ public:
     void SetWidth(int width);
     void SetHeight(int height);
     void SetSize(int width, int height);
+    bool IsWidthLocked() const { return widthLocked_; }
+    bool IsHeightLocked() const { return heightLocked_; }
+    void UnlockWidth() { widthLocked_ = false; }
+    void UnlockHeight() { heightLocked_ = false; }
     // 0 top-left, 1 right edge at x, 2 bottom edge at y, 3 both, 4 centred; others as 0.
     void SetPositionAnchored(int x, int y, int anchor);
     Rect GetBounds() const { return bounds_; }
