@@ -3,6 +3,7 @@
 #include "ui/composite/SliderGroup.h"
 
 #include "kvbase/util/MathUtil.h"
+#include "ui/controls/NumericEditCharacters.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/VirtualKeys.h"
 #include "ui/core/Canvas.h"
@@ -26,25 +27,6 @@ Native::PlatformSupportFactory& Platform() { return Native::PlatformSupportFacto
 bool IsEmptyRect(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
 
 } // namespace
-
-const std::vector<uint8_t>& SliderRefusedCharacters()
-{
-    static const std::vector<uint8_t> refused = [] {
-        std::vector<uint8_t> codes;
-        for (int c = 0; c < 255; ++c) {
-            // Latin-1's other numbers (superscripts, fractions) and the soft hyphen are neither
-            // letters, punctuation, symbols nor separators.
-            const bool numberOrFormat = c == 0xAD || c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE);
-            const bool printable = (c >= 32 && c < 127) || (c >= 160 && !numberOrFormat);
-            const bool whiteControl = c >= 9 && c <= 13;
-            const bool kept = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ',';
-            if ((printable || whiteControl) && !kept)
-                codes.push_back(static_cast<uint8_t>(c));
-        }
-        return codes;
-    }();
-    return refused;
-}
 
 Slider::Slider(Frame* frame, Window* parent, const String& name, int orientation)
     : Window(frame, parent, name), orientation_(orientation)
@@ -395,7 +377,7 @@ void Slider::EditValue()
     GetEditGeometry(width, centre);
     String text = editText ? *editText : GetReadoutText();
     const Point at {centre.x + GetAbsolutePosition().x, centre.y + GetAbsolutePosition().y};
-    if (Platform().RunInlineTextEdit(*GetFrame(), at, text, width, SliderRefusedCharacters(), 0,
+    if (Platform().RunInlineTextEdit(*GetFrame(), at, text, width, NumericEditRefusedCharacters(), 0,
                                      editAlignment.value_or(0)))
         ValueTextEntered(text);
     TakeFocusOrAsk();

@@ -170,8 +170,4 @@ private:
     std::optional<int> dragStart_;
 };
 
-// Characters the slider's inline editor refuses: of codes 0-254, the Latin-1 letters,
-// punctuation, symbols and separators and the white-space controls, but '.', '-' and ','.
-const std::vector<uint8_t>& SliderRefusedCharacters();
-
 } // namespace UI

@@ -2,6 +2,7 @@
 
 #include "ui/composite/Menu.h"
 #include "ui/composite/Raster.h"
+#include "ui/controls/NumericEditCharacters.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/ValueClipboard.h"
 #include "ui/controls/VirtualKeys.h"
@@ -24,23 +25,6 @@ int RoundHalfAway(float x)
 {
     const double r = x < 0 ? std::trunc(static_cast<double>(x) - 0.5) : std::trunc(static_cast<double>(x) + 0.5);
     return static_cast<int>(std::clamp(r, -2147483648.0, 2147483647.0));
-}
-
-// Among codes 0-254, the letters, spaces, punctuation and symbols and the white-space controls,
-// but the point, the minus sign and the comma: what is left printable is the digits and those
-// three (and Latin-1's other numbers and its soft hyphen, which are neither).
-std::vector<uint8_t> RefusedCharacters()
-{
-    std::vector<uint8_t> refused;
-    for (int c = 0; c < 255; ++c) {
-        const bool latinNumberOrFormat = c == 0xAD || c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE);
-        const bool printable = (c >= 32 && c < 127) || (c >= 160 && !latinNumberOrFormat);
-        const bool whiteControl = c >= 9 && c <= 13;
-        const bool kept = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ',';
-        if ((printable || whiteControl) && !kept)
-            refused.push_back(static_cast<uint8_t>(c));
-    }
-    return refused;
 }
 
 } // namespace
@@ -363,7 +347,7 @@ void Knob::RunInlineEdit()
     const Point centre {r.left + r.Width() / 2, r.top + r.Height() / 2};
     const Point at {GetAbsolutePosition().x + centre.x, GetAbsolutePosition().y + centre.y};
     String text = readout_->GetLabelText();
-    if (!Platform().RunInlineTextEdit(*GetFrame(), at, text, hotZoneWidth, RefusedCharacters(), 0, 0)) {
+    if (!Platform().RunInlineTextEdit(*GetFrame(), at, text, hotZoneWidth, NumericEditRefusedCharacters(), 0, 0)) {
         TakeFocus();
         return;
     }
