@@ -1,0 +1,176 @@
+// Controls dragged on the UI thread while the audio thread runs the synthesizer element's blocks:
+// the edits reach the audio side as commands, and the audio side allocates nothing and waits on
+// no lock but the processing lock (and the host pools' few-instruction ones).
+#include "vesk/plugin/synth/element/ElementControlFixture.h"
+
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "ui/composite/Slider.h"
+#include "ui/composite/SliderGroup.h"
+#include "ui/controls/Knob.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+// Replaces the allocator for this program; after the standard headers it leans on.
+#include "support/RealTimeProbe.h"
+
+namespace {
+
+template <typename F>
+std::vector<const void*> MutexesOf(F&& f)
+{
+    {
+        RealTimeProbe::Scope scope;
+        f();
+    }
+    return RealTimeProbe::LockedMutexes();
+}
+
+bool Contains(const std::vector<const void*>& list, const void* mutex)
+{
+    return std::find(list.begin(), list.end(), mutex) != list.end();
+}
+
+// Runs blocks on another thread while `drag` moves a control bound to `gain` on this one: step
+// -1 presses, 0-299 move, 300 releases. Then as many blocks again as the drag left commands for.
+void DragWhileBlocksRun(ElementControlTest::Element& e, Controller::FloatParam* gain,
+                        const std::function<void(int)>& drag)
+{
+    const auto processing = MutexesOf([&] {
+        e.host.GetProcessingLock().Enter();
+        e.host.GetProcessingLock().Leave();
+    });
+    ASSERT_EQ(processing.size(), 1u);
+    const auto pools = MutexesOf([&] {
+        e.host.GetPoolAllocator().Rewind(e.host.GetPoolAllocator().GetMark());
+        e.host.ReleaseScratch(e.host.AllocateScratch(16), 16);
+    });
+    for (int i = 0; i < 10; ++i)
+        e.Block(); // warm-up: queues may still grow to their working size
+
+    std::atomic<bool> dragDone {false};
+    int blocks = 0;
+    int allocatingBlocks = 0;
+    int foreignLocks = 0;
+    std::thread audio([&] {
+        for (int after = 0; after < 20; ++blocks) {
+            if (dragDone.load())
+                ++after;
+            int allocations = 0;
+            std::vector<const void*> locked;
+            locked.reserve(RealTimeProbe::kMaxRecorded);
+            {
+                RealTimeProbe::Scope scope;
+                e.Block();
+                RealTimeProbe::tCounting = false;
+                allocations = RealTimeProbe::gAllocations;
+                locked.assign(RealTimeProbe::gLocked, RealTimeProbe::gLocked + RealTimeProbe::gLockedCount);
+            }
+            allocatingBlocks += allocations != 0;
+            for (const void* mutex : locked)
+                foreignLocks += !Contains(processing, mutex) && !Contains(pools, mutex);
+        }
+    });
+
+    for (int step = -1; step <= 300; ++step) {
+        drag(step);
+        if (step >= 0 && step % 10 == 0)
+            e->PollParameterChanges();
+    }
+    const float shown = gain->GetValue();
+    dragDone = true;
+    audio.join();
+    e->PollParameterChanges();
+
+    EXPECT_GT(blocks, 20);
+    EXPECT_EQ(allocatingBlocks, 0);
+    EXPECT_EQ(foreignLocks, 0) << "a lock shared with the UI side";
+    // The drag's last value reached the audio side.
+    EXPECT_FLOAT_EQ(e.Float(ElementControlTest::kProcessing, "Master_Gain"), shown);
+    EXPECT_NE(shown, gain->GetDefaultValue());
+}
+
+// To and fro along one axis, with a jump every seventh step.
+int Travel(int step)
+{
+    return (step < 150 ? -1 : 1) - (step % 7 == 0 ? 3 : 0);
+}
+
+// A group with a 215-pixel slider: 200 positions over the gain's range.
+struct GainGroup : UI::SliderGroup {
+    GainGroup(UI::Frame* frame, Controller::FloatParam* param)
+        : SliderGroup(frame, nullptr, "Gain", "", UI::Orientation::kHorizontal, param)
+    {
+        SetBounds(0, 0, 215, 20);
+        slider_ = new UI::Slider(frame, this, "Gain Slider", 0);
+        slider_->SetBounds(0, 0, 215, 20);
+        ConnectSlider();
+        UpdateSliderPosition();
+        UpdateReadout();
+    }
+    String GetLabelText() const override { return String("Gain"); }
+};
+
+TEST(ControlDragRealTimeTest, DraggingAKnobWhileBlocksRunAllocatesNothingOnTheAudioSide)
+{
+    HeadlessWindows windows;
+    ElementControlTest::Element e;
+    e.host.SetForcedRunning(true);
+    Controller::FloatParam* gain = e->GetFloatController(String("Master_Gain"));
+    ASSERT_NE(gain, nullptr);
+    UI::Canvas canvas("ControlDragRealTimeTest");
+    UI::Frame frame(&canvas);
+    UI::Knob knob(&frame, nullptr, "Gain", "Gain", gain, 1);
+    knob.SetBounds(0, 0, 60, 40);
+
+    UI::Point at {20, 30};
+    DragWhileBlocksRun(e, gain, [&](int step) {
+        if (step < 0) {
+            knob.OnMouseDown(at, UI::MouseFlag::kLeft);
+            return;
+        }
+        if (step == 300) {
+            knob.OnMouseUp(at, 0);
+            return;
+        }
+        at.y += Travel(step);
+        knob.OnMouseMove(at, UI::MouseFlag::kLeft);
+    });
+}
+
+TEST(ControlDragRealTimeTest, DraggingASliderGroupWhileBlocksRunAllocatesNothingOnTheAudioSide)
+{
+    HeadlessWindows windows;
+    ElementControlTest::Element e;
+    e.host.SetForcedRunning(true);
+    Controller::FloatParam* gain = e->GetFloatController(String("Master_Gain"));
+    ASSERT_NE(gain, nullptr);
+    UI::Canvas canvas("ControlDragRealTimeTest");
+    UI::Frame frame(&canvas);
+    GainGroup group(&frame, gain);
+    UI::Slider& slider = *group.GetSlider();
+
+    // A press on the track away from the thumb, then to and fro along it.
+    UI::Point at {200, 10};
+    DragWhileBlocksRun(e, gain, [&](int step) {
+        if (step < 0) {
+            slider.OnMouseDown(at, UI::MouseFlag::kLeft);
+            return;
+        }
+        if (step == 300) {
+            slider.OnMouseUp(at, 0);
+            return;
+        }
+        at.x += Travel(step);
+        slider.OnMouseMove(at, UI::MouseFlag::kLeft);
+    });
+}
+
+} // namespace
