@@ -8,6 +8,7 @@
 #include "ui/core/ScreenCapture.h"
 #include "ui/core/Window.h"
 #include "ui/platform/Application.h"
+#include "ui/platform/NativeMenu.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 #include "ui/platform/SimpleTimer.h"
 
@@ -26,6 +27,7 @@ HostWindow::HostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame
 
 HostWindow::~HostWindow()
 {
+    menuBar_.reset();
     timer_.reset();
     if (frame_) {
         // The host owns the window it carries.
@@ -232,6 +234,28 @@ void HostWindow::OnTimerTick()
     }
     if (canvas_ != nullptr)
         canvas_->Tick();
+}
+
+Menu* HostWindow::GetMenuBar()
+{
+    if (!frame_)
+        return nullptr;
+    if (!menuBar_) {
+        menuBar_.reset(PlatformSupportFactoryNative::Instance().CreateMenu());
+        if (!menuBar_)
+            return nullptr;
+        UpdateClientRect();
+        menuBar_->SetOwner(this);
+        ApplySizeLimits();
+    }
+    return menuBar_.get();
+}
+
+void HostWindow::MenuBarChanged()
+{
+    UpdateClientRect();
+    ApplySizeLimits();
+    RequestUpdate();
 }
 
 void HostWindow::ApplySizeLimits()

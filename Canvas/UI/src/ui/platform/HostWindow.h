@@ -29,6 +29,8 @@ class SimpleTimer;
 
 namespace Native {
 
+class Menu;
+
 // The native window that shows one frame: the settings that remember its place, rectangles,
 // style and size limits, its timer, key forwarding and what it tells its owner. The window
 // layer's side lives in HostWindowNative. Owned by whoever asked the platform for it.
@@ -109,6 +111,11 @@ public:
     // One tick: the callback unless one runs already, then the canvas's timers.
     void OnTimerTick();
     void ApplySizeLimits();
+    // The menu bar, made through the platform services on first request; null without a frame.
+    Menu* GetMenuBar();
+    bool HasMenuBar() const { return menuBar_ != nullptr; }
+    // After the bar changed: re-read the client area, apply the size limits, redraw.
+    void MenuBarChanged();
     // Connect to closeRequested to refuse closing.
     void VetoClose() { closeVetoed_ = true; }
 
@@ -185,6 +192,7 @@ protected:
     uint32_t updatePostedAt_ = 0;
     bool updatePending_ = false;
     String title_;
+    std::unique_ptr<Menu> menuBar_;
 };
 
 } // namespace Native

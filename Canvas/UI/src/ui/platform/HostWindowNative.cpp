@@ -1,6 +1,7 @@
 #include "ui/platform/HostWindowNative.h"
 
 #include "kvbase/util/CriticalSection.h"
+#include "ui/platform/NativeMenu.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -408,6 +409,13 @@ int64_t HostWindowNative::WindowProc(uint32_t message, uint64_t wParam, int64_t 
 {
     const std::shared_ptr<Dispatch> keep = dispatch_;
     switch (message) {
+    case WM_COMMAND:
+        // A menu or accelerator command goes to the bar; other commands take the default path.
+        if (lParam == 0 && menuBar_) {
+            menuBar_->Invoke(static_cast<uint32_t>(wParam & 0xFFFF));
+            return 0;
+        }
+        return DefaultPath(message, wParam, lParam);
     case WM_DESTROY:
         DestroyNativeWindow(false);
         native_ = 0;

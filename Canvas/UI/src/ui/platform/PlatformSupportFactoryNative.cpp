@@ -3,6 +3,7 @@
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/HostWindowNative.h"
+#include "ui/platform/MenuNative.h"
 
 namespace UI::Native {
 
@@ -13,6 +14,10 @@ namespace {
 bool Down(uint32_t key) { return (WindowSystem::Current().GetKeyState(key) & 0x8000) != 0; }
 
 } // namespace
+
+Menu* PlatformSupportFactoryNative::CreateMenu() { return new MenuNative(); }
+
+PopupMenu* PlatformSupportFactoryNative::CreatePopupMenu() { return new PopupMenuNative(); }
 
 PlatformSupportFactoryNative& PlatformSupportFactoryNative::Instance()
 {

@@ -22,8 +22,9 @@ public:
     void SetFocus(NativeWindow window) override;
     Point GetMousePosition(const Frame& frame) override;
     Point GetFrameScreenOrigin(const Frame& frame) override;
-    Menu* CreateMenu() override { return nullptr; }
-    PopupMenu* CreatePopupMenu() override { return nullptr; }
+    // Drawn by the toolkit: the bar a band of its host window, popups pop-up windows.
+    Menu* CreateMenu() override;
+    PopupMenu* CreatePopupMenu() override;
     bool RunInlineTextEdit(Frame*, const Point&, String&, int, const String&, bool, int) override { return false; }
     bool RunInlineKeyCapture(Frame*, const Point&, bool&, bool&, bool&, bool&, int&, int, int) override
     {
