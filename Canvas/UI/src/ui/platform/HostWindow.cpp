@@ -115,9 +115,9 @@ void HostWindow::Open(NativeWindow owner, NativeWindow parent, const String& tit
         windowRect_ = FitRectToWorkArea(windowRect_);
     if (HasSizeLimits()) {
         auto& platform = PlatformSupportFactoryNative::Instance();
-        Rect client = platform.WindowRectToClientRect(windowRect_, false, style, title);
+        Rect client = platform.WindowRectToClientRect(windowRect_, HasMenuBar(), style, title);
         if (LimitClientRect(client))
-            windowRect_ = platform.ClientRectToWindowRect(client, false, style, title);
+            windowRect_ = platform.ClientRectToWindowRect(client, HasMenuBar(), style, title);
     }
     maximized_ = keepRequestedSize ? maximized
                                    : settings_->GetUInt(GeometryKey(name_, "Maximized"), maximized ? 1 : 0) != 0;
@@ -267,7 +267,7 @@ void HostWindow::ApplySizeLimits()
     Rect client = clientRect_;
     if (HasSizeLimits() && native_ != 0 && LimitClientRect(client)) {
         const Rect window =
-            PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, false, style_, GetTitle());
+            PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, HasMenuBar(), style_, GetTitle());
         SetWindowRect(windowRect_.left, windowRect_.top, window.Width(), window.Height());
     }
     applyingLimits_ = false;

@@ -111,6 +111,8 @@ public:
     // One tick: the callback unless one runs already, then the canvas's timers.
     void OnTimerTick();
     void ApplySizeLimits();
+    // The band the menu bar's titles take above the frame, inside the native client area.
+    static constexpr int kMenuBandHeight = 20;
     // The menu bar, made through the platform services on first request; null without a frame.
     Menu* GetMenuBar();
     bool HasMenuBar() const { return menuBar_ != nullptr; }

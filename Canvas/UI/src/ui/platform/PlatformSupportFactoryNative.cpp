@@ -32,16 +32,22 @@ std::unique_ptr<HostWindow> PlatformSupportFactoryNative::CreateHostWindow(Canva
     return std::make_unique<HostWindowNative>(canvas, name, std::move(frame), std::move(settings));
 }
 
-Rect PlatformSupportFactoryNative::ClientRectToWindowRect(const Rect& client, bool, const HostWindowStyle&,
+Rect PlatformSupportFactoryNative::ClientRectToWindowRect(const Rect& client, bool hasMenu, const HostWindowStyle&,
                                                           const String&)
 {
-    return client;
+    Rect window = client;
+    if (hasMenu)
+        window.top -= HostWindow::kMenuBandHeight;
+    return window;
 }
 
-Rect PlatformSupportFactoryNative::WindowRectToClientRect(const Rect& window, bool, const HostWindowStyle&,
+Rect PlatformSupportFactoryNative::WindowRectToClientRect(const Rect& window, bool hasMenu, const HostWindowStyle&,
                                                           const String&)
 {
-    return window;
+    Rect client = window;
+    if (hasMenu)
+        client.top += HostWindow::kMenuBandHeight;
+    return client;
 }
 
 bool PlatformSupportFactoryNative::HasFocus(NativeWindow window)

@@ -13,7 +13,8 @@ public:
     std::unique_ptr<HostWindow> CreateHostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
                                                  std::shared_ptr<Util::ConfigFile> settings) override;
     void HostWindowCreated(HostWindow*) override {}
-    // The window manager draws frames outside the client area: both rectangles are the same.
+    // The window manager draws frames outside the client area: both rectangles are the same but
+    // for the menu bar's band, which the host window draws at the top of its native client area.
     Rect ClientRectToWindowRect(const Rect& client, bool hasMenu, const HostWindowStyle& style,
                                 const String& title) override;
     Rect WindowRectToClientRect(const Rect& window, bool hasMenu, const HostWindowStyle& style,

@@ -93,8 +93,10 @@ protected:
     void Drain()
     {
         W::Message message;
-        while (windows->Peek(message, true))
-            windows->Dispatch(message);
+        while (!windows->ScriptDone() || windows->Peek(message, false)) {
+            if (windows->Peek(message, true))
+                windows->Dispatch(message);
+        }
         EXPECT_TRUE(windows->ScriptDone());
     }
     // The menu windows open now, the first first.
@@ -446,6 +448,27 @@ TEST_F(Menus, AShortcutBecomesTheHostWindowsMenuCommandInTheMessageLoop)
     windows->Send(host->GetNativeWindow(), W::WM_COMMAND, 1, 0);
     windows->Send(host->GetNativeWindow(), W::WM_COMMAND, 1, 1234);
     EXPECT_EQ(opened, 1);
+
+    // The bar is a band above the frame, which moved down by its height.
+    EXPECT_EQ(host->GetClientRect(), (UI::Rect {0, 299, 0, 199 - UI::Native::HostWindow::kMenuBandHeight}));
+    EXPECT_EQ(host->GetFrame()->GetHeight(), 200 - UI::Native::HostWindow::kMenuBandHeight);
+    EXPECT_EQ(host->GetFrame()->GetScreenOrigin(), (UI::Point {0, UI::Native::HostWindow::kMenuBandHeight}));
+    EXPECT_EQ(windows->GetScreenPixel({290, 5}), 0xF2F2F2u);
+    // A press on its title opens the popup below it; the choice travels as the bar's command.
+    Session session;
+    W::Rect popup;
+    Script({DeviceEvent::MoveTo({10, 10}), DeviceEvent::Press(1), DeviceEvent::Release(1)});
+    While(10, [&] {
+        ASSERT_EQ(Open().size(), 2u); // the host window and the popup
+        popup = windows->GetClientRect(Open()[1]);
+        Script(Keys({W::VK_DOWN, W::VK_RETURN}));
+    });
+    Drain();
+    EXPECT_EQ(popup.left, 0);
+    EXPECT_EQ(popup.top, UI::Native::HostWindow::kMenuBandHeight);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(Records(), (std::vector<std::string> {"MenuInvoke Invoking 1", "MenuInvoke Invoking 1",
+                                                    "MenuInvoke Handled 1", "MenuInvoke Handled 1"}));
     host.reset();
     // The popup outlives the bar.
     file->AppendItem("Late");
