@@ -58,7 +58,7 @@ String ShortcutPart(const String& text)
 
 class Loop {
 public:
-    Loop(NativeWindow owner) : system_(WindowSystem::Current()), owner_(owner), font_(CreateInlineEditFont(nullptr)) {}
+    explicit Loop(NativeWindow owner) : system_(WindowSystem::Current()), owner_(owner), font_(CreateInlineEditFont(nullptr)) {}
     ~Loop()
     {
         while (!levels_.empty())
