@@ -42,6 +42,8 @@ inline constexpr uint32_t WM_CHAR = 0x0102;
 inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr uint32_t WM_SYSKEYUP = 0x0105;
 inline constexpr uint32_t WM_SYSCHAR = 0x0106;
+// A menu or accelerator command: LOWORD(wParam) the id, HIWORD 1 from an accelerator, lParam 0.
+inline constexpr uint32_t WM_COMMAND = 0x0111;
 inline constexpr uint32_t WM_TIMER = 0x0113;
 // Sent to an owner while a modal loop has nothing to do.
 inline constexpr uint32_t WM_ENTERIDLE = 0x0121;

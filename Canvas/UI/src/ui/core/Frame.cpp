@@ -193,7 +193,9 @@ Point Frame::GetScreenOrigin() const
 {
     if (nativeWindow_ == 0)
         return {};
-    return Native::PlatformSupportFactory::Instance().GetClientScreenOrigin(nativeWindow_);
+    // The frame may sit below a band its host window draws (the menu bar).
+    const Point client = Native::PlatformSupportFactory::Instance().GetClientScreenOrigin(nativeWindow_);
+    return {client.x + deviceOffset_.x, client.y + deviceOffset_.y};
 }
 
 Point Frame::GetMousePosition() const

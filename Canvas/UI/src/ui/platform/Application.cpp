@@ -29,8 +29,16 @@ int Application::Run()
 {
     Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
     Platform::Window::Message message;
-    while (system.Get(message))
+    while (system.Get(message)) {
+        if (accelerators_) {
+            if (const UI::Native::Accelerator* entry = accelerators_->Match(message)) {
+                const Platform::Window::Handle target = mainWindow_ != 0 ? mainWindow_ : message.window;
+                system.Send(target, Platform::Window::WM_COMMAND, Platform::Window::MakeWParam(entry->command, 1), 0);
+                continue;
+            }
+        }
         system.Dispatch(message);
+    }
     return static_cast<int>(message.wParam);
 }
 

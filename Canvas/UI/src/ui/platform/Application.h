@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/platform/Accelerators.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <memory>
@@ -25,11 +26,18 @@ public:
     UI::Native::NativeWindow GetMainWindow() const { return mainWindow_; }
     void SetMainWindow(UI::Native::NativeWindow window) { mainWindow_ = window; }
 
-    // The message loop; the code Quit posted.
+    // Takes the menu bar's shortcuts, dropping the earlier table; null clears them.
+    void SetAcceleratorTable(std::unique_ptr<UI::Native::AcceleratorTable> table) { accelerators_ = std::move(table); }
+    const UI::Native::AcceleratorTable* GetAcceleratorTable() const { return accelerators_.get(); }
+
+    // The message loop; the code Quit posted. A shortcut of the table becomes WM_COMMAND (the id,
+    // 1 in the high word, lParam 0) to the main window, or the key's window without one, in
+    // place of the key press.
     int Run();
     void Quit();
 
 private:
     std::shared_ptr<Util::ConfigFile> settings_;
     UI::Native::NativeWindow mainWindow_ = 0;
+    std::unique_ptr<UI::Native::AcceleratorTable> accelerators_;
 };

@@ -9,6 +9,7 @@
 #include "ui/core/Window.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/DragDrop.h"
+#include "ui/platform/NativeMenu.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 #include "ui/platform/SimpleTimer.h"
 
@@ -27,6 +28,7 @@ HostWindow::HostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame
 
 HostWindow::~HostWindow()
 {
+    menuBar_.reset();
     timer_.reset();
     if (frame_) {
         // The host owns the window it carries.
@@ -181,9 +183,9 @@ void HostWindow::Open(NativeWindow owner, NativeWindow parent, const String& tit
         windowRect_ = FitRectToWorkArea(windowRect_);
     if (HasSizeLimits()) {
         auto& platform = PlatformSupportFactoryNative::Instance();
-        Rect client = platform.WindowRectToClientRect(windowRect_, false, style, title);
+        Rect client = platform.WindowRectToClientRect(windowRect_, HasMenuBar(), style, title);
         if (LimitClientRect(client))
-            windowRect_ = platform.ClientRectToWindowRect(client, false, style, title);
+            windowRect_ = platform.ClientRectToWindowRect(client, HasMenuBar(), style, title);
     }
     maximized_ = keepRequestedSize ? maximized
                                    : settings_->GetUInt(GeometryKey(name_, "Maximized"), maximized ? 1 : 0) != 0;
@@ -302,6 +304,28 @@ void HostWindow::OnTimerTick()
         canvas_->Tick();
 }
 
+Menu* HostWindow::GetMenuBar()
+{
+    if (!frame_)
+        return nullptr;
+    if (!menuBar_) {
+        menuBar_.reset(PlatformSupportFactoryNative::Instance().CreateMenu());
+        if (!menuBar_)
+            return nullptr;
+        UpdateClientRect();
+        menuBar_->SetOwner(this);
+        ApplySizeLimits();
+    }
+    return menuBar_.get();
+}
+
+void HostWindow::MenuBarChanged()
+{
+    UpdateClientRect();
+    ApplySizeLimits();
+    RequestUpdate();
+}
+
 void HostWindow::ApplySizeLimits()
 {
     if (applyingLimits_)
@@ -311,7 +335,7 @@ void HostWindow::ApplySizeLimits()
     Rect client = clientRect_;
     if (HasSizeLimits() && native_ != 0 && LimitClientRect(client)) {
         const Rect window =
-            PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, false, style_, GetTitle());
+            PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, HasMenuBar(), style_, GetTitle());
         SetWindowRect(windowRect_.left, windowRect_.top, window.Width(), window.Height());
     }
     applyingLimits_ = false;

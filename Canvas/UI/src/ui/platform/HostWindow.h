@@ -31,6 +31,7 @@ namespace Native {
 
 class DragSource;
 class HostWindowDropTarget;
+class Menu;
 
 // The native window that shows one frame: the settings that remember its place, rectangles,
 // style and size limits, its timer, key forwarding and what it tells its owner. The window
@@ -125,6 +126,13 @@ public:
     // One tick: the callback unless one runs already, then the canvas's timers.
     void OnTimerTick();
     void ApplySizeLimits();
+    // The band the menu bar's titles take above the frame, inside the native client area.
+    static constexpr int kMenuBandHeight = 20;
+    // The menu bar, made through the platform services on first request; null without a frame.
+    Menu* GetMenuBar();
+    bool HasMenuBar() const { return menuBar_ != nullptr; }
+    // After the bar changed: re-read the client area, apply the size limits, redraw.
+    void MenuBarChanged();
     // Connect to closeRequested to refuse closing.
     void VetoClose() { closeVetoed_ = true; }
 
@@ -207,6 +215,7 @@ protected:
     uint32_t updatePostedAt_ = 0;
     bool updatePending_ = false;
     String title_;
+    std::unique_ptr<Menu> menuBar_;
 };
 
 } // namespace Native

@@ -4,11 +4,16 @@
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/Font.h"
 #include "ui/core/PresentDrawContext.h"
 #include "ui/core/RegisteredMessages.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/core/Window.h"
+#include "ui/platform/DIBSection.h"
+#include "ui/platform/InlineEdit.h"
 #include "ui/platform/KeyboardMessageHandler.h"
+#include "ui/platform/MenuNative.h"
+#include "ui/platform/PopupMenuLoop.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 #include "ui/platform/SimpleTimer.h"
 #include "ui/platform/TestAutomation.h"
@@ -386,9 +391,97 @@ void HostWindowNative::UpdateClientRect()
     if (native_ == 0)
         return;
     const Platform::Window::Rect client = WindowSystem::Current().GetClientRect(native_);
-    clientRect_ = {0, client.Width() - 1, 0, client.Height() - 1};
-    if (frame_ && (frame_->GetWidth() != client.Width() || frame_->GetHeight() != client.Height()))
-        frame_->SetFrameRect({0, client.Width() - 1, 0, client.Height() - 1});
+    // The frame sits below the menu bar's band.
+    const int band = HasMenuBar() ? kMenuBandHeight : 0;
+    const int height = std::max(client.Height() - band, 0);
+    clientRect_ = {0, client.Width() - 1, 0, height - 1};
+    if (frame_ && frame_->GetDeviceOffset() != Point {0, band}) {
+        frame_->SetDeviceOffset({0, band});
+        frame_->Invalidate(frame_->GetFrameRect(), true);
+    }
+    if (frame_ && (frame_->GetWidth() != client.Width() || frame_->GetHeight() != height))
+        frame_->SetFrameRect({0, client.Width() - 1, 0, height - 1});
+    PaintMenuBand();
+}
+
+std::vector<std::pair<int, int>> HostWindowNative::MenuBandTitleSpans()
+{
+    std::vector<std::pair<int, int>> spans;
+    const auto* bar = dynamic_cast<const MenuNative*>(menuBar_.get());
+    if (bar == nullptr)
+        return spans;
+    if (!bandFont_)
+        bandFont_ = CreateInlineEditFont(canvas_);
+    int x = 0;
+    for (const MenuNative::Title& title : bar->GetTitles()) {
+        const int width = kMenuBandPadding * 2 + (bandFont_ ? bandFont_->GetStringWidth(title.text) : 0);
+        spans.emplace_back(x, x + width - 1);
+        x += width;
+    }
+    return spans;
+}
+
+void HostWindowNative::PaintMenuBand()
+{
+    const auto* bar = dynamic_cast<const MenuNative*>(menuBar_.get());
+    if (bar == nullptr || native_ == 0)
+        return;
+    WindowSystem& system = WindowSystem::Current();
+    const int width = system.GetClientRect(native_).Width();
+    if (width < 1)
+        return;
+    if (!band_ || band_->Width() != width)
+        band_ = std::make_unique<DIBSection>(width, kMenuBandHeight);
+    uint32_t* pixels = band_->Pixels();
+    if (pixels == nullptr)
+        return;
+    const int stride = band_->Stride();
+    const std::vector<std::pair<int, int>> spans = MenuBandTitleSpans();
+    for (int y = 0; y < kMenuBandHeight; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * stride + x] = y == kMenuBandHeight - 1 ? kMenuBandLine : kMenuBandBackground;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (static_cast<int>(i) == openTitle_) {
+            for (int y = 0; y < kMenuBandHeight - 1; ++y)
+                for (int x = spans[i].first; x <= std::min(spans[i].second, width - 1); ++x)
+                    pixels[static_cast<size_t>(y) * stride + x] = PopupMenuLook::kHighlight;
+        }
+        if (bandFont_) {
+            const uint32_t color = static_cast<int>(i) == openTitle_ ? PopupMenuLook::kHighlightedText : PopupMenuLook::kText;
+            bandFont_->DrawText({spans[i].first + kMenuBandPadding, (kMenuBandHeight - bandFont_->GetLineHeight()) / 2},
+                                bar->GetTitles()[i].text, color, 255, {0, width - 1, 0, kMenuBandHeight - 1}, *band_, 0,
+                                0, Rect());
+        }
+    }
+    const Surface view {pixels, width, kMenuBandHeight, stride};
+    system.Present(native_, view, {Platform::Window::Rect {0, width - 1, 0, kMenuBandHeight - 1}}, {0, 0});
+}
+
+bool HostWindowNative::OnMenuBandMouse(uint32_t message, const Point& point)
+{
+    if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK)
+        return true;
+    const auto* bar = dynamic_cast<const MenuNative*>(menuBar_.get());
+    const std::vector<std::pair<int, int>> spans = MenuBandTitleSpans();
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (point.x < spans[i].first || point.x > spans[i].second || bar->GetTitles()[i].popup == nullptr)
+            continue;
+        const std::shared_ptr<Dispatch> keep = dispatch_;
+        const Platform::Window::Rect client = WindowSystem::Current().GetClientRect(native_);
+        openTitle_ = static_cast<int>(i);
+        PaintMenuBand();
+        // The bar numbered its popups already; the command takes the bar's path, as a shortcut's does.
+        const uint32_t command = RunPopupMenuLoop(*bar->GetTitles()[i].popup, native_,
+                                                  {client.left + spans[i].first, client.top + kMenuBandHeight});
+        if (keep->host != this)
+            return true;
+        openTitle_ = -1;
+        PaintMenuBand();
+        if (command != 0)
+            WindowSystem::Current().Send(native_, WM_COMMAND, MakeWParam(command, 0), 0);
+        return true;
+    }
+    return true;
 }
 
 void HostWindowNative::SizeLimitsChanged()
@@ -396,18 +489,28 @@ void HostWindowNative::SizeLimitsChanged()
     if (native_ == 0)
         return;
     const bool fixed = !style_.popup && !style_.resizable;
+    // The window manager sees the band too.
+    const int band = HasMenuBar() ? kMenuBandHeight : 0;
+    const auto withBand = [band](int height) { return height > 0 ? height + band : 0; };
     const int width = clientRect_.Width() > 0 ? clientRect_.Width() : windowRect_.Width();
-    const int height = clientRect_.Height() > 0 ? clientRect_.Height() : windowRect_.Height();
+    const int height = clientRect_.Height() > 0 ? clientRect_.Height() + band : windowRect_.Height();
     WindowSystem::Current().SetSizeLimits(native_, fixed ? width : minClientWidth.value_or(0),
-                                          fixed ? height : minClientHeight.value_or(0),
+                                          fixed ? height : withBand(minClientHeight.value_or(0)),
                                           fixed ? width : maxClientWidth.value_or(0),
-                                          fixed ? height : maxClientHeight.value_or(0));
+                                          fixed ? height : withBand(maxClientHeight.value_or(0)));
 }
 
 int64_t HostWindowNative::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam)
 {
     const std::shared_ptr<Dispatch> keep = dispatch_;
     switch (message) {
+    case WM_COMMAND:
+        // A menu or accelerator command goes to the bar; other commands take the default path.
+        if (lParam == 0 && menuBar_) {
+            menuBar_->Invoke(static_cast<uint32_t>(wParam & 0xFFFF));
+            return 0;
+        }
+        return DefaultPath(message, wParam, lParam);
     case WM_DESTROY:
         DestroyNativeWindow(false);
         native_ = 0;
@@ -446,6 +549,7 @@ int64_t HostWindowNative::WindowProc(uint32_t message, uint64_t wParam, int64_t 
         // The window layer exposes the whole client area.
         if (drawContext_ && !clientRect_.IsEmpty())
             drawContext_->PresentRect(clientRect_, native_, 0);
+        PaintMenuBand();
         return 0;
     case WM_CLOSE:
         closeVetoed_ = false;
@@ -525,8 +629,10 @@ int64_t HostWindowNative::OnMinMaxInfo(int64_t lParam)
     const String title = GetTitle();
     const int minW = minClientWidth.value_or(500), minH = minClientHeight.value_or(500);
     const int maxW = maxClientWidth.value_or(500), maxH = maxClientHeight.value_or(500);
-    const Rect least = platform.ClientRectToWindowRect({100, 100 + minW - 1, 100, 100 + minH - 1}, false, style_, title);
-    const Rect most = platform.ClientRectToWindowRect({100, 100 + maxW - 1, 100, 100 + maxH - 1}, false, style_, title);
+    const Rect least =
+        platform.ClientRectToWindowRect({100, 100 + minW - 1, 100, 100 + minH - 1}, HasMenuBar(), style_, title);
+    const Rect most =
+        platform.ClientRectToWindowRect({100, 100 + maxW - 1, 100, 100 + maxH - 1}, HasMenuBar(), style_, title);
     if (minClientWidth)
         info->minTrackSize.x = least.Width();
     if (minClientHeight)
@@ -614,6 +720,11 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
     if (message == WM_MOUSEWHEEL) {
         const Platform::Window::Rect client = system.GetClientRect(native_);
         point = {point.x - client.left, point.y - client.top};
+    }
+    if (HasMenuBar()) {
+        if (point.y < kMenuBandHeight)
+            return OnMenuBandMouse(message, point) ? 0 : DefaultPath(message, wParam, lParam);
+        point.y -= kMenuBandHeight;
     }
     const int wheel = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
     int type = 6;

@@ -3,8 +3,16 @@
 #include "ui/platform/HostWindow.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+namespace UI {
+class Font;
+}
 
 namespace UI::Native {
+
+class DIBSection;
 
 // The host window over the process's window system: its procedure turns every message into a
 // call on the frame, inside the code token's lock and a UI-code scope. A handler may delete the
@@ -57,9 +65,21 @@ private:
     int64_t OnMouse(uint32_t message, uint64_t wParam, int64_t lParam);
     int64_t OnMinMaxInfo(int64_t lParam);
     int64_t ForwardKey(NativeWindow target, uint32_t message, uint64_t wParam, int64_t lParam);
+    // The menu bar's band: each title's columns, its drawing, and a press on a title that opens
+    // its popup and sends the chosen command as WM_COMMAND.
+    std::vector<std::pair<int, int>> MenuBandTitleSpans();
+    void PaintMenuBand();
+    bool OnMenuBandMouse(uint32_t message, const Point& point);
+
+    static constexpr int kMenuBandPadding = 8;
+    static constexpr uint32_t kMenuBandBackground = 0xFFF2F2F2;
+    static constexpr uint32_t kMenuBandLine = 0xFFD0D0D0;
 
     std::shared_ptr<Dispatch> dispatch_;
     bool mouseTracking_ = false;
+    std::unique_ptr<DIBSection> band_;
+    std::unique_ptr<Font> bandFont_;
+    int openTitle_ = -1;
 };
 
 } // namespace UI::Native

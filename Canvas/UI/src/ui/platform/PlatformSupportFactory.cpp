@@ -5,6 +5,7 @@
 #include "ui/core/ScreenCapture.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/HostWindow.h"
+#include "ui/platform/NativeMenu.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
 #include <algorithm>
@@ -65,6 +66,11 @@ const CursorPlanes* PlatformSupportFactory::GetCursorPlanes(NativeCursor cursor)
 {
     auto found = bitmapCursors_.find(cursor);
     return found == bitmapCursors_.end() ? nullptr : &found->second;
+}
+
+std::shared_ptr<PopupMenu> PlatformSupportFactory::CreatePopupMenu()
+{
+    return std::shared_ptr<PopupMenu>(PlatformSupportFactoryNative::Instance().CreatePopupMenu());
 }
 
 std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* canvas, const String& name,

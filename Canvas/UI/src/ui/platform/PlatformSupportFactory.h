@@ -52,6 +52,7 @@ struct CursorPlanes {
 };
 
 class HostWindow;
+class PopupMenu;
 
 // A modal message box as the toolkit asks for it.
 struct MessageBoxRequest {
@@ -129,6 +130,8 @@ public:
     // application's.
     std::unique_ptr<HostWindow> CreateHostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
                                                  std::shared_ptr<Util::ConfigFile> settings);
+    // A new empty native popup menu, the caller's.
+    std::shared_ptr<PopupMenu> CreatePopupMenu();
     NativeWindow GetActiveWindow() const { return active_; }
     // The rectangle moved (and, if larger, cut) into the work area.
     Rect FitRectToWorkArea(const Rect& rect) const;

@@ -38,7 +38,7 @@ public:
     // (0, 0) without a native window.
     virtual Point GetMousePosition(const Frame& frame) = 0;
     virtual Point GetFrameScreenOrigin(const Frame& frame) = 0;
-    // Null until the platform has native menus.
+    // New menus, the caller's.
     virtual Menu* CreateMenu() = 0;
     virtual PopupMenu* CreatePopupMenu() = 0;
     // False until the platform has inline edits.

@@ -3,6 +3,7 @@
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/HostWindowNative.h"
+#include "ui/platform/MenuNative.h"
 
 namespace UI::Native {
 
@@ -13,6 +14,10 @@ namespace {
 bool Down(uint32_t key) { return (WindowSystem::Current().GetKeyState(key) & 0x8000) != 0; }
 
 } // namespace
+
+Menu* PlatformSupportFactoryNative::CreateMenu() { return new MenuNative(); }
+
+PopupMenu* PlatformSupportFactoryNative::CreatePopupMenu() { return new PopupMenuNative(); }
 
 PlatformSupportFactoryNative& PlatformSupportFactoryNative::Instance()
 {
@@ -27,16 +32,22 @@ std::unique_ptr<HostWindow> PlatformSupportFactoryNative::CreateHostWindow(Canva
     return std::make_unique<HostWindowNative>(canvas, name, std::move(frame), std::move(settings));
 }
 
-Rect PlatformSupportFactoryNative::ClientRectToWindowRect(const Rect& client, bool, const HostWindowStyle&,
+Rect PlatformSupportFactoryNative::ClientRectToWindowRect(const Rect& client, bool hasMenu, const HostWindowStyle&,
                                                           const String&)
 {
-    return client;
+    Rect window = client;
+    if (hasMenu)
+        window.top -= HostWindow::kMenuBandHeight;
+    return window;
 }
 
-Rect PlatformSupportFactoryNative::WindowRectToClientRect(const Rect& window, bool, const HostWindowStyle&,
+Rect PlatformSupportFactoryNative::WindowRectToClientRect(const Rect& window, bool hasMenu, const HostWindowStyle&,
                                                           const String&)
 {
-    return window;
+    Rect client = window;
+    if (hasMenu)
+        client.top += HostWindow::kMenuBandHeight;
+    return client;
 }
 
 bool PlatformSupportFactoryNative::HasFocus(NativeWindow window)

@@ -13,7 +13,8 @@ public:
     std::unique_ptr<HostWindow> CreateHostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
                                                  std::shared_ptr<Util::ConfigFile> settings) override;
     void HostWindowCreated(HostWindow*) override {}
-    // The window manager draws frames outside the client area: both rectangles are the same.
+    // The window manager draws frames outside the client area: both rectangles are the same but
+    // for the menu bar's band, which the host window draws at the top of its native client area.
     Rect ClientRectToWindowRect(const Rect& client, bool hasMenu, const HostWindowStyle& style,
                                 const String& title) override;
     Rect WindowRectToClientRect(const Rect& window, bool hasMenu, const HostWindowStyle& style,
@@ -22,8 +23,9 @@ public:
     void SetFocus(NativeWindow window) override;
     Point GetMousePosition(const Frame& frame) override;
     Point GetFrameScreenOrigin(const Frame& frame) override;
-    Menu* CreateMenu() override { return nullptr; }
-    PopupMenu* CreatePopupMenu() override { return nullptr; }
+    // Drawn by the toolkit: the bar a band of its host window, popups pop-up windows.
+    Menu* CreateMenu() override;
+    PopupMenu* CreatePopupMenu() override;
     bool RunInlineTextEdit(Frame*, const Point&, String&, int, const String&, bool, int) override { return false; }
     bool RunInlineKeyCapture(Frame*, const Point&, bool&, bool&, bool&, bool&, int&, int, int) override
     {

@@ -227,6 +227,16 @@ struct DialogWindow : UI::Window, UI::Dialog::Base {
     using Window::Window;
 };
 
+// A tip that sizes itself by the length of its text, as if every character were 7 px wide.
+struct BoxTip : UI::ToolTip {
+    using ToolTip::ToolTip;
+    void Draw(UI::DrawContext&) override {}
+    void UpdateSize() override
+    {
+        SetBounds(GetBounds().left, GetBounds().top, 8 + 7 * static_cast<int>(GetText().Length()), 18);
+    }
+};
+
 // A frame on screen at (100, 200) with two neighbouring tips, the canvas's tip window installed
 // and a clock the test sets.
 struct ToolTips : CanvasFixture {
@@ -239,7 +249,7 @@ struct ToolTips : CanvasFixture {
         a->SetToolTip("Alpha");
         b->SetBounds(70, 10, 50, 20);
         b->SetToolTip("Beta");
-        tip = new UI::ToolTip(canvas.GetToolTipHostFrame(), nullptr, "ToolTip");
+        tip = new BoxTip(canvas.GetToolTipHostFrame(), nullptr);
         canvas.SetToolTipWindow(tip);
     }
     ~ToolTips() override
@@ -275,7 +285,7 @@ struct ToolTips : CanvasFixture {
             canvas.Tick();
             const UI::Window* shown = canvas.GetToolTipShownFor();
             EXPECT_EQ(shown != nullptr ? std::string(shown->GetName().CStr()) : std::string(), step.shown);
-            EXPECT_EQ(canvas.GetToolTipHost()->IsVisible(), shown != nullptr && !tip->GetTipText().IsEmpty());
+            EXPECT_EQ(canvas.GetToolTipHost()->IsVisible(), shown != nullptr && !tip->GetText().IsEmpty());
         }
     }
 
@@ -320,7 +330,7 @@ TEST_F(ToolTips, TimelinesOfRestingMovingAndClicking)
 TEST_F(ToolTips, TheTipSitsBelowTheCursorInsideTheWorkArea)
 {
     Run({{0, Move, {20, 20}, ""}, {750, Tick, {}, "A"}});
-    EXPECT_EQ(tip->GetTipText(), "Alpha");
+    EXPECT_EQ(tip->GetText(), "Alpha");
     const int w = tip->Width();
     const int h = tip->Height();
     EXPECT_EQ(canvas.GetToolTipHost()->GetWindowRect(), (Rect {120, 120 + w - 1, 240, 240 + h - 1}));
@@ -345,7 +355,7 @@ TEST_F(ToolTips, OwnersBarriersDialogsAndRequestHandlersDecide)
     part->SetBounds(200, 10, 30, 30);
     part->SetOwner(a);
     Run({{0, Move, {210, 20}, ""}, {750, Tick, {}, "Part"}});
-    EXPECT_EQ(tip->GetTipText(), "Alpha");
+    EXPECT_EQ(tip->GetText(), "Alpha");
 
     // A barrier above a tip suppresses it.
     HideAndReset();
@@ -387,7 +397,7 @@ TEST_F(ToolTips, TheFocusIndicatorAndDesignModeAreNotSearched)
     indicator->SetToolTip("Indicator");
     indicator->SetBounds(0, 0, 400, 300);
     indicator->Show();
-    auto* tip2 = new UI::ToolTip(withIndicator.GetToolTipHostFrame(), nullptr, "ToolTip");
+    auto* tip2 = new BoxTip(withIndicator.GetToolTipHostFrame(), nullptr);
     withIndicator.SetToolTipWindow(tip2);
     Platform().SetTickCount(0);
     Platform().SetCursorPosition(Point {120, 220});
