@@ -129,6 +129,12 @@ void PlateNetwork::UpdateDecay(double T, double b, double c)
     const double rate = sampleRate_;
     const double L = 0.5 * double(firstDelays_[0].GetLength() + firstDelays_[1].GetLength() +
                                   secondDelays_[0].GetLength() + secondDelays_[1].GetLength());
+    if (T == decayKey_[0] && b == decayKey_[1] && c == decayKey_[2] && L == decayKey_[3])
+        return;
+    decayKey_[0] = T;
+    decayKey_[1] = b;
+    decayKey_[2] = c;
+    decayKey_[3] = L;
     const double g = DecayPower(L, rate * T);
     decayGain_.SetTarget(float(g));
     const float diffusion2 = float(std::clamp(g + 0.15, 0.25, 0.5));

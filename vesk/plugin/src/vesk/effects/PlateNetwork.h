@@ -8,6 +8,7 @@
 #include "vesk/effects/TappedDelayLine.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace DSP::Reverb {
@@ -45,6 +46,8 @@ public:
     uint32_t GetLineLength(int line) const;
 
 private:
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+
     uint32_t Samples(double ms, float size) const;
     float RunTank(int tank, float x, float g) KV_REALTIME;
 
@@ -60,6 +63,8 @@ private:
     SmoothedValue decayGain_;
     int8_t counter_ = 0;
     std::unique_ptr<MultiChannelIIRFilter> damping_[2];
+    // What the decay was last designed for: the engine asks every sample, mostly unchanged.
+    double decayKey_[4] = {kUnset, kUnset, kUnset, kUnset};
 };
 
 } // namespace DSP::Reverb
