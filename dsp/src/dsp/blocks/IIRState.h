@@ -25,6 +25,8 @@ public:
     void Filter(int n, Sample* samples);
     Sample FilterSample(Sample x);
 
+    const std::vector<Sample>& GetDelayLine() const { return z_; }
+
 private:
     void FilterSection(uint32_t section, int n, Sample* samples);
 

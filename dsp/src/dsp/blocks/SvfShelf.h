@@ -12,6 +12,12 @@ public:
     explicit SvfShelf(double sampleRate);
 
     void Clear() KV_REALTIME;
+    // The two integrator states.
+    void ReadState(double* out) const
+    {
+        out[0] = s1_;
+        out[1] = s2_;
+    }
 
     // Gain d^4 above the corner frequency (Hz).
     float HighShelfStep(float input, double corner, double k, double d) KV_REALTIME;

@@ -20,6 +20,12 @@ public:
     // tone on 0..100; the shelves follow it sample by sample so the knob glides.
     float Process(float x, float tone) KV_REALTIME;
     void Reset() KV_REALTIME;
+    // The four values the shelves carry from sample to sample.
+    void ReadState(double* out) const
+    {
+        low_.ReadState(out);
+        high_.ReadState(out + 2);
+    }
 
     static constexpr double kLowCorner = 200.0;
     static constexpr double kHighCorner = 4000.0;
