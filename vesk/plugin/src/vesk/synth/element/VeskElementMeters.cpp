@@ -96,6 +96,11 @@ void VeskElement::PublishModulationMeters() KV_REALTIME
     }
     for (uint32_t j = 0; j < modMeterDelegates_.size(); ++j) {
         ModMeterDelegate& delegate = *modMeterDelegates_[j];
+        if (delegate.GetSubscriberCount() == 0) {
+            // Nobody to tell, now or of the end later: a listener that comes starts afresh.
+            modMeterActive_[j] = false;
+            continue;
+        }
         const Instrument::PatchableBuffer<float>* buffer =
             metered ? FindTargetBuffer(j, meterVoice_->GetIndex()) : nullptr;
         if (buffer && buffer->valid) {
