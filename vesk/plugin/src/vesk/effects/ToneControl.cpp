@@ -14,18 +14,15 @@ void ToneControl::Tune(float tone)
     const double lowDb = 3.0 - 6.0 * t;
     const double highDb = 20.0 * t - 10.0;
     // The sections square their amplitude twice over, so half the dB goes in.
-    lowK_ = 1.0 / ShelfSlopeToQ(1.0, lowDb);
-    highK_ = 1.0 / ShelfSlopeToQ(1.0, highDb);
-    lowGain_ = DecibelsToGain(lowDb * 0.5);
-    highGain_ = DecibelsToGain(highDb * 0.5);
+    lowTuning_ = low_.TuneLow(kLowCorner, 1.0 / ShelfSlopeToQ(1.0, lowDb), DecibelsToGain(lowDb * 0.5));
+    highTuning_ = high_.TuneHigh(kHighCorner, 1.0 / ShelfSlopeToQ(1.0, highDb), DecibelsToGain(highDb * 0.5));
 }
 
 float ToneControl::Process(float x, float tone)
 {
     if (tone != tone_)
         Tune(tone);
-    const float y = low_.LowShelfStep(x, kLowCorner, lowK_, lowGain_);
-    return high_.HighShelfStep(y, kHighCorner, highK_, highGain_);
+    return high_.HighShelfStep(low_.LowShelfStep(x, lowTuning_), highTuning_);
 }
 
 void ToneControl::Reset()

@@ -37,10 +37,8 @@ private:
     SvfShelf high_;
     // The shelves' settings for tone_, designed again only when the tone moves.
     float tone_ = std::numeric_limits<float>::quiet_NaN();
-    double lowK_ = 0.0;
-    double highK_ = 0.0;
-    double lowGain_ = 0.0;
-    double highGain_ = 0.0;
+    SvfShelf::Tuning lowTuning_{};
+    SvfShelf::Tuning highTuning_{};
 };
 
 } // namespace DSP::Filter
