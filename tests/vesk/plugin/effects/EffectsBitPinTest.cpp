@@ -1,8 +1,9 @@
-// The reverb's and the distortion's renders pinned to the bit: scenes whose settings glide,
+// The reverb's, the distortion's and the chorus's renders pinned to the bit: scenes whose settings glide,
 // jump and settle, and whose input falls silent and comes back, hash to the values the
 // per-sample code gave before the work it repeated was hoisted out of the sample loops.
 // The hashes are of the exact float bits, so any change of arithmetic shows.
 
+#include "vesk/effects/ChorusEffect.h"
 #include "vesk/effects/Distortion.h"
 #include "vesk/effects/Reverb.h"
 
@@ -114,6 +115,32 @@ TEST(EffectsBitPinTest, DistortionRendersToTheBit)
                             {12000, [](Distortion& d) { d.SetFloatParamValue(kProcessing, 0, 20.0f); }}});
         const uint64_t hash = Hash(channels);
         EXPECT_EQ(hash, c.hash) << "type " << c.type << ": 0x" << std::hex << hash;
+    }
+}
+
+TEST(EffectsBitPinTest, ChorusRendersToTheBit)
+{
+    using DSP::ChorusEffect::ChorusEffect;
+    struct Case {
+        uint32_t format;
+        uint64_t hash;
+    };
+    for (const Case& c : {Case{1, 0xbf594d1b8ab4e740ull}, Case{0, 0x09e474c4d5981db6ull}}) {
+        Host host;
+        ChorusEffect chorus(&host, kRate, c.format);
+        chorus.SetFloatParamValue(kProcessing, 4, 40.0f); // Feedback
+        Channels channels = BurstsWithSilence(chorus.GetChannelCount(), 4000, 30000, 40000);
+        Render<ChorusEffect>(chorus, channels,
+                             {{2500,
+                               [](ChorusEffect& e) {
+                                   e.SetFloatParamValue(kProcessing, 0, 12.0f); // Delay, ms
+                                   e.SetFloatParamValue(kProcessing, 1, 40.0f); // Depth
+                                   e.SetFloatParamValue(kProcessing, 3, 30.0f); // Width
+                                   e.SetFloatParamValue(kProcessing, 4, -70.0f);
+                               }},
+                              {21000, [](ChorusEffect& e) { e.SetFloatParamValue(kProcessing, 2, 4.0f); }}}); // Rate
+        const uint64_t hash = Hash(channels);
+        EXPECT_EQ(hash, c.hash) << "format " << c.format << ": 0x" << std::hex << hash;
     }
 }
 

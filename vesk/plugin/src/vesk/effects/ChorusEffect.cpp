@@ -71,6 +71,11 @@ bool ChorusEffect::IsAtRest() const
     for (const float state : feedbackStates_)
         if (state != 0.0f)
             return false;
+    return GlidesArrived();
+}
+
+bool ChorusEffect::GlidesArrived() const
+{
     return delaySamples_.current == delaySamples_.target && depthSamples_.current == depthSamples_.target &&
            widthCos_.current == widthCos_.target && widthSin_.current == widthSin_.target &&
            feedbackGain_.current == feedbackGain_.target;
@@ -105,13 +110,7 @@ void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
     if (SkipAtRest(frames, channels))
         return;
     const int length = int(ringLength_);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const double delay = delaySamples_.Step();
-        const double depth = depthSamples_.Step();
-        const double cosW = widthCos_.Step();
-        const double sinW = widthSin_.Step();
-        const float feedback = feedbackGain_.Step();
-
+    const auto frame = [&](uint32_t i, double delay, double depth, double cosW, double sinW, float feedback) {
         const double modulators[2] = {lfo_.s, sinW * lfo_.c + cosW * lfo_.s};
         lfo_.c -= lfo_.k * lfo_.s;
         lfo_.s += lfo_.k * lfo_.c;
@@ -137,6 +136,25 @@ void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
         quietWrites_ = quiet ? std::min(quietWrites_ + 1, ringLength_) : 0;
         if (++writeIndex_ >= ringLength_)
             writeIndex_ = 0;
+    };
+    if (frames > 0 && GlidesArrived()) {
+        // Arrived glides step to the values they hold: stepped once, held for the block.
+        const double delay = delaySamples_.Step();
+        const double depth = depthSamples_.Step();
+        const double cosW = widthCos_.Step();
+        const double sinW = widthSin_.Step();
+        const float feedback = feedbackGain_.Step();
+        for (uint32_t i = 0; i < frames; ++i)
+            frame(i, delay, depth, cosW, sinW, feedback);
+        return;
+    }
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double delay = delaySamples_.Step();
+        const double depth = depthSamples_.Step();
+        const double cosW = widthCos_.Step();
+        const double sinW = widthSin_.Step();
+        const float feedback = feedbackGain_.Step();
+        frame(i, delay, depth, cosW, sinW, feedback);
     }
 }
 

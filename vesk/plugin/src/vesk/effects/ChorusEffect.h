@@ -38,6 +38,7 @@ protected:
 
 private:
     bool SkipAtRest(uint32_t frames, float* const* channels) KV_REALTIME;
+    bool GlidesArrived() const KV_REALTIME;
 
     struct Lfo {
         float sampleRate = 0.0f;
