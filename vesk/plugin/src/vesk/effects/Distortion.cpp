@@ -222,9 +222,11 @@ void Distortion::CaptureState(double* out) const
 
 bool Distortion::SkipAtRest(uint32_t frames, float** channels)
 {
-    // The reducer's hold counter moves on through silence: never a fixed point.
-    if (!restSkipping_ || type_ == kAliasing || frames == 0)
+    if (frames == 0)
         return false;
+    // The reducer's hold counter moves on through silence: never a fixed point.
+    if (!restSkipping_ || type_ == kAliasing)
+        return atRest_ = false;
     const uint32_t channelCount = GetChannelCount();
     for (uint32_t c = 0; c < channelCount; ++c)
         for (uint32_t i = 0; i < frames; ++i)
