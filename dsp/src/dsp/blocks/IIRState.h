@@ -29,6 +29,8 @@ public:
     bool FilterFloats(int n, const float* source, float* destination);
     Sample FilterSample(Sample x);
 
+    const std::vector<Sample>& GetDelayLine() const { return z_; }
+
 private:
     void FilterSection(uint32_t section, int n, Sample* samples);
 

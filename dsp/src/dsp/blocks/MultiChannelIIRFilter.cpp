@@ -62,6 +62,14 @@ void MultiChannelIIRFilter::SetCoefficients(const double* coefficients, bool kee
     LoadStates(keepState);
 }
 
+void MultiChannelIIRFilter::ReadDelayLine(double* out) const
+{
+    if (!doubleStates_.empty())
+        std::copy(doubleStates_.front().GetDelayLine().begin(), doubleStates_.front().GetDelayLine().end(), out);
+    else if (!floatStates_.empty())
+        std::copy(floatStates_.front().GetDelayLine().begin(), floatStates_.front().GetDelayLine().end(), out);
+}
+
 void MultiChannelIIRFilter::LoadStates(bool keepState)
 {
     for (auto& state : doubleStates_) {

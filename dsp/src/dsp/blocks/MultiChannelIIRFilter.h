@@ -50,6 +50,9 @@ public:
     int32_t GetChannels() const { return channels_; }
     const std::vector<double>& GetCoefficients() const { return coefficients_; }
     int GetWorkCapacity() const { return static_cast<int>(work_.capacity()); }
+    // The processing channel's delay line, order x sections values (none without states).
+    uint32_t GetDelayLineLength() const { return HasStates() ? order_ * sections_ : 0; }
+    void ReadDelayLine(double* out) const;
 
 private:
     void SetIdentity();

@@ -19,28 +19,53 @@ double SvfShelf::TanApprox(double f) KV_REALTIME
            (0.26140984646484844 * f - 1.5707963267948966 + 0.5874359341671258 * f2 - 0.07463401635898298 * f3);
 }
 
-SvfShelf::Taps SvfShelf::Step(double x, double g, double k) KV_REALTIME
+SvfShelf::Tuning SvfShelf::Tune(double g, double k, double d) KV_REALTIME
 {
-    const double hp = (x - (k + g) * s1_ - s2_) / (g * g + 1.0 + k * g);
+    const double d2 = d * d;
+    return {g, k + g, g * g + 1.0 + k * g, 2.0 * g, k * d2, d2 * d2};
+}
+
+SvfShelf::Tuning SvfShelf::TuneHigh(double corner, double k, double d) const KV_REALTIME
+{
+    return Tune(TanApprox(piOverRate_ * corner) * d, k, d);
+}
+
+SvfShelf::Tuning SvfShelf::TuneLow(double corner, double k, double d) const KV_REALTIME
+{
+    return Tune(TanApprox(piOverRate_ * corner) / d, k, d);
+}
+
+SvfShelf::Taps SvfShelf::Step(double x, const Tuning& tuning) KV_REALTIME
+{
+    const double g = tuning.g;
+    const double hp = (x - tuning.kPlusG * s1_ - s2_) / tuning.denominator;
     const double bp = g * hp + s1_;
     const double lp = g * bp + s2_;
-    s2_ = 2.0 * g * bp + s2_;
-    s1_ = 2.0 * g * hp + s1_;
+    s2_ = tuning.twoG * bp + s2_;
+    s1_ = tuning.twoG * hp + s1_;
     return {hp, bp, lp};
+}
+
+float SvfShelf::HighShelfStep(float input, const Tuning& tuning) KV_REALTIME
+{
+    const Taps t = Step(input, tuning);
+    return float(t.lp + tuning.kD2 * t.bp + tuning.d4 * t.hp);
+}
+
+float SvfShelf::LowShelfStep(float input, const Tuning& tuning) KV_REALTIME
+{
+    const Taps t = Step(input, tuning);
+    return float(t.hp + tuning.kD2 * t.bp + tuning.d4 * t.lp);
 }
 
 float SvfShelf::HighShelfStep(float input, double corner, double k, double d) KV_REALTIME
 {
-    const Taps t = Step(input, TanApprox(piOverRate_ * corner) * d, k);
-    const double d2 = d * d;
-    return float(t.lp + k * d2 * t.bp + d2 * d2 * t.hp);
+    return HighShelfStep(input, TuneHigh(corner, k, d));
 }
 
 float SvfShelf::LowShelfStep(float input, double corner, double k, double d) KV_REALTIME
 {
-    const Taps t = Step(input, TanApprox(piOverRate_ * corner) / d, k);
-    const double d2 = d * d;
-    return float(t.hp + k * d2 * t.bp + d2 * d2 * t.lp);
+    return LowShelfStep(input, TuneLow(corner, k, d));
 }
 
 } // namespace DSP

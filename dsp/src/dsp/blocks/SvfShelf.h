@@ -12,11 +12,27 @@ public:
     explicit SvfShelf(double sampleRate);
 
     void Clear() KV_REALTIME;
+    // The two integrator states.
+    void ReadState(double* out) const
+    {
+        out[0] = s1_;
+        out[1] = s2_;
+    }
+
+    // A shelf's settings worked out once for a run of samples at the same corner, k and d;
+    // a step with them gives the bits the step from corner, k and d gives.
+    struct Tuning {
+        double g, kPlusG, denominator, twoG, kD2, d4;
+    };
+    Tuning TuneHigh(double corner, double k, double d) const KV_REALTIME;
+    Tuning TuneLow(double corner, double k, double d) const KV_REALTIME;
 
     // Gain d^4 above the corner frequency (Hz).
     float HighShelfStep(float input, double corner, double k, double d) KV_REALTIME;
+    float HighShelfStep(float input, const Tuning& tuning) KV_REALTIME;
     // Gain d^4 below the corner frequency (Hz).
     float LowShelfStep(float input, double corner, double k, double d) KV_REALTIME;
+    float LowShelfStep(float input, const Tuning& tuning) KV_REALTIME;
 
     // The rational approximation of tan(f) the shelves use; its pole sits at pi / 2.
     static double TanApprox(double f) KV_REALTIME;
@@ -25,7 +41,8 @@ private:
     struct Taps {
         double hp, bp, lp;
     };
-    Taps Step(double x, double g, double k) KV_REALTIME;
+    static Tuning Tune(double g, double k, double d) KV_REALTIME;
+    Taps Step(double x, const Tuning& tuning) KV_REALTIME;
 
     double piOverRate_;
     double s1_ = 0.0;

@@ -133,3 +133,58 @@ TEST(ChorusEffectTest, RateSetsTheOscillatorStep)
 }
 
 } // namespace
+
+// Notes, a silence long enough for the rings and the feedback to drain (with the delay
+// moved inside it, so the glides have to arrive first), then notes again: a chorus that
+// skips its silent blocks once at rest matches one that runs every block, sample for
+// sample, and its LFO comes out of the silence where the full path leaves it.
+TEST(ChorusEffectTest, SkippingSilentBlocksAtRestChangesNothing)
+{
+    struct Case {
+        uint32_t format; // 0 mono, 1 stereo
+        float feedback;
+        uint32_t block;
+    };
+    for (const Case& c : {Case{1, 0.0f, 32}, Case{1, -60.0f, 37}, Case{0, 90.0f, 64}}) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", feedback " << c.feedback);
+        Host host;
+        ChorusEffect fast(&host, kRate, c.format);
+        ChorusEffect full(&host, kRate, c.format);
+        const uint32_t channels = fast.GetChannelCount();
+        full.SetRestSkipping(false);
+        for (ChorusEffect* element : {&fast, &full}) {
+            element->SetFloatParamValue(kProcessing, 4, c.feedback);
+            element->SetFloatParamValue(kProcessing, 2, 3.7f); // Rate, Hz
+        }
+        const std::size_t sound = 9000, silence = 5 * 48000;
+        Channels a(channels, std::vector<float>(sound + silence + sound, 0.0f));
+        for (uint32_t ch = 0; ch < channels; ++ch) {
+            const std::vector<float> noise = Noise(sound, 11 + ch), again = Noise(sound, 23 + ch);
+            std::copy(noise.begin(), noise.end(), a[ch].begin());
+            std::copy(again.begin(), again.end(), a[ch].begin() + std::ptrdiff_t(sound + silence));
+        }
+        Channels b = a;
+        const auto run = [&](std::size_t from, std::size_t to) {
+            for (auto [element, render] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                Channels part(channels);
+                for (uint32_t ch = 0; ch < channels; ++ch)
+                    part[ch].assign((*render)[ch].begin() + std::ptrdiff_t(from), (*render)[ch].begin() + std::ptrdiff_t(to));
+                RunBlocks(*element, part, c.block);
+                for (uint32_t ch = 0; ch < channels; ++ch)
+                    std::copy(part[ch].begin(), part[ch].end(), (*render)[ch].begin() + std::ptrdiff_t(from));
+            }
+        };
+        run(0, sound);
+        EXPECT_FALSE(fast.IsAtRest());
+        run(sound, sound + 9000);
+        for (ChorusEffect* element : {&fast, &full})
+            element->SetFloatParamValue(kProcessing, 0, 31.0f); // Delay, ms
+        EXPECT_FALSE(fast.IsAtRest());
+        run(sound + 9000, sound + silence);
+        EXPECT_TRUE(fast.IsAtRest());
+        run(sound + silence, a[0].size());
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            for (std::size_t i = 0; i < a[ch].size(); ++i)
+                ASSERT_EQ(a[ch][i], b[ch][i]) << "channel " << ch << " frame " << i;
+    }
+}

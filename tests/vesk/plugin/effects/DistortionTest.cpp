@@ -187,3 +187,62 @@ TEST(DistortionTest, AmountSetsTheReducerPeriod)
 }
 
 } // namespace
+
+// A tone, a silence (with the tone knob moved inside it, so the rest has to be found
+// again), then the tone again: a distortion that skips silent blocks once a silent sample
+// has left its state unchanged matches one that runs every block, sample for sample.
+TEST(DistortionTest, SkippingSilentBlocksAtRestChangesNothing)
+{
+    struct Case {
+        uint32_t type;
+        uint32_t block;
+        bool rests; // whether the silence reaches a fixed point (a curve leaves a DC remainder)
+    };
+    const Case cases[] = {{Distortion::kTube, 32, true},
+                          {Distortion::kClipping, 37, true},
+                          {Distortion::kScream, 64, false},
+                          {Distortion::kAliasing, 32, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        Host host;
+        Distortion fast(&host, kRate, 1);
+        Distortion full(&host, kRate, 1);
+        full.SetRestSkipping(false);
+        for (Distortion* element : {&fast, &full}) {
+            element->SetEnumParamValue(kProcessing, 2, c.type);
+            element->SetFloatParamValue(kProcessing, 0, 70.0f);
+        }
+        const std::size_t sound = 6000, silence = 20 * 48000;
+        Channels a(2, std::vector<float>(sound + silence + sound, 0.0f));
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            const std::vector<float> tone = Sine(sound, 220.0 * double(ch + 1), kRate, 0.5);
+            std::copy(tone.begin(), tone.end(), a[ch].begin());
+            std::copy(tone.begin(), tone.end(), a[ch].begin() + std::ptrdiff_t(sound + silence));
+        }
+        Channels b = a;
+        const auto run = [&](std::size_t from, std::size_t to) {
+            for (auto [element, render] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                Channels part(2);
+                for (std::size_t ch = 0; ch < 2; ++ch)
+                    part[ch].assign((*render)[ch].begin() + std::ptrdiff_t(from), (*render)[ch].begin() + std::ptrdiff_t(to));
+                RunBlocks(*element, part, c.block);
+                for (std::size_t ch = 0; ch < 2; ++ch)
+                    std::copy(part[ch].begin(), part[ch].end(), (*render)[ch].begin() + std::ptrdiff_t(from));
+            }
+        };
+        const std::size_t knob = sound + silence / 2;
+        run(0, knob);
+        EXPECT_EQ(fast.IsAtRest(), c.rests);
+        for (Distortion* element : {&fast, &full})
+            element->SetFloatParamValue(kProcessing, 1, 80.0f); // Tone
+        run(knob, knob + 1);
+        EXPECT_FALSE(fast.IsAtRest());
+        run(knob + 1, sound + silence);
+        EXPECT_EQ(fast.IsAtRest(), c.rests);
+        run(sound + silence, a[0].size());
+        EXPECT_FALSE(fast.IsAtRest());
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t i = 0; i < a[ch].size(); ++i)
+                ASSERT_EQ(a[ch][i], b[ch][i]) << "channel " << ch << " frame " << i;
+    }
+}

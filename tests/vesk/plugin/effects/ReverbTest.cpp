@@ -1,5 +1,7 @@
 #include "vesk/effects/Reverb.h"
 
+#include "dsp/blocks/MultiChannelIIRFilter.h"
+
 #include "vesk/plugin/effects/EffectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +219,27 @@ TEST(ReverbTest, ModeKeepsTheTailAndBypassOffClearsIt)
     element.SetBoolParamValue(kProcessing, kBypass, true);
     element.SetBoolParamValue(kProcessing, kBypass, false);
     EXPECT_LT(energyOfNext(2048), 1e-12); // what is left is the tanks' anti-denormal offset
+}
+
+// The tanks' inline damping against the kit's filter it stands in for: the same bits from
+// the identity, through sections as the decay designs them (a0 of 1 and not), and across a
+// change of coefficients that keeps the state.
+TEST(ReverbTest, DampingSectionMatchesTheMultiChannelFilterBitForBit)
+{
+    const double sections[][6] = {{0.6, -0.1, 0.0, 1.0, -0.7, 0.12},
+                                  {0.93, -0.88, 0.0, 1.0, -1.9, 0.9025},
+                                  {1.2, 0.3, 0.05, 2.5, -0.4, 0.1},
+                                  {0.5, 0.2, 0.0, 0.0, 0.1, 0.0}};
+    DSP::Reverb::DampingSection section;
+    DSP::MultiChannelIIRFilter kit(2, nullptr, 1, 1);
+    const std::vector<float> input = Noise(4 * 3000, 5);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (i % 3000 == 1000) {
+            section.SetCoefficients(sections[i / 3000]);
+            kit.SetCoefficients(sections[i / 3000], true);
+        }
+        ASSERT_EQ(section.Process(input[i]), kit.ProcessSample(input[i])) << "sample " << i;
+    }
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 
 #include "TransformSoundSupport.h"
 
+#include "vesk/effects/ChorusEffect.h"
+#include "vesk/effects/Distortion.h"
+#include "vesk/effects/EffectsCanopy.h"
+
 #include "platform/resource/EmbeddedResource.h"
 
 #include "kvbase/util/ResourceArchive.h"
@@ -174,5 +178,43 @@ TEST_P(VeskTransformRenderPinTest, MatchesTheStoredRenderToMinus120dBFS)
 
 INSTANTIATE_TEST_SUITE_P(Scenes, VeskTransformRenderPinTest, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+
+// Notes, a silence long enough for the chorus and the distortion to come to rest, then
+// notes again, every effect wet: skipping the effects' silent blocks at rest changes no
+// sample of the whole synthesizer's output.
+TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
+{
+    Rig::LoadResources();
+    constexpr uint32_t kAgain = 12 * 44100, kFrames = kAgain + 22050;
+    const std::vector<Event> events = {NoteOn(0, 60, 100),      NoteOn(40, 67, 90),      NoteOff(9000, 60),
+                                       NoteOff(9000, 67),       NoteOn(kAgain, 64, 110), NoteOn(kAgain + 7, 48, 80)};
+    Stereo outs[2];
+    for (int skipping = 0; skipping < 2; ++skipping) {
+        Rig rig;
+        ASSERT_TRUE(rig.LoadPool(0, Partials()));
+        EffectsWet(rig);
+        auto& canopy = static_cast<DSP::Vesk::EffectsCanopy&>(rig.Element("EffectCanopy"));
+        auto* chorus = dynamic_cast<DSP::ChorusEffect::ChorusEffect*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kChorus));
+        auto* distortion = dynamic_cast<DSP::Distortion::Distortion*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kDistortion));
+        ASSERT_TRUE(chorus && distortion);
+        chorus->SetRestSkipping(skipping == 1);
+        distortion->SetRestSkipping(skipping == 1);
+        Stereo& out = outs[skipping];
+        out = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+        rig.StartRender();
+        for (uint32_t done = 0; done < kFrames; done += 64) {
+            if (skipping == 1 && done <= kAgain && kAgain < done + 64) {
+                EXPECT_TRUE(chorus->IsAtRest());
+                EXPECT_TRUE(distortion->IsAtRest());
+            }
+            rig.Block(std::min(64u, kFrames - done), out.left.data() + done, out.right.data() + done, events);
+        }
+    }
+    ASSERT_GT(Peak(outs[1].left), 0.01f) << "the scene is silent";
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(outs[0].left[i], outs[1].left[i]) << "frame " << i;
+        ASSERT_EQ(outs[0].right[i], outs[1].right[i]) << "frame " << i;
+    }
+}
 
 } // namespace

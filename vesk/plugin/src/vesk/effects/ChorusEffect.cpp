@@ -23,6 +23,7 @@ ChorusEffect::ChorusEffect(ElementHost* host, float sampleRate, uint32_t channel
       interpolator_(8192),
       feedbackStates_(GetChannelCount(), 0.0f)
 {
+    quietWrites_ = ringLength_;
     lfo_.sampleRate = sampleRate;
     interpolator_.Design(8, 1, 1, false);
     RegisterFloatParam(0, String("Delay"), {4.0f, kMaxDelayMs}, 4.0f, &delay_, &ChorusEffect::OnDelayChanged, nullptr);
@@ -63,23 +64,58 @@ void ChorusEffect::OnWidthChanged(float width)
 
 void ChorusEffect::OnFeedbackChanged(float feedback) { feedbackGain_.SetTarget(feedback * 0.01f); }
 
+bool ChorusEffect::IsAtRest() const
+{
+    if (quietWrites_ < ringLength_)
+        return false;
+    for (const float state : feedbackStates_)
+        if (state != 0.0f)
+            return false;
+    return GlidesArrived();
+}
+
+bool ChorusEffect::GlidesArrived() const
+{
+    return delaySamples_.current == delaySamples_.target && depthSamples_.current == depthSamples_.target &&
+           widthCos_.current == widthCos_.target && widthSin_.current == widthSin_.target &&
+           feedbackGain_.current == feedbackGain_.target;
+}
+
+bool ChorusEffect::SkipAtRest(uint32_t frames, float* const* channels)
+{
+    if (!restSkipping_ || frames == 0 || !IsAtRest())
+        return false;
+    const uint32_t channelCount = GetChannelCount();
+    for (uint32_t j = 0; j < channelCount; ++j)
+        for (uint32_t i = 0; i < frames; ++i)
+            if (channels[j][i] != 0.0f)
+                return false;
+    // The full path would read and write zeros and output zeros; what moves is the LFO,
+    // stepped exactly as there, and the write position.
+    for (uint32_t i = 0; i < frames; ++i) {
+        lfo_.c -= lfo_.k * lfo_.s;
+        lfo_.s += lfo_.k * lfo_.c;
+    }
+    writeIndex_ = uint32_t((uint64_t(writeIndex_) + frames) % ringLength_);
+    delaySamples_.snap = depthSamples_.snap = false;
+    widthCos_.snap = widthSin_.snap = feedbackGain_.snap = false;
+    return true;
+}
+
 void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
 {
     const uint32_t channelCount = GetChannelCount();
     if (channelCount > 2 || bypass_)
         return;
+    if (SkipAtRest(frames, channels))
+        return;
     const int length = int(ringLength_);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const double delay = delaySamples_.Step();
-        const double depth = depthSamples_.Step();
-        const double cosW = widthCos_.Step();
-        const double sinW = widthSin_.Step();
-        const float feedback = feedbackGain_.Step();
-
+    const auto frame = [&](uint32_t i, double delay, double depth, double cosW, double sinW, float feedback) {
         const double modulators[2] = {lfo_.s, sinW * lfo_.c + cosW * lfo_.s};
         lfo_.c -= lfo_.k * lfo_.s;
         lfo_.s += lfo_.k * lfo_.c;
 
+        bool quiet = true;
         for (uint32_t j = 0; j < channelCount; ++j) {
             std::vector<float>& ring = rings_[j];
             const double e = modulators[j] * depth + delay;
@@ -92,12 +128,33 @@ void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
             if (std::fabs(written) < 1e-10f)
                 written = 0.0f;
             ring[writeIndex_] = written;
+            quiet = quiet && written == 0.0f;
             const float out = (x + read) * 0.5f;
             feedbackStates_[j] = out;
             channels[j][i] = out;
         }
+        quietWrites_ = quiet ? std::min(quietWrites_ + 1, ringLength_) : 0;
         if (++writeIndex_ >= ringLength_)
             writeIndex_ = 0;
+    };
+    if (frames > 0 && GlidesArrived()) {
+        // Arrived glides step to the values they hold: stepped once, held for the block.
+        const double delay = delaySamples_.Step();
+        const double depth = depthSamples_.Step();
+        const double cosW = widthCos_.Step();
+        const double sinW = widthSin_.Step();
+        const float feedback = feedbackGain_.Step();
+        for (uint32_t i = 0; i < frames; ++i)
+            frame(i, delay, depth, cosW, sinW, feedback);
+        return;
+    }
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double delay = delaySamples_.Step();
+        const double depth = depthSamples_.Step();
+        const double cosW = widthCos_.Step();
+        const double sinW = widthSin_.Step();
+        const float feedback = feedbackGain_.Step();
+        frame(i, delay, depth, cosW, sinW, feedback);
     }
 }
 
@@ -108,6 +165,7 @@ void ChorusEffect::OnReset()
     lfo_.c = 1.0;
     lfo_.s = 0.0;
     writeIndex_ = 0;
+    quietWrites_ = ringLength_;
     std::fill(feedbackStates_.begin(), feedbackStates_.end(), 0.0f);
     delaySamples_.Snap();
     depthSamples_.Snap();

@@ -25,6 +25,11 @@ public:
     void OnFeedbackChanged(float feedback);
 
     uint32_t GetRingLength() const { return ringLength_; }
+    // Nothing left in the rings or the feedback and every glide arrived: silence in gives
+    // silence out, and a silent block needs only the LFO and the write position moved.
+    bool IsAtRest() const KV_REALTIME;
+    // Off: every block takes the full path (the tests compare the two).
+    void SetRestSkipping(bool on) { restSkipping_ = on; }
     double GetLfoIncrement() const { return lfo_.k; }
 
 protected:
@@ -32,6 +37,9 @@ protected:
     void ProcessAudio(uint32_t frames, float** channels) KV_REALTIME override;
 
 private:
+    bool SkipAtRest(uint32_t frames, float* const* channels) KV_REALTIME;
+    bool GlidesArrived() const KV_REALTIME;
+
     struct Lfo {
         float sampleRate = 0.0f;
         double k = 0.0;
@@ -45,7 +53,11 @@ private:
     float width_ = 100.0f;
     float feedback_ = 0.0f;
     bool bypass_ = false;
+    bool restSkipping_ = true;
     uint32_t writeIndex_ = 0;
+    // Frames in a row whose writes were all exactly zero, up to the ring length: at the
+    // ring length every slot holds zero.
+    uint32_t quietWrites_ = 0;
     BasicSmoothedValue<double> delaySamples_;
     BasicSmoothedValue<double> depthSamples_;
     SmoothedValue widthCos_;

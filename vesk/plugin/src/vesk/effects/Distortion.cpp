@@ -71,6 +71,12 @@ Distortion::Distortion(ElementHost* host, float sampleRate, uint32_t channelForm
 
     host->ReserveScratch(8 * GetMaxBlockSize());
     preGain_.coefficient = postGain_.coefficient = float(SmoothingCoefficient(0.05, sampleRate));
+    std::size_t stateSize = 8;
+    for (uint32_t c = 0; c < channels; ++c)
+        stateSize += 4 + dcBlocker_->GetFilter(c).GetDelayLineLength();
+    restState_.assign(stateSize, 0.0);
+    probeState_.assign(stateSize, 0.0);
+    afterFirst_.assign(channels, nullptr);
 }
 
 Distortion::~Distortion() = default;
@@ -196,8 +202,70 @@ void Distortion::Shape(uint32_t frames, float** channels)
     }
 }
 
+void Distortion::CaptureState(double* out) const
+{
+    for (const GainRamp* gain : {&preGain_, &postGain_}) {
+        *out++ = gain->current;
+        *out++ = gain->target;
+        *out++ = gain->snap ? 1.0 : 0.0;
+    }
+    *out++ = toneValue_;
+    *out++ = double(type_);
+    for (uint32_t c = 0; c < GetChannelCount(); ++c) {
+        toneControls_[c]->ReadState(out);
+        out += 4;
+        const MultiChannelIIRFilter& filter = dcBlocker_->GetFilter(c);
+        filter.ReadDelayLine(out);
+        out += filter.GetDelayLineLength();
+    }
+}
+
+bool Distortion::SkipAtRest(uint32_t frames, float** channels)
+{
+    if (frames == 0)
+        return false;
+    // The reducer's hold counter moves on through silence: never a fixed point.
+    if (!restSkipping_ || type_ == kAliasing)
+        return atRest_ = false;
+    const uint32_t channelCount = GetChannelCount();
+    for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            if (channels[c][i] != 0.0f)
+                return atRest_ = false;
+    if (atRest_) {
+        // Nothing has moved the state since (a parameter, a reset): the block is silence.
+        CaptureState(probeState_.data());
+        if (probeState_ == restState_)
+            return true;
+        atRest_ = false;
+    }
+    // One sample through the full path: if it leaves every state as it found it and puts
+    // out silence, every further silent sample does the same.
+    CaptureState(restState_.data());
+    Run(1, channels);
+    CaptureState(probeState_.data());
+    bool silent = true;
+    for (uint32_t c = 0; c < channelCount; ++c)
+        silent = silent && channels[c][0] == 0.0f;
+    atRest_ = silent && probeState_ == restState_;
+    if (atRest_)
+        return true;
+    for (uint32_t c = 0; c < channelCount; ++c)
+        afterFirst_[c] = channels[c] + 1;
+    Run(frames - 1, afterFirst_.data());
+    return true;
+}
+
 void Distortion::ProcessAudio(uint32_t frames, float** channels)
 {
+    if (!SkipAtRest(frames, channels))
+        Run(frames, channels);
+}
+
+void Distortion::Run(uint32_t frames, float** channels)
+{
+    if (frames == 0)
+        return;
     const uint32_t channelCount = GetChannelCount();
     preGain_.ApplyGain(channelCount, frames, channels, channels);
     Shape(frames, channels);
@@ -218,6 +286,7 @@ void Distortion::OnReset()
     dcBlocker_->Reset();
     preGain_.Snap();
     postGain_.Snap();
+    atRest_ = false;
 }
 
 } // namespace DSP::Distortion

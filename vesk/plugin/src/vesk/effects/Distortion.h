@@ -45,6 +45,11 @@ public:
     const GainRamp& GetPreGain() const { return preGain_; }
     const GainRamp& GetPostGain() const { return postGain_; }
     const SampleRateReducer& GetReducer() const { return *reducer_; }
+    // A silent sample has been seen to leave every state as it was and put out silence:
+    // the distortion sits at a fixed point, and further silent blocks are skipped.
+    bool IsAtRest() const { return atRest_; }
+    // Off: every block takes the full path (the tests compare the two).
+    void SetRestSkipping(bool on) { restSkipping_ = on; }
 
 protected:
     void OnReset() override;
@@ -53,6 +58,10 @@ protected:
 private:
     void UpdateGains();
     void Shape(uint32_t frames, float** channels) KV_REALTIME;
+    void Run(uint32_t frames, float** channels) KV_REALTIME;
+    bool SkipAtRest(uint32_t frames, float** channels) KV_REALTIME;
+    // Everything a sample can move, and what it moves with: gains, tone, type, filter states.
+    void CaptureState(double* out) const KV_REALTIME;
 
     float amount_ = 0.0f;
     float tone_ = 50.0f;
@@ -65,6 +74,12 @@ private:
     GainRamp postGain_;
     Curve curveA_;
     Curve curveB_;
+    bool restSkipping_ = true;
+    bool atRest_ = false;
+    // The state at rest, and a second capture to compare it with.
+    std::vector<double> restState_;
+    std::vector<double> probeState_;
+    std::vector<float*> afterFirst_;
 };
 
 } // namespace DSP::Distortion

@@ -38,6 +38,24 @@ double DecayPower(double exponentNumerator, double denominator)
 
 } // namespace
 
+void DampingSection::SetCoefficients(const double* section)
+{
+    double c[6];
+    std::copy(section, section + 6, c);
+    // Normalised once on the way in and again as the state loads them, as the filter does.
+    if (c[3] != 0.0) {
+        const double a0 = c[3];
+        for (double& value : c)
+            value /= a0;
+    }
+    const double a0 = c[3] != 0.0 ? c[3] : 1.0;
+    b0 = c[0] / a0;
+    b1 = c[1] / a0;
+    b2 = c[2] / a0;
+    a1 = c[4] / a0;
+    a2 = c[5] / a0;
+}
+
 PlateNetwork::PlateNetwork(float sampleRate)
     : sampleRate_(sampleRate),
       inputFilter_(std::make_unique<SmoothIIRFilter>(sampleRate, 2, nullptr, 1)),
@@ -57,8 +75,6 @@ PlateNetwork::PlateNetwork(float sampleRate)
                     TappedDelayLine(Samples(kSecondDelayMs[1], kMaxSize))}
 {
     decayGain_.coefficient = float(SmoothingCoefficient(0.05, sampleRate));
-    for (auto& filter : damping_)
-        filter = std::make_unique<MultiChannelIIRFilter>(2, nullptr, 1, 1);
     SetSize(1.0f);
 }
 
@@ -129,6 +145,12 @@ void PlateNetwork::UpdateDecay(double T, double b, double c)
     const double rate = sampleRate_;
     const double L = 0.5 * double(firstDelays_[0].GetLength() + firstDelays_[1].GetLength() +
                                   secondDelays_[0].GetLength() + secondDelays_[1].GetLength());
+    if (T == decayKey_[0] && b == decayKey_[1] && c == decayKey_[2] && L == decayKey_[3])
+        return;
+    decayKey_[0] = T;
+    decayKey_[1] = b;
+    decayKey_[2] = c;
+    decayKey_[3] = L;
     const double g = DecayPower(L, rate * T);
     decayGain_.SetTarget(float(g));
     const float diffusion2 = float(std::clamp(g + 0.15, 0.25, 0.5));
@@ -150,7 +172,7 @@ void PlateNetwork::UpdateDecay(double T, double b, double c)
     const double D = g > 0.0 ? (1.0 - K) * (gl / g - 1.0) * 0.5 : 0.0;
     const double section[6] = {(1.0 + D) * (1.0 - C), (D - K) * (1.0 - C), 0.0, 1.0, -K - C, K * C};
     for (auto& filter : damping_)
-        filter->SetCoefficients(section, true);
+        filter.SetCoefficients(section);
 }
 
 void PlateNetwork::FilterInput(uint32_t frames, double* samples) { inputFilter_->ProcessBlock(frames, samples); }
@@ -162,7 +184,7 @@ float PlateNetwork::RunTank(int tank, float x, float g)
     // A tiny alternating offset keeps the tank out of the denormal range.
     v += counter_ < 0 ? -1e-10f : 1e-10f;
     ++counter_;
-    v = damping_[tank]->ProcessSample(v);
+    v = damping_[tank].Process(v);
     v = tappedAllpasses_[tank].ProcessAllpass(v);
     v = secondDelays_[tank].ProcessDelay(v) * g;
     if (v > -1e-18f && v < 1e-18f)
@@ -201,7 +223,7 @@ void PlateNetwork::Reset()
         tappedAllpasses_[t].Clear();
         firstDelays_[t].Clear();
         secondDelays_[t].Clear();
-        damping_[t]->Reset();
+        damping_[t].Reset();
     }
     decayGain_.Snap();
     counter_ = 0;

@@ -1,16 +1,37 @@
 #pragma once
 
 #include "dsp/blocks/CrossfadeDelayLine.h"
-#include "dsp/blocks/MultiChannelIIRFilter.h"
 #include "dsp/blocks/SmoothIIRFilter.h"
 #include "dsp/blocks/SmoothedValue.h"
 
 #include "vesk/effects/TappedDelayLine.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace DSP::Reverb {
+
+// A tank's damping: one second-order section in transposed direct form II, in double,
+// run inline in the tank loop with the kit's multi-channel IIR filter's arithmetic to the
+// bit (its taps normalised by a0 as it loads them). Processing thread; real-time safe.
+struct DampingSection {
+    // b0 b1 b2 a0 a1 a2; the state stays.
+    void SetCoefficients(const double* section) KV_REALTIME;
+    float Process(float x) KV_REALTIME
+    {
+        const double in = x;
+        const double y = b0 * in + z1;
+        z1 = b1 * in - a1 * y + z2;
+        z2 = b2 * in - a2 * y;
+        return float(y);
+    }
+    void Reset() KV_REALTIME { z1 = z2 = 0.0; }
+
+    // The identity until set.
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+};
 
 // The figure-eight plate: input band filter, pre-delay, four input diffusers and two
 // cross-coupled decay tanks with damping, read out through fourteen taps. Line lengths
@@ -45,6 +66,8 @@ public:
     uint32_t GetLineLength(int line) const;
 
 private:
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+
     uint32_t Samples(double ms, float size) const;
     float RunTank(int tank, float x, float g) KV_REALTIME;
 
@@ -59,7 +82,9 @@ private:
     TappedDelayLine secondDelays_[2];
     SmoothedValue decayGain_;
     int8_t counter_ = 0;
-    std::unique_ptr<MultiChannelIIRFilter> damping_[2];
+    DampingSection damping_[2];
+    // What the decay was last designed for: the engine asks every sample, mostly unchanged.
+    double decayKey_[4] = {kUnset, kUnset, kUnset, kUnset};
 };
 
 } // namespace DSP::Reverb

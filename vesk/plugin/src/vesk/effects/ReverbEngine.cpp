@@ -114,21 +114,23 @@ void ReverbEngine::Process(uint32_t frames, float** channels)
     for (uint32_t i = 0; i < frames; ++i)
         mono[i] = float(work[i]);
 
-    for (uint32_t i = 0; i < frames; ++i) {
+    // Glides that have arrived step to the value they hold: once per block does the same.
+    const auto arrived = [](const SmoothedValue& value) { return value.current == value.target; };
+    if (frames > 0 && arrived(dampingRatio_) && arrived(bassRatio_) && arrived(decayTime_)) {
         UpdateDecay();
-        network_.ProcessSample(mono[i], left[i], right[i]);
+        for (uint32_t i = 0; i < frames; ++i)
+            network_.ProcessSample(mono[i], left[i], right[i]);
+    } else {
+        for (uint32_t i = 0; i < frames; ++i) {
+            UpdateDecay();
+            network_.ProcessSample(mono[i], left[i], right[i]);
+        }
     }
 
-    for (uint32_t i = 0; i < frames; ++i) {
-        const float wet = wetGain_.Step();
-        const float compensation = widthCompensation_.Step();
-        const float output = outputGain_.Step();
-        const float dry = dryGain_.Step();
-        const float width = width_.Step();
+    const auto mix = [&](uint32_t i, float dry, float h, float width) {
         channels[0][i] *= dry;
         if (stereo)
             channels[1][i] *= dry;
-        const float h = compensation * wet * output;
         const float mid = (left[i] + right[i]) * h;
         const float side = (left[i] - right[i]) * h * width;
         const float l = (mid + side) * 0.5f;
@@ -138,6 +140,26 @@ void ReverbEngine::Process(uint32_t frames, float** channels)
             channels[1][i] += r;
         } else {
             channels[0][i] += l + r;
+        }
+    };
+    if (frames > 0 && arrived(wetGain_) && arrived(widthCompensation_) && arrived(outputGain_) && arrived(dryGain_) &&
+        arrived(width_)) {
+        const float wet = wetGain_.Step();
+        const float compensation = widthCompensation_.Step();
+        const float output = outputGain_.Step();
+        const float dry = dryGain_.Step();
+        const float width = width_.Step();
+        const float h = compensation * wet * output;
+        for (uint32_t i = 0; i < frames; ++i)
+            mix(i, dry, h, width);
+    } else {
+        for (uint32_t i = 0; i < frames; ++i) {
+            const float wet = wetGain_.Step();
+            const float compensation = widthCompensation_.Step();
+            const float output = outputGain_.Step();
+            const float dry = dryGain_.Step();
+            const float width = width_.Step();
+            mix(i, dry, compensation * wet * output, width);
         }
     }
 

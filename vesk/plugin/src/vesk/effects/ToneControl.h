@@ -4,6 +4,8 @@
 
 #include "kvbase/util/RealTime.h"
 
+#include <limits>
+
 namespace DSP::Filter {
 
 // One channel's tone: a low shelf at 200 Hz and a high shelf at 4 kHz tilted against
@@ -15,16 +17,28 @@ public:
     ToneControl(const ToneControl&) = delete;
     ToneControl& operator=(const ToneControl&) = delete;
 
-    // tone on 0..100; the shelves are re-tuned for every sample so the knob glides.
+    // tone on 0..100; the shelves follow it sample by sample so the knob glides.
     float Process(float x, float tone) KV_REALTIME;
     void Reset() KV_REALTIME;
+    // The four values the shelves carry from sample to sample.
+    void ReadState(double* out) const
+    {
+        low_.ReadState(out);
+        high_.ReadState(out + 2);
+    }
 
     static constexpr double kLowCorner = 200.0;
     static constexpr double kHighCorner = 4000.0;
 
 private:
+    void Tune(float tone) KV_REALTIME;
+
     SvfShelf low_;
     SvfShelf high_;
+    // The shelves' settings for tone_, designed again only when the tone moves.
+    float tone_ = std::numeric_limits<float>::quiet_NaN();
+    SvfShelf::Tuning lowTuning_{};
+    SvfShelf::Tuning highTuning_{};
 };
 
 } // namespace DSP::Filter

@@ -486,6 +486,7 @@ private:
     void CreateModMeterDelegates();
     void CreateModMeterReaders();
     void PublishModulationMeters() KV_REALTIME;
+    void SetModMeterActive(uint32_t slot, bool active) KV_REALTIME;
     void ReadModMeter(uint32_t slot, MeterResults::ModResult& result) const KV_REALTIME;
     // The voice's channel of the slot's target input; null when there is none.
     const Instrument::PatchableBuffer<float>* FindTargetBuffer(uint32_t slot, uint32_t voice) const KV_REALTIME;
@@ -523,6 +524,8 @@ private:
     uint32_t blockFrames_ = kMaxBlock;
     std::vector<bool> modMeterFlags_;
     std::vector<bool> modMeterActive_;
+    // How many of modMeterActive_ are set.
+    uint32_t modMeterActiveCount_ = 0;
     std::vector<std::shared_ptr<ModMeterDelegate>> modMeterDelegates_;
     std::map<String, std::shared_ptr<ModMeterDelegate>> modMeterDelegatesByKey_;
     std::vector<std::function<void(MeterResults::ModResult&)>> modMeterReaders_;

@@ -36,6 +36,7 @@ void VeskElement::ClearModResult(MeterResults::ModResult& result) KV_REALTIME
 void VeskElement::CreateModMeterDelegates()
 {
     modMeterActive_.assign(CountModMeterSlots(), false);
+    modMeterActiveCount_ = 0;
     modMeterSlots_.clear();
     for (uint32_t t = 0; t < kModMeterTargetCount; ++t)
         for (uint32_t k = 0; k < kModMeterTargets[t].instances; ++k)
@@ -85,6 +86,17 @@ void VeskElement::ReadModMeter(uint32_t slot, MeterResults::ModResult& result) c
     }
 }
 
+void VeskElement::SetModMeterActive(uint32_t slot, bool active) KV_REALTIME
+{
+    if (modMeterActive_[slot] == active)
+        return;
+    modMeterActive_[slot] = active;
+    if (active)
+        ++modMeterActiveCount_;
+    else
+        --modMeterActiveCount_;
+}
+
 void VeskElement::PublishModulationMeters() KV_REALTIME
 {
     bool metered = false;
@@ -94,8 +106,16 @@ void VeskElement::PublishModulationMeters() KV_REALTIME
             metered = true;
         }
     }
+    // No voice to read and no slot's end still to announce: every slot would pass.
+    if (!metered && modMeterActiveCount_ == 0)
+        return;
     for (uint32_t j = 0; j < modMeterDelegates_.size(); ++j) {
         ModMeterDelegate& delegate = *modMeterDelegates_[j];
+        if (delegate.GetSubscriberCount() == 0) {
+            // Nobody to tell, now or of the end later: a listener that comes starts afresh.
+            SetModMeterActive(j, false);
+            continue;
+        }
         const Instrument::PatchableBuffer<float>* buffer =
             metered ? FindTargetBuffer(j, meterVoice_->GetIndex()) : nullptr;
         if (buffer && buffer->valid) {
@@ -104,7 +124,7 @@ void VeskElement::PublishModulationMeters() KV_REALTIME
                 result.markB = false;
                 modMeterReaders_[j](result);
             });
-            modMeterActive_[j] = true;
+            SetModMeterActive(j, true);
         } else if (modMeterActive_[j]) {
             // The end of modulation goes out at once, whatever the decimation.
             delegate.SetPublishDivisor(1);
@@ -114,7 +134,7 @@ void VeskElement::PublishModulationMeters() KV_REALTIME
                 ClearModResult(result);
             });
             delegate.SetPublishDivisor(kMeterDecimation);
-            modMeterActive_[j] = false;
+            SetModMeterActive(j, false);
         }
     }
 }

@@ -35,6 +35,7 @@ VeskElement::~VeskElement()
     // The meters go before the voices they read, also out of the framework's map,
     // which would keep them until the element's base goes.
     modMeterActive_.clear();
+    modMeterActiveCount_ = 0;
     modMeterFlags_.clear();
     modMeterReaders_.clear();
     for (const auto& [key, delegate] : modMeterDelegatesByKey_)
