@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -144,7 +145,9 @@ void SynthOnDummyServer(benchmark::State& state)
     bridge.SetSampleRate(44100.0);
     auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f);
     auto midi = std::make_unique<Platform::Midi::ScriptedBackend>();
-    midi->ports.push_back({{true, "Keys", true, false}, {}, 0, false});
+    Platform::Midi::ScriptedBackend::Port keys;
+    keys.info = {true, "Keys", true, false};
+    midi->ports.push_back(std::move(keys));
     // A chord, queued before the start: the audio thread is the port's only reader then.
     for (uint32_t note : {48u, 52u, 55u, 60u, 64u, 67u, 72u, 76u})
         midi->ports[0].pending.push_back({0x00640090u | note << 8, 0});

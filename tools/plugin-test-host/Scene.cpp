@@ -183,6 +183,7 @@ std::vector<uint8_t> JoinChunk(const std::vector<std::vector<uint8_t>>& parts)
 std::vector<uint8_t> WritePoolState(const Scene& scene)
 {
     std::vector<uint8_t> out;
+    out.reserve(4 + scene.samplePath.size());
     Put(out, scene.samplePath.size(), 4);
     out.insert(out.end(), scene.samplePath.begin(), scene.samplePath.end());
     const bool selected = scene.selection.has_value() && !scene.samplePath.empty();
