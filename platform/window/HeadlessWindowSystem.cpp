@@ -189,8 +189,7 @@ bool HeadlessWindowSystem::IsWindowVisible(Handle window) const
 Rect HeadlessWindowSystem::GetClientRect(Handle window) const
 {
     const std::lock_guard lock(windowsMutex_);
-    const WindowState* state = Find(window);
-    return state ? state->description.rect : Rect {};
+    return ScreenRectLocked(window);
 }
 
 bool HeadlessWindowSystem::SetClientRect(Handle window, const Rect& rect)

@@ -137,7 +137,8 @@ public:
     virtual bool IsWindowEnabled(Handle window) const = 0;
     virtual bool ShowWindow(Handle window, bool show, bool activate) = 0;
     virtual bool IsWindowVisible(Handle window) const = 0;
-    // Client area in screen coordinates.
+    // Client area in screen coordinates, a child's too; SetClientRect and a description take a
+    // child's rectangle in its parent's client coordinates, as the window moves with its parent.
     virtual Rect GetClientRect(Handle window) const = 0;
     virtual bool SetClientRect(Handle window, const Rect& rect) = 0;
     virtual bool SetTitle(Handle window, std::u16string_view title) = 0;

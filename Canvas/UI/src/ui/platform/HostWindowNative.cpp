@@ -208,14 +208,8 @@ void HostWindowNative::SetWindowRect(int x, int y, int width, int height)
         windowRect_.bottom + 1 == y + height)
         return;
     windowRect_ = {x, x + width - 1, y, y + height - 1};
-    Platform::Window::Rect rect {x, x + width - 1, y, y + height - 1};
-    WindowSystem& system = WindowSystem::Current();
-    if (const Handle parent = system.GetParent(native_); parent != 0) {
-        // Child rectangles are in the parent's client coordinates.
-        const Platform::Window::Rect origin = system.GetClientRect(parent);
-        rect = {rect.left + origin.left, rect.right + origin.left, rect.top + origin.top, rect.bottom + origin.top};
-    }
-    system.SetClientRect(native_, rect);
+    // A child's rectangle is in its parent's client coordinates, as the window layer takes it.
+    WindowSystem::Current().SetClientRect(native_, {x, x + width - 1, y, y + height - 1});
     if (keep->host == this)
         UpdateClientRect();
 }
@@ -325,11 +319,6 @@ void HostWindowNative::CreateNativeWindow(NativeWindow owner, NativeWindow paren
     description.owner = parent != 0 ? 0 : owner;
     description.parent = parent;
     description.rect = {windowRect_.left, windowRect_.right, windowRect_.top, windowRect_.bottom};
-    if (parent != 0) {
-        const Platform::Window::Rect origin = system.GetClientRect(parent);
-        description.rect = {windowRect_.left + origin.left, windowRect_.right + origin.left,
-                            windowRect_.top + origin.top, windowRect_.bottom + origin.top};
-    }
     description.title = ToUtf16(title);
     std::shared_ptr<Dispatch> dispatch = dispatch_;
     native_ = system.CreateWindow(description, [dispatch](Handle window, uint32_t message, uint64_t wParam,

@@ -299,3 +299,28 @@ TEST_P(X11Screenshot, TheServerShowsWhatTheToolkitDrew)
 
 INSTANTIATE_TEST_SUITE_P(BothPresentPaths, X11Screenshot, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
+
+TEST_F(X11HostWindow, AChildHostWindowSitsWhereAskedInsideAParentAwayFromTheScreenOrigin)
+{
+    auto made = std::make_unique<RecordingFrame>(&*canvas);
+    auto child = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Child", std::move(made),
+                                                                              nullptr);
+    child->OpenAt(0, host->GetNativeWindow(), "Child", {20, 119, 30, 89}, false, true, {}, false);
+    const unsigned long childXid =
+        Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), child->GetNativeWindow());
+    ASSERT_NE(childXid, 0u);
+    const auto placed = [&](int x, int y) {
+        ::Window root = 0;
+        int atX = -1, atY = -1;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        return XGetGeometry(user, childXid, &root, &atX, &atY, &width, &height, &border, &depth) != 0 && atX == x &&
+               atY == y && width == 100 && height == 60;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return placed(20, 30); })) << "placed in the parent's client coordinates";
+    EXPECT_EQ(child->GetClientScreenOrigin(), (UI::Point {120, 130}));
+    child->SetWindowRect(40, 50, 100, 60);
+    EXPECT_TRUE(PumpUntil([&] { return placed(40, 50); }));
+    EXPECT_EQ(child->GetClientScreenOrigin(), (UI::Point {140, 150}));
+    EXPECT_EQ(child->GetNormalRect(), (UI::Rect {40, 139, 50, 109}));
+    child.reset();
+}

@@ -123,7 +123,11 @@ protected:
             windows->KillTimer(parent, 7);
             open.edit = windows->GetFocus();
             open.parent = windows->GetParent(open.edit);
-            open.rect = windows->GetClientRect(open.edit);
+            // The window layer answers in screen coordinates; the edit was placed in its parent's.
+            const W::Rect screen = windows->GetClientRect(open.edit);
+            const W::Rect origin = windows->GetClientRect(open.parent);
+            open.rect = {screen.left - origin.left, screen.right - origin.left, screen.top - origin.top,
+                         screen.bottom - origin.top};
             open.selection = windows->Send(open.edit, W::EM_GETSEL, 0, 0);
             open.text = UI::Native::ReadEditText(open.edit).ToWide().get();
             // The screen around the edit, the parent's grey under it.
