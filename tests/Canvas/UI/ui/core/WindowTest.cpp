@@ -72,7 +72,12 @@ struct WindowFixture : ::testing::Test, TestHive::Private {
     UI::MemoryDrawContext surface {"Test"};
     UI::Frame frame {&canvas, kNative, &surface, {}, {0, 999, 0, 999}};
     Probe* root = new Probe(&frame, nullptr, "Root");
-    void TearDown() override { delete root; }
+    void TearDown() override
+    {
+        delete root;
+        // The platform object outlives the test: leave its window where the next test expects it.
+        UI::Native::PlatformSupportFactory::Instance().SetClientScreenOrigin(kNative, {0, 0});
+    }
 };
 
 TEST_F(WindowFixture, ANewWindowIsOnePixelAtTheOriginAndOpaque)
