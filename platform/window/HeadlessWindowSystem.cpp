@@ -515,22 +515,7 @@ Handle HeadlessWindowSystem::WindowFromPoint(const Point& screen) const
     return WindowFromPointLocked(screen);
 }
 
-Rect HeadlessWindowSystem::ScreenRectLocked(Handle window) const
-{
-    const WindowState* state = Find(window);
-    if (!state)
-        return {};
-    Rect rect = state->description.rect;
-    // A child's rectangle is in its parent's client coordinates.
-    for (const WindowState* parent = Find(state->description.parent); parent != nullptr;
-         parent = Find(parent->description.parent)) {
-        rect.left += parent->description.rect.left;
-        rect.right += parent->description.rect.left;
-        rect.top += parent->description.rect.top;
-        rect.bottom += parent->description.rect.top;
-    }
-    return rect;
-}
+Rect HeadlessWindowSystem::ScreenRectLocked(Handle window) const { return Tree::ScreenRectOf(windows_, window); }
 
 Handle HeadlessWindowSystem::WindowFromPointLocked(const Point& screen) const
 {

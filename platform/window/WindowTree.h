@@ -82,6 +82,23 @@ std::vector<Handle> TopLevelOf(const std::vector<Handle>& order, const Windows& 
     return result;
 }
 
+// The window's client rectangle in screen coordinates: a child's is kept in its parent's client
+// coordinates, so its parents' origins add up. Windows maps handles to records with a description.
+template <class Windows>
+Rect ScreenRectOf(const Windows& windows, Handle window)
+{
+    const auto found = windows.find(window);
+    if (found == windows.end())
+        return {};
+    Rect rect = found->second.description.rect;
+    for (auto parent = windows.find(found->second.description.parent); parent != windows.end();
+         parent = windows.find(parent->second.description.parent)) {
+        const Rect& origin = parent->second.description.rect;
+        rect = {rect.left + origin.left, rect.right + origin.left, rect.top + origin.top, rect.bottom + origin.top};
+    }
+    return rect;
+}
+
 // What both backends make of device input: double clicks and the key messages' lParam.
 // A second press of the same button on the same window within 500 ms and 4 x 4 pixels of the
 // first is a double click; the press after one starts afresh.

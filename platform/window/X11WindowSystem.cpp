@@ -407,22 +407,7 @@ public:
     }
 
     bool IsWindowVisible(Handle window) const override { return Find(window) && Find(window)->visible; }
-    Rect GetClientRect(Handle window) const override
-    {
-        const State* state = Find(window);
-        if (!state)
-            return {};
-        // A child's rectangle is kept in its parent's client coordinates.
-        Rect rect = state->description.rect;
-        for (const State* parent = Find(state->description.parent); parent != nullptr;
-             parent = Find(parent->description.parent)) {
-            rect.left += parent->description.rect.left;
-            rect.right += parent->description.rect.left;
-            rect.top += parent->description.rect.top;
-            rect.bottom += parent->description.rect.top;
-        }
-        return rect;
-    }
+    Rect GetClientRect(Handle window) const override { return Tree::ScreenRectOf(windows_, window); }
 
     bool SetClientRect(Handle window, const Rect& rect) override
     {
