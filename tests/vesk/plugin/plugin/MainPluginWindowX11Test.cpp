@@ -4,7 +4,7 @@
 #include "PluginHostFixture.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/core/Canvas.h"
@@ -51,49 +51,21 @@ struct Editor : UI::MainPluginWindow {
     Panels* panels = nullptr;
 };
 
-class EmbeddedEditor : public ::testing::Test, public PluginHostFixture {
+// The second client is the host, which owns the window the editor is embedded in.
+class EmbeddedEditor : public X11Rig, public PluginHostFixture {
 protected:
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
-        ASSERT_NE(system, nullptr);
-        Platform::Window::WindowSystem::Install(std::move(system));
-        host = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(host, nullptr);
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_EQ(Create(), 0);
-        // The host's editor window, made and mapped by the host's own connection.
-        XSetWindowAttributes attributes {};
-        attributes.override_redirect = True; // no window manager: placed as asked
-        attributes.background_pixel = WhitePixel(host, DefaultScreen(host));
-        hostWindow = XCreateWindow(host, DefaultRootWindow(host), 0, 0, 1100, 650, 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-        XMapWindow(host, hostWindow);
-        XSync(host, False);
+        hostWindow = MakePeerWindow(1100, 650);
     }
     void TearDown() override
     {
         editor.reset();
-        Platform::Window::WindowSystem::Install(nullptr);
-        if (host != nullptr) {
-            XDestroyWindow(host, hostWindow);
-            XCloseDisplay(host);
-        }
-    }
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        auto& system = Platform::Window::WindowSystem::Current();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(host, False);
-            system.PumpPending();
-            if (condition())
-                return true;
-            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, 50);
-        }
-        return false;
+        X11Rig::TearDown();
     }
     ::Window ParentOf(::Window window)
     {
@@ -107,15 +79,11 @@ protected:
     }
     std::optional<uint32_t> HostPixel(int x, int y)
     {
-        XImage* image = XGetImage(host, hostWindow, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return std::nullopt;
-        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return pixel;
+        const std::vector<uint32_t> pixel = Capture(hostWindow, x, y, 1, 1);
+        return pixel.empty() ? std::nullopt : std::optional<uint32_t>(pixel[0]);
     }
 
-    Display* host = nullptr;
+    Display*& host = peer;
     ::Window hostWindow = 0;
     UI::Canvas canvas {"Vesk2"};
     std::unique_ptr<Editor> editor;

@@ -6,7 +6,7 @@
 #include "ui/platform/DragDrop.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
@@ -142,62 +142,24 @@ private:
     std::thread thread_;
 };
 
-class EmbeddedDrops : public ::testing::Test {
+// The other program owns the outer window ours is embedded in.
+class EmbeddedDrops : public X11Rig {
 protected:
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
-        ASSERT_NE(system, nullptr);
-        Platform::Window::WindowSystem::Install(std::move(system));
-        other = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(other, nullptr);
-        XSetWindowAttributes attributes {};
-        attributes.override_redirect = True; // no window manager: placed as asked
-        attributes.background_pixel = WhitePixel(other, DefaultScreen(other));
-        outer = XCreateWindow(other, DefaultRootWindow(other), 0, 0, 340, 240, 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-        XMapWindow(other, outer);
-        XSync(other, False);
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        outer = MakePeerWindow(340, 240);
     }
     void TearDown() override
     {
         host.reset();
-        Platform::Window::WindowSystem::Install(nullptr);
-        if (other != nullptr) {
-            XDestroyWindow(other, outer);
-            XCloseDisplay(other);
-        }
+        X11Rig::TearDown();
     }
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        auto& system = Platform::Window::WindowSystem::Current();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(other, False);
-            system.PumpPending();
-            if (condition())
-                return true;
-            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, 50);
-        }
-        return false;
-    }
-    std::vector<uint32_t> Capture(int width, int height)
-    {
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-        XImage* image = XGetImage(other, outer, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return {};
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return pixels;
-    }
+    std::vector<uint32_t> Capture(int width, int height) { return X11Rig::Capture(outer, 0, 0, width, height); }
 
-    Display* other = nullptr;
+    Display*& other = peer;
     ::Window outer = 0;
     UI::Canvas canvas {"Vesk2"};
     std::unique_ptr<UI::Native::HostWindow> host;
@@ -305,20 +267,14 @@ struct PressProbe : UI::Window {
 
 // Two popups side by side, "Source" at x 0..99 and "Drop" at x 200..299, and the user's
 // connection with XTest.
-class UserDrags : public ::testing::Test {
+class UserDrags : public X11Rig {
 protected:
+    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
-        ASSERT_NE(system, nullptr);
-        Platform::Window::WindowSystem::Install(std::move(system));
-        user = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(user, nullptr);
-        int event, error, major, minor;
-        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         source = Open("Source", {0, 99, 0, 99});
         drop = Open("Drop", {200, 299, 0, 99});
         target = std::make_unique<TextTarget>(drop->GetFrame(), log);
@@ -326,10 +282,7 @@ protected:
         for (const auto* host : {source.get(), drop.get()}) {
             const unsigned long xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(),
                                                                     host->GetNativeWindow());
-            ASSERT_TRUE(PumpUntil([&] {
-                XWindowAttributes attributes;
-                return XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
-            }));
+            ASSERT_TRUE(PumpUntilViewable(xid));
         }
         Platform::Window::WindowSystem::Current().SetFocus(source->GetNativeWindow());
     }
@@ -339,9 +292,7 @@ protected:
         handle.reset();
         source.reset();
         drop.reset();
-        Platform::Window::WindowSystem::Install(nullptr);
-        if (user != nullptr)
-            XCloseDisplay(user);
+        X11Rig::TearDown();
     }
     std::unique_ptr<UI::Native::HostWindow> Open(const String& name, UI::Rect rect)
     {
@@ -350,20 +301,6 @@ protected:
         style.popup = true; // placed where asked: there is no window manager
         host->OpenAt(0, 0, name, rect, false, true, style, false);
         return host;
-    }
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        auto& system = Platform::Window::WindowSystem::Current();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(user, False);
-            system.PumpPending();
-            if (condition())
-                return true;
-            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, 50);
-        }
-        return false;
     }
     // The user presses on the source, as a drag starts; then the rest of what the user does is
     // queued before the drag's loop reads any, so the release at the end bounds its wait.
@@ -378,7 +315,7 @@ protected:
         XSync(user, False);
     }
 
-    Display* user = nullptr;
+    Display*& user = peer;
     UI::Canvas canvas {"Vesk2"};
     std::vector<std::string> log;
     std::unique_ptr<UI::Native::HostWindow> source;

@@ -1,7 +1,7 @@
 #include "ui/platform/HostWindowNative.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/controls/DIBits.h"
@@ -63,21 +63,14 @@ struct KeyLog : UI::KeyboardMessageHandler {
 };
 
 // A host window on a private X server, driven by a second client as a user would.
-class X11HostWindow : public ::testing::Test {
+class X11HostWindow : public X11Rig {
 protected:
-    virtual bool SharedMemory() const { return true; }
+    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), SharedMemory());
-        ASSERT_NE(system, nullptr);
-        Platform::Window::WindowSystem::Install(std::move(system));
-        user = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(user, nullptr);
-        int event, error, major, minor;
-        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         canvas.emplace("Vesk2");
         auto made = std::make_unique<RecordingFrame>(&*canvas);
         frame = made.get();
@@ -88,37 +81,16 @@ protected:
         host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
         xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
         ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntil([&] {
-            XWindowAttributes attributes;
-            return XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
-        }));
+        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
         host.reset();
         canvas.reset();
-        Platform::Window::WindowSystem::Install(nullptr);
-        if (user != nullptr)
-            XCloseDisplay(user);
+        X11Rig::TearDown();
     }
 
-    // Dispatches the host's messages until the condition holds, with a generous bound.
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        auto& system = Platform::Window::WindowSystem::Current();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(user, False);
-            system.PumpPending();
-            if (condition())
-                return true;
-            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, 50);
-        }
-        return false;
-    }
-
-    Display* user = nullptr;
+    Display*& user = peer;
     std::optional<UI::Canvas> canvas;
     RecordingFrame* frame = nullptr;
     std::unique_ptr<UI::Native::HostWindow> host;

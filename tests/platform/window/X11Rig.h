@@ -1,0 +1,108 @@
+#pragma once
+
+// What the X11 window tests share: our window system on the private X server, and a second
+// client of that server that plays the user, another program or a plug-in's host.
+
+#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11WindowSystem.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class X11Rig : public ::testing::Test {
+protected:
+    // A derived SetUp calls this first and returns when IsSkipped() or HasFatalFailure().
+    void SetUp() override
+    {
+        if (PrivateXServer::Display().empty())
+            GTEST_SKIP() << "no X server could be started";
+        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), SharedMemory());
+        ASSERT_NE(system, nullptr);
+        Platform::Window::WindowSystem::Install(std::move(system));
+        peer = XOpenDisplay(PrivateXServer::Display().c_str());
+        ASSERT_NE(peer, nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (NeedsXTest() && !XTestQueryExtension(peer, &event, &error, &major, &minor))
+            GTEST_SKIP() << "the server has no XTest";
+    }
+    // A derived TearDown lets its windows go first.
+    void TearDown() override
+    {
+        Platform::Window::WindowSystem::Install(nullptr);
+        if (peer != nullptr) {
+            if (peerWindow != 0)
+                XDestroyWindow(peer, peerWindow);
+            XCloseDisplay(peer);
+        }
+    }
+    virtual bool SharedMemory() const { return true; }
+    virtual bool NeedsXTest() const { return false; }
+
+    // A white window of the peer's at the screen's origin, mapped; placed as asked, as there is no
+    // window manager.
+    ::Window MakePeerWindow(int width, int height)
+    {
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.background_pixel = WhitePixel(peer, DefaultScreen(peer));
+        peerWindow = XCreateWindow(peer, DefaultRootWindow(peer), 0, 0, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapWindow(peer, peerWindow);
+        XSync(peer, False);
+        return peerWindow;
+    }
+
+    // Dispatches our messages until the condition holds, with a generous bound.
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        auto& system = Platform::Window::WindowSystem::Current();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            XSync(peer, False);
+            system.PumpPending();
+            if (condition())
+                return true;
+            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
+            poll(&descriptor, 1, 50);
+        }
+        return false;
+    }
+
+    bool PumpUntilViewable(unsigned long xid)
+    {
+        return PumpUntil([&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(peer, xid, &attributes) != 0 && attributes.map_state == IsViewable;
+        });
+    }
+
+    // What the server shows of a window, as 0xRRGGBB row by row; empty when it cannot be read.
+    std::vector<uint32_t> Capture(::Window window, int x, int y, int width, int height)
+    {
+        XImage* image = XGetImage(peer, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels[static_cast<size_t>(row) * width + column] =
+                    static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    Display* peer = nullptr;
+    ::Window peerWindow = 0;
+};
