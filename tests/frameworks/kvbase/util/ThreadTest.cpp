@@ -1,5 +1,7 @@
 #include "kvbase/util/Thread.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -82,11 +84,8 @@ private:
     RunLog& log_;
 };
 
-void WaitUntil(const std::function<bool()>& condition)
-{
-    while (!condition())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+// Bounded, so that a thread that never gets there fails the test instead of hanging it.
+void WaitUntil(const std::function<bool()>& condition) { ASSERT_TRUE(TestSupport::Eventually(condition)); }
 
 TEST(ThreadTest, WaitOnAThreadNeverStartedReturnsAtOnce)
 {

@@ -1,5 +1,6 @@
 #include "vesk/display/AudioUpdater.h"
 
+#include "support/Eventually.h"
 #include "support/ValueRangeOutput.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,8 @@ using UI::AudioScaleInfo;
 using UI::AudioUpdater;
 using UI::DIBits;
 
-// Far beyond any wait a loaded machine makes.
-constexpr auto kPatience = std::chrono::seconds(60);
-
-// Waits for a condition that nothing announces (a flag another thread sets).
-template <typename Predicate>
-bool Eventually(Predicate predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::Eventually;
+using TestSupport::kPatience;
 
 // Records every run and paints its picture white. While latched a run waits
 // inside Compute until released; a stop request seen there ends it stopped.

@@ -3,6 +3,8 @@
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/SpectrogramCalculator.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,20 +15,7 @@
 
 namespace {
 
-// Far beyond any wait a loaded machine makes.
-constexpr auto kPatience = std::chrono::seconds(60);
-
-template <typename Predicate>
-bool Eventually(Predicate predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::Eventually;
 
 // A minute of mono in memory; counts the reads.
 constexpr uint32_t kFrames = 60 * 44100;

@@ -3,6 +3,8 @@
 #include "vesk/display/AudioDisplayMemorySource.h"
 #include "vesk/display/AudioUpdater.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,19 +20,7 @@ using UI::AudioScaleInfo;
 using UI::WaveformCalculator;
 using UI::WaveformSettings;
 
-constexpr auto kPatience = std::chrono::seconds(60);
-
-template <typename Predicate>
-bool Eventually(Predicate predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::Eventually;
 
 struct Clip {
     std::vector<std::vector<float>> channels;
