@@ -744,8 +744,10 @@ bool SliderGroup::OnRightMouseDown(const Point& point, unsigned)
     if (menu == nullptr)
         return false;
     menu->Clear();
+    menuConnections_.clear();
     const auto add = [this, menu](const char* label, unsigned command) {
-        Track(menu->AddTextItem(String(label), nullptr)->connect([this, command] { OnMenuCommand(command); }));
+        menuConnections_.emplace_back(
+            menu->AddTextItem(String(label), nullptr)->connect([this, command] { OnMenuCommand(command); }));
     };
     if (menuCopyAndPaste) {
         add("Copy", 0);

@@ -177,6 +177,8 @@ private:
 
     boost::signals2::connection sliderConnection_;
     std::vector<boost::signals2::scoped_connection> connections_;
+    // To the items of the menu this group filled last.
+    std::vector<boost::signals2::scoped_connection> menuConnections_;
     float rememberedValue_ = 0.0f;
     int scaleType_ = 0;
     float inverseRatioPercent_ = 50.0f;

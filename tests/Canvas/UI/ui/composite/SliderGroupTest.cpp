@@ -522,8 +522,11 @@ TEST_F(SliderGroupMenuTest, CopyWritesTheFloatsBytesAndItsTextAndPastesItBack)
     EXPECT_EQ(data, (std::vector<uint8_t> {0x00, 0x00, 0x00, 0x3F}));
     EXPECT_EQ(Util::Clipboard::GetText(nullptr, 1000), "0.50000");
     EXPECT_TRUE(undo.empty());
-    // Every group shares the format: another one pastes the exact value.
+    // The menu still holds the items of a group that is gone: they reach nothing.
     Make(0.1f, 0.0f, 1.0f);
+    (*menu.GetItems()[0].activated)();
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 1000), "0.50000");
+    // Every group shares the format: another one pastes the exact value.
     ASSERT_TRUE(Choose("Paste"));
     EXPECT_EQ(param->GetValue(), 0.5f);
     EXPECT_EQ(undo, (Strings {"Cutoff: 0.5 Hz"}));
