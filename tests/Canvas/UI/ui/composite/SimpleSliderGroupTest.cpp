@@ -333,6 +333,7 @@ struct PlainMenu : UI::Menu {
 TEST_F(SimpleSliderGroupTest, EditFromTheMenuOrTheReadoutTypesAValue)
 {
     EditingFrame host(windows, canvas);
+    host.frame->SetFrameRect({0, 399, 0, 199});
     PlainMenu menu(host.frame.get(), nullptr, "Menu");
     host.frame->SetMenu(&menu);
     UI::Window parent(host.frame.get(), nullptr, "Parent");
@@ -342,7 +343,10 @@ TEST_F(SimpleSliderGroupTest, EditFromTheMenuOrTheReadoutTypesAValue)
                                 UI::Orientation::kHorizontal, &gain);
     typed.SetPosition(30, 40);
 
-    ASSERT_TRUE(typed.OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+    // A right press on the slider, through the frame: the slider passes it to its group.
+    ASSERT_TRUE(host.frame->DispatchMouseEvent(3, {30 + 50, 40 + 10}, UI::MouseFlag::kRight, 0));
+    EXPECT_TRUE(menu.IsVisible());
+    EXPECT_EQ(menu.GetBounds().left, 80);
     ASSERT_EQ(menu.GetItems().size(), 2u);
     EXPECT_EQ(menu.GetItems()[1].text->GetLabelText(), "Edit");
     host.TypeAndAccept(u"12");
