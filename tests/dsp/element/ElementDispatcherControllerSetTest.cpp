@@ -62,6 +62,7 @@ TEST_F(Controllers, ForwardTheParameterAndItsAttributes)
     EXPECT_EQ(gain->GetRange(), (value_range<float>{-100.0f, 6.0f}));
     EXPECT_EQ(gain->GetInfoText(), "dB");
     EXPECT_TRUE(gain->GetInfoFlag());
+    EXPECT_TRUE(gain->IsMinimumMinusInfinity()); // the registered flag: a level down to silence
     EXPECT_EQ(gain->GetName(), "Param");
 
     Controller::BoolParam* on = e.GetBoolController("On");

@@ -53,4 +53,9 @@ bool ElementDispatcherFloatController::GetInfoFlag() const
     return param_->GetInfo().infoFlag;
 }
 
+bool ElementDispatcherFloatController::IsMinimumMinusInfinity() const
+{
+    return param_->GetInfo().infoFlag;
+}
+
 } // namespace Controller

@@ -27,6 +27,8 @@ public:
     float GetDefaultValue() const override;
     String GetInfoText() const override;
     bool GetInfoFlag() const override;
+    // The flag set at registration, as on the send levels.
+    bool IsMinimumMinusInfinity() const override;
 
     DSP::ElementDispatcherParam<float>* GetParam() const { return param_; }
 

@@ -32,6 +32,7 @@ TEST_F(FloatParamMemoryTest, HoldsWhatItWasGiven)
     EXPECT_EQ(param.GetRange(), (value_range<float>{0.0f, 1.0f}));
     EXPECT_EQ(param.GetInfoText(), String("info"));
     EXPECT_FALSE(param.GetInfoFlag());
+    EXPECT_FALSE(param.IsMinimumMinusInfinity());
     FloatParamMemory unclamped(7.0f, 0.0f, 1.0f, String());
     EXPECT_EQ(unclamped.GetValue(), 7.0f);
 }

@@ -18,7 +18,9 @@ public:
     void OnGrab() override { log.push_back("grab"); }
     void OnRelease() override { log.push_back("release"); }
     void FireRange() { rangeChanged(GetRange()); }
+    bool IsMinimumMinusInfinity() const override { return minusInfinity; }
     std::vector<std::string> log;
+    bool minusInfinity = false;
 };
 
 using Log = std::vector<std::string>;
@@ -54,6 +56,9 @@ TEST_F(PersistentFloatParamTest, ForwardsToItsTarget)
     EXPECT_EQ(p.GetDefaultValue(), 1000.0f);
     EXPECT_EQ(p.GetRange(), (value_range<float>{20.0f, 20000.0f}));
     EXPECT_EQ(p.GetInfoText(), String("Hz"));
+    EXPECT_FALSE(p.IsMinimumMinusInfinity());
+    cutoff.minusInfinity = true;
+    EXPECT_TRUE(p.IsMinimumMinusInfinity());
 
     p.SetValue(880.0f); // a complete gesture on the target
     EXPECT_EQ(cutoff.GetValue(), 880.0f);

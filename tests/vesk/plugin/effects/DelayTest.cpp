@@ -463,42 +463,25 @@ Channels RenderScene(const SceneCase& c)
     Channels out{Sine(kSceneFrames, 330.0, kRate, 0.8), Sine(kSceneFrames, 1234.0, kRate, 0.6, 1.0)};
     for (auto& channel : out)
         std::fill(channel.begin() + 4000, channel.end(), 0.0f);
-    static constexpr uint32_t kSizes[] = {32, 7, 100, 1, 64};
-    std::size_t at = 0;
-    for (uint32_t k = 0; at < kSceneFrames; ++k) {
+    RunUnevenBlocks(f.delay, out, [&](std::size_t at) {
         if (at >= kSceneFrames / 2 && at < kSceneFrames / 2 + 100) {
             f.Set(Delay::kDelayTimeL, 12.0f);
             f.Set(Delay::kHighCutoff, 2500.0f);
         }
-        const auto n = uint32_t(std::min<std::size_t>(kSizes[k % 5], kSceneFrames - at));
-        float* pointers[2] = {out[0].data() + at, out[1].data() + at};
-        f.delay.Process(0, n, pointers);
-        at += n;
-    }
+    });
     return out;
 }
 
 TEST(DelayTest, SceneStaysWhereThePerSampleKernelsPutIt)
 {
-    FILE* dump = std::getenv("DELAY_SCENE_DUMP") ? std::fopen(std::getenv("DELAY_SCENE_DUMP"), "w") : nullptr;
-    std::size_t k = 0;
+    std::vector<float> got;
     for (const SceneCase& c : kScenes) {
         const Channels out = RenderScene(c);
-        for (std::size_t i = 0; i < kSceneFrames; i += kSceneStride) {
-            for (std::size_t ch = 0; ch < 2; ++ch, ++k) {
-                if (dump) {
-                    std::fprintf(dump, "%.9g,%s", double(out[ch][i]), k % 8 == 7 ? "\n" : " ");
-                    continue;
-                }
-                ASSERT_LT(k, std::size(kSceneValues));
-                EXPECT_NEAR(out[ch][i], kSceneValues[k], 1e-6f) << "mode " << c.mode << " frame " << i << " ch " << ch;
-            }
-        }
+        for (std::size_t i = 0; i < kSceneFrames; i += kSceneStride)
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                got.push_back(out[ch][i]);
     }
-    if (dump)
-        std::fclose(dump);
-    else
-        EXPECT_EQ(k, std::size(kSceneValues));
+    ExpectReference(got, kSceneValues, "DELAY_SCENE_DUMP");
 }
 
 } // namespace

@@ -506,7 +506,6 @@ constexpr float kSceneValues[] = {
 
 TEST(NonHLVMaximizerTest, SceneStaysWhereThePerSampleKernelPutIt)
 {
-    FILE* dump = std::getenv("MAXIMIZER_SCENE_DUMP") ? std::fopen(std::getenv("MAXIMIZER_SCENE_DUMP"), "w") : nullptr;
     std::vector<float> got;
     for (const SceneCase& c : kScenes) {
         Limiter limiter(c.mode, -7.5f, -0.3f, c.zeroLatency);
@@ -515,31 +514,17 @@ TEST(NonHLVMaximizerTest, SceneStaysWhereThePerSampleKernelPutIt)
         Channels out{Sine(kSceneFrames, 440.0, kRate, 1.8), Sine(kSceneFrames, 97.0, kRate, 0.9, 0.5)};
         for (std::size_t i = 0; i < kSceneFrames; ++i)
             out[1][i] += (i % 1500) < 300 ? 1.2f : 0.0f;
-        static constexpr uint32_t kSizes[] = {32, 7, 100, 1, 64};
-        std::size_t at = 0;
-        for (uint32_t k = 0; at < kSceneFrames; ++k) {
+        RunUnevenBlocks(limiter.element, out, [&](std::size_t at) {
             if (at >= kSceneFrames / 2 && at < kSceneFrames / 2 + 100)
                 limiter.element.SetFloatParamValue(kProcessing, NonHLVMaximizer::kThreshold, -3.0f);
-            const auto n = uint32_t(std::min<std::size_t>(kSizes[k % 5], kSceneFrames - at));
-            float* pointers[2] = {out[0].data() + at, out[1].data() + at};
-            limiter.element.Process(0, n, pointers);
-            at += n;
-        }
+        });
         for (std::size_t i = 0; i < kSceneFrames; i += kSceneStride)
             for (std::size_t ch = 0; ch < 2; ++ch)
                 got.push_back(out[ch][i]);
         got.push_back(limiter.element.GetLevelFollower().value);
         got.push_back(limiter.element.GetGainFollower().value);
     }
-    if (dump) {
-        for (std::size_t k = 0; k < got.size(); ++k)
-            std::fprintf(dump, "%.9g,%s", double(got[k]), k % 8 == 7 ? "\n" : " ");
-        std::fclose(dump);
-        return;
-    }
-    ASSERT_EQ(got.size(), std::size(kSceneValues));
-    for (std::size_t k = 0; k < got.size(); ++k)
-        EXPECT_NEAR(got[k], kSceneValues[k], 1e-6f) << k;
+    ExpectReference(got, kSceneValues, "MAXIMIZER_SCENE_DUMP");
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "ui/composite/SliderGroup.h"
 
 #include "kvbase/util/MathUtil.h"
+#include "ui/composite/Menu.h"
 #include "ui/composite/Slider.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/ValueClipboard.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
 
 #include <boost/signals2/shared_connection_block.hpp>
@@ -37,6 +39,11 @@ int IntegerCharacters(float v)
 }
 
 String Fixed(float v, int decimals) { return String("%1").ArgFloat(v, std::max(decimals, 0), 'f'); }
+
+Util::Clipboard::OwnerWindow ClipboardOwner(const Frame* frame)
+{
+    return reinterpret_cast<Util::Clipboard::OwnerWindow>(frame->GetNativeWindow());
+}
 
 } // namespace
 
@@ -712,6 +719,81 @@ bool SliderGroup::OnMouseDown(const Point&, unsigned flags)
     }
     rememberedValue_ = CurrentValue();
     return false;
+}
+
+// Clipboard and context menu.
+
+bool SliderGroup::ClipboardHasValue() const
+{
+    if (clipboardFormat_ != 0 && Util::Clipboard::HasFormat(clipboardFormat_))
+        return true;
+    const String text = Util::Clipboard::GetText(ClipboardOwner(GetFrame()), ValueClipboard::kMaximumTextSize);
+    return ValueClipboard::ParseValueText(std::string_view(text.CStr(), text.Length())).has_value();
+}
+
+bool SliderGroup::OnRightMouseDown(const Point& point, unsigned)
+{
+    Frame* frame = GetFrame();
+    if (frame->GetCaptureWindow() != nullptr)
+        return true;
+    const bool onLabel = label_ != nullptr && point.x >= 0 && point.x <= label_->Width() - 1 && point.y >= 0 &&
+                         point.y <= label_->Height() - 1;
+    if (!(slider_ != nullptr && slider_->IsPointOnSlider(point)) && !onLabel)
+        return false;
+    Menu* menu = frame->GetMenu();
+    if (menu == nullptr)
+        return false;
+    menu->Clear();
+    menuConnections_.clear();
+    const auto add = [this, menu](const char* label, unsigned command) {
+        menuConnections_.emplace_back(
+            menu->AddTextItem(String(label), nullptr)->connect([this, command] { OnMenuCommand(command); }));
+    };
+    if (menuCopyAndPaste) {
+        add("Copy", 0);
+        if (ClipboardHasValue())
+            add("Paste", 1);
+    }
+    if (menuEdit)
+        add("Edit", 2);
+    if (menu->GetItems().empty())
+        return true;
+    const Point at = GetAbsolutePosition();
+    const int x = point.x + at.x;
+    const int y = point.y + at.y;
+    const int left = x < 0 ? 0 : std::min(x, frame->GetWidth() - menu->Width());
+    const int top = y < 0 ? 0 : std::min(y, frame->GetHeight() - menu->Height());
+    menu->SetOpenPoint(x - left, y - top, true);
+    menu->MoveTo({left, top});
+    menu->Open();
+    return true;
+}
+
+void SliderGroup::OnMenuCommand(unsigned command)
+{
+    Frame* frame = GetFrame();
+    switch (command) {
+    case 0:
+        ValueClipboard::Copy(ClipboardOwner(frame), clipboardFormat_, CurrentValue());
+        break;
+    case 1: {
+        // Not clamped or snapped: the parameter keeps its own limits. Non-finite values are refused.
+        const std::optional<float> pasted = ValueClipboard::Paste(ClipboardOwner(frame), clipboardFormat_);
+        if (!pasted)
+            return;
+        RememberValue();
+        SetValue(*pasted);
+        AddUndoEntry();
+        break;
+    }
+    case 2:
+        if (Menu* menu = frame->GetMenu()) {
+            menu->Hide();
+            EditRequested();
+        }
+        break;
+    default: break;
+    }
 }
 
 } // namespace UI

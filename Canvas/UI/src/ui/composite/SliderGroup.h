@@ -75,7 +75,8 @@ public:
     virtual void OnSliderDragged() {}
     virtual void OnSliderReleased();
     virtual void OnValueTextEntered(const String& text);
-    virtual void OnMenuCommand(unsigned) {}
+    // 0 Copy, 1 Paste, 2 Edit; others do nothing.
+    virtual void OnMenuCommand(unsigned command);
     virtual void UpdateLabelVisibility();
     virtual void AddUndoEntry();
     virtual void UpdateSliderPosition();
@@ -115,6 +116,8 @@ public:
     void OnAlphaChanged() override;
     void ApplyMetric(int index, int value) override;
     bool OnMouseDown(const Point& point, unsigned flags) override;
+    // The frame's menu with Copy, Paste and Edit over the slider or the label's extent.
+    bool OnRightMouseDown(const Point& point, unsigned flags) override;
     bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
 
     float GetRememberedValue() const { return rememberedValue_; }
@@ -170,9 +173,12 @@ private:
     void OnEditPrecisionProperty();
     int IntProperty(const char* name) const;
     std::vector<Text*> TextWindows() const;
+    bool ClipboardHasValue() const;
 
     boost::signals2::connection sliderConnection_;
     std::vector<boost::signals2::scoped_connection> connections_;
+    // To the items of the menu this group filled last.
+    std::vector<boost::signals2::scoped_connection> menuConnections_;
     float rememberedValue_ = 0.0f;
     int scaleType_ = 0;
     float inverseRatioPercent_ = 50.0f;

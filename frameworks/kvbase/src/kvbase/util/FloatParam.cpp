@@ -14,4 +14,9 @@ bool FloatParam::GetInfoFlag() const
     return false;
 }
 
+bool FloatParam::IsMinimumMinusInfinity() const
+{
+    return false;
+}
+
 } // namespace Controller

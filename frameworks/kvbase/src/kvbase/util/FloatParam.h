@@ -13,6 +13,9 @@ public:
     // Extra text and flag of the parameter; empty text and false unless told.
     virtual String GetInfoText() const;
     virtual bool GetInfoFlag() const;
+    // Whether the range's minimum stands for minus infinity (a level that reaches silence); false
+    // unless told.
+    virtual bool IsMinimumMinusInfinity() const;
 };
 
 } // namespace Controller

@@ -103,4 +103,9 @@ bool PersistentFloatParam::GetInfoFlag() const
     return target_->GetInfoFlag();
 }
 
+bool PersistentFloatParam::IsMinimumMinusInfinity() const
+{
+    return target_->IsMinimumMinusInfinity();
+}
+
 } // namespace Controller

@@ -32,6 +32,7 @@ public:
     float GetDefaultValue() const override;
     String GetInfoText() const override;
     bool GetInfoFlag() const override;
+    bool IsMinimumMinusInfinity() const override;
 
 private:
     std::unique_ptr<FloatParamMemory> fallback_;

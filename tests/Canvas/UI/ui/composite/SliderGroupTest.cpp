@@ -4,9 +4,12 @@
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
+#include "kvbase/util/Clipboard.h"
 #include "platform/window/Messages.h"
+#include "ui/composite/Menu.h"
 #include "ui/composite/Slider.h"
 #include "ui/controls/Text.h"
+#include "ui/controls/ValueClipboard.h"
 #include "ui/controls/VirtualKeys.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/platform/DIBSection.h"
@@ -24,7 +27,8 @@ namespace {
 using ParamFixture::CountingParam;
 namespace Key = UI::VirtualKey;
 
-// The smallest concrete group: a 115-pixel slider (100 positions) and a unit label.
+// The smallest concrete group: a 115-pixel slider (100 positions), a unit label and a 150 x 30
+// label, larger than the slider so that its extent reaches past it.
 struct TestGroup : UI::SliderGroup {
     TestGroup(UI::Frame* frame, UI::Window* parent, Controller::FloatParam* param)
         : SliderGroup(frame, parent, "Cutoff", "", UI::Orientation::kHorizontal, param)
@@ -34,6 +38,9 @@ struct TestGroup : UI::SliderGroup {
         slider_->SetBounds(0, 0, 115, 20);
         unitLabel_ = new UI::Text(frame, parent, "Cutoff Unit", String("Hz"), std::nullopt, kLayoutFull,
                                   std::nullopt, 0xff000000u, std::nullopt, true);
+        label_ = new UI::Text(frame, parent, "Cutoff Label", String("Cutoff"), std::nullopt, kLayoutFull,
+                              std::nullopt, 0xff000000u, std::nullopt, false);
+        label_->SetBounds(0, 0, 150, 30);
         ConnectSlider();
         UpdateSliderPosition();
         UpdateReadout();
@@ -61,6 +68,7 @@ struct SliderGroupTest : testing::Test {
     {
         group.reset();
         Hold(Platform::Window::VK_CONTROL, false);
+        Util::Clipboard::SetData(nullptr, {}, {}, String("")); // leave nothing for the next test
     }
     void Make(float value, float minimum, float maximum)
     {
@@ -457,6 +465,196 @@ TEST_F(SliderGroupTest, ScreenshotOfAGroupWithItsReadout)
     const int stride = surface->Stride();
     EXPECT_EQ(pixels[10 * stride + 62 + 7] & 0xffffff, 0xaaaaaau);
     EXPECT_NE(WriteScreenshotPng({pixels, pixels + stride * 30}, stride, 30, "slider-group.png"), "");
+}
+
+struct PlainMenu : UI::Menu {
+    using Menu::Menu;
+    void Draw(UI::DrawContext&) override {}
+};
+
+// The group's context menu over the frame's menu window.
+struct SliderGroupMenuTest : SliderGroupTest {
+    SliderGroupMenuTest() { frame.SetMenu(&menu); }
+    ~SliderGroupMenuTest() override
+    {
+        frame.ReleaseCapture();
+        frame.SetMenu(nullptr);
+    }
+    Strings Items() const
+    {
+        Strings texts;
+        for (const auto& item : menu.GetItems())
+            texts.push_back(item.text->GetLabelText().CStr());
+        return texts;
+    }
+    // Right-presses the slider and runs the named item; false when it was not offered.
+    bool Choose(const char* label)
+    {
+        menu.Close();
+        if (!group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight))
+            return false;
+        for (const auto& item : menu.GetItems())
+            if (item.text->GetLabelText() == label) {
+                (*item.activated)();
+                return true;
+            }
+        return false;
+    }
+    static std::vector<uint8_t> Bytes(float value)
+    {
+        const auto bytes = UI::ValueClipboard::EncodeValue(value);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    PlainMenu menu {&frame, nullptr, "Menu"};
+    const unsigned format = UI::ValueClipboard::RegisterFormat(UI::ValueClipboard::kSliderFormat);
+};
+
+TEST_F(SliderGroupMenuTest, CopyWritesTheFloatsBytesAndItsTextAndPastesItBack)
+{
+    Make(0.5f, 0.0f, 1.0f);
+    EXPECT_TRUE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+    EXPECT_EQ(Items(), (Strings {"Copy", "Edit"})); // nothing to paste yet
+    EXPECT_TRUE(menu.IsVisible());
+    ASSERT_TRUE(Choose("Copy"));
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(Util::Clipboard::GetData(nullptr, format, data, 10000));
+    EXPECT_EQ(data, (std::vector<uint8_t> {0x00, 0x00, 0x00, 0x3F}));
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 1000), "0.50000");
+    EXPECT_TRUE(undo.empty());
+    // The menu still holds the items of a group that is gone: they reach nothing.
+    Make(0.1f, 0.0f, 1.0f);
+    (*menu.GetItems()[0].activated)();
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 1000), "0.50000");
+    // Every group shares the format: another one pastes the exact value.
+    ASSERT_TRUE(Choose("Paste"));
+    EXPECT_EQ(param->GetValue(), 0.5f);
+    EXPECT_EQ(undo, (Strings {"Cutoff: 0.5 Hz"}));
+    EXPECT_FALSE(param->InGesture());
+}
+
+TEST_F(SliderGroupMenuTest, PasteTakesTheGroupsEntryOrANumberAndRefusesTheRest)
+{
+    const std::vector<uint8_t> none;
+    std::vector<uint8_t> large = Bytes(40.0f);
+    large.resize(10000, 0xff); // further bytes are ignored
+    std::vector<uint8_t> tooLarge = large;
+    tooLarge.push_back(0);
+    const std::string padded = "12.5" + std::string(1000, ' '); // over the text limit
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> entry; // the group's format
+        std::string text;
+        bool offered;
+        float value; // 20 when nothing is pasted
+    } cases[] = {
+        {"entry", Bytes(40.0f), "0.9", true, 40.0f}, // the entry wins over the text
+        {"entry of 10000 bytes", large, "", true, 40.0f},
+        {"entry of 10001 bytes", tooLarge, "0.9", true, 20.0f},
+        {"entry of 3 bytes", {0x00, 0x00, 0x20}, "0.9", true, 20.0f}, // the text is not tried
+        {"NaN entry", Bytes(std::numeric_limits<float>::quiet_NaN()), "", true, 20.0f},
+        {"infinite entry", Bytes(std::numeric_limits<float>::infinity()), "", true, 20.0f},
+        {"number", none, "12.5", true, 12.5f}, // neither rounded to whole numbers nor snapped
+        {"number out of range", none, "250", true, 100.0f}, // the parameter's own limit
+        {"word", none, "twelve", false, 20.0f},
+        {"inf", none, "inf", false, 20.0f},
+        {"nan", none, "nan", false, 20.0f},
+        {"text over 1000 bytes", none, padded, false, 20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(20.0f, 0.0f, 100.0f);
+        group->integerValues = true;
+        group->valueQuantum = 5.0;
+        ASSERT_TRUE(Util::Clipboard::SetData(nullptr, format, c.entry, String(c.text.c_str())));
+        EXPECT_EQ(Choose("Paste"), c.offered);
+        EXPECT_EQ(param->GetValue(), c.value);
+        EXPECT_EQ(undo.size(), c.value != 20.0f ? 1u : 0u);
+        EXPECT_FALSE(param->InGesture());
+    }
+}
+
+TEST_F(SliderGroupMenuTest, RightPressOpensOnlyOverTheSliderOrTheLabelsExtent)
+{
+    Util::Clipboard::SetData(nullptr, {}, {}, String("1"));
+    struct Case {
+        UI::Point point;
+        bool handled;
+    } cases[] = {
+        {{50, 10}, true},   // the track
+        {{160, 10}, true},  // the readout beside it
+        {{120, 28}, true},  // past both, inside the label's 150 x 30 from the group's corner
+        {{149, 29}, true},  // the label extent's last pixel
+        {{150, 25}, false}, // right of it
+        {{120, 30}, false}, // below it
+        {{-1, 5}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point.x * 1000 + c.point.y);
+        menu.Close();
+        menu.Clear();
+        if (c.point.y > 20) {
+            ASSERT_FALSE(Slider().IsPointOnSlider(c.point));
+        }
+        EXPECT_EQ(group->OnRightMouseDown(c.point, UI::MouseFlag::kRight), c.handled);
+        EXPECT_EQ(menu.IsVisible(), c.handled);
+    }
+    // The flags pick the items; with none the press is still taken and nothing opens.
+    struct Flags {
+        bool copyAndPaste, edit;
+        Strings items;
+    } flags[] = {
+        {true, true, {"Copy", "Paste", "Edit"}},
+        {false, true, {"Edit"}},
+        {true, false, {"Copy", "Paste"}},
+        {false, false, {}},
+    };
+    for (const Flags& f : flags) {
+        SCOPED_TRACE(f.items.size());
+        menu.Close();
+        group->menuCopyAndPaste = f.copyAndPaste;
+        group->menuEdit = f.edit;
+        EXPECT_TRUE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+        EXPECT_EQ(Items(), f.items);
+        EXPECT_EQ(menu.IsVisible(), !f.items.empty());
+    }
+    // While a window holds the capture the press is only swallowed.
+    menu.Close();
+    menu.Clear();
+    group->menuCopyAndPaste = group->menuEdit = true;
+    frame.SetCaptureWindow(&panel);
+    EXPECT_TRUE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+    EXPECT_TRUE(Items().empty());
+    EXPECT_FALSE(menu.IsVisible());
+    frame.ReleaseCapture();
+    // Without a menu window nothing is handled.
+    frame.SetMenu(nullptr);
+    EXPECT_FALSE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+}
+
+TEST_F(SliderGroupMenuTest, MenuOpensUnderThePointerInsideTheFrame)
+{
+    // The group at (10, 20): a press at (50, 10) is the frame point (60, 30).
+    ASSERT_TRUE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+    EXPECT_EQ(menu.GetBounds().left, 60);
+    EXPECT_EQ(menu.GetBounds().top, 30);
+    EXPECT_EQ(frame.GetCaptureWindow(), &menu);
+    // Near the frame's corner the menu moves in; the release of the opening press, where the
+    // pointer now lies over the moved menu, still chooses nothing.
+    menu.Close();
+    group->SetBounds(300, 290, 115, 20);
+    ASSERT_TRUE(group->OnRightMouseDown({90, 5}, UI::MouseFlag::kRight));
+    const UI::Rect r = menu.GetBounds();
+    EXPECT_EQ(r.right, 399);
+    EXPECT_EQ(r.bottom, 299);
+    const UI::Point release {390 - r.left, 295 - r.top};
+    const std::optional<int> under = menu.HitTest(release);
+    ASSERT_TRUE(under.has_value());
+    int chosen = 0;
+    menu.GetItems()[static_cast<size_t>(*under)].activated->connect([&chosen] { ++chosen; });
+    EXPECT_TRUE(menu.OnRightMouseUp(release, 0));
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(menu.IsVisible());
 }
 
 } // namespace

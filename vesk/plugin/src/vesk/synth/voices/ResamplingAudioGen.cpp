@@ -54,6 +54,11 @@ void ResamplingAudioGen::ZeroWindowTail() KV_REALTIME
 
 uint32_t ResamplingAudioGen::RenderResampled(uint32_t frames, double ratio) KV_REALTIME
 {
+    return WalkResampled(frames, ratio, true);
+}
+
+uint32_t ResamplingAudioGen::WalkResampled(uint32_t frames, double ratio, bool compute) KV_REALTIME
+{
     if (window_.GetFill() == 0)
         Prefill();
     ratio = std::clamp(ratio, 0.0, kMaximumRatio);
@@ -85,12 +90,14 @@ uint32_t ResamplingAudioGen::RenderResampled(uint32_t frames, double ratio) KV_R
             if (g == 0)
                 return produced;
         }
-        const uint32_t channels = sameChannels_ ? 1 : GetChannelCount();
-        resampler_->Process(window_.GetChannels(), int(channels), int64_t(WindowLength()),
-                            double(lookAhead_) + windowPosition_, GetOutput(), int64_t(produced), int(g), ratio,
-                            float(ratio), true);
-        for (uint32_t c = channels; c < GetChannelCount(); ++c)
-            VM::Copy(int(g), GetOutputChannel(0) + produced, GetOutputChannel(c) + produced);
+        if (compute) {
+            const uint32_t channels = sameChannels_ ? 1 : GetChannelCount();
+            resampler_->Process(window_.GetChannels(), int(channels), int64_t(WindowLength()),
+                                double(lookAhead_) + windowPosition_, GetOutput(), int64_t(produced), int(g), ratio,
+                                float(ratio), true);
+            for (uint32_t c = channels; c < GetChannelCount(); ++c)
+                VM::Copy(int(g), GetOutputChannel(0) + produced, GetOutputChannel(c) + produced);
+        }
         produced += g;
         windowPosition_ += double(g) * ratio;
     }

@@ -55,6 +55,10 @@ protected:
     // The window's full size; frames past the fill read as silence.
     uint32_t WindowLength() const { return window_.GetLength(); }
     void ZeroWindowTail() KV_REALTIME;
+    // RenderResampled's walk through the window, chunk by chunk and refill by refill. Without
+    // compute no frame is made, yet the window, its position and the source's reading end as
+    // they would; the frames passed either way.
+    uint32_t WalkResampled(uint32_t frames, double ratio, bool compute) KV_REALTIME;
 
     std::vector<float> sourceStorage_;
     std::vector<float*> sourceBuffers_;

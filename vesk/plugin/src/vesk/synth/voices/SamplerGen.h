@@ -60,8 +60,6 @@ private:
     // The instance can play this sample: same channels, block and rate as its prepared pitcher.
     bool CanStretch(const Sample& sample) const KV_REALTIME;
     uint32_t RenderStretched(uint32_t frames, double ratio) KV_REALTIME;
-    // Moves the reading as RenderResampled would, computing nothing; the frames passed.
-    uint32_t SkipResampled(uint32_t frames, double ratio) KV_REALTIME;
     // Raises the pitcher's m frames to the output and returns the frames that go out.
     uint32_t RaiseReducedRate(uint32_t frames, uint32_t m) KV_REALTIME;
     float InputValue(const Signal& input, float otherwise) const KV_REALTIME;

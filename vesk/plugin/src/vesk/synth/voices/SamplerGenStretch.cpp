@@ -71,7 +71,7 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
     const bool priming = ts.prime;
     for (uint64_t fed = 0; fed < required;) {
         const uint32_t chunk = uint32_t(std::min<uint64_t>(required - fed, GetBlockLength()));
-        const uint32_t k = priming ? SkipResampled(chunk, speed) : RenderResampled(chunk, speed);
+        const uint32_t k = WalkResampled(chunk, speed, !priming);
         if (k == 0)
             return 0;
         if (!priming)
@@ -125,45 +125,6 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
     if (ts.channels == 1 && GetChannelCount() > 1)
         VM::Copy(int(frames), GetOutputChannel(0), GetOutputChannel(1));
     return produced;
-}
-
-// RenderResampled's walk through the window, chunk by chunk and refill by refill, with
-// no frame computed: the window, its position and the sample's reading end as they would.
-uint32_t SamplerGen::SkipResampled(uint32_t frames, double ratio) KV_REALTIME
-{
-    if (window_.GetFill() == 0)
-        Prefill();
-    ratio = std::clamp(ratio, 0.0, kMaximumRatio);
-    windowPosition_ = std::min(windowPosition_, double(kSourceFrames));
-    const double end = double(kSourceFrames);
-    uint32_t skipped = 0;
-    while (skipped < frames) {
-        uint32_t g = frames - skipped;
-        const double need = double(g) * ratio;
-        if (windowPosition_ + need > end && windowPosition_ >= 1.0) {
-            const uint32_t o = std::min(uint32_t(windowPosition_), kSourceFrames);
-            uint32_t t = ReadSource(o);
-            const bool added = t > 0;
-            if (!added) {
-                if (window_.GetFill() <= o)
-                    return skipped;
-                t = o;
-            }
-            windowPosition_ -= double(t);
-            window_.Consume(t);
-            if (added)
-                window_.Append(sourceBuffers_.data(), t);
-            ZeroWindowTail();
-        }
-        if (windowPosition_ + need > end) {
-            g = uint32_t((end - windowPosition_) / ratio);
-            if (g == 0)
-                return skipped;
-        }
-        skipped += g;
-        windowPosition_ += double(g) * ratio;
-    }
-    return skipped;
 }
 
 uint32_t SamplerGen::RaiseReducedRate(uint32_t frames, uint32_t m) KV_REALTIME
