@@ -7,6 +7,7 @@
 #include "ui/composite/RGBASlider.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ButtonGroup.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/Text.h"
@@ -78,8 +79,17 @@ ColorPicker::ColorPicker(Frame* frame, Window* parent, const String& name, const
     warning_->SetToolTip("Not all RGB colors are representable in HSV color space. The RGB edit and color swatch are "
                          "the only elements of this color picker that are guaranteed to be correct.");
     warning_->SetSize(70, 40);
-    for (const auto& swatch : swatches)
+    swatchList_ = NewList("Swatches ComboBox", String("Swatches"));
+    for (const auto& swatch : swatches) {
         swatchColors_.push_back(swatch.first);
+        swatchList_->AddItem(ColorToString(swatch.first, false).ToLower());
+    }
+    swatchList_->SetLabelOffset(60, -20);
+    connections_.emplace_back(swatchList_->ItemChosen.connect([this](unsigned) { OnSwatchChosen(); }));
+    modeList_ = NewList("Control Mode ComboBox", String());
+    modeList_->SetItemLabels({String("Gradient"), String("Sliders")});
+    modeList_->Select(0u);
+    connections_.emplace_back(modeList_->ItemChosen.connect([this](unsigned) { OnControlModeChanged(); }));
     connections_.emplace_back(strip_->MarkerMoved.connect([this](double value, bool) { square_->SetFixedValue(value); }));
     connections_.emplace_back(
         square_->MarkerMoved.connect([this](double x, double y, bool) { strip_->SetFixedValues(x, y); }));
@@ -87,6 +97,14 @@ ColorPicker::ColorPicker(Frame* frame, Window* parent, const String& name, const
     connections_.emplace_back(
         square_->MarkerMoved.connect([this](double x, double y, bool user) { OnSquareMoved(x, y, user); }));
     OnControlModeChanged();
+}
+
+ComboBox* ColorPicker::NewList(const char* name, const String& label)
+{
+    auto* list = new ComboBox(GetFrame(), this, name, label, static_cast<Controller::EnumParam*>(nullptr), std::nullopt,
+                              ComboBox::kOwnPopup);
+    list->SetPopup(new ComboBoxPopup(list->GetPopupHost(), list));
+    return list;
 }
 
 ColorPicker::~ColorPicker()
@@ -176,6 +194,9 @@ void ColorPicker::UpdateFromHsv(bool apply)
                                       .ArgChar(kMemberNames[i][0])
                                       .ArgDouble(shown[i], 0, 'f')
                                       .Arg(String(i == 0 ? "\xC2\xB0" : "%")));
+    const std::optional<unsigned> chosen = swatchList_->GetSelection();
+    if (!applyingSwatch_ && chosen && *chosen < swatchColors_.size() && swatchColors_[*chosen] != colour)
+        swatchList_->Select(std::nullopt);
 }
 
 void ColorPicker::SetColor(unsigned argb, bool user)
@@ -206,28 +227,44 @@ void ColorPicker::SetControlChannel(unsigned id)
     MoveSquareToHsv();
 }
 
-void ColorPicker::OnColorEdited()
+checked_value<unsigned> ColorPicker::ReadEditedColor(const String& colorText, const String& alphaText)
 {
-    const String text = colorEdit_->GetText();
-    const checked_value<unsigned> parsed = ColorFromString(text);
-    if (!parsed) {
-        UpdateFromHsv(true);
-        return;
-    }
+    const checked_value<unsigned> parsed = ColorFromString(colorText);
+    if (!parsed)
+        return {};
     unsigned colour = *parsed;
-    if (text.Length() != 9) {
-        const checked_value<unsigned> alpha = alphaEdit_->GetText().ToUnsigned(16);
+    if (colorText.Length() != 9) {
+        const checked_value<unsigned> alpha = alphaText.ToUnsigned(16);
         if (alpha)
             colour = (colour & 0x00FFFFFFu) | (*alpha & 0xFFu) << 24;
     }
-    SetColor(colour, true);
+    return colour;
 }
 
-void ColorPicker::OnSwatchChosen() {}
+void ColorPicker::OnColorEdited()
+{
+    const checked_value<unsigned> colour = ReadEditedColor(colorEdit_->GetText(), alphaEdit_->GetText());
+    if (!colour) {
+        UpdateFromHsv(true);
+        return;
+    }
+    SetColor(*colour, true);
+}
+
+void ColorPicker::OnSwatchChosen()
+{
+    const std::optional<unsigned> chosen = swatchList_->GetSelection();
+    if (!chosen || *chosen >= swatchColors_.size())
+        return;
+    // The channels are written one by one: the colours on the way must not clear the choice.
+    applyingSwatch_ = true;
+    SetColor(swatchColors_[*chosen], true);
+    applyingSwatch_ = false;
+}
 
 void ColorPicker::OnControlModeChanged()
 {
-    const int mode = 0;
+    const unsigned mode = modeList_->GetSelection().value_or(0u);
     const bool sliders = mode != 0;
     sliders ? square_->Hide() : square_->Show();
     for (RGBASliderGroup* group : groups_) {
@@ -280,6 +317,9 @@ void ColorPicker::OnBoundsChanged()
     }
     warning_->SetPosition(ce.left, last + 5);
     h > kWarningHeightLimit ? warning_->Show() : warning_->Hide();
+    const int above = warning_->IsVisible() ? warning_->GetBounds().bottom : last;
+    swatchList_->SetBounds(ce.left, above + 25, 68, 20);
+    modeList_->SetBounds(ce.left, swatchList_->GetBounds().bottom + 6, 68, 20);
     accept_->SetPosition(ce.left, h - 50);
     cancel_->SetBounds(ce.left, accept_->GetBounds().bottom + 3, accept_->Width(), accept_->Height());
 }

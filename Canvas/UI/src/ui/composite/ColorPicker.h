@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kvbase/util/CheckedValue.h"
 #include "ui/core/Window.h"
 
 #include <boost/signals2/signal.hpp>
@@ -20,6 +21,7 @@ class Box;
 class ButtonGroup;
 class Canvas;
 class ColorPickerGradient1D;
+class ComboBox;
 class ColorPickerGradient2D;
 class Edit;
 class MultiText;
@@ -54,6 +56,11 @@ public:
     // Nothing happens for the current colour; ColorChanged fires only for a user's change.
     virtual void SetColor(unsigned argb, bool user = false);
 
+    // The colour the two edits stand for: "RRGGBB" (one "#" allowed) takes the alpha edit's
+    // hexadecimal number, low eight bits, when it reads as one; the nine characters "RRGGBB.AA"
+    // carry their own. Invalid when the colour text does not parse.
+    static checked_value<unsigned> ReadEditedColor(const String& colorText, const String& alphaText);
+
     void SetControlChannel(unsigned id);
     unsigned GetControlChannel() const { return channel_; }
     std::array<double, 3> GetHsv() const { return hsv_; }
@@ -69,6 +76,8 @@ public:
     Edit* GetAlphaEdit() const { return alphaEdit_; }
     RadioButton* GetRadioButton(int i) const { return radios_[static_cast<size_t>(i)]; }
     MultiText* GetWarningText() const { return warning_; }
+    ComboBox* GetSwatchList() const { return swatchList_; }
+    ComboBox* GetModeList() const { return modeList_; }
     SimplePushButton* GetAcceptButton() const { return accept_; }
     SimplePushButton* GetCancelButton() const { return cancel_; }
 
@@ -86,6 +95,8 @@ private:
     std::pair<size_t, size_t> SquareMembers() const;
     void MoveSquareToHsv();
     void WriteChannel(int channel, double value);
+    // A combo box with its drop-down list installed, writing no parameter.
+    ComboBox* NewList(const char* name, const String& label);
 
     ColorPickerGradient1D* strip_ = nullptr;
     ColorPickerGradient2D* square_ = nullptr;
@@ -99,11 +110,14 @@ private:
     ButtonGroup* channelGroup_ = nullptr;
     std::array<RadioButton*, 3> radios_ {};
     MultiText* warning_ = nullptr;
+    ComboBox* swatchList_ = nullptr;
+    ComboBox* modeList_ = nullptr;
     SimplePushButton* accept_ = nullptr;
     SimplePushButton* cancel_ = nullptr;
     unsigned channel_ = 0;
     std::array<double, 3> hsv_ {0.0, 0.0, 0.0};
     bool cancelled_ = false;
+    bool applyingSwatch_ = false;
     std::vector<uint32_t> swatchColors_;
     std::vector<boost::signals2::scoped_connection> connections_;
 };

@@ -10,6 +10,7 @@
 #include "ui/composite/RGBASlider.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/core/ColorText.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/Text.h"
@@ -146,6 +147,11 @@ TEST_F(ColorPickerTest, WarningShowsOnlyAbove325Pixels)
         EXPECT_EQ(warning->IsVisible(), c.shown);
         EXPECT_EQ(warning->GetBounds().left, 323);
         EXPECT_EQ(warning->GetBounds().top, picker->GetRadioButton(2)->GetBounds().bottom + 5);
+        // The lists 25 pixels below whichever is last.
+        const int above = c.shown ? warning->GetBounds().bottom : picker->GetRadioButton(2)->GetBounds().bottom;
+        const UI::Rect swatches = picker->GetSwatchList()->GetBounds();
+        EXPECT_EQ(swatches, (UI::Rect {323, 323 + 67, above + 25, above + 44}));
+        EXPECT_EQ(picker->GetModeList()->GetBounds(), (UI::Rect {323, 390, swatches.bottom + 6, swatches.bottom + 25}));
         EXPECT_EQ(picker->GetAcceptButton()->GetBounds().top, c.height - 50);
     }
 }
@@ -283,6 +289,47 @@ TEST_F(ColorPickerTest, RadioButtonsChooseTheChannelTheStripControls)
     EXPECT_NEAR(picker->GetColor() & 0xFFFFFFu, 0x336699u, 0x010101u);
 }
 
+TEST_F(ColorPickerTest, ChosenSwatchSetsTheColourUntilTheColourMovesOn)
+{
+    UI::ComboBox& list = *picker->GetSwatchList();
+    ASSERT_EQ(list.GetItemCount(), 2u);
+    EXPECT_EQ(list.GetItem(0), String("336699"));
+    EXPECT_EQ(list.GetItem(1), String("ff0000.80"));
+    EXPECT_EQ(list.GetLabel(), String("Swatches"));
+    EXPECT_FALSE(list.GetSelection().has_value());
+    list.ChooseItem(1);
+    EXPECT_EQ(picker->GetColor(), 0x80FF0000u);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back(), 0x80FF0000u);
+    EXPECT_EQ(list.GetSelection(), std::optional<unsigned>(1u));
+    picker->SetColor(0x81FF0000u, false);
+    EXPECT_FALSE(list.GetSelection().has_value());
+}
+
+TEST_F(ColorPickerTest, ModeListSwitchesBetweenTheSquareAndTheSliders)
+{
+    UI::ComboBox& modes = *picker->GetModeList();
+    ASSERT_EQ(modes.GetItemCount(), 2u);
+    EXPECT_EQ(modes.GetItem(0), String("Gradient"));
+    EXPECT_EQ(modes.GetItem(1), String("Sliders"));
+    struct Case {
+        unsigned mode;
+        bool sliders;
+    } cases[] = {{1, true}, {0, false}};
+    EXPECT_TRUE(picker->GetSquare()->IsVisible());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        modes.ChooseItem(c.mode);
+        EXPECT_EQ(picker->GetSquare()->IsVisible(), !c.sliders);
+        EXPECT_TRUE(picker->GetStrip()->IsVisible());
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(picker->GetSliderGroup(i)->IsVisible(), c.sliders) << i;
+            EXPECT_EQ(picker->GetSliderGroup(i)->GetSlider()->IsReadoutVisible(), c.sliders) << i;
+            EXPECT_EQ(picker->GetSliderGroup(i)->GetLabel()->IsVisible(), c.sliders) << i;
+        }
+    }
+}
+
 TEST_F(ColorPickerTest, AcceptAndCancelSetTheFlagAndSignal)
 {
     int accepted = 0, rejected = 0;
@@ -378,6 +425,14 @@ TEST_F(ColorPickerTest, Screenshot)
         for (int x = 0; x < 400; ++x)
             pixels.push_back(context.GetSurface()->Pixels()[y * context.GetSurface()->Stride() + x]);
     EXPECT_NE(WriteScreenshotPng(pixels, 400, 300, "color-picker.png"), "");
+    picker->GetModeList()->ChooseItem(1);
+    context.DrawRect({0, 399, 0, 299}, 1, 0xFF303030u, 255);
+    picker->Draw(context);
+    pixels.clear();
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            pixels.push_back(context.GetSurface()->Pixels()[y * context.GetSurface()->Stride() + x]);
+    EXPECT_NE(WriteScreenshotPng(pixels, 400, 300, "color-picker-sliders.png"), "");
 }
 
 } // namespace
