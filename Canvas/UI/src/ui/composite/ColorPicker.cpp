@@ -109,8 +109,13 @@ ComboBox* ColorPicker::NewList(const char* name, const String& label)
 
 ColorPicker::~ColorPicker()
 {
-    // Children going away must not run handlers on a half-destroyed picker.
+    // Children going away must not run handlers on a half-destroyed picker, and the slider
+    // groups go before the channel parameters they view (a drag may hold one grabbed).
     connections_.clear();
+    for (RGBASliderGroup*& group : groups_) {
+        delete group;
+        group = nullptr;
+    }
 }
 
 unsigned ColorPicker::GetColor() const

@@ -330,6 +330,17 @@ TEST_F(ColorPickerTest, ModeListSwitchesBetweenTheSquareAndTheSliders)
     }
 }
 
+// A picker whose window goes while a channel slider is held lets go of the channel first.
+TEST_F(ColorPickerTest, GoesWhileAChannelSliderIsDragged)
+{
+    picker->GetModeList()->ChooseItem(1);
+    UI::Slider& red = *picker->GetSliderGroup(0)->GetSlider();
+    red.OnMouseDown({40, 10}, UI::MouseFlag::kLeft);
+    ASSERT_TRUE(picker->GetChannelParam(0)->IsGrabbed());
+    delete picker;
+    picker = nullptr;
+}
+
 TEST_F(ColorPickerTest, AcceptAndCancelSetTheFlagAndSignal)
 {
     int accepted = 0, rejected = 0;
@@ -457,6 +468,7 @@ TEST(OpenColorPicker, OpensATitledToolWindowThatOnlyHides)
     EXPECT_TRUE(host->GetStyle().resizable);
     EXPECT_FALSE(host->GetStyle().minimizeBox);
     EXPECT_FALSE(host->GetStyle().maximizeBox);
+    EXPECT_TRUE(host->GetStyle().topmost);
     EXPECT_EQ(host->GetWindowRect(), (UI::Rect {100, 499, 100, 399})); // the frame is drawn outside
     EXPECT_EQ(host->GetClientRect(), (UI::Rect {0, 399, 0, 299}));
     EXPECT_EQ(picker->Width(), 400);
