@@ -18,6 +18,7 @@
 #include "ui/platform/PlatformSupportFactory.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace UI {
@@ -27,7 +28,8 @@ namespace {
 constexpr const char* kMemberNames[] = {"Hue", "Saturation", "Value"};
 constexpr int kWarningHeightLimit = 325;
 
-unsigned RoundChannel(float value) { return static_cast<unsigned>(std::round(std::fabs(value))) & 0xFFu; }
+// Half away from zero; the parameters keep to 0..255.
+unsigned RoundChannel(float value) { return static_cast<unsigned>(std::round(std::clamp(value, 0.0f, 255.0f))); }
 
 // Six lower-case digits of red, green and blue, without "#".
 String RgbText(unsigned argb) { return ColorToString(argb | 0xFF000000u, false).ToLower(); }
