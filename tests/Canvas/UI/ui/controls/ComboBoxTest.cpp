@@ -204,6 +204,27 @@ TEST_F(ComboBoxTest, APressWhileOpenClosesAndAPendingCloseDoesNotReopen)
     EXPECT_EQ(param.GetValue(), 1u);
 }
 
+// The list closes with the window the combo box is in, and a combo box may go while it is open.
+TEST_F(ComboBoxTest, TheListClosesWithItsOwnersWindowAndGoesWithTheComboBox)
+{
+    auto owner = platform.CreateHostWindow(&canvas, "Editor", nullptr, nullptr);
+    owner->OpenAt(0, 0, "Editor", {0, 299, 0, 199}, false, true, {}, false);
+    auto inEditor = std::make_unique<UI::ComboBox>(owner->GetFrame(), nullptr, "Mode", "", &param);
+    inEditor->OpenPopup({5, 5}, true);
+    ASSERT_TRUE(inEditor->GetPopup()->IsOpen());
+    EXPECT_EQ(owner->GetFrame()->GetCaptureWindow(), inEditor.get());
+    owner->Close();
+    EXPECT_FALSE(inEditor->GetPopup()->IsOpen());
+    Pump();
+    combo->OpenPopup({5, 5}, true);
+    ASSERT_TRUE(ListShown());
+    combo.reset();
+    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    Pump();
+    inEditor.reset();
+    owner->Close();
+}
+
 TEST_F(ComboBoxTest, ArrowKeysGoRoundTheItems)
 {
     struct Case {
