@@ -225,6 +225,25 @@ TEST_F(ComboBoxTest, TheListClosesWithItsOwnersWindowAndGoesWithTheComboBox)
     owner->Close();
 }
 
+// An owner that builds its own list sets it right after the constructor.
+TEST_F(ComboBoxTest, AnOwnersListIsSetOnThePopupHost)
+{
+    UI::ComboBox own {&frame, nullptr, "Own", "", &param, 0xFF102030u, UI::ComboBox::kOwnPopup};
+    EXPECT_EQ(own.GetPopup(), nullptr);
+    EXPECT_EQ(own.GetBorderColor(), 0xFF102030u);
+    EXPECT_TRUE(own.OnMouseDown({5, 5}, UI::MouseFlag::kLeft)); // nothing to open yet
+    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    auto* list = new UI::SimpleComboBoxPopup(own.GetPopupHost(), &own);
+    own.SetPopup(list);
+    EXPECT_EQ(list->GetParent(), own.GetPopupScrollView());
+    EXPECT_TRUE(own.OnKeyDown(Key::kKeypadEnter, 0, 1));
+    ASSERT_TRUE(list->IsOpen());
+    list->OnKeyDown(Key::kDown, 0, 1);
+    list->OnKeyDown(Key::kKeypadEnter, 0, 1);
+    EXPECT_EQ(param.GetValue(), 2u);
+    EXPECT_FALSE(list->IsOpen());
+}
+
 TEST_F(ComboBoxTest, ArrowKeysGoRoundTheItems)
 {
     struct Case {
