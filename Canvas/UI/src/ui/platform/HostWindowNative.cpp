@@ -354,10 +354,23 @@ void HostWindowNative::CreateNativeWindow(NativeWindow owner, NativeWindow paren
     });
 }
 
+void HostWindowNative::SetTakesOutsidePresses(bool on)
+{
+    WindowSystem& system = WindowSystem::Current();
+    if (on && native_ != 0)
+        takesOutsidePresses_ = system.SetCapture(native_);
+    else if (!on && takesOutsidePresses_) {
+        takesOutsidePresses_ = false;
+        if (native_ != 0 && system.GetCapture() == native_)
+            system.ReleaseCapture();
+    }
+}
+
 void HostWindowNative::DestroyNativeWindow(bool destroy)
 {
     if (native_ == 0)
         return;
+    SetTakesOutsidePresses(false);
     SaveGeometryAndDetach();
     if (created_ && destroy) {
         const Handle window = native_;
@@ -846,6 +859,14 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
     }
     if (message != WM_MOUSEMOVE && message != WM_MOUSEWHEEL)
         altAlone_ = false; // Alt and a click: a gesture of its own, not the way into the menu bar
+    if (takesOutsidePresses_ && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                                 message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK)) {
+        const Platform::Window::Rect client = system.GetClientRect(native_);
+        if (point.x < 0 || point.y < 0 || point.x >= client.Width() || point.y >= client.Height()) {
+            pressedOutside();
+            return 0;
+        }
+    }
     if (HasMenuBar()) {
         if (point.y < kMenuBandHeight)
             return OnMenuBandMouse(message, point) ? 0 : DefaultPath(message, wParam, lParam);

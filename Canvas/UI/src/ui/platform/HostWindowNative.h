@@ -43,6 +43,7 @@ public:
     void Show(bool activate) override;
     void Hide() override;
     void BringToFront(bool show, bool activate) override;
+    void SetTakesOutsidePresses(bool on) override;
     void SendToBack(bool show, bool activate) override;
     bool IsActive() const override;
 
@@ -89,6 +90,7 @@ private:
     int openTitle_ = -1;
     // Alt went down and nothing else followed yet: its release enters the band.
     bool altAlone_ = false;
+    bool takesOutsidePresses_ = false;
 };
 
 } // namespace UI::Native

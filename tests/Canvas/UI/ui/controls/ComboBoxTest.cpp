@@ -200,6 +200,25 @@ TEST_F(ComboBoxTest, APressWhileOpenClosesAndAPendingCloseDoesNotReopen)
     // Deactivating the list's window closes it, choosing nothing.
     combo->GetPopupHost()->deactivated();
     EXPECT_FALSE(Popup().IsOpen());
+    Pump();
+    // After the release the list's window takes every press: one outside it closes the list,
+    // one on a row reaches the row.
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseUp({10, 10}, 0);
+    const Platform::Window::Handle list = combo->GetPopupHost()->GetNativeWindow();
+    EXPECT_EQ(windows->GetCapture(), list);
+    windows->Send(list, Platform::Window::WM_LBUTTONDOWN, 1, Platform::Window::MakePointLParam(-5, 10));
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_EQ(windows->GetCapture(), 0u);
+    Pump();
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseUp({10, 10}, 0);
+    windows->Send(combo->GetPopupHost()->GetNativeWindow(), Platform::Window::WM_LBUTTONDOWN, 1,
+                  Platform::Window::MakePointLParam(30, 3 * 20 + 5));
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(3));
+    events.clear();
+    param.SetValue(1);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(param.GetValue(), 1u);
 }
@@ -291,6 +310,12 @@ TEST_F(ComboBoxTest, TheOpenListsKeysMoveTheHighlightRoundEnterChoosesEscapeClos
         EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(step.to));
     }
     EXPECT_EQ(highlights, 5);
+    // Keys that reach the combo box while its list is open are the list's.
+    EXPECT_TRUE(combo->OnKeyDown(Key::kDown, 0, 1));
+    EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(1));
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
+    EXPECT_TRUE(combo->OnKeyDown(Key::kUp, 0, 1));
+    EXPECT_EQ(highlights, 7);
     EXPECT_FALSE(Popup().OnKeyDown('A', 0, 1));
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(Popup().OnKeyDown(13, 0, 1));

@@ -167,6 +167,22 @@ TEST_F(X11ComboBox, AClickOpensTheListBelowAndAClickOnARowChoosesIt)
     EXPECT_TRUE(PumpUntil([&] { return combo->GetPopupHost()->GetNativeWindow() == 0; }));
 }
 
+TEST_F(X11ComboBox, AClickOutsideTheListClosesItChoosingNothing)
+{
+    const UI::Point centre = ComboCentre();
+    Move(centre.x, centre.y);
+    Button(true);
+    Button(false);
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(); }));
+    Move(100 + 180, 100 + 10);
+    Button(true);
+    Button(false);
+    ASSERT_TRUE(PumpUntil([&] { return !combo->GetPopup()->IsOpen(); }));
+    EXPECT_TRUE(PumpUntil([&] { return combo->GetPopupHost()->GetNativeWindow() == 0; }));
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
+    EXPECT_EQ(param.GetValue(), 1u);
+}
+
 TEST_F(X11ComboBox, APressDraggedOntoARowAndReleasedChoosesIt)
 {
     const UI::Point centre = ComboCentre();
