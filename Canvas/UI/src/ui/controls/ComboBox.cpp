@@ -323,8 +323,8 @@ void ComboBox::ConnectPopup()
         return;
     popupHost_->GetFrame()->SetPaintEnabled(true);
     popupConnections_.emplace_back(popup_->IndexChosen.connect([this](unsigned index) { ChooseItem(index); }));
-    // The host window's tenth signal is never fired on this platform; deactivation closes, and
-    // so does a press elsewhere where the window system never activates the list.
+    // Deactivation closes the list, and so does a press elsewhere, where the window system
+    // never activates a pop-up.
     const auto close = [this] {
         if (popup_ != nullptr)
             popup_->Close();
