@@ -8,6 +8,7 @@
 #include "ui/composite/Slider.h"
 #include "ui/composite/SliderGroup.h"
 #include "ui/controls/CheckBox.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/Text.h"
@@ -77,6 +78,8 @@ String AccessibleName(const Window* window)
         return CutSuffix(name, " ListBox");
     if (As<Text>(window))
         return CutSuffix(name, " Label");
+    if (As<ComboBox>(window))
+        return CutSuffix(name, " ComboBox");
     if (As<Knob>(window))
         return CutSuffix(name, " Knob");
     return name;
@@ -121,6 +124,15 @@ bool SetValueFromText(Window* window, const String& text)
         if (slider->GetPosition() == before)
             slider->PositionChanged(before);
         return true;
+    }
+    if (auto* combo = dynamic_cast<ComboBox*>(window)) {
+        for (unsigned i = 0; i < combo->GetItemCount(); ++i) {
+            if (combo->GetItem(i) == text) {
+                combo->Select(i);
+                return true;
+            }
+        }
+        return false;
     }
     if (auto* check = dynamic_cast<CheckBox*>(window)) {
         const String lowered = text.ToLower();
@@ -253,6 +265,10 @@ void AccessibilityServer::ConnectChangeSignal()
         changed_ = slider->PositionChanged.connect([raise](int) { raise(); });
     else if (auto* list = dynamic_cast<ListBox*>(window_))
         changed_ = list->SelectionChanged.connect([raise](checked_value<unsigned>) { raise(); });
+    else if (auto* popup = dynamic_cast<ComboBoxPopup*>(window_))
+        changed_ = popup->HighlightChanged.connect(raise);
+    else if (auto* combo = dynamic_cast<ComboBox*>(window_))
+        changed_ = combo->AboutToChoose.connect(raise);
 }
 
 Rect AccessibilityServer::ScreenRect() const
@@ -365,6 +381,9 @@ HResult AccessibilityServer::get_accValue(const Variant& child, String* value)
     } else if (const auto* list = As<ListBox>(w)) {
         const checked_value<unsigned> selected = list->GetSelection();
         *value = selected ? list->GetItemText(*selected) : String("No selection");
+    } else if (const auto* combo = As<ComboBox>(w)) {
+        const std::optional<unsigned> selected = combo->GetSelection();
+        *value = selected ? combo->GetItem(*selected) : String("No selection");
     } else if (const auto* group = As<SliderGroupBase>(w)) {
         const Controller::FloatParam* param = group->GetController();
         *value = String("%1").ArgFloat(param != nullptr ? param->GetValue() : 0.0f, 1, 'f');
@@ -412,8 +431,10 @@ HResult AccessibilityServer::get_accRole(const Variant& child, Variant* role)
         value = Role::kPushButton;
     else if (As<SliderGroupBase>(w) || As<Slider>(w))
         value = Role::kSlider;
-    else if (As<ListBox>(w))
+    else if (As<ListBox>(w) || As<ComboBoxPopup>(w))
         value = Role::kList;
+    else if (As<ComboBox>(w))
+        value = Role::kComboBox;
     else if (As<Text>(w))
         value = Role::kStaticText;
     *role = Variant::I4(value);
@@ -481,7 +502,8 @@ HResult AccessibilityServer::get_accKeyboardShortcut(const Variant& child, Strin
     const Window* w = window_;
     if (w == nullptr)
         return Result::kFail;
-    if (As<Edit>(w) || As<PushButton>(w) || As<CheckBox>(w) || As<SliderGroupBase>(w) || As<Slider>(w)) {
+    if (As<Edit>(w) || As<PushButton>(w) || As<CheckBox>(w) || As<ComboBox>(w) || As<SliderGroupBase>(w)
+        || As<Slider>(w)) {
         *shortcut = String("Enter");
         return Result::kOk;
     }
@@ -537,6 +559,8 @@ HResult AccessibilityServer::get_accDefaultAction(const Variant& child, String* 
         *action = String("Press");
     else if (As<Slider>(w) || As<SliderGroupBase>(w) || As<Edit>(w))
         *action = String("Edit");
+    else if (As<ComboBox>(w))
+        *action = String("Expand");
     else
         return Result::kFalse;
     return Result::kOk;
@@ -621,29 +645,27 @@ HResult AccessibilityServer::put_accValue(const Variant& child, const String& va
     return SetValueFromText(window_, value) ? Result::kOk : Result::kInvalidArgument;
 }
 
-// The list box's entries.
+// List-like windows' entries.
 
-std::optional<size_t> AccessibilityServerListBox::Entry(const Variant& child) const
+std::optional<size_t> AccessibilityServerEntries::Entry(const Variant& child) const
 {
-    const auto* list = As<ListBox>(window_);
-    if (frame_ == nullptr || list == nullptr || child.type != Variant::kI4 || child.i4 < 1
-        || static_cast<size_t>(child.i4) > list->GetItemCount())
+    if (frame_ == nullptr || window_ == nullptr || child.type != Variant::kI4 || child.i4 < 1
+        || static_cast<size_t>(child.i4) > EntryCount())
         return std::nullopt;
     return static_cast<size_t>(child.i4 - 1);
 }
 
-HResult AccessibilityServerListBox::get_accChildCount(int32_t* count)
+HResult AccessibilityServerEntries::get_accChildCount(int32_t* count)
 {
-    const auto* list = As<ListBox>(window_);
     if (count == nullptr)
         return Result::kInvalidArgument;
-    if (frame_ == nullptr || list == nullptr)
+    if (frame_ == nullptr || window_ == nullptr)
         return Result::kFail;
-    *count = static_cast<int32_t>(list->GetItemCount());
+    *count = static_cast<int32_t>(EntryCount());
     return Result::kOk;
 }
 
-HResult AccessibilityServerListBox::get_accChild(const Variant& child, Accessible** out)
+HResult AccessibilityServerEntries::get_accChild(const Variant& child, Accessible** out)
 {
     if (out != nullptr && Entry(child)) {
         *out = nullptr;
@@ -652,25 +674,25 @@ HResult AccessibilityServerListBox::get_accChild(const Variant& child, Accessibl
     return AccessibilityServer::get_accChild(child, out);
 }
 
-HResult AccessibilityServerListBox::get_accName(const Variant& child, String* name)
+HResult AccessibilityServerEntries::get_accName(const Variant& child, String* name)
 {
     if (const std::optional<size_t> entry = Entry(child); entry && name != nullptr) {
-        *name = As<ListBox>(window_)->GetItemText(*entry);
+        *name = EntryLabel(*entry);
         return Result::kOk;
     }
     return AccessibilityServer::get_accName(child, name);
 }
 
-HResult AccessibilityServerListBox::get_accValue(const Variant& child, String* value)
+HResult AccessibilityServerEntries::get_accValue(const Variant& child, String* value)
 {
     if (const std::optional<size_t> entry = Entry(child); entry && value != nullptr) {
-        *value = As<ListBox>(window_)->GetItemText(*entry);
+        *value = EntryLabel(*entry);
         return Result::kOk;
     }
     return AccessibilityServer::get_accValue(child, value);
 }
 
-HResult AccessibilityServerListBox::get_accDescription(const Variant& child, String* description)
+HResult AccessibilityServerEntries::get_accDescription(const Variant& child, String* description)
 {
     if (Entry(child) && description != nullptr) {
         *description = String();
@@ -679,7 +701,7 @@ HResult AccessibilityServerListBox::get_accDescription(const Variant& child, Str
     return AccessibilityServer::get_accDescription(child, description);
 }
 
-HResult AccessibilityServerListBox::get_accRole(const Variant& child, Variant* role)
+HResult AccessibilityServerEntries::get_accRole(const Variant& child, Variant* role)
 {
     if (Entry(child) && role != nullptr) {
         *role = Variant::I4(Role::kListItem);
@@ -688,19 +710,16 @@ HResult AccessibilityServerListBox::get_accRole(const Variant& child, Variant* r
     return AccessibilityServer::get_accRole(child, role);
 }
 
-HResult AccessibilityServerListBox::get_accState(const Variant& child, Variant* state)
+HResult AccessibilityServerEntries::get_accState(const Variant& child, Variant* state)
 {
     if (const std::optional<size_t> entry = Entry(child); entry && state != nullptr) {
-        int32_t bits = State::kSelectable;
-        if (As<ListBox>(window_)->IsItemSelected(*entry))
-            bits |= State::kSelected;
-        *state = Variant::I4(bits);
+        *state = Variant::I4(State::kSelectable | (IsEntrySelected(*entry) ? State::kSelected : 0));
         return Result::kOk;
     }
     return AccessibilityServer::get_accState(child, state);
 }
 
-HResult AccessibilityServerListBox::get_accKeyboardShortcut(const Variant& child, String* shortcut)
+HResult AccessibilityServerEntries::get_accKeyboardShortcut(const Variant& child, String* shortcut)
 {
     if (shortcut == nullptr || child.type != Variant::kI4)
         return Result::kInvalidArgument;
@@ -708,17 +727,69 @@ HResult AccessibilityServerListBox::get_accKeyboardShortcut(const Variant& child
     return frame_ != nullptr ? Result::kFalse : Result::kFail;
 }
 
+HResult AccessibilityServerEntries::accLocation(int32_t* left, int32_t* top, int32_t* width, int32_t* height,
+                                                const Variant& child)
+{
+    if (const std::optional<size_t> entry = Entry(child)) {
+        if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
+            return Result::kInvalidArgument;
+        const std::optional<Rect> rect = EntryScreenRect(*entry);
+        return rect ? WriteLocation(*rect, left, top, width, height) : Result::kFail;
+    }
+    return AccessibilityServer::accLocation(left, top, width, height, child);
+}
+
+HResult AccessibilityServerEntries::accHitTest(int32_t x, int32_t y, Variant* child)
+{
+    if (child == nullptr)
+        return Result::kInvalidArgument;
+    *child = Variant();
+    if (frame_ == nullptr || window_ == nullptr)
+        return Result::kFail;
+    if (!Contains(ScreenRect(), x, y))
+        return Result::kFalse;
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        const std::optional<Rect> rect = EntryScreenRect(i);
+        if (rect && Contains(*rect, x, y)) {
+            *child = Variant::I4(static_cast<int32_t>(i + 1));
+            return Result::kOk;
+        }
+    }
+    *child = Variant::Self();
+    return Result::kOk;
+}
+
+size_t AccessibilityServerListBox::EntryCount() const
+{
+    const auto* list = As<ListBox>(window_);
+    return list != nullptr ? list->GetItemCount() : 0;
+}
+
+String AccessibilityServerListBox::EntryLabel(size_t index) const { return As<ListBox>(window_)->GetItemText(index); }
+
+bool AccessibilityServerListBox::IsEntrySelected(size_t index) const
+{
+    return As<ListBox>(window_)->IsItemSelected(index);
+}
+
+std::optional<Rect> AccessibilityServerListBox::EntryScreenRect(size_t index) const
+{
+    const ListBoxItem* item = As<ListBox>(window_)->GetItem(index);
+    if (item == nullptr || !IsVisibleToTheTop(*item))
+        return std::nullopt;
+    return AccessibleScreenRect(*item);
+}
+
 HResult AccessibilityServerListBox::get_accSelection(Variant* selection)
 {
     if (selection == nullptr)
         return Result::kInvalidArgument;
     *selection = Variant();
-    const auto* list = As<ListBox>(window_);
-    if (frame_ == nullptr || list == nullptr)
+    if (frame_ == nullptr || window_ == nullptr)
         return Result::kFail;
     std::optional<size_t> only;
-    for (size_t i = 0; i < list->GetItemCount(); ++i) {
-        if (!list->IsItemSelected(i))
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        if (!IsEntrySelected(i))
             continue;
         if (only)
             return Result::kMemberNotFound;
@@ -734,46 +805,93 @@ HResult AccessibilityServerListBox::get_accDefaultAction(const Variant& child, S
     return get_accKeyboardShortcut(child, action);
 }
 
-HResult AccessibilityServerListBox::accLocation(int32_t* left, int32_t* top, int32_t* width, int32_t* height,
-                                                const Variant& child)
-{
-    if (const std::optional<size_t> entry = Entry(child)) {
-        if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
-            return Result::kInvalidArgument;
-        const ListBoxItem* item = As<ListBox>(window_)->GetItem(*entry);
-        if (item == nullptr)
-            return Result::kFail;
-        return WriteLocation(AccessibleScreenRect(*item), left, top, width, height);
-    }
-    return AccessibilityServer::accLocation(left, top, width, height, child);
-}
-
-HResult AccessibilityServerListBox::accHitTest(int32_t x, int32_t y, Variant* child)
-{
-    if (child == nullptr)
-        return Result::kInvalidArgument;
-    *child = Variant();
-    const auto* list = As<ListBox>(window_);
-    if (frame_ == nullptr || list == nullptr)
-        return Result::kFail;
-    if (!Contains(ScreenRect(), x, y))
-        return Result::kFalse;
-    for (size_t i = 0; i < list->GetItemCount(); ++i) {
-        const ListBoxItem* item = list->GetItem(i);
-        if (item != nullptr && IsVisibleToTheTop(*item) && Contains(AccessibleScreenRect(*item), x, y)) {
-            *child = Variant::I4(static_cast<int32_t>(i + 1));
-            return Result::kOk;
-        }
-    }
-    *child = Variant::Self();
-    return Result::kOk;
-}
-
 HResult AccessibilityServerListBox::accDoDefaultAction(const Variant& child)
 {
     if (child.type != Variant::kI4)
         return Result::kInvalidArgument;
     return frame_ != nullptr ? Result::kMemberNotFound : Result::kFail;
+}
+
+size_t AccessibilityServerComboBoxPopup::EntryCount() const
+{
+    const auto* popup = As<ComboBoxPopup>(window_);
+    return popup != nullptr && popup->IsOpen() && popup->GetComboBox() != nullptr
+               ? popup->GetComboBox()->GetItemCount()
+               : 0;
+}
+
+String AccessibilityServerComboBoxPopup::EntryLabel(size_t index) const
+{
+    return As<ComboBoxPopup>(window_)->GetComboBox()->GetItem(static_cast<unsigned>(index));
+}
+
+bool AccessibilityServerComboBoxPopup::IsEntrySelected(size_t index) const
+{
+    return As<ComboBoxPopup>(window_)->GetHighlight() == std::optional<unsigned>(static_cast<unsigned>(index));
+}
+
+std::optional<Rect> AccessibilityServerComboBoxPopup::EntryScreenRect(size_t index) const
+{
+    const Rect popup = AccessibleScreenRect(*window_);
+    const Rect row = As<ComboBoxPopup>(window_)->GetItemRect(static_cast<unsigned>(index));
+    return Rect {popup.left + row.left, popup.left + row.right, popup.top + row.top, popup.top + row.bottom};
+}
+
+HResult AccessibilityServerComboBoxPopup::get_accValue(const Variant& child, String* value)
+{
+    if (value != nullptr && child.type == Variant::kI4 && child.i4 == ChildId::kSelf && frame_ != nullptr
+        && window_ != nullptr) {
+        const std::optional<unsigned> highlight = As<ComboBoxPopup>(window_)->GetHighlight();
+        if (!highlight || *highlight >= EntryCount()) {
+            *value = String();
+            return Result::kFalse;
+        }
+        *value = EntryLabel(*highlight);
+        return Result::kOk;
+    }
+    return AccessibilityServerEntries::get_accValue(child, value);
+}
+
+HResult AccessibilityServerComboBoxPopup::get_accSelection(Variant* selection)
+{
+    if (selection == nullptr)
+        return Result::kInvalidArgument;
+    *selection = Variant();
+    if (frame_ == nullptr || window_ == nullptr)
+        return Result::kFail;
+    const std::optional<unsigned> highlight = As<ComboBoxPopup>(window_)->GetHighlight();
+    if (highlight && *highlight < EntryCount())
+        *selection = Variant::I4(static_cast<int32_t>(*highlight + 1));
+    return Result::kOk;
+}
+
+HResult AccessibilityServerComboBoxPopup::get_accDefaultAction(const Variant& child, String* action)
+{
+    if (action == nullptr || child.type != Variant::kI4)
+        return Result::kInvalidArgument;
+    if (frame_ == nullptr)
+        return Result::kFail;
+    *action = String("Select");
+    return Result::kOk;
+}
+
+HResult AccessibilityServerComboBoxPopup::accDoDefaultAction(const Variant& child)
+{
+    if (child.type != Variant::kI4)
+        return Result::kInvalidArgument;
+    if (frame_ == nullptr || window_ == nullptr)
+        return Result::kFail;
+    auto* popup = dynamic_cast<ComboBoxPopup*>(window_);
+    std::optional<size_t> index = Entry(child);
+    if (child.i4 == ChildId::kSelf) {
+        if (const std::optional<unsigned> highlight = popup->GetHighlight(); highlight && *highlight < EntryCount())
+            index = *highlight;
+    }
+    if (!index)
+        return child.i4 == ChildId::kSelf ? Result::kFalse : AccessibilityServer::accDoDefaultAction(child);
+    popup->ChooseIndex(static_cast<unsigned>(*index));
+    popup->Close();
+    return Result::kOk;
 }
 
 // The root.
@@ -897,6 +1015,8 @@ AccessibilityServer* AccessibilityServerRootImpl::EnsureChild(AccessibilityServe
     AccessibilityServer* server = nullptr;
     if (As<ListBox>(window))
         server = new AccessibilityServerListBox(this, frame_, window, &parent);
+    else if (As<ComboBoxPopup>(window))
+        server = new AccessibilityServerComboBoxPopup(this, frame_, window, &parent);
     else
         server = new AccessibilityServer(this, frame_, window, &parent);
     parent.AppendChild(server);

@@ -112,8 +112,8 @@ protected:
     boost::signals2::scoped_connection changed_;
 };
 
-// A list box whose items are simple elements with ids 1 to count.
-class AccessibilityServerListBox : public AccessibilityServer {
+// A list-like window whose entries are simple elements with ids 1 to count (entry index + 1).
+class AccessibilityServerEntries : public AccessibilityServer {
 public:
     using AccessibilityServer::AccessibilityServer;
 
@@ -125,15 +125,50 @@ public:
     HResult get_accRole(const Variant& child, Variant* role) override;
     HResult get_accState(const Variant& child, Variant* state) override;
     HResult get_accKeyboardShortcut(const Variant& child, String* shortcut) override;
-    HResult get_accSelection(Variant* selection) override;
-    HResult get_accDefaultAction(const Variant& child, String* action) override;
     HResult accLocation(int32_t* left, int32_t* top, int32_t* width, int32_t* height, const Variant& child) override;
     HResult accHitTest(int32_t x, int32_t y, Variant* child) override;
+
+protected:
+    virtual size_t EntryCount() const = 0;
+    virtual String EntryLabel(size_t index) const = 0;
+    virtual bool IsEntrySelected(size_t index) const = 0;
+    virtual std::optional<Rect> EntryScreenRect(size_t index) const = 0;
+    // The entry index of an id, none for other ids or while disconnected.
+    std::optional<size_t> Entry(const Variant& child) const;
+};
+
+// A list box: its items.
+class AccessibilityServerListBox : public AccessibilityServerEntries {
+public:
+    using AccessibilityServerEntries::AccessibilityServerEntries;
+
+    HResult get_accSelection(Variant* selection) override;
+    HResult get_accDefaultAction(const Variant& child, String* action) override;
     HResult accDoDefaultAction(const Variant& child) override;
 
-private:
-    // The item index of an entry id, none for other ids.
-    std::optional<size_t> Entry(const Variant& child) const;
+protected:
+    size_t EntryCount() const override;
+    String EntryLabel(size_t index) const override;
+    bool IsEntrySelected(size_t index) const override;
+    std::optional<Rect> EntryScreenRect(size_t index) const override;
+};
+
+// A combo box's drop-down list: the combo box's entries while it is open, the highlighted one
+// counting as selected.
+class AccessibilityServerComboBoxPopup : public AccessibilityServerEntries {
+public:
+    using AccessibilityServerEntries::AccessibilityServerEntries;
+
+    HResult get_accValue(const Variant& child, String* value) override;
+    HResult get_accSelection(Variant* selection) override;
+    HResult get_accDefaultAction(const Variant& child, String* action) override;
+    HResult accDoDefaultAction(const Variant& child) override;
+
+protected:
+    size_t EntryCount() const override;
+    String EntryLabel(size_t index) const override;
+    bool IsEntrySelected(size_t index) const override;
+    std::optional<Rect> EntryScreenRect(size_t index) const override;
 };
 
 // The tree's root: answers for the host window's client area, builds and prunes the tree, gives

@@ -3,6 +3,7 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/BoolParamMemory.h"
+#include "kvbase/util/EnumParamMemory.h"
 #include "kvbase/util/FloatParamMemory.h"
 #include "ui/composite/Edit.h"
 #include "ui/composite/ListBox.h"
@@ -10,7 +11,9 @@
 #include "ui/composite/Slider.h"
 #include "ui/composite/SliderGroup.h"
 #include "ui/controls/CheckBox.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Text.h"
+#include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/RegisteredMessages.h"
 #include "ui/platform/PlatformSupportFactory.h"
@@ -464,6 +467,97 @@ TEST_F(AccessibilityServerTest, BadArgumentsAndAShutDownTree)
     EXPECT_EQ(heldRoot->get_accRole(Variant::Self(), &role), N::Result::kFail);
     EXPECT_EQ(held->put_accValue(Variant::Self(), "1"), N::Result::kFail);
     EXPECT_EQ(Text(edit->GetText()), "96");
+}
+
+// A combo box of four waves, "Square" chosen, its list made by the canvas's factory.
+struct ComboBoxAccessibilityTest : AccessibilityServerTest {
+    ComboBoxAccessibilityTest()
+    {
+        canvas.GetDefaultWidgetFactory().SetComboBoxPopupCreator([](N::HostWindow* host, UI::Window* box) {
+            return new UI::SimpleComboBoxPopup(host, static_cast<UI::ComboBox*>(box));
+        });
+        combo = new UI::ComboBox(&frame, panel.get(), "Wave ComboBox", "", &param);
+    }
+    Controller::EnumParamMemory param {1, 0, 3, {"Saw", "Square", "Triangle", "Sine"}};
+    UI::ComboBox* combo = nullptr;
+};
+
+TEST_F(ComboBoxAccessibilityTest, TypedLabelsSelectOnlyAnExactMatch)
+{
+    N::AccessibilityServer& server = Server(*combo);
+    EXPECT_EQ(Name(server), "Wave");
+    EXPECT_EQ(Role(server), N::Role::kComboBox);
+    EXPECT_EQ(Value(server).second, "Square");
+    String action;
+    EXPECT_EQ(server.get_accDefaultAction(Variant::Self(), &action), N::Result::kOk);
+    EXPECT_EQ(Text(action), "Expand");
+    struct Case {
+        const char* typed;
+        N::HResult result;
+        unsigned selection;
+    } cases[] = {{"Triangle", N::Result::kOk, 2},
+                 {"Sin", N::Result::kInvalidArgument, 2},
+                 {"sine", N::Result::kInvalidArgument, 2},
+                 {"Sine", N::Result::kOk, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(server.put_accValue(Variant::Self(), c.typed), c.result);
+        EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(c.selection));
+    }
+    EXPECT_EQ(param.GetValue(), 3u);
+    // A user's choice is announced; a choice made by code is not.
+    root->ClearEvents();
+    combo->Select(1);
+    EXPECT_TRUE(root->GetEvents().empty());
+    combo->ChooseItem(0);
+    ASSERT_EQ(root->GetEvents().size(), 1u);
+    EXPECT_EQ(root->GetEvents()[0].event, N::Event::kObjectValueChange);
+    EXPECT_EQ(root->GetEvents()[0].childId, Id(*combo).i4);
+}
+
+TEST_F(ComboBoxAccessibilityTest, TheOpenListsEntriesAreSimpleElements)
+{
+    combo->OpenPopup({5, 5}, false);
+    UI::ComboBoxPopup& popup = *combo->GetPopup();
+    ASSERT_TRUE(popup.IsOpen());
+    UI::Frame& listFrame = *popup.GetFrame();
+    ASSERT_NE(listFrame.GetAccessibilityRoot(), nullptr);
+    auto* listRoot = dynamic_cast<N::AccessibilityServerRootImpl*>(listFrame.GetAccessibilityServerRoot());
+    N::AccessibilityServer* server = listRoot->FindServer(&popup);
+    ASSERT_NE(dynamic_cast<N::AccessibilityServerComboBoxPopup*>(server), nullptr);
+    EXPECT_EQ(Role(*server), N::Role::kList);
+    int32_t count = 0;
+    EXPECT_EQ(server->get_accChildCount(&count), N::Result::kOk);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(Name(*server, Variant::I4(3)), "Triangle");
+    popup.SetHighlight(std::nullopt);
+    EXPECT_EQ(Value(*server).first, N::Result::kFalse);
+    Variant selection;
+    EXPECT_EQ(server->get_accSelection(&selection), N::Result::kOk);
+    EXPECT_EQ(selection.type, Variant::kEmpty);
+    popup.SetHighlight(2u);
+    EXPECT_EQ(Value(*server), std::make_pair(N::Result::kOk, std::string("Triangle")));
+    EXPECT_EQ(server->get_accSelection(&selection), N::Result::kOk);
+    EXPECT_EQ(selection.i4, 3);
+    EXPECT_EQ(StateOf(*server, Variant::I4(3)), N::State::kSelectable | N::State::kSelected);
+    String action;
+    EXPECT_EQ(server->get_accDefaultAction(Variant::I4(1), &action), N::Result::kOk);
+    EXPECT_EQ(Text(action), "Select");
+    // Entry 4's row, where the list shows it on the screen.
+    int32_t l = 0, t = 0, w = 0, h = 0;
+    EXPECT_EQ(server->accLocation(&l, &t, &w, &h, Variant::I4(4)), N::Result::kOk);
+    const UI::Rect row = popup.GetItemRect(3);
+    EXPECT_EQ(t, N::AccessibleScreenRect(popup).top + row.top);
+    EXPECT_EQ(h, row.bottom - row.top + 1);
+    Variant hit;
+    EXPECT_EQ(server->accHitTest(l + 1, t + 1, &hit), N::Result::kOk);
+    EXPECT_EQ(hit.i4, 4);
+
+    EXPECT_EQ(server->accDoDefaultAction(Variant::I4(4)), N::Result::kOk);
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(3));
+    EXPECT_FALSE(popup.IsOpen());
+    EXPECT_EQ(server->get_accChildCount(&count), N::Result::kOk);
+    EXPECT_EQ(count, 0) << "no entries while the list is closed";
 }
 
 } // namespace
