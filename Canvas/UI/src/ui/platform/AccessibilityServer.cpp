@@ -18,6 +18,7 @@
 #include "ui/platform/HostWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace UI::Native {
 
@@ -108,7 +109,8 @@ bool SetValueFromText(Window* window, const String& text)
     }
     if (auto* group = dynamic_cast<SliderGroupBase*>(window)) {
         const checked_value<double> value = text.ToDouble();
-        if (!value)
+        // A client's "nan" or "1e999" must not reach the parameter.
+        if (!value || !std::isfinite(static_cast<float>(*value)))
             return false;
         group->SetParamValue(static_cast<float>(*value));
         return true;

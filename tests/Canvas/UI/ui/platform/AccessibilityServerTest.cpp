@@ -215,8 +215,11 @@ TEST_F(AccessibilityServerTest, ASliderTakingFocusNamesItsGroup)
     // A typed value reaches the parameter only when the whole text is a number.
     EXPECT_EQ(server.put_accValue(Variant::Self(), "7.25"), N::Result::kOk);
     EXPECT_FLOAT_EQ(param.GetValue(), 7.25f);
-    EXPECT_EQ(server.put_accValue(Variant::Self(), "7 dB"), N::Result::kInvalidArgument);
-    EXPECT_FLOAT_EQ(param.GetValue(), 7.25f);
+    for (const char* refused : {"7 dB", "nan", "inf", "-1e999", "1e39"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(server.put_accValue(Variant::Self(), refused), N::Result::kInvalidArgument);
+        EXPECT_FLOAT_EQ(param.GetValue(), 7.25f);
+    }
 }
 
 TEST_F(AccessibilityServerTest, ASliderTakesOnlyUnsignedDecimalPositions)
