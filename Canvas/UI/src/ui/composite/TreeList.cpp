@@ -329,13 +329,11 @@ void TreeList::RemoveItem(unsigned id)
     const std::shared_ptr<TreeNode> node = row->GetNode();
     if (!node)
         return;
-    // Copies: removing a child edits the list being walked.
-    const std::vector<std::shared_ptr<TreeNode>> children = node->children;
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        const auto registered = nodesByKey_.find((*child)->key);
-        if (registered != nodesByKey_.end())
-            RemoveItem(registered->second->id);
-    }
+    // By the children's own ids, not their keys: a key added twice or a null key names another
+    // node, which would go in the child's place and leave the child's row behind.
+    const std::vector<std::shared_ptr<TreeNode>> children = node->children; // edited as we go
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        RemoveItem((*child)->id);
     DeselectIds({id});
     rows_.erase(id);
     if (TreeNode* parent = node->parent) {

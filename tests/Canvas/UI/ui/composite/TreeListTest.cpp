@@ -147,6 +147,27 @@ TEST_F(TreeListTest, RemovingTakesTheSubtreeAndMovesLaterRowsUpWithoutRelayout)
     EXPECT_TRUE(tree.GetRoot()->children.front()->children.empty());
 }
 
+TEST_F(TreeListTest, RemovingTakesChildrenWhoseKeysNameOtherNodes)
+{
+    tree.AddItem("a", false, nullptr, &kA);
+    tree.AddItem("keyless child", false, &kA, nullptr);  // 2
+    tree.AddItem("b", false, nullptr, &kB);
+    tree.AddItem("shared child", false, &kB, &kC);       // 4
+    tree.AddItem("keyless other", false, nullptr, nullptr); // 5: the null key's newest node
+    tree.AddItem("c again", true, nullptr, &kC);          // 6: the key's newest node
+    tree.RemoveItem(1);
+    tree.RemoveItem(3);
+    EXPECT_EQ(tree.GetItem(2), nullptr);
+    EXPECT_EQ(tree.GetItem(4), nullptr);
+    EXPECT_EQ(Visible(), (std::vector<std::string> {"keyless other", "c again"}));
+    EXPECT_NE(tree.GetItem(6), nullptr);
+    for (const UI::ScrollView::Entry& e : tree.GetScrollView()->GetEntries()) {
+        if (auto* row = dynamic_cast<UI::TreeListItem*>(e.window)) {
+            EXPECT_TRUE(row->GetNode()) << "no row outlives its node";
+        }
+    }
+}
+
 TEST_F(TreeListTest, AKeyAddedTwicePointsAtTheNewerNode)
 {
     tree.AddItem("old", false, nullptr, &kA);
