@@ -16,6 +16,7 @@
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/RegisteredMessages.h"
+#include "ui/platform/HostWindow.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,28 @@ TEST_F(AccessibilityServerTest, SyncRequestsCoalesceOnlyWhilePending)
     std::unique_ptr<UI::Window> e = std::make_unique<UI::Window>(&frame, panel.get(), "E");
     EXPECT_EQ(Drain(), 0);
     frame.SetNativeWindow(native, &surface);
+}
+
+TEST_F(AccessibilityServerTest, AHostWindowsSyncMessageBringsNewWindowsIn)
+{
+    auto host = Platform().CreateHostWindow(&canvas, "Host", nullptr, nullptr);
+    host->OpenAt(0, 0, "Synth Editor", {0, 99, 0, 99}, false, false, {}, false);
+    UI::Frame& hosted = *host->GetFrame();
+    N::Accessible* object = hosted.GetAccessibilityRoot();
+    auto* hostedRoot = dynamic_cast<N::AccessibilityServerRootImpl*>(hosted.GetAccessibilityServerRoot());
+    String title;
+    EXPECT_EQ(object->get_accName(Variant::Self(), &title), N::Result::kOk);
+    EXPECT_EQ(Text(title), "Synth Editor");
+    auto* top = new UI::Window(&hosted, nullptr, "Top");
+    hosted.AddTopLevelWindow(top);
+    auto* button = new UI::PushButton(&hosted, top, "Play PushButton", "", 0, "", false);
+    EXPECT_EQ(hostedRoot->FindServer(button), nullptr);
+    Platform::Window::Message message;
+    while (windows->Peek(message, true))
+        windows->Dispatch(message);
+    ASSERT_NE(hostedRoot->FindServer(button), nullptr);
+    EXPECT_EQ(Name(*object, Variant::I4(hostedRoot->ChildIdOf(button))), "Play");
+    delete top;
 }
 
 TEST_F(AccessibilityServerTest, DefaultActionClicksOnlyAButtonTheUserCouldClick)
