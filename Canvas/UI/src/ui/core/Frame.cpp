@@ -125,6 +125,8 @@ Frame::~Frame()
     if (canvas_ != nullptr)
         canvas_->UnregisterFrame(this);
     timers_.clear();
+    if (accessibilityObject_ != nullptr)
+        accessibilityObject_->Release();
 }
 
 bool Frame::ExecuteCommand(const String& name, Window* sender)
@@ -742,11 +744,13 @@ void Frame::OnWindowCreated(Window* window)
 
 Native::Accessible* Frame::GetAccessibilityRoot()
 {
-    if (!accessibilityReference_ && !destroying_) {
-        accessibilityReference_ = Native::CreateAccessibilityRoot(this);
-        accessibilityRoot_ = static_cast<Native::AccessibilityServerRootImpl*>(accessibilityReference_.Get());
+    if (accessibilityObject_ == nullptr && !destroying_) {
+        Native::AccessibleRef root = Native::CreateAccessibilityRoot(this);
+        accessibilityRoot_ = static_cast<Native::AccessibilityServerRootImpl*>(root.Get());
+        accessibilityObject_ = root.Get();
+        accessibilityObject_->AddRef(); // the frame's own, released with it
     }
-    return accessibilityReference_.Get();
+    return accessibilityObject_;
 }
 
 void Frame::SyncAccessibilityTree()

@@ -5,7 +5,6 @@
 #include "kvbase/util/String.h"
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/Geometry.h"
-#include "ui/platform/Accessible.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <boost/signals2/signal.hpp>
@@ -27,6 +26,7 @@ class Menu;
 class Window;
 class WindowAnimator;
 namespace Native {
+class Accessible;
 class AccessibilityServerRoot;
 class DragInfo;
 class HostWindow;
@@ -265,7 +265,8 @@ private:
     Window* dropTarget_ = nullptr;
     bool designExcluded_ = false;
     mutable std::vector<std::vector<Window*>*> walks_;
-    Native::AccessibleRef accessibilityReference_;
+    // Holds one reference on the tree's root object; both null until it is made.
+    Native::Accessible* accessibilityObject_ = nullptr;
     Native::AccessibilityServerRoot* accessibilityRoot_ = nullptr;
 };
 

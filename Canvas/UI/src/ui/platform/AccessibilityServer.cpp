@@ -177,11 +177,11 @@ uint32_t AccessibilityServer::Release()
     return left;
 }
 
-HResult AccessibilityServer::QueryInterface(Interface interface, Accessible** out)
+HResult AccessibilityServer::QueryInterface(AccessibleInterface interface, Accessible** out)
 {
     if (out == nullptr)
         return Result::kInvalidArgument;
-    if (interface == Interface::kOther) {
+    if (interface == AccessibleInterface::kOther) {
         *out = nullptr;
         return Result::kNoInterface;
     }

@@ -60,7 +60,7 @@ public:
     const std::vector<AccessibleRef>& GetChildren() const { return children_; }
     AccessibilityServer* GetChildServer(size_t index) const;
 
-    HResult QueryInterface(Interface interface, Accessible** out) override;
+    HResult QueryInterface(AccessibleInterface interface, Accessible** out) override;
     uint32_t AddRef() override;
     uint32_t Release() override;
     HResult GetTypeInfoCount(unsigned* count) override;

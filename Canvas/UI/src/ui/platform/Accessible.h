@@ -62,7 +62,7 @@ inline constexpr uint32_t kObjectValueChange = 0x800E;
 inline constexpr int32_t kClientObject = -4;
 } // namespace Event
 
-enum class Interface { kUnknown, kDispatch, kAccessible, kOther };
+enum class AccessibleInterface { kUnknown, kDispatch, kAccessible, kOther };
 
 class Accessible;
 
@@ -118,7 +118,7 @@ struct Variant {
 // Strings where the standard gives a null text; objects out carry a reference the caller releases.
 class Accessible {
 public:
-    virtual HResult QueryInterface(Interface interface, Accessible** out) = 0;
+    virtual HResult QueryInterface(AccessibleInterface interface, Accessible** out) = 0;
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
 

@@ -476,8 +476,8 @@ TEST_F(AccessibilityServerTest, BadArgumentsAndAShutDownTree)
     EXPECT_EQ(server.get_accName(Variant::I4(-999), &text), N::Result::kInvalidArgument);
     EXPECT_EQ(server.put_accName(Variant::Self(), "x"), N::Result::kNotImplemented);
     N::Accessible* out = nullptr;
-    EXPECT_EQ(server.QueryInterface(N::Interface::kOther, &out), N::Result::kNoInterface);
-    EXPECT_EQ(server.QueryInterface(N::Interface::kAccessible, &out), N::Result::kOk);
+    EXPECT_EQ(server.QueryInterface(N::AccessibleInterface::kOther, &out), N::Result::kNoInterface);
+    EXPECT_EQ(server.QueryInterface(N::AccessibleInterface::kAccessible, &out), N::Result::kOk);
     EXPECT_EQ(out, static_cast<N::Accessible*>(&server));
     out->Release();
     Variant end;
