@@ -19,3 +19,5 @@ vesk_fuzz_target(ui_edit_number SOURCES ui/EditNumberFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_slider_value SOURCES ui/SliderValueFuzz.cpp DEPS canvasui)
 # Colours typed into the colour picker's edits, with the HSV view they give.
 vesk_fuzz_target(ui_color_text SOURCES ui/ColorTextFuzz.cpp DEPS canvasui)
+# Values an accessibility client types into the widgets.
+vesk_fuzz_target(ui_accessible_value SOURCES ui/AccessibleValueFuzz.cpp DEPS canvasui)

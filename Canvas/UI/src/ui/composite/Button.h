@@ -30,6 +30,8 @@ public:
     // Every subclass draws its own look from the pressed and highlighted states.
     void Draw(DrawContext& context) override = 0;
     String GetAccessibleValueText() const override { return String("Button"); }
+    // A control: a leaf of the accessibility tree.
+    bool RefusesFocus() const override { return false; }
     void OnEnabledChanged() override;
     void OnFocusGained() override;
     void OnFocusLost() override;

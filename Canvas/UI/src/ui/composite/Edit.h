@@ -78,6 +78,8 @@ public:
 
     bool IsTextEntry() const override { return true; }
     String GetAccessibleValueText() const override { return "Edit"; }
+    // A control: a leaf of the accessibility tree.
+    bool RefusesFocus() const override { return false; }
     void OnEnabledChanged() override;
     void OnBoundsChanged() override { Layout(); }
     void OnStyleRefresh() override;

@@ -118,6 +118,8 @@ public:
     boost::signals2::signal<void(int)> KeyNavigated;
     boost::signals2::signal<void(bool)> HorizontalKey; // true for Left
 
+    // A control: a leaf of the accessibility tree.
+    bool RefusesFocus() const override { return false; }
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
     bool OnMouseDown(const Point& point, unsigned modifiers) override;

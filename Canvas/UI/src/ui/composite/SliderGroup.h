@@ -30,6 +30,8 @@ public:
     virtual void SetParamValue(float value);
 
     String GetAccessibleValueText() const override { return String("SliderGroupBase"); }
+    // A control: a leaf of the accessibility tree.
+    bool RefusesFocus() const override { return false; }
 };
 
 // How a typed value is read: the group's scale, range, special ends and rounding.

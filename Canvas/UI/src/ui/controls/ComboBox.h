@@ -38,6 +38,8 @@ public:
     bool OnMouseDown(const Point& point, unsigned modifiers) override;
     bool OnMouseMove(const Point& point, unsigned modifiers) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
+    // A control: its entries are the accessibility tree's leaves.
+    bool RefusesFocus() const override { return false; }
 
     // (−1, −1) without items.
     virtual Size GetPreferredSize() const;
@@ -118,6 +120,8 @@ public:
     boost::signals2::signal<void()> AltClicked;
 
     void Draw(DrawContext& context) override;
+    // A control: a leaf of the accessibility tree.
+    bool RefusesFocus() const override { return false; }
     void OnShow() override;
     void OnHide() override;
     void OnBoundsChanged() override;

@@ -9,6 +9,7 @@
 #include "ui/core/RedrawFlash.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
+#include "ui/platform/AccessibilityServer.h"
 #include "ui/platform/DragDrop.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/TestAutomation.h"
@@ -108,6 +109,9 @@ Frame::~Frame()
     if (destroying_)
         return;
     destroying_ = true;
+    // Clients may hold the tree's objects past the frame: they go inert now.
+    if (accessibilityRoot_ != nullptr)
+        accessibilityRoot_->Shutdown();
     if (capture_ != nullptr) {
         capture_ = nullptr;
         Native::PlatformSupportFactory::Instance().ReleaseCapture();
@@ -121,6 +125,8 @@ Frame::~Frame()
     if (canvas_ != nullptr)
         canvas_->UnregisterFrame(this);
     timers_.clear();
+    if (accessibilityObject_ != nullptr)
+        accessibilityObject_->Release();
 }
 
 bool Frame::ExecuteCommand(const String& name, Window* sender)
@@ -265,6 +271,8 @@ void Frame::SetRootWindow(Window* window)
 
 void Frame::RemoveWindow(Window* window, bool removeTimers)
 {
+    if (accessibilityRoot_ != nullptr && removeTimers)
+        accessibilityRoot_->RemoveWindow(window);
     Forget(window);
     if (canvas_ != nullptr)
         canvas_->ForgetWindow(window);
@@ -723,7 +731,32 @@ void Frame::SetFocusWindow(Window* window)
         walk[1]->SetFocused(true);
         if (focus_ == walk[1])
             UpdateFocusIndicator(true);
+        if (focus_ == walk[1] && accessibilityRoot_ != nullptr)
+            accessibilityRoot_->NotifyFocus(focus_);
     }
+}
+
+void Frame::OnWindowCreated(Window* window)
+{
+    if (accessibilityRoot_ != nullptr)
+        accessibilityRoot_->RequestSync(window);
+}
+
+Native::Accessible* Frame::GetAccessibilityRoot()
+{
+    if (accessibilityObject_ == nullptr && !destroying_) {
+        Native::AccessibleRef root = Native::CreateAccessibilityRoot(this);
+        accessibilityRoot_ = static_cast<Native::AccessibilityServerRootImpl*>(root.Get());
+        accessibilityObject_ = root.Get();
+        accessibilityObject_->AddRef(); // the frame's own, released with it
+    }
+    return accessibilityObject_;
+}
+
+void Frame::SyncAccessibilityTree()
+{
+    if (accessibilityRoot_ != nullptr)
+        accessibilityRoot_->Sync();
 }
 
 void Frame::SetTabOrder(const std::vector<Window*>& windows)
@@ -948,7 +981,7 @@ void Frame::Tick()
     design_->Reevaluate();
     const uint32_t now = Now();
     if (focusIndicatorVisible_ && now - focusIndicatorShownAt_ >= kFocusIndicatorTimeout
-        && GetAccessibilityRoot() == nullptr) {
+        && accessibilityRoot_ == nullptr) {
         focusIndicatorShownAt_ = 0;
         focusIndicatorVisible_ = false;
         if (focus_ != nullptr) {

@@ -26,6 +26,8 @@ class Menu;
 class Window;
 class WindowAnimator;
 namespace Native {
+class Accessible;
+class AccessibilityServerRoot;
 class DragInfo;
 class HostWindow;
 } // namespace Native
@@ -155,10 +157,13 @@ public:
     void RefreshDropFormats(Window* window);
     void ForgetDropFormats(Window* window);
     std::set<String> GetDropFormatUnion() const;
-    void OnWindowCreated(Window*) {}
-    // No accessibility server yet.
-    void* GetAccessibilityRoot() const { return nullptr; }
-    void SyncAccessibilityTree() {}
+    // Asks the accessibility tree, once there is one, to take the window in.
+    void OnWindowCreated(Window* window);
+    // The accessibility tree's root object, made on first need.
+    Native::Accessible* GetAccessibilityRoot();
+    // The tree's own operations; null until the root is made.
+    Native::AccessibilityServerRoot* GetAccessibilityServerRoot() const { return accessibilityRoot_; }
+    void SyncAccessibilityTree();
 
     // Timers and the tick.
     uint32_t StartTimer(Window* target, uint32_t interval, bool repeat);
@@ -260,6 +265,9 @@ private:
     Window* dropTarget_ = nullptr;
     bool designExcluded_ = false;
     mutable std::vector<std::vector<Window*>*> walks_;
+    // Holds one reference on the tree's root object; both null until it is made.
+    Native::Accessible* accessibilityObject_ = nullptr;
+    Native::AccessibilityServerRoot* accessibilityRoot_ = nullptr;
 };
 
 } // namespace UI
