@@ -92,7 +92,7 @@ void ScrollView::LayoutScrollBars()
     const int ah = H - 2 * inset_ - (hNeeded ? hbar_->Height() : 0);
     if (hNeeded) {
         hbar_->Show();
-        BringToFront(hbar_);
+        hbar_->BringToFront(nullptr);
         // SetSize: a bar that sized itself with it keeps that size against SetBounds.
         hbar_->SetPosition(inset_ + barMargin, H - hbar_->Height() - inset_ - barMargin);
         hbar_->SetSize(aw - 2 * barMargin - horizontalShortening, hbar_->Height());
@@ -102,7 +102,7 @@ void ScrollView::LayoutScrollBars()
     }
     if (vNeeded) {
         vbar_->Show();
-        BringToFront(vbar_);
+        vbar_->BringToFront(nullptr);
         vbar_->SetPosition(W - vbar_->Width() - inset_ - barMargin, inset_ + barMargin);
         vbar_->SetSize(vbar_->Width(), ah - 2 * barMargin - verticalShortening);
         vbar_->SetRange(0, contentHeight_ - ah, scrollY_, ah - verticalShortening - inset_);

@@ -143,6 +143,8 @@ public:
     const std::shared_ptr<Util::ConfigFile>& GetSettings() const { return settings_; }
     const std::shared_ptr<CanvasUICodeToken>& GetCodeToken() const { return codeToken_; }
     bool IsVisible() const { return visible_; }
+    // A close was asked for and its message has not been handled yet.
+    bool IsClosePosted() const { return closePosted_; }
     Rect GetWindowRect() const { return windowRect_; }
     Rect GetClientRect() const { return clientRect_; }
     const HostWindowStyle& GetStyle() const { return style_; }

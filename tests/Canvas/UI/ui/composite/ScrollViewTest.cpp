@@ -245,6 +245,31 @@ TEST_F(ScrollView, TakesCreatedBarsAndDropsDeletedChildren)
     EXPECT_FALSE(view->GetVerticalBar()->IsEnabled());
 }
 
+// Content made after the bars and as wide as the view (a drop-down list sized with the bar's
+// room): the bar is raised over it, and the view keeps its own place among its siblings.
+TEST_F(ScrollView, ShownBarsAreDrawnOverContentMadeAfterThem)
+{
+    UI::Box parent {&frame, nullptr, "Parent", false, 0, 0xFF000000u, UI::Rect {0, 99, 0, 99}};
+    auto* view = new UI::ScrollView(&frame, &parent, "View", UI::ScrollView::kFree, UI::ScrollView::kNever,
+                                    UI::ScrollView::kAsNeeded);
+    UI::Box after {&frame, &parent, "After", false, 0, 0xFF000000u, UI::Rect {0, 9, 0, 9}};
+    auto* content = new UI::Box(&frame, view, "Content", false, 0, 0xFF4080C0u, UI::Rect {0, 99, 0, 299});
+    view->InsertChild(0, content, {0, 0}, true);
+    view->SetContentSize({100, 300});
+    ASSERT_TRUE(view->GetVerticalBar()->IsVisible());
+    EXPECT_EQ(parent.GetChildren(), (std::vector<UI::Window*> {view, &after}));
+    EXPECT_EQ(view->GetChildren().back(), view->GetVerticalBar());
+    UI::MemoryDrawContext context("ScrollView surface");
+    context.SetSize({100, 100});
+    context.SetClipRect({0, 99, 0, 99});
+    view->Draw(context);
+    const uint32_t* pixels = context.GetSurface()->Pixels();
+    const int stride = context.GetSurface()->Stride();
+    // The bar's step button at the top right, not the content's blue.
+    EXPECT_EQ(pixels[5 * stride + 100 - kBar / 2] & 0xFFFFFFu, 0xB0B0B0u);
+    EXPECT_EQ(pixels[5 * stride + 20] & 0xFFFFFFu, 0x4080C0u);
+}
+
 TEST_F(ScrollView, ScreenshotOfAListInAShadowedBorder)
 {
     auto view = Make(UI::ScrollView::kVerticalList);

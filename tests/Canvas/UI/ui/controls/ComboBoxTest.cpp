@@ -1,0 +1,483 @@
+#include "ui/controls/ComboBox.h"
+
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/ScreenshotPng.h"
+#include "Canvas/UI/support/TextFixture.h"
+#include "kvbase/util/EnumParamMemory.h"
+#include "platform/window/Messages.h"
+#include "ui/composite/ScrollBar.h"
+#include "ui/composite/ScrollView.h"
+#include "ui/controls/Text.h"
+#include "ui/controls/VirtualKeys.h"
+#include "ui/core/DefaultWidgetFactory.h"
+#include "ui/platform/DIBSection.h"
+#include "ui/platform/HostWindow.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Key = UI::VirtualKey;
+using UI::Point;
+using UI::Rect;
+
+// An enumerated parameter that counts its edits.
+struct CountingParam : Controller::EnumParamMemory {
+    using EnumParamMemory::EnumParamMemory;
+    void OnGrab() override { ++grabs; }
+    int grabs = 0;
+};
+
+std::vector<String> Waves() { return {"Saw", "Square", "Triangle", "Sine"}; }
+
+// A combo box of 100 x 20 at (0, 0) of an off-screen frame, bound to the wave choice (value 1),
+// its lists made by the canvas's factory, every signal recorded in order.
+struct ComboBoxTest : TextFixture::Canvas {
+    ComboBoxTest()
+    {
+        canvas.GetDefaultWidgetFactory().SetComboBoxPopupCreator([](UI::Native::HostWindow* host, UI::Window* box) {
+            return new UI::SimpleComboBoxPopup(host, static_cast<UI::ComboBox*>(box));
+        });
+        combo = Make(&param);
+    }
+    std::unique_ptr<UI::ComboBox> Make(Controller::EnumParam* bound)
+    {
+        auto made = std::make_unique<UI::ComboBox>(&frame, nullptr, "Wave", "", bound);
+        made->AboutToChoose.connect([this] { events.push_back("about"); });
+        made->ItemChosen.connect([this](unsigned i) { events.push_back("chosen " + std::to_string(i)); });
+        made->Chosen.connect([this] { events.push_back("done"); });
+        made->UndoLabelSignal.connect([this](const String& label) { events.push_back(label.CStr()); });
+        return made;
+    }
+    UI::ComboBoxPopup& Popup() const { return *combo->GetPopup(); }
+    // The list's point as a point of the combo box (both frames' screen origins counted).
+    Point FromPopup(const Point& p) const
+    {
+        const Point popupOrigin = Popup().GetFrame()->GetScreenOrigin();
+        return {p.x + popupOrigin.x, p.y + popupOrigin.y};
+    }
+    void SetMouse(const Point& inCombo) { platform.SetCursorPosition(checked_value<Point>(inCombo)); }
+    // Lets posted messages (the list's close) run.
+    void Pump()
+    {
+        Platform::Window::Message message;
+        while (windows->Peek(message, true))
+            windows->Dispatch(message);
+    }
+    bool ListShown() const { return combo->GetPopupHost()->GetNativeWindow() != 0 && Popup().IsOpen(); }
+
+    HeadlessWindows windows;
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    CountingParam param {1, 0, 3, Waves()};
+    std::unique_ptr<UI::ComboBox> combo;
+    std::vector<std::string> events;
+};
+
+TEST_F(ComboBoxTest, BindingFillsTheValueNamesAndShowsTheValue)
+{
+    ASSERT_EQ(combo->GetItemCount(), 4u);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(combo->GetItem(i), Waves()[i]);
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
+    EXPECT_EQ(combo->GetDisplayedText(), String("Square"));
+    EXPECT_EQ(combo->GetBounds(), (Rect {0, 99, 0, 19}));
+    EXPECT_EQ(combo->GetColorProperty(), 0xFFFFFFFFu);
+    EXPECT_EQ(combo->GetBorderColor(), 0xFF888888u);
+    EXPECT_EQ(combo->GetPopup()->GetName(), String("Wave Popup"));
+    EXPECT_EQ(combo->GetPopupScrollView()->GetName(), String("Popup Scroll View"));
+    EXPECT_EQ(param.grabs, 0);
+    // A value set from outside is shown, and showing it is no edit.
+    param.SetValue(3);
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(3));
+    EXPECT_EQ(param.grabs, 0);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ComboBoxTest, RangesFillOneItemPerValueUpToTheCap)
+{
+    struct Case {
+        unsigned first, last, value;
+        size_t items;
+        unsigned selection;
+    } cases[] = {
+        {3, 5, 4, 3, 1},
+        // Ends at the largest value: the count must still stop.
+        {0xFFFFFFF0u, 0xFFFFFFFFu, 0xFFFFFFF2u, 16, 2},
+        {0, 0xFFFFFFFFu, 7, UI::ComboBox::kMaxItems, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        Controller::EnumParamMemory bound(c.value, c.first, c.last);
+        auto box = Make(&bound);
+        EXPECT_EQ(box->GetItemCount(), c.items);
+        EXPECT_EQ(box->GetSelection(), std::optional<unsigned>(c.selection));
+        // Writing goes to first + index.
+        box->ChooseItem(0);
+        EXPECT_EQ(bound.GetValue(), c.first);
+    }
+    // An empty range changes nothing.
+    Controller::EnumParamMemory none(0, std::vector<String> {});
+    auto empty = Make(&none);
+    EXPECT_EQ(empty->GetItemCount(), 0u);
+    EXPECT_FALSE(empty->GetSelection());
+}
+
+TEST_F(ComboBoxTest, ADragFromThePressOntoARowChoosesIt)
+{
+    combo->SetUndoLabels("Osc 1 Wave", "");
+    SetMouse({10, 10});
+    ASSERT_TRUE(combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(frame.GetCaptureWindow(), combo.get());
+    EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(1));
+    // Row 2 of the list, below the combo box.
+    const Point row2 = FromPopup({30, 2 * 20 + 5});
+    SetMouse(row2);
+    EXPECT_TRUE(combo->OnMouseMove(row2, UI::MouseFlag::kLeft));
+    EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(2));
+    EXPECT_TRUE(combo->OnMouseUp(row2, 0));
+    EXPECT_EQ(param.GetValue(), 2u);
+    EXPECT_EQ(param.grabs, 1);
+    EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 2", "done", "Osc 1 Wave: Triangle"}));
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetFocusWindow(), combo.get());
+    Pump();
+    EXPECT_EQ(combo->GetPopupHost()->GetNativeWindow(), 0u);
+}
+
+TEST_F(ComboBoxTest, RowsFollowTheMouseOnlyOnceThePressHasMovedThreePixels)
+{
+    SetMouse({10, 10});
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseUp({10, 10}, 0); // a click: the list stays open
+    ASSERT_TRUE(ListShown());
+    const Point row3 {30, 3 * 20 + 5};
+    struct Case {
+        Point mouse; // in the combo box, where the press was at (10, 10)
+        std::optional<unsigned> highlight;
+    } cases[] = {
+        {{12, 10}, 1},
+        {{12, 12}, 1}, // 2.83
+        {{13, 10}, 3}, // 3.0 exactly
+        {{10, 10}, 3}, // once moved, always moved
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mouse.x * 100 + c.mouse.y);
+        SetMouse(c.mouse);
+        EXPECT_TRUE(Popup().OnMouseMove(row3, 0));
+        EXPECT_EQ(Popup().GetHighlight(), c.highlight);
+    }
+    EXPECT_TRUE(events.empty());
+    // A press on a row chooses it and closes.
+    EXPECT_TRUE(Popup().OnMouseDown({30, 5}, UI::MouseFlag::kLeft));
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(0));
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 0", "done"}));
+}
+
+TEST_F(ComboBoxTest, APressWhileOpenClosesAndAPendingCloseDoesNotReopen)
+{
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseUp({10, 10}, 0);
+    ASSERT_TRUE(ListShown());
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseUp({10, 10}, 0);
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_TRUE(combo->GetPopupHost()->IsClosePosted());
+    // The press that took the activation from the list comes before its close is handled.
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    EXPECT_FALSE(Popup().IsOpen());
+    Pump();
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    EXPECT_TRUE(ListShown());
+    // Deactivating the list's window closes it, choosing nothing.
+    combo->GetPopupHost()->deactivated();
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(param.GetValue(), 1u);
+}
+
+TEST_F(ComboBoxTest, ArrowKeysGoRoundTheItems)
+{
+    struct Case {
+        std::optional<unsigned> from;
+        int key;
+        unsigned to;
+    } cases[] = {
+        {3, Key::kDown, 0}, {std::nullopt, Key::kDown, 0}, {0, Key::kUp, 3},
+        {std::nullopt, Key::kUp, 0}, {1, Key::kRight, 2}, {1, Key::kLeft, 0},
+    };
+    UI::ComboBox loose {&frame, nullptr, "Loose", "", static_cast<Controller::EnumParam*>(nullptr)};
+    loose.SetItemLabels(Waves());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key * 10 + static_cast<int>(c.from.value_or(9)));
+        loose.Select(c.from);
+        EXPECT_TRUE(loose.OnKeyDown(c.key, 0, 1));
+        EXPECT_EQ(loose.GetSelection(), std::optional<unsigned>(c.to));
+    }
+    EXPECT_FALSE(loose.OnKeyDown('A', 0, 1));
+    EXPECT_FALSE(loose.OnKeyDown(Key::kPageDown, 0, 1));
+    UI::ComboBox empty {&frame, nullptr, "Empty", "", static_cast<Controller::EnumParam*>(nullptr)};
+    EXPECT_TRUE(empty.OnKeyDown(Key::kDown, 0, 1));
+    EXPECT_FALSE(empty.GetSelection());
+    // On the bound combo box each step is a choice with its signals.
+    combo->OnKeyDown(Key::kDown, 0, 1);
+    EXPECT_EQ(param.GetValue(), 2u);
+    EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 2", "done"}));
+}
+
+TEST_F(ComboBoxTest, TheOpenListsKeysMoveTheHighlightRoundEnterChoosesEscapeCloses)
+{
+    int highlights = 0;
+    Popup().HighlightChanged.connect([&] { ++highlights; });
+    // Keypad Enter opens from the keyboard: no capture.
+    EXPECT_TRUE(combo->OnKeyDown(Key::kKeypadEnter, 0, 1));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(combo->GetPopupHost()->GetFrame()->GetFocusWindow(), &Popup());
+    const struct {
+        int key;
+        unsigned to;
+    } steps[] = {{Key::kDown, 2}, {Key::kDown, 3}, {Key::kDown, 0}, {Key::kLeft, 3}, {Key::kRight, 0}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(Popup().OnKeyDown(step.key, 0, 1));
+        EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(step.to));
+    }
+    EXPECT_EQ(highlights, 5);
+    EXPECT_FALSE(Popup().OnKeyDown('A', 0, 1));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(Popup().OnKeyDown(13, 0, 1));
+    EXPECT_EQ(param.GetValue(), 0u);
+    EXPECT_FALSE(Popup().IsOpen());
+    Pump();
+    combo->OnKeyDown(Key::kKeypadEnter, 0, 1);
+    Popup().OnKeyDown(Key::kDown, 0, 1);
+    EXPECT_TRUE(Popup().OnKeyDown(27, 0, 1));
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_EQ(param.GetValue(), 0u);
+    EXPECT_EQ(frame.GetFocusWindow(), combo.get());
+}
+
+TEST_F(ComboBoxTest, ALongListIsCappedScrollsAndReportsRowsAtTheRowHeight)
+{
+    std::vector<String> labels;
+    for (int i = 0; i < 20; ++i)
+        labels.push_back(String("Item %1").ArgInt(i));
+    combo->SetItemLabels(labels);
+    combo->SetSize(100, 17);
+    combo->OpenPopup({5, 5}, false);
+    const UI::ScrollView& view = *combo->GetPopupScrollView();
+    ASSERT_TRUE(view.GetVerticalBar()->IsVisible());
+    EXPECT_EQ(view.Height(), 150);
+    EXPECT_EQ(view.GetContentSize().height, 20 * 17);
+    EXPECT_EQ(combo->GetPopupHost()->GetWindowRect().Height(), 150);
+    const int w = Popup().Width();
+    const int s = view.GetVerticalBar()->Width();
+    EXPECT_EQ(w, view.Width());
+    EXPECT_EQ(Popup().GetItemRect(2), (Rect {1, w - s - 2, 35, 51}));
+    // The bar and one more margin widen the list beyond its widest label.
+    EXPECT_EQ(w, std::max(100, font->GetStringWidth("Item 10") + 2 * 4 + s + 4));
+    // Rows are found at the row height.
+    EXPECT_EQ(Popup().ItemAt({5, 35}), std::optional<unsigned>(2));
+    EXPECT_EQ(Popup().ItemAt({5, 0}), std::nullopt);
+    EXPECT_EQ(Popup().ItemAt({5, 20 * 17}), std::nullopt);
+}
+
+TEST_F(ComboBoxTest, TheListOpensBelowOrAboveWithinTheWorkArea)
+{
+    windows->SetWorkArea({0, 799, 0, 599});
+    struct Case {
+        int comboTop;
+        int listTop;
+    } cases[] = {
+        {100, 100 + 21},
+        // Four rows of 20 below 520 would end at 621: the list's bottom row meets the top row.
+        {520, 520 + 1 - 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comboTop);
+        combo->SetPosition(30, c.comboTop);
+        combo->OpenPopup({5, 5}, false);
+        const Rect list = combo->GetPopupHost()->GetWindowRect();
+        EXPECT_EQ(list.top, c.listTop);
+        EXPECT_EQ(list.left, 30);
+        EXPECT_EQ(list.Height(), 80);
+        Popup().Close();
+        Pump();
+    }
+}
+
+TEST_F(ComboBoxTest, AltPressChoosesTheDefaultItemOnlyWhenItDiffers)
+{
+    windows->SetKeyState(Platform::Window::VK_MENU, true, false);
+    EXPECT_EQ(combo->GetDefaultItem(), std::optional<unsigned>(1));
+    combo->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    EXPECT_TRUE(events.empty()); // showing the default already
+    EXPECT_FALSE(Popup().IsOpen());
+    combo->Select(3u);
+    combo->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    EXPECT_EQ(param.GetValue(), 1u);
+    EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 1", "done"}));
+    // The default item of a range that starts above 0 is the default value's item.
+    CountingParam shifted {4, 3, 5};
+    auto box = Make(&shifted);
+    EXPECT_EQ(box->GetDefaultItem(), std::optional<unsigned>(1));
+    box->Select(2u);
+    box->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    EXPECT_EQ(shifted.GetValue(), 4u);
+    windows->SetKeyState(Platform::Window::VK_MENU, false, false);
+}
+
+TEST_F(ComboBoxTest, SelectByLabelAndTheChoosingGuard)
+{
+    EXPECT_TRUE(combo->SelectByLabel("IANG"));
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(2));
+    EXPECT_FALSE(combo->SelectByLabel("Noise"));
+    combo->SetItemLabels({"", "Saw Up", "saw down"});
+    EXPECT_TRUE(combo->SelectByLabel("SAW D"));
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(2));
+    // From the combo box's own handlers nothing more is chosen.
+    events.clear();
+    bool answered = false;
+    combo->ItemChosen.connect([&](unsigned) {
+        combo->ChooseItem(0);
+        answered = combo->SelectByLabel("up");
+    });
+    combo->ChooseItem(1);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
+    EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 1", "done"}));
+    // Past the items: ignored.
+    combo->ChooseItem(3);
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
+}
+
+TEST_F(ComboBoxTest, WithoutAParameterItShowsItsSelectionAndWritesNothing)
+{
+    UI::SimpleComboBox plain {&frame, nullptr, "Plain", "", nullptr};
+    Controller::EnumParam* own = plain.GetController();
+    const unsigned before = own->GetValue();
+    plain.SetItemLabels(Waves());
+    plain.ChooseItem(2);
+    EXPECT_EQ(plain.GetDisplayedText(), String("Triangle"));
+    EXPECT_EQ(own->GetValue(), before);
+    plain.Select(std::nullopt);
+    EXPECT_EQ(plain.GetDisplayedText(), String());
+    plain.SetPlaceholder("Choose");
+    EXPECT_EQ(plain.GetDisplayedText(), String("Choose"));
+    plain.SetItemColours({1u, 2u});
+    EXPECT_TRUE(plain.GetItemColours().empty());
+    plain.ClearItems();
+    EXPECT_EQ(plain.GetDisplayedText(), String());
+    EXPECT_EQ(plain.GetWidestItemWidth(), 0);
+}
+
+TEST_F(ComboBoxTest, TheLabelStandsBesideAboveOrBelow)
+{
+    UI::Window parent {&frame, nullptr, "Parent"};
+    parent.SetBounds(0, 0, 400, 200);
+    UI::ComboBox labelled {&frame, &parent, "Filter", "Type", static_cast<Controller::EnumParam*>(nullptr)};
+    UI::Text* label = labelled.GetLabelWindow();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetParent(), &parent);
+    EXPECT_EQ(label->GetName(), String("Filter Label Text"));
+    EXPECT_EQ(label->GetOwner(), &labelled);
+    EXPECT_EQ(labelled.GetLabel(), String("Type"));
+    labelled.SetBounds(100, 50, 120, 20);
+    const int lw = label->Width(), lh = label->Height();
+    struct Case {
+        bool above, below, centred;
+        Point at;
+    } cases[] = {
+        {false, false, false, {100 - 3 - lw, 50 + (20 - lh + 1) / 2}},
+        {true, false, false, {100, 50 - 3 - lh}},
+        {false, true, true, {100 + (120 - lw) / 2, 69 + 1}},
+    };
+    for (const Case& c : cases) {
+        labelled.SetLabelPlacement(c.above, c.below, c.centred);
+        EXPECT_EQ((Point {label->GetBounds().left, label->GetBounds().top}), c.at) << c.above << c.below;
+    }
+    labelled.Hide();
+    EXPECT_FALSE(label->IsVisible());
+    labelled.SetProperty<String>("Label Text", "Mode");
+    EXPECT_EQ(labelled.GetLabel(), String("Mode"));
+}
+
+TEST_F(ComboBoxTest, DrawsItsTextAndTheListsRows)
+{
+    TextFixture::Recorder recorder;
+    combo->SetBorderColor(0x80102030u);
+    combo->Draw(recorder);
+    ASSERT_EQ(recorder.rects.size(), 1u);
+    EXPECT_EQ(recorder.rects[0].rect, (Rect {0, 99, 0, 19}));
+    EXPECT_EQ(recorder.rects[0].color, 0x80102030u);
+    EXPECT_EQ(recorder.rects[0].alpha, 0x80u);
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    EXPECT_EQ(recorder.texts[0].text, "Square");
+    EXPECT_EQ(recorder.texts[0].at, (Point {4, (20 - font->GetLineHeight()) / 2}));
+    EXPECT_EQ(recorder.texts[0].color, 0xFFFFFFFFu);
+
+    combo->SetItemColours({0xFFE04040u, 0xFF40E040u, 0xFF4040E0u, 0xFFE0E040u});
+    combo->OpenPopup({5, 5}, false);
+    TextFixture::Recorder list;
+    list.SetSize({Popup().Width(), Popup().Height()});
+    list.SetClipRect(Popup().LocalBounds());
+    Popup().Draw(list);
+    // Outline, fill, the highlight at the selection, then each row's swatch and outline.
+    ASSERT_GE(list.rects.size(), 3u + 2 * 4);
+    EXPECT_EQ(list.rects[2].rect, (Rect {0, Popup().Width() - 1, 20, 39}));
+    EXPECT_EQ(list.rects[2].alpha, 255u);
+    EXPECT_EQ(list.rects[3].rect, (Rect {3, 16, 3, 16}));
+    EXPECT_EQ(list.rects[3].color, 0xFFE04040u);
+    EXPECT_EQ(list.rects[4].rect, (Rect {2, 17, 2, 17}));
+    ASSERT_EQ(list.texts.size(), 4u);
+    EXPECT_EQ(list.texts[1].text, "Square");
+    EXPECT_EQ(list.texts[1].at, (Point {4 + 20, (20 - font->GetLineHeight()) / 2 - 2 + 22}));
+    // The swatches add one row height to the widest label, at least the combo box's width.
+    EXPECT_EQ(Popup().Width(), std::max(100, font->GetStringWidth("Triangle") + 2 * 4 + 20));
+}
+
+TEST_F(ComboBoxTest, Screenshot)
+{
+    UI::SimpleComboBox presets {&frame, nullptr, "Presets", "", nullptr};
+    std::vector<String> labels;
+    for (int i = 0; i < 12; ++i)
+        labels.push_back(String("Preset %1").ArgInt(i));
+    presets.SetItemLabels(labels);
+    presets.Select(4u);
+    presets.OpenPopup({5, 5}, false);
+    UI::ScrollView& view = *presets.GetPopupScrollView();
+    ASSERT_TRUE(view.GetVerticalBar()->IsVisible());
+    // The combo box and, one pixel below it, its list as their two windows show them.
+    const auto render = [](UI::Window& window, int width, int height) {
+        UI::MemoryDrawContext context("ComboBox surface");
+        context.SetSize({width, height});
+        context.SetClipRect({0, width - 1, 0, height - 1});
+        context.DrawRect({0, width - 1, 0, height - 1}, 1, 0xFF303030u, 255);
+        window.Draw(context);
+        const uint32_t* pixels = context.GetSurface()->Pixels();
+        std::vector<uint32_t> rows;
+        for (int y = 0; y < height; ++y)
+            rows.insert(rows.end(), pixels + y * context.GetSurface()->Stride(),
+                        pixels + y * context.GetSurface()->Stride() + width);
+        return rows;
+    };
+    const int w = view.Width();
+    std::vector<uint32_t> shot = render(presets, w, 21);
+    const std::vector<uint32_t> list = render(view, w, view.Height());
+    shot.insert(shot.end(), list.begin(), list.end());
+    const int h = 21 + view.Height();
+    // The highlight on the selected row, the bar over the list's right edge.
+    EXPECT_EQ(shot[(21 + 4 * 20 + 10) * w + 75] & 0xFFFFFFu, 0x888888u);
+    EXPECT_NE(shot[(21 + 5) * w + w - 3] & 0xFFFFFFu, 0x222222u);
+    EXPECT_NE(WriteScreenshotPng(shot, w, h, "combo-box.png"), "");
+}
+
+} // namespace
