@@ -4,6 +4,7 @@
 #include "ui/composite/ListBox.h"
 #include "ui/composite/PushButton.h"
 #include "ui/composite/ScrollView.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/Text.h"
@@ -144,6 +145,15 @@ void WriteClassPart(UI::Window* widget, AutomationResponse& response)
     } else if (auto* edit = dynamic_cast<UI::Edit*>(widget)) {
         SetClassName<UI::Edit>(response);
         response.SetString(edit->GetText().CStr(), "text");
+    } else if (auto* combo = dynamic_cast<UI::ComboBox*>(widget)) {
+        SetClassName<UI::ComboBox>(response);
+        response.SetString(combo->GetLabel().CStr(), "label");
+        for (unsigned i = 0; i < combo->GetItemCount(); ++i)
+            response.SetString(combo->GetItem(i).CStr(), "item");
+        response.SetString(combo->GetDisplayedText().CStr(), "caption");
+        const auto selection = combo->GetSelection();
+        response.SetString(selection ? combo->GetItem(*selection).CStr() : "<no item selected>", "selectedItem");
+        response.SetInt(combo->GetLabelGap(), "labelSpacing");
     } else if (dynamic_cast<UI::ScrollView*>(widget) != nullptr) {
         response.SetString("ScrollView", "classname");
         Dispatch("GetInfo", widget, response);

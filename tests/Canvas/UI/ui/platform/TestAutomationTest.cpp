@@ -3,6 +3,7 @@
 #include "AutomationFixture.h"
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "kvbase/util/ConfigFile.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -249,6 +250,21 @@ TEST_F(Running, WidgetsAreFoundByTheirPath)
     request.strings["item"] = "Kick.wav";
     EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
               std::vector<std::string>{"fileExplorerViewEnsureVis could not find the right control"});
+}
+
+TEST_F(Running, AComboBoxAnswersEveryEntryAndItsSelection)
+{
+    auto* combo = new UI::ComboBox(&frame, main, "Mode", "Mode", static_cast<Controller::EnumParam*>(nullptr));
+    combo->SetItemLabels({"Off", "Slow", "Fast"});
+    Request request;
+    request.strings["widget"] = "Main|Mode";
+    const Response none = Call("getWidgetInfo", request);
+    EXPECT_EQ(none.Get("classname"), typeid(UI::ComboBox*).name());
+    EXPECT_EQ(none.All("item"), (std::vector<std::string>{"Off", "Slow", "Fast"}));
+    EXPECT_EQ(none.Get("selectedItem"), "<no item selected>");
+    EXPECT_EQ(none.Get("labelSpacing"), "3");
+    combo->Select(2u);
+    EXPECT_EQ(Call("getWidgetInfo", request).Get("selectedItem"), "Fast");
 }
 
 TEST_F(Running, TheSettingsCommandsUseTheApplicationsStore)
