@@ -17,3 +17,5 @@ vesk_fuzz_target(ui_pasted_text SOURCES ui/PastedTextFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_edit_number SOURCES ui/EditNumberFuzz.cpp DEPS canvasui)
 # Values typed into a slider group's readout: specials, ratio reciprocals and parentheses.
 vesk_fuzz_target(ui_slider_value SOURCES ui/SliderValueFuzz.cpp DEPS canvasui)
+# Names typed into a file dialog's name edit, resolved against the folder it shows.
+vesk_fuzz_target(ui_dialog_path_entry SOURCES ui/DialogPathEntryFuzz.cpp DEPS canvasui)

@@ -182,6 +182,33 @@ bool MatchesFilter(const String& name, const FileDialogFilter& filter)
     return false;
 }
 
+String ResolveTypedPath(const String& folder, const String& typed)
+{
+    String text = typed.Trimmed();
+    if (text.Length() >= 2 && text.StartsWith("\"") && text.EndsWith("\""))
+        text = text.Mid(1, text.Length() - 2);
+    if (text.IsEmpty())
+        return String();
+    text = text.ReplaceChar('\\', '/');
+    const bool fromHome = text == "~" || text.StartsWith("~/");
+    const String whole = text.StartsWith("/") || fromHome ? Util::Path::ExpandHome(text)
+                                                          : Util::Path::ExpandHome(folder) + "/" + text;
+    std::vector<String> parts;
+    whole.Split('/', parts);
+    std::vector<String> kept;
+    for (const String& part : parts) {
+        if (part.IsEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!kept.empty())
+                kept.pop_back();
+            continue;
+        }
+        kept.push_back(part);
+    }
+    return String("/") + String::Join(kept, "/");
+}
+
 int FindRecentFolder(const RecentFolders& recent, const String& folder)
 {
     if (folder.IsEmpty())

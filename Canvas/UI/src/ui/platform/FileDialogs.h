@@ -89,6 +89,12 @@ std::vector<FileDialogFilter> ParseFilters(const String& descriptions, const Str
 bool MatchesPattern(const String& name, const String& pattern);
 bool MatchesFilter(const String& name, const FileDialogFilter& filter);
 
+// What a name typed into a dialog's name edit names: itself from "/" or "~", else the folder it
+// is typed in joined with it; quotes around it dropped, "\\" read as "/", "." and empty
+// components skipped, ".." going up (never above "/"). An absolute path without a trailing
+// separator ("/" for the root); empty for blank text.
+String ResolveTypedPath(const String& folder, const String& typed);
+
 // A listed recent folder chosen in a dialog showing `currentFolder`. Missing: the "Error" box
 // over owner, the first entry naming it removed, and empty answered. Otherwise the folder to go
 // to as a folder path; empty when it is already shown.

@@ -177,6 +177,37 @@ TEST(FileDialogsTest, TheFolderChooserAnswersAFolderPath)
     EXPECT_EQ(result, "");
 }
 
+TEST(FileDialogsTest, TypedNamesResolveAgainstTheShownFolder)
+{
+    const char* const oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    setenv("HOME", "/home/tester", 1);
+    struct Case {
+        const char* typed;
+        String expected;
+    };
+    const Case cases[] = {
+        {"Kick.wav", "/s/Drums/Kick.wav"},
+        {"  \"Take 10.wav\" ", "/s/Drums/Take 10.wav"},
+        {"../Pads/./Pad 2.xml", "/s/Pads/Pad 2.xml"},
+        {"Kicks\\Kick 1.wav", "/s/Drums/Kicks/Kick 1.wav"},
+        {"/tmp//x/", "/tmp/x"},
+        {"../../../..", "/"},
+        {"~", "/home/tester"},
+        {"~/Samples/", "/home/tester/Samples"},
+        {"~user", "/s/Drums/~user"},
+        {"", ""},
+        {"   ", ""},
+        {"\"\"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UI::Native::ResolveTypedPath("/s/Drums/", c.typed), c.expected) << c.typed;
+    if (oldHome != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 struct RecentFolderTest : ::testing::Test {
     RecentFolderTest()
     {
