@@ -1,5 +1,5 @@
 // Names typed into a file dialog's name edit: any text resolves to nothing (blank) or to one
-// absolute path made only of real components, which resolves to itself again.
+// absolute path made only of real components, which resolves to itself again when typed.
 #include "ui/platform/FileDialogs.h"
 
 #include "support/FuzzCheck.h"
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     result.Split('/', parts);
     for (size_t i = 1; i < parts.size(); ++i)
         FUZZ_CHECK(parts[i] != "." && parts[i] != ".." && (path == "/" || !parts[i].IsEmpty()));
-    FUZZ_CHECK(UI::Native::ResolveTypedPath(String("/"), result) == result);
+    // Quoted, so that spaces at its ends stay part of the name.
+    FUZZ_CHECK(UI::Native::ResolveTypedPath(String("/"), "\"" + result + "\"") == result);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ui/platform/AutomationRequests.h"
 
 #include "ui/composite/Edit.h"
+#include "ui/composite/FileExplorerView.h"
 #include "ui/composite/ListBox.h"
 #include "ui/composite/PushButton.h"
 #include "ui/composite/ScrollView.h"
@@ -154,6 +155,10 @@ void WriteClassPart(UI::Window* widget, AutomationResponse& response)
         const auto selection = combo->GetSelection();
         response.SetString(selection ? combo->GetItem(*selection).CStr() : "<no item selected>", "selectedItem");
         response.SetInt(combo->GetLabelGap(), "labelSpacing");
+    } else if (auto* files = dynamic_cast<UI::FileExplorerView*>(widget)) {
+        SetClassName<UI::FileExplorerView>(response);
+        response.SetString(files->GetSelectedNode().value_or(String("")).CStr(), "selectedItem");
+        response.SetString(files->GetRootFolder().CStr(), "rootDir");
     } else if (dynamic_cast<UI::ScrollView*>(widget) != nullptr) {
         response.SetString("ScrollView", "classname");
         Dispatch("GetInfo", widget, response);
@@ -241,12 +246,39 @@ bool EnsureListItemVisible(UI::ListBox& list, const String& item, AutomationResp
     return found;
 }
 
+void EnsureFileVisible(UI::FileExplorerView& view, const String& item, AutomationResponse& response)
+{
+    const String path = view.GetRootFolder() + item;
+    view.ClearFileSelection();
+    view.ClearFolderSelection();
+    view.AddFileToSelection(path);
+    view.GetModel().RevealFiles({path});
+    view.Refresh();
+    const auto row = view.FindRow(path);
+    if (!row) {
+        response.SetError(String("The selection '%1' was not found").Arg(path).CStr());
+        return;
+    }
+    view.EnsureRowVisible(path);
+    view.Refresh();
+    const unsigned first = view.GetFirstVisibleRow();
+    if (*row < first || *row >= first + view.GetVisibleRowCount()) {
+        response.SetError(String("Selection row for '%1' could not be made visible").Arg(path).CStr());
+        return;
+    }
+    const UI::Point at = ScreenPosition(view);
+    response.SetInt(at.x + view.Width() / 2, "x");
+    response.SetInt(at.y + view.rowHeight * static_cast<int>(*row - first) + view.rowHeight / 2, "y");
+}
+
 bool FileExplorerViewEnsureVisible(AutomationRequest& request, void*, AutomationResponse& response)
 {
     if (!CommonCheck(response))
         return response.HasError();
     UI::Window* widget = FindWidget(request, response);
-    if (auto* list = dynamic_cast<UI::ListBox*>(widget))
+    if (auto* files = dynamic_cast<UI::FileExplorerView*>(widget))
+        EnsureFileVisible(*files, Text(request.GetString("item")), response);
+    else if (auto* list = dynamic_cast<UI::ListBox*>(widget))
         EnsureListItemVisible(*list, Text(request.GetString("item")), response);
     else
         response.SetError("fileExplorerViewEnsureVis could not find the right control");

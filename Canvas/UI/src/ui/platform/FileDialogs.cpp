@@ -194,7 +194,7 @@ String ResolveTypedPath(const String& folder, const String& typed)
     const String whole = text.StartsWith("/") || fromHome ? Util::Path::ExpandHome(text)
                                                           : Util::Path::ExpandHome(folder) + "/" + text;
     std::vector<String> parts;
-    whole.Split('/', parts);
+    whole.ReplaceChar('\\', '/').Split('/', parts);
     std::vector<String> kept;
     for (const String& part : parts) {
         if (part.IsEmpty() || part == ".")

@@ -3,6 +3,7 @@
 #include "AutomationFixture.h"
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "kvbase/util/ConfigFile.h"
+#include "ui/composite/FileExplorerView.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
@@ -21,6 +22,8 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -265,6 +268,39 @@ TEST_F(Running, AComboBoxAnswersEveryEntryAndItsSelection)
     EXPECT_EQ(none.Get("labelSpacing"), "3");
     combo->Select(2u);
     EXPECT_EQ(Call("getWidgetInfo", request).Get("selectedItem"), "Fast");
+}
+
+TEST_F(Running, AFileIsScrolledIntoViewAndItsRowCentreAnswered)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("VESK_TEST_TMP") ? std::getenv("VESK_TEST_TMP") : "/tmp") /
+                            ("ensure-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(folder);
+    for (int i = 1; i <= 30; ++i)
+        std::ofstream(folder / ("Take " + std::to_string(i) + ".wav")) << "x";
+    auto* view = new UI::FileExplorerView(&frame, main, "Files", 0, String(), 0, {}, false);
+    view->SetBounds(100, 100, 200, 5 * view->rowHeight);
+    view->GetModel().SetFilters({});
+    view->SetRootFolder(String(folder.string().c_str()));
+    Request request;
+    request.strings = {{"widget", "Main|Files"}, {"item", "Take 25.wav"}};
+    const Response shown = Call("fileExplorerViewEnsureVis", request);
+    EXPECT_TRUE(shown.errors.empty());
+    const auto row = view->FindRow(String((folder / "Take 25.wav").string().c_str()));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(*row, 24u); // natural order: Take 1 ... Take 30
+    EXPECT_GT(view->GetFirstVisibleRow(), 0u);
+    EXPECT_EQ(shown.Get("x"), "300"); // 100 + 100 + 200 / 2
+    EXPECT_EQ(shown.Get("y"), std::to_string(300 + view->rowHeight * int(*row - view->GetFirstVisibleRow()) +
+                                             view->rowHeight / 2));
+    const Response info = Call("getWidgetInfo", request);
+    EXPECT_EQ(info.Get("classname"), typeid(UI::FileExplorerView*).name());
+    EXPECT_EQ(info.Get("selectedItem"), (folder / "Take 25.wav").string());
+
+    request.strings["item"] = "Take 99.wav";
+    EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
+              std::vector<std::string>{"The selection '" + (folder / "Take 99.wav").string() + "' was not found"});
+    fs::remove_all(folder);
 }
 
 TEST_F(Running, TheSettingsCommandsUseTheApplicationsStore)
