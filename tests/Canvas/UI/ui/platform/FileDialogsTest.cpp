@@ -107,6 +107,27 @@ TEST(FileDialogsTest, OpenAnswersOnePathOrFillsTheResults)
     EXPECT_EQ(results, std::vector<String>{"/tmp/samples/a.wav"});
 }
 
+TEST(FileDialogsTest, EveryOtherWindowIsDisabledWhileADialogShows)
+{
+    PlatformSupportFactory& platform = PlatformSupportFactory::Instance();
+    const UI::Native::NativeWindow owner = platform.CreateNativeWindow(0, false);
+    const UI::Native::NativeWindow other = platform.CreateNativeWindow(0, false);
+    Presenter presenter;
+    std::vector<bool> during;
+    presenter.during = [&] { during = {platform.IsWindowEnabled(owner), platform.IsWindowEnabled(other)}; };
+    FileDialogRequest request;
+    request.owner = owner;
+    UI::Native::RunFileDialog(request, presenter);
+    EXPECT_EQ(during, (std::vector<bool>{true, false}));
+    during.clear();
+    String folder;
+    UI::Native::BrowseForFolder(folder, "", "Choose", owner, presenter);
+    EXPECT_EQ(during, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(platform.IsWindowEnabled(other));
+    platform.DestroyNativeWindow(owner);
+    platform.DestroyNativeWindow(other);
+}
+
 TEST(FileDialogsTest, AMultipleSelectionStopsAtItsCap)
 {
     Presenter presenter;

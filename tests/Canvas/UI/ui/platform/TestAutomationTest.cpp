@@ -167,7 +167,9 @@ struct Running : Bridge, TestHive::Private {
     };
     Running()
     {
-        EXPECT_TRUE(TestAutomation::Start("APP:Vesk2"));
+        // The application object started the bridge.
+        EXPECT_TRUE(TestAutomation::IsActive());
+        EXPECT_EQ(control->starts, (std::vector<std::pair<std::string, int>>{{"APP:Vesk2", 54321}}));
         PlatformSupportFactory::Instance().SetClientScreenOrigin(kNative, {100, 200});
         main->SetBounds(0, 0, 500, 500);
         target->SetBounds(0, 0, 50, 50);
@@ -179,7 +181,7 @@ struct Running : Bridge, TestHive::Private {
     ~Running() override { delete main; }
 
     std::shared_ptr<Util::ConfigFile> settings = std::make_shared<Util::ConfigFile>(String("SOFTWARE\\Tolvane\\Test"));
-    Application application {settings};
+    Application application {settings, "Vesk2"};
     UI::Canvas canvas {"Vesk2"};
     UI::MemoryDrawContext surface {"Test"};
     UI::Frame frame {&canvas, kNative, &surface, {}, {0, 499, 0, 499}};
