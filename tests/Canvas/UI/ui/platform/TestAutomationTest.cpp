@@ -4,6 +4,7 @@
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "kvbase/util/ConfigFile.h"
 #include "ui/composite/FileExplorerView.h"
+#include "ui/composite/ListBox.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
@@ -303,6 +304,28 @@ TEST_F(Running, AFileIsScrolledIntoViewAndItsRowCentreAnswered)
     EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
               std::vector<std::string>{"The selection '" + (folder / "Take 99.wav").string() + "' was not found"});
     fs::remove_all(folder);
+}
+
+TEST_F(Running, EveryListRowOfTheLabelIsSelectedAndTheLastOneAnswered)
+{
+    auto* list = new UI::ListBox(&frame, main, "Kit");
+    list->SetBounds(0, 300, 150, 100);
+    for (const char* label : {"Kick", "Snare", "Kick"})
+        list->InsertItem(label);
+    Request request;
+    request.strings = {{"widget", "Main|Kit"}, {"item", "Kick"}};
+    const Response shown = Call("fileExplorerViewEnsureVis", request);
+    EXPECT_TRUE(shown.errors.empty());
+    EXPECT_TRUE(list->IsItemSelected(0));
+    EXPECT_FALSE(list->IsItemSelected(1));
+    EXPECT_TRUE(list->IsItemSelected(2));
+    const UI::Point last = list->GetItem(2)->GetAbsolutePosition();
+    EXPECT_EQ(shown.All("y"), (std::vector<std::string>{std::to_string(200 + list->GetItem(0)->GetAbsolutePosition().y + 2),
+                                                        std::to_string(200 + last.y + 2)}));
+    EXPECT_EQ(shown.All("x").back(), std::to_string(100 + last.x + list->GetItem(2)->Width() / 2));
+    request.strings["item"] = "Hat";
+    EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
+              std::vector<std::string>{"ListBox could not find ListItem 'Hat'"});
 }
 
 TEST_F(Running, TheSettingsCommandsUseTheApplicationsStore)
