@@ -1,5 +1,6 @@
 #include "ui/composite/Edit.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TestFonts.h"
@@ -9,7 +10,6 @@
 #include "ui/controls/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
-#include "Canvas/UI/support/AutomationRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "ui/core/Canvas.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "platform/window/WindowSystem.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"
@@ -15,7 +16,6 @@
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/PlatformSupportFactory.h"
-#include "Canvas/UI/support/AutomationRecorder.h"
 
 #include <gtest/gtest.h>
 

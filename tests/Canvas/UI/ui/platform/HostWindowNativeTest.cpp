@@ -1,5 +1,6 @@
 #include "ui/platform/HostWindowNative.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/PrintRect.h"
 #include "kvbase/util/ConfigFile.h"
@@ -12,7 +13,6 @@
 #include "ui/platform/Application.h"
 #include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/platform/PlatformSupportFactory.h"
-#include "Canvas/UI/support/AutomationRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "ui/platform/MessageBox.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "ui/core/MessageBoxScope.h"
 #include "ui/platform/PlatformSupportFactory.h"
-#include "Canvas/UI/support/AutomationRecorder.h"
 #include "ui/core/ModalWindowGuard.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "ui/platform/NativeMenu.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TestFonts.h"
@@ -11,7 +12,6 @@
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/MenuNative.h"
 #include "ui/platform/PopupMenuLoop.h"
-#include "Canvas/UI/support/AutomationRecorder.h"
 
 #include <gtest/gtest.h>
 
