@@ -140,6 +140,7 @@ void ComboBoxPopup::CloseList(bool focusWhileChoosing)
     comboBox_->OnPopupClosing();
     OnClosed();
     open_ = false;
+    host_->SetTakesOutsidePresses(false);
     host_->RequestClose();
     if (comboBox_->IsChoosing() && !focusWhileChoosing)
         return;
@@ -322,11 +323,14 @@ void ComboBox::ConnectPopup()
         return;
     popupHost_->GetFrame()->SetPaintEnabled(true);
     popupConnections_.emplace_back(popup_->IndexChosen.connect([this](unsigned index) { ChooseItem(index); }));
-    // The host window's tenth signal is never fired on this platform; deactivation closes.
-    popupConnections_.emplace_back(popupHost_->deactivated.connect([this] {
+    // Deactivation closes the list, and so does a press elsewhere, where the window system
+    // never activates a pop-up.
+    const auto close = [this] {
         if (popup_ != nullptr)
             popup_->Close();
-    }));
+    };
+    popupConnections_.emplace_back(popupHost_->deactivated.connect(close));
+    popupConnections_.emplace_back(popupHost_->pressedOutside.connect(close));
 }
 
 void ComboBox::SetPopup(ComboBoxPopup* popup)
@@ -629,8 +633,11 @@ void ComboBox::OpenPopup(const Point& point, bool fromMouse)
                 popup_->Close();
         });
     }
+    // The combo box keeps the press to its release; after it the list takes the presses.
     if (fromMouse)
         GetFrame()->SetCaptureWindow(this);
+    else
+        popupHost_->SetTakesOutsidePresses(true);
     pressPoint_ = point;
     pressed_ = true;
     dragStart_ = fromMouse ? std::optional<Point>(point) : std::nullopt;
@@ -707,12 +714,17 @@ bool ComboBox::OnMouseUp(const Point& point, unsigned)
     dragStart_.reset();
     dragged_ = false;
     GetFrame()->ReleaseCapture();
+    if (popup_ != nullptr && popup_->IsOpen())
+        popupHost_->SetTakesOutsidePresses(true);
     InvalidateAll();
     return true;
 }
 
-bool ComboBox::OnKeyDown(int key, unsigned, int)
+bool ComboBox::OnKeyDown(int key, unsigned flags, int repeat)
 {
+    // The window system may leave the keyboard here while the list is open: the list's keys.
+    if (popup_ != nullptr && popup_->IsOpen())
+        return popup_->OnKeyDown(key, flags, repeat);
     const bool upDown = key == VirtualKey::kUp || key == VirtualKey::kDown;
     const bool leftRight = key == VirtualKey::kLeft || key == VirtualKey::kRight;
     if ((upDown && UpDownKeysOpen()) || (leftRight && LeftRightKeysOpen()) || key == VirtualKey::kKeypadEnter) {

@@ -50,6 +50,8 @@ public:
     boost::signals2::signal<void(const Point&)> fileDragOver;
     boost::signals2::signal<void()> fileDragLeft;
     boost::signals2::signal<void(const std::vector<String>&)> filesDropped;
+    // A press outside the client area while outside presses are taken (a pop-up list closes).
+    boost::signals2::signal<void()> pressedOutside;
 
     // Adopts frame, or makes its own "<name> Frame"; settings null: the application's, if any.
     HostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
@@ -85,6 +87,10 @@ public:
     virtual void BringToFront(bool show, bool activate) = 0;
     virtual void SendToBack(bool show, bool activate) = 0;
     virtual bool IsActive() const = 0;
+    // While on, the window system hands this window every press, also those outside it, which
+    // fire pressedOutside: a pop-up that the window system never activates learns of a click
+    // elsewhere. It ends with the native window.
+    virtual void SetTakesOutsidePresses(bool) {}
     // Messages in the list go to the handler before the default handling.
     void SetMessageHandler(int64_t (*function)(void*, uint64_t, int64_t), void* context,
                            const std::vector<uint32_t>& messages);

@@ -26,6 +26,10 @@ namespace UI::Native {
 using namespace Platform::Window;
 
 namespace {
+constexpr uint32_t kF10 = VK_F1 + 9;
+} // namespace
+
+namespace {
 
 // Set when the toolkit took a Tab key press, so the Tab character that follows reaches nobody.
 // Shared by all host windows.
@@ -350,10 +354,23 @@ void HostWindowNative::CreateNativeWindow(NativeWindow owner, NativeWindow paren
     });
 }
 
+void HostWindowNative::SetTakesOutsidePresses(bool on)
+{
+    WindowSystem& system = WindowSystem::Current();
+    if (on && native_ != 0)
+        takesOutsidePresses_ = system.SetCapture(native_);
+    else if (!on && takesOutsidePresses_) {
+        takesOutsidePresses_ = false;
+        if (native_ != 0 && system.GetCapture() == native_)
+            system.ReleaseCapture();
+    }
+}
+
 void HostWindowNative::DestroyNativeWindow(bool destroy)
 {
     if (native_ == 0)
         return;
+    SetTakesOutsidePresses(false);
     SaveGeometryAndDetach();
     if (created_ && destroy) {
         const Handle window = native_;
@@ -466,22 +483,134 @@ bool HostWindowNative::OnMenuBandMouse(uint32_t message, const Point& point)
     for (size_t i = 0; i < spans.size(); ++i) {
         if (point.x < spans[i].first || point.x > spans[i].second || bar->GetTitles()[i].popup == nullptr)
             continue;
-        const std::shared_ptr<Dispatch> keep = dispatch_;
-        const Platform::Window::Rect client = WindowSystem::Current().GetClientRect(native_);
-        openTitle_ = static_cast<int>(i);
-        PaintMenuBand();
-        // The bar numbered its popups already; the command takes the bar's path, as a shortcut's does.
-        const uint32_t command = RunPopupMenuLoop(*bar->GetTitles()[i].popup, native_,
-                                                  {client.left + spans[i].first, client.top + kMenuBandHeight});
-        if (keep->host != this)
-            return true;
-        openTitle_ = -1;
-        PaintMenuBand();
-        if (command != 0)
-            WindowSystem::Current().Send(native_, WM_COMMAND, MakeWParam(command, 0), 0);
+        RunMenuBand(static_cast<int>(i), true, false);
         return true;
     }
     return true;
+}
+
+bool HostWindowNative::EntersMenuBand(int type, int key, unsigned modifiers) const
+{
+    if (!HasMenuBar() || NextMenuBandTitle(-1, 1) < 0)
+        return false;
+    if (type == 0 && key == static_cast<int>(kF10) && (modifiers & (8u | 16u)) == 0)
+        return true;
+    return type == 1 && key == static_cast<int>(VK_MENU) && altAlone_;
+}
+
+int HostWindowNative::NextMenuBandTitle(int title, int step) const
+{
+    const auto* bar = dynamic_cast<const MenuNative*>(menuBar_.get());
+    if (bar == nullptr)
+        return -1;
+    const int count = static_cast<int>(bar->GetTitles().size());
+    int index = title;
+    for (int tries = 0; tries < count; ++tries) {
+        index = index < 0 ? (step > 0 ? 0 : count - 1) : (index + step + count) % count;
+        if (bar->GetTitles()[static_cast<size_t>(index)].popup != nullptr)
+            return index;
+    }
+    return -1;
+}
+
+void HostWindowNative::RunMenuBand(int title, bool open, bool fromKeyboard)
+{
+    const std::shared_ptr<Dispatch> keep = dispatch_;
+    WindowSystem& system = WindowSystem::Current();
+    altAlone_ = false;
+    openTitle_ = title;
+    PaintMenuBand();
+    uint32_t command = 0;
+    bool done = false;
+    while (!done) {
+        if (open) {
+            const auto* bar = dynamic_cast<const MenuNative*>(menuBar_.get());
+            const std::vector<std::pair<int, int>> spans = MenuBandTitleSpans();
+            const Platform::Window::Rect client = system.GetClientRect(native_);
+            PopupMenuBandStep band;
+            band.fromKeyboard = fromKeyboard;
+            // The bar numbered its popups already; the command takes the bar's path, as a shortcut's does.
+            command = RunPopupMenuLoop(*bar->GetTitles()[static_cast<size_t>(openTitle_)].popup, native_,
+                                       {client.left + spans[static_cast<size_t>(openTitle_)].first,
+                                        client.top + kMenuBandHeight},
+                                       &band);
+            if (keep->host != this)
+                return;
+            if (command != 0 || (band.step == 0 && !band.escaped))
+                break;
+            if (band.step != 0) {
+                // The next popup opens as from the keyboard, whichever way the first one did.
+                openTitle_ = NextMenuBandTitle(openTitle_, band.step);
+                fromKeyboard = true;
+            } else {
+                open = false;
+            }
+            PaintMenuBand();
+            continue;
+        }
+        Message message;
+        if (!system.Peek(message, true)) {
+            if (!system.Wait())
+                break;
+            continue;
+        }
+        switch (message.message) {
+        case WM_QUIT:
+            system.PostQuit(static_cast<int>(message.wParam)); // for the caller's loop
+            done = true;
+            break;
+        case WM_CANCELMODE:
+            done = true;
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            switch (message.wParam) {
+            case VK_LEFT:
+            case VK_RIGHT:
+                openTitle_ = NextMenuBandTitle(openTitle_, message.wParam == VK_RIGHT ? 1 : -1);
+                PaintMenuBand();
+                break;
+            case VK_DOWN:
+            case VK_UP:
+            case VK_RETURN:
+            case VK_SPACE:
+                open = true;
+                fromKeyboard = true;
+                break;
+            case VK_ESCAPE:
+            case kF10:
+            case VK_MENU:
+                done = true;
+                break;
+            default:
+                break; // the band has the keyboard while it is lit
+            }
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            // The press ends the band and then goes where it was made (a title opens its popup).
+            openTitle_ = -1;
+            PaintMenuBand();
+            system.Dispatch(message);
+            return;
+        default:
+            system.Dispatch(message);
+            if (keep->host != this)
+                return;
+            break;
+        }
+    }
+    openTitle_ = -1;
+    PaintMenuBand();
+    if (command != 0)
+        system.Send(native_, WM_COMMAND, MakeWParam(command, 0), 0);
 }
 
 void HostWindowNative::SizeLimitsChanged()
@@ -676,6 +805,8 @@ int64_t HostWindowNative::OnKey(uint32_t message, uint64_t wParam, int64_t lPara
         swallowTab = false;
         return 0;
     }
+    if (type == 0 && !(key == static_cast<int>(VK_MENU) && repeat))
+        altAlone_ = key == static_cast<int>(VK_MENU);
     const auto handled = [tabPress] {
         if (tabPress)
             swallowTab = true;
@@ -709,6 +840,11 @@ int64_t HostWindowNative::OnKey(uint32_t message, uint64_t wParam, int64_t lPara
         target = system.GetParent(target);
     if (target != 0 && target != native_)
         return ForwardKey(target, message, wParam, lParam);
+    // Where the system would take a window into its menu bar.
+    if (type != 2 && EntersMenuBand(type, key, modifiers)) {
+        RunMenuBand(NextMenuBandTitle(-1, 1), false, true);
+        return 0;
+    }
     return DefaultWindowProc(native_, message);
 }
 
@@ -720,6 +856,16 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
     if (message == WM_MOUSEWHEEL) {
         const Platform::Window::Rect client = system.GetClientRect(native_);
         point = {point.x - client.left, point.y - client.top};
+    }
+    if (message != WM_MOUSEMOVE && message != WM_MOUSEWHEEL)
+        altAlone_ = false; // Alt and a click: a gesture of its own, not the way into the menu bar
+    if (takesOutsidePresses_ && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                                 message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK)) {
+        const Platform::Window::Rect client = system.GetClientRect(native_);
+        if (point.x < 0 || point.y < 0 || point.x >= client.Width() || point.y >= client.Height()) {
+            pressedOutside();
+            return 0;
+        }
     }
     if (HasMenuBar()) {
         if (point.y < kMenuBandHeight)

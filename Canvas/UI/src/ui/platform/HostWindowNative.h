@@ -43,6 +43,7 @@ public:
     void Show(bool activate) override;
     void Hide() override;
     void BringToFront(bool show, bool activate) override;
+    void SetTakesOutsidePresses(bool on) override;
     void SendToBack(bool show, bool activate) override;
     bool IsActive() const override;
 
@@ -70,6 +71,13 @@ private:
     std::vector<std::pair<int, int>> MenuBandTitleSpans();
     void PaintMenuBand();
     bool OnMenuBandMouse(uint32_t message, const Point& point);
+    // The keyboard way in, where the key found no taker: F10, or Alt pressed and released alone.
+    bool EntersMenuBand(int type, int key, unsigned modifiers) const;
+    // The band's own loop from a title: Left and Right walk the titles round, Down, Up, Enter or
+    // Space open the lit title's popup, Escape, F10 or Alt leave; a press ends it and goes on
+    // to where it was made. A popup's Left and Right walk on to the next title's popup.
+    void RunMenuBand(int title, bool open, bool fromKeyboard);
+    int NextMenuBandTitle(int title, int step) const;
 
     static constexpr int kMenuBandPadding = 8;
     static constexpr uint32_t kMenuBandBackground = 0xFFF2F2F2;
@@ -80,6 +88,9 @@ private:
     std::unique_ptr<DIBSection> band_;
     std::unique_ptr<Font> bandFont_;
     int openTitle_ = -1;
+    // Alt went down and nothing else followed yet: its release enters the band.
+    bool altAlone_ = false;
+    bool takesOutsidePresses_ = false;
 };
 
 } // namespace UI::Native

@@ -58,7 +58,10 @@ String ShortcutPart(const String& text)
 
 class Loop {
 public:
-    explicit Loop(NativeWindow owner) : system_(WindowSystem::Current()), owner_(owner), font_(CreateInlineEditFont(nullptr)) {}
+    Loop(NativeWindow owner, PopupMenuBandStep* band)
+        : system_(WindowSystem::Current()), owner_(owner), font_(CreateInlineEditFont(nullptr)), band_(band)
+    {
+    }
     ~Loop()
     {
         while (!levels_.empty())
@@ -69,6 +72,8 @@ public:
     {
         if (!Open(menu, screen, std::nullopt))
             return 0;
+        if (band_ != nullptr && band_->fromKeyboard)
+            Step(0, 1);
         system_.SetCapture(levels_.front().window);
         const Platform::Window::Point cursor = system_.GetCursorPosition();
         start_ = {cursor.x, cursor.y};
@@ -224,6 +229,14 @@ private:
             Step(levels_.size() - 1, 1);
     }
 
+    static bool OpensSubmenu(const Level& level)
+    {
+        if (level.highlighted < 0)
+            return false;
+        const ShownMenuItem& item = level.Items()[static_cast<size_t>(level.highlighted)];
+        return item.submenu != nullptr && !item.grayed;
+    }
+
     void Step(size_t depth, int direction)
     {
         const Level& level = levels_[depth];
@@ -248,15 +261,26 @@ private:
             Step(deepest, key == VK_DOWN ? 1 : -1);
             return false;
         case VK_RIGHT:
+            if (band_ != nullptr && !OpensSubmenu(level)) {
+                band_->step = 1;
+                return true;
+            }
             OpenSubmenu(deepest, true);
             return false;
         case VK_LEFT:
             if (deepest > 0)
                 CloseDeepest();
+            else if (band_ != nullptr) {
+                band_->step = -1;
+                return true;
+            }
             return false;
         case VK_ESCAPE:
-            if (deepest == 0)
+            if (deepest == 0) {
+                if (band_ != nullptr)
+                    band_->escaped = true;
                 return true;
+            }
             CloseDeepest();
             return false;
         case VK_RETURN:
@@ -385,13 +409,15 @@ private:
     Point start_;
     bool moved_ = false;
     bool pressedInside_ = false;
+    PopupMenuBandStep* band_;
 };
 
 } // namespace
 
-uint32_t RunPopupMenuLoop(const PopupMenuNative& menu, NativeWindow owner, const Point& screen)
+uint32_t RunPopupMenuLoop(const PopupMenuNative& menu, NativeWindow owner, const Point& screen,
+                          PopupMenuBandStep* band)
 {
-    Loop loop(owner);
+    Loop loop(owner, band);
     return loop.Run(menu, screen);
 }
 

@@ -6,6 +6,7 @@
 #include "kvbase/util/BoolParamMemory.h"
 #include "kvbase/util/FloatParamMemory.h"
 #include "platform/window/Messages.h"
+#include "ui/composite/PlainScrollBar.h"
 #include "ui/composite/ScrollView.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/DIBits.h"
@@ -493,27 +494,46 @@ TEST_F(ListBoxTest, EventsThroughTheFrame)
     platform.DestroyNativeWindow(native);
 }
 
+// Sixteen rows of 18 in 250: the bar shows at the right and the rows stop at it; a list built
+// with an elide mode ends a text that does not fit with "...".
 TEST_F(ListBoxTest, Screenshot)
 {
-    list.SetColor(0xFF303030u);
-    Fill(16);
-    list.SetItemSwatch(1, 0xFFE04040u);
-    list.SetItemSwatch(2, 0x8040A0E0u);
-    list.GetItem(3)->AttachCheckBox(std::make_shared<Controller::BoolParamMemory>(true));
-    list.GetItem(4)->AttachScrubText(std::make_shared<Controller::FloatParamMemory>(42.0f, 0.0f, 100.0f, ""));
-    list.GetItem(5)->SetNumberSuffix(12);
-    list.MultipleSelection = true;
-    Press(6);
-    Press(8, kShift);
-    UI::MemoryDrawContext context("ListBox surface");
+    UI::ListBox eliding {&frame, nullptr, "Eliding", {}, {}, {}, {}, nullptr, nullptr, {}, {}, 0};
+    eliding.SetColor(0xFF303030u);
+    for (int i = 0; i < 16; ++i)
+        eliding.InsertItem(String("Row %1").ArgInt(i));
+    eliding.SetItemSwatch(1, 0xFFE04040u);
+    eliding.SetItemSwatch(2, 0x8040A0E0u);
+    eliding.GetItem(3)->AttachCheckBox(std::make_shared<Controller::BoolParamMemory>(true));
+    eliding.GetItem(4)->AttachScrubText(std::make_shared<Controller::FloatParamMemory>(42.0f, 0.0f, 100.0f, ""));
+    eliding.GetItem(5)->SetNumberSuffix(12);
+    eliding.MultipleSelection = true;
+    eliding.SetSelectedIndex(6, false);
+    eliding.SetItemSelected(7, true);
+    eliding.SetItemSelected(8, true);
+    const UI::ScrollBar* bar = eliding.GetScrollView()->GetVerticalBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetBounds(), (UI::Rect {200 - UI::PlainScrollBar::kThickness, 199, 0, 249}));
+    EXPECT_EQ(eliding.GetItem(0)->Width(), 200 - UI::PlainScrollBar::kThickness);
+
+    TextFixture::Recorder context;
     context.SetSize({200, 250});
     context.SetClipRect({0, 199, 0, 249});
-    list.Draw(context);
+    eliding.Draw(context);
     const uint32_t* pixels = context.GetSurface()->Pixels();
     const int stride = context.GetSurface()->Stride();
     // The swatch's inside and its black outline.
     EXPECT_EQ(pixels[(18 + 8) * stride + 10] & 0xFFFFFFu, 0xE04040u);
     EXPECT_EQ(pixels[(18 + 2) * stride + 10] & 0xFFFFFFu, 0u);
+    // The bar's thumb beside row 1, not the list's colour.
+    EXPECT_EQ(pixels[(18 + 8) * stride + 193] & 0xFFFFFFu, 0x808080u);
+    // Row 2's text shortened to the room the row leaves: its width less twice the text's x.
+    const auto row2 = std::find_if(context.texts.begin(), context.texts.end(),
+                                   [](const auto& t) { return t.text.rfind("Row 2", 0) == 0; });
+    ASSERT_NE(row2, context.texts.end());
+    EXPECT_EQ(row2->text.substr(row2->text.size() - 3), "...");
+    EXPECT_LE(font->GetStringWidth(row2->text.c_str()), 200 - UI::PlainScrollBar::kThickness - 2 * 35);
     EXPECT_NE(WriteScreenshotPng({pixels, pixels + stride * 250}, stride, 250, "list-box.png"), "");
 }
 

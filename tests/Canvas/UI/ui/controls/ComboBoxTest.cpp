@@ -200,8 +200,67 @@ TEST_F(ComboBoxTest, APressWhileOpenClosesAndAPendingCloseDoesNotReopen)
     // Deactivating the list's window closes it, choosing nothing.
     combo->GetPopupHost()->deactivated();
     EXPECT_FALSE(Popup().IsOpen());
+    Pump();
+    // After the release the list's window takes every press: one outside it closes the list,
+    // one on a row reaches the row.
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseUp({10, 10}, 0);
+    const Platform::Window::Handle list = combo->GetPopupHost()->GetNativeWindow();
+    EXPECT_EQ(windows->GetCapture(), list);
+    windows->Send(list, Platform::Window::WM_LBUTTONDOWN, 1, Platform::Window::MakePointLParam(-5, 10));
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_EQ(windows->GetCapture(), 0u);
+    Pump();
+    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseUp({10, 10}, 0);
+    windows->Send(combo->GetPopupHost()->GetNativeWindow(), Platform::Window::WM_LBUTTONDOWN, 1,
+                  Platform::Window::MakePointLParam(30, 3 * 20 + 5));
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(3));
+    events.clear();
+    param.SetValue(1);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(param.GetValue(), 1u);
+}
+
+// The list closes with the window the combo box is in, and a combo box may go while it is open.
+TEST_F(ComboBoxTest, TheListClosesWithItsOwnersWindowAndGoesWithTheComboBox)
+{
+    auto owner = platform.CreateHostWindow(&canvas, "Editor", nullptr, nullptr);
+    owner->OpenAt(0, 0, "Editor", {0, 299, 0, 199}, false, true, {}, false);
+    auto inEditor = std::make_unique<UI::ComboBox>(owner->GetFrame(), nullptr, "Mode", "", &param);
+    inEditor->OpenPopup({5, 5}, true);
+    ASSERT_TRUE(inEditor->GetPopup()->IsOpen());
+    EXPECT_EQ(owner->GetFrame()->GetCaptureWindow(), inEditor.get());
+    owner->Close();
+    EXPECT_FALSE(inEditor->GetPopup()->IsOpen());
+    Pump();
+    combo->OpenPopup({5, 5}, true);
+    ASSERT_TRUE(ListShown());
+    combo.reset();
+    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    Pump();
+    inEditor.reset();
+    owner->Close();
+}
+
+// An owner that builds its own list sets it right after the constructor.
+TEST_F(ComboBoxTest, AnOwnersListIsSetOnThePopupHost)
+{
+    UI::ComboBox own {&frame, nullptr, "Own", "", &param, 0xFF102030u, UI::ComboBox::kOwnPopup};
+    EXPECT_EQ(own.GetPopup(), nullptr);
+    EXPECT_EQ(own.GetBorderColor(), 0xFF102030u);
+    EXPECT_TRUE(own.OnMouseDown({5, 5}, UI::MouseFlag::kLeft)); // nothing to open yet
+    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    auto* list = new UI::SimpleComboBoxPopup(own.GetPopupHost(), &own);
+    own.SetPopup(list);
+    EXPECT_EQ(list->GetParent(), own.GetPopupScrollView());
+    EXPECT_TRUE(own.OnKeyDown(Key::kKeypadEnter, 0, 1));
+    ASSERT_TRUE(list->IsOpen());
+    list->OnKeyDown(Key::kDown, 0, 1);
+    list->OnKeyDown(Key::kKeypadEnter, 0, 1);
+    EXPECT_EQ(param.GetValue(), 2u);
+    EXPECT_FALSE(list->IsOpen());
 }
 
 TEST_F(ComboBoxTest, ArrowKeysGoRoundTheItems)
@@ -251,6 +310,12 @@ TEST_F(ComboBoxTest, TheOpenListsKeysMoveTheHighlightRoundEnterChoosesEscapeClos
         EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(step.to));
     }
     EXPECT_EQ(highlights, 5);
+    // Keys that reach the combo box while its list is open are the list's.
+    EXPECT_TRUE(combo->OnKeyDown(Key::kDown, 0, 1));
+    EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(1));
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
+    EXPECT_TRUE(combo->OnKeyDown(Key::kUp, 0, 1));
+    EXPECT_EQ(highlights, 7);
     EXPECT_FALSE(Popup().OnKeyDown('A', 0, 1));
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(Popup().OnKeyDown(13, 0, 1));

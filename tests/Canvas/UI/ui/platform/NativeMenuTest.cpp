@@ -474,3 +474,75 @@ TEST_F(Menus, AShortcutBecomesTheHostWindowsMenuCommandInTheMessageLoop)
     file->AppendItem("Late");
     EXPECT_EQ(file->GetMenuBar(), nullptr);
 }
+
+// F10, or Alt pressed and released alone, lights the bar's first title; the arrows walk the
+// titles and open their popups, whose Left and Right walk on; the choice is the bar's command.
+TEST_F(Menus, TheKeyboardTakesTheMenuBarsTitlesAndTheirPopups)
+{
+    UI::Canvas canvas("Vesk2");
+    std::unique_ptr<UI::Native::HostWindow> host =
+        UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, "Main", nullptr, nullptr);
+    host->OpenAt(0, 0, "Main", {0, 299, 0, 199}, false, true, {}, false);
+    std::vector<std::string> fired;
+    const auto record = [&fired](const char* name) { return [&fired, name] { fired.push_back(name); }; };
+    auto file = NewPopup();
+    file->AppendItem("Open")->connect(record("Open"));
+    file->AppendItem("Save")->connect(record("Save"));
+    auto edit = NewPopup();
+    edit->AppendItem("Undo")->connect(record("Undo"));
+    edit->AppendItem("Redo")->connect(record("Redo"));
+    host->GetMenuBar()->AddPopup("File", file, true);
+    host->GetMenuBar()->AddPopup("Edit", edit, true);
+    windows->SetFocus(host->GetNativeWindow());
+    const std::vector<DeviceEvent> alt {DeviceEvent::KeyDown(W::VK_MENU), DeviceEvent::KeyUp(W::VK_MENU)};
+    const uint32_t f10 = W::VK_F1 + 9;
+    struct Case {
+        const char* name;
+        std::vector<DeviceEvent> keys;
+        std::vector<std::string> fired;
+    } cases[] = {
+        {"F10 Right Down Enter", Keys({f10, W::VK_RIGHT, W::VK_DOWN, W::VK_RETURN}), {"Undo"}},
+        {"F10 Left goes round", Keys({f10, W::VK_LEFT, W::VK_RETURN, W::VK_DOWN, W::VK_RETURN}), {"Redo"}},
+        {"Alt Down Down Enter", {}, {"Save"}},
+        {"an open popup's Right opens the next title's", Keys({f10, W::VK_DOWN, W::VK_RIGHT, W::VK_RETURN}), {"Undo"}},
+        {"Escape twice leaves", Keys({f10, W::VK_DOWN, W::VK_ESCAPE, W::VK_ESCAPE, W::VK_RETURN}), {}},
+        {"F10 again leaves", Keys({f10, f10, W::VK_RETURN}), {}},
+        // Alt with another key is a shortcut of its own, not the way into the bar.
+        {"Alt with S", {DeviceEvent::KeyDown(W::VK_MENU), DeviceEvent::KeyDown('S'), DeviceEvent::KeyUp('S'),
+                        DeviceEvent::KeyUp(W::VK_MENU), DeviceEvent::KeyDown(W::VK_RETURN),
+                        DeviceEvent::KeyUp(W::VK_RETURN)},
+         {}},
+    };
+    cases[2].keys = alt;
+    for (const DeviceEvent& e : Keys({W::VK_DOWN, W::VK_DOWN, W::VK_RETURN}))
+        cases[2].keys.push_back(e);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired.clear();
+        Script(c.keys);
+        While(10, [this] { application.Quit(); });
+        application.Run();
+        EXPECT_EQ(fired, c.fired);
+        EXPECT_EQ(Open().size(), 1u); // the host window alone: no popup left open
+    }
+    // Alt held through a click on the frame does not light the bar at its release.
+    fired.clear();
+    Script({DeviceEvent::KeyDown(W::VK_MENU), DeviceEvent::MoveTo({100, 100}), DeviceEvent::Press(1),
+            DeviceEvent::Release(1), DeviceEvent::KeyUp(W::VK_MENU)});
+    Script(Keys({W::VK_RETURN}));
+    While(10, [this] { application.Quit(); });
+    application.Run();
+    EXPECT_TRUE(fired.empty());
+    // The band shows the lit title while it has the keyboard.
+    Script(Keys({f10}));
+    uint32_t lit = 0;
+    While(10, [&] {
+        lit = windows->GetScreenPixel({2, 5});
+        Script(Keys({W::VK_ESCAPE}));
+        While(10, [this] { application.Quit(); });
+    });
+    application.Run();
+    EXPECT_EQ(lit, UI::Native::PopupMenuLook::kHighlight & 0xFFFFFFu);
+    EXPECT_EQ(windows->GetScreenPixel({2, 5}), 0xF2F2F2u);
+}
+

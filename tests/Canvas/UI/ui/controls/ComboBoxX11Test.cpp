@@ -1,0 +1,205 @@
+#include "ui/controls/ComboBox.h"
+
+#include "Canvas/UI/support/ScreenshotPng.h"
+#include "Canvas/UI/support/TextFixture.h"
+#include "kvbase/util/EnumParamMemory.h"
+#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11WindowSystem.h"
+#include "ui/composite/Box.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/DefaultWidgetFactory.h"
+#include "ui/core/Frame.h"
+#include "ui/platform/HostWindow.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+namespace W = Platform::Window;
+
+// A combo box bound to a four-way choice in a host window on a private X server, driven by a
+// second client through XTest as a user would.
+class X11ComboBox : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TestFonts::UseTestFontconfig(); }
+    void SetUp() override
+    {
+        if (PrivateXServer::Display().empty())
+            GTEST_SKIP() << "no X server could be started";
+        auto system = W::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
+        ASSERT_NE(system, nullptr);
+        W::WindowSystem::Install(std::move(system));
+        user = XOpenDisplay(PrivateXServer::Display().c_str());
+        ASSERT_NE(user, nullptr);
+        int event, error, major, minor;
+        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+            GTEST_SKIP() << "the server has no XTest";
+        canvas.emplace("Vesk2");
+        canvas->SetFont(0, std::make_shared<UI::Font>(&*canvas, TextFixture::Mono()));
+        canvas->GetDefaultWidgetFactory().SetComboBoxPopupCreator([](UI::Native::HostWindow* h, UI::Window* box) {
+            return new UI::SimpleComboBoxPopup(h, static_cast<UI::ComboBox*>(box));
+        });
+        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", nullptr, nullptr);
+        UI::Native::HostWindowStyle style;
+        style.popup = true; // placed where asked: there is no window manager
+        host->OpenAt(0, 0, "Editor", {100, 299, 100, 299}, false, true, style, false);
+        UI::Frame* frame = host->GetFrame();
+        auto* root = new UI::Box(frame, nullptr, "Root", false, 0, 0xFF303030u, UI::Rect {0, 199, 0, 199});
+        frame->SetRootWindow(root); // the host window deletes it
+        combo = new UI::ComboBox(frame, root, "Wave", "", &param);
+        combo->SetPosition(20, 30);
+        frame->SetPaintEnabled(true);
+        frame->Invalidate(frame->GetFrameRect(), true);
+        ASSERT_TRUE(PumpUntil([&] { return Viewable(host->GetNativeWindow()); }));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        canvas.reset();
+        W::WindowSystem::Install(nullptr);
+        if (user != nullptr)
+            XCloseDisplay(user);
+    }
+
+    bool Viewable(W::Handle window) const
+    {
+        const unsigned long xid = W::X11WindowId(W::WindowSystem::Current(), window);
+        XWindowAttributes attributes;
+        return xid != 0 && XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+    bool ListShown() const
+    {
+        const W::Handle list = combo->GetPopupHost()->GetNativeWindow();
+        return list != 0 && combo->GetPopup()->IsOpen() && Viewable(list);
+    }
+    // Dispatches the messages until the condition holds, with a generous bound.
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        auto& system = W::WindowSystem::Current();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            XSync(user, False);
+            system.PumpPending();
+            if (condition())
+                return true;
+            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
+            poll(&descriptor, 1, 50);
+        }
+        return false;
+    }
+    void Move(int x, int y)
+    {
+        XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
+        XFlush(user);
+    }
+    void Button(bool down)
+    {
+        XTestFakeButtonEvent(user, 1, down ? True : False, CurrentTime);
+        XFlush(user);
+    }
+    // The combo box's centre on the screen.
+    UI::Point ComboCentre() const { return {100 + 20 + 50, 100 + 30 + 10}; }
+    // Row i of the open list on the screen.
+    UI::Point Row(int i) const
+    {
+        const UI::Rect list = combo->GetPopupHost()->GetWindowRect();
+        return {list.left + 30, list.top + 20 * i + 10};
+    }
+
+    Display* user = nullptr;
+    std::optional<UI::Canvas> canvas;
+    std::unique_ptr<UI::Native::HostWindow> host;
+    Controller::EnumParamMemory param {1, 0, 3, {"Saw", "Square", "Triangle", "Sine"}};
+    UI::ComboBox* combo = nullptr;
+};
+
+TEST_F(X11ComboBox, AClickOpensTheListBelowAndAClickOnARowChoosesIt)
+{
+    const UI::Point centre = ComboCentre();
+    Move(centre.x, centre.y);
+    Button(true);
+    Button(false);
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(); }));
+    const UI::Rect list = combo->GetPopupHost()->GetWindowRect();
+    EXPECT_EQ(list.left, 120);
+    EXPECT_EQ(list.top, 100 + 30 + 21);
+    EXPECT_EQ(list.Height(), 80);
+
+    // What the server shows: the combo box and its list below it.
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetPopupHost()->GetFrame()->GetDirtyRects().empty(); }));
+    const int width = 200, height = 30 + 21 + 80 + 10;
+    XImage* grab = XGetImage(user, DefaultRootWindow(user), 100, 100, width, height, AllPlanes, ZPixmap);
+    ASSERT_NE(grab, nullptr);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(XGetPixel(grab, x, y)) & 0xFFFFFFu;
+    XDestroyImage(grab);
+    // The list's outline and its highlighted row (the selection, row 1).
+    EXPECT_EQ(pixels[static_cast<size_t>(51) * width + 20], 0x888888u);
+    EXPECT_EQ(pixels[static_cast<size_t>(51 + 20 + 10) * width + 115], 0x888888u);
+    const std::string path = WriteScreenshotPng(pixels, width, height, "combo-box-x11.png");
+    EXPECT_FALSE(path.empty());
+    std::cout << "screenshot: " << path << "\n";
+
+    const UI::Point row2 = Row(2);
+    Move(row2.x, row2.y);
+    Button(true);
+    Button(false);
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetSelection() == std::optional<unsigned>(2); }));
+    EXPECT_EQ(param.GetValue(), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return combo->GetPopupHost()->GetNativeWindow() == 0; }));
+}
+
+TEST_F(X11ComboBox, AClickOutsideTheListClosesItChoosingNothing)
+{
+    const UI::Point centre = ComboCentre();
+    Move(centre.x, centre.y);
+    Button(true);
+    Button(false);
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(); }));
+    Move(100 + 180, 100 + 10);
+    Button(true);
+    Button(false);
+    ASSERT_TRUE(PumpUntil([&] { return !combo->GetPopup()->IsOpen(); }));
+    EXPECT_TRUE(PumpUntil([&] { return combo->GetPopupHost()->GetNativeWindow() == 0; }));
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
+    EXPECT_EQ(param.GetValue(), 1u);
+}
+
+TEST_F(X11ComboBox, APressDraggedOntoARowAndReleasedChoosesIt)
+{
+    const UI::Point centre = ComboCentre();
+    Move(centre.x, centre.y);
+    Button(true);
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(); }));
+    // In steps, as a hand would: the rows follow once the pointer left the press.
+    const UI::Point row3 = Row(3);
+    for (int y = centre.y + 5; y < row3.y; y += 10)
+        Move(row3.x, y);
+    Move(row3.x, row3.y);
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetPopup()->GetHighlight() == std::optional<unsigned>(3); }));
+    Button(false);
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetSelection() == std::optional<unsigned>(3); }));
+    EXPECT_EQ(param.GetValue(), 3u);
+    EXPECT_TRUE(PumpUntil([&] { return combo->GetPopupHost()->GetNativeWindow() == 0; }));
+    EXPECT_EQ(host->GetFrame()->GetCaptureWindow(), nullptr);
+}
+
+} // namespace
