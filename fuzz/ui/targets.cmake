@@ -17,3 +17,5 @@ vesk_fuzz_target(ui_pasted_text SOURCES ui/PastedTextFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_edit_number SOURCES ui/EditNumberFuzz.cpp DEPS canvasui)
 # Values typed into a slider group's readout: specials, ratio reciprocals and parentheses.
 vesk_fuzz_target(ui_slider_value SOURCES ui/SliderValueFuzz.cpp DEPS canvasui)
+# File names as the file explorer orders them: any bytes, folders and files alike.
+vesk_fuzz_target(ui_natural_order SOURCES ui/NaturalOrderFuzz.cpp DEPS canvasui)
