@@ -1,6 +1,7 @@
-// The file explorer's name order over any bytes: three names cut from the input compare as a
-// strict order (irreflexive, asymmetric, transitive; names that are not less either way are the
-// same bytes), and the file order of their lower-cased names is a strict weak order.
+// The file explorer's name order over any bytes: three names cut from the input compare as the
+// order written down chunk by chunk does, as a strict order (irreflexive, asymmetric,
+// transitive; names that are not less either way are the same bytes), and the file order of
+// their lower-cased names is a strict weak order.
 #include "ui/composite/FileExplorer.h"
 
 #include "support/FuzzCheck.h"
@@ -31,6 +32,50 @@ void CheckStrictOrder(bool (*less)(const void*, const void*), const void* const*
     }
 }
 
+// The order as written down, chunk by chunk from the start, with no shortcut.
+bool IsDigit(unsigned char c) { return (c >= '0' && c <= '9') || c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE); }
+
+bool ReferenceLess(const String& x, const String& y)
+{
+    const auto* a = reinterpret_cast<const unsigned char*>(x.CStr());
+    const auto* b = reinterpret_cast<const unsigned char*>(y.CStr());
+    const size_t an = x.Length(), bn = y.Length();
+    size_t i = 0, j = 0;
+    while (i < an && j < bn) {
+        const bool da = IsDigit(a[i]), db = IsDigit(b[j]);
+        if (da != db)
+            return da;
+        size_t ie = i, je = j;
+        while (ie < an && IsDigit(a[ie]) == da)
+            ++ie;
+        while (je < bn && IsDigit(b[je]) == db)
+            ++je;
+        if (da) {
+            size_t iz = i, jz = j;
+            while (iz < ie && a[iz] == '0')
+                ++iz;
+            while (jz < je && b[jz] == '0')
+                ++jz;
+            if (ie - iz != je - jz)
+                return ie - iz < je - jz;
+            for (size_t k = 0; iz + k < ie; ++k)
+                if (a[iz + k] != b[jz + k])
+                    return static_cast<signed char>(a[iz + k]) < static_cast<signed char>(b[jz + k]);
+            if (iz - i != jz - j)
+                return iz - i < jz - j;
+        } else {
+            for (size_t k = 0; i + k < ie && j + k < je; ++k)
+                if (a[i + k] != b[j + k])
+                    return static_cast<signed char>(a[i + k]) < static_cast<signed char>(b[j + k]);
+            if (ie - i != je - j)
+                return ie - i < je - j;
+        }
+        i = ie;
+        j = je;
+    }
+    return i >= an && j < bn;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -48,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         String(bytes + first, static_cast<unsigned>(second)),
         String(bytes + first + second, static_cast<unsigned>(rest - first - second)),
     };
+    for (const String& a : names)
+        for (const String& b : names)
+            FUZZ_CHECK(FileExplorer::NaturalLess(a, b) == ReferenceLess(a, b));
     const void* items[3] = {&names[0], &names[1], &names[2]};
     CheckStrictOrder(
         [](const void* a, const void* b) {
