@@ -361,8 +361,12 @@ void FileExplorer::AppendFileNameKey(std::string& out, const FileExplorerNode::F
     // The name after the last "/": a backslash is part of a name here.
     const std::string_view path(entry.path.CStr(), entry.path.Length());
     const size_t slash = path.rfind('/');
-    for (const char c : slash == std::string_view::npos ? path : path.substr(slash + 1))
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t start = out.size();
+    out.append(name);
+    for (size_t i = start; i < out.size(); ++i)
+        if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = static_cast<char>(out[i] - 'A' + 'a');
 }
 
 String FileExplorer::FileNameKey(const FileExplorerNode::FileEntry& entry)

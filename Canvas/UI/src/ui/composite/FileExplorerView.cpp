@@ -296,6 +296,9 @@ void FileExplorerView::UpdateScrollBar()
                          static_cast<int>(std::min<long long>(static_cast<long long>(firstVisibleRow_) * rowHeight,
                                                               INT32_MAX)),
                          scrollBar_->GetPageSize());
+    // Rows gone from the end leave the bar at its end: the rows follow it, as after a move.
+    if (extra >= 0 && static_cast<long long>(firstVisibleRow_) * rowHeight > extra && rowHeight > 0)
+        firstVisibleRow_ = static_cast<unsigned>(std::ceil(static_cast<float>(maximum) / rowHeight));
     if (extra >= 0)
         scrollBar_->Show();
     else
