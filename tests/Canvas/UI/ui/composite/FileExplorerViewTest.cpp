@@ -272,6 +272,9 @@ TEST_F(FileExplorerViewTest, ClicksSelectAddAndExtendFileRowsSkippingFolders)
     ClickArrow(0);
     ASSERT_EQ(Rows(), (Strings {"a/+", " a1", " a2", "m/", "x1", "x2", "x3", "x4"}));
     Click(2);
+    // The view asks for the keyboard focus (the frame gives it once its window has it).
+    EXPECT_TRUE(host.frame->GetFocusWindow() == view.get() || host.frame->GetFocusRestoreWindow() == view.get());
+    EXPECT_EQ(host.frame->GetCaptureWindow(), nullptr);
     Click(7, kCtrl);
     Click(7, kCtrl); // Ctrl on a selected file keeps it
     EXPECT_EQ(Selected(), (Strings {"a/a2", "x4"}));
