@@ -19,3 +19,5 @@ vesk_fuzz_target(ui_edit_number SOURCES ui/EditNumberFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_slider_value SOURCES ui/SliderValueFuzz.cpp DEPS canvasui)
 # Names typed into a file dialog's name edit, resolved against the folder it shows.
 vesk_fuzz_target(ui_dialog_path_entry SOURCES ui/DialogPathEntryFuzz.cpp DEPS canvasui)
+# File names as the file explorer orders them: any bytes, folders and files alike.
+vesk_fuzz_target(ui_natural_order SOURCES ui/NaturalOrderFuzz.cpp DEPS canvasui)

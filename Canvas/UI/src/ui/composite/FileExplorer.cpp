@@ -5,6 +5,9 @@
 #include "ui/composite/FileExplorerView.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
 #include <string>
 
 namespace UI {
@@ -14,11 +17,16 @@ namespace {
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // '0' to '9' and the Latin-1 number signs: superscripts two, three and one, and the fractions.
-bool IsDigitByte(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= '0' && u <= '9') || u == 0xB2 || u == 0xB3 || u == 0xB9 || u == 0xBC || u == 0xBD || u == 0xBE;
-}
+constexpr std::array<bool, 256> kDigitBytes = [] {
+    std::array<bool, 256> table {};
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<size_t>(c)] = true;
+    for (const int c : {0xB2, 0xB3, 0xB9, 0xBC, 0xBD, 0xBE})
+        table[static_cast<size_t>(c)] = true;
+    return table;
+}();
+
+bool IsDigitByte(char c) { return kDigitBytes[static_cast<unsigned char>(c)]; }
 
 size_t RunEnd(const char* text, size_t start, size_t length, bool digits)
 {
@@ -44,6 +52,13 @@ String CollapseSeparators(const String& path)
 
 bool IsHiddenName(const String& name) { return name.Length() > 0 && name.CStr()[0] == '.'; }
 
+// The name without the text from its last "."; a name without "." stays whole.
+String WithoutExtension(const String& name)
+{
+    const size_t dot = std::string_view(name.CStr(), name.Length()).rfind('.');
+    return dot == std::string_view::npos ? name : name.Left(static_cast<unsigned>(dot));
+}
+
 } // namespace
 
 // Nodes.
@@ -68,53 +83,79 @@ void FileExplorerNode::Refresh(bool hideHidden, bool foldersOnly, bool noSubFold
     if (!path_)
         return;
     hasSubFolders_.reset();
-    if (depth_ <= explorer_->maximumDepth && !noSubFolders) {
-        children_.clear();
-        std::vector<String> names;
-        Util::Dir::ListFoldersFiltered(*path_, names);
-        hasSubFolders_ = !names.empty();
-        std::sort(names.begin(), names.end(), [](const String& a, const String& b) {
-            return FileExplorer::NaturalLess(a, b);
-        });
-        children_.reserve(names.size());
-        for (const String& name : names) {
-            // Link loops and huge trees end here, or at the depth limit.
-            if (++explorer_->listingCount >= FileExplorer::kListingCap)
-                return;
-            children_.emplace_back(false, explorer_, depth_ + 1, filters_);
-            children_.back().SetPathAndRefresh(*path_ + "/" + name, name, hideHidden, foldersOnly, false);
-        }
+    if (depth_ > explorer_->maximumDepth || noSubFolders) {
+        if (!foldersOnly)
+            ListFiles(hideHidden);
+        return;
+    }
+    children_.clear();
+    std::vector<String> folders;
+    std::vector<String> files;
+    Util::Dir::ListEntries(*path_, &folders, foldersOnly ? nullptr : &files);
+    hasSubFolders_ = !folders.empty();
+    std::sort(folders.begin(), folders.end(),
+              [](const String& a, const String& b) { return FileExplorer::NaturalLess(a, b); });
+    children_.reserve(folders.size());
+    for (const String& name : folders) {
+        // Link loops and huge trees end here, or at the depth limit.
+        if (++explorer_->listingCount >= FileExplorer::kListingCap)
+            return;
+        children_.emplace_back(false, explorer_, depth_ + 1, filters_);
+        children_.back().SetPathAndRefresh(*path_ + "/" + name, name, hideHidden, foldersOnly, false);
     }
     if (!foldersOnly)
-        ListFiles(hideHidden);
+        TakeFiles(std::move(files), hideHidden);
 }
 
 void FileExplorerNode::ListFiles(bool hideHidden)
 {
+    std::vector<String> names;
+    if (path_)
+        Util::Dir::ListEntries(*path_, nullptr, &names);
+    TakeFiles(std::move(names), hideHidden);
+}
+
+void FileExplorerNode::TakeFiles(std::vector<String> names, bool hideHidden)
+{
     files_.clear();
     if (!path_)
         return;
-    std::vector<String> names;
-    Util::Dir::ListFilesFiltered(*path_, names);
     if (hideHidden)
         names.erase(std::remove_if(names.begin(), names.end(), IsHiddenName), names.end());
+    // Which names a cut keeps does not depend on the order the file system gives them in: the
+    // first ones in String order, as a sorted listing would give them.
+    const size_t room = explorer_->listingCount >= FileExplorer::kListingCap
+        ? 0
+        : FileExplorer::kListingCap - explorer_->listingCount - 1;
+    if (names.size() > room) {
+        std::nth_element(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(room), names.end());
+        names.resize(room + 1); // the one past the room stops the loop below
+    }
     files_.reserve(names.size());
+    const String folder = *path_ + "/";
     for (const String& name : names) {
         if (++explorer_->listingCount >= FileExplorer::kListingCap)
             break;
-        String path = *path_ + "/" + name;
-        if (!filters_.empty()) {
-            // Byte for byte: "LOOP.WAV" is not listed under ".wav".
-            const String extension = "." + Util::Path::GetExtension(Util::Path::Normalize(path));
-            if (std::find(filters_.begin(), filters_.end(), extension) == filters_.end())
-                continue;
-        }
-        files_.push_back({std::move(path), name});
+        if (!filters_.empty() && !MatchesFilter(name))
+            continue;
+        files_.push_back({folder + name, name});
     }
     if (FileExplorerView* view = explorer_->GetView())
         view->SortFiles(files_);
     else
         std::sort(files_.begin(), files_.end(), FileExplorer::FileNameLess);
+}
+
+bool FileExplorerNode::MatchesFilter(const String& name) const
+{
+    // "." and the text after the last ".", byte for byte: "LOOP.WAV" is not listed under ".wav".
+    const size_t dot = std::string_view(name.CStr(), name.Length()).rfind('.');
+    const char* extension = dot != std::string_view::npos ? name.CStr() + dot : ".";
+    const size_t length = dot != std::string_view::npos ? name.Length() - dot : 1;
+    for (const String& filter : filters_)
+        if (filter.Length() == length && std::memcmp(filter.CStr(), extension, length) == 0)
+            return true;
+    return false;
 }
 
 void FileExplorerNode::RefreshFiles(bool hideHidden, const std::optional<String>& path)
@@ -129,12 +170,8 @@ void FileExplorerNode::RefreshFiles(bool hideHidden, const std::optional<String>
 
 bool FileExplorerNode::HasSubFolders() const
 {
-    if (!hasSubFolders_) {
-        std::vector<String> names;
-        if (path_)
-            Util::Dir::ListFoldersFiltered(*path_, names);
-        hasSubFolders_ = !names.empty();
-    }
+    if (!hasSubFolders_)
+        hasSubFolders_ = path_ && Util::Dir::ListEntries(*path_, nullptr, nullptr);
     return *hasSubFolders_;
 }
 
@@ -148,8 +185,9 @@ void FileExplorerNode::AppendRows(std::vector<FileExplorerRow>& rows, int depth)
         return;
     for (const FileExplorerNode& child : children_)
         child.AppendRows(rows, depth + 1);
+    rows.reserve(rows.size() + files_.size());
     for (const FileEntry& file : files_) {
-        const String shown = filters_.empty() ? file.name : Util::Path::StripExtension(file.name);
+        const String shown = filters_.empty() ? file.name : WithoutExtension(file.name);
         rows.push_back({false, depth + 1, false, false, shown, file.path, true});
     }
 }
@@ -268,7 +306,16 @@ std::pair<std::shared_ptr<DIBits>, std::shared_ptr<DIBits>> FileExplorer::GetEnt
 
 bool FileExplorer::NaturalLess(const char* a, size_t an, const char* b, size_t bn)
 {
-    size_t i = 0, j = 0;
+    // A common prefix compares equal: start at the first difference, or at the start of the
+    // digit run it falls in (a number compares whole). Inside another run, going on from the
+    // difference decides as the whole run would.
+    size_t common = 0;
+    const size_t shorter = std::min(an, bn);
+    while (common < shorter && a[common] == b[common])
+        ++common;
+    while (common > 0 && IsDigitByte(a[common - 1]))
+        --common;
+    size_t i = common, j = common;
     while (i < an && j < bn) {
         const bool da = IsDigitByte(a[i]);
         const bool db = IsDigitByte(b[j]);
@@ -309,12 +356,24 @@ bool FileExplorer::NaturalLess(const String& a, const String& b)
     return NaturalLess(a.CStr(), a.Length(), b.CStr(), b.Length());
 }
 
-String FileExplorer::FileNameKey(const FileExplorerNode::FileEntry& entry)
+void FileExplorer::AppendFileNameKey(std::string& out, const FileExplorerNode::FileEntry& entry)
 {
     // The name after the last "/": a backslash is part of a name here.
-    const String path = Util::Path::Normalize(entry.path);
-    const checked_value<unsigned> slash = path.LastIndexOf('/');
-    return (slash ? path.Mid(*slash + 1) : path).ToLower();
+    const std::string_view path(entry.path.CStr(), entry.path.Length());
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t start = out.size();
+    out.append(name);
+    for (size_t i = start; i < out.size(); ++i)
+        if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = static_cast<char>(out[i] - 'A' + 'a');
+}
+
+String FileExplorer::FileNameKey(const FileExplorerNode::FileEntry& entry)
+{
+    std::string key;
+    AppendFileNameKey(key, entry);
+    return String(key.c_str(), static_cast<unsigned>(key.size()));
 }
 
 bool FileExplorer::FileNameLess(const FileExplorerNode::FileEntry& a, const FileExplorerNode::FileEntry& b)

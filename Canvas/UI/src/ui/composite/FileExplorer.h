@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
 
 private:
     bool HasSubFolders() const;
+    bool MatchesFilter(const String& name) const;
+    void TakeFiles(std::vector<String> names, bool hideHidden);
 
     std::vector<FileExplorerNode> children_;
     std::vector<FileEntry> files_;
@@ -146,8 +149,9 @@ public:
     static bool NaturalLess(const char* a, size_t aLength, const char* b, size_t bLength);
     // NaturalLess of the ASCII-lower-cased file names of the entries' paths.
     static bool FileNameLess(const FileExplorerNode::FileEntry& a, const FileExplorerNode::FileEntry& b);
-    // The sort key FileNameLess compares.
+    // The sort key FileNameLess compares: the path's last component, ASCII lower-cased.
     static String FileNameKey(const FileExplorerNode::FileEntry& entry);
+    static void AppendFileNameKey(std::string& out, const FileExplorerNode::FileEntry& entry);
     // The path without one trailing separator; a path that is only a separator stays.
     static String StripTrailingBackslash(const String& path);
     // The pieces between the separators, empty ones included; an empty text gives none.

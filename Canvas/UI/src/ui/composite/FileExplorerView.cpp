@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <string>
 
 namespace UI {
@@ -197,20 +196,34 @@ FileExplorerView::~FileExplorerView()
 
 void FileExplorerView::SortFiles(std::vector<FileExplorerNode::FileEntry>& files)
 {
-    // FileNameLess with each key made once.
-    std::vector<String> keys;
-    keys.reserve(files.size());
-    for (const auto& file : files)
-        keys.push_back(FileExplorer::FileNameKey(file));
-    std::vector<size_t> order(files.size());
-    std::iota(order.begin(), order.end(), size_t {0});
-    std::sort(order.begin(), order.end(),
-              [&keys](size_t a, size_t b) { return FileExplorer::NaturalLess(keys[a], keys[b]); });
-    std::vector<FileExplorerNode::FileEntry> sorted;
-    sorted.reserve(files.size());
-    for (const size_t i : order)
-        sorted.push_back(std::move(files[i]));
-    files = std::move(sorted);
+    // FileNameLess with each key made once, the keys side by side in one block the view keeps.
+    sortBlock_.clear();
+    sortKeys_.clear();
+    sortKeys_.reserve(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const size_t offset = sortBlock_.size();
+        FileExplorer::AppendFileNameKey(sortBlock_, files[i]);
+        sortKeys_.push_back({offset, sortBlock_.size() - offset, i});
+    }
+    const char* base = sortBlock_.data();
+    std::sort(sortKeys_.begin(), sortKeys_.end(), [base](const SortKey& a, const SortKey& b) {
+        return FileExplorer::NaturalLess(base + a.offset, a.length, base + b.offset, b.length);
+    });
+    // The entries follow their keys, cycle by cycle, in place.
+    for (size_t i = 0; i < sortKeys_.size(); ++i) {
+        if (sortKeys_[i].index == i)
+            continue;
+        size_t at = i;
+        FileExplorerNode::FileEntry held = std::move(files[i]);
+        while (sortKeys_[at].index != i) {
+            const size_t from = sortKeys_[at].index;
+            files[at] = std::move(files[from]);
+            sortKeys_[at].index = at;
+            at = from;
+        }
+        files[at] = std::move(held);
+        sortKeys_[at].index = at;
+    }
 }
 
 // Rows and scrolling.
@@ -283,6 +296,9 @@ void FileExplorerView::UpdateScrollBar()
                          static_cast<int>(std::min<long long>(static_cast<long long>(firstVisibleRow_) * rowHeight,
                                                               INT32_MAX)),
                          scrollBar_->GetPageSize());
+    // Rows gone from the end leave the bar at its end: the rows follow it, as after a move.
+    if (extra >= 0 && static_cast<long long>(firstVisibleRow_) * rowHeight > extra && rowHeight > 0)
+        firstVisibleRow_ = static_cast<unsigned>(std::ceil(static_cast<float>(maximum) / rowHeight));
     if (extra >= 0)
         scrollBar_->Show();
     else

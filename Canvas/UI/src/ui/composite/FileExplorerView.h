@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,14 @@ private:
     int iconWidth_ = 11;
     int iconHeight_ = 11;
     std::vector<String> expandedPaths_;
+    // Scratch of SortFiles, kept between calls.
+    struct SortKey {
+        size_t offset;
+        size_t length;
+        size_t index;
+    };
+    std::string sortBlock_;
+    std::vector<SortKey> sortKeys_;
     boost::signals2::scoped_connection barMoved_;
     boost::signals2::scoped_connection barGone_;
 };

@@ -1,6 +1,7 @@
 #include "ui/composite/FileExplorer.h"
 
 #include "Canvas/UI/support/FileTree.h"
+#include "ui/controls/DIBits.h"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +196,27 @@ TEST(FileExplorerModel, RevealAndExpansionFlags)
     EXPECT_FALSE(model.ToggleExpanded(S(tree.At("c/"))));          // byte for byte
     EXPECT_TRUE(model.ToggleExpanded(tree.Root()));                // the root stays open
     EXPECT_TRUE(model.GetRootNode().IsExpanded());
+}
+
+TEST(FileExplorerModel, PinnedEntriesLeadTheRowsAndLendTheirIcons)
+{
+    Tree tree({"a/", "x.xml"});
+    UI::FileExplorer model;
+    EXPECT_EQ(model.GetEntryIcons(String("Favourites")).first, nullptr); // no entries: no icons
+    auto star = UI::DIBits::Create(8, 8, 0xFFFFFF00u, true);
+    auto dot = UI::DIBits::Create(8, 8, 0xFF808080u, true);
+    auto ring = UI::DIBits::Create(8, 8, 0xFF00FFFFu, true);
+    model.GetPinnedEntries().push_back({String("Favourites"), star, dot});
+    model.GetPinnedEntries().push_back({String("Recent"), ring, ring});
+    model.SetRootFolder(tree.Root());
+    std::vector<UI::FileExplorerRow> rows;
+    model.BuildRows(rows);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_TRUE(rows[0].pinned);
+    EXPECT_EQ(rows[1].path, String("Recent"));
+    EXPECT_EQ(rows[1].depth, 1);
+    EXPECT_TRUE(rows[2].folder);
+    EXPECT_EQ(model.GetEntryIcons(String("Recent")).first, ring);
+    EXPECT_EQ(model.GetEntryIcons(String("Other")).first, star); // the first entry's
+    EXPECT_EQ(model.GetEntryIcons(String("Other")).second, dot);
 }

@@ -178,8 +178,14 @@ TEST_F(FileExplorerViewTest, PagesMoveByWholeRowsWhileDrawingAndHitsUseEveryPart
     EXPECT_EQ(Selected(), (Strings {"f20"}));
     EXPECT_EQ(view->GetFirstVisibleRow(), 15u); // row 19 is the last of the 5 whole slots
     EXPECT_EQ(view->GetScrollBar()->GetPosition(), 20 * 19 - 100); // as far as the bar goes
+    // Rows gone from the end: the first row follows the bar back, so rows still show.
+    for (int i = 11; i <= 20; ++i)
+        fs::remove(tree->path / ("f" + std::to_string(i)));
+    view->Rescan();
+    EXPECT_EQ(view->GetScrollBar()->GetPosition(), 10 * 19 - 100);
+    EXPECT_EQ(view->GetFirstVisibleRow(), 5u); // ceil(90 / 19)
     // A tree shorter than the view hides the bar and starts at the first row again.
-    for (int i = 4; i <= 20; ++i)
+    for (int i = 4; i <= 10; ++i)
         fs::remove(tree->path / ("f" + std::to_string(i)));
     view->Rescan();
     EXPECT_FALSE(view->GetScrollBar()->IsVisible());
@@ -189,6 +195,26 @@ TEST_F(FileExplorerViewTest, PagesMoveByWholeRowsWhileDrawingAndHitsUseEveryPart
     EXPECT_TRUE(view->OnMouseWheel({50, 50}, -120, 0));
     EXPECT_EQ(view->GetScrollBar()->GetPosition(), 40);
     EXPECT_EQ(view->GetFirstVisibleRow(), 3u);
+}
+
+TEST_F(FileExplorerViewTest, ABarInTheParentSitsBesideTheViewAndGoesWithIt)
+{
+    tree = std::make_unique<FileTree>(Files(20));
+    UI::Window panel(host.frame.get(), nullptr, "Panel");
+    panel.SetBounds(0, 0, 400, 200);
+    auto beside = std::make_unique<UI::FileExplorerView>(host.frame.get(), &panel, "Files", 0, "", 0,
+                                                         UI::FileExplorerView::Images {}, true);
+    beside->SetBounds(10, 20, 150, 100);
+    beside->GetModel().SetFilters({});
+    beside->SetRootFolder(tree->Root());
+    UI::ScrollBar* bar = beside->GetScrollBar();
+    ASSERT_EQ(bar->GetParent(), &panel);
+    EXPECT_EQ(bar->GetFrameRect().left, 10 + 150 + 3);
+    EXPECT_EQ(bar->GetFrameRect().top, 20);
+    EXPECT_EQ(bar->Height(), 100);
+    EXPECT_TRUE(bar->IsVisible());
+    beside.reset();
+    EXPECT_EQ(panel.GetChild("Scroll Bar"), nullptr);
 }
 
 // Keys.
@@ -246,6 +272,9 @@ TEST_F(FileExplorerViewTest, ClicksSelectAddAndExtendFileRowsSkippingFolders)
     ClickArrow(0);
     ASSERT_EQ(Rows(), (Strings {"a/+", " a1", " a2", "m/", "x1", "x2", "x3", "x4"}));
     Click(2);
+    // The view asks for the keyboard focus (the frame gives it once its window has it).
+    EXPECT_TRUE(host.frame->GetFocusWindow() == view.get() || host.frame->GetFocusRestoreWindow() == view.get());
+    EXPECT_EQ(host.frame->GetCaptureWindow(), nullptr);
     Click(7, kCtrl);
     Click(7, kCtrl); // Ctrl on a selected file keeps it
     EXPECT_EQ(Selected(), (Strings {"a/a2", "x4"}));
@@ -497,6 +526,12 @@ TEST_F(FileExplorerViewTest, DraggingMovesTheSelectionIntoTheFolderOfTheDropRow)
     view->OnMouseDown(RowPoint(1), 0);
     view->OnMouseMove(RowPoint(4), 0);
     EXPECT_EQ(view->GetDropRow(), 4u);
+    TextFixture::Recorder recorder;
+    view->Draw(recorder);
+    bool outlined = false;
+    for (const auto& r : recorder.rects)
+        outlined = outlined || (r.style == 0 && r.rect.top == 4 * 19 && r.color == 0xFF008800u);
+    EXPECT_TRUE(outlined) << "the drop row is outlined";
     view->OnMouseUp(RowPoint(4), 0);
     EXPECT_TRUE(tree->Has("b/x.xml"));
     EXPECT_FALSE(tree->Has("a/x.xml"));
