@@ -21,12 +21,13 @@ ApplicationMainWindow::~ApplicationMainWindow()
 bool ApplicationMainWindow::HandleAutomationCommand(const String& command, Window* widget,
                                                     TestAutomation::AutomationResponse& response)
 {
+    if (command.IsEmpty())
+        return false;
     std::vector<String> fields;
     command.Split('|', fields);
-    if (fields.size() < 2)
-        return false;
     Application* application = Application::GetCurrent();
     Util::ConfigFile* settings = application != nullptr ? application->GetSettings().get() : nullptr;
+    // Commands of one field ("GetInfo", "EnsureVisible:L:<item>") are the custom handler's.
     if (fields[0] == "SetConfigFileProperty") {
         // Without a value there is nothing to write.
         if (fields.size() < 3 || settings == nullptr)
@@ -35,6 +36,8 @@ bool ApplicationMainWindow::HandleAutomationCommand(const String& command, Windo
         return true;
     }
     if (fields[0] == "GetConfigFileProperty") {
+        if (fields.size() < 2)
+            return false;
         const String value = settings != nullptr ? settings->GetString(fields[1], String("")) : String("");
         response.SetString(value.CStr(), "value");
         return true;

@@ -8,7 +8,7 @@ namespace UI {
 // The base of a program's main window, as far as the automation bridge uses it: registered
 // with the bridge while it lives, it reads and writes the application's settings store for
 // "GetConfigFileProperty|<key>" and "SetConfigFileProperty|<key>|<value>" and hands every
-// other command to its custom handler. UI thread only.
+// other non-empty command, one field ("GetInfo") or more, to its custom handler. UI thread only.
 class ApplicationMainWindow : public Window, public TestAutomation::MainWindowHandler {
 public:
     ApplicationMainWindow(Frame* frame, const String& name);

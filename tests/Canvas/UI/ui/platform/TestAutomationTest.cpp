@@ -5,6 +5,7 @@
 #include "kvbase/util/ConfigFile.h"
 #include "ui/composite/FileExplorerView.h"
 #include "ui/composite/ListBox.h"
+#include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
@@ -166,6 +167,18 @@ struct Running : Bridge, TestHive::Private {
         bool OnMouseDown(const UI::Point&, unsigned) override { return true; }
         bool OnKeyDown(int key, unsigned, int) override { return key == 'A'; }
     };
+    // Keeps what reaches the main window.
+    struct Main : UI::ApplicationMainWindow {
+        using ApplicationMainWindow::ApplicationMainWindow;
+        bool HandleCustomAutomationCommand(const String& command, UI::Window* widget,
+                                           TestAutomation::AutomationResponse&) override
+        {
+            seen.push_back(std::string(command.CStr()) + " " + (widget ? widget->GetName().CStr() : "-"));
+            return true;
+        }
+        void RunConsoleCommand(const String& line) override { seen.push_back(std::string("console ") + line.CStr()); }
+        std::vector<std::string> seen;
+    };
     Running()
     {
         // The application object started the bridge.
@@ -186,7 +199,7 @@ struct Running : Bridge, TestHive::Private {
     UI::Canvas canvas {"Vesk2"};
     UI::MemoryDrawContext surface {"Test"};
     UI::Frame frame {&canvas, kNative, &surface, {}, {0, 499, 0, 499}};
-    UI::ApplicationMainWindow* main = new UI::ApplicationMainWindow(&frame, "Main");
+    Main* main = new Main(&frame, "Main");
     Target* target = new Target(&frame, main, "Target");
     UI::Text* label = new UI::Text(&frame, target, "Label", "Level", std::nullopt, 0, std::nullopt, std::nullopt,
                                    std::nullopt, false);
@@ -328,6 +341,25 @@ TEST_F(Running, EveryListRowOfTheLabelIsSelectedAndTheLastOneAnswered)
               std::vector<std::string>{"ListBox could not find ListItem 'Hat'"});
 }
 
+TEST_F(Running, CommandsForAWidgetGoThroughTheMainWindow)
+{
+    new UI::SimplePushButton(&frame, target, "Play", "Play", 0, String(), false); // the target owns it
+    Request request;
+    request.strings = {{"widget", "Main|Play"}};
+    const Response info = Call("getWidgetInfo", request);
+    EXPECT_EQ(info.Get("classname"), typeid(UI::PushButton*).name());
+    EXPECT_EQ(info.Get("isPressed"), "0");
+    request.strings = {{"widget", "Main|Target"}, {"item", "Pad 2"}};
+    request.bools["leftSide"] = true;
+    Call("dualListBoxEnsureVis", request);
+    request.bools["leftSide"] = false;
+    Call("dualListBoxEnsureVis", request);
+    request.strings = {{"command", "reload skin"}};
+    Call("executeConsoleCommand", request);
+    EXPECT_EQ(main->seen, (std::vector<std::string>{"GetInfo Play", "EnsureVisible:L:Pad 2 Target",
+                                                    "EnsureVisible:R:Pad 2 Target", "console reload skin"}));
+}
+
 TEST_F(Running, TheSettingsCommandsUseTheApplicationsStore)
 {
     Request request;
@@ -341,10 +373,14 @@ TEST_F(Running, TheSettingsCommandsUseTheApplicationsStore)
     request.strings["req"] = "GetConfigFileProperty|Audio\\Device";
     EXPECT_EQ(Call("appAutomationRequest", request).Get("value"), "Dummy");
 
-    for (const char* unhandled : {"SetConfigFileProperty|Audio\\Device", "GetConfigFileProperty", "Other|x", ""}) {
+    for (const char* unhandled : {"SetConfigFileProperty|Audio\\Device", "GetConfigFileProperty", ""}) {
         request.strings["req"] = unhandled;
         EXPECT_EQ(Call("appAutomationRequest", request).Get("Handled"), "0") << unhandled;
     }
+    // Anything else is the window's own.
+    request.strings["req"] = "Other|x";
+    EXPECT_EQ(Call("appAutomationRequest", request).Get("Handled"), "1");
+    EXPECT_EQ(main->seen, std::vector<std::string>{"Other|x -"});
     EXPECT_EQ(Call("pluginAutomationRequest", request).errors,
               std::vector<std::string>{"No MainPluginWindow has been registered"});
     const Response info = Call("getPluginInfo");
