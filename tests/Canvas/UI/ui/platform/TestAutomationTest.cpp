@@ -3,10 +3,12 @@
 #include "AutomationFixture.h"
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/FloatParamMemory.h"
 #include "ui/composite/FileExplorerView.h"
 #include "ui/composite/ListBox.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/Knob.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -339,6 +341,24 @@ TEST_F(Running, EveryListRowOfTheLabelIsSelectedAndTheLastOneAnswered)
     request.strings["item"] = "Hat";
     EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
               std::vector<std::string>{"ListBox could not find ListItem 'Hat'"});
+}
+
+TEST_F(Running, AKnobAnswersItsValueAndTheRangeItUses)
+{
+    Controller::FloatParamMemory gain(0.25f, -1.0f, 2.0f, "Gain");
+    auto* knob = new UI::Knob(&frame, main, "Gain", "Gain", &gain, 2);
+    Request request;
+    request.strings["widget"] = "Main|Gain";
+    Response info = Call("getWidgetInfo", request);
+    EXPECT_EQ(info.Get("classname"), typeid(UI::Knob*).name());
+    EXPECT_EQ(std::stof(info.Get("value")), 0.25f);
+    EXPECT_EQ(std::stof(info.Get("min")), -1.0f);
+    EXPECT_EQ(std::stof(info.Get("max")), 2.0f);
+    knob->customValueRange = value_range<float>{0.0f, 1.0f};
+    info = Call("getWidgetInfo", request);
+    EXPECT_EQ(std::stof(info.Get("min")), 0.0f);
+    EXPECT_EQ(std::stof(info.Get("max")), 1.0f);
+    delete knob; // before the parameter it is bound to
 }
 
 TEST_F(Running, CommandsForAWidgetGoThroughTheMainWindow)
