@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,7 +85,7 @@ struct DrawnDialog : ::testing::Test, TestHive::Private {
 
     HeadlessWindows windows;
     fs::path root = fs::path(std::getenv("VESK_TEST_TMP") ? std::getenv("VESK_TEST_TMP") : "/tmp") /
-                    ("dialog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                    ("dialog-" + std::to_string(::getpid()));
     UI::Canvas canvas {"Vesk2"};
     DrawnFileDialogPresenter presenter {&canvas};
     std::vector<std::string> boxes;

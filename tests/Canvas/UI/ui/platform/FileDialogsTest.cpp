@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using UI::Native::FileDialogAnswer;
@@ -247,7 +249,7 @@ struct RecentFolderTest : ::testing::Test {
     String Folder(const char* name) const { return Str((root / name).string()); }
 
     std::filesystem::path root = std::filesystem::path(std::getenv("VESK_TEST_TMP") ? std::getenv("VESK_TEST_TMP") : "/tmp") /
-                                 ("recent-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                                 ("recent-" + std::to_string(::getpid()));
     std::vector<String> boxes;
 };
 

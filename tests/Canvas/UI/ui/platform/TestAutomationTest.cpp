@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -292,7 +293,7 @@ TEST_F(Running, AFileIsScrolledIntoViewAndItsRowCentreAnswered)
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(std::getenv("VESK_TEST_TMP") ? std::getenv("VESK_TEST_TMP") : "/tmp") /
-                            ("ensure-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                            ("ensure-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     for (int i = 1; i <= 30; ++i)
         std::ofstream(folder / ("Take " + std::to_string(i) + ".wav")) << "x";
