@@ -21,3 +21,7 @@ vesk_fuzz_target(ui_slider_value SOURCES ui/SliderValueFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_color_text SOURCES ui/ColorTextFuzz.cpp DEPS canvasui)
 # Values an accessibility client types into the widgets.
 vesk_fuzz_target(ui_accessible_value SOURCES ui/AccessibleValueFuzz.cpp DEPS canvasui)
+# Names typed into a file dialog's name edit, resolved against the folder it shows.
+vesk_fuzz_target(ui_dialog_path_entry SOURCES ui/DialogPathEntryFuzz.cpp DEPS canvasui)
+# File names as the file explorer orders them: any bytes, folders and files alike.
+vesk_fuzz_target(ui_natural_order SOURCES ui/NaturalOrderFuzz.cpp DEPS canvasui)

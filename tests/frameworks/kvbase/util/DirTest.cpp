@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -175,6 +176,24 @@ TEST_F(DirListingTest, AppendSortsTheWholeList)
     EXPECT_EQ(out, (Names {String("kept"), String("b")}));
     Dir::ListFoldersFiltered(scratch.Str("b.wav"), out, String(), true);
     EXPECT_EQ(out, (Names {String("kept"), String("b")}));
+}
+
+TEST_F(DirListingTest, OnePassListsTheSameKindsAsThePatternListings)
+{
+    std::filesystem::create_symlink(scratch.Std("gone"), scratch.Std("dangling"));
+    Names folders, files;
+    EXPECT_TRUE(Dir::ListEntries(Path::ToNative(scratch.Str()), &folders, &files));
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    Names listedFolders, listedFiles;
+    Dir::ListFoldersFiltered(Path::ToNativeFolder(scratch.Str()), listedFolders);
+    Dir::ListFilesFiltered(Path::ToNativeFolder(scratch.Str()), listedFiles);
+    EXPECT_EQ(folders, listedFolders); // the link to a folder among them
+    EXPECT_EQ(files, listedFiles);     // the dangling link among them
+    // Without lists: is there a folder at all?
+    EXPECT_TRUE(Dir::ListEntries(Path::ToNative(scratch.Str()), nullptr, nullptr));
+    EXPECT_FALSE(Dir::ListEntries(Path::ToNative(scratch.Str("d.wav")), nullptr, nullptr));
+    EXPECT_FALSE(Dir::ListEntries(Path::ToNative(scratch.Str("missing")), &folders, &files));
 }
 
 TEST(DirTest, Remove)

@@ -4,7 +4,7 @@
 
 #include "frameworks/plugincore/preset/PresetTestSupport.h"
 
-#include "ui/platform/TestAutomation.h"
+#include "Canvas/UI/support/AutomationRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,9 @@ protected:
     void SetUp() override
     {
         set.AssignDefaultCategories();
-        TestAutomation::SetActive(true);
+        AutomationTesting::SetActive(true);
     }
-    void TearDown() override { TestAutomation::SetActive(false); }
+    void TearDown() override { AutomationTesting::SetActive(false); }
 
     float Gain() { return std::get<float>(set.synth->GetParamValue(1, String("Gain"))); }
 
@@ -71,7 +71,7 @@ TEST_F(PresetHubBaseTest, LoadAnnouncesAppliesReportsTheFilesNameAndAnnouncesThe
     std::vector<std::string> order;
     hub.AboutToApply().connect([&] { order.push_back("about " + std::to_string(Gain())); });
     hub.Applied().connect([&] {
-        order.push_back("applied " + std::to_string(TestAutomation::GetRecords().size()));
+        order.push_back("applied " + std::to_string(AutomationTesting::GetRecords().size()));
     });
 
     auto pad = factory.CreatePresetFile();
@@ -82,7 +82,7 @@ TEST_F(PresetHubBaseTest, LoadAnnouncesAppliesReportsTheFilesNameAndAnnouncesThe
     hub.Load(pad, Preset::PresetContents());
 
     EXPECT_EQ(order, (std::vector<std::string>{"about 1.000000", "applied 1", "about 0.500000", "applied 2"}));
-    const auto& records = TestAutomation::GetRecords();
+    const auto& records = AutomationTesting::GetRecords();
     ASSERT_EQ(records.size(), 2u);
     for (const auto& record : records) {
         EXPECT_EQ(record.kind, "PresetLoaded");
@@ -94,10 +94,10 @@ TEST_F(PresetHubBaseTest, LoadAnnouncesAppliesReportsTheFilesNameAndAnnouncesThe
 
 TEST_F(PresetHubBaseTest, NothingIsRecordedWhileAutomationIsOff)
 {
-    TestAutomation::SetActive(false);
+    AutomationTesting::SetActive(false);
     Hub hub(&factory, &set.presets);
     hub.Load(hub.GetDefaultPreset(), hub.GetDefaultContents());
-    EXPECT_TRUE(TestAutomation::GetRecords().empty());
+    EXPECT_TRUE(AutomationTesting::GetRecords().empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PluginHostFixture.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "platform/window/Messages.h"
 #include "plugincore/editor/DSPFrame.h"
@@ -280,6 +281,28 @@ TEST_F(EditorFixture, PluginInfoAnswersOnlyItsQuery)
     EXPECT_EQ(info[String("build")], String("363"));
     EXPECT_EQ(info[String("format")], String("VST"));
     EXPECT_EQ(info.size(), 4u);
+}
+
+TEST_F(EditorFixture, AutomationRequestsForThePluginReachItsInfoAndConsole)
+{
+    EditorWindow& w = Make();
+    AutomationTesting::SetActive(true);
+    std::vector<std::string> unmatched;
+    w.UnmatchedCommandSignal.connect([&](const String& line) { unmatched.push_back(line.CStr()); });
+    const AutomationTesting::Response info = AutomationTesting::Call("getPluginInfo");
+    EXPECT_TRUE(info.errors.empty());
+    EXPECT_EQ(info.Get("CodeModDate"), "20130823");
+    EXPECT_EQ(info.Get("BuildNumber"), "363");
+    EXPECT_EQ(info.Get("ShortName"), "Vesk2");
+    AutomationTesting::Request request;
+    request.strings["req"] = "GetPluginInfo";
+    EXPECT_EQ(AutomationTesting::Call("pluginAutomationRequest", request).Get("Handled"), "1");
+    request.strings["req"] = "Other";
+    EXPECT_EQ(AutomationTesting::Call("pluginAutomationRequest", request).Get("Handled"), "0");
+    request.strings = {{"command", "frobnicate 1 2"}};
+    AutomationTesting::Call("executeConsoleCommand", request);
+    EXPECT_EQ(unmatched, std::vector<std::string>{"frobnicate 1 2"});
+    AutomationTesting::SetActive(false);
 }
 
 struct FormatCase {

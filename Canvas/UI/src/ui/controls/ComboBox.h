@@ -171,6 +171,7 @@ public:
     String GetLabel() const;
     Text* GetLabelWindow() const { return label_; }
     void SetLabelGap(int gap);
+    int GetLabelGap() const { return labelGap_; }
     void SetLabelOffset(int x, int y);
     void SetLabelPlacement(bool above, bool below, bool centred);
 

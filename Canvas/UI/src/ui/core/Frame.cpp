@@ -494,8 +494,14 @@ bool Frame::DispatchMouseEvent(int type, const Point& nativePoint, unsigned modi
 {
     if (nativeWindow_ == 0)
         return false;
-    TestAutomation::RecordMouse(this, type, nativePoint, modifiers, extra);
     const Point p {nativePoint.x - deviceOffset_.x, nativePoint.y - deviceOffset_.y};
+    const bool handled = RouteMouseEvent(type, p, modifiers, extra);
+    TestAutomation::RecordMouse(type, p, modifiers, handled, this);
+    return handled;
+}
+
+bool Frame::RouteMouseEvent(int type, const Point& p, unsigned modifiers, int extra)
+{
     if (canvas_ != nullptr)
         canvas_->OnFrameMouseEvent(this, type, p, modifiers);
     if (type == 0 || type == 3)
@@ -674,7 +680,7 @@ bool Frame::DispatchKeyEvent(int type, int key, int character, unsigned modifier
             handled = forward->RouteKey(type, key, character, modifiers, repeat, forwardByDesign);
         }
     }
-    TestAutomation::RecordKey(this, type, key, character, modifiers, handled);
+    TestAutomation::RecordKey(type, key, handled);
     if (handledHere && !byDesign)
         ShowFocusIndicator();
     return handled;

@@ -210,6 +210,8 @@ private:
         bool repeat;
     };
 
+    // Delivers a mouse event at a frame point; true when a window took it or set the cursor.
+    bool RouteMouseEvent(int type, const Point& point, unsigned modifiers, int extra);
     bool RouteKey(int type, int key, int character, unsigned modifiers, bool repeat, bool& byDesign);
     bool HitTestWindow(Window*& slot, Window*& cursor, int type, const Point& point, unsigned modifiers, int extra);
     bool Deliver(Window*& slot, int type, const Point& point, unsigned modifiers, int extra);

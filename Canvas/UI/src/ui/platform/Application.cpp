@@ -1,6 +1,7 @@
 #include "ui/platform/Application.h"
 
 #include "platform/window/WindowSystem.h"
+#include "ui/platform/TestAutomation.h"
 
 namespace {
 
@@ -12,9 +13,12 @@ Application*& CurrentApplication()
 
 } // namespace
 
-Application::Application(std::shared_ptr<Util::ConfigFile> settings) : settings_(std::move(settings))
+Application::Application(std::shared_ptr<Util::ConfigFile> settings, const String& product)
+    : settings_(std::move(settings))
 {
     CurrentApplication() = this;
+    if (!product.IsEmpty())
+        TestAutomation::Start(String("APP:%1").Arg(product));
 }
 
 Application::~Application()

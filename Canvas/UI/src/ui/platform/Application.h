@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kvbase/util/String.h"
 #include "ui/platform/Accelerators.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -14,7 +15,8 @@ class ConfigFile;
 // most one lives at a time. UI thread only.
 class Application {
 public:
-    explicit Application(std::shared_ptr<Util::ConfigFile> settings);
+    // With a product name the test-automation bridge is started as "APP:<product>".
+    explicit Application(std::shared_ptr<Util::ConfigFile> settings, const String& product = String());
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
     ~Application();

@@ -273,7 +273,7 @@ void HostWindowNative::Show(bool activate)
         return;
     visible_ = true;
     WindowSystem::Current().ShowWindow(native_, true, activate);
-    TestAutomation::Log("Show", String("\"%1\" %2").Arg(title_).Arg(name_), 0);
+    TestAutomation::RecordWindowEvent("Show", title_, name_);
 }
 
 void HostWindowNative::Hide()
@@ -283,7 +283,7 @@ void HostWindowNative::Hide()
     visible_ = false;
     if (native_ != 0)
         WindowSystem::Current().ShowWindow(native_, false, false);
-    TestAutomation::Log("Hide", String("\"%1\" %2").Arg(title_).Arg(name_), 0);
+    TestAutomation::RecordWindowEvent("Hide", title_, name_);
 }
 
 void HostWindowNative::BringToFront(bool show, bool activate)
@@ -371,7 +371,7 @@ void HostWindowNative::DestroyNativeWindow(bool destroy)
         dispatch->host = nullptr;
         WindowSystem::Current().DestroyWindow(window);
         dispatch->host = self;
-        TestAutomation::Log("Destroy", String("\"%1\" %2").Arg(title_).Arg(name_), 0);
+        TestAutomation::RecordWindowEvent("Destroy", title_, name_);
     }
 }
 

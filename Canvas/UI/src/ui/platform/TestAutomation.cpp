@@ -1,76 +1,184 @@
 #include "ui/platform/TestAutomation.h"
 
+#include "kvbase/util/SpecialFolders.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Geometry.h"
+#include "ui/platform/AutomationRequests.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/ServerHolder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#ifndef VESK_TEST_AUTOMATION
+#define VESK_TEST_AUTOMATION 0
+#endif
+
 namespace TestAutomation {
 
 namespace {
 
-struct Session {
+struct Registrations {
     bool active = false;
-    std::vector<Record> records;
     UI::Canvas* canvas = nullptr;
-    int ticks = 0;
+    MainWindowHandler* mainPluginWindow = nullptr;
+    MainWindowHandler* applicationMainWindow = nullptr;
 };
 
-Session& TheSession()
+constinit Registrations registrations;
+
+// The server to report to; null while inactive.
+AutomationServer* Server() { return registrations.active ? ServerHolder::Instance().server.get() : nullptr; }
+
+[[maybe_unused]] bool SwitchedOn()
 {
-    static Session session;
-    return session;
+    const char* value = std::getenv(kSwitch);
+    return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-// Kept across sessions: a session may start while an editor is open.
-UI::MainPluginWindow*& TheMainPluginWindow()
+// Next to the module holding the toolkit (the plug-in library or the program), never a bare
+// name the loader would look up along its search path.
+String LibraryPath()
 {
-    static UI::MainPluginWindow* window = nullptr;
-    return window;
+    static const int anchor = 0;
+    return Util::SpecialFolders::GetModuleFolder(&anchor) + String(kLibraryName);
 }
+
+[[maybe_unused]] bool StartServer(const String& identifier)
+{
+    ServerHolder& holder = ServerHolder::Instance();
+    if (holder.server)
+        return true;
+    if (!holder.library)
+        holder.library = std::make_unique<Util::DynamicLibrary>(LibraryPath());
+    if (!holder.library->Load()) {
+        holder.library.reset();
+        return false;
+    }
+    const auto version = reinterpret_cast<VersionFunction>(holder.library->GetProcAddress(kVersionExport));
+    const unsigned number = version != nullptr ? version() : 0;
+    if (number >= kRequiredVersion) {
+        const auto create = reinterpret_cast<CreateFunction>(holder.library->GetProcAddress(kCreateExport));
+        if (create != nullptr)
+            if (AutomationServer* made = create())
+                holder.server.reset(made);
+    } else {
+        UI::Native::ShowMessageBox(0, "ZeDizaZivurezaro Error",
+                                   String("Unsupported ZeDizaZivurezaro DLL version: %1.  Requires %2 or higher\n")
+                                       .ArgUInt(number)
+                                       .ArgUInt(kRequiredVersion),
+                                   false, 4);
+    }
+    if (!holder.server) {
+        holder.library.reset();
+        return false;
+    }
+    for (int port = kFirstPort; port <= kLastPort; ++port) {
+        if (holder.server->Start(identifier.CStr(), port) == 0) {
+            RegisterRequestHandlers(*holder.server);
+            return true;
+        }
+    }
+    UI::Native::ShowMessageBox(0, "ZeDizaZivurezaro Message", "Failed to start server!", false, 4);
+    // A server that listens nowhere answers nobody: release it and its library, and stay off.
+    holder.Teardown();
+    return false;
+}
+
+const char* const kMouseNames[] = {"LeftDown", "LeftUp", "LeftDblClk", "RightDown",
+                                   "RightUp",  "RightDblClk", "Move", "Wheel"};
 
 } // namespace
 
+bool Start(const String& identifier)
+{
+#if VESK_TEST_AUTOMATION
+    if (!SwitchedOn())
+        return false;
+    registrations.active = true;
+    if (!StartServer(identifier))
+        registrations.active = false;
+    return registrations.active;
+#else
+    (void)identifier;
+    return false;
+#endif
+}
+
+bool IsActive() { return registrations.active; }
+
+void Tick()
+{
+    if (AutomationServer* server = Server())
+        server->Tick();
+}
+
+void RecordKey(int kind, int keyCode, bool handled)
+{
+    AutomationServer* server = Server();
+    if (server == nullptr || !handled || (kind != 0 && kind != 1))
+        return;
+    server->Log("KeyboardEvent", kind == 0 ? "KeyPress" : "KeyRelease", keyCode);
+}
+
+void RecordMouse(int type, const UI::Point& point, unsigned flags, bool handled, const UI::Frame* frame)
+{
+    AutomationServer* server = Server();
+    if (server == nullptr || !handled || type < 0 || type > 7)
+        return;
+    UI::Point screen {0, 0};
+    if (frame != nullptr && frame->GetNativeWindow() != 0) {
+        const UI::Point origin = frame->GetScreenOrigin();
+        screen = {point.x + origin.x, point.y + origin.y};
+    }
+    const String text = String("%1(%2,%3)").ArgCString(kMouseNames[type]).ArgInt(screen.x).ArgInt(screen.y);
+    server->Log("MouseEvent", text.CStr(), static_cast<int>(flags));
+}
+
+void RecordWindowEvent(const String& event, const String& title, const String& name)
+{
+    if (AutomationServer* server = Server())
+        server->RecordWindowEvent(title.CStr(), name.CStr(), event.CStr());
+}
+
 void RecordDialog(const String& caption, const String& text)
 {
-    Session& session = TheSession();
-    if (session.active)
-        session.records.push_back({"Dialog", caption, text, "Buttons", 0});
+    if (AutomationServer* server = Server())
+        server->RecordDialog(caption.CStr(), text.CStr(), "Buttons");
 }
 
 void Log(const String& category, const String& text, int32_t number)
 {
-    Session& session = TheSession();
-    if (session.active)
-        session.records.push_back({category, String(), text, String(), number});
+    if (AutomationServer* server = Server())
+        server->Log(category.CStr(), text.CStr(), number);
 }
 
-void SetCanvas(UI::Canvas* canvas)
+void SetCanvas(UI::Canvas* canvas) { registrations.canvas = canvas; }
+
+UI::Canvas* GetCanvas() { return registrations.canvas; }
+
+void SetMainPluginWindow(MainWindowHandler* window) { registrations.mainPluginWindow = window; }
+
+MainWindowHandler* GetMainPluginWindow() { return registrations.mainPluginWindow; }
+
+void SetApplicationMainWindow(MainWindowHandler* window) { registrations.applicationMainWindow = window; }
+
+MainWindowHandler* GetApplicationMainWindow() { return registrations.applicationMainWindow; }
+
+void Attach(std::unique_ptr<AutomationServer> server)
 {
-    Session& session = TheSession();
-    if (session.active)
-        session.canvas = canvas;
+    ServerHolder& holder = ServerHolder::Instance();
+    holder.Teardown();
+    holder.server = std::move(server);
+    registrations.active = holder.server != nullptr;
+    if (holder.server)
+        RegisterRequestHandlers(*holder.server);
 }
 
-void SetMainPluginWindow(UI::MainPluginWindow* window) { TheMainPluginWindow() = window; }
-
-UI::MainPluginWindow* GetMainPluginWindow() { return TheMainPluginWindow(); }
-
-void Tick()
+void Detach()
 {
-    Session& session = TheSession();
-    if (session.active)
-        ++session.ticks;
+    registrations.active = false;
+    ServerHolder::Instance().Teardown();
 }
-
-void SetActive(bool active)
-{
-    Session& session = TheSession();
-    session = Session();
-    session.active = active;
-}
-
-bool IsActive() { return TheSession().active; }
-
-const std::vector<Record>& GetRecords() { return TheSession().records; }
-
-UI::Canvas* GetCurrentCanvas() { return TheSession().canvas; }
-
-int GetTickCount() { return TheSession().ticks; }
 
 } // namespace TestAutomation

@@ -1,47 +1,71 @@
 #pragma once
 
 #include "kvbase/util/String.h"
+#include "ui/platform/AutomationServer.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace UI {
 class Canvas;
 class Frame;
-class MainPluginWindow;
+class Window;
 struct Point;
 } // namespace UI
 
-// What the program tells the test-automation bridge. Until the bridge exists, records are kept
-// in memory while a session is active and nothing happens otherwise. UI thread only.
+// The bridge to the outside test-automation library. It is compiled into builds other than
+// release builds and starts only when the environment variable VESK_TEST_AUTOMATION is "1";
+// the library is loaded from the program's own folder, never through the loader's search.
+// While inactive every hook returns at once. UI thread only.
 namespace TestAutomation {
 
-struct Record {
-    String kind; // "Dialog" for an opened dialog, otherwise the log category
-    String caption;
-    String text;
-    String buttons; // "Buttons" for an opened dialog
-    int32_t number = 0;
+inline constexpr const char* kLibraryName = "ZeDizaZivurezaro.so";
+inline constexpr const char* kSwitch = "VESK_TEST_AUTOMATION";
+inline constexpr unsigned kRequiredVersion = 4;
+inline constexpr int kFirstPort = 54321;
+inline constexpr int kLastPort = 54325;
+
+// What the bridge asks of a main window: the plug-in's editor or the standalone's main window.
+class MainWindowHandler {
+public:
+    // A command for the window, with the widget a request named or none; true when handled.
+    virtual bool HandleAutomationCommand(const String& command, UI::Window* widget, AutomationResponse& response) = 0;
+    // A developer-console command line.
+    virtual void RunConsoleCommand(const String& line) = 0;
+
+protected:
+    ~MainWindowHandler() = default;
 };
 
-// An opened dialog's caption and text, with the text "Buttons".
+// Loads the library, starts a server on the first free port and registers the request
+// handlers; true when automation is active afterwards. "PLG:<name>" or "APP:<name>".
+bool Start(const String& identifier);
+bool IsActive();
+
+// Hooks.
+void Tick();
+// kind 0 press, 1 release; reported only when handled.
+void RecordKey(int kind, int keyCode, bool handled);
+// type 0-7 (left down ... wheel), a point in frame coordinates; reported only when handled.
+void RecordMouse(int type, const UI::Point& point, unsigned flags, bool handled, const UI::Frame* frame);
+// "Show", "Hide" or "Destroy" of a host window.
+void RecordWindowEvent(const String& event, const String& title, const String& name);
+// An opened dialog's caption and text.
 void RecordDialog(const String& caption, const String& text);
 // A log record: category, text and a number ("DLOG Dismissed", "PresetLoaded", ...).
 void Log(const String& category, const String& text, int32_t number);
-// Input events as a frame dispatches them; the bridge replays them. Nothing is kept here yet.
-inline void RecordMouse(UI::Frame*, int, const UI::Point&, unsigned, int) {}
-inline void RecordKey(UI::Frame*, int, int, int, unsigned, bool) {}
-void SetCanvas(UI::Canvas* canvas);
-// The plug-in editor the bridge drives; null when none is open.
-void SetMainPluginWindow(UI::MainPluginWindow* window);
-UI::MainPluginWindow* GetMainPluginWindow();
-void Tick();
 
-// Session controls: starting or ending one clears the records.
-void SetActive(bool active);
-bool IsActive();
-const std::vector<Record>& GetRecords();
-UI::Canvas* GetCurrentCanvas();
-int GetTickCount();
+// Registrations follow the objects' lives: constructors register, destructors clear.
+void SetCanvas(UI::Canvas* canvas);
+UI::Canvas* GetCanvas();
+void SetMainPluginWindow(MainWindowHandler* window);
+MainWindowHandler* GetMainPluginWindow();
+void SetApplicationMainWindow(MainWindowHandler* window);
+MainWindowHandler* GetApplicationMainWindow();
+
+// An in-process server in place of the library (tests, headless drivers): automation becomes
+// active with it and the request handlers are registered. Detach deletes it and goes inactive.
+void Attach(std::unique_ptr<AutomationServer> server);
+void Detach();
 
 } // namespace TestAutomation

@@ -55,6 +55,15 @@ bool MatchesWholeName(const std::string& name, const std::string& pattern)
     return p == pattern.size();
 }
 
+// Links count as what they name.
+bool IsFolderEntry(DIR* dir, const dirent* entry)
+{
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
+        return entry->d_type == DT_DIR;
+    struct stat status {};
+    return ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
 void List(const std::string& nativeFolder, std::vector<String>& out, const String& pattern, bool append, Kind kind)
 {
     if (!append)
@@ -75,11 +84,7 @@ void List(const std::string& nativeFolder, std::vector<String>& out, const Strin
         String lower = LowerAscii(name);
         if (!MatchesWholeName(name, text) || !lower.StartsWith(prefix) || !lower.EndsWith(suffix))
             continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat status {};
-            isFolder = ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-        }
+        bool isFolder = IsFolderEntry(dir, entry);
         bool take = kind == Kind::Folders ? isFolder : (kind == Kind::FilesAndFolders || !isFolder);
         if (take)
             out.push_back(String(name.c_str(), static_cast<unsigned>(name.size())));
@@ -181,6 +186,30 @@ void ListFilesFiltered(const String& nativeFolder, std::vector<String>& out, con
 void ListFoldersFiltered(const String& nativeFolder, std::vector<String>& out, const String& pattern, bool append)
 {
     List(ToStd(nativeFolder), out, pattern, append, Kind::Folders);
+}
+
+bool ListEntries(const String& nativeFolder, std::vector<String>* folders, std::vector<String>* files)
+{
+    DIR* dir = ::opendir(ToStd(nativeFolder).c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '\0' || (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+            continue;
+        if (IsFolderEntry(dir, entry)) {
+            found = true;
+            if (folders == nullptr && files == nullptr)
+                break;
+            if (folders != nullptr)
+                folders->push_back(String(name));
+        } else if (files != nullptr) {
+            files->push_back(String(name));
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 void Remove(const String& path)

@@ -26,6 +26,12 @@ void ListFilesFiltered(const String& nativeFolder, std::vector<String>& out, con
 void ListFoldersFiltered(const String& nativeFolder, std::vector<String>& out, const String& pattern = String(),
                          bool append = false);
 
+// The names of a native folder's sub-folders (links to folders included) and of its other
+// entries, in one pass and in the file system's order, no pattern. Without either list it stops
+// at the first folder. Answers whether there is a folder; a folder that cannot be walked lists
+// nothing.
+bool ListEntries(const String& nativeFolder, std::vector<String>* folders, std::vector<String>* files);
+
 // Removes an empty folder; nothing when it does not exist. Never recursive.
 void Remove(const String& path);
 

@@ -59,6 +59,7 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
 {
     const KvHostRecord hostRecord = instance_->GetHostRecord();
     definition_ = GetPluginDefinition(&hostRecord);
+    TestAutomation::Start(String("PLG:%1").Arg(definition_->GetPluginName()));
     const int width = definition_->GetEditorWidth();
     const int height = definition_->GetEditorHeight();
 
@@ -251,6 +252,37 @@ bool MainPluginWindow::HandleKey(int phase, int type, int key, int rawKey, unsig
 {
     return HandleKeyboardMessage(phase, type, key, rawKey, modifiers, repeat, passToHost);
 }
+
+namespace {
+
+// The automation response as the plug-in-info reply writes it.
+class ResponseReply : public PluginInfoReply {
+public:
+    explicit ResponseReply(TestAutomation::AutomationResponse& response) : response_(response) {}
+    void SetInteger(const String& key, int64_t value) override
+    {
+        response_.SetInt(static_cast<int>(value), key.CStr());
+    }
+    void SetText(const String& key, const String& value) override { response_.SetString(value.CStr(), key.CStr()); }
+    void SetReal(const String& key, double value) override
+    {
+        response_.SetFloat(static_cast<float>(value), key.CStr());
+    }
+
+private:
+    TestAutomation::AutomationResponse& response_;
+};
+
+} // namespace
+
+bool MainPluginWindow::HandleAutomationCommand(const String& command, Window* widget,
+                                               TestAutomation::AutomationResponse& response)
+{
+    ResponseReply reply(response);
+    return GetPluginInfo(command, widget, reply);
+}
+
+void MainPluginWindow::RunConsoleCommand(const String& line) { ExecuteConsoleCommand(line); }
 
 void MainPluginWindow::ExecuteConsoleCommand(const String& line)
 {

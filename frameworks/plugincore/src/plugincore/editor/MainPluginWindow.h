@@ -6,6 +6,7 @@
 #include "ui/core/Geometry.h"
 #include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/platform/PlatformSupportFactory.h"
+#include "ui/platform/TestAutomation.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -28,6 +29,7 @@ class Canvas;
 class DSPFrame;
 class Frame;
 class PulseOverlayTimer;
+class Window;
 namespace Native {
 class HostWindow;
 }
@@ -59,7 +61,10 @@ public:
 // developer console, and the hooks through which the instance tells the editor what happens.
 // The product's editor derives from it and builds its views in CreateContent. UI thread only,
 // but for OnAudioActivation and OnActiveChanged, which run on the thread that switches audio.
-class MainPluginWindow : public Object, public KeyboardMessageHandler, public ConsoleCommand::Delegate {
+class MainPluginWindow : public Object,
+                         public KeyboardMessageHandler,
+                         public ConsoleCommand::Delegate,
+                         public TestAutomation::MainWindowHandler {
 public:
     boost::signals2::signal<void()> Signal0;
     boost::signals2::signal<void(int)> Signal1;
@@ -128,6 +133,11 @@ public:
     // KeyboardMessageHandler.
     bool HandleKey(int phase, int type, int key, int rawKey, unsigned modifiers, bool repeat,
                    bool& passToHost) override;
+
+    // TestAutomation::MainWindowHandler: commands go to GetPluginInfo, lines to the console.
+    bool HandleAutomationCommand(const String& command, Window* widget,
+                                 TestAutomation::AutomationResponse& response) override;
+    void RunConsoleCommand(const String& line) override;
 
     // ConsoleCommand::Delegate.
     Frame* GetFrame() override;

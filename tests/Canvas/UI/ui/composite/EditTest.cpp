@@ -1,5 +1,6 @@
 #include "ui/composite/Edit.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TestFonts.h"
@@ -9,7 +10,6 @@
 #include "ui/controls/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
-#include "ui/platform/TestAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST(EditNumbers, TextIsReadByTheRangeAndShownAsStored)
 
 TEST_F(Edit, ConfirmedTextIsInterpretedAndAlwaysReported)
 {
-    TestAutomation::SetActive(true);
+    AutomationTesting::SetActive(true);
     Range(0, 10, false);
     edit->forbiddenCharacters = {'#'};
     host.TypeAndAccept(u"12.345");
@@ -119,11 +119,11 @@ TEST_F(Edit, ConfirmedTextIsInterpretedAndAlwaysReported)
     EXPECT_EQ(log, (std::vector<std::string> {"started", "edited " + Decimal("10", "0"), "started",
                                               "edited " + Decimal("10", "0"), "started"}));
     EXPECT_EQ(edit->GetValue(), 10.0f);
-    const auto& records = TestAutomation::GetRecords();
+    const auto& records = AutomationTesting::GetRecords();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].kind, "EditText");
     EXPECT_EQ(records[0].text, "InLineEdit");
-    TestAutomation::SetActive(false);
+    AutomationTesting::SetActive(false);
     // Forbidden characters never reach the text, numeric or not.
     Range(1, 0, false);
     host.TypeAndAccept(u"a#b");

@@ -1,5 +1,6 @@
 #include "ui/core/Canvas.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "platform/window/WindowSystem.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"
@@ -15,7 +16,6 @@
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/PlatformSupportFactory.h"
-#include "ui/platform/TestAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -171,10 +171,10 @@ TEST_F(CanvasFixture, FramesRegisterAndTheDialogOwnerFollowsTheActiveWindow)
 
 TEST_F(CanvasFixture, ToolWindowsAreMadeOnceAndLeftOutOfDesignReloads)
 {
-    TestAutomation::SetActive(true);
+    AutomationTesting::SetActive(true);
     {
         UI::Canvas canvas("Vesk2");
-        EXPECT_EQ(TestAutomation::GetCurrentCanvas(), &canvas);
+        EXPECT_EQ(TestAutomation::GetCanvas(), &canvas);
         // The palette editor's owner must be a real window.
         auto& windows = Platform::Window::WindowSystem::Current();
         UI::Frame main(&canvas, windows.CreateWindow({}, nullptr));
@@ -215,12 +215,12 @@ TEST_F(CanvasFixture, ToolWindowsAreMadeOnceAndLeftOutOfDesignReloads)
         main.StartTimer(&timed, 0, false);
         canvas.Tick(); // every frame's tick runs its timers
         EXPECT_EQ(timed.fired, 1);
-        EXPECT_EQ(TestAutomation::GetTickCount(), 1);
+        EXPECT_EQ(AutomationTesting::GetTickCount(), 1);
         windows.DestroyWindow(main.GetNativeWindow());
         Platform().DestroyNativeWindow(opener.GetNativeWindow());
     }
-    EXPECT_EQ(TestAutomation::GetCurrentCanvas(), nullptr);
-    TestAutomation::SetActive(false);
+    EXPECT_EQ(TestAutomation::GetCanvas(), nullptr);
+    AutomationTesting::SetActive(false);
 }
 
 struct DialogWindow : UI::Window, UI::Dialog::Base {

@@ -1,5 +1,6 @@
 #include "ui/platform/HostWindowNative.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/PrintRect.h"
 #include "kvbase/util/ConfigFile.h"
@@ -12,7 +13,6 @@
 #include "ui/platform/Application.h"
 #include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/platform/PlatformSupportFactory.h"
-#include "ui/platform/TestAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -413,17 +413,17 @@ TEST_F(HostWindows, EveryMessageRunsInsideTheTokensLockAndATimerMessageTicksOnce
     EXPECT_TRUE(heldElsewhere);
     EXPECT_EQ(token->entered, before + 1);
 
-    TestAutomation::SetActive(true);
+    AutomationTesting::SetActive(true);
     int ticks = 0;
     host->SetTickCallback([](void* count) { ++*static_cast<int*>(count); }, &ticks);
     Send(*host, W::WM_TIMER, 1);
     EXPECT_EQ(ticks, 0) << "no timer runs yet";
     host->StartTimer(100);
-    const int canvasTicks = TestAutomation::GetTickCount();
+    const int canvasTicks = AutomationTesting::GetTickCount();
     EXPECT_EQ(Send(*host, W::WM_TIMER, 1), 1);
     EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(TestAutomation::GetTickCount(), canvasTicks + 1);
-    TestAutomation::SetActive(false);
+    EXPECT_EQ(AutomationTesting::GetTickCount(), canvasTicks + 1);
+    AutomationTesting::SetActive(false);
     host->Close();
     EXPECT_FALSE(host->HasTimer());
 }

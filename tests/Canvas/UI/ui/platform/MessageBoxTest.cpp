@@ -1,9 +1,9 @@
 #include "ui/platform/MessageBox.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "ui/core/MessageBoxScope.h"
 #include "ui/platform/PlatformSupportFactory.h"
-#include "ui/platform/TestAutomation.h"
 #include "ui/core/ModalWindowGuard.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +23,14 @@ struct BoxFixture : ::testing::Test {
     BoxFixture()
     {
         Platform().EnableWindow(disabled, false);
-        TestAutomation::SetActive(true);
+        AutomationTesting::SetActive(true);
     }
     ~BoxFixture() override
     {
         for (NativeWindow window : {owner, plain, disabled})
             Platform().DestroyNativeWindow(window);
         Platform().SetMessageBoxPresenter(nullptr);
-        TestAutomation::SetActive(false);
+        AutomationTesting::SetActive(false);
     }
     // Answers with `answer`, remembering the request and which windows were enabled meanwhile.
     void Answer(bool answer)
@@ -122,7 +122,7 @@ TEST_F(BoxFixture, StringBoxesAreReportedAndTheWideOneIsNot)
         {"Dialog", "Caption only", ""},
         {"DLOG Dismissed", "", "Caption only"},
     };
-    const auto& records = TestAutomation::GetRecords();
+    const auto& records = AutomationTesting::GetRecords();
     ASSERT_EQ(records.size(), 4u);
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
@@ -136,11 +136,11 @@ TEST_F(BoxFixture, StringBoxesAreReportedAndTheWideOneIsNot)
 
 TEST(MessageBoxScope, ReportsNothingOutsideASession)
 {
-    TestAutomation::SetActive(false);
+    AutomationTesting::SetActive(false);
     {
         UI::MessageBoxScope report("Caption", "Text");
     }
-    EXPECT_TRUE(TestAutomation::GetRecords().empty());
+    EXPECT_TRUE(AutomationTesting::GetRecords().empty());
 }
 
 } // namespace

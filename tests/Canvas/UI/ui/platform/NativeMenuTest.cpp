@@ -1,5 +1,6 @@
 #include "ui/platform/NativeMenu.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TestFonts.h"
@@ -11,7 +12,6 @@
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/MenuNative.h"
 #include "ui/platform/PopupMenuLoop.h"
-#include "ui/platform/TestAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +41,14 @@ std::vector<uint32_t> Ids(const PopupMenu& popup)
 std::vector<std::string> Records()
 {
     std::vector<std::string> out;
-    for (const TestAutomation::Record& r : TestAutomation::GetRecords())
+    for (const AutomationTesting::Record& r : AutomationTesting::GetRecords())
         out.push_back(std::string(r.kind.CStr()) + " " + r.text.CStr() + " " + std::to_string(r.number));
     return out;
 }
 
 struct Session {
-    Session() { TestAutomation::SetActive(true); }
-    ~Session() { TestAutomation::SetActive(false); }
+    Session() { AutomationTesting::SetActive(true); }
+    ~Session() { AutomationTesting::SetActive(false); }
 };
 
 // An owner window at (100, 50), 400 x 300, that calls back on its timer, and the application

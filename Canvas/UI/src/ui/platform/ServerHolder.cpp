@@ -1,4 +1,4 @@
-#include "plugincore/automation/ServerHolder.h"
+#include "ui/platform/ServerHolder.h"
 
 namespace TestAutomation {
 
@@ -13,7 +13,7 @@ ServerHolder& ServerHolder::Instance() { return holder; }
 
 void ServerHolder::Teardown()
 {
-    Server* takenServer = server.release();
+    AutomationServer* takenServer = server.release();
     std::unique_ptr<Util::DynamicLibrary> takenLibrary = std::move(library);
     try {
         delete takenServer;

@@ -1,4 +1,6 @@
-#include "plugincore/automation/ServerHolder.h"
+#include "ui/platform/ServerHolder.h"
+
+#include "Canvas/UI/support/SilentServer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@ namespace {
 
 bool ModuleLoaded()
 {
-    void* module = dlopen(KV_AUTOMATION_FIXTURE, RTLD_NOW | RTLD_NOLOAD);
+    void* module = dlopen(KV_HOLDER_FIXTURE, RTLD_NOW | RTLD_NOLOAD);
     if (module != nullptr)
         dlclose(module);
     return module != nullptr;
@@ -20,12 +22,13 @@ bool ModuleLoaded()
 
 std::unique_ptr<Util::DynamicLibrary> LoadFixture()
 {
-    auto library = std::make_unique<Util::DynamicLibrary>(String(KV_AUTOMATION_FIXTURE));
+    auto library = std::make_unique<Util::DynamicLibrary>(String(KV_HOLDER_FIXTURE));
     EXPECT_TRUE(library->Load());
     return library;
 }
 
-using Create = TestAutomation::Server* (*)(void (*)(void*), void*);
+
+using Create = TestAutomation::AutomationServer* (*)(void (*)(void*), void*);
 
 struct Events {
     std::vector<std::string> seen;
@@ -35,7 +38,7 @@ struct Events {
     }
 };
 
-class Throwing : public TestAutomation::Server {
+class Throwing : public SilentServer {
 public:
     ~Throwing() noexcept(false) override { throw std::runtime_error("server teardown"); }
 };
@@ -78,7 +81,7 @@ TEST(ServerHolderTest, WhatWasNeverStartedIsLeftAlone)
 
 TEST(ServerHolderTest, AModuleKeptByAnotherUserStaysLoaded)
 {
-    void* kept = dlopen(KV_AUTOMATION_FIXTURE, RTLD_NOW);
+    void* kept = dlopen(KV_HOLDER_FIXTURE, RTLD_NOW);
     ASSERT_NE(kept, nullptr);
     TestAutomation::ServerHolder holder;
     holder.library = LoadFixture();

@@ -1,9 +1,9 @@
-// A stand-in automation library: its server reports when it is deleted.
-#include "plugincore/automation/ServerHolder.h"
+// A stand-in library for the holder: its server reports when it is deleted, and nothing more.
+#include "Canvas/UI/support/SilentServer.h"
 
 namespace {
 
-class FixtureServer : public TestAutomation::Server {
+class FixtureServer : public SilentServer {
 public:
     explicit FixtureServer(void (*onDelete)(void*), void* user) : onDelete_(onDelete), user_(user) {}
     ~FixtureServer() override { onDelete_(user_); }
@@ -15,7 +15,7 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) TestAutomation::Server* CreateAutomationServer(
+extern "C" __attribute__((visibility("default"))) TestAutomation::AutomationServer* CreateAutomationServer(
     void (*onDelete)(void*), void* user)
 {
     return new FixtureServer(onDelete, user);

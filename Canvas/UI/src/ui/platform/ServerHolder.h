@@ -1,23 +1,17 @@
 #pragma once
 
 #include "kvbase/util/DynamicLibrary.h"
+#include "ui/platform/AutomationServer.h"
 
 #include <memory>
 
 namespace TestAutomation {
 
-// What the automation library's creation function makes; deleted through this base.
-class Server {
-public:
-    // May throw: the holder still releases the library.
-    virtual ~Server() noexcept(false) = default;
-};
-
 // What the automation bridge started for the whole process: the server and the library it
-// came from. Torn down once, at unload or exit: the server always goes before its library.
-// Only the bridge's start routine sets the members, on the UI thread.
+// came from. The server always goes before its library. Only the bridge's start routine sets
+// the members, on the UI thread.
 struct ServerHolder {
-    std::unique_ptr<Server> server;
+    std::unique_ptr<AutomationServer> server;
     std::unique_ptr<Util::DynamicLibrary> library;
 
     // The process's holder.
