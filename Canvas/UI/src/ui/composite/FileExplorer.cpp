@@ -88,9 +88,12 @@ void FileExplorerNode::Refresh(bool hideHidden, bool foldersOnly, bool noSubFold
             ListFiles(hideHidden);
         return;
     }
-    children_.clear();
+    // The last reading's sizes are the best guess of this one's.
     std::vector<String> folders;
     std::vector<String> files;
+    folders.reserve(children_.size());
+    files.reserve(files_.size());
+    children_.clear();
     Util::Dir::ListEntries(*path_, &folders, foldersOnly ? nullptr : &files);
     hasSubFolders_ = !folders.empty();
     std::sort(folders.begin(), folders.end(),
@@ -110,6 +113,7 @@ void FileExplorerNode::Refresh(bool hideHidden, bool foldersOnly, bool noSubFold
 void FileExplorerNode::ListFiles(bool hideHidden)
 {
     std::vector<String> names;
+    names.reserve(files_.size());
     if (path_)
         Util::Dir::ListEntries(*path_, nullptr, &names);
     TakeFiles(std::move(names), hideHidden);
