@@ -191,8 +191,11 @@ void FileExplorerNode::AppendRows(std::vector<FileExplorerRow>& rows, int depth)
         child.AppendRows(rows, depth + 1);
     rows.reserve(rows.size() + files_.size());
     for (const FileEntry& file : files_) {
-        const String shown = filters_.empty() ? file.name : WithoutExtension(file.name);
-        rows.push_back({false, depth + 1, false, false, shown, file.path, true});
+        FileExplorerRow& row = rows.emplace_back();
+        row.depth = depth + 1;
+        row.displayName = filters_.empty() ? file.name : WithoutExtension(file.name);
+        row.path = file.path;
+        row.hasContent = true;
     }
 }
 
