@@ -398,19 +398,19 @@ String FileExplorer::StripTrailingBackslash(const String& path)
 
 std::vector<String> FileExplorer::Split(char separator, const String& text)
 {
-    std::vector<String> pieces;
+    std::vector<String> fields;
     if (text.IsEmpty())
-        return pieces;
+        return fields;
     const char* data = text.CStr();
     const unsigned length = text.Length();
     unsigned start = 0;
     for (unsigned i = 0; i <= length; ++i) {
         if (i == length || data[i] == separator) {
-            pieces.push_back(text.Mid(start, i - start));
+            fields.push_back(text.Mid(start, i - start));
             start = i + 1;
         }
     }
-    return pieces;
+    return fields;
 }
 
 } // namespace UI

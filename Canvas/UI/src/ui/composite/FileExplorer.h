@@ -151,7 +151,7 @@ public:
     static void AppendFileNameKey(std::string& out, const FileExplorerNode::FileEntry& entry);
     // The path without one trailing separator; a path that is only a separator stays.
     static String StripTrailingBackslash(const String& path);
-    // The pieces between the separators, empty ones included; an empty text gives none.
+    // The fields between the separators, empty ones included; an empty text gives none.
     static std::vector<String> Split(char separator, const String& text);
 
     // Set directly by owners.
