@@ -21,32 +21,32 @@ namespace {
 
 constexpr int kFiles = 10000;
 
-// Made once per process: names with numbers in them, as sample folders have.
-const std::filesystem::path& Folder()
-{
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("vesk-explorer-bench-" + std::to_string(::getpid()));
+// Made once per process and removed at its end: names with numbers in them, as sample folders
+// have.
+struct ScratchFiles {
+    ScratchFiles() : path(std::filesystem::temp_directory_path() / ("vesk-explorer-bench-" + std::to_string(::getpid())))
+    {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         for (int i = 0; i < kFiles; ++i)
             std::ofstream(path / ("Take " + std::to_string((i * 7919) % kFiles) + " v" + std::to_string(i % 7) + ".wav"));
-        return path;
-    }();
-    return folder;
-}
-
-struct RemoveFolder {
-    ~RemoveFolder()
+    }
+    ~ScratchFiles()
     {
         std::error_code error;
-        std::filesystem::remove_all(Folder(), error);
+        std::filesystem::remove_all(path, error);
     }
+    std::filesystem::path path;
 };
+
+const std::filesystem::path& Folder()
+{
+    static const ScratchFiles files;
+    return files.path;
+}
 
 void BM_FileExplorerRescan(benchmark::State& state)
 {
-    static RemoveFolder cleanup;
     UI::Canvas canvas("FileExplorerBench");
     UI::Frame frame(&canvas);
     UI::FileExplorerView view(&frame, nullptr, "Files", 0, "", 0, {}, false);

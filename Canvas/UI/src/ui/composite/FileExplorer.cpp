@@ -88,9 +88,12 @@ void FileExplorerNode::Refresh(bool hideHidden, bool foldersOnly, bool noSubFold
             ListFiles(hideHidden);
         return;
     }
-    children_.clear();
+    // The last reading's sizes are the best guess of this one's.
     std::vector<String> folders;
     std::vector<String> files;
+    folders.reserve(children_.size());
+    files.reserve(files_.size());
+    children_.clear();
     Util::Dir::ListEntries(*path_, &folders, foldersOnly ? nullptr : &files);
     hasSubFolders_ = !folders.empty();
     std::sort(folders.begin(), folders.end(),
@@ -110,6 +113,7 @@ void FileExplorerNode::Refresh(bool hideHidden, bool foldersOnly, bool noSubFold
 void FileExplorerNode::ListFiles(bool hideHidden)
 {
     std::vector<String> names;
+    names.reserve(files_.size());
     if (path_)
         Util::Dir::ListEntries(*path_, nullptr, &names);
     TakeFiles(std::move(names), hideHidden);
@@ -187,8 +191,11 @@ void FileExplorerNode::AppendRows(std::vector<FileExplorerRow>& rows, int depth)
         child.AppendRows(rows, depth + 1);
     rows.reserve(rows.size() + files_.size());
     for (const FileEntry& file : files_) {
-        const String shown = filters_.empty() ? file.name : WithoutExtension(file.name);
-        rows.push_back({false, depth + 1, false, false, shown, file.path, true});
+        FileExplorerRow& row = rows.emplace_back();
+        row.depth = depth + 1;
+        row.displayName = filters_.empty() ? file.name : WithoutExtension(file.name);
+        row.path = file.path;
+        row.hasContent = true;
     }
 }
 
@@ -391,19 +398,19 @@ String FileExplorer::StripTrailingBackslash(const String& path)
 
 std::vector<String> FileExplorer::Split(char separator, const String& text)
 {
-    std::vector<String> pieces;
+    std::vector<String> fields;
     if (text.IsEmpty())
-        return pieces;
+        return fields;
     const char* data = text.CStr();
     const unsigned length = text.Length();
     unsigned start = 0;
     for (unsigned i = 0; i <= length; ++i) {
         if (i == length || data[i] == separator) {
-            pieces.push_back(text.Mid(start, i - start));
+            fields.push_back(text.Mid(start, i - start));
             start = i + 1;
         }
     }
-    return pieces;
+    return fields;
 }
 
 } // namespace UI

@@ -61,7 +61,6 @@ public:
 
     const std::vector<FileExplorerNode>& GetChildren() const { return children_; }
     const std::vector<FileEntry>& GetFiles() const { return files_; }
-    std::vector<FileEntry>& GetFiles() { return files_; }
     bool IsRoot() const { return isRoot_; }
     unsigned GetDepth() const { return depth_; }
     const std::vector<String>& GetFilters() const { return filters_; }
@@ -69,7 +68,6 @@ public:
     const std::optional<String>& GetPath() const { return path_; }
     const String& GetName() const { return name_; }
     bool IsExpanded() const { return expanded_; }
-    void SetExpandedFlag(bool expanded) { expanded_ = expanded; }
 
 private:
     bool HasSubFolders() const;
@@ -123,7 +121,6 @@ public:
     void SetRootFolder(const String& path);
     // The root in native folder form (ending with "/").
     String GetRootFolder() const;
-    const std::optional<String>& GetRootFolderValue() const { return rootFolder_; }
     // Existing nodes below the root keep their own copies until they are rebuilt.
     void SetFilters(const std::vector<String>& filters);
     const std::vector<String>& GetFilters() const { return filters_; }
@@ -154,7 +151,7 @@ public:
     static void AppendFileNameKey(std::string& out, const FileExplorerNode::FileEntry& entry);
     // The path without one trailing separator; a path that is only a separator stays.
     static String StripTrailingBackslash(const String& path);
-    // The pieces between the separators, empty ones included; an empty text gives none.
+    // The fields between the separators, empty ones included; an empty text gives none.
     static std::vector<String> Split(char separator, const String& text);
 
     // Set directly by owners.

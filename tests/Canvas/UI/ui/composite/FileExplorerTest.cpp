@@ -67,16 +67,16 @@ TEST(FileExplorerNames, SplitAndTrailingSeparator)
 {
     struct SplitCase {
         const char* text;
-        Strings pieces;
+        Strings fields;
     } splits[] = {
         {"a,b", {"a", "b"}}, {",a,,", {"", "a", "", ""}}, {"abc", {"abc"}}, {",", {"", ""}}, {"", {}},
     };
     for (const SplitCase& c : splits) {
         SCOPED_TRACE(c.text);
         Strings got;
-        for (const String& piece : UI::FileExplorer::Split(',', String(c.text)))
-            got.push_back(piece.CStr());
-        EXPECT_EQ(got, c.pieces);
+        for (const String& field : UI::FileExplorer::Split(',', String(c.text)))
+            got.push_back(field.CStr());
+        EXPECT_EQ(got, c.fields);
     }
     struct StripCase {
         const char* path;

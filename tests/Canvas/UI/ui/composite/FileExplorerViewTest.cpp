@@ -247,8 +247,9 @@ TEST_F(FileExplorerViewTest, OnAFolderLeftAndRightOpenAndCloseAndEnterNeedsThePr
     EXPECT_EQ(Rows(), (Strings {"a/+*", " b/", " in", "x"}));
     EXPECT_TRUE(view->OnKeyDown(Key::kRight, 0, 0));
     EXPECT_EQ(Selected(), (Strings {"a/"}));
-    // Opened by a key: not in the expanded paths, so a rescan closes it again.
+    // Opened by a key: not in the expanded paths and no hook, so a rescan closes it again.
     EXPECT_TRUE(view->GetExpandedPaths().empty());
+    EXPECT_TRUE(view->hooks.empty());
     view->Rescan();
     EXPECT_EQ(Rows(), (Strings {"a/*", "x"}));
     EXPECT_FALSE(view->OnKeyDown(Key::kKeypadEnter, 0, 0));
