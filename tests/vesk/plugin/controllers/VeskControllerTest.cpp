@@ -342,8 +342,8 @@ TEST_F(VeskControllerTest, ALoadedPresetIsAnUnmodifiedUndoStep)
     Controller().GetPresetController()->PresetChanged();
     EXPECT_FALSE(Element().IsPresetModified());
     EXPECT_FALSE(Controller().IsPresetModified());
-    EXPECT_EQ(undo->GetPushCount(), 1u);
-    EXPECT_FALSE(undo->IsPresetModified());
+    ASSERT_EQ(undo->GetHistory().size(), 1u);
+    EXPECT_EQ(undo->GetHistory().back()->back(), 0) << "the snapshot records the preset unmodified";
 }
 
 TEST_F(VeskControllerTest, ElementSignalsReachTheRootsOwn)

@@ -2,6 +2,7 @@
 
 #include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/SelectionController.h"
+#include "vesk/controllers/StateController.h"
 #include "vesk/controllers/TimeController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskViewBase.h"
@@ -84,7 +85,8 @@ void VeskController::CreateControllers()
     time_ = std::make_shared<TimeController>(this);
     Step("4 global, time, tools");
     Step("5 main synth");
-    undoRedo_ = std::make_shared<UndoRedoController>();
+    state_ = std::make_shared<StateController>(this);
+    undoRedo_ = std::make_shared<UndoRedoController>(this);
     Step("6 piano, macro, state, undo");
 
     ReadEditorState();
