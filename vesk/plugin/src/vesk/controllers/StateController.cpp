@@ -57,18 +57,26 @@ private:
 
 } // namespace
 
-uint32_t StateController::GetSnapshotSize() const
+uint32_t StateController::GetSnapshotSize() const { return SnapshotSize(nullptr); }
+
+uint32_t StateController::SnapshotSize(std::vector<uint32_t>* sizes) const
 {
     uint64_t size = kHeaderSize + kTrailerSize;
     if (DSP::DSPSet* set = root_->GetDSPSet())
-        for (const auto& [name, element] : set->GetElements())
-            size += 4 + uint64_t(DSP::Element::GetStateSize(*element));
+        for (const auto& [name, element] : set->GetElements()) {
+            const uint32_t s = DSP::Element::GetStateSize(*element);
+            if (sizes)
+                sizes->push_back(s);
+            size += 4 + uint64_t(s);
+        }
     return size > UINT32_MAX ? 0 : uint32_t(size);
 }
 
 bool StateController::CaptureState(std::vector<uint8_t>& buffer, uint16_t flag) const
 {
-    const uint32_t n = GetSnapshotSize();
+    // Each element's size is found once: finding it may cost a whole write.
+    std::vector<uint32_t> sizes;
+    const uint32_t n = SnapshotSize(&sizes);
     if (n == 0)
         return false;
     buffer.assign(n, 0);
@@ -80,8 +88,11 @@ bool StateController::CaptureState(std::vector<uint8_t>& buffer, uint16_t flag) 
     PutU16(out + 6, flag);
     uint64_t at = kHeaderSize;
     if (DSP::DSPSet* set = root_->GetDSPSet()) {
+        size_t index = 0;
         for (const auto& [name, element] : set->GetElements()) {
-            const uint32_t s = DSP::Element::GetStateSize(*element);
+            if (index == sizes.size())
+                return false;
+            const uint32_t s = sizes[index++];
             if (at + 4 + s > n)
                 return false;
             PutU32(out + at, s);

@@ -38,6 +38,9 @@ public:
     bool ReadSnapshot(uint32_t size, const uint8_t* bytes) const;
 
 private:
+    // Also lists each element's size when asked.
+    uint32_t SnapshotSize(std::vector<uint32_t>* sizes) const;
+
     VeskController* root_;
 };
 
