@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -44,27 +45,87 @@ bool Contains(const std::vector<const void*>& list, const void* mutex)
     return std::find(list.begin(), list.end(), mutex) != list.end();
 }
 
-TEST(UndoRedoRealTimeTest, UndoAndRedoWhileBlocksRunLeaveTheAudioSideAllocationFree)
-{
-    TestHive::Private hive;
-    Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
+// The whole synthesizer on a reference host, its blocks run on a thread of their own while the
+// UI thread works; counts the audio side's allocating blocks and foreign locks.
+class BlocksRunning : public ::testing::Test, protected TestHive::Private {
+protected:
+    BlocksRunning()
+        : transform(nullptr, nullptr, &host, 0), set(*transform.GetDSPSet()),
+          contents(static_cast<DSP::Vesk::VeskDSPSetContents&>(set.GetContents())),
+          element(*contents.GetVeskElement()), root(*contents.GetRootController())
+    {
+    }
+    static void SetUpTestSuite() { Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")); }
+
+    void Block()
+    {
+        DSP::ReferenceElementHost::ProcessCall call(host);
+        transform.Process(64, channels);
+    }
+
+    // Runs ui on this thread while blocks run, then 20 blocks more.
+    void WhileBlocksRun(const std::function<void()>& ui)
+    {
+        const auto processing = MutexesOf([&] {
+            host.GetProcessingLock().Enter();
+            host.GetProcessingLock().Leave();
+        });
+        ASSERT_EQ(processing.size(), 1u);
+        const auto pools = MutexesOf([&] {
+            host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
+            host.ReleaseScratch(host.AllocateScratch(16), 16);
+        });
+        for (int i = 0; i < 10; ++i) {
+            Block(); // warm-up: queues may still grow to their working size
+            set.ServiceUI();
+        }
+        std::atomic<bool> done{false};
+        int blocks = 0;
+        int allocatingBlocks = 0;
+        int foreignLocks = 0;
+        std::thread audio([&] {
+            std::vector<const void*> locked;
+            locked.reserve(RealTimeProbe::kMaxRecorded);
+            for (int after = 0; after < 20; ++blocks) {
+                if (done.load())
+                    ++after;
+                int allocations = 0;
+                {
+                    RealTimeProbe::Scope scope;
+                    Block();
+                    RealTimeProbe::tCounting = false;
+                    allocations = RealTimeProbe::gAllocations;
+                    locked.assign(RealTimeProbe::gLocked, RealTimeProbe::gLocked + RealTimeProbe::gLockedCount);
+                }
+                allocatingBlocks += allocations != 0;
+                for (const void* mutex : locked)
+                    foreignLocks += !Contains(processing, mutex) && !Contains(pools, mutex);
+            }
+        });
+        ui();
+        done = true;
+        audio.join();
+        set.ServiceUI();
+        EXPECT_GT(blocks, 20);
+        EXPECT_EQ(allocatingBlocks, 0);
+        EXPECT_EQ(foreignLocks, 0) << "a lock shared with the UI side";
+    }
+
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform(nullptr, nullptr, &host, 0);
-    DSP::DSPSet& set = *transform.GetDSPSet();
-    auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(set.GetContents());
-    DSP::Vesk::VeskElement& element = *contents.GetVeskElement();
-    UI::UndoRedoController& undo = *contents.GetRootController()->GetUndoRedoController();
+    DSP::VeskTransform transform;
+    DSP::DSPSet& set;
+    DSP::Vesk::VeskDSPSetContents& contents;
+    DSP::Vesk::VeskElement& element;
+    UI::VeskController& root;
+    std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
+    float* channels[2] = {left.data(), right.data()};
+};
 
-    const auto processing = MutexesOf([&] {
-        host.GetProcessingLock().Enter();
-        host.GetProcessingLock().Leave();
-    });
-    ASSERT_EQ(processing.size(), 1u);
-    const auto pools = MutexesOf([&] {
-        host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
-        host.ReleaseScratch(host.AllocateScratch(16), 16);
-    });
+using UndoRedoRealTimeTest = BlocksRunning;
 
+TEST_F(UndoRedoRealTimeTest, UndoAndRedoWhileBlocksRunLeaveTheAudioSideAllocationFree)
+{
+    UI::UndoRedoController& undo = *root.GetUndoRedoController();
     // Three steps: nothing, a pool with a selected sample, another gain and no sample.
     FileTestSupport::ScratchFolder folder;
     undo.PushInitialState();
@@ -80,59 +141,32 @@ TEST(UndoRedoRealTimeTest, UndoAndRedoWhileBlocksRunLeaveTheAudioSideAllocationF
     undo.PushState(true);
     ASSERT_EQ(undo.GetHistory().size(), 3u);
 
-    std::vector<float> left(64), right(64);
-    float* channels[] = {left.data(), right.data()};
-    const auto block = [&] {
-        DSP::ReferenceElementHost::ProcessCall call(host);
-        transform.Process(64, channels);
-    };
-    for (int i = 0; i < 10; ++i) {
-        block(); // warm-up: queues may still grow to their working size
-        set.ServiceUI();
-    }
-
-    std::atomic<bool> done{false};
-    int blocks = 0;
-    int allocatingBlocks = 0;
-    int foreignLocks = 0;
-    std::thread audio([&] {
-        std::vector<const void*> locked;
-        locked.reserve(RealTimeProbe::kMaxRecorded);
-        for (int after = 0; after < 20; ++blocks) {
-            if (done.load())
-                ++after;
-            int allocations = 0;
-            {
-                RealTimeProbe::Scope scope;
-                block();
-                RealTimeProbe::tCounting = false;
-                allocations = RealTimeProbe::gAllocations;
-                locked.assign(RealTimeProbe::gLocked, RealTimeProbe::gLocked + RealTimeProbe::gLockedCount);
+    WhileBlocksRun([&] {
+        for (int round = 0; round < 20; ++round) {
+            for (bool back : {true, true, false, false}) {
+                if (back)
+                    undo.Undo();
+                else
+                    undo.Redo();
+                set.ServiceUI();
             }
-            allocatingBlocks += allocations != 0;
-            for (const void* mutex : locked)
-                foreignLocks += !Contains(processing, mutex) && !Contains(pools, mutex);
         }
     });
-    for (int round = 0; round < 20; ++round) {
-        undo.Undo();
-        set.ServiceUI();
-        undo.Undo();
-        set.ServiceUI();
-        undo.Redo();
-        set.ServiceUI();
-        undo.Redo();
-        set.ServiceUI();
-    }
-    done = true;
-    audio.join();
-    set.ServiceUI();
-
-    EXPECT_GT(blocks, 20);
-    EXPECT_EQ(allocatingBlocks, 0);
-    EXPECT_EQ(foreignLocks, 0) << "a lock shared with the UI side";
     EXPECT_FALSE(undo.CanRedo());
     EXPECT_EQ(element.GetPoolClip(0), nullptr);
+}
+
+TEST_F(UndoRedoRealTimeTest, KillAllVoicesWhileNotesPlayLeavesTheAudioSideAllocationFree)
+{
+    const uint32_t on[] = {0x90403F00u, 0x90473F00u};
+    const uint32_t offsets[] = {0, 0};
+    WhileBlocksRun([&] {
+        for (int round = 0; round < 50; ++round) {
+            transform.QueueMIDI(2, on, offsets);
+            root.KillAllVoices();
+            set.ServiceUI();
+        }
+    });
 }
 
 } // namespace
