@@ -231,6 +231,19 @@ TEST_F(VeskControllerTest, TabCyclesThePoolsThenTheMiddlePanel)
     }
 }
 
+TEST_F(VeskControllerTest, WithoutARootViewThePanelStays)
+{
+    Build();
+    Controller().SetDockedPanel(1);
+    EXPECT_EQ(Controller().GetDockedPanel(), 0);
+    Controller().SelectPool(3);
+    Controller().StepDockedPanel(true);
+    EXPECT_EQ(Controller().GetDockedPanel(), 0);
+    EXPECT_EQ(Controller().GetSelectedPool(), 3u);
+    Controller().StepDockedPanel(false);
+    EXPECT_EQ(Controller().GetSelectedPool(), 2u) << "a step inside panel 0 needs no view";
+}
+
 TEST_F(VeskControllerTest, SelectPoolTellsTheViewThenSignalsOnlyForANewPool)
 {
     Build();

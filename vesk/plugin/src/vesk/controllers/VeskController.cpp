@@ -206,13 +206,15 @@ void VeskController::SelectPool(uint32_t pool)
     PoolSelected();
 }
 
-void VeskController::ChangeDockedPanel(int32_t panel)
+bool VeskController::ChangeDockedPanel(int32_t panel)
 {
-    if (view_)
-        view_->CloseAllPopups();
+    // The popups to close belong to the root view: without one there is no panel to change.
+    if (!view_)
+        return false;
+    view_->CloseAllPopups();
     dockedPanel_ = panel;
-    if (view_)
-        view_->OnDockedPanelChanged();
+    view_->OnDockedPanelChanged();
+    return true;
 }
 
 void VeskController::SetDockedPanel(int32_t panel)
@@ -236,8 +238,8 @@ void VeskController::StepDockedPanel(bool forward)
     } else {
         return;
     }
-    if (panel != dockedPanel_)
-        ChangeDockedPanel(panel);
+    if (panel != dockedPanel_ && !ChangeDockedPanel(panel))
+        return;
     if (panel == 0 && target && *target != selectedPool_)
         SelectPool(*target);
 }
