@@ -10,18 +10,17 @@
 #include "dsp/selection/Region.h"
 #include "dsp/selection/SelExtractor.h"
 
+#include "support/BareFftwStft.h"
 #include "support/MedianReporter.h"
 
 #include "../tests/dsp/selection/SelExtractorRender.h"
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -88,40 +87,17 @@ void Extractor(benchmark::State& state)
     }
 }
 
-// Frames of N every H: window, forward, inverse, window, overlap-add; nothing else.
 void BareFftwStft(benchmark::State& state)
 {
-    float* frame = fftwf_alloc_real(kN);
-    fftwf_complex* spectrum = fftwf_alloc_complex(kN / 2 + 1);
-    fftwf_plan forward = fftwf_plan_dft_r2c_1d(kN, frame, spectrum, FFTW_MEASURE);
-    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(kN, spectrum, frame, FFTW_MEASURE | FFTW_DESTROY_INPUT);
-    std::vector<float> window(kN);
-    for (int i = 0; i < kN; ++i)
-        window[size_t(i)] = float(0.42 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 0.5) / kN) +
-                                  0.08 * std::cos(4.0 * std::numbers::pi * (i + 0.5) / kN));
+    Bench::BareFftwStft stft(kN, kHop);
     const Signal& x = Input();
     Signal y(2, std::vector<float>(kFrames + kN));
     for (auto _ : state) {
-        for (size_t c = 0; c < 2; ++c) {
-            std::fill(y[c].begin(), y[c].end(), 0.0f);
-            for (size_t start = 0; start + kN <= kFrames; start += kHop) {
-                const float* in = x[c].data() + start;
-                for (int i = 0; i < kN; ++i)
-                    frame[i] = in[i] * window[size_t(i)];
-                fftwf_execute(forward);
-                fftwf_execute(inverse);
-                float* out = y[c].data() + start;
-                for (int i = 0; i < kN; ++i)
-                    out[i] += frame[i] * window[size_t(i)];
-            }
-        }
+        for (size_t c = 0; c < 2; ++c)
+            stft.Run(x[c], y[c]);
         benchmark::DoNotOptimize(y[0].data());
         benchmark::ClobberMemory();
     }
-    fftwf_destroy_plan(forward);
-    fftwf_destroy_plan(inverse);
-    fftwf_free(frame);
-    fftwf_free(spectrum);
 }
 
 void NullTests(benchmark::State& state)
