@@ -11,6 +11,7 @@
 #include "dsp/selection/SelExtractor.h"
 
 #include "support/BareFftwStft.h"
+#include "support/FourSpanLasso.h"
 #include "support/MedianReporter.h"
 
 #include "../tests/dsp/selection/SelExtractorRender.h"
@@ -45,30 +46,9 @@ const Signal& Input()
     return x;
 }
 
-// A comb drawn with the lasso: a spine over the first half second and four slanted
-// teeth to the end, so every later column crosses eight edges (four spans).
-std::shared_ptr<const DSP::Region> FourSpanLasso()
-{
-    const double spine = 0.5 * kRate, end = double(kFrames);
-    Math::PolygonBag::Loop loop;
-    loop.push_back({0.0, 200.0});
-    for (int k = 0; k < 4; ++k) {
-        const double low = 200.0 + 3000.0 * k, high = low + 1500.0;
-        loop.push_back({end, low + 50.0});
-        loop.push_back({end, high});
-        if (k < 3) {
-            loop.push_back({spine, high - 20.0});
-            loop.push_back({spine, low + 3000.0});
-        }
-    }
-    loop.push_back({0.0, 200.0 + 3000.0 * 3 + 1500.0});
-    loop.push_back(loop.front());
-    return std::make_shared<const DSP::Region>(Math::PolygonBag({{0, {}}}, {loop}), 0.0f);
-}
-
 void Extractor(benchmark::State& state)
 {
-    const auto region = FourSpanLasso();
+    const auto region = Bench::FourSpanLasso(double(kFrames), kRate);
     Signal y = Input();
     for (auto _ : state) {
         state.PauseTiming();
@@ -121,7 +101,7 @@ void PrintSummary(const Bench::MedianReporter& r)
         return; // filtered out
     std::printf("\nSelection extractor, 60 s stereo at 44.1 kHz, four-span lasso, N %d, hop %d (median CPU ms)\n", kN,
                 kHop);
-    const DSP::SelExtractor::SelExtractorData data(FourSpanLasso(), kFrames, kRate, 0.0f);
+    const DSP::SelExtractor::SelExtractorData data(Bench::FourSpanLasso(double(kFrames), kRate), kFrames, kRate, 0.0f);
     std::printf("spans at the middle frame: %zu\n", data.frames[data.frames.size() / 2].spans.size());
     std::printf("%12s %12s %12s %14s %14s\n", "extractor", "bare STFT", "ratio", "<= 200 ms", "<= 1.3 x");
     std::printf("%12.1f %12.1f %12.3f %14s %14s\n", ours, bare, ours / bare, ours <= 200.0 ? "yes" : "NO",

@@ -16,6 +16,7 @@
 #include "kvbase/util/OperationStatus.h"
 
 #include "support/BareFftwStft.h"
+#include "support/FourSpanLasso.h"
 #include "support/MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -93,27 +94,6 @@ struct Scene {
     ~Scene() { std::filesystem::remove(path); }
 };
 
-// A comb drawn with the lasso: a spine over the first half second and four slanted
-// teeth to the end (four spans in every later column).
-std::shared_ptr<const DSP::Region> FourSpanLasso(double frames)
-{
-    const double spine = 0.5 * kRate;
-    Math::PolygonBag::Loop loop;
-    loop.push_back({0.0, 200.0});
-    for (int k = 0; k < 4; ++k) {
-        const double low = 200.0 + 3000.0 * k, high = low + 1500.0;
-        loop.push_back({frames, low + 50.0});
-        loop.push_back({frames, high});
-        if (k < 3) {
-            loop.push_back({spine, high - 20.0});
-            loop.push_back({spine, low + 3000.0});
-        }
-    }
-    loop.push_back({0.0, 200.0 + 3000.0 * 3 + 1500.0});
-    loop.push_back(loop.front());
-    return std::make_shared<const DSP::Region>(Math::PolygonBag({{0, {}}}, {loop}), 0.0f);
-}
-
 Scene& SceneOf(size_t seconds)
 {
     static std::map<size_t, std::unique_ptr<Scene>> scenes;
@@ -131,7 +111,7 @@ Scene& SceneOf(size_t seconds)
         scene->clip = std::make_shared<Velmar::Clip>(options);
         if (status.failed)
             scene->clip.reset();
-        scene->region = FourSpanLasso(double(seconds * kRate));
+        scene->region = Bench::FourSpanLasso(double(seconds * kRate), kRate);
     }
     return *scene;
 }
