@@ -276,3 +276,96 @@ TEST(RegionTest, ValidityAndEquality)
     EXPECT_FALSE(a == DSP::Region(10.0, 21.0, 100.0, 200.0, 0.5f));
     EXPECT_FALSE(a == DSP::Region(0.5f));
 }
+
+namespace {
+
+TEST(RegionTest, EditorRectanglesAndTheirBounds)
+{
+    struct Case {
+        const char* what;
+        std::unique_ptr<DSP::Region> region;
+        value_range<uint64_t> time;
+        value_range<float> frequency;
+        bool rectangle;
+    };
+    Case cases[] = {
+        {"a rectangle", DSP::Region::MakeRectangle(1000, 2000, 50.0f, 800.0f, 7.0f), {1000, 2000}, {50.0f, 800.0f},
+         true},
+        {"one sample wide", DSP::Region::MakeRectangle(5, 5, 0.0f, 10.0f, 7.0f), {5, 5}, {0.0f, 10.0f}, true},
+        {"end before start", DSP::Region::MakeRectangle(2000, 1000, 50.0f, 800.0f, 7.0f), {1, 0}, {1.0f, 0.0f},
+         false},
+        {"low above high", DSP::Region::MakeRectangle(1000, 2000, 800.0f, 50.0f, 7.0f), {1, 0}, {1.0f, 0.0f}, false},
+        {"x from -10.4 to 99.2", std::make_unique<DSP::Region>(Bag({{0, {}}}, {Rect(-10.4, 1, 99.2, 2)}), 7.0f),
+         {0, 100}, {1.0f, 2.0f}, true},
+        {"two loops, one polygon",
+         std::make_unique<DSP::Region>(Bag({{0, {}}}, {Rect(0, 0, 9, 9), Rect(20, 0, 30, 9)}), 7.0f), {0, 9},
+         {0.0f, 9.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        value_range<uint64_t> time{7, 7};
+        value_range<float> frequency{7.0f, 7.0f};
+        c.region->GetBounds(time, frequency);
+        EXPECT_EQ(time, c.time);
+        EXPECT_EQ(frequency, c.frequency);
+        EXPECT_EQ(c.region->IsRectangle(), c.rectangle);
+        EXPECT_EQ(c.region->IsNonEmpty(), !c.time.IsEmpty());
+        EXPECT_EQ(c.region->GetSmoothingTime(), 7.0f) << "kept also when the rectangle is refused";
+    }
+    EXPECT_EQ(cases[0].region->GetEdgeLoops()[0],
+              (Bag::EdgeLoop{{1000, 50}, {1000, 800}, {2000, 800}, {2000, 50}, {1000, 50}}));
+}
+
+TEST(RegionTest, FullBandRectangleComparesExtentAndLowerEnd)
+{
+    const struct {
+        const char* what;
+        std::unique_ptr<DSP::Region> region;
+        bool fullBand;
+    } cases[] = {
+        {"0 to half the rate", DSP::Region::MakeRectangle(0, 99, 0.0f, 22050.0f, 0.0f), true},
+        {"short of the top", DSP::Region::MakeRectangle(0, 99, 0.0f, 22000.0f, 0.0f), false},
+        {"same extent, raised", DSP::Region::MakeRectangle(0, 99, 10.0f, 22060.0f, 0.0f), false},
+        {"empty", DSP::Region::MakeRectangle(9, 0, 0.0f, 22050.0f, 0.0f), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.region->IsFullBandRectangle(44100.0f), c.fullBand) << c.what;
+}
+
+TEST(RegionTest, OffsetMovesPointsAndNonEmptyBoundsOnly)
+{
+    auto region = DSP::Region::MakeRectangle(100, 200, 50.0f, 60.0f, 3.0f);
+    region->Offset(-150, 25.0f);
+    EXPECT_EQ(region->GetPolygonBag().GetBoundsX(), (value_range<double>{-50.0, 50.0}));
+    EXPECT_EQ(region->GetPolygonBag().GetBoundsY(), (value_range<double>{75.0, 85.0}));
+    EXPECT_EQ(region->GetTimeRange(), (value_range<uint64_t>{0, 50})) << "clamped at sample 0";
+
+    DSP::Region empty(3.0f);
+    empty.Offset(1000, 1000.0f);
+    EXPECT_TRUE(empty.GetPolygonBag().GetBoundsX().IsEmpty());
+    EXPECT_TRUE(empty.GetPolygonBag().GetBoundsY().IsEmpty());
+}
+
+TEST(RegionTest, CloneCopiesShapeBoundsAndSmoothing)
+{
+    const DSP::Region original(Bag({{0, {1}}}, {Rect(0, 0, 100, 100), Rect(10, 10, 20, 20)}), 12.5f);
+    const auto clone = original.Clone();
+    EXPECT_TRUE(clone->Equals(original));
+    EXPECT_EQ(clone->GetPolygonBag().GetBoundsX(), original.GetPolygonBag().GetBoundsX());
+    clone->SetSmoothingTime(std::nanf(""));
+    EXPECT_FALSE(clone->Equals(*clone)) << "a NaN smoothing time never equals";
+}
+
+TEST(RegionTest, DumpPrintsPolygonsThenLoopsInHex)
+{
+    const DSP::Region region(Bag({{0, {1, 2}}}, {{{1.0, 2.0}, {0.5, 0.0}}, {{3.0, 4.0}}, {}}), 0.0f);
+    ::testing::internal::CaptureStdout();
+    region.Dump();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "PolyRegion: \tPoly 0 edgeloops: 0,1,2\n"
+              "\t edge loop 0 vertices: 0x1p+0,0x1p+1 0x1p-1,0x0p+0\n"
+              "\t edge loop 1 vertices: 0x1.8p+1,0x1p+2\n"
+              "\t edge loop 2 vertices: \n");
+}
+
+} // namespace

@@ -1,7 +1,10 @@
 #include "dsp/selection/Region.h"
 
+#include "kvbase/util/MathUtil.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace DSP {
 
@@ -33,6 +36,89 @@ Region::Region(double firstTime, double lastTime, double lowFrequency, double hi
                                       {lastTime, highFrequency},
                                       {firstTime, highFrequency}};
     polygons_.AddPolygon(loop);
+}
+
+std::unique_ptr<Region> Region::MakeRectangle(uint64_t start, uint64_t end, float low, float high,
+                                              float smoothingTime)
+{
+    auto region = std::make_unique<Region>(smoothingTime);
+    if (low <= high && end >= start) {
+        const double x0 = double(start);
+        const double x1 = double(end);
+        const double y0 = low;
+        const double y1 = high;
+        region->polygons_.AddPolygon(Math::PolygonBag::Loop{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}});
+    }
+    return region;
+}
+
+void Region::GetBounds(value_range<uint64_t>& time, value_range<float>& frequency) const
+{
+    time = GetTimeRange();
+    frequency = GetFreqRange();
+}
+
+value_range<uint64_t> Region::GetTimeRange() const
+{
+    const value_range<double>& x = polygons_.GetBoundsX();
+    if (x.IsEmpty())
+        return {1, 0};
+    return {Math::RoundToUInt64(std::max(std::floor(x.first), 0.0)), Math::RoundToUInt64(std::ceil(x.last))};
+}
+
+value_range<float> Region::GetFreqRange() const
+{
+    const value_range<double>& y = polygons_.GetBoundsY();
+    return {float(y.first), float(y.last)};
+}
+
+bool Region::IsRectangle() const
+{
+    return polygons_.GetPolygonCount() == 1 && polygons_.GetEdgeLoops().size() == 1 && polygons_.IsRectangle(0);
+}
+
+bool Region::IsFullBandRectangle(float sampleRate) const
+{
+    if (!IsRectangle())
+        return false;
+    const value_range<float> y = GetFreqRange();
+    const float half = sampleRate * 0.5f;
+    return std::max(0.0f, y.last - y.first) == std::max(0.0f, half) &&
+           std::min(y.first, y.last) == std::min(0.0f, half);
+}
+
+void Region::Offset(int64_t samples, float hz)
+{
+    // Rebuilding the bag moves the bounds with the points; empty ones stay empty.
+    std::vector<Math::PolygonBag::Loop> loops = polygons_.GetEdgeLoops();
+    const double dx = double(samples);
+    const double dy = hz;
+    for (auto& loop : loops)
+        for (auto& point : loop) {
+            point.x += dx;
+            point.y += dy;
+        }
+    polygons_ = Math::PolygonBag(polygons_.GetPolygons(), std::move(loops));
+}
+
+void Region::Dump() const
+{
+    std::printf("PolyRegion: ");
+    const auto& polygons = polygons_.GetPolygons();
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        std::printf("\tPoly %d edgeloops: %d", int(i), int(polygons[i].outer));
+        for (uint32_t hole : polygons[i].inner)
+            std::printf(",%d", int(hole));
+        std::printf("\n");
+    }
+    const auto& loops = polygons_.GetEdgeLoops();
+    for (size_t i = 0; i < loops.size(); ++i) {
+        std::printf("\t edge loop %d vertices: ", int(i));
+        for (size_t p = 0; p < loops[i].size(); ++p)
+            std::printf(p == 0 ? "%a,%a" : " %a,%a", loops[i][p].x, loops[i][p].y);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
 }
 
 Region::Bounds Region::GetBounds() const

@@ -32,8 +32,17 @@ public:
     // One rectangle, its loop counter-clockwise from the top-left corner.
     Region(double firstTime, double lastTime, double lowFrequency, double highFrequency, float value);
 
+    // One rectangle from start to end (the last sample inside) and from low to
+    // high, its loop running from (start, low) up; an empty region that keeps the
+    // smoothing time when end < start or low > high.
+    static std::unique_ptr<Region> MakeRectangle(uint64_t start, uint64_t end, float low, float high,
+                                                 float smoothingTime);
+
+    // The value is the smoothing time in milliseconds.
     float GetValue() const { return value_; }
     void SetValue(float value) { value_ = value; }
+    float GetSmoothingTime() const { return value_; }
+    void SetSmoothingTime(float milliseconds) { value_ = milliseconds; }
     const Math::PolygonBag& GetPolygonBag() const { return polygons_; }
     const std::vector<Math::PolygonBag::EdgeLoop>& GetEdgeLoops() const { return polygons_.GetEdgeLoops(); }
     const std::vector<Math::PolygonBag::Polygon>& GetPolygons() const { return polygons_.GetPolygons(); }
@@ -46,10 +55,27 @@ public:
     // range; both empty when the region holds no points.
     Bounds GetBounds() const;
     value_range<int64_t> GetTimeBounds() const;
+    // The editor's forms of the bounds: whole samples from the floor of the
+    // lowest x (not below 0) to the ceiling of the highest, and the y range in
+    // float; (1, 0) and (1.0, 0.0) when there are no outer loops.
+    void GetBounds(value_range<uint64_t>& time, value_range<float>& frequency) const;
+    value_range<uint64_t> GetTimeRange() const;
+    value_range<float> GetFreqRange() const;
     // Last minus first of the time bounds; 0 when empty.
     uint64_t GetTimeSpan() const;
     // Exactly one polygon with one loop, and that loop a rectangle.
     bool IsSingleRectangle() const;
+    // Exactly one polygon and one loop, and that loop a rectangle.
+    bool IsRectangle() const;
+    bool IsNonEmpty() const { return HasPolygons(); }
+    // IsRectangle, spanning 0 to sampleRate / 2 in frequency (same extent, same lower end).
+    bool IsFullBandRectangle(float sampleRate) const;
+    // Moves every point; empty bounds stay empty.
+    void Offset(int64_t samples, float hz);
+    bool Equals(const Region& other) const { return *this == other; }
+    std::unique_ptr<Region> Clone() const { return std::make_unique<Region>(polygons_, value_); }
+    // Prints the polygons and loops to standard output, coordinates in hexadecimal.
+    void Dump() const;
     // Every point finite and every loop index of every polygon naming a loop.
     bool IsValid() const;
     // The same polygons over the same loops, and the same value.

@@ -60,4 +60,43 @@ TEST(MathUtilTest, IndexOfMinTakesTheFirstMinimum)
     EXPECT_EQ(Math::IndexOfMin(nullptr, 0), 0);
 }
 
+TEST(MathUtilTest, RoundToIntAndToUInt64GoHalfAwayFromZero)
+{
+    const struct {
+        double x;
+        int asInt;
+        uint64_t asUInt64;
+    } cases[] = {
+        {2.5, 3, 3},
+        {0.49999997, 0, 0},
+        {1.4999999, 1, 1},
+        {-2.5, -3, 0},
+        {-0.4, 0, 0},
+        {1e6 + 0.5, 1000001, 1000001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(Math::RoundToInt(float(c.x)), c.asInt);
+        if (c.x > -0.5) {
+            EXPECT_EQ(Math::RoundToUInt64(c.x), c.asUInt64);
+        }
+    }
+    // From 2^63 up the top bit is carried by hand: a plain signed conversion would overflow.
+    EXPECT_EQ(Math::RoundToUInt64(9223372036854775808.0), uint64_t(1) << 63);
+    EXPECT_EQ(Math::RoundToUInt64(18446744073709549568.0), 18446744073709549568ull);
+    EXPECT_EQ(Math::RoundToUInt64(4503599627370495.5), 4503599627370496ull);
+}
+
+TEST(MathUtilTest, FrequencyToMidiNote)
+{
+    EXPECT_NEAR(FrequencyToMidiNote(440.0), 69.0, 1e-9);
+    EXPECT_NEAR(FrequencyToMidiNote(261.6255653005986), 60.0, 1e-9);
+    EXPECT_NEAR(FrequencyToMidiNote(8.175798915643707), 0.0, 1e-9);
+    EXPECT_NEAR(FrequencyToMidiNote(880.0), 81.0, 1e-9);
+    // Near zero the logarithm is replaced by a large negative stand-in, on both sides.
+    for (double f : {0.0, 1e-36, -1e-36})
+        EXPECT_DOUBLE_EQ(FrequencyToMidiNote(f), -1.2e36) << f;
+    EXPECT_LT(FrequencyToMidiNote(1e-30), -900.0);
+}
+
 } // namespace

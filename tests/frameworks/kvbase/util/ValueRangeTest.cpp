@@ -18,6 +18,27 @@ TEST(ValueRangeTest, FromStartCountsTheLengthAndEmptiesAtTheStart)
     // No positions: (1, 0) from 0, not a wrap to the top of the type.
     EXPECT_EQ(RangeFromStart<unsigned long long>(0, 0), (Samples{1, 0}));
     EXPECT_EQ(RangeFromStart<unsigned long long>(7, 0), (Samples{8, 7}));
+    EXPECT_EQ(Samples::FromStartLength(7, 0), (Samples{8, 7}));
+}
+
+TEST(ValueRangeTest, SizeAndValidityCountBothEnds)
+{
+    const struct {
+        Samples range;
+        bool valid;
+        unsigned long long size;
+    } cases[] = {
+        {{0, 999}, true, 1000},
+        {{50, 50}, true, 1},
+        {{1, 0}, false, 0},
+        {{8, 7}, false, 0},
+        {Samples::FromStartLength(1000, 1001), true, 1001},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.range.IsValid(), c.valid) << c.range;
+        EXPECT_EQ(c.range.IsEmpty(), !c.valid) << c.range;
+        EXPECT_EQ(c.range.Size(), c.size) << c.range;
+    }
 }
 
 TEST(ValueRangeTest, UnionAndIntersection)

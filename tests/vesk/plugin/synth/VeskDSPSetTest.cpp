@@ -1,7 +1,7 @@
 #include "vesk/synth/VeskDSPSet.h"
 
-#include "vesk/controller/UndoRedoController.h"
-#include "vesk/controller/VeskController.h"
+#include "vesk/controllers/UndoRedoController.h"
+#include "vesk/controllers/VeskController.h"
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/plugin/Plugin.h"
 #include "vesk/preset/PresetMetadata.h"

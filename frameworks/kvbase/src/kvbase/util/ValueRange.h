@@ -12,6 +12,20 @@ struct value_range {
     T last{};
 
     bool IsEmpty() const { return first > last; }
+    bool IsValid() const { return first <= last; }
+    // Positions inside, both ends counted; 0 when empty. Whole numbers only.
+    T Size() const
+        requires std::is_integral_v<T>
+    {
+        return IsEmpty() ? T{} : static_cast<T>(last - first + 1);
+    }
+    // [start, start + length - 1]; (start + 1, start) for a length of 0.
+    static value_range FromStartLength(T start, T length)
+    {
+        if (length == T{})
+            return {static_cast<T>(start + 1), start};
+        return {start, static_cast<T>(start + length - 1)};
+    }
     bool operator==(const value_range&) const = default;
 };
 
@@ -19,9 +33,7 @@ struct value_range {
 template <typename T>
 value_range<T> RangeFromStart(T start, T length)
 {
-    if (length == T{})
-        return {static_cast<T>(start + 1), start};
-    return {start, static_cast<T>(start + length - 1)};
+    return value_range<T>::FromStartLength(start, length);
 }
 
 // The smallest range covering both; an empty side adds nothing.

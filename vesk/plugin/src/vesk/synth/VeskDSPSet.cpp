@@ -1,7 +1,7 @@
 #include "vesk/synth/VeskDSPSet.h"
 
-#include "vesk/controller/UndoRedoController.h"
-#include "vesk/controller/VeskController.h"
+#include "vesk/controllers/UndoRedoController.h"
+#include "vesk/controllers/VeskController.h"
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/effects/Maximizer.h"
 #include "vesk/meter/SpectrumMeter.h"
@@ -123,6 +123,11 @@ bool VeskDSPSetContents::BuildElements(DSPSet& set, float rate, uint32_t format)
                                 Builder<Meter::SpectrumMeter::Spectrum>()))
         return false;
 
+    // The old root writes the editor state back when it goes. The retired holder
+    // may outlive this call (whoever still holds the element) and must not keep
+    // the old root past the new root's reads in CreateControllers.
+    if (refHolder_)
+        refHolder_->SetReferences({});
     refHolder_ = set.GetOrCreateReferenceHolder(rate, format);
     return true;
 }

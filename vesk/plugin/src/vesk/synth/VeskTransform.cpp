@@ -1,6 +1,6 @@
 #include "vesk/synth/VeskTransform.h"
 
-#include "vesk/controller/VeskController.h"
+#include "vesk/controllers/VeskController.h"
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/plugin/Plugin.h"

@@ -169,6 +169,10 @@ public:
     void OnMacroChanged();
     boost::signals2::signal<void(uint32_t)>& GetControllerSeenSignal() { return controllerSeen_; }
     boost::signals2::signal<void()>& GetMacroChangedSignal() { return macroChanged_; }
+    // A value for the editor, passed on by the root controller as it is. UI thread.
+    boost::signals2::signal<void(uint32_t)>& GetNotificationSignal() { return notification_; }
+    // A pool's pitch mode was changed from the editor. UI thread.
+    boost::signals2::signal<void()>& GetPitchModeSignal() { return pitchModeChanged_; }
 
     // Commands, monitors, pool restore, MIDI hookup and the smaller operations.
     // UI thread unless said otherwise.
@@ -439,6 +443,8 @@ private:
     boost::signals2::signal<void(uint32_t)> controllerSeen_;
     boost::signals2::signal<void()> macroChanged_;
     boost::signals2::signal<void()> timeStretchSettingsChanged_;
+    boost::signals2::signal<void(uint32_t)> notification_;
+    boost::signals2::signal<void()> pitchModeChanged_;
 
     // Commands, monitors, pool restore, MIDI hookup and operations.
     bool ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool sampleOnly);

@@ -1,0 +1,116 @@
+#include "ControllerFixture.h"
+
+#include "vesk/controllers/SelectionController.h"
+
+#include "dsp/selection/Region.h"
+
+namespace {
+
+class SelectionControllerTest : public ControllerTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        Build();
+        selection = Controller().GetSelectionController().get();
+        selection->SelectionChanged.connect([this](uint32_t pool) { changed.push_back(pool); });
+    }
+    UI::SelectionController* selection = nullptr;
+    std::vector<uint32_t> changed;
+};
+
+TEST_F(SelectionControllerTest, PoolsStartEmptyAndOutOfRangeGivesNeutralAnswers)
+{
+    for (uint32_t pool = 0; pool < 4; ++pool) {
+        const auto region = selection->GetRegion(pool);
+        ASSERT_NE(region, nullptr);
+        EXPECT_FALSE(region->IsNonEmpty());
+        EXPECT_EQ(selection->GetRegionValue(pool), 0.0f);
+    }
+    EXPECT_EQ(selection->GetRegion(4), nullptr);
+    EXPECT_EQ(selection->GetRegionValue(4), 20.0f);
+    EXPECT_EQ(selection->GetCurrentTool(), 5) << "the lasso";
+
+    value_range<uint64_t> time{3, 4};
+    value_range<float> frequency{5.0f, 6.0f};
+    selection->GetSelectionBounds(time, frequency, 4);
+    EXPECT_EQ(time, (value_range<uint64_t>{3, 4})) << "out of range writes nothing";
+    EXPECT_EQ(frequency, (value_range<float>{5.0f, 6.0f}));
+    selection->GetSelectionBounds(time, frequency, 1);
+    EXPECT_EQ(time, (value_range<uint64_t>{1, 0}));
+    EXPECT_EQ(frequency, (value_range<float>{1.0f, 0.0f}));
+}
+
+TEST_F(SelectionControllerTest, SetRegionComparesByIdentity)
+{
+    std::shared_ptr<const DSP::Region> region = DSP::Region::MakeRectangle(1000, 2000, 100.0f, 900.0f, 5.0f);
+    selection->SetRegion(region, 2);
+    selection->SetRegion(region, 2);
+    selection->SetRegion(region->Clone(), 2); // equal content, another object
+    selection->SetRegion(region, 4);
+    EXPECT_EQ(changed, (std::vector<uint32_t>{2, 2}));
+
+    selection->SetRegion(region, 1);
+    value_range<uint64_t> time;
+    value_range<float> frequency;
+    selection->GetSelectionBounds(time, frequency, 1);
+    EXPECT_EQ(time, (value_range<uint64_t>{1000, 2000}));
+    EXPECT_EQ(frequency, (value_range<float>{100.0f, 900.0f}));
+    EXPECT_EQ(selection->GetRegionValue(1), 5.0f);
+
+    changed.clear();
+    selection->ClearSelection(1);
+    selection->ClearSelection(9);
+    EXPECT_EQ(changed, (std::vector<uint32_t>{1}));
+    EXPECT_FALSE(selection->GetRegion(1)->IsNonEmpty());
+    EXPECT_EQ(selection->GetRegionValue(1), 0.0f);
+}
+
+TEST_F(SelectionControllerTest, RefreshTakesOverOnlyTheElementsChangedSelections)
+{
+    selection->RefreshFromElement();
+    EXPECT_EQ(changed, (std::vector<uint32_t>{0, 1, 2, 3})) << "the element holds none yet";
+    changed.clear();
+    selection->RefreshFromElement();
+    EXPECT_TRUE(changed.empty());
+
+    std::shared_ptr<const DSP::Region> region = DSP::Region::MakeRectangle(0, 10, 0.0f, 10.0f, 1.0f);
+    Element().SetPoolSelection(3, region);
+    Controller().RefreshControllers();
+    EXPECT_EQ(changed, (std::vector<uint32_t>{3}));
+    EXPECT_EQ(selection->GetRegion(3), region);
+}
+
+TEST_F(SelectionControllerTest, DeselectAndInvertsWithoutASelectionFollowTheFilter)
+{
+    for (uint32_t pool = 0; pool < 4; ++pool)
+        selection->SetRegion(DSP::Region::MakeRectangle(0, 10, 0.0f, 10.0f, 1.0f), pool);
+    changed.clear();
+    selection->DeselectAll(2u);
+    EXPECT_EQ(changed, (std::vector<uint32_t>{2}));
+    EXPECT_EQ(selection->GetRegion(2), nullptr);
+    EXPECT_EQ(Element().GetPoolSelection(2), nullptr);
+    EXPECT_EQ(selection->GetRegionValue(2), 20.0f);
+
+    // Time and frequency inverts need a selection to invert.
+    changed.clear();
+    selection->InvertTime(2u);
+    selection->InvertFreq(2u);
+    EXPECT_TRUE(changed.empty());
+
+    selection->DeselectAll();
+    EXPECT_EQ(changed, (std::vector<uint32_t>{0, 1, 3}));
+}
+
+TEST_F(SelectionControllerTest, ToolChangesSignalOnce)
+{
+    int changes = 0;
+    selection->ToolChanged.connect([&] { ++changes; });
+    selection->SetCurrentTool(6);
+    selection->SetCurrentTool(6);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(selection->GetCurrentTool(), 6);
+    EXPECT_EQ(UI::SelectionController::Tool(selection->GetCurrentTool()), UI::SelectionController::Tool::Brush);
+}
+
+} // namespace

@@ -1,0 +1,448 @@
+#include "vesk/controllers/VeskController.h"
+
+#include "vesk/controllers/SelectionController.h"
+#include "vesk/controllers/UndoRedoController.h"
+#include "vesk/controllers/VeskViewBase.h"
+#include "vesk/preset/PresetController.h"
+#include "vesk/preset/PresetFileFactory.h"
+#include "vesk/synth/Global.h"
+#include "vesk/synth/Preview.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/KillAllVoicesCommand.h"
+
+#include "vesk/preset/PresetMetadata.h"
+
+#include "plugincore/preset/PresetDSPSetInterface.h"
+
+#include "dsp/element/DSPSet.h"
+#include "dsp/selection/Region.h"
+
+#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/ConfigFile.h"
+
+#include <algorithm>
+
+namespace UI {
+
+namespace {
+constexpr const char* kHostTempoKey = "SAHostTempo";
+constexpr const char* kSelectedPoolKey = "LastSelectedPool";
+constexpr const char* kDockedPanelKey = "LastSelectedDockedPanel";
+constexpr const char* kInstancesKey = "VennicRTInstances";
+constexpr const char* kOctavesKey = "VennicRTOctaves";
+constexpr const char* kHighQualityKey = "VennicRTHighQuality";
+} // namespace
+
+VeskController::VeskController(Util::ConfigFile* settings, Plugin* plugin, DSP::DSPSet* set,
+                               DSP::VeskTransform* transform)
+    : Object(String("VeskController")), settings_(settings), plugin_(plugin), set_(set), transform_(transform)
+{
+}
+
+VeskController::~VeskController()
+{
+    // No slot of ours may run while the members go.
+    DisconnectTracked();
+    shuttingDown_ = true;
+    Step("~1 shutting down");
+    WriteEditorState();
+    Step("~2 editor state written");
+    Step("~3 extraction");
+    midiLearnTarget_ = {};
+    presetFactory_.reset();
+    Step("~4 learn target and factory");
+    undoRedo_.reset();
+    state_.reset();
+    macro_.reset();
+    preset_.reset();
+    poolSynths_.clear();
+    piano_.reset();
+    mainSynth_.reset();
+    tools_.reset();
+    time_.reset();
+    pools_.clear();
+    global_.reset();
+    selection_.reset();
+    Step("~5 sub-controllers");
+}
+
+void VeskController::CreateControllers()
+{
+    selection_ = std::make_shared<SelectionController>(this, kPoolCount);
+    Step("1 selection");
+
+    presetFactory_.reset();
+    if (set_)
+        presetFactory_ = std::make_unique<Preset::PresetFileFactory>(set_->GetPresetInterface(),
+                                                                     set_->GetPresetMetadata(), settings_);
+    Step("2 preset file factory");
+    preset_ = std::make_shared<PresetController>(set_, transform_, settings_, presetFactory_.get());
+    Step("3 preset controller");
+    Step("4 global, time, tools");
+    Step("5 main synth");
+    undoRedo_ = std::make_shared<UndoRedoController>();
+    Step("6 piano, macro, state, undo");
+
+    ReadEditorState();
+    Step("7 editor state");
+
+    Track(preset_->SelectionChanged.connect([this] { FireContentSignals(); }));
+    Track(preset_->PresetChanged.connect([this] { OnPresetLoaded(); }));
+    if (const auto element = GetVeskElement()) {
+        Track(element->GetTempoChangedSignal().connect([this](float, bool) { OnTempoChanged(); }));
+        Track(element->GetControllerSeenSignal().connect([this](uint32_t number) { OnMIDIEvent(number); }));
+        Track(element->GetMacroChangedSignal().connect([this] { OnMacroChanged(); }));
+    }
+    if (const auto preview = GetPreviewElement())
+        Track(preview->GetPlayStateSignal().connect([this](bool playing) { OnPreviewState(playing); }));
+    Step("8 connections");
+
+    poolSynths_.assign(kPoolCount, nullptr);
+    Step("9 pool synths");
+    pools_.assign(kPoolCount, nullptr);
+    Step("10 pool controllers");
+    Step("11 extraction thread");
+
+    const bool stored = settings_ != nullptr;
+    SetVennicRTInstances(stored ? settings_->GetInt(String(kInstancesKey), 4) : 4);
+    SetVennicRTOctaves(stored ? settings_->GetInt(String(kOctavesKey), 2) : 2);
+    SetVennicRTHighQuality(stored ? settings_->GetBool(String(kHighQualityKey), false) : false);
+    Step("12 time-stretch settings");
+
+    if (const auto element = GetVeskElement())
+        Track(element->GetNotificationSignal().connect([this](uint32_t value) { SynthElementNotified(value); }));
+    Step("13 notification");
+}
+
+void VeskController::ReadEditorState()
+{
+    if (!settings_)
+        return;
+    hostTempo_ = settings_->GetFloat(String(kHostTempoKey), 120.0f);
+    const auto pool = static_cast<uint32_t>(settings_->GetInt(String(kSelectedPoolKey), 0));
+    selectedPool_ = pool < kPoolCount ? pool : 0;
+    const int32_t panel = settings_->GetInt(String(kDockedPanelKey), 0);
+    dockedPanel_ = panel >= 0 && panel <= 2 ? panel : 0;
+}
+
+void VeskController::WriteEditorState()
+{
+    if (!settings_)
+        return;
+    settings_->SetFloat(String(kHostTempoKey), GetHostTempo());
+    settings_->SetInt(String(kSelectedPoolKey), static_cast<int32_t>(selectedPool_));
+    settings_->SetInt(String(kDockedPanelKey), dockedPanel_);
+}
+
+std::shared_ptr<PoolController> VeskController::GetPoolController(uint32_t pool) const
+{
+    return pool < pools_.size() ? pools_[pool] : nullptr;
+}
+
+std::shared_ptr<SynthController> VeskController::GetSynthController(uint32_t pool, bool perPool) const
+{
+    if (perPool && pool < poolSynths_.size())
+        return poolSynths_[pool];
+    return mainSynth_;
+}
+
+std::shared_ptr<DSP::Vesk::VeskElement> VeskController::GetVeskElement() const
+{
+    return set_ ? std::dynamic_pointer_cast<DSP::Vesk::VeskElement>(set_->GetElement(String("Vesk Element"))) : nullptr;
+}
+
+std::shared_ptr<DSP::Vesk::Global> VeskController::GetGlobalElement() const
+{
+    return set_ ? std::dynamic_pointer_cast<DSP::Vesk::Global>(set_->GetElement(String("Global Element"))) : nullptr;
+}
+
+std::shared_ptr<DSP::Vesk::Preview> VeskController::GetPreviewElement() const
+{
+    return set_ ? std::dynamic_pointer_cast<DSP::Vesk::Preview>(set_->GetElement(String("Preview Element")))
+                : nullptr;
+}
+
+value_range<float> VeskController::GetPoolFreqLimits(uint32_t) const { return {1.0f, 0.0f}; }
+uint64_t VeskController::GetPoolTimeLength(uint32_t) const { return 0; }
+value_range<float> VeskController::GetPoolFreqRange(uint32_t) const { return {1.0f, 0.0f}; }
+value_range<uint64_t> VeskController::GetPoolTimeRange(uint32_t) const { return {1, 0}; }
+
+void VeskController::SelectPool(uint32_t pool)
+{
+    if (pool >= kPoolCount || pool == selectedPool_)
+        return;
+    selectedPool_ = pool;
+    if (view_)
+        view_->OnPoolSelected();
+    PoolSelected();
+}
+
+void VeskController::ChangeDockedPanel(int32_t panel)
+{
+    if (view_)
+        view_->CloseAllPopups();
+    dockedPanel_ = panel;
+    if (view_)
+        view_->OnDockedPanelChanged();
+}
+
+void VeskController::SetDockedPanel(int32_t panel)
+{
+    if (panel != dockedPanel_)
+        ChangeDockedPanel(panel);
+}
+
+void VeskController::StepDockedPanel(bool forward)
+{
+    int32_t panel = dockedPanel_;
+    checked_value<uint32_t> target;
+    if (dockedPanel_ == 0) {
+        if ((selectedPool_ == kPoolCount - 1 && forward) || (selectedPool_ == 0 && !forward))
+            panel = 1;
+        else
+            target = forward ? selectedPool_ + 1 : selectedPool_ - 1;
+    } else if (dockedPanel_ == 1) {
+        panel = 0;
+        target = forward ? 0u : kPoolCount - 1;
+    } else {
+        return;
+    }
+    if (panel != dockedPanel_)
+        ChangeDockedPanel(panel);
+    if (panel == 0 && target && *target != selectedPool_)
+        SelectPool(*target);
+}
+
+void VeskController::SetPanelFlag(bool& flag, bool value, void (VeskViewBase::*handler)())
+{
+    if (flag == value)
+        return;
+    flag = value;
+    if (view_)
+        (view_->*handler)();
+}
+
+void VeskController::SetMacroViewVisible(bool visible)
+{
+    SetPanelFlag(macroViewVisible_, visible, &VeskViewBase::OnMacroViewVisibilityChanged);
+}
+
+void VeskController::SetModViewDocked(bool docked)
+{
+    SetPanelFlag(modViewDocked_, docked, &VeskViewBase::OnModViewChanged);
+}
+
+void VeskController::SetUndockedModViewVisible(bool visible)
+{
+    SetPanelFlag(undockedModViewVisible_, visible, &VeskViewBase::OnModViewChanged);
+}
+
+void VeskController::SetPresetBrowserDocked(bool docked)
+{
+    SetPanelFlag(presetBrowserDocked_, docked, &VeskViewBase::OnPresetBrowserDockingChanged);
+}
+
+void VeskController::SetUndockedPresetBrowserVisible(bool visible)
+{
+    SetPanelFlag(undockedPresetBrowserVisible_, visible, &VeskViewBase::OnUndockedPresetBrowserVisibilityChanged);
+}
+
+void VeskController::SetUndockedMixerVisible(bool visible)
+{
+    SetPanelFlag(undockedMixerVisible_, visible, &VeskViewBase::OnUndockedMixerVisibilityChanged);
+}
+
+void VeskController::SetToolDiameter(float) {}
+void VeskController::SetSelectedPoolAmpRange(value_range<float>) {}
+void VeskController::SetSelectedPoolFreqRange(value_range<float>) {}
+void VeskController::SetSelectedPoolTimeRange(value_range<uint64_t>) {}
+
+void VeskController::SetHostTempo(float tempo)
+{
+    if (tempo != GetHostTempo())
+        hostTempo_.store(tempo, std::memory_order_relaxed);
+}
+
+bool VeskController::IsPresetModified() const
+{
+    const auto element = GetVeskElement();
+    return element && element->IsPresetModified();
+}
+
+void VeskController::SetPresetModified(bool modified)
+{
+    if (const auto element = GetVeskElement())
+        element->SetPresetModified(modified);
+}
+
+void VeskController::SetMIDILearnTarget(const checked_value<String>& keyPath)
+{
+    if (midiLearnTarget_ && keyPath && *midiLearnTarget_ == *keyPath)
+        return;
+    midiLearnTarget_ = keyPath;
+    MIDILearnTargetChanged();
+}
+
+void VeskController::RefreshControllers()
+{
+    if (selectedPool_ >= kPoolCount)
+        return;
+    if (selection_)
+        selection_->RefreshFromElement();
+    if (view_)
+        view_->Refresh();
+}
+
+void VeskController::RefreshSynthAndTime() {}
+
+void VeskController::FireContentSignals()
+{
+    const auto element = GetVeskElement();
+    if (!element)
+        return;
+    bool missing = false;
+    for (uint32_t pool = 0; pool < kPoolCount; ++pool)
+        missing = missing || element->IsPoolAwaitingClip(pool);
+    if (missing)
+        PoolSamplesMissing();
+    else
+        PoolSamplesComplete();
+    for (uint32_t lfo = 0; lfo < kLFOCount; ++lfo) {
+        if (element->IsLFOWavetableMissing(lfo)) {
+            WavetablesMissing();
+            break;
+        }
+    }
+}
+
+void VeskController::PreviewSample(const std::shared_ptr<DSP::Vesk::Sample>& sample)
+{
+    if (!sample || !sample->IsValid())
+        return;
+    const auto preview = GetPreviewElement();
+    if (!preview)
+        return;
+    if (previewPlaying_)
+        PreviewStateChanged(true);
+    preview->PlaySample(sample);
+}
+
+void VeskController::PreviewSelectedPoolSample()
+{
+    if (const auto element = GetVeskElement())
+        PreviewSample(element->GetPoolSample(selectedPool_));
+}
+
+void VeskController::StopPreview()
+{
+    if (const auto preview = GetPreviewElement())
+        preview->Stop();
+}
+
+void VeskController::KillAllVoices()
+{
+    if (const auto element = GetVeskElement())
+        element->PostCommand(new DSP::Vesk::KillAllVoicesCommand(element.get()));
+}
+
+void VeskController::ManageTimeStretchInstances()
+{
+    if (const auto element = GetVeskElement())
+        element->ManageTarshInstances();
+}
+
+void VeskController::NotifyMIDILearnModeChanged()
+{
+    if (view_)
+        view_->OnMIDILearnModeChanged();
+}
+
+void VeskController::ApplySelectionToPool(std::shared_ptr<const DSP::Region> region, uint32_t pool)
+{
+    if (pool >= kPoolCount)
+        return;
+    if (const auto element = GetVeskElement()) {
+        element->SetPoolSelection(pool, region);
+        element->ReapplyPoolSelection(pool);
+    }
+    if (selection_)
+        selection_->SetRegion(std::move(region), pool);
+}
+
+void VeskController::SetVennicRTInstances(int32_t instances)
+{
+    instances = std::clamp(instances, 4, 10);
+    if (settings_)
+        settings_->SetInt(String(kInstancesKey), instances);
+    if (const auto element = GetVeskElement())
+        element->SetVennicRTInstances(static_cast<uint32_t>(instances));
+}
+
+void VeskController::SetVennicRTOctaves(int32_t octaves)
+{
+    octaves = std::clamp(octaves, 1, 5);
+    if (settings_)
+        settings_->SetInt(String(kOctavesKey), octaves);
+    if (const auto element = GetVeskElement())
+        element->SetVennicRTOctaves(octaves);
+}
+
+void VeskController::SetVennicRTHighQuality(bool highQuality)
+{
+    if (settings_)
+        settings_->SetBool(String(kHighQualityKey), highQuality);
+    const auto element = GetVeskElement();
+    if (!element || highQuality == !element->IsVennicRTReducedRate())
+        return;
+    element->SetVennicRTReducedRate(!highQuality);
+    // Time-stretched pools were rendered for the old internal rate.
+    for (uint32_t pool = 0; pool < kPoolCount; ++pool)
+        if (element->IsPoolReady(pool))
+            SetPoolSelection(pool);
+    VennicRTQualityChanged();
+}
+
+void VeskController::SetPoolSelection(uint32_t pool)
+{
+    if (const auto element = GetVeskElement())
+        element->ReapplyPoolSelection(pool);
+}
+
+bool VeskController::IsMIDILearnMode() const
+{
+    const auto element = GetVeskElement();
+    Controller::BoolParam* learn = element ? element->GetBoolController(String("MIDI_Learn_Enabled")) : nullptr;
+    return learn && learn->GetValue();
+}
+
+void VeskController::OnPresetLoaded()
+{
+    SetPresetModified(false);
+    if (undoRedo_)
+        undoRedo_->PushState(false);
+}
+
+void VeskController::OnMIDIEvent(uint32_t controller)
+{
+    if (!IsMIDILearnMode() || !midiLearnTarget_)
+        return;
+    MIDILearned(controller);
+    SetMIDILearnTarget({});
+}
+
+void VeskController::OnMacroChanged() {}
+
+void VeskController::OnTempoChanged()
+{
+    if (view_)
+        view_->Refresh();
+}
+
+void VeskController::OnPreviewState(bool playing)
+{
+    previewPlaying_ = playing;
+    PreviewStateChanged(playing);
+}
+
+} // namespace UI

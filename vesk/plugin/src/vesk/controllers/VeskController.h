@@ -1,0 +1,277 @@
+#pragma once
+
+#include "kvbase/util/CheckedValue.h"
+#include "kvbase/util/Object.h"
+#include "kvbase/util/String.h"
+#include "kvbase/util/ValueRange.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Plugin;
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace Preset {
+class PresetFileFactory;
+}
+
+namespace DSP {
+class DSPSet;
+class Region;
+class VeskTransform;
+namespace Vesk {
+class Global;
+class Preview;
+class Sample;
+class VeskElement;
+} // namespace Vesk
+} // namespace DSP
+
+namespace UI {
+
+class GlobalController;
+class MacroController;
+class PianoController;
+class PoolController;
+class PresetController;
+class SelectionController;
+class StateController;
+class SynthController;
+class TimeController;
+class ToolsController;
+class UndoRedoController;
+class VeskViewBase;
+
+// The root of the editor's controller layer, one per synthesizer instance. The
+// element set creates it at every configuration, holds it, and calls
+// CreateControllers at once; views and sub-controllers keep plain pointers back.
+// It owns the sub-controllers and holds the editor-wide state: the selected
+// pool, the docked panel, the panel flags, the MIDI-learn target, the editor
+// size and the standalone tempo. A sub-controller that does not exist yet is a
+// null answer of its accessor, and every call through it is skipped. UI thread
+// unless said otherwise.
+class VeskController : public Object {
+public:
+    static constexpr uint32_t kPoolCount = 4;
+    static constexpr uint32_t kLFOCount = 5;
+
+    // Sets every member to its initial value; creates no sub-controller.
+    VeskController(Util::ConfigFile* settings, Plugin* plugin, DSP::DSPSet* set, DSP::VeskTransform* transform);
+    // Writes the editor state back, then lets the sub-controllers go in the
+    // reverse of their creation.
+    ~VeskController() override;
+
+    // Creates and wires the sub-controllers and reads the stored editor state,
+    // in thirteen steps. Once, right after construction.
+    void CreateControllers();
+
+    // Called with each step's name ("1 selection" ... "13 notification", then
+    // "~" and the teardown steps) while it is set; for tests of the order.
+    using StepTrace = std::function<void(const char* step)>;
+    void SetStepTrace(StepTrace trace) { stepTrace_ = std::move(trace); }
+
+    // Sub-controllers.
+    std::shared_ptr<SelectionController> GetSelectionController() const { return selection_; }
+    std::shared_ptr<GlobalController> GetGlobalController() const { return global_; }
+    // Empty for pool 4 or more.
+    std::shared_ptr<PoolController> GetPoolController(uint32_t pool) const;
+    std::shared_ptr<TimeController> GetTimeController() const { return time_; }
+    std::shared_ptr<ToolsController> GetToolsController() const { return tools_; }
+    // The per-pool controller for perPool and a pool below 4, else the main one.
+    std::shared_ptr<SynthController> GetSynthController(uint32_t pool, bool perPool) const;
+    std::shared_ptr<PianoController> GetPianoController() const { return piano_; }
+    std::shared_ptr<PresetController> GetPresetController() const { return preset_; }
+    std::shared_ptr<MacroController> GetMacroController() const { return macro_; }
+    std::shared_ptr<StateController> GetStateController() const { return state_; }
+    std::shared_ptr<UndoRedoController> GetUndoRedoController() const { return undoRedo_; }
+
+    // The element set's engine elements; null when absent.
+    std::shared_ptr<DSP::Vesk::VeskElement> GetVeskElement() const;
+    std::shared_ptr<DSP::Vesk::Global> GetGlobalElement() const;
+    std::shared_ptr<DSP::Vesk::Preview> GetPreviewElement() const;
+
+    Util::ConfigFile* GetSettings() const { return settings_; }
+    // Null in the standalone program.
+    Plugin* GetPluginInstance() const { return plugin_; }
+    Plugin* GetPlugin() const { return plugin_; }
+    DSP::DSPSet* GetDSPSet() const { return set_; }
+    DSP::VeskTransform* GetTransform() const { return transform_; }
+
+    // The root view; view notifications are skipped while none is registered.
+    VeskViewBase* GetView() const { return view_; }
+    void SetView(VeskViewBase* view) { view_ = view; }
+
+    // The pool controllers' scales; neutral answers (empty ranges, length 0)
+    // while a pool has no controller.
+    value_range<float> GetPoolFreqLimits(uint32_t pool) const;
+    uint64_t GetPoolTimeLength(uint32_t pool) const;
+    value_range<float> GetPoolFreqRange(uint32_t pool) const;
+    value_range<uint64_t> GetPoolTimeRange(uint32_t pool) const;
+
+    // Pool selection and panels.
+    uint32_t GetSelectedPool() const { return selectedPool_; }
+    // Nothing for pool 4 or more or the selected pool.
+    void SelectPool(uint32_t pool);
+    int32_t GetDockedPanel() const { return dockedPanel_; }
+    // Needs a registered root view when the panel changes.
+    void SetDockedPanel(int32_t panel);
+    // Tab (forward) and Shift+Tab: pools 0-3 of panel 0, then panel 1; panel 2 stays.
+    void StepDockedPanel(bool forward);
+    bool IsMixerDocked() const { return mixerDocked_; }
+    bool IsUndockedMixerVisible() const { return undockedMixerVisible_; }
+    bool IsToolsDocked() const { return toolsDocked_; }
+    bool IsPresetBrowserDocked() const { return presetBrowserDocked_; }
+    bool IsUndockedPresetBrowserVisible() const { return undockedPresetBrowserVisible_; }
+    bool IsModViewDocked() const { return modViewDocked_; }
+    bool IsUndockedModViewVisible() const { return undockedModViewVisible_; }
+    bool IsMacroViewVisible() const { return macroViewVisible_; }
+    // Each stores a changed value and tells the root view; the store is written
+    // by the destructor.
+    void SetMacroViewVisible(bool visible);
+    void SetModViewDocked(bool docked);
+    void SetUndockedModViewVisible(bool visible);
+    void SetPresetBrowserDocked(bool docked);
+    void SetUndockedPresetBrowserVisible(bool visible);
+    void SetUndockedMixerVisible(bool visible);
+    // Forwarded to the selected pool's controller; nothing without one.
+    void SetToolDiameter(float diameter);
+    void SetSelectedPoolAmpRange(value_range<float> range);
+    void SetSelectedPoolFreqRange(value_range<float> range);
+    void SetSelectedPoolTimeRange(value_range<uint64_t> range);
+
+    // Editor state.
+    struct EditorSize {
+        int32_t width = -1;
+        int32_t height = -1;
+        bool valid = false;
+    };
+    EditorSize GetEditorSize() const { return editorSize_; }
+    void SetEditorSize(int32_t width, int32_t height, bool valid) { editorSize_ = {width, height, valid}; }
+    float GetHostTempo() const { return hostTempo_.load(std::memory_order_relaxed); }
+    void SetHostTempo(float tempo);
+    // The standalone program's transport tempo. Any thread; real-time safe.
+    double GetStandaloneTempo() const { return GetHostTempo(); }
+    bool IsPresetModified() const;
+    void SetPresetModified(bool modified);
+    checked_value<String> GetMIDILearnTarget() const { return midiLearnTarget_; }
+    // Fires MIDILearnTargetChanged unless the same target is set again.
+    void SetMIDILearnTarget(const checked_value<String>& keyPath);
+    bool IsPromptForUnsavedPresetChanges() const { return promptForUnsavedChanges_; }
+    bool IsDelayFeedbackLinked() const { return delayFeedbackLink_; }
+    // The delay panels' shared link toggle; they fire DelayLinkChanged after writing it.
+    bool IsDelayTimeLinked() const { return delayTimeLink_; }
+    void SetDelayTimeLinked(bool linked) { delayTimeLink_ = linked; }
+    // The global element's "ClearSelections", copied in by the options and sample views.
+    bool IsClearSelections() const { return clearSelections_; }
+    void SetClearSelections(bool clear) { clearSelections_ = clear; }
+    // Set first thing in the destructor. Any thread.
+    const std::atomic<bool>& GetShuttingDownFlag() const { return shuttingDown_; }
+
+    // Refreshes.
+    void RefreshControllers();
+    void RefreshSynthAndTime();
+    void FireContentSignals();
+
+    // Preview; an invalid or null sample does nothing.
+    void PreviewSample(const std::shared_ptr<DSP::Vesk::Sample>& sample);
+    void PreviewSelectedPoolSample();
+    void StopPreview();
+
+    // Engine requests.
+    void KillAllVoices();
+    void ManageTimeStretchInstances();
+    void NotifyMIDILearnModeChanged();
+
+    // A pool's new selection (null: none) reaches the synth element and comes
+    // back to the selection controller. Renders the pool's sample at once.
+    void ApplySelectionToPool(std::shared_ptr<const DSP::Region> region, uint32_t pool);
+
+    // The time-stretch settings: each is clamped (instances 4..10, octaves 1..5),
+    // stored in the user settings and handed to the synth element.
+    void SetVennicRTInstances(int32_t instances);
+    void SetVennicRTOctaves(int32_t octaves);
+    // Fires VennicRTQualityChanged when the element's rate changes with it.
+    void SetVennicRTHighQuality(bool highQuality);
+    // Renders the pool's selection into its sample again.
+    void SetPoolSelection(uint32_t pool);
+
+    boost::signals2::signal<void(bool)> PreviewStateChanged;
+    boost::signals2::signal<void()> PoolSelected;
+    boost::signals2::signal<void()> PoolSamplesMissing;
+    boost::signals2::signal<void()> PoolSamplesComplete;
+    boost::signals2::signal<void()> VennicRTQualityChanged;
+    boost::signals2::signal<void()> MIDILearnTargetChanged;
+    boost::signals2::signal<void(uint32_t)> MIDILearned;
+    boost::signals2::signal<void(uint32_t)> SynthElementNotified;
+    boost::signals2::signal<void()> WavetablesMissing;
+    boost::signals2::signal<void()> DelayLinkChanged;
+
+private:
+    void Step(const char* name) const
+    {
+        if (stepTrace_)
+            stepTrace_(name);
+    }
+    void ReadEditorState();
+    void WriteEditorState();
+    void ChangeDockedPanel(int32_t panel);
+    void SetPanelFlag(bool& flag, bool value, void (VeskViewBase::*handler)());
+    bool IsMIDILearnMode() const;
+
+    void OnPresetLoaded();
+    void OnMIDIEvent(uint32_t controller);
+    void OnMacroChanged();
+    void OnTempoChanged();
+    void OnPreviewState(bool playing);
+
+    std::atomic<bool> shuttingDown_{false};
+    std::shared_ptr<SelectionController> selection_;
+    std::shared_ptr<GlobalController> global_;
+    std::vector<std::shared_ptr<PoolController>> pools_;
+    std::shared_ptr<TimeController> time_;
+    std::shared_ptr<ToolsController> tools_;
+    std::shared_ptr<SynthController> mainSynth_;
+    std::shared_ptr<PianoController> piano_;
+    std::vector<std::shared_ptr<SynthController>> poolSynths_;
+    std::shared_ptr<PresetController> preset_;
+    std::shared_ptr<MacroController> macro_;
+    std::shared_ptr<StateController> state_;
+    std::shared_ptr<UndoRedoController> undoRedo_;
+    Util::ConfigFile* settings_;
+    Plugin* plugin_;
+    DSP::DSPSet* set_;
+    DSP::VeskTransform* transform_;
+    std::unique_ptr<Preset::PresetFileFactory> presetFactory_;
+    uint32_t selectedPool_ = 0;
+    int32_t dockedPanel_ = 0;
+    bool mixerDocked_ = false;
+    bool undockedMixerVisible_ = false;
+    bool toolsDocked_ = true;
+    bool presetBrowserDocked_ = false;
+    bool undockedPresetBrowserVisible_ = false;
+    bool modViewDocked_ = false;
+    bool undockedModViewVisible_ = false;
+    bool macroViewVisible_ = false;
+    bool promptForUnsavedChanges_ = true;
+    bool delayFeedbackLink_ = false;
+    bool delayTimeLink_ = false;
+    checked_value<String> midiLearnTarget_;
+    // Read by the transform on the audio thread.
+    std::atomic<float> hostTempo_{120.0f};
+    VeskViewBase* view_ = nullptr;
+    EditorSize editorSize_;
+    bool clearSelections_ = false;
+    // The preview element's last announced state.
+    bool previewPlaying_ = false;
+    StepTrace stepTrace_;
+};
+
+} // namespace UI

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace UI {
+
+// What the root controller tells the editor's root view. The view registers
+// itself with VeskController::SetView on construction and clears it on
+// destruction. UI thread.
+class VeskViewBase {
+public:
+    virtual void OnDockedPanelChanged() = 0;
+    virtual void OnPoolSelected() = 0;
+    virtual void OnMacroViewVisibilityChanged() = 0;
+    virtual void OnPresetBrowserDockingChanged() = 0;
+    virtual void OnUndockedMixerVisibilityChanged() = 0;
+    virtual void OnUndockedPresetBrowserVisibilityChanged() = 0;
+    // The mod view was docked, undocked, shown or hidden.
+    virtual void OnModViewChanged() = 0;
+    virtual void OnMIDILearnModeChanged() = 0;
+    // Every panel reads its state again.
+    virtual void Refresh() = 0;
+    virtual void OnPoolSampleChanged(uint32_t pool) = 0;
+    virtual void Relayout() = 0;
+    // The popup manager's CloseAllPopups.
+    virtual void CloseAllPopups() = 0;
+
+protected:
+    ~VeskViewBase() = default;
+};
+
+} // namespace UI
