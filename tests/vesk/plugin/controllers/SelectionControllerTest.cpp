@@ -2,6 +2,8 @@
 
 #include "vesk/controllers/SelectionController.h"
 
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+
 #include "dsp/selection/Region.h"
 
 namespace {
@@ -83,8 +85,13 @@ TEST_F(SelectionControllerTest, RefreshTakesOverOnlyTheElementsChangedSelections
 
 TEST_F(SelectionControllerTest, DeselectAndInvertsWithoutASelectionFollowTheFilter)
 {
-    for (uint32_t pool = 0; pool < 4; ++pool)
-        selection->SetRegion(DSP::Region::MakeRectangle(0, 10, 0.0f, 10.0f, 1.0f), pool);
+    // A selection is applied to a pool that has a clip; the element then holds it too.
+    FileTestSupport::ScratchFolder folder;
+    for (uint32_t pool = 0; pool < 4; ++pool) {
+        Element().SetPoolClip(pool, SampleTest::MakeClip(folder, {std::vector<float>(4410, 0.25f)}, 44100,
+                                                         "pool" + std::to_string(pool) + ".wav"));
+        Controller().ApplySelectionToPool(DSP::Region::MakeRectangle(0, 10, 0.0f, 10.0f, 1.0f), pool);
+    }
     changed.clear();
     selection->DeselectAll(2u);
     EXPECT_EQ(changed, (std::vector<uint32_t>{2}));
