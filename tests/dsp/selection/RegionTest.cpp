@@ -284,7 +284,7 @@ TEST(RegionTest, EditorRectanglesAndTheirBounds)
     struct Case {
         const char* what;
         std::unique_ptr<DSP::Region> region;
-        value_range<uint64_t> time;
+        value_range<unsigned long long> time;
         value_range<float> frequency;
         bool rectangle;
     };
@@ -303,7 +303,7 @@ TEST(RegionTest, EditorRectanglesAndTheirBounds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        value_range<uint64_t> time{7, 7};
+        value_range<unsigned long long> time{7, 7};
         value_range<float> frequency{7.0f, 7.0f};
         c.region->GetBounds(time, frequency);
         EXPECT_EQ(time, c.time);
@@ -338,7 +338,7 @@ TEST(RegionTest, OffsetMovesPointsAndNonEmptyBoundsOnly)
     region->Offset(-150, 25.0f);
     EXPECT_EQ(region->GetPolygonBag().GetBoundsX(), (value_range<double>{-50.0, 50.0}));
     EXPECT_EQ(region->GetPolygonBag().GetBoundsY(), (value_range<double>{75.0, 85.0}));
-    EXPECT_EQ(region->GetTimeRange(), (value_range<uint64_t>{0, 50})) << "clamped at sample 0";
+    EXPECT_EQ(region->GetTimeRange(), (value_range<unsigned long long>{0, 50})) << "clamped at sample 0";
 
     DSP::Region empty(3.0f);
     empty.Offset(1000, 1000.0f);

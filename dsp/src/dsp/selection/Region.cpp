@@ -52,13 +52,13 @@ std::unique_ptr<Region> Region::MakeRectangle(uint64_t start, uint64_t end, floa
     return region;
 }
 
-void Region::GetBounds(value_range<uint64_t>& time, value_range<float>& frequency) const
+void Region::GetBounds(value_range<unsigned long long>& time, value_range<float>& frequency) const
 {
     time = GetTimeRange();
     frequency = GetFreqRange();
 }
 
-value_range<uint64_t> Region::GetTimeRange() const
+value_range<unsigned long long> Region::GetTimeRange() const
 {
     const value_range<double>& x = polygons_.GetBoundsX();
     if (x.IsEmpty())

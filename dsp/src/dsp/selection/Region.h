@@ -58,8 +58,8 @@ public:
     // The editor's forms of the bounds: whole samples from the floor of the
     // lowest x (not below 0) to the ceiling of the highest, and the y range in
     // float; (1, 0) and (1.0, 0.0) when there are no outer loops.
-    void GetBounds(value_range<uint64_t>& time, value_range<float>& frequency) const;
-    value_range<uint64_t> GetTimeRange() const;
+    void GetBounds(value_range<unsigned long long>& time, value_range<float>& frequency) const;
+    value_range<unsigned long long> GetTimeRange() const;
     value_range<float> GetFreqRange() const;
     // Last minus first of the time bounds; 0 when empty.
     uint64_t GetTimeSpan() const;

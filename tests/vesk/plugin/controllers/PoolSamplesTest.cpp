@@ -181,7 +181,7 @@ TEST_F(PoolSamplesTest, ANewClipCarriesTheSelectionAndLoopByItsLength)
             EXPECT_EQ(selection, nullptr);
         } else {
             ASSERT_NE(selection, nullptr);
-            EXPECT_EQ(selection->GetTimeRange(), (value_range<uint64_t> {2000, 4000}));
+            EXPECT_EQ(selection->GetTimeRange(), (value_range<unsigned long long> {2000, 4000}));
             EXPECT_EQ(selection->GetFreqRange(), (value_range<float> {100.0f, 900.0f}));
             EXPECT_EQ(Controller().GetSelectionController()->GetRegion(0), selection);
         }
@@ -338,7 +338,7 @@ TEST_F(PoolSamplesTest, ASelectionIsCutToTheSampleOrNotAppliedWithoutAClip)
     Controller().ApplySelectionToPool(DSP::Region::MakeRectangle(4000, 12000, 100.0f, 9000.0f, 1.0f), 2);
     const auto applied = Element().GetPoolSelection(2);
     ASSERT_NE(applied, nullptr);
-    EXPECT_EQ(applied->GetTimeRange(), (value_range<uint64_t> {4000, 8000}));
+    EXPECT_EQ(applied->GetTimeRange(), (value_range<unsigned long long> {4000, 8000}));
     EXPECT_EQ(applied->GetFreqRange(), (value_range<float> {100.0f, 4000.0f}));
     // Cut to nothing: no selection, the whole sample.
     Controller().ApplySelectionToPool(DSP::Region::MakeRectangle(9000, 12000, 100.0f, 200.0f, 1.0f), 2);

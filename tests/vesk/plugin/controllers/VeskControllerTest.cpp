@@ -128,7 +128,9 @@ TEST_F(VeskControllerTest, CreateControllersRunsItsStepsInOrderAndTearsDownInRev
         std::string seen = step;
         seen += root->GetSelectionController() ? " S" : "";
         seen += root->GetPresetController() ? " P" : "";
+        seen += root->GetTimeController() ? " T" : "";
         seen += root->GetUndoRedoController() ? " U" : "";
+        seen += root->GetPoolController(3) ? " pools" : "";
         seen += " pool " + std::to_string(root->GetSelectedPool());
         seen += " rt " + std::to_string(Element().GetVennicRTInstances());
         steps.push_back(seen);
@@ -139,16 +141,16 @@ TEST_F(VeskControllerTest, CreateControllersRunsItsStepsInOrderAndTearsDownInRev
         "1 selection S pool 0 rt 4",
         "2 preset file factory S pool 0 rt 4",
         "3 preset controller S P pool 0 rt 4",
-        "4 global, time, tools S P pool 0 rt 4",
-        "5 main synth S P pool 0 rt 4",
-        "6 piano, macro, state, undo S P U pool 0 rt 4",
-        "7 editor state S P U pool 3 rt 4",
-        "8 connections S P U pool 3 rt 4",
-        "9 pool synths S P U pool 3 rt 4",
-        "10 pool controllers S P U pool 3 rt 4",
-        "11 extraction thread S P U pool 3 rt 4",
-        "12 time-stretch settings S P U pool 3 rt 7",
-        "13 notification S P U pool 3 rt 7",
+        "4 global, time, tools S P T pool 0 rt 4",
+        "5 main synth S P T pool 0 rt 4",
+        "6 piano, macro, state, undo S P T U pool 0 rt 4",
+        "7 editor state S P T U pool 3 rt 4",
+        "8 connections S P T U pool 3 rt 4",
+        "9 pool synths S P T U pool 3 rt 4",
+        "10 pool controllers S P T U pools pool 3 rt 4",
+        "11 extraction thread S P T U pools pool 3 rt 4",
+        "12 time-stretch settings S P T U pools pool 3 rt 7",
+        "13 notification S P T U pools pool 3 rt 7",
     };
     EXPECT_EQ(steps, created);
 

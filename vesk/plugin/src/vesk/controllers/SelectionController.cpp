@@ -40,7 +40,7 @@ void SelectionController::ClearSelection(uint32_t pool)
         SetRegion(std::make_shared<DSP::Region>(0.0f), pool);
 }
 
-void SelectionController::GetSelectionBounds(value_range<uint64_t>& time, value_range<float>& frequency,
+void SelectionController::GetSelectionBounds(value_range<unsigned long long>& time, value_range<float>& frequency,
                                              uint32_t pool) const
 {
     if (pool >= PoolCount())
@@ -104,7 +104,7 @@ void SelectionController::InvertPool(Invert kind, uint32_t pool)
 {
     if (!root_)
         return;
-    value_range<uint64_t> time{1, 0};
+    value_range<unsigned long long> time{1, 0};
     value_range<float> frequency{1.0f, 0.0f};
     GetSelectionBounds(time, frequency, pool);
     const bool selected = time.IsValid() && frequency.last >= frequency.first;

@@ -44,7 +44,7 @@ public:
     void ClearSelection(uint32_t pool);
     // The region's bounds; the empty ranges when the pool has no non-empty
     // region; nothing written for a pool out of range.
-    void GetSelectionBounds(value_range<uint64_t>& time, value_range<float>& frequency, uint32_t pool) const;
+    void GetSelectionBounds(value_range<unsigned long long>& time, value_range<float>& frequency, uint32_t pool) const;
     // The region's smoothing time; 20 without a region or for a pool out of range.
     float GetRegionValue(uint32_t pool) const;
     // Takes over the synth element's pool selections that differ by identity.

@@ -200,7 +200,7 @@ void SynthController::SetSelectionPlayStart(uint64_t position)
     const auto region = selection->GetRegion(pool);
     if (!region || !region->IsNonEmpty())
         return;
-    const value_range<uint64_t> range = region->GetTimeRange();
+    const auto range = region->GetTimeRange();
     if (position >= range.last)
         return;
     element->SetParamValue(1, PoolId("Pool%1_Start_Offset", pool), float(position) - float(range.first));
@@ -214,7 +214,7 @@ void SynthController::SetLoopToSelection()
     const auto element = root_->GetVeskElement();
     if (!selection || !element || pool >= kPoolCount)
         return;
-    value_range<uint64_t> time;
+    value_range<unsigned long long> time;
     value_range<float> frequency;
     selection->GetSelectionBounds(time, frequency, pool);
     if (time.IsEmpty()) {

@@ -1,8 +1,10 @@
 #include "vesk/controllers/VeskController.h"
 
 #include "vesk/controllers/ExtractionThread.h"
+#include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/SynthController.h"
+#include "vesk/controllers/TimeController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/preset/PresetController.h"
@@ -78,6 +80,7 @@ void VeskController::CreateControllers()
     Step("2 preset file factory");
     preset_ = std::make_shared<PresetController>(set_, transform_, settings_, presetFactory_.get());
     Step("3 preset controller");
+    time_ = std::make_shared<TimeController>(this);
     Step("4 global, time, tools");
     mainSynth_ = std::make_shared<SynthController>(this, 0, false);
     Step("5 main synth");
@@ -106,7 +109,9 @@ void VeskController::CreateControllers()
         poolSynths_.push_back(std::move(synth));
     }
     Step("9 pool synths");
-    pools_.assign(kPoolCount, nullptr);
+    pools_.clear();
+    for (uint32_t pool = 0; pool < kPoolCount; ++pool)
+        pools_.push_back(std::make_shared<PoolController>(this, pool));
     Step("10 pool controllers");
     extraction_.reset();
     extraction_ = std::make_unique<ExtractionThread>();
@@ -148,16 +153,37 @@ std::shared_ptr<DSP::Vesk::Preview> VeskController::GetPreviewElement() const
                 : nullptr;
 }
 
-value_range<float> VeskController::GetPoolFreqLimits(uint32_t) const { return {1.0f, 0.0f}; }
-uint64_t VeskController::GetPoolTimeLength(uint32_t) const { return 0; }
-value_range<float> VeskController::GetPoolFreqRange(uint32_t) const { return {1.0f, 0.0f}; }
-value_range<uint64_t> VeskController::GetPoolTimeRange(uint32_t) const { return {1, 0}; }
+value_range<float> VeskController::GetPoolFreqLimits(uint32_t pool) const
+{
+    const auto controller = GetPoolController(pool);
+    return controller ? controller->GetFreqLimits() : value_range<float>{1.0f, 0.0f};
+}
+
+uint64_t VeskController::GetPoolTimeLength(uint32_t pool) const
+{
+    const auto controller = GetPoolController(pool);
+    return controller ? controller->GetTimeLength() : 0;
+}
+
+value_range<float> VeskController::GetPoolFreqRange(uint32_t pool) const
+{
+    const auto controller = GetPoolController(pool);
+    return controller ? controller->GetFreqRange() : value_range<float>{1.0f, 0.0f};
+}
+
+value_range<unsigned long long> VeskController::GetPoolTimeRange(uint32_t pool) const
+{
+    const auto controller = GetPoolController(pool);
+    return controller ? controller->GetTimeScaleRange() : value_range<unsigned long long>{1, 0};
+}
 
 void VeskController::SelectPool(uint32_t pool)
 {
     if (pool >= kPoolCount || pool == selectedPool_)
         return;
     selectedPool_ = pool;
+    if (time_)
+        time_->Refresh();
     if (view_)
         view_->OnPoolSelected();
     PoolSelected();
@@ -238,10 +264,29 @@ void VeskController::SetUndockedMixerVisible(bool visible)
     SetPanelFlag(undockedMixerVisible_, visible, &VeskViewBase::OnUndockedMixerVisibilityChanged);
 }
 
-void VeskController::SetToolDiameter(float) {}
-void VeskController::SetSelectedPoolAmpRange(value_range<float>) {}
-void VeskController::SetSelectedPoolFreqRange(value_range<float>) {}
-void VeskController::SetSelectedPoolTimeRange(value_range<uint64_t>) {}
+void VeskController::SetToolDiameter(float diameter)
+{
+    if (const auto controller = GetPoolController(selectedPool_))
+        controller->SetToolDiameter(diameter);
+}
+
+void VeskController::SetSelectedPoolAmpRange(value_range<float> range)
+{
+    if (const auto controller = GetPoolController(selectedPool_))
+        controller->SetAmpRange(range);
+}
+
+void VeskController::SetSelectedPoolFreqRange(value_range<float> range)
+{
+    if (const auto controller = GetPoolController(selectedPool_))
+        controller->SetFreqRange(range);
+}
+
+void VeskController::SetSelectedPoolTimeRange(value_range<unsigned long long> range)
+{
+    if (const auto controller = GetPoolController(selectedPool_))
+        controller->SetTimeRange(range);
+}
 
 void VeskController::SetHostTempo(float tempo)
 {
@@ -273,13 +318,22 @@ void VeskController::RefreshControllers()
 {
     if (selectedPool_ >= kPoolCount)
         return;
+    for (const auto& pool : pools_)
+        if (pool)
+            pool->RefreshFromElement();
+    if (time_)
+        time_->Refresh();
     if (selection_)
         selection_->RefreshFromElement();
     if (view_)
         view_->Refresh();
 }
 
-void VeskController::RefreshSynthAndTime() {}
+void VeskController::RefreshSynthAndTime()
+{
+    if (time_)
+        time_->Refresh();
+}
 
 void VeskController::FireContentSignals()
 {
@@ -365,7 +419,14 @@ void VeskController::OnMIDIEvent(uint32_t controller)
     SetMIDILearnTarget({});
 }
 
-void VeskController::OnMacroChanged() {}
+void VeskController::OnMacroChanged()
+{
+    for (const auto& pool : pools_)
+        if (pool)
+            pool->RefreshFromElement();
+    if (time_)
+        time_->Refresh();
+}
 
 void VeskController::OnTempoChanged()
 {

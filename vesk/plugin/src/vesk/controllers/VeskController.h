@@ -125,7 +125,7 @@ public:
     value_range<float> GetPoolFreqLimits(uint32_t pool) const;
     uint64_t GetPoolTimeLength(uint32_t pool) const;
     value_range<float> GetPoolFreqRange(uint32_t pool) const;
-    value_range<uint64_t> GetPoolTimeRange(uint32_t pool) const;
+    value_range<unsigned long long> GetPoolTimeRange(uint32_t pool) const;
 
     // Pool selection and panels.
     uint32_t GetSelectedPool() const { return selectedPool_; }
@@ -156,7 +156,7 @@ public:
     void SetToolDiameter(float diameter);
     void SetSelectedPoolAmpRange(value_range<float> range);
     void SetSelectedPoolFreqRange(value_range<float> range);
-    void SetSelectedPoolTimeRange(value_range<uint64_t> range);
+    void SetSelectedPoolTimeRange(value_range<unsigned long long> range);
 
     // Editor state.
     struct EditorSize {

@@ -4,9 +4,11 @@
 
 #include "vesk/controllers/ExtractionThread.h"
 #include "vesk/controllers/PoolSampleFiles.h"
+#include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/PoolSelection.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/SynthController.h"
+#include "vesk/controllers/TimeController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/synth/element/VeskElement.h"
@@ -60,7 +62,9 @@ void VeskController::StepSampleInFolder(uint32_t pool, bool forwards)
 
 void VeskController::RefreshAfterLoad()
 {
-    // The time and global controllers refresh here once they exist.
+    // The global controller refreshes here once it exists.
+    if (time_)
+        time_->Refresh();
     if (view_)
         view_->Refresh();
 }
@@ -123,14 +127,19 @@ void VeskController::ApplyClipToPool(std::shared_ptr<Velmar::Clip> clip, const S
             root->SetValueWithGrab(60.0f);
     }
 
-    if (selection_)
-        selection_->SetRegion(selection, pool);
-    for (const auto& synth : poolSynths_)
-        synth->Refresh();
-    if (mainSynth_)
-        mainSynth_->Refresh();
-    if (view_)
-        view_->OnPoolSampleChanged(pool);
+    if (const auto poolController = GetPoolController(pool)) {
+        if (selection_)
+            selection_->SetRegion(selection, pool);
+        poolController->SetClip(clip);
+        for (const auto& synth : poolSynths_)
+            synth->Refresh();
+        if (time_)
+            time_->Refresh();
+        if (mainSynth_)
+            mainSynth_->Refresh();
+        if (view_)
+            view_->OnPoolSampleChanged(pool);
+    }
     SetPresetModified(true);
 }
 
@@ -201,6 +210,8 @@ void VeskController::ApplySelectionToPool(std::shared_ptr<const DSP::Region> reg
     element->SetPoolSelection(pool, region);
     if (selection_)
         selection_->SetRegion(region, pool);
+    if (time_)
+        time_->Refresh();
     SetPresetModified(true);
 }
 
@@ -227,8 +238,11 @@ void VeskController::PollExtraction()
     if (const std::shared_ptr<ExtractionThreadData> result = extraction_->Poll()) {
         const auto element = GetVeskElement();
         const uint32_t pool = uint32_t(result->pool);
-        if (element && result->sample)
+        if (element && result->sample) {
             element->SetPoolSample(pool, result->sample);
+            if (const auto poolController = GetPoolController(pool))
+                poolController->SetSample(element->GetPoolSelection(pool) ? result->sample : nullptr);
+        }
     }
     // Nothing runs or waits: the timer goes until the next request.
     if (!extraction_->IsOutstanding())
