@@ -3,7 +3,10 @@
 #include "kvbase/util/DataStream.h"
 #include "kvbase/util/Exception.h"
 
+#include <bit>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace DSP {
 
@@ -22,6 +25,26 @@ void CheckFits(Util::DataStream& stream, uint32_t count, uint64_t itemBytes)
         KV_THROW(Util::Exception::DataStreamIO(String("Region stream count exceeds the data left")));
 }
 
+// A loop's points as the stream would write them one by one, in one piece:
+// ten thousand separate writes cost more than the copy.
+void WritePoints(Util::DataStream& stream, const Math::PolygonBag::Loop& loop, std::vector<uint8_t>& scratch)
+{
+    const bool swap = (stream.GetByteOrder() == Util::DataStream::LittleEndian) != (std::endian::native ==
+                                                                                      std::endian::little);
+    scratch.resize(loop.size() * kPointBytes);
+    uint8_t* out = scratch.data();
+    for (const auto& point : loop) {
+        for (const double value : {point.x, point.y}) {
+            uint64_t bits = std::bit_cast<uint64_t>(value);
+            if (swap)
+                bits = __builtin_bswap64(bits);
+            std::memcpy(out, &bits, 8);
+            out += 8;
+        }
+    }
+    stream.WriteRawBytes(static_cast<uint32_t>(scratch.size()), scratch.data());
+}
+
 } // namespace
 
 bool Region::Write(Util::DataStream& stream) const
@@ -32,10 +55,10 @@ bool Region::Write(Util::DataStream& stream) const
         stream << value_;
         const auto& loops = polygons_.GetEdgeLoops();
         stream << static_cast<uint32_t>(loops.size());
+        std::vector<uint8_t> scratch;
         for (const auto& loop : loops) {
             stream << static_cast<uint32_t>(loop.size());
-            for (const auto& point : loop)
-                stream << point.x << point.y;
+            WritePoints(stream, loop, scratch);
         }
         const auto& polygons = polygons_.GetPolygons();
         stream << static_cast<uint32_t>(polygons.size());

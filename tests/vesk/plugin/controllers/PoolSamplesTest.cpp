@@ -73,6 +73,8 @@ protected:
         Fixture::TearDown();
     }
     UI::SynthController& Synth() { return *Controller().GetSynthController(0, false); }
+    // The undo steps recorded so far (far below the history's limit here).
+    size_t UndoSteps() { return Controller().GetUndoRedoController()->GetHistory().size(); }
     // Ticks by hand until the pool's sample is another than `old`; false after a generous bound.
     bool TickUntilHandedOver(uint32_t pool, const std::shared_ptr<DSP::Vesk::Sample>& old)
     {
@@ -115,12 +117,12 @@ TEST_F(PoolSamplesTest, LoadingChecksTheFileAndSaysWhyOnlyWithAView)
             SCOPED_TRACE(std::string(c.path.CStr()) + (withView ? " with a view" : " without"));
             boxes.clear();
             const auto before = Element().GetPoolClip(1);
-            const uint32_t pushes = Controller().GetUndoRedoController()->GetPushCount();
+            const size_t steps = UndoSteps();
             Synth().LoadSampleFile(c.path, 1);
             const bool loads = *c.box == 0;
             EXPECT_EQ(boxes, withView && !loads ? std::vector<std::string> {c.box} : std::vector<std::string> {});
             EXPECT_EQ(Element().GetPoolClip(1) != before, loads);
-            EXPECT_EQ(Controller().GetUndoRedoController()->GetPushCount(), pushes + (loads ? 1 : 0));
+            EXPECT_EQ(UndoSteps(), steps + (loads ? 1 : 0));
             if (loads) {
                 EXPECT_EQ(*Element().GetPoolFilePath(1), c.path);
                 EXPECT_EQ(std::string(store.GetString(String("PoolAudioFileFolder"), String()).CStr()), folder.Std("") + "/");
@@ -138,7 +140,7 @@ TEST_F(PoolSamplesTest, TheLoadDialogStartsInTheSamplesFolderOrBesideThePoolsFil
     AnsweringDialogs dialogs;
     Controller().SetFileDialogPresenter(&dialogs);
     AttachView();
-    const uint32_t pushes = Controller().GetUndoRedoController()->GetPushCount();
+    const size_t before = UndoSteps();
     Synth().LoadSampleWithDialog(2);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(std::string(dialogs.shown[0].title.CStr()), "Load Sample");
@@ -149,7 +151,7 @@ TEST_F(PoolSamplesTest, TheLoadDialogStartsInTheSamplesFolderOrBesideThePoolsFil
     EXPECT_FALSE(dialogs.shown[0].multiSelect);
     // Cancelled: nothing loads and nothing is pushed.
     EXPECT_EQ(Element().GetPoolClip(2), nullptr);
-    EXPECT_EQ(Controller().GetUndoRedoController()->GetPushCount(), pushes);
+    EXPECT_EQ(UndoSteps(), before);
 
     dialogs.path = SampleTest::WriteWav(folder, "chosen.wav", {std::vector<float>(1000, 0.25f)}, 44100);
     Synth().LoadSampleWithDialog(2);
@@ -364,13 +366,13 @@ TEST_F(PoolSamplesTest, ClearingAPoolWithAFileIsAnUndoStep)
     Synth().LoadSampleFile(SampleTest::WriteWav(folder, "x.wav", {std::vector<float>(1000, 0.25f)}, 44100), 0);
     AttachView();
     log.clear();
-    const uint32_t pushes = Controller().GetUndoRedoController()->GetPushCount();
+    const size_t before = UndoSteps();
     Controller().ClearPoolSample(0);
     EXPECT_EQ(Element().GetPoolClip(0), nullptr);
-    EXPECT_EQ(Controller().GetUndoRedoController()->GetPushCount(), pushes + 1);
+    EXPECT_EQ(UndoSteps(), before + 1);
     EXPECT_EQ(log.back(), "relayout");
     Controller().ClearPoolSample(0);
-    EXPECT_EQ(Controller().GetUndoRedoController()->GetPushCount(), pushes + 1) << "nothing was there";
+    EXPECT_EQ(UndoSteps(), before + 1) << "nothing was there";
     EXPECT_EQ(Controller().CountLoadedPools(), 0u);
 }
 

@@ -100,13 +100,13 @@ TEST_F(SynthControllerTest, LoopAndPlayStartFollowTheSelection)
 TEST_F(SynthControllerTest, ClearingResetsThePoolsParametersAndIsAnUndoStepOnlyWhenSomethingChanged)
 {
     UI::SynthController& synth = Pool(1);
-    const auto undo = Controller().GetUndoRedoController();
+    const auto undoSteps = [&] { return Controller().GetUndoRedoController()->GetHistory().size(); };
     int cleared = 0;
     synth.PoolCleared.connect([&] { ++cleared; });
 
-    uint32_t pushes = undo->GetPushCount();
+    size_t pushes = undoSteps();
     synth.ClearPool(false);
-    EXPECT_EQ(undo->GetPushCount(), pushes) << "all at their defaults, no sample";
+    EXPECT_EQ(undoSteps(), pushes) << "all at their defaults, no sample";
     EXPECT_EQ(cleared, 1);
 
     // Gain is copied with the pool's parameters (group 1), the start offset with its sample (group 2).
@@ -116,17 +116,17 @@ TEST_F(SynthControllerTest, ClearingResetsThePoolsParametersAndIsAnUndoStepOnlyW
     synth.ClearPool(false);
     EXPECT_FLOAT_EQ(Param("Pool1_Start_Offset"), 0.0f);
     EXPECT_FLOAT_EQ(Param("Pool1_Gain"), -6.0f) << "a partial clear";
-    EXPECT_EQ(undo->GetPushCount(), pushes + 1);
+    EXPECT_EQ(undoSteps(), pushes + 1);
     synth.ClearPool(true);
     EXPECT_FLOAT_EQ(Param("Pool1_Gain"), 0.0f);
     EXPECT_FLOAT_EQ(Param("Pool0_Gain"), -6.0f) << "another pool's";
-    EXPECT_EQ(undo->GetPushCount(), pushes + 2);
+    EXPECT_EQ(undoSteps(), pushes + 2);
 
     Element().SetPoolClip(1, SampleTest::MakeClip(folder, {std::vector<float>(1000, 0.1f)}, 44100, "p.wav"));
-    pushes = undo->GetPushCount();
+    pushes = undoSteps();
     synth.ClearPool(false);
     EXPECT_EQ(Element().GetPoolClip(1), nullptr);
-    EXPECT_EQ(undo->GetPushCount(), pushes + 1);
+    EXPECT_EQ(undoSteps(), pushes + 1);
 }
 
 TEST_F(SynthControllerTest, ARefreshReachesOnlyARegisteredView)

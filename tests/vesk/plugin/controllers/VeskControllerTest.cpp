@@ -240,6 +240,19 @@ TEST_F(VeskControllerTest, TabCyclesThePoolsThenTheMiddlePanel)
     }
 }
 
+TEST_F(VeskControllerTest, WithoutARootViewThePanelStays)
+{
+    Build();
+    Controller().SetDockedPanel(1);
+    EXPECT_EQ(Controller().GetDockedPanel(), 0);
+    Controller().SelectPool(3);
+    Controller().StepDockedPanel(true);
+    EXPECT_EQ(Controller().GetDockedPanel(), 0);
+    EXPECT_EQ(Controller().GetSelectedPool(), 3u);
+    Controller().StepDockedPanel(false);
+    EXPECT_EQ(Controller().GetSelectedPool(), 2u) << "a step inside panel 0 needs no view";
+}
+
 TEST_F(VeskControllerTest, SelectPoolTellsTheViewThenSignalsOnlyForANewPool)
 {
     Build();
@@ -353,8 +366,8 @@ TEST_F(VeskControllerTest, ALoadedPresetIsAnUnmodifiedUndoStep)
     Controller().GetPresetController()->PresetChanged();
     EXPECT_FALSE(Element().IsPresetModified());
     EXPECT_FALSE(Controller().IsPresetModified());
-    EXPECT_EQ(undo->GetPushCount(), 1u);
-    EXPECT_FALSE(undo->IsPresetModified());
+    ASSERT_EQ(undo->GetHistory().size(), 1u);
+    EXPECT_EQ(undo->GetHistory().back()->back(), 0) << "the snapshot records the preset unmodified";
 }
 
 TEST_F(VeskControllerTest, ElementSignalsReachTheRootsOwn)

@@ -198,8 +198,8 @@ TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
     const auto undo = c.GetRootController()->GetUndoRedoController();
     ASSERT_TRUE(undo);
     c.GetModRouting()->GetChangedSignal()();
-    EXPECT_EQ(undo->GetPushCount(), 1u);
-    EXPECT_TRUE(undo->IsPresetModified());
+    EXPECT_EQ(undo->GetHistory().size(), 1u);
+    EXPECT_TRUE(c.GetRootController()->IsPresetModified());
 
     const auto& held = c.GetReferenceHolder()->GetReferences();
     ASSERT_EQ(held.size(), 4u);

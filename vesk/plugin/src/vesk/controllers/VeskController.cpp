@@ -3,6 +3,7 @@
 #include "vesk/controllers/ExtractionThread.h"
 #include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/SelectionController.h"
+#include "vesk/controllers/StateController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/TimeController.h"
 #include "vesk/controllers/UndoRedoController.h"
@@ -84,7 +85,8 @@ void VeskController::CreateControllers()
     Step("4 global, time, tools");
     mainSynth_ = std::make_shared<SynthController>(this, 0, false);
     Step("5 main synth");
-    undoRedo_ = std::make_shared<UndoRedoController>();
+    state_ = std::make_shared<StateController>(this);
+    undoRedo_ = std::make_shared<UndoRedoController>(this);
     Step("6 piano, macro, state, undo");
 
     ReadEditorState();
@@ -189,13 +191,15 @@ void VeskController::SelectPool(uint32_t pool)
     PoolSelected();
 }
 
-void VeskController::ChangeDockedPanel(int32_t panel)
+bool VeskController::ChangeDockedPanel(int32_t panel)
 {
-    if (view_)
-        view_->CloseAllPopups();
+    // The popups to close belong to the root view: without one there is no panel to change.
+    if (!view_)
+        return false;
+    view_->CloseAllPopups();
     dockedPanel_ = panel;
-    if (view_)
-        view_->OnDockedPanelChanged();
+    view_->OnDockedPanelChanged();
+    return true;
 }
 
 void VeskController::SetDockedPanel(int32_t panel)
@@ -219,8 +223,8 @@ void VeskController::StepDockedPanel(bool forward)
     } else {
         return;
     }
-    if (panel != dockedPanel_)
-        ChangeDockedPanel(panel);
+    if (panel != dockedPanel_ && !ChangeDockedPanel(panel))
+        return;
     if (panel == 0 && target && *target != selectedPool_)
         SelectPool(*target);
 }

@@ -132,9 +132,10 @@ public:
     // Nothing for pool 4 or more or the selected pool.
     void SelectPool(uint32_t pool);
     int32_t GetDockedPanel() const { return dockedPanel_; }
-    // Needs a registered root view when the panel changes.
+    // Closes the root view's popups first; without a root view the panel stays.
     void SetDockedPanel(int32_t panel);
-    // Tab (forward) and Shift+Tab: pools 0-3 of panel 0, then panel 1; panel 2 stays.
+    // Tab (forward) and Shift+Tab: pools 0-3 of panel 0, then panel 1; panel 2
+    // stays. A step that would change the panel does nothing without a root view.
     void StepDockedPanel(bool forward);
     bool IsMixerDocked() const { return mixerDocked_; }
     bool IsUndockedMixerVisible() const { return undockedMixerVisible_; }
@@ -270,7 +271,8 @@ private:
     void ReadEditorState();
     void ReadOptions();
     void WriteEditorState();
-    void ChangeDockedPanel(int32_t panel);
+    // False, changing nothing, without a root view.
+    bool ChangeDockedPanel(int32_t panel);
     void SetPanelFlag(bool& flag, bool value, void (VeskViewBase::*handler)());
     bool IsMIDILearnMode() const;
 
