@@ -10,18 +10,18 @@
 #include "dsp/selection/Region.h"
 #include "dsp/selection/SelExtractor.h"
 
+#include "support/BareFftwStft.h"
+#include "support/FourSpanLasso.h"
 #include "support/MedianReporter.h"
 
 #include "../tests/dsp/selection/SelExtractorRender.h"
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -46,30 +46,9 @@ const Signal& Input()
     return x;
 }
 
-// A comb drawn with the lasso: a spine over the first half second and four slanted
-// teeth to the end, so every later column crosses eight edges (four spans).
-std::shared_ptr<const DSP::Region> FourSpanLasso()
-{
-    const double spine = 0.5 * kRate, end = double(kFrames);
-    Math::PolygonBag::Loop loop;
-    loop.push_back({0.0, 200.0});
-    for (int k = 0; k < 4; ++k) {
-        const double low = 200.0 + 3000.0 * k, high = low + 1500.0;
-        loop.push_back({end, low + 50.0});
-        loop.push_back({end, high});
-        if (k < 3) {
-            loop.push_back({spine, high - 20.0});
-            loop.push_back({spine, low + 3000.0});
-        }
-    }
-    loop.push_back({0.0, 200.0 + 3000.0 * 3 + 1500.0});
-    loop.push_back(loop.front());
-    return std::make_shared<const DSP::Region>(Math::PolygonBag({{0, {}}}, {loop}), 0.0f);
-}
-
 void Extractor(benchmark::State& state)
 {
-    const auto region = FourSpanLasso();
+    const auto region = Bench::FourSpanLasso(double(kFrames), kRate);
     Signal y = Input();
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,40 +67,17 @@ void Extractor(benchmark::State& state)
     }
 }
 
-// Frames of N every H: window, forward, inverse, window, overlap-add; nothing else.
 void BareFftwStft(benchmark::State& state)
 {
-    float* frame = fftwf_alloc_real(kN);
-    fftwf_complex* spectrum = fftwf_alloc_complex(kN / 2 + 1);
-    fftwf_plan forward = fftwf_plan_dft_r2c_1d(kN, frame, spectrum, FFTW_MEASURE);
-    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(kN, spectrum, frame, FFTW_MEASURE | FFTW_DESTROY_INPUT);
-    std::vector<float> window(kN);
-    for (int i = 0; i < kN; ++i)
-        window[size_t(i)] = float(0.42 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 0.5) / kN) +
-                                  0.08 * std::cos(4.0 * std::numbers::pi * (i + 0.5) / kN));
+    Bench::BareFftwStft stft(kN, kHop);
     const Signal& x = Input();
     Signal y(2, std::vector<float>(kFrames + kN));
     for (auto _ : state) {
-        for (size_t c = 0; c < 2; ++c) {
-            std::fill(y[c].begin(), y[c].end(), 0.0f);
-            for (size_t start = 0; start + kN <= kFrames; start += kHop) {
-                const float* in = x[c].data() + start;
-                for (int i = 0; i < kN; ++i)
-                    frame[i] = in[i] * window[size_t(i)];
-                fftwf_execute(forward);
-                fftwf_execute(inverse);
-                float* out = y[c].data() + start;
-                for (int i = 0; i < kN; ++i)
-                    out[i] += frame[i] * window[size_t(i)];
-            }
-        }
+        for (size_t c = 0; c < 2; ++c)
+            stft.Run(x[c], y[c]);
         benchmark::DoNotOptimize(y[0].data());
         benchmark::ClobberMemory();
     }
-    fftwf_destroy_plan(forward);
-    fftwf_destroy_plan(inverse);
-    fftwf_free(frame);
-    fftwf_free(spectrum);
 }
 
 void NullTests(benchmark::State& state)
@@ -145,7 +101,7 @@ void PrintSummary(const Bench::MedianReporter& r)
         return; // filtered out
     std::printf("\nSelection extractor, 60 s stereo at 44.1 kHz, four-span lasso, N %d, hop %d (median CPU ms)\n", kN,
                 kHop);
-    const DSP::SelExtractor::SelExtractorData data(FourSpanLasso(), kFrames, kRate, 0.0f);
+    const DSP::SelExtractor::SelExtractorData data(Bench::FourSpanLasso(double(kFrames), kRate), kFrames, kRate, 0.0f);
     std::printf("spans at the middle frame: %zu\n", data.frames[data.frames.size() / 2].spans.size());
     std::printf("%12s %12s %12s %14s %14s\n", "extractor", "bare STFT", "ratio", "<= 200 ms", "<= 1.3 x");
     std::printf("%12.1f %12.1f %12.3f %14s %14s\n", ours, bare, ours / bare, ours <= 200.0 ? "yes" : "NO",

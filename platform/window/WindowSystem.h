@@ -34,6 +34,15 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Widths, in pixels, of the four sides of a window manager's frame.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
+
 struct Point {
     int x = 0;
     int y = 0;
@@ -145,6 +154,9 @@ public:
     virtual std::u16string GetTitle(Handle window) const = 0;
     // Smallest and largest client size the window manager lets the user choose; 0 is no limit.
     virtual void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) = 0;
+    // The widths of the decorations the window manager draws around a top-level window; all 0
+    // when there are none (headless, popups, children, no window manager yet).
+    virtual FrameExtents GetFrameExtents(Handle /*window*/) const { return {}; }
     // A top-level window's opacity, 255 opaque; false for a child or no window.
     virtual bool SetOpacity(Handle /*window*/, uint8_t /*alpha*/) { return false; }
     virtual uint8_t GetOpacity(Handle /*window*/) const { return 255; }

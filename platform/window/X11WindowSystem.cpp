@@ -843,6 +843,28 @@ public:
         return it == windows_.end() ? 0 : it->second.xid;
     }
 
+    FrameExtents GetFrameExtents(Handle window) const override
+    {
+        const State* state = Find(window);
+        if (!state || state->xid == 0)
+            return {};
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        FrameExtents extents;
+        if (XGetWindowProperty(display_, state->xid, XInternAtom(display_, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32 && count >= 4) {
+            const long* values = reinterpret_cast<const long*>(data);
+            const auto side = [](long v) { return static_cast<int>(std::clamp<long>(v, 0, 4096)); };
+            extents = {side(values[0]), side(values[1]), side(values[2]), side(values[3])};
+        }
+        if (data != nullptr)
+            XFree(data);
+        return extents;
+    }
+
     Rect GetWorkArea() const override
     {
         Atom type;

@@ -45,6 +45,21 @@ TEST(PolygonBagTest, BoundsGrowOverOuterLoopsOnly)
     EXPECT_TRUE(bag.GetLoopBoundsX(9).IsEmpty());
 }
 
+TEST(PolygonBagTest, ScalingMovesEveryPointAndTheRangesStayThoseOfTheOuterLoops)
+{
+    Bag bag({{0, {2}}, {1, {}}}, {Rect(1, 10, 2, 20), Rect(5, 0, 6, 15), Rect(-100, -100, 100, 100)});
+    bag.Scale(2.0, 0.5);
+    EXPECT_EQ(bag.GetBoundsX(), (Range{2.0, 12.0}));
+    EXPECT_EQ(bag.GetBoundsY(), (Range{0.0, 10.0}));
+    EXPECT_EQ(bag.GetLoopBoundsX(2), (Range{-200.0, 200.0}));
+    EXPECT_EQ(bag.GetEdgeLoops()[0][2], (Math::FloatPoint{4.0, 10.0}));
+
+    Bag empty;
+    empty.Scale(3.0, 3.0);
+    EXPECT_TRUE(empty.GetBoundsX().IsEmpty());
+    EXPECT_TRUE(empty.GetBoundsY().IsEmpty());
+}
+
 TEST(PolygonBagTest, AddPolygonJoinsTwoHalvesWithoutDoublingTheirLastPoint)
 {
     // Left side and right side of one boundary, both from the top vertex to the bottom one.

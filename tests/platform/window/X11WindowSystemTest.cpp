@@ -196,6 +196,27 @@ TEST_F(X11Windows, ATopmostWindowAsksTheWindowManagerToKeepItAbove)
     XCloseDisplay(user);
 }
 
+TEST_F(X11Windows, FrameExtentsAreWhatTheWindowManagerPutOnTheWindow)
+{
+    WindowDescription description;
+    description.rect = {10, 109, 10, 59};
+    const Handle window = system->CreateWindow(description, nullptr);
+    system->ShowWindow(window, true, false);
+    EXPECT_EQ(system->GetFrameExtents(window), FrameExtents {});
+
+    // Another client in the window manager's place sets the property, as managers do on
+    // the windows they frame.
+    Display* manager = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(manager, nullptr);
+    const long extents[4] = {3, 4, 22, 5};
+    XChangeProperty(manager, X11WindowId(*system, window), XInternAtom(manager, "_NET_FRAME_EXTENTS", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+    XSync(manager, False);
+    EXPECT_EQ(system->GetFrameExtents(window), (FrameExtents {3, 4, 22, 5}));
+    EXPECT_EQ(system->GetFrameExtents(0), FrameExtents {});
+    XCloseDisplay(manager);
+}
+
 TEST_F(X11Windows, SharedSurfaceMemoryIsPresentedAsItIsAndMayOutliveItsSystem)
 {
     auto memory = system->AllocateSurface(32, 20);

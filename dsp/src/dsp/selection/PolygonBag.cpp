@@ -86,6 +86,19 @@ void PolygonBag::Clear()
     boundsY_ = {1.0, 0.0};
 }
 
+void PolygonBag::Scale(double sx, double sy)
+{
+    for (Loop& loop : loops_)
+        for (Point& point : loop) {
+            point.x *= sx;
+            point.y *= sy;
+        }
+    if (!boundsX_.IsEmpty())
+        boundsX_ = {boundsX_.first * sx, boundsX_.last * sx};
+    if (!boundsY_.IsEmpty())
+        boundsY_ = {boundsY_.first * sy, boundsY_.last * sy};
+}
+
 void PolygonBag::Swap(PolygonBag& other) noexcept
 {
     polygons_.swap(other.polygons_);

@@ -69,6 +69,8 @@ public:
 
     // Removes every polygon and loop; both ranges become empty.
     void Clear();
+    // Multiplies every point's x by sx and y by sy, and the valid ranges with them.
+    void Scale(double sx, double sy);
     // Exchanges everything with other in constant time.
     void Swap(PolygonBag& other) noexcept;
 

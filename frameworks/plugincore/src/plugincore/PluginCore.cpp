@@ -1,7 +1,9 @@
 #include "plugincore/PluginCore.h"
 
+#include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -82,6 +84,28 @@ int32_t PluginCore::HandleStateCall(KvStateRecord& record)
 void PluginCore::NotifyHostLatency(uint32_t side, uint32_t latency)
 {
     CallHost(kHostLatency, side != 0 ? 1 : 0, &latency);
+}
+
+bool PluginCore::CanResizeEditor() const
+{
+    uint8_t answer = 0;
+    CallHost(kHostCanResize, 1, &answer);
+    return answer != 0;
+}
+
+void PluginCore::RequestEditorSize(int32_t width, int32_t height) const
+{
+    const PluginDefinition& definition = GetDefinition();
+    const auto limit = [](int32_t value, checked_value<int32_t> low, checked_value<int32_t> high) {
+        if (high)
+            value = std::min(value, *high);
+        if (low)
+            value = std::max(value, *low);
+        return value;
+    };
+    int32_t size[2] = {limit(width, definition.GetMinEditorWidth(), definition.GetMaxEditorWidth()),
+                       limit(height, definition.GetMinEditorHeight(), definition.GetMaxEditorHeight())};
+    CallHost(kHostResize, 1, size);
 }
 
 int32_t PluginCore::SendHostMessage(uint32_t index, uint32_t code, uint64_t first, uint64_t second)

@@ -88,6 +88,10 @@ public:
 
     // Host opcode 2 with index (side != 0).
     void NotifyHostLatency(uint32_t side, uint32_t latency);
+    // Host opcode 10 (index 1): whether the host lets the editor ask for another size.
+    bool CanResizeEditor() const;
+    // Host opcode 11 (index 1) with the size kept inside the definition's editor limits.
+    void RequestEditorSize(int32_t width, int32_t height) const;
     int32_t SendHostMessage(uint32_t index, uint32_t code, uint64_t first, uint64_t second);
     float GetHostDSPSeconds();
     float GetHostUISeconds();

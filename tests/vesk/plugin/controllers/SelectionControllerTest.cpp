@@ -85,8 +85,13 @@ TEST_F(SelectionControllerTest, RefreshTakesOverOnlyTheElementsChangedSelections
 
 TEST_F(SelectionControllerTest, DeselectAndInvertsWithoutASelectionFollowTheFilter)
 {
-    for (uint32_t pool = 0; pool < 4; ++pool)
-        selection->SetRegion(DSP::Region::MakeRectangle(0, 10, 0.0f, 10.0f, 1.0f), pool);
+    // A selection is applied to a pool that has a clip; the element then holds it too.
+    FileTestSupport::ScratchFolder folder;
+    for (uint32_t pool = 0; pool < 4; ++pool) {
+        Element().SetPoolClip(pool, SampleTest::MakeClip(folder, {std::vector<float>(4410, 0.25f)}, 44100,
+                                                         "pool" + std::to_string(pool) + ".wav"));
+        Controller().ApplySelectionToPool(DSP::Region::MakeRectangle(0, 10, 0.0f, 10.0f, 1.0f), pool);
+    }
     changed.clear();
     selection->DeselectAll(2u);
     EXPECT_EQ(changed, (std::vector<uint32_t>{2}));
@@ -136,15 +141,17 @@ TEST_F(SelectionControllerTest, InvertsCombineWithTheirRectangle)
         value_range<double> x, y;
         std::vector<Point> inside, outside;
     };
+    // The inverts reach past the sample by a margin; applying them cuts them to the sample
+    // (0-1000 frames, 0-22050 Hz).
     const std::vector<Case> cases = {
         {"time+freq without a selection", timeFreq, false, {0.0, 1000.0},
-         {-50.0, 22100.0}, {{1.0, -49.0}, {999.0, 22099.0}}, {{-1.0, 100.0}}},
-        {"time+freq", timeFreq, true, {0.0, 1000.0}, {-50.0, 22100.0},
+         {0.0, 22050.0}, {{1.0, 1.0}, {999.0, 22049.0}}, {{-1.0, 100.0}, {1.0, -49.0}}},
+        {"time+freq", timeFreq, true, {0.0, 1000.0}, {0.0, 22050.0},
          {{50.0, 100.0}, {150.0, 3000.0}}, {{150.0, 1500.0}}},
-        {"freq", freq, true, {100.0, 200.0}, {-50.0, 22100.0},
+        {"freq", freq, true, {100.0, 200.0}, {0.0, 22050.0},
          {{150.0, 500.0}, {150.0, 3000.0}}, {{150.0, 1500.0}, {50.0, 500.0}}},
-        {"time", time, true, {-50.0, 1050.0}, {1000.0, 2000.0},
-         {{50.0, 1500.0}, {1040.0, 1500.0}}, {{150.0, 1500.0}, {50.0, 500.0}}},
+        {"time", time, true, {0.0, 1000.0}, {1000.0, 2000.0},
+         {{50.0, 1500.0}, {999.0, 1500.0}}, {{150.0, 1500.0}, {50.0, 500.0}, {1040.0, 1500.0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,7 +11,9 @@
 
 #include "kvbase/util/BoolParam.h"
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -93,6 +95,13 @@ TEST_F(VeskControllerTest, QualityChangeRendersTimeStretchedPoolsAgain)
     ASSERT_EQ(stretched->GetTimeStretchRate(), 22050.0f);
 
     Controller().SetVennicRTHighQuality(true);
+    // The stretched pool's sample is built on the extraction thread and handed over by a tick.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (e.GetPoolSample(1) == stretched && std::chrono::steady_clock::now() < deadline) {
+        Controller().PollExtraction();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(Controller().HasExtractionTimer());
     EXPECT_EQ(e.GetPoolSample(0), plain);
     ASSERT_NE(e.GetPoolSample(1), stretched);
     EXPECT_EQ(e.GetPoolSample(1)->GetTimeStretchRate(), 44100.0f);
@@ -280,6 +289,8 @@ TEST_F(VeskControllerTest, PanelFlagsTellTheViewOncePerChange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told);
+        // The docked views start docked, as stored by default.
+        (Controller().*c.set)(false);
         log.clear();
         (Controller().*c.set)(true);
         (Controller().*c.set)(true);

@@ -73,6 +73,13 @@ public:
     virtual void SetTopmost(bool topmost, bool force) = 0;
     virtual std::optional<double> GetRefreshRate() const = 0;
     virtual void SetWindowRect(int x, int y, int width, int height) = 0;
+    // Widths of the window manager's frame around the top-level window, per side; all 0
+    // without a native window or a manager that frames it.
+    struct FrameExtents {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        bool operator==(const FrameExtents&) const = default;
+    };
+    virtual FrameExtents GetFrameExtents() const { return {}; }
     virtual Rect GetOuterRect() const = 0;
     virtual Rect GetNormalRect() const = 0;
     virtual Point GetClientScreenOrigin() const = 0;

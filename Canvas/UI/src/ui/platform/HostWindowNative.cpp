@@ -229,6 +229,18 @@ Rect HostWindowNative::GetOuterRect() const
     return FromWindowRect(system.GetClientRect(top));
 }
 
+HostWindow::FrameExtents HostWindowNative::GetFrameExtents() const
+{
+    if (native_ == 0)
+        return {};
+    WindowSystem& system = WindowSystem::Current();
+    Handle top = native_;
+    while (system.GetParent(top) != 0)
+        top = system.GetParent(top);
+    const Platform::Window::FrameExtents extents = system.GetFrameExtents(top);
+    return {extents.left, extents.right, extents.top, extents.bottom};
+}
+
 Rect HostWindowNative::GetNormalRect() const { return native_ == 0 ? Rect {0, -1, 0, -1} : windowRect_; }
 
 Point HostWindowNative::GetClientScreenOrigin() const

@@ -34,6 +34,7 @@ public:
     std::optional<double> GetRefreshRate() const override;
     void SetWindowRect(int x, int y, int width, int height) override;
     Rect GetOuterRect() const override;
+    FrameExtents GetFrameExtents() const override;
     Rect GetNormalRect() const override;
     Point GetClientScreenOrigin() const override;
     Point GetTopLevelClientOrigin() const override;

@@ -1,8 +1,10 @@
 #include "vesk/controllers/VeskController.h"
 
+#include "vesk/controllers/ExtractionThread.h"
 #include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/StateController.h"
+#include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/TimeController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskViewBase.h"
@@ -13,6 +15,8 @@
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/KillAllVoicesCommand.h"
+
+#include "ui/platform/SimpleTimer.h"
 
 #include "vesk/preset/PresetMetadata.h"
 
@@ -28,15 +32,6 @@
 
 namespace UI {
 
-namespace {
-constexpr const char* kHostTempoKey = "SAHostTempo";
-constexpr const char* kSelectedPoolKey = "LastSelectedPool";
-constexpr const char* kDockedPanelKey = "LastSelectedDockedPanel";
-constexpr const char* kInstancesKey = "VennicRTInstances";
-constexpr const char* kOctavesKey = "VennicRTOctaves";
-constexpr const char* kHighQualityKey = "VennicRTHighQuality";
-} // namespace
-
 VeskController::VeskController(Util::ConfigFile* settings, Plugin* plugin, DSP::DSPSet* set,
                                DSP::VeskTransform* transform)
     : Object(String("VeskController")), settings_(settings), plugin_(plugin), set_(set), transform_(transform)
@@ -48,9 +43,13 @@ VeskController::~VeskController()
     // No slot of ours may run while the members go.
     DisconnectTracked();
     shuttingDown_ = true;
+    if (extraction_)
+        extraction_->Cancel();
     Step("~1 shutting down");
     WriteEditorState();
     Step("~2 editor state written");
+    pollTimer_.reset();
+    extraction_.reset();
     Step("~3 extraction");
     midiLearnTarget_ = {};
     presetFactory_.reset();
@@ -84,6 +83,7 @@ void VeskController::CreateControllers()
     Step("3 preset controller");
     time_ = std::make_shared<TimeController>(this);
     Step("4 global, time, tools");
+    mainSynth_ = std::make_shared<SynthController>(this, 0, false);
     Step("5 main synth");
     state_ = std::make_shared<StateController>(this);
     undoRedo_ = std::make_shared<UndoRedoController>(this);
@@ -101,45 +101,30 @@ void VeskController::CreateControllers()
     }
     if (const auto preview = GetPreviewElement())
         Track(preview->GetPlayStateSignal().connect([this](bool playing) { OnPreviewState(playing); }));
+    Track(mainSynth_->Edited.connect([this] { SetPresetModified(true); }));
     Step("8 connections");
 
-    poolSynths_.assign(kPoolCount, nullptr);
+    poolSynths_.clear();
+    for (uint32_t pool = 0; pool < kPoolCount; ++pool) {
+        auto synth = std::make_shared<SynthController>(this, pool, true);
+        Track(synth->Edited.connect([this] { SetPresetModified(true); }));
+        poolSynths_.push_back(std::move(synth));
+    }
     Step("9 pool synths");
     pools_.clear();
     for (uint32_t pool = 0; pool < kPoolCount; ++pool)
         pools_.push_back(std::make_shared<PoolController>(this, pool));
     Step("10 pool controllers");
+    extraction_.reset();
+    extraction_ = std::make_unique<ExtractionThread>();
     Step("11 extraction thread");
 
-    const bool stored = settings_ != nullptr;
-    SetVennicRTInstances(stored ? settings_->GetInt(String(kInstancesKey), 4) : 4);
-    SetVennicRTOctaves(stored ? settings_->GetInt(String(kOctavesKey), 2) : 2);
-    SetVennicRTHighQuality(stored ? settings_->GetBool(String(kHighQualityKey), false) : false);
+    ReadOptions();
     Step("12 time-stretch settings");
 
     if (const auto element = GetVeskElement())
         Track(element->GetNotificationSignal().connect([this](uint32_t value) { SynthElementNotified(value); }));
     Step("13 notification");
-}
-
-void VeskController::ReadEditorState()
-{
-    if (!settings_)
-        return;
-    hostTempo_ = settings_->GetFloat(String(kHostTempoKey), 120.0f);
-    const auto pool = static_cast<uint32_t>(settings_->GetInt(String(kSelectedPoolKey), 0));
-    selectedPool_ = pool < kPoolCount ? pool : 0;
-    const int32_t panel = settings_->GetInt(String(kDockedPanelKey), 0);
-    dockedPanel_ = panel >= 0 && panel <= 2 ? panel : 0;
-}
-
-void VeskController::WriteEditorState()
-{
-    if (!settings_)
-        return;
-    settings_->SetFloat(String(kHostTempoKey), GetHostTempo());
-    settings_->SetInt(String(kSelectedPoolKey), static_cast<int32_t>(selectedPool_));
-    settings_->SetInt(String(kDockedPanelKey), dockedPanel_);
 }
 
 std::shared_ptr<PoolController> VeskController::GetPoolController(uint32_t pool) const
@@ -414,57 +399,6 @@ void VeskController::NotifyMIDILearnModeChanged()
 {
     if (view_)
         view_->OnMIDILearnModeChanged();
-}
-
-void VeskController::ApplySelectionToPool(std::shared_ptr<const DSP::Region> region, uint32_t pool)
-{
-    if (pool >= kPoolCount)
-        return;
-    if (const auto element = GetVeskElement()) {
-        element->SetPoolSelection(pool, region);
-        element->ReapplyPoolSelection(pool);
-    }
-    if (selection_)
-        selection_->SetRegion(std::move(region), pool);
-}
-
-void VeskController::SetVennicRTInstances(int32_t instances)
-{
-    instances = std::clamp(instances, 4, 10);
-    if (settings_)
-        settings_->SetInt(String(kInstancesKey), instances);
-    if (const auto element = GetVeskElement())
-        element->SetVennicRTInstances(static_cast<uint32_t>(instances));
-}
-
-void VeskController::SetVennicRTOctaves(int32_t octaves)
-{
-    octaves = std::clamp(octaves, 1, 5);
-    if (settings_)
-        settings_->SetInt(String(kOctavesKey), octaves);
-    if (const auto element = GetVeskElement())
-        element->SetVennicRTOctaves(octaves);
-}
-
-void VeskController::SetVennicRTHighQuality(bool highQuality)
-{
-    if (settings_)
-        settings_->SetBool(String(kHighQualityKey), highQuality);
-    const auto element = GetVeskElement();
-    if (!element || highQuality == !element->IsVennicRTReducedRate())
-        return;
-    element->SetVennicRTReducedRate(!highQuality);
-    // Time-stretched pools were rendered for the old internal rate.
-    for (uint32_t pool = 0; pool < kPoolCount; ++pool)
-        if (element->IsPoolReady(pool))
-            SetPoolSelection(pool);
-    VennicRTQualityChanged();
-}
-
-void VeskController::SetPoolSelection(uint32_t pool)
-{
-    if (const auto element = GetVeskElement())
-        element->ReapplyPoolSelection(pool);
 }
 
 bool VeskController::IsMIDILearnMode() const

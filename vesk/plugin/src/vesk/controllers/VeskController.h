@@ -35,8 +35,19 @@ class VeskElement;
 } // namespace Vesk
 } // namespace DSP
 
+namespace Velmar {
+class Clip;
+}
+
 namespace UI {
 
+namespace Native {
+class FileDialogPresenter;
+}
+
+class ExtractionThread;
+struct ExtractionThreadData;
+class SimpleTimer;
 class GlobalController;
 class MacroController;
 class PianoController;
@@ -191,18 +202,53 @@ public:
     void ManageTimeStretchInstances();
     void NotifyMIDILearnModeChanged();
 
-    // A pool's new selection (null: none) reaches the synth element and comes
-    // back to the selection controller. Renders the pool's sample at once.
+    // Pool samples and selections.
+    // Appends the folder's sample files (".wav", ".aif", ".aiff", ".vess", exact case),
+    // by lowered name.
+    void ListSampleFilesInFolder(const String& folder, std::vector<String>& out) const;
+    // The file after (before) the pool's own in its folder, wrapping.
+    void LoadNextSampleInFolder(uint32_t pool);
+    void LoadPreviousSampleInFolder(uint32_t pool);
+    void LoadPoolSampleFile(const String& path, uint32_t pool);
+    void ShowLoadSampleDialog(uint32_t pool);
+    // Takes over a newly made clip: its selection and loop carried over, its sample built
+    // here, the root note set by "RootNoteUpdateMode".
+    void ApplyClipToPool(std::shared_ptr<Velmar::Clip> clip, const String& path, uint32_t pool);
+    void ClearPoolSample(uint32_t pool);
+    uint32_t CountLoadedPools() const;
+    // A pool's new selection (null: none), cut to its sample, reaches the synth element
+    // and the selection controller at once; its sample is built on the extraction thread
+    // and handed over by a later tick.
     void ApplySelectionToPool(std::shared_ptr<const DSP::Region> region, uint32_t pool);
-
-    // The time-stretch settings: each is clamped (instances 4..10, octaves 1..5),
-    // stored in the user settings and handed to the synth element.
-    void SetVennicRTInstances(int32_t instances);
-    void SetVennicRTOctaves(int32_t octaves);
-    // Fires VennicRTQualityChanged when the element's rate changes with it.
-    void SetVennicRTHighQuality(bool highQuality);
-    // Renders the pool's selection into its sample again.
+    // The selection controller's region of the pool applied again.
     void SetPoolSelection(uint32_t pool);
+    // Hands the job to the extraction thread and starts the 10 ms tick.
+    void StartExtraction(std::shared_ptr<ExtractionThreadData> job);
+    // The tick: a finished build goes to the synth element; without anything outstanding
+    // the tick stops.
+    void PollExtraction();
+    bool HasExtractionTimer() const { return pollTimer_ != nullptr; }
+    // A new extraction thread whose builds run `builder` (tests hold builds with it).
+    using ExtractionBuilder = std::function<bool(ExtractionThreadData& job, const std::atomic<bool>* cancel)>;
+    void ReplaceExtractionBuilder(ExtractionBuilder builder);
+    // The presenter of the load-sample dialog; none: the dialog answers cancelled.
+    void SetFileDialogPresenter(Native::FileDialogPresenter* presenter) { fileDialogs_ = presenter; }
+    Native::FileDialogPresenter* GetFileDialogPresenter() const { return fileDialogs_; }
+
+    // Persisted options. Each real-time stretch setting is clamped (instances 4..10,
+    // octaves 1..5), stored at once and handed to the synth element.
+    void SetPromptForUnsavedPresetChanges(bool prompt);
+    void SetVennicRTInstances(int64_t instances);
+    void SetVennicRTOctaves(int64_t octaves);
+    // Stored; when it changes the element's quality, the ready pools are rendered again
+    // and VennicRTQualityChanged fires.
+    void SetVennicRTHighQuality(bool highQuality);
+    uint32_t GetVennicRTInstances() const;
+    int32_t GetVennicRTOctaves() const;
+    bool IsVennicRTHighQuality() const;
+    // Docks the browsers, hides the macro view, forgets the stored layout and window
+    // geometry, and sizes the editor to 1080 x 630.
+    void ResetWindowLayout();
 
     boost::signals2::signal<void(bool)> PreviewStateChanged;
     boost::signals2::signal<void()> PoolSelected;
@@ -221,7 +267,9 @@ private:
         if (stepTrace_)
             stepTrace_(name);
     }
+    // Part of step 7, step 12 and the destructor's writing (VeskControllerSettings.cpp).
     void ReadEditorState();
+    void ReadOptions();
     void WriteEditorState();
     // False, changing nothing, without a root view.
     bool ChangeDockedPanel(int32_t panel);
@@ -233,6 +281,9 @@ private:
     void OnMacroChanged();
     void OnTempoChanged();
     void OnPreviewState(bool playing);
+
+    void StepSampleInFolder(uint32_t pool, bool forwards);
+    void RefreshAfterLoad();
 
     std::atomic<bool> shuttingDown_{false};
     std::shared_ptr<SelectionController> selection_;
@@ -270,7 +321,10 @@ private:
     std::atomic<float> hostTempo_{120.0f};
     VeskViewBase* view_ = nullptr;
     EditorSize editorSize_;
+    std::unique_ptr<ExtractionThread> extraction_;
     bool clearSelections_ = false;
+    std::unique_ptr<SimpleTimer> pollTimer_;
+    Native::FileDialogPresenter* fileDialogs_ = nullptr;
     // The preview element's last announced state.
     bool previewPlaying_ = false;
     StepTrace stepTrace_;

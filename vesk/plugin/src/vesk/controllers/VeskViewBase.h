@@ -1,8 +1,14 @@
 #pragma once
 
+#include "ui/platform/PlatformSupportFactory.h"
+
 #include <cstdint>
 
 namespace UI {
+
+namespace Native {
+class HostWindow;
+}
 
 // What the root controller tells the editor's root view. The view registers
 // itself with VeskController::SetView on construction and clears it on
@@ -24,6 +30,11 @@ public:
     virtual void Relayout() = 0;
     // The popup manager's CloseAllPopups.
     virtual void CloseAllPopups() = 0;
+    // The window that owns the editor's message boxes and dialogs; 0 for none.
+    virtual Native::NativeWindow GetOwnerWindow() const { return 0; }
+    // The host window of the view's frame (the standalone program's main window); null
+    // inside a plug-in host or before it opens.
+    virtual Native::HostWindow* GetHostWindow() const { return nullptr; }
 
 protected:
     ~VeskViewBase() = default;

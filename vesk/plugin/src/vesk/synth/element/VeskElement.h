@@ -352,6 +352,9 @@ public:
                                            const std::shared_ptr<const Region>& selection);
     // Renders pool n's selection of its clip again; nothing without a clip.
     void ReapplyPoolSelection(uint32_t n);
+    // A new, unbuilt sample of pool n with its playback settings, loop frames, start offset
+    // and the pool's current cross-fade table, for a build elsewhere. UI thread; allocates.
+    std::shared_ptr<Sample> PreparePoolSample(uint32_t n);
     // Host tempo, tempo sync, parameter notifiers and routing
     // Resyncs the LFOs when (tempo, valid) changed; an absent transport value changes
     // nothing. Audio thread; real-time safe.

@@ -159,6 +159,18 @@ std::shared_ptr<Sample> VeskElement::MakePoolSample(uint32_t n, const std::share
     return sample;
 }
 
+std::shared_ptr<Sample> VeskElement::PreparePoolSample(uint32_t n)
+{
+    auto sample = std::make_shared<Sample>();
+    sample->SetPlaybackMode(GetEnumParamValue(1, kPlaybackModeIndex + n));
+    sample->SetLoopEnabled(GetBoolParamValue(1, kLoopEnabledIndex + n));
+    sample->SetPitchMode(GetEnumParamValue(1, kPitchModeIndex + n));
+    sample->SetStartOffset(FrameCount(GetFloatParamValue(1, kStartOffsetIndex + n)));
+    sample->SetXFadeTable(GetPoolXFadeTable(n));
+    sample->SetLoopFrames(GetPoolLoopStartFrame(n), GetPoolLoopEndFrame(n));
+    return sample;
+}
+
 bool VeskElement::ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool sampleOnly)
 {
     const bool mirrorsOnly = IsLoadingMode(kMirrorsOnly);
