@@ -11,7 +11,7 @@
 //   states     count panels stacked downwards, one colour per state
 //   filmstrip  frames=N frames stacked downwards: style=wheel (a ribbed wheel turning) or
 //              style=knob (an indicator turning); colours body, ribs or marker
-//   glyph      glyph=arrow-right|arrow-down|resize|clear|preview, an optional plate behind it
+//   glyph      glyph=arrow-right|arrow-down|resize (a dot grip)|clear|preview, an optional plate behind it
 //              (plate=1); colours glyph, then the plate's fill and outline
 //   lights     count lamps stacked downwards; one colour per lamp
 //
@@ -204,11 +204,14 @@ void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& b
         const float ys[] = {y, y, y + h};
         renderer.FillPolygon(xs, ys, 3, color);
     } else if (glyph == "resize") {
-        // Three diagonal ribs toward the lower right corner.
-        for (int i = 1; i <= 3; ++i) {
-            const float d = std::min(w, h) * float(i) / 3.5f;
-            renderer.DrawLine(x + w - d, y + h - 0.5f, x + w - 0.5f, y + h - d, 1.2f, color);
-        }
+        // Six 2 x 2 dots in a triangle toward the lower right corner, on whole pixels.
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; a + b < 3; ++b) {
+                const float left = std::floor(x + w) - 3 - 4 * float(a), top = std::floor(y + h) - 3 - 4 * float(b);
+                const float xs[] = {left, left + 2, left + 2, left};
+                const float ys[] = {top, top, top + 2, top + 2};
+                renderer.FillPolygon(xs, ys, 4, color);
+            }
     } else if (glyph == "clear") {
         const float inset = std::min(w, h) * 0.3f;
         renderer.DrawLine(x + inset, y + inset, x + w - inset, y + h - inset, 1.5f, color);
