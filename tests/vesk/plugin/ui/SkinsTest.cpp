@@ -90,7 +90,9 @@ TEST_F(Skins, EveryImageNameTheCodeUsesIsInTheManifest)
         made.insert("UI/png/" + row.path);
     // Names built from patterns ("%1") are checked by the widgets' own tests.
     const std::regex literal("\"(UI/png/[^\"%]+\\.png)\"");
-    for (const char* folder : {VESK_SOURCE_DIR "/vesk/plugin/src", VESK_SOURCE_DIR "/Canvas/UI/src"})
+    // The code, and the layout files that name images in their properties.
+    for (const char* folder :
+         {VESK_SOURCE_DIR "/vesk/plugin/src", VESK_SOURCE_DIR "/Canvas/UI/src", VESK_SOURCE_DIR "/vesk/plugin/resources"})
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file())
                 continue;
