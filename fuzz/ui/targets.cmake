@@ -25,3 +25,5 @@ vesk_fuzz_target(ui_accessible_value SOURCES ui/AccessibleValueFuzz.cpp DEPS can
 vesk_fuzz_target(ui_dialog_path_entry SOURCES ui/DialogPathEntryFuzz.cpp DEPS canvasui)
 # File names as the file explorer orders them: any bytes, folders and files alike.
 vesk_fuzz_target(ui_natural_order SOURCES ui/NaturalOrderFuzz.cpp DEPS canvasui)
+# The user's custom palette values in the settings store.
+vesk_fuzz_target(ui_custom_palette SOURCES ui/CustomPaletteFuzz.cpp DEPS vesk)

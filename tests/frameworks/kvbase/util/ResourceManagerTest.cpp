@@ -4,6 +4,7 @@
 #include "platform/resource/EmbeddedResource.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -236,6 +237,55 @@ TEST_F(ResourceManagerOverrideTest, ReadWholeFileGivesBytesAndModificationTime)
     EXPECT_EQ(bytes, (std::vector<uint8_t> {'a', 0, 'b'}));
     EXPECT_EQ(modified, uint32_t(seconds));
     EXPECT_THROW(ReadWholeFile(S((folder_ / "DSP/none.bin").string())), Util::Exception::FileIO);
+}
+
+TEST_F(ResourceManagerOverrideTest, NamesThatLeaveTheFolderOrCarryANulAreRefused)
+{
+    const fs::path outside = folder_.parent_path() / ("outside-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(outside, std::ios::binary | std::ios::trunc) << "secret";
+    const std::string leaf = outside.filename().string();
+    Write("DSP/a..b.txt", "dots inside a name", 10);
+
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"../" + leaf, ""},
+        {"DSP/../../" + leaf, ""},
+        {"DSP\\..\\..\\" + leaf, ""},
+        {outside.string(), ""}, // a leading "/"
+        {"\\" + leaf, ""},
+        {"DSP/a..b.txt", "dots inside a name"},
+        {kListName, kPluginList},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text(manager_.Find(S(c.name))), c.expected) << c.name;
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        EXPECT_EQ(manager_.LoadOverride(S(c.name), data, size), !c.expected.empty() && c.name != kListName)
+            << c.name;
+    }
+    // A NUL would cut the path short, to a file the folder holds.
+    Write(kListName, "override", 10);
+    const String nul = String(kListName) + String('\0') + String(".png");
+    ASSERT_EQ(nul.Length(), std::string(kListName).size() + 5);
+    EXPECT_EQ(Text(manager_.Find(nul)), "");
+    fs::remove(outside);
+}
+
+TEST_F(ResourceManagerOverrideTest, OnlyRegularFilesOverride)
+{
+    // A folder and a pipe under the entry's name: the embedded bytes, and the pipe is never opened
+    // (opening it for reading would wait for a writer).
+    fs::create_directories(folder_ / kListName);
+    EXPECT_EQ(Text(manager_.Find(String(kListName))), kPluginList);
+    fs::remove_all(folder_ / kListName);
+    ASSERT_EQ(::mkfifo((folder_ / kListName).c_str(), 0600), 0);
+    EXPECT_EQ(Text(manager_.Find(String(kListName))), kPluginList);
+    fs::remove(folder_ / kListName);
+    Write(kListName, "regular again", 10);
+    EXPECT_EQ(Text(manager_.Find(String(kListName))), "regular again");
 }
 
 } // namespace

@@ -13,7 +13,8 @@ checked_value<unsigned> ReadPair(const String& text, unsigned position)
 
 checked_value<unsigned> ColorFromString(const String& text)
 {
-    const String digits = text.StartsWith("#") ? text.Mid(1) : text;
+    const String trimmed = text.Trimmed();
+    const String digits = trimmed.StartsWith("#") ? trimmed.Mid(1) : trimmed;
     if (digits.Length() != 6 && digits.Length() != 9)
         return {};
     const checked_value<unsigned> red = ReadPair(digits, 0);

@@ -5,7 +5,8 @@
 
 namespace UI {
 
-// Reads "RRGGBB" or "RRGGBB.AA" (one leading "#" allowed, either letter case) as
+// Reads "RRGGBB" or "RRGGBB.AA" (one leading "#" allowed, either letter case, white space
+// around ignored) as
 // alpha << 24 | red << 16 | green << 8 | blue; alpha 255 without the suffix. The character
 // between colour and alpha is not looked at. Invalid for anything else. Any thread.
 checked_value<unsigned> ColorFromString(const String& text);

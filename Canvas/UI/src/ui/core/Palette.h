@@ -11,7 +11,8 @@ namespace UI {
 
 // Named colours (0xAARRGGBB), alphas, switches and numbers that widgets look up instead of
 // hard-coding their look. A product's palette fills them in LoadDefaults, called from its own
-// constructor. The tables are independent: one name may be in several. UI thread only.
+// constructor, and marks itself filled. The tables are independent: one name may be in several.
+// Copies carry the tables and the filled flag. UI thread only.
 class Palette {
 public:
     virtual void LoadDefaults() {}
@@ -33,6 +34,11 @@ public:
     void ListAlphaNames(std::vector<String>& names) const { List(alphas_, names); }
     void ListBoolNames(std::vector<String>& names) const { List(bools_, names); }
     void ListIntNames(std::vector<String>& names) const { List(ints_, names); }
+
+    bool IsFilled() const { return filled_; }
+
+protected:
+    void MarkFilled() { filled_ = true; }
 
 private:
     template <typename T>
@@ -60,6 +66,7 @@ private:
     std::map<String, uint8_t> alphas_;
     std::map<String, bool> bools_;
     std::map<String, int> ints_;
+    bool filled_ = false;
 };
 
 } // namespace UI

@@ -6,8 +6,11 @@
 #include "kvbase/util/Path.h"
 #include "platform/resource/EmbeddedResource.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Util {
 
@@ -30,6 +33,29 @@ bool NotFound(const uint8_t*& data, size_t& size)
     data = nullptr;
     size = 0;
     return false;
+}
+
+// Names come from layouts and the override folder: none may climb out of the folder, start at
+// the file system's root or carry a NUL that would cut the path short.
+bool IsSafeName(const String& name)
+{
+    const std::string_view text(name.Data(), name.Length());
+    if (text.empty() || text.front() == '/' || text.front() == '\\' || text.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of("/\\", start), text.size());
+        if (text.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsRegularFile(const String& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(std::string(path.Data(), path.Length())), error);
 }
 
 } // namespace
@@ -87,7 +113,7 @@ std::pair<const uint8_t*, size_t> ResourceManager::Find(const String& name)
 
 bool ResourceManager::TryFind(const String& name, const uint8_t*& data, size_t& size)
 {
-    if (name.IsEmpty())
+    if (!IsSafeName(name))
         return NotFound(data, size);
     if (override_.enabled && LoadOverride(name, data, size))
         return true;
@@ -109,17 +135,18 @@ bool ResourceManager::FindEmbedded(const String& name, const uint8_t*& data, siz
 
 bool ResourceManager::LoadOverride(const String& name, const uint8_t*& data, size_t& size)
 {
-    if (name.IsEmpty())
+    if (!IsSafeName(name))
         return NotFound(data, size);
     if (!Dir::Exists(override_.folder))
         return FindEmbedded(name, data, size);
     // Combine joins the texts as they are, so the folder needs its separator.
     const String path = Path::Combine(Path::AsFolder(override_.folder), name);
 
+    // A folder, device or pipe under the name is no override (a pipe would block the read).
+    if (!IsRegularFile(path))
+        return NotFound(data, size);
     auto cached = override_.cache.find(name);
     if (cached == override_.cache.end()) {
-        if (!File::Exists(path))
-            return NotFound(data, size);
         auto [bytes, time] = ReadWholeFile(path);
         auto& versions = override_.cache[name];
         auto stored = versions.emplace(time, std::move(bytes)).first;

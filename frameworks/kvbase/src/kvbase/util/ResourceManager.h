@@ -46,12 +46,14 @@ public:
     String GetOverrideFolder() const { return override_.folder; }
 
     // The override file when the override is enabled and has it, else the
-    // embedded entry; (null, 0) when neither has the name.
+    // embedded entry; (null, 0) when neither has the name. Names with a ".."
+    // part, a leading "/" or "\\", or a NUL are refused: (null, 0).
     std::pair<const uint8_t*, size_t> Find(const String& name);
     bool TryFind(const String& name, const uint8_t*& data, size_t& size);
     // The embedded table alone.
     bool FindEmbedded(const String& name, const uint8_t*& data, size_t& size) const;
-    // The lookup through the override folder; an empty file counts as missing.
+    // The lookup through the override folder; an empty file, or anything but a
+    // regular file, counts as missing.
     bool LoadOverride(const String& name, const uint8_t*& data, size_t& size);
     // The embedded table in name order.
     std::vector<std::pair<String, Entry>> ListEmbedded() const;

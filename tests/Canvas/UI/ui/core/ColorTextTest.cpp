@@ -17,6 +17,12 @@ TEST(ColorText, ReadsSixOrNineCharactersAfterAnOptionalHash)
         {"FF0000.80", true, 0x80FF0000u},
         {"FF0000x80", true, 0x80FF0000u}, // the character before alpha is not looked at
         {"#102030.0a", true, 0x0A102030u},
+        {" #838383 ", true, 0xFF838383u},
+        {"\t838383\n", true, 0xFF838383u},
+        {"# 838383", false, 0}, // only the ends are trimmed
+        {"   ", false, 0},
+        {"FFFFF", false, 0},
+        {"FFFFFFF", false, 0},
         {"FF000080", false, 0},
         {"F00", false, 0},
         {"##FF0000", false, 0},
