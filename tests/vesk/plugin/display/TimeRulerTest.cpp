@@ -189,6 +189,17 @@ TEST_F(TimeRulerTest, ZeroRateOrSpacingShowsNothing)
     EXPECT_EQ(r.GetLabels().size(), 10u);
 }
 
+// Ten thousand hours of timecode on 800 pixels would ask for a label every hour, far more than
+// the ruler can show: the layout stops at 2 x width + 2.
+TEST_F(TimeRulerTest, EveryLayoutStopsAtTwiceTheWidth)
+{
+    const uint64_t length = Seconds(10000.0 * 3600.0);
+    Show(length, 0, length - 1);
+    auto& r = Make(2);
+    EXPECT_EQ(r.GetLabels().size(), size_t(2 * kWidth + 2));
+    EXPECT_EQ(Texts()[1], "01:00:00:00");
+}
+
 TEST_F(TimeRulerTest, EmptyRangeOrNarrowRulerKeepsNoLabels)
 {
     Show(Seconds(10), 0, Seconds(10) - 1);
@@ -405,6 +416,23 @@ TEST_F(TimeRulerTest, ProductRulerKeepsTheUnitLabelAndTheRightEndClear)
     ASSERT_FALSE(lines.columns.empty());
     for (int x : lines.columns)
         EXPECT_LT(x, kWidth - 40);
+}
+
+// The palette editor's change recolours labels and unit label in place.
+TEST_F(TimeRulerTest, ProductRulerTakesNewPaletteColoursWithoutARebuild)
+{
+    Show(Seconds(10), 0, Seconds(10) - 1);
+    auto& r = Make<UI::VeskTimeRuler>(0);
+    int rebuilds = 0;
+    r.TicksChanged.connect([&] { ++rebuilds; });
+    const UI::Text* label = r.GetLabels()[1].window.get();
+    canvas.SetPaletteColor("RulerLabelColor", 0xFF00C000u);
+    r.OnPaletteChanged();
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_EQ(r.GetLabels()[1].window.get(), label);
+    EXPECT_EQ(label->GetColor(), 0xFF00C000u);
+    EXPECT_EQ(r.GetUnitLabel()->GetColor(), 0xFF00C000u);
+    EXPECT_EQ(r.GetUnitLabel()->GetDropShadowColor(), 0xFF131313u);
 }
 
 TEST_F(TimeRulerTest, ScreenshotsInThreeModes)
