@@ -6,40 +6,35 @@
 
 namespace UI {
 
-// The sample rate of the sample being shown, shared by the displays, rulers and tools that turn
-// sample positions into time. UI thread only.
+// The sample rate of the sample being shown, shared by the displays, rulers
+// and tools of one editor so that they can turn sample positions into time.
+// UI thread only.
 class AudioCanvas : public Object {
 public:
-    // The new rate, after every change.
-    boost::signals2::signal<void(float)> changed;
+    // The new rate.
+    boost::signals2::signal<void(float)> sampleRateChanged;
 
-    explicit AudioCanvas(float sampleRate) : Object("AudioCanvas") { Store(sampleRate); }
+    explicit AudioCanvas(float sampleRate);
+    ~AudioCanvas() override;
 
-    float GetSampleRate() const { return sampleRate_; }
-    float GetSamplePeriod() const { return samplePeriod_; }
-    void SetSampleRate(float rate)
-    {
-        if (rate == sampleRate_)
-            return;
-        Store(rate);
-        changed(rate);
-    }
+    float GetSampleRate() const { return sampleRate; }
+    // 1 / rate; 0 for a rate of 0.
+    float GetSamplePeriod() const { return samplePeriod; }
+    // An equal rate changes nothing.
+    void SetSampleRate(float rate);
 
 private:
-    void Store(float rate)
-    {
-        sampleRate_ = rate;
-        samplePeriod_ = rate != 0.0f ? 1.0f / rate : 0.0f;
-    }
-
-    float sampleRate_ = 0.0f;
-    float samplePeriod_ = 0.0f;
+    float sampleRate;
+    float samplePeriod;
 };
 
-// The part of every audio-display window that holds the shared canvas.
+// What every window of the audio displays holds: the editor's canvas.
 class AudioCanvasWindow {
 public:
-    explicit AudioCanvasWindow(AudioCanvas* audioCanvas) : canvas(audioCanvas) {}
+    explicit AudioCanvasWindow(AudioCanvas* canvas) : canvas(canvas) {}
+    AudioCanvas* GetAudioCanvas() const { return canvas; }
+
+protected:
     AudioCanvas* canvas;
 };
 

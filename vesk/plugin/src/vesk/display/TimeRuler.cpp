@@ -99,7 +99,7 @@ TimeRuler::TimeRuler(AudioCanvas* audioCanvas, Frame* frame, Window* parent, con
     : Window(frame, parent, name), AudioCanvasWindow(audioCanvas), mode_(mode), scale_(scale), baseFont_(baseFont)
 {
     if (canvas != nullptr)
-        connections_.emplace_back(canvas->changed.connect([this](float) { RebuildLabels(); }));
+        connections_.emplace_back(canvas->sampleRateChanged.connect([this](float) { RebuildLabels(); }));
     connections_.emplace_back(scale_->rangeEmptied.connect([this] { RebuildLabels(); }));
     connections_.emplace_back(scale_->rangeChanged.connect([this] { RebuildLabels(); }));
     unitLabel_ = new Text(frame, this, "Time Ruler Unit Label", String(), baseFont_.id, kLayoutNameOnly, std::nullopt,

@@ -415,6 +415,11 @@ int WaveformCalculator::Prepare(int width)
 
 int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
 {
+    return DrawLanes(picture, LaneLook{false, settings.outlineColour & 0x00FFFFFFu, false});
+}
+
+int WaveformCalculator::DrawLanes(const std::shared_ptr<DIBits>& picture, const LaneLook& look)
+{
     const int lanes = std::max(LaneCount(), 0);
     if (!picture || picture->Width() <= 0 || columnEnvelope.size() != static_cast<size_t>(lanes))
         return kFailed;
@@ -442,7 +447,9 @@ int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
         }
         gradient[static_cast<size_t>(i)] = colour;
     }
-    const uint32_t rgb = settings.outlineColour & 0x00FFFFFFu;
+    if (look.topRowLine && laneRows > 0)
+        gradient[0] = settings.topRowColour;
+    const uint32_t rgb = look.outlineRgb;
     const auto roundedAlpha = static_cast<unsigned>(std::lround(envelopeAlpha));
     const uint32_t upperOutline = rgb | static_cast<uint32_t>(static_cast<float>(roundedAlpha / 2) * fade) << 24;
     const uint32_t lowerOutline = rgb | static_cast<uint32_t>(static_cast<float>(roundedAlpha * 5 / 8) * fade) << 24;
@@ -565,8 +572,24 @@ int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
                 xs[i] = points[i].first + 0.5f - static_cast<float>(left);
                 ys[i] = static_cast<float>(std::clamp(y, yLow, yHigh));
             }
-            renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f,
-                                    settings.curveColour, 0.7f);
+            if (look.filledCurve) {
+                // Down to the lane's last row and back along it, under the stroke.
+                const float bottom = static_cast<float>(rows.last - rows.first) + 0.5f;
+                xs.push_back(static_cast<float>(width - 1 - left) + 0.5f);
+                ys.push_back(bottom);
+                xs.push_back(0.5f - static_cast<float>(left));
+                ys.push_back(bottom);
+                const auto fillAlpha = static_cast<uint32_t>(std::trunc(envelopeAlpha * 0.5f)) << 24;
+                renderer.FillPolygonGradient(xs.data(), ys.data(), static_cast<int>(xs.size()),
+                                             (settings.peakAboveColour & 0x00FFFFFFu) | fillAlpha,
+                                             (settings.peakBelowColour & 0x00FFFFFFu) | fillAlpha, true);
+                const uint32_t stroke =
+                    (settings.curveColour & 0x00FFFFFFu) | static_cast<uint32_t>(settings.alphaOverride) << 24;
+                renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f, stroke, 0.7f);
+            } else {
+                renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f,
+                                        settings.curveColour, 0.7f);
+            }
         }
 
         const double edgeA = RowToValue(lane, rows.last + 10, true);

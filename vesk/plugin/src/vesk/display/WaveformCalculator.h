@@ -91,6 +91,16 @@ public:
     const WaveformInterpolator& GetInterpolator() const { return interpolator; }
 
 protected:
+    // What the product calculator draws differently: a line of topRowColour on
+    // each lane's top row, the outline's colour, and the curve filled down to
+    // the lane's bottom.
+    struct LaneLook {
+        bool topRowLine;
+        uint32_t outlineRgb;
+        bool filledCurve;
+    };
+    int DrawLanes(const std::shared_ptr<DIBits>& picture, const LaneLook& look);
+
     int LaneCount() const;
     // Frame f of a lane from an interleaved buffer (the channels' mean in single-lane mode).
     float LaneSample(const float* interleaved, size_t frame, int lane) const;

@@ -1,0 +1,117 @@
+#include "vesk/display/VeskSpectrogram.h"
+
+#include "ui/core/MemoryDrawContext.h"
+
+namespace UI {
+
+VeskSpectrogram::VeskSpectrogram(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name,
+                                 AudioUpdater* updater, TimeScale* timeScale, FreqScale* freqScale,
+                                 MagScale* magScale)
+    : Spectrogram(canvas, frame, parent, name, updater, timeScale, freqScale, magScale)
+{
+    pictureConnection = pictureComplete.connect([this](const std::shared_ptr<DIBits>& p) { OnPicture(p); });
+}
+
+VeskSpectrogram::~VeskSpectrogram()
+{
+    pictureConnection.disconnect();
+    composite.reset();
+    selectionMask.reset();
+    pictureCopy.reset();
+}
+
+uint32_t VeskSpectrogram::DimPixel(uint32_t pixel)
+{
+    const uint32_t b = pixel & 0xFFu, g = (pixel >> 8) & 0xFFu, r = (pixel >> 16) & 0xFFu;
+    const double luminance = (0.59 * g + 0.3 * r + 0.11 * b) * static_cast<double>(0.8f);
+    const auto y = static_cast<uint32_t>(static_cast<int64_t>(luminance)) & 0xFFu;
+    const float x = static_cast<float>(y) * 0.8f;
+    auto channel = [x](uint32_t c) {
+        return static_cast<uint32_t>(static_cast<int64_t>(0.2f * static_cast<float>(c) + x)) & 0xFFu;
+    };
+    return (pixel & 0xFF000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+void VeskSpectrogram::OnPicture(const std::shared_ptr<DIBits>& picture)
+{
+    if (picture) {
+        pictureCopy = picture->CloneShared();
+        SetSelectionMask(selectionMask);
+        return;
+    }
+    pictureCopy.reset();
+    composite.reset();
+    InvalidateAll();
+}
+
+bool VeskSpectrogram::MaskFitsPicture() const
+{
+    return selectionMask && pictureCopy && selectionMask->Pixels() && !pictureCopy->IsEmpty() &&
+           selectionMask->Width() == pictureCopy->Width() && selectionMask->Height() == pictureCopy->Height();
+}
+
+void VeskSpectrogram::SetSelectionMask(const std::shared_ptr<Native::DIBSection>& mask)
+{
+    selectionMask = mask;
+    // A composite of another mask's size would show a selection that is gone.
+    if (MaskFitsPicture())
+        Composite();
+    else
+        composite.reset();
+    InvalidateAll();
+}
+
+void VeskSpectrogram::Composite()
+{
+    if (!MaskFitsPicture())
+        return;
+    const int width = pictureCopy->Width(), height = pictureCopy->Height();
+    if (!composite || composite->Width() != width || composite->Height() != height)
+        composite = DIBits::Create(width, height, 0, false);
+    if (composite->IsEmpty()) {
+        composite.reset();
+        return;
+    }
+    // Each image with its own row length.
+    const uint32_t* mask = selectionMask->Pixels();
+    const auto maskStride = static_cast<size_t>(selectionMask->Stride());
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* maskRow = mask + static_cast<size_t>(y) * maskStride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t pixel = pictureCopy->At(x, y);
+            composite->At(x, y) = (maskRow[x] >> 16 & 0xFFu) != 0 ? pixel : DimPixel(pixel);
+        }
+    }
+}
+
+void VeskSpectrogram::Draw(DrawContext& context)
+{
+    const int width = Width(), height = Height();
+    if (pictureCopy && composite) {
+        if (width <= 0 || height <= 0)
+            return;
+        if (composite->Width() == width && composite->Height() == height) {
+            context.DrawImage(*composite, composite->Bounds(), {0, 0}, GetEffectiveAlpha());
+            return;
+        }
+        const std::shared_ptr<DIBits> scaled = DIBits::Create(width, height, 0, false);
+        DIBits::CopyRect(composite, composite->Bounds(), scaled, scaled->Bounds());
+        context.DrawImage(*scaled, scaled->Bounds(), {0, 0}, GetEffectiveAlpha());
+        return;
+    }
+    AudioDisplay::Draw(context);
+    auto* memory = dynamic_cast<MemoryDrawContext*>(&context);
+    if (!selectionMask || !memory || !memory->GetSurface())
+        return;
+    const std::shared_ptr<Native::DIBSection>& surface = memory->GetSurface();
+    if (!surface->Pixels())
+        return;
+    const Rect clip = context.GetClipRect().Intersect({0, surface->Width() - 1, 0, surface->Height() - 1});
+    for (int y = clip.top; y <= clip.bottom; ++y) {
+        uint32_t* row = surface->Pixels() + static_cast<size_t>(y) * static_cast<size_t>(surface->Stride());
+        for (int x = clip.left; x <= clip.right; ++x)
+            row[x] = DimPixel(row[x]);
+    }
+}
+
+} // namespace UI
