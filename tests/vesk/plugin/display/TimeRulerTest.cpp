@@ -200,6 +200,18 @@ TEST_F(TimeRulerTest, EveryLayoutStopsAtTwiceTheWidth)
     EXPECT_EQ(Texts()[1], "01:00:00:00");
 }
 
+TEST_F(TimeRulerTest, OnlyANewWidthRebuilds)
+{
+    Show(Seconds(10), 0, Seconds(10) - 1);
+    auto& r = Make(0);
+    int rebuilds = 0;
+    r.TicksChanged.connect([&] { ++rebuilds; });
+    r.SetBounds(10, 0, kWidth, 19);
+    EXPECT_EQ(rebuilds, 0);
+    r.SetBounds(10, 0, kWidth / 2, 19);
+    EXPECT_EQ(rebuilds, 1);
+}
+
 TEST_F(TimeRulerTest, EmptyRangeOrNarrowRulerKeepsNoLabels)
 {
     Show(Seconds(10), 0, Seconds(10) - 1);
