@@ -1,6 +1,15 @@
 #include "vesk/ui/RegisterWidgetTypes.h"
 
 #include "ui/core/Canvas.h"
+#include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskPlacemat.h"
+#include "vesk/widgets/Wheel.h"
 
-// The product's widgets register here as they are written; none exists yet.
-void RegisterWidgetTypes(UI::Canvas&) {}
+// The product's widgets register here as they are written.
+void RegisterWidgetTypes(UI::Canvas& canvas)
+{
+    WindowFactory& factory = canvas.GetWindowFactory();
+    factory.Register<UI::VeskPlacemat>("Placemat");
+    factory.Register<UI::Wheel>("Wheel");
+    factory.Register<UI::VeskDrawerButton>("Drawer Button");
+}
