@@ -69,9 +69,11 @@ void Wheel::SetValue(float value)
 
 void Wheel::SetPosition(int position, bool notify)
 {
+    // Compared after the limit, so a drag past either end reports nothing more.
+    position = std::clamp(position, 0, positionMax_);
     if (position == position_)
         return;
-    position_ = std::clamp(position, 0, positionMax_);
+    position_ = position;
     if (notify)
         ValueChanged(Value());
     InvalidateAll();

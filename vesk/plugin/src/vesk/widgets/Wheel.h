@@ -39,6 +39,7 @@ public:
 
     // No signal fires.
     void SetValue(float value);
+    using Window::SetPosition; // (x, y) moves the window
     void SetPosition(int position, bool notify);
     float Value() const;
     int GetPosition() const { return position_; }
