@@ -1,9 +1,11 @@
 #include "vesk/widgets/DrawerGaps.h"
+#include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/Wheel.h"
 
 #include "kvbase/util/BoolParamMemory.h"
+#include "kvbase/util/EnumParamMemory.h"
 #include "ui/controls/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
@@ -102,7 +104,9 @@ TEST_F(SkinFixture, LayoutsCreateTheSkinnedWidgetsByTheirTypeNames)
         const std::type_info& type;
     } cases[] = {{"Placemat", typeid(UI::VeskPlacemat)},
                  {"Wheel", typeid(UI::Wheel)},
-                 {"Drawer Button", typeid(UI::VeskDrawerButton)}};
+                 {"Drawer Button", typeid(UI::VeskDrawerButton)},
+                 {"Icon PushButton", typeid(UI::VeskIconPushButton)},
+                 {"Icon RadioButton", typeid(UI::VeskIconRadioButton)}};
     UI::Window root(&frame, nullptr, "Root");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typeName);
@@ -386,6 +390,162 @@ TEST_F(WheelTest, TheLabelSitsAboveTheWheelBesideIt)
     EXPECT_EQ(label->GetBounds().left + label->Width() / 2, 40 + 23 / 2 - 3);
     ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(*wheel, "Label", "String", "Pitch"));
     EXPECT_EQ(label->GetLabelText(), String("Pitch"));
+}
+
+constexpr uint32_t kOffUp = 0xFF303030u, kHover = 0xFF505050u, kOffDown = 0xFF707070u, kDisabled = 0xFF101010u,
+                   kOnDown = 0xFF909090u, kOnUp = 0xFFB0B0B0u;
+
+struct IconButtonTest : SkinFixture {
+    IconButtonTest()
+    {
+        PutSolid("UI/png/Skin/Toolbar/clear_select_off_down.png", 15, 15, kRed);
+        PutSolid("UI/png/Skin/Toolbar/preview_on_up.png", 15, 15, kGreen);
+        const struct {
+            const char* name;
+            uint32_t color;
+        } images[] = {{"off_up", kOffUp},      {"hover", kHover},    {"off_down", kOffDown},
+                      {"disabled", kDisabled}, {"on_down", kOnDown}, {"on_up", kOnUp}};
+        for (const auto& image : images)
+            PutSolid(std::string("Icons/") + image.name + ".png", 11, 11, image.color);
+    }
+    void SetImages(UI::Window& button, bool radio)
+    {
+        const char* names[][2] = {{"OverlayImageOffUp", "Icons/off_up.png"},     {"OverlayImageHover", "Icons/hover.png"},
+                                  {"OverlayImageOffDown", "Icons/off_down.png"}, {"OverlayImageDisabled", "Icons/disabled.png"},
+                                  {"OverlayImageOnDown", "Icons/on_down.png"},   {"OverlayImageOnUp", "Icons/on_up.png"}};
+        for (size_t i = 0; i < (radio ? 6u : 4u); ++i)
+            ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(button, names[i][0], "Image", names[i][1]));
+    }
+    // The centre pixel of the button's drawing.
+    uint32_t Shown(UI::Window& button) { return Painted(button).At(9, 9); }
+};
+
+TEST_F(IconButtonTest, FactoryButtonsAreLocked19By19AndShowTheirDefaultImageCentred)
+{
+    UI::Window root(&frame, nullptr, "Root");
+    const struct {
+        const char* typeName;
+        uint32_t color;
+    } cases[] = {{"Icon PushButton", kRed}, {"Icon RadioButton", kGreen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        UI::Window* button = canvas.GetWindowFactory().Create(c.typeName, &frame, &root, c.typeName);
+        ASSERT_NE(button, nullptr);
+        button->SetBounds(4, 5, 40, 40);
+        EXPECT_EQ(button->Width(), 19);
+        EXPECT_EQ(button->Height(), 19);
+        EXPECT_TRUE(button->GetTracksHover());
+        const Painted painted(*button);
+        EXPECT_EQ(painted.At(1, 1), kBlack); // (19 - 15) / 2 = 2
+        EXPECT_EQ(painted.At(2, 2), c.color);
+        EXPECT_EQ(painted.At(16, 16), c.color);
+        EXPECT_EQ(painted.At(17, 17), kBlack);
+    }
+}
+
+TEST_F(IconButtonTest, ThePushButtonShowsItsStateAndFallsBackToOffUp)
+{
+    UI::VeskIconPushButton button(&frame, nullptr, "Left");
+    SetImages(button, false);
+    button.SetBounds(0, 0, 19, 19); // centres the 11 x 11 image
+    EXPECT_EQ(Shown(button), kOffUp);
+    button.OnMouseEnter();
+    EXPECT_EQ(Shown(button), kHover);
+    ASSERT_TRUE(button.OnMouseDown({9, 9}, 1));
+    EXPECT_EQ(Shown(button), kOffDown);
+    button.OnMouseLeave();
+    EXPECT_EQ(Shown(button), kOffDown);
+    button.OnMouseUp({30, 30}, 0);
+    EXPECT_EQ(Shown(button), kOffUp);
+    button.SetEnabled(false); // the toolkit also dims a disabled button
+    EXPECT_EQ(button.GetImageIndex(), UI::VeskIconPushButton::kDisabled);
+    EXPECT_EQ(Shown(button) & 0xFFu, (kDisabled & 0xFFu) * button.GetEffectiveAlpha() / 255);
+
+    // With only its off-up image, a button looks the same in every state.
+    UI::VeskIconPushButton plain(&frame, nullptr, "Right", UI::DIBits::Create(19, 19, kBlue, true));
+    plain.OnMouseEnter();
+    EXPECT_EQ(Shown(plain), kBlue);
+    plain.OnMouseDown({9, 9}, 1);
+    EXPECT_EQ(plain.GetImageIndex(), UI::VeskIconPushButton::kOffDown);
+    EXPECT_EQ(Shown(plain), kBlue);
+}
+
+TEST_F(IconButtonTest, ThePushButtonsBottomThreeRowsDoNotReact)
+{
+    UI::VeskIconPushButton button(&frame, nullptr, "Left");
+    int clicks = 0;
+    button.Clicked.connect([&] { ++clicks; });
+    const struct {
+        int y;
+        bool reacts;
+    } cases[] = {{0, true}, {15, true}, {16, false}, {18, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        const int before = clicks;
+        EXPECT_EQ(button.OnMouseDown({9, c.y}, 1), c.reacts);
+        button.OnMouseUp({9, c.y}, 0);
+        EXPECT_EQ(clicks, before + (c.reacts ? 1 : 0));
+    }
+}
+
+TEST_F(IconButtonTest, TheRadioButtonKeepsItsSelectedImageWhileHovered)
+{
+    Controller::EnumParamMemory mode {0, 0, 2};
+    UI::VeskIconRadioButton button(&frame, nullptr, "Preview");
+    button.SetProperty<unsigned>("ButtonNumber", 1u);
+    button.SetController(&mode);
+    SetImages(button, true);
+    button.SetBounds(0, 0, 19, 19);
+    const struct {
+        unsigned value;
+        bool hover, pressed, enabled;
+        uint32_t shown;
+    } cases[] = {{0, false, false, true, kOffUp}, {0, true, false, true, kHover}, {0, true, true, true, kOffDown},
+                 {1, false, false, true, kOnUp},  {1, true, false, true, kOnUp},  {1, true, true, true, kOnDown},
+                 {1, true, false, false, kDisabled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << c.hover << c.pressed << c.enabled);
+        mode.SetValue(c.value);
+        c.hover ? button.OnMouseEnter() : button.OnMouseLeave();
+        button.SetPressed(c.pressed);
+        button.SetEnabled(c.enabled);
+        EXPECT_EQ(Shown(button), c.shown);
+    }
+}
+
+TEST_F(IconButtonTest, ANewOffUpImageIsCentredAtTheNextSizeChange)
+{
+    UI::VeskIconPushButton button(&frame, nullptr, "Left");
+    button.SetBounds(0, 0, 19, 19);
+    ASSERT_EQ(button.GetImagePosition()->x, 2);
+    ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(button, "OverlayImageOffUp", "Image", "Icons/off_up.png"));
+    EXPECT_EQ(button.GetImagePosition()->x, 2);
+    EXPECT_EQ(Painted(button).At(12, 12), kOffUp);
+    EXPECT_EQ(Painted(button).At(13, 13), kBlack);
+    button.SetBounds(3, 3, 19, 19);
+    EXPECT_EQ(button.GetImagePosition()->x, 4);
+}
+
+TEST_F(IconButtonTest, InATallParentTheFocusIsAFixedSquareBesideItsEdge)
+{
+    UI::Window strip(&frame, nullptr, "Strip");
+    strip.SetBounds(100, 50, 60, 300);
+    UI::VeskIconPushButton push(&frame, &strip, "Push", nullptr, {-1, -2}, {3, 4});
+    push.SetBounds(5, 200, 19, 19);
+    auto* radio = new UI::VeskIconRadioButton(&frame, &strip, "Radio");
+    radio->SetBounds(5, 100, 19, 19);
+    const UI::Rect focus = radio->GetFocusRect();
+    EXPECT_EQ(focus.left, 123);
+    EXPECT_EQ(focus.right, 140);
+    EXPECT_EQ(focus.top, 53);
+    EXPECT_EQ(focus.bottom, 70);
+    EXPECT_EQ(push.GetFocusRect().left, 122);
+    EXPECT_EQ(push.GetFocusRect().bottom, 74);
+
+    strip.SetBounds(100, 50, 300, 60); // wide: the button's own rectangle
+    EXPECT_EQ(radio->GetFocusRect().left, 105);
+    EXPECT_EQ(radio->GetFocusRect().top, 150);
+    EXPECT_EQ(push.GetFocusRect().right, 105 + 18 + 3);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "vesk/ui/RegisterWidgetTypes.h"
 
 #include "ui/core/Canvas.h"
+#include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/Wheel.h"
@@ -12,4 +13,6 @@ void RegisterWidgetTypes(UI::Canvas& canvas)
     factory.Register<UI::VeskPlacemat>("Placemat");
     factory.Register<UI::Wheel>("Wheel");
     factory.Register<UI::VeskDrawerButton>("Drawer Button");
+    factory.Register<UI::VeskIconPushButton>("Icon PushButton");
+    factory.Register<UI::VeskIconRadioButton>("Icon RadioButton");
 }
