@@ -4,6 +4,7 @@
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
+#include "vesk/widgets/VeskProperScrollBar.h"
 #include "vesk/widgets/Wheel.h"
 
 // The product's widgets register here as they are written.
@@ -15,4 +16,8 @@ void RegisterWidgetTypes(UI::Canvas& canvas)
     factory.Register<UI::VeskDrawerButton>("Drawer Button");
     factory.Register<UI::VeskIconPushButton>("Icon PushButton");
     factory.Register<UI::VeskIconRadioButton>("Icon RadioButton");
+    canvas.GetDefaultWidgetFactory().SetScrollBarCreator(
+        [](UI::Frame* frame, UI::Window* parent, const String& name, bool vertical) -> UI::Window* {
+            return new UI::VeskProperScrollBar(frame, parent, name, vertical);
+        });
 }
