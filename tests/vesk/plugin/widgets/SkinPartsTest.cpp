@@ -1,8 +1,11 @@
+#include "vesk/ui/VeskPalette.h"
+#include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 #include "vesk/widgets/VeskToolTip.h"
 
 #include "Canvas/UI/support/TestFonts.h"
 #include "Canvas/UI/support/TextFixture.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Font.h"
 
 #include "SkinFixture.h"
@@ -134,6 +137,70 @@ TEST_F(ToolTipTest, AnEmptyTipShowsOnlyItsOutlineAndFill)
     EXPECT_EQ(recorder.rects[1].color, 0xFFFFFFE0u);
     EXPECT_EQ(recorder.rects[1].rect.left, 1);
     EXPECT_EQ(recorder.rects[1].rect.bottom, tip.Height() - 2);
+}
+
+struct MenuTest : SkinFixture {
+    MenuTest()
+    {
+        PutSolid("UI/png/VeskProperMenu_RightArrowSelected.png", 5, 8, 0xFFFFFFFFu);
+        PutSolid("UI/png/VeskProperMenu_RightArrowUnselected.png", 5, 8, 0xFFFFFFFFu);
+        canvas.SetPalette(std::make_unique<UI::VeskPalette>());
+        for (const auto& [name, color] : kColors)
+            canvas.SetPaletteColor(name, color);
+    }
+    static constexpr std::pair<const char*, uint32_t> kColors[] = {
+        {"MenuFrameColor", 0xFF101010u},      {"MenuSelectedColor", 0xFF2050A0u},
+        {"MenuUnselectedColor", 0xFF303030u}, {"MenuTextSelectedColor", 0xFFF0F0F0u},
+        {"MenuTextUnselectedColor", 0xFF909090u}, {"SeparatorColor", 0xFFC0C0E0u}};
+    static uint32_t Color(const char* name)
+    {
+        for (const auto& [n, c] : kColors)
+            if (std::string(n) == name)
+                return c;
+        return 0;
+    }
+};
+
+TEST_F(MenuTest, ItemsAre22HighWithSeparatorsBetweenThemAndTheHighlightInset)
+{
+    UI::VeskProperMenu submenu(&frame, nullptr, "Sub");
+    UI::VeskProperMenu menu(&frame, nullptr, "Menu");
+    EXPECT_EQ(menu.GetItemHeight(), 22);
+    EXPECT_EQ(menu.GetMargin(), 0);
+    EXPECT_EQ(menu.GetTextMargin(), 8);
+    menu.AddTextItem("One", nullptr);
+    menu.AddTextItem("Two", &submenu);
+    menu.AddTextItem("Three", nullptr);
+    menu.SetBounds(0, 0, 120, 66);
+    menu.Layout();
+    menu.SetHighlight(1, true);
+    const Painted painted(menu);
+    const uint32_t separator = Color("SeparatorColor"), fill = Color("MenuUnselectedColor"),
+                   selected = Color("MenuSelectedColor");
+    const struct {
+        int x, y;
+        uint32_t color;
+    } probes[] = {{60, 0, Color("MenuFrameColor")}, {60, 1, fill}, {60, 21, fill},
+                  {60, 22, separator}, {61, 22, fill}, {60, 44, separator}, {61, 44, fill},
+                  {3, 24, fill}, {3, 25, selected}, {2, 25, fill}, {116, 41, selected}, {117, 41, fill}, {60, 42, fill},
+                  // The submenu arrow: 4 in from the right plus its width, 7 rows down, in the selected text colour.
+                  {111, 29, Color("MenuTextSelectedColor")}, {115, 36, Color("MenuTextSelectedColor")},
+                  {110, 29, selected}, {111, 28, selected}, {116, 29, selected}};
+    for (const auto& p : probes)
+        EXPECT_EQ(painted.At(p.x, p.y), p.color) << p.x << "," << p.y;
+    ASSERT_EQ(menu.GetItems().size(), 3u);
+    EXPECT_EQ(menu.GetItems()[1].text->GetColorProperty(), Color("MenuTextSelectedColor"));
+    EXPECT_EQ(menu.GetItems()[0].text->GetColorProperty(), Color("MenuTextUnselectedColor"));
+    EXPECT_EQ(menu.GetColorProperty(), canvas.GetPaletteColor("TouchscreenPrimaryColor").value_or(0));
+
+    // Off the highlight the arrow takes the other colour; a palette change re-tints at once.
+    menu.SetHighlight(0, true);
+    EXPECT_EQ(Painted(menu).At(111, 29), Color("MenuTextUnselectedColor"));
+    canvas.SetPaletteColor("MenuTextUnselectedColor", 0xFF00FF00u);
+    menu.OnPaletteChanged();
+    EXPECT_EQ(Painted(menu).At(111, 29), 0xFF00FF00u);
+    canvas.SetPaletteColor("SeparatorColor", 0xFFFF0000u);
+    EXPECT_EQ(Painted(menu).At(60, 22), 0xFFFF0000u);
 }
 
 } // namespace

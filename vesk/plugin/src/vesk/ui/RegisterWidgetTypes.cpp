@@ -4,6 +4,7 @@
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
+#include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 #include "vesk/widgets/Wheel.h"
 
@@ -16,6 +17,7 @@ void RegisterWidgetTypes(UI::Canvas& canvas)
     factory.Register<UI::VeskDrawerButton>("Drawer Button");
     factory.Register<UI::VeskIconPushButton>("Icon PushButton");
     factory.Register<UI::VeskIconRadioButton>("Icon RadioButton");
+    factory.Register<UI::VeskProperMenu>("Menu");
     canvas.GetDefaultWidgetFactory().SetScrollBarCreator(
         [](UI::Frame* frame, UI::Window* parent, const String& name, bool vertical) -> UI::Window* {
             return new UI::VeskProperScrollBar(frame, parent, name, vertical);
