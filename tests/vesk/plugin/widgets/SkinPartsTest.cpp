@@ -1,11 +1,14 @@
 #include "vesk/ui/VeskPalette.h"
+#include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 #include "vesk/widgets/VeskToolTip.h"
 
 #include "Canvas/UI/support/TestFonts.h"
 #include "Canvas/UI/support/TextFixture.h"
+#include "ui/composite/ScrollView.h"
 #include "ui/controls/Text.h"
+#include "ui/controls/VirtualKeys.h"
 #include "ui/core/Font.h"
 
 #include "SkinFixture.h"
@@ -201,6 +204,138 @@ TEST_F(MenuTest, ItemsAre22HighWithSeparatorsBetweenThemAndTheHighlightInset)
     EXPECT_EQ(Painted(menu).At(111, 29), 0xFF00FF00u);
     canvas.SetPaletteColor("SeparatorColor", 0xFFFF0000u);
     EXPECT_EQ(Painted(menu).At(60, 22), 0xFFFF0000u);
+}
+
+using Side = UI::DualListBox::Side;
+
+struct DualListTest : SkinFixture {
+    DualListTest()
+    {
+        box.SetBounds(0, 0, 400, 250);
+        for (const char* caption : {"Bass", "Keys", "Pads"})
+            box.AddItem(Side::Left, caption, 19);
+        for (const char* caption : {"Init", "Warm", "Wide", "Dark"})
+            box.AddItem(Side::Right, caption, 17);
+        box.LeftSelectionChanged.connect([this](std::optional<size_t> s) { events.push_back("L" + Index(s)); });
+        box.RightSelectionChanged.connect([this](std::optional<size_t> s) { events.push_back("R" + Index(s)); });
+        box.RightItemActivated.connect([this] { events.push_back("activated"); });
+    }
+    static std::string Index(std::optional<size_t> s) { return s ? std::to_string(*s) : "-"; }
+    // The centre of an item in the dual list box's coordinates.
+    UI::Point At(Side side, size_t index) const
+    {
+        const UI::Rect view = box.GetScrollView(side)->GetBounds();
+        const UI::Rect item = box.GetItem(side, index)->GetBounds();
+        return {view.left + (item.left + item.right) / 2, view.top + (item.top + item.bottom) / 2};
+    }
+    UI::DualListBox box {&frame, nullptr, "Dual"};
+    std::vector<std::string> events;
+};
+
+TEST_F(DualListTest, TheListsSplitTheWidthInSinglePrecision)
+{
+    const struct {
+        int width, leftWidth, rightX, rightWidth;
+    } cases[] = {{400, 180, 187, 213}, {100, 45, 52, 48}, {33, 14, 21, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        box.SetBounds(0, 0, c.width, 120);
+        EXPECT_EQ(box.GetScrollView(Side::Left)->GetBounds().left, 0);
+        EXPECT_EQ(box.GetScrollView(Side::Left)->Width(), c.leftWidth);
+        EXPECT_EQ(box.GetScrollView(Side::Right)->GetBounds().left, c.rightX);
+        EXPECT_EQ(box.GetScrollView(Side::Right)->Width(), c.rightWidth);
+        EXPECT_EQ(box.GetScrollView(Side::Right)->Height(), 120);
+    }
+}
+
+TEST_F(DualListTest, ClicksSelectOnceAndADoubleClickActivatesTheRightItem)
+{
+    EXPECT_TRUE(box.OnMouseDown(At(Side::Left, 1), 1));
+    box.OnMouseUp(At(Side::Left, 1), 0);
+    EXPECT_TRUE(box.OnMouseDown(At(Side::Left, 1), 1)); // already selected: nothing fires
+    EXPECT_TRUE(box.OnMouseDown(At(Side::Right, 2), 1));
+    EXPECT_TRUE(box.OnDoubleClick(At(Side::Right, 2), 1));
+    EXPECT_EQ(events, (std::vector<std::string> {"L1", "R2", "R2", "activated"}));
+    EXPECT_FALSE(box.IsLeftActive());
+    EXPECT_TRUE(box.GetItem(Side::Right, 2)->IsSelected());
+    EXPECT_FALSE(box.GetItem(Side::Right, 1)->IsSelected());
+    EXPECT_EQ(box.FindItemByCaption(Side::Right, "Wide"), std::optional<size_t>(2));
+    EXPECT_EQ(box.FindItemByCaption(Side::Right, "Bass"), std::nullopt);
+
+    UI::DualListBox empty(&frame, nullptr, "Empty");
+    EXPECT_FALSE(empty.OnMouseDown({10, 10}, 1));
+    EXPECT_FALSE(empty.OnKeyDown(UI::VirtualKey::kDown, 0, 0));
+}
+
+TEST_F(DualListTest, KeysMoveTheActiveSidesSelectionAndTheFirstPressSelectsTheFirstItem)
+{
+    namespace VK = UI::VirtualKey;
+    const struct {
+        int key;
+        std::optional<size_t> left;
+        const char* fired; // empty: nothing
+    } steps[] = {{VK::kEnd, 0, "L0"},          // no selection yet: the first item whatever the key
+                 {VK::kDown, 1, "L1"},        {VK::kDown, 2, "L2"}, {VK::kDown, 2, ""}, {VK::kHome, 0, "L0"},
+                 {VK::kPageDown, 2, "L2"},    // 250 / 19 = 13 items, limited to the last
+                 {VK::kPageUp, 0, "L0"},      {VK::kUp, 0, ""}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        events.clear();
+        EXPECT_TRUE(box.OnKeyDown(step.key, 0, 0));
+        EXPECT_EQ(box.GetSelection(Side::Left), step.left);
+        EXPECT_EQ(events, std::string(step.fired).empty() ? std::vector<std::string> {}
+                                                          : std::vector<std::string> {step.fired});
+    }
+    EXPECT_FALSE(box.OnKeyDown('A', 0, 0));
+    // Right makes the right side active; the next key selects its first item.
+    events.clear();
+    EXPECT_TRUE(box.OnKeyDown(VK::kRight, 0, 0));
+    EXPECT_FALSE(box.IsLeftActive());
+    EXPECT_TRUE(box.OnKeyDown(VK::kUp, 0, 0));
+    EXPECT_EQ(box.GetSelection(Side::Right), std::optional<size_t>(0));
+    EXPECT_EQ(box.GetSelection(Side::Left), std::optional<size_t>(0));
+    EXPECT_EQ(events, (std::vector<std::string> {"R0"}));
+}
+
+TEST_F(DualListTest, ThePanelIsFilledBehindTheRightListInsideACornerlessOutline)
+{
+    box.SetBounds(0, 0, 100, 80);
+    const Painted painted(box);
+    // Right list at 52, 48 wide, its items fit without a bar: x0 = 48, x1 = 99 - 6 = 93.
+    const struct {
+        int x, y;
+        uint32_t color;
+    } probes[] = {{49, 1, UI::DualListBox::kPanelColor}, {92, 78, UI::DualListBox::kPanelColor},
+                  {48, 0, kBlack},  {49, 0, 0xFF000000u}, {48, 1, 0xFF000000u}, {93, 78, 0xFF000000u},
+                  {94, 30, kBlack}, {47, 30, kBlack}};
+    for (const auto& p : probes)
+        EXPECT_EQ(painted.At(p.x, p.y), p.color) << p.x << "," << p.y;
+
+    // A shown bar narrows the panel by its width.
+    box.SetBounds(0, 0, 100, 50);
+    const Painted narrowed(box);
+    EXPECT_EQ(narrowed.At(88, 20), 0xFF000000u); // 99 - 5 - 6
+    EXPECT_EQ(narrowed.At(87, 20), UI::DualListBox::kPanelColor);
+}
+
+TEST_F(SkinFixture, TheProductListBoxTakesItsStylesColoursAtThePaletteRefresh)
+{
+    canvas.SetPalette(std::make_unique<UI::VeskPalette>());
+    canvas.SetPaletteColor("ListBoxNormalBorderColor", 0xFF111111u);
+    canvas.SetPaletteColor("ListBoxAlternateBorderColor", 0xFF222222u);
+    UI::VeskProperListBox list(&frame, nullptr, "List", true);
+    EXPECT_EQ(list.GetProperty<unsigned>("Border Color").ValueOr(0), 0xFF111111u);
+    ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(list, "List Box Style", "List Box Style", "Alternate"));
+    EXPECT_EQ(list.GetStyle(), UI::VeskProperListBox::Style::Alternate);
+    EXPECT_EQ(list.GetProperty<unsigned>("Border Color").ValueOr(0), 0xFF111111u); // not until the refresh
+    list.OnPaletteChanged();
+    EXPECT_EQ(list.GetProperty<unsigned>("Border Color").ValueOr(0), 0xFF222222u);
+
+    list.SetBounds(0, 0, 40, 30);
+    list.SetColor(0xFFFF8000u);
+    const Painted painted(list);
+    EXPECT_EQ(painted.At(0, 0), 0xFFFF8000u);
+    EXPECT_EQ(painted.At(39, 29), 0xFFFF8000u);
 }
 
 } // namespace

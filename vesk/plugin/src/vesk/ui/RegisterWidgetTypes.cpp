@@ -2,6 +2,7 @@
 
 #include "ui/core/Canvas.h"
 #include "vesk/widgets/IconButtons.h"
+#include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/VeskProperMenu.h"
@@ -18,6 +19,8 @@ void RegisterWidgetTypes(UI::Canvas& canvas)
     factory.Register<UI::VeskIconPushButton>("Icon PushButton");
     factory.Register<UI::VeskIconRadioButton>("Icon RadioButton");
     factory.Register<UI::VeskProperMenu>("Menu");
+    factory.Register<UI::VeskProperListBox>("List Box");
+    factory.Register<UI::DualListBox>("Dual List Box");
     canvas.GetDefaultWidgetFactory().SetScrollBarCreator(
         [](UI::Frame* frame, UI::Window* parent, const String& name, bool vertical) -> UI::Window* {
             return new UI::VeskProperScrollBar(frame, parent, name, vertical);
