@@ -2,6 +2,7 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/PaintAlone.h"
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "vesk/ui/RegisterWidgetTypes.h"
@@ -54,6 +55,11 @@ struct SkinFixture : testing::Test {
 struct Painted {
     explicit Painted(UI::Window& window) : width(window.Width()), pixels(PaintAlone(window)) {}
     uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
+    // For a reviewer: the drawing as a PNG beside the test output.
+    void Save(const char* name) const
+    {
+        EXPECT_FALSE(WriteScreenshotPng(pixels, width, int(pixels.size()) / width, name).empty()) << name;
+    }
     int width;
     std::vector<uint32_t> pixels;
 };

@@ -59,6 +59,7 @@ TEST_F(ScrollBarTest, AnEmptyRangeDrawsNothingAndTheEndsHaveNoArrowButtons)
     bar.SetBounds(0, 0, 5, 100);
     bar.SetRange(0, 100, 0, 50);
     const Painted full(bar);
+    full.Save("scroll-bar.png");
     EXPECT_EQ(full.At(2, 0), kThumb);
     EXPECT_EQ(full.At(2, 99), kTrack);
 
@@ -116,6 +117,8 @@ TEST_F(ToolTipTest, LinesStepAFontHeightLessThreeInsideAFourAndTwoPixelMargin)
         TextFixture::Recorder recorder;
         tip.Draw(recorder);
         ASSERT_EQ(recorder.texts.size(), c.tops.size());
+        if (c.tops.size() == 2)
+            Painted(tip).Save("tool-tip.png");
         for (size_t i = 0; i < c.tops.size(); ++i) {
             EXPECT_EQ(recorder.texts[i].at.x, 4);
             EXPECT_EQ(recorder.texts[i].at.y, c.tops[i]);
@@ -178,6 +181,7 @@ TEST_F(MenuTest, ItemsAre22HighWithSeparatorsBetweenThemAndTheHighlightInset)
     menu.Layout();
     menu.SetHighlight(1, true);
     const Painted painted(menu);
+    painted.Save("menu.png");
     const uint32_t separator = Color("SeparatorColor"), fill = Color("MenuUnselectedColor"),
                    selected = Color("MenuSelectedColor");
     const struct {
@@ -301,6 +305,7 @@ TEST_F(DualListTest, ThePanelIsFilledBehindTheRightListInsideACornerlessOutline)
 {
     box.SetBounds(0, 0, 100, 80);
     const Painted painted(box);
+    painted.Save("dual-list-box.png");
     // Right list at 52, 48 wide, its items fit without a bar: x0 = 48, x1 = 99 - 6 = 93.
     const struct {
         int x, y;
@@ -334,6 +339,7 @@ TEST_F(SkinFixture, TheProductListBoxTakesItsStylesColoursAtThePaletteRefresh)
     list.SetBounds(0, 0, 40, 30);
     list.SetColor(0xFFFF8000u);
     const Painted painted(list);
+    painted.Save("list-box.png");
     EXPECT_EQ(painted.At(0, 0), 0xFFFF8000u);
     EXPECT_EQ(painted.At(39, 29), 0xFFFF8000u);
 }

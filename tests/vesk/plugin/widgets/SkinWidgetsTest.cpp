@@ -63,6 +63,8 @@ TEST_F(PlacematTest, TheThinFrameLineRunsFromTheLineStartPlusTwelveToFourBeforTh
         UI::VeskPlacemat placemat(&frame, nullptr, "Placemat", Style::ThinFrame, c.lineStart);
         placemat.Resize({c.width, 40});
         const Painted painted(placemat);
+        if (c.width == 300)
+            painted.Save("placemat-thin-frame.png");
         EXPECT_EQ(painted.At(c.first - 1, 0), kBlue);
         EXPECT_EQ(painted.At(c.first, 0), kGrey);
         EXPECT_EQ(painted.At(c.last, 0), kGrey);
@@ -143,6 +145,8 @@ TEST_F(DrawerGapTest, SlicesFillBetweenTheEdgesAndTheLeftImageLiesOnTop)
         UI::VeskDrawerGap gap(&frame, nullptr, "Mod Drawer Bottom", 2);
         gap.SetBounds(0, 0, c.width, 8);
         const Painted painted(gap);
+        if (c.width == 40)
+            painted.Save("drawer-gap.png");
         const int xs[] = {0, 9, 10, c.width - 11, c.width - 10, c.width - 1};
         for (size_t i = 0; i < std::size(xs); ++i)
             EXPECT_EQ(painted.At(xs[i], 4), c.row[i]) << "x " << xs[i];
@@ -164,6 +168,7 @@ TEST_F(DrawerGapTest, AStretchableGapKeepsItsLastImageBelowItsMargins)
 
     gap.SetBounds(0, 0, 30, 350);
     Painted fitted(gap);
+    fitted.Save("stretchable-drawer-gap.png");
     EXPECT_EQ(fitted.At(29, 10), kRed);
     EXPECT_EQ(fitted.At(29, 299), kRed);
     EXPECT_EQ(fitted.At(29, 300), kBlue); // the middle has no room left at 350
@@ -233,7 +238,9 @@ TEST_F(DrawerButtonTest, OnlyTheVisibleTabTogglesTheDrawer)
         EXPECT_EQ(param.GetValue(), before != c.toggles);
         EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     }
-    EXPECT_EQ(Painted(button).At(50, 50), param.GetValue() ? kGreen : kRed);
+    const Painted painted(button);
+    painted.Save("drawer-button.png");
+    EXPECT_EQ(painted.At(50, 50), param.GetValue() ? kGreen : kRed);
 }
 
 TEST_F(DrawerButtonTest, TheStylePropertyMovesTheFocusFrameAndTabButNotTheImagesOrClickableArea)
@@ -312,6 +319,8 @@ TEST_F(WheelTest, TheFrameFollowsThePositionFromTheLastFrameAtTheBottom)
         wheel.SetPosition(c.position, false);
         EXPECT_EQ(wheel.FrameIndex(), c.frame);
         const Painted painted(wheel);
+        if (c.position == 28 && c.kind == 0)
+            painted.Save("wheel.png");
         EXPECT_EQ(painted.At(0, 0), FrameColor(c.frame));
         EXPECT_EQ(painted.At(22, 57), FrameColor(c.frame));
     }
@@ -436,6 +445,7 @@ TEST_F(IconButtonTest, FactoryButtonsAreLocked19By19AndShowTheirDefaultImageCent
         EXPECT_EQ(button->Height(), 19);
         EXPECT_TRUE(button->GetTracksHover());
         const Painted painted(*button);
+        painted.Save(c.color == kRed ? "icon-push-button.png" : "icon-radio-button.png");
         EXPECT_EQ(painted.At(1, 1), kBlack); // (19 - 15) / 2 = 2
         EXPECT_EQ(painted.At(2, 2), c.color);
         EXPECT_EQ(painted.At(16, 16), c.color);
