@@ -2,11 +2,13 @@
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
+#include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/VeskToolTip.h"
 
 #include "Canvas/UI/support/TestFonts.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "ui/composite/ScrollView.h"
+#include "ui/controls/DIBits.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/VirtualKeys.h"
 #include "ui/core/Font.h"
@@ -342,6 +344,142 @@ TEST_F(SkinFixture, TheProductListBoxTakesItsStylesColoursAtThePaletteRefresh)
     painted.Save("list-box.png");
     EXPECT_EQ(painted.At(0, 0), 0xFFFF8000u);
     EXPECT_EQ(painted.At(39, 29), 0xFFFF8000u);
+}
+
+constexpr uint32_t kBackground = 0xFF203040u, kCap = 0xFF606060u, kFill = 0xFF808080u, kHandle = 0xFFE0E0E0u;
+
+// The images exist before the slider of the test below is made.
+struct SliderImages : SkinFixture {
+    SliderImages()
+    {
+        PutSolid("UI/png/Skin/Slider/VeskSlider_HBackground_RightTab.png", 250, 20, kBackground);
+        PutSolid("UI/png/Skin/Slider/VeskSlider_HTrack_Left.png", 4, 10, kCap);
+        PutSolid("UI/png/Skin/Slider/VeskSlider_HTrack_Fill.png", 1, 10, kFill);
+        PutSolid("UI/png/Skin/Slider/VeskSlider_HTrack_Right.png", 4, 10, kCap);
+        PutSolid("UI/png/Skin/Slider/sliderhandle_horiz.png", 14, 12, kHandle);
+    }
+};
+
+struct SliderTest : SliderImages {
+    SliderTest()
+    {
+        slider.SetBounds(0, 0, 250, 20);
+        slider.PositionChanged.connect([this](int p) { reported.push_back(p); });
+        slider.ResetRequested.connect([this] { ++resets; });
+    }
+    UI::VeskSlider slider {&frame, nullptr, "Slider"};
+    std::vector<int> reported;
+    int resets = 0;
+};
+
+TEST_F(SliderTest, TheLayoutFormIsAHorizontalRightTabSliderFixedToItsBackground)
+{
+    EXPECT_FALSE(slider.IsVertical());
+    EXPECT_EQ(slider.Width(), 250);
+    EXPECT_EQ(slider.Height(), 20);
+    EXPECT_TRUE(slider.IsWidthLocked());
+    EXPECT_TRUE(slider.IsHeightLocked());
+    EXPECT_EQ(slider.GetTrackOrigin().x, 39);
+    const UI::Rect track = slider.GetTrackRect();
+    EXPECT_EQ(track.left, 43);
+    EXPECT_EQ(track.right, 39 + 250 - 116 - 5);
+    EXPECT_EQ(slider.GetTrackFillImage()->Width(), 250 - 4 - 4 - 116);
+    slider.SetPosition(10u);
+    const Painted painted(slider);
+    painted.Save("slider.png");
+    const struct {
+        int x, y;
+        uint32_t color;
+    } probes[] = {{0, 0, kBackground}, {39, 5, kCap}, {43, 5, kFill}, {39 + 4 + 126, 5, kCap}, {39 + 4 + 126 + 4, 5, kBackground},
+                  // The handle at x0 + 2 + position - (14 - 6) / 2, y0 + 2 + 10 / 2 - (12 - 6) / 2.
+                  {47, 9, kHandle}, {60, 19, kHandle}, {61, 9, kFill}, {46, 9, kFill}};
+    for (const auto& p : probes)
+        EXPECT_EQ(painted.At(p.x, p.y), p.color) << p.x << "," << p.y;
+}
+
+TEST_F(SliderTest, UserMovesNearTheCentreSnapInSnapModeButStepsNever)
+{
+    slider.SetSnapMode(1);
+    slider.SetSnapMode(2); // ignored
+    EXPECT_EQ(slider.GetSnapMode(), 1);
+    const int centre = slider.GetMaximum() / 2;
+    ASSERT_GT(centre, 10);
+    const struct {
+        int offset, lands;
+    } cases[] = {{4, centre}, {-4, centre}, {5, centre + 5}, {-5, centre - 5}, {0, centre}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        slider.SetPosition(0u);
+        reported.clear();
+        slider.SetPosition(unsigned(centre + c.offset)); // what a drag does
+        EXPECT_EQ(slider.GetPosition(), c.lands);
+        EXPECT_EQ(reported, std::vector<int> {c.lands});
+    }
+    slider.SetPosition(unsigned(centre - 5));
+    reported.clear();
+    slider.StepButtonPressed(true, 0, false);
+    EXPECT_EQ(slider.GetPosition(), centre - 4);
+    EXPECT_EQ(reported, std::vector<int> {centre - 4});
+}
+
+TEST_F(SliderTest, StepsStopAtTheEndsOrJumpToThem)
+{
+    const int maximum = slider.GetMaximum();
+    const struct {
+        bool jumps;
+        int from;
+        bool up;
+        int to;
+    } cases[] = {{false, 0, false, 0}, {false, maximum, true, maximum}, {false, 7, true, 8}, {false, 7, false, 6},
+                 {true, 7, true, maximum}, {true, 7, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.jumps << " " << c.from << " " << c.up);
+        slider.stepJumpsToEnds = c.jumps;
+        slider.SetPosition(unsigned(c.from));
+        reported.clear();
+        slider.StepButtonPressed(c.up, 0, false);
+        EXPECT_EQ(slider.GetPosition(), c.to);
+        EXPECT_EQ(reported, std::vector<int> {c.to});
+    }
+}
+
+TEST_F(SliderTest, ResetGesturesMoveByTheResetMode)
+{
+    const int maximum = slider.GetMaximum();
+    const struct {
+        int mode;
+        int to;
+        size_t reports;
+        int resets;
+    } cases[] = {{0, 20, 0, 0}, {1, 0, 1, 0}, {2, maximum / 2, 1, 0}, {3, maximum, 1, 0}, {4, 20, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        slider.resetMode = c.mode;
+        slider.SetPosition(20u);
+        reported.clear();
+        resets = 0;
+        static_cast<UI::Slider&>(slider).ResetRequested();
+        EXPECT_EQ(slider.GetPosition(), c.to);
+        EXPECT_EQ(reported.size(), c.reports);
+        EXPECT_EQ(resets, c.resets);
+    }
+}
+
+TEST_F(SliderTest, TooSmallASizeKeepsTheTrackImage)
+{
+    UI::VeskSlider bare(&frame, nullptr, "Bare", 0, false, std::nullopt, std::nullopt, false, false);
+    EXPECT_EQ(bare.GetTrackOrigin().x, 5);
+    EXPECT_EQ(bare.Height(), 20);
+    bare.SetBounds(0, 0, 200, 20);
+    const auto image = bare.GetTrackFillImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 200 - 8 - 10);
+    const int maximum = bare.GetMaximum();
+    bare.SetBounds(0, 0, 77, 20);
+    EXPECT_EQ(bare.GetTrackFillImage(), image);
+    EXPECT_EQ(bare.GetMaximum(), maximum);
+    bare.SetBounds(0, 0, 78, 20);
+    EXPECT_NE(bare.GetTrackFillImage(), image);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
+#include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/Wheel.h"
 
 // The product's widgets register here as they are written.
@@ -21,6 +22,7 @@ void RegisterWidgetTypes(UI::Canvas& canvas)
     factory.Register<UI::VeskProperMenu>("Menu");
     factory.Register<UI::VeskProperListBox>("List Box");
     factory.Register<UI::DualListBox>("Dual List Box");
+    factory.Register<UI::VeskSlider>("Slider");
     canvas.GetDefaultWidgetFactory().SetScrollBarCreator(
         [](UI::Frame* frame, UI::Window* parent, const String& name, bool vertical) -> UI::Window* {
             return new UI::VeskProperScrollBar(frame, parent, name, vertical);
