@@ -17,3 +17,5 @@ vesk_fuzz_target(ui_pasted_text SOURCES ui/PastedTextFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_edit_number SOURCES ui/EditNumberFuzz.cpp DEPS canvasui)
 # Values typed into a slider group's readout: specials, ratio reciprocals and parentheses.
 vesk_fuzz_target(ui_slider_value SOURCES ui/SliderValueFuzz.cpp DEPS canvasui)
+# The user's custom palette values in the settings store.
+vesk_fuzz_target(ui_custom_palette SOURCES ui/CustomPaletteFuzz.cpp DEPS vesk)

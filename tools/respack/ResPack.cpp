@@ -1,10 +1,11 @@
-// Packs a resource folder into the embedded archive: a directory of entries
+// Packs resource folders into one embedded archive: a directory of entries
 // (name with its 0 byte, 32-bit little-endian offset, 32-bit little-endian size)
 // ended by an empty name, then the data blocks in directory order. Names use
 // "/" and are sorted in byte order; every block starts at a multiple of 32 bytes
-// and the archive is padded with 0 bytes to a multiple of 32.
+// and the archive is padded with 0 bytes to a multiple of 32. A name that two
+// folders both hold fails the packing: neither could be told which one wins.
 //
-// Usage: vesk-respack <resource folder> <archive file>
+// Usage: vesk-respack <resource folder>... <archive file>
 
 #include <algorithm>
 #include <cstdint>
@@ -60,16 +61,23 @@ bool Collect(const fs::path& folder, std::vector<Entry>& entries)
         entry.size = it->file_size();
         entries.push_back(std::move(entry));
     }
-    // std::string compares its bytes unsigned, which is the archive's byte order.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return true;
 }
 
-bool Pack(const fs::path& folder, const fs::path& archive)
+bool Pack(const std::vector<fs::path>& folders, const fs::path& archive)
 {
     std::vector<Entry> entries;
-    if (!Collect(folder, entries))
-        return false;
+    for (const fs::path& folder : folders)
+        if (!Collect(folder, entries))
+            return false;
+    // std::string compares its bytes unsigned, which is the archive's byte order.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    for (size_t i = 1; i < entries.size(); ++i)
+        if (entries[i].name == entries[i - 1].name) {
+            std::cerr << "vesk-respack: " << entries[i].name << " is in both " << entries[i - 1].file << " and "
+                      << entries[i].file << "\n";
+            return false;
+        }
 
     uint64_t position = 1;  // the empty name that ends the directory
     for (const auto& entry : entries)
@@ -81,7 +89,7 @@ bool Pack(const fs::path& folder, const fs::path& archive)
     }
     const uint64_t total = AlignUp(position);
     if (total > kLimit) {
-        std::cerr << "vesk-respack: " << folder << " does not fit a 32-bit archive\n";
+        std::cerr << "vesk-respack: " << archive << " would not fit a 32-bit archive\n";
         return false;
     }
 
@@ -134,9 +142,9 @@ bool Pack(const fs::path& folder, const fs::path& archive)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: vesk-respack <resource folder> <archive file>\n";
+    if (argc < 3) {
+        std::cerr << "usage: vesk-respack <resource folder>... <archive file>\n";
         return 2;
     }
-    return Pack(argv[1], argv[2]) ? 0 : 1;
+    return Pack(std::vector<fs::path>(argv + 1, argv + argc - 1), argv[argc - 1]) ? 0 : 1;
 }

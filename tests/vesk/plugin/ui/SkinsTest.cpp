@@ -1,0 +1,220 @@
+// The skin images as the build makes them: the test links the same folder the plug-in packs.
+
+#include "support/ScratchFolder.h"
+
+#include "kvbase/util/ResourceManager.h"
+#include "ui/controls/DIBits.h"
+#include "ui/controls/PngDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ManifestRow {
+    std::string path;
+    int width = 0;
+    int height = 0;
+};
+
+std::vector<ManifestRow> ReadManifest()
+{
+    std::vector<ManifestRow> rows;
+    std::ifstream in(VESK_SKIN_MANIFEST);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::istringstream cells(line);
+        ManifestRow row;
+        std::string width, height;
+        std::getline(cells, row.path, '\t');
+        std::getline(cells, width, '\t');
+        std::getline(cells, height, '\t');
+        row.width = std::stoi(width);
+        row.height = std::stoi(height);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::shared_ptr<UI::DIBits> Embedded(const std::string& path)
+{
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!Util::ResourceManager::Instance().FindEmbedded(String(("UI/png/" + path).c_str()), data, size))
+        return nullptr;
+    return UI::DecodePng(data, size);
+}
+
+std::vector<uint8_t> Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+
+struct Skins : testing::Test {
+    static void SetUpTestSuite() { ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"))); }
+};
+
+TEST_F(Skins, EveryManifestImageDecodesAtItsSize)
+{
+    const std::vector<ManifestRow> rows = ReadManifest();
+    ASSERT_FALSE(rows.empty());
+    for (const ManifestRow& row : rows) {
+        const auto image = Embedded(row.path);
+        ASSERT_TRUE(image) << row.path;
+        EXPECT_EQ(image->Width(), row.width) << row.path;
+        EXPECT_EQ(image->Height(), row.height) << row.path;
+    }
+}
+
+TEST_F(Skins, EveryImageNameTheCodeUsesIsInTheManifest)
+{
+    std::set<std::string> made;
+    for (const ManifestRow& row : ReadManifest())
+        made.insert("UI/png/" + row.path);
+    // Names built from patterns ("%1") are checked by the widgets' own tests.
+    const std::regex literal("\"(UI/png/[^\"%]+\\.png)\"");
+    // The code, and the layout files that name images in their properties.
+    for (const char* folder :
+         {VESK_SOURCE_DIR "/vesk/plugin/src", VESK_SOURCE_DIR "/Canvas/UI/src", VESK_SOURCE_DIR "/vesk/plugin/resources"})
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+                EXPECT_TRUE(made.count((*it)[1])) << (*it)[1] << " in " << entry.path();
+        }
+}
+
+TEST_F(Skins, TwoRunsGiveIdenticalBytesAndTheBuildsOwn)
+{
+    const ScratchFolder first("skins-first"), second("skins-second");
+    for (const ScratchFolder* folder : {&first, &second})
+        ASSERT_EQ(Shell(std::string(VESK_SKINGEN) + " " + VESK_SKIN_MANIFEST + " " + folder->path.string()), 0);
+    for (const ManifestRow& row : ReadManifest()) {
+        const fs::path name = fs::path("UI/png") / row.path;
+        const std::vector<uint8_t> bytes = Bytes(first.path / name);
+        ASSERT_FALSE(bytes.empty()) << row.path;
+        EXPECT_EQ(bytes, Bytes(second.path / name)) << row.path;
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(Util::ResourceManager::Instance().FindEmbedded(String(name.generic_string().c_str()), data, size));
+        EXPECT_EQ(bytes, std::vector<uint8_t>(data, data + size)) << row.path;
+        // No text or time chunks: the encoder's own chunks only.
+        const std::string raw(bytes.begin(), bytes.end());
+        for (const char* chunk : {"tEXt", "zTXt", "iTXt", "tIME"})
+            EXPECT_EQ(raw.find(chunk), std::string::npos) << row.path << " " << chunk;
+    }
+}
+
+TEST_F(Skins, DrawerImagesHoldTheirAreas)
+{
+    // Clickable area (edges included), focus frame insets (left + right, top + bottom) and the
+    // tab's end along either axis: the image must hold them all. The clickable area is drawn,
+    // what lies outside it is clear.
+    struct Drawer {
+        const char* image;
+        int left, right, top, bottom; // clickable, -1: the whole button
+        int insetsX, insetsY;
+        int tabEnd;
+        int minWidth, minHeight;
+    };
+    const Drawer drawers[] = {
+        {"Top_Off_Normal", 16, 82, 23, 42, 33, 38, 16 + 67, 99, 56},
+        {"kbdtab_off_up", 15, 125, 1, 15, 31, 38, 15 + 111, 0, 0},
+        {"Left_Off_Normal", 27, 46, 10, 77, 35, 30, 11 + 98, 0, 0},
+        {"sampletab_off_up", -1, -1, -1, -1, 41, 30, 14 + 98, 0, 0},
+        {"mastertab_off_up", -1, -1, -1, -1, 41, 30, 14 + 67, 0, 0},
+        {"RightLite_Off_Normal", 8, 28, 11, 78, 41, 30, 11 + 78, 0, 0},
+        {"modtab_off_up", 15, 125, 1, 15, 0, 0, 15 + 111, 0, 0},
+    };
+    for (const Drawer& d : drawers) {
+        const std::string off = d.image;
+        const std::string on = std::regex_replace(std::regex_replace(off, std::regex("Off"), "On"), std::regex("off"), "on");
+        for (const std::string& name : {off, on}) {
+            SCOPED_TRACE(name);
+            const auto image = Embedded("Skin/DrawerButtons/" + name + ".png");
+            ASSERT_TRUE(image);
+            const int w = image->Width(), h = image->Height();
+            EXPECT_GE(w, d.minWidth);
+            EXPECT_GE(h, d.minHeight);
+            EXPECT_GT(w, d.insetsX);
+            EXPECT_GT(h, d.insetsY);
+            EXPECT_GE(std::max(w, h), d.tabEnd);
+            if (d.left < 0)
+                continue;
+            EXPECT_GT(w, d.right);
+            EXPECT_GT(h, d.bottom);
+            EXPECT_EQ(image->At((d.left + d.right) / 2, (d.top + d.bottom) / 2) >> 24, 0xFFu);
+            if (d.left > 0) {
+                EXPECT_EQ(image->At(d.left - 1, (d.top + d.bottom) / 2) >> 24, 0u);
+            }
+        }
+    }
+    // A press at (10, 10) on the GLOBAL tab misses: nothing is drawn there.
+    EXPECT_EQ(Embedded("Skin/DrawerButtons/Top_Off_Normal.png")->At(10, 10) >> 24, 0u);
+}
+
+TEST_F(Skins, BadManifestsFailTheGenerator)
+{
+    const ScratchFolder folder("skins-bad");
+    struct Case {
+        const char* what;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"unknown colour", "a.png\t4\t4\tplate\t\tNoSuchColor"},
+        {"a path climbing out", "../a.png\t4\t4\tplate\t\tTextColor"},
+        {"an absolute path", "/tmp/a.png\t4\t4\tplate\t\tTextColor"},
+        {"no size", "a.png\t0\t4\tplate\t\tTextColor"},
+        {"unknown kind", "a.png\t4\t4\tbevel\t\tTextColor"},
+        {"frames not dividing the height", "a.png\t4\t10\tfilmstrip\tframes=3;style=wheel\tTextColor"},
+        {"the same path twice", "a.png\t4\t4\tplate\t\tTextColor\na.png\t4\t4\tplate\t\tTextColor"},
+        {"too few cells", "a.png\t4\t4\tplate"},
+    };
+    const fs::path manifest = folder.path / "manifest.tsv";
+    for (const Case& c : cases) {
+        std::ofstream(manifest, std::ios::trunc) << c.row << "\n";
+        EXPECT_NE(Shell(std::string(VESK_SKINGEN) + " " + manifest.string() + " " + (folder.path / "out").string()), 0)
+            << c.what;
+    }
+    EXPECT_FALSE(fs::exists(folder.path.parent_path() / "a.png"));
+    std::ofstream(manifest, std::ios::trunc) << "# a comment\n\na.png\t4\t4\tplate\t\t#102030\n";
+    EXPECT_EQ(Shell(std::string(VESK_SKINGEN) + " " + manifest.string() + " " + (folder.path / "out").string()), 0);
+    EXPECT_TRUE(fs::exists(folder.path / "out/UI/png/a.png"));
+}
+
+TEST_F(Skins, PackingFailsOnANameInTwoFolders)
+{
+    const ScratchFolder folder("skins-pack");
+    for (const char* side : {"a", "b"}) {
+        fs::create_directories(folder.path / side / "UI");
+        std::ofstream(folder.path / side / "UI" / (std::string(side) + ".txt")) << side;
+    }
+    const std::string pack = std::string(VESK_RESPACK) + " " + (folder.path / "a").string() + " "
+        + (folder.path / "b").string() + " " + (folder.path / "out.kvres").string();
+    EXPECT_EQ(Shell(pack), 0);
+    std::ofstream(folder.path / "b" / "UI" / "a.txt") << "again";
+    fs::remove(folder.path / "out.kvres");
+    EXPECT_NE(Shell(pack), 0);
+    EXPECT_FALSE(fs::exists(folder.path / "out.kvres"));
+}
+
+} // namespace

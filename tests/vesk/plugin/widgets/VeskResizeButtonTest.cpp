@@ -1,0 +1,73 @@
+#include "vesk/widgets/VeskResizeButton.h"
+
+#include "kvbase/util/ResourceManager.h"
+#include "ui/controls/DIBits.h"
+#include "ui/controls/ImageResource.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/platform/DIBSection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct ResizeGrip : testing::Test {
+    static void SetUpTestSuite() { ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"))); }
+    ResizeGrip() { grip.Dragged.connect([this](int x, int y) { drags.emplace_back(x, y); }); }
+
+    UI::Canvas canvas {"ResizeGrip"};
+    UI::Frame frame {&canvas};
+    UI::VeskResizeButton grip {&frame, nullptr, "Vesk Resize Button"};
+    std::vector<std::pair<int, int>> drags;
+};
+
+TEST_F(ResizeGrip, TakesTheIconsSizeAndDrawsItWhole)
+{
+    const auto icon = UI::GetImageResource(String("UI/png/resize_icon.png"));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(grip.Width(), icon->Width());
+    EXPECT_EQ(grip.Height(), icon->Height());
+
+    UI::MemoryDrawContext context {"Grip"};
+    context.SetSize({icon->Width(), icon->Height()});
+    auto& surface = *context.GetSurface();
+    std::fill_n(surface.Pixels(), surface.Stride() * surface.Height(), 0xFF000000u);
+    context.SetOrigin({0, 0});
+    context.SetClipRect(icon->Bounds());
+    grip.Draw(context);
+    int opaque = 0;
+    for (int y = 0; y < icon->Height(); ++y)
+        for (int x = 0; x < icon->Width(); ++x)
+            if (icon->At(x, y) >> 24 == 0xFF) {
+                ++opaque;
+                EXPECT_EQ(surface.Pixels()[y * surface.Stride() + x], icon->At(x, y)) << x << "," << y;
+            } else if (icon->At(x, y) >> 24 == 0) {
+                EXPECT_EQ(surface.Pixels()[y * surface.Stride() + x], 0xFF000000u) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 0);
+}
+
+TEST_F(ResizeGrip, ReportsPointsOnlyWhileItHoldsTheMouse)
+{
+    EXPECT_FALSE(grip.OnMouseMove({3, 3}, 0)); // passing over it
+    EXPECT_TRUE(grip.OnMouseDown({4, 4}, 1));
+    EXPECT_TRUE(grip.OnMouseMove({30, 40}, 1)); // far outside: still its own coordinates
+    EXPECT_TRUE(grip.OnMouseMove({-5, 2}, 1));
+    EXPECT_TRUE(grip.OnMouseUp({-5, 2}, 0));
+    EXPECT_FALSE(grip.OnMouseMove({6, 6}, 0));
+    EXPECT_EQ(drags, (std::vector<std::pair<int, int>> {{30, 40}, {-5, 2}}));
+
+    // Another window taking the capture ends the reports.
+    UI::VeskResizeButton other {&frame, nullptr, "Other"};
+    EXPECT_TRUE(grip.OnMouseDown({4, 4}, 1));
+    frame.SetCaptureWindow(&other);
+    EXPECT_FALSE(grip.OnMouseMove({8, 8}, 1));
+    EXPECT_EQ(drags.size(), 2u);
+}
+
+} // namespace

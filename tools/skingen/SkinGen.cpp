@@ -1,0 +1,425 @@
+// Draws the editor's skin images from a manifest: one tab-separated row per image with its path
+// under "UI/png/", width, height, kind, parameters (key=value, ";" between) and palette colour
+// names ("," between; "#RRGGBB" and "#RRGGBB.AA" texts are taken as they are). Lines that are
+// empty or start with "#" are skipped. The bytes depend on the manifest alone: no time, no
+// random input, fixed encoder settings and no text chunks. A file whose bytes are already right
+// is left alone, so its time stays.
+//
+// Kinds:
+//   plate      a rounded panel: radius, line (outline width), hollow=1 (outline only),
+//              rect=x,y,w,h (the panel's place, else the whole image); colours fill, outline
+//   states     count panels stacked downwards, one colour per state
+//   filmstrip  frames=N frames stacked downwards: style=wheel (a ribbed wheel turning) or
+//              style=knob (an indicator turning); colours body, ribs or marker
+//   glyph      glyph=arrow-right|arrow-down|resize (a dot grip)|clear|preview, an optional plate behind it
+//              (plate=1); colours glyph, then the plate's fill and outline
+//   lights     count lamps stacked downwards; one colour per lamp
+//
+// Usage: vesk-skingen <manifest> <output folder>
+
+#include "ui/controls/DIBits.h"
+#include "ui/core/AGGRenderer.h"
+#include "ui/core/ColorText.h"
+#include "vesk/ui/VeskPalette.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Row {
+    int line = 0;
+    std::string path;
+    int width = 0;
+    int height = 0;
+    std::string kind;
+    std::map<std::string, std::string> params;
+    std::vector<uint32_t> colors;
+};
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+bool ReadInt(const std::string& text, int& value)
+{
+    try {
+        size_t used = 0;
+        value = std::stoi(text, &used);
+        return used == text.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ReadColor(const UI::VeskPalette& palette, const std::string& name, uint32_t& color)
+{
+    if (!name.empty() && name.front() == '#') {
+        const checked_value<unsigned> parsed = UI::ColorFromString(String(name.c_str()));
+        if (!parsed)
+            return false;
+        color = *parsed;
+        return true;
+    }
+    const std::optional<uint32_t> found = palette.GetColor(String(name.c_str()));
+    if (!found)
+        return false;
+    color = *found;
+    return true;
+}
+
+bool ParseRow(const UI::VeskPalette& palette, const std::string& text, int line, Row& row, std::string& error)
+{
+    const std::vector<std::string> cells = Split(text, '\t');
+    if (cells.size() != 6) {
+        error = "six tab-separated cells expected";
+        return false;
+    }
+    row.line = line;
+    row.path = cells[0];
+    if (row.path.empty() || row.path.front() == '/' || row.path.find("..") != std::string::npos
+        || fs::path(row.path).extension() != ".png") {
+        error = "the path must be a relative .png path without \"..\"";
+        return false;
+    }
+    if (!ReadInt(cells[1], row.width) || !ReadInt(cells[2], row.height) || row.width <= 0 || row.height <= 0
+        || row.width > 8192 || row.height > 8192) {
+        error = "width and height must be 1 to 8192";
+        return false;
+    }
+    row.kind = cells[3];
+    for (const std::string& param : Split(cells[4], ';')) {
+        if (param.empty())
+            continue;
+        const size_t equals = param.find('=');
+        if (equals == std::string::npos) {
+            error = "parameter without \"=\": " + param;
+            return false;
+        }
+        row.params[param.substr(0, equals)] = param.substr(equals + 1);
+    }
+    for (const std::string& name : Split(cells[5], ',')) {
+        uint32_t color = 0;
+        if (!ReadColor(palette, name, color)) {
+            error = "unknown colour: " + name;
+            return false;
+        }
+        row.colors.push_back(color);
+    }
+    return true;
+}
+
+int IntParam(const Row& row, const char* name, int fallback)
+{
+    const auto found = row.params.find(name);
+    int value = fallback;
+    if (found != row.params.end() && !ReadInt(found->second, value))
+        return fallback;
+    return value;
+}
+
+std::string TextParam(const Row& row, const char* name)
+{
+    const auto found = row.params.find(name);
+    return found == row.params.end() ? std::string() : found->second;
+}
+
+uint32_t ColorAt(const Row& row, size_t index, uint32_t fallback)
+{
+    return index < row.colors.size() ? row.colors[index] : fallback;
+}
+
+struct Box {
+    float x, y, w, h;
+};
+
+// The outline of a rounded rectangle, clockwise.
+void RoundedBox(const Box& box, float radius, std::vector<float>& xs, std::vector<float>& ys)
+{
+    xs.clear();
+    ys.clear();
+    radius = std::clamp(radius, 0.0f, std::min(box.w, box.h) / 2);
+    const float cx[4] = {box.x + box.w - radius, box.x + box.w - radius, box.x + radius, box.x + radius};
+    const float cy[4] = {box.y + radius, box.y + box.h - radius, box.y + box.h - radius, box.y + radius};
+    const float start[4] = {-kPi / 2, 0, kPi / 2, kPi};
+    constexpr int kSteps = 6;
+    for (int corner = 0; corner < 4; ++corner)
+        for (int i = 0; i <= kSteps; ++i) {
+            const float angle = start[corner] + kPi / 2 * float(i) / kSteps;
+            xs.push_back(cx[corner] + radius * std::cos(angle));
+            ys.push_back(cy[corner] + radius * std::sin(angle));
+        }
+}
+
+void DrawPlate(UI::AGGRenderer& renderer, const Box& box, float radius, float line, bool hollow, uint32_t fill,
+               uint32_t outline)
+{
+    std::vector<float> xs, ys;
+    if (!hollow) {
+        RoundedBox(box, radius, xs, ys);
+        renderer.FillPolygon(xs.data(), ys.data(), int(xs.size()), fill);
+    }
+    if (line > 0) {
+        const float half = line / 2;
+        RoundedBox({box.x + half, box.y + half, box.w - line, box.h - line}, radius - half, xs, ys);
+        xs.push_back(xs.front());
+        ys.push_back(ys.front());
+        renderer.StrokePolyline(xs.data(), ys.data(), int(xs.size()), line, outline, 1.0f);
+    }
+}
+
+void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& box, uint32_t color)
+{
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
+    if (glyph == "arrow-right") {
+        const float xs[] = {x, x + w, x};
+        const float ys[] = {y, y + h / 2, y + h};
+        renderer.FillPolygon(xs, ys, 3, color);
+    } else if (glyph == "arrow-down") {
+        const float xs[] = {x, x + w, x + w / 2};
+        const float ys[] = {y, y, y + h};
+        renderer.FillPolygon(xs, ys, 3, color);
+    } else if (glyph == "resize") {
+        // Six 2 x 2 dots in a triangle toward the lower right corner, on whole pixels.
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; a + b < 3; ++b) {
+                const float left = std::floor(x + w) - 3 - 4 * float(a), top = std::floor(y + h) - 3 - 4 * float(b);
+                const float xs[] = {left, left + 2, left + 2, left};
+                const float ys[] = {top, top, top + 2, top + 2};
+                renderer.FillPolygon(xs, ys, 4, color);
+            }
+    } else if (glyph == "clear") {
+        const float inset = std::min(w, h) * 0.3f;
+        renderer.DrawLine(x + inset, y + inset, x + w - inset, y + h - inset, 1.5f, color);
+        renderer.DrawLine(x + w - inset, y + inset, x + inset, y + h - inset, 1.5f, color);
+    } else if (glyph == "preview") {
+        const float xs[] = {x + w * 0.35f, x + w * 0.72f, x + w * 0.35f};
+        const float ys[] = {y + h * 0.28f, y + h * 0.5f, y + h * 0.72f};
+        renderer.FillPolygon(xs, ys, 3, color);
+    }
+}
+
+bool Draw(const Row& row, UI::DIBits& image, std::string& error)
+{
+    UI::AGGRenderer renderer(image, image.Bounds(), false);
+    const float radius = float(IntParam(row, "radius", 3));
+    const float line = float(IntParam(row, "line", 1));
+    const bool hollow = IntParam(row, "hollow", 0) != 0;
+    const int count = std::max(1, IntParam(row, "count", 1));
+
+    if (row.kind == "plate") {
+        Box box {0, 0, float(row.width), float(row.height)};
+        if (const std::string rect = TextParam(row, "rect"); !rect.empty()) {
+            const std::vector<std::string> parts = Split(rect, ',');
+            int v[4] = {};
+            if (parts.size() != 4 || !ReadInt(parts[0], v[0]) || !ReadInt(parts[1], v[1]) || !ReadInt(parts[2], v[2])
+                || !ReadInt(parts[3], v[3])) {
+                error = "rect must be x,y,w,h";
+                return false;
+            }
+            box = {float(v[0]), float(v[1]), float(v[2]), float(v[3])};
+        }
+        DrawPlate(renderer, box, radius, line, hollow, ColorAt(row, 0, 0xFF1A1A1Au), ColorAt(row, 1, 0xFF4F4F4Fu));
+        return true;
+    }
+    if (row.kind == "states" || row.kind == "lights") {
+        const float step = float(row.height) / float(count);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t color = ColorAt(row, size_t(i), 0xFFC3C3E0u);
+            if (row.kind == "states") {
+                DrawPlate(renderer, {0, step * float(i), float(row.width), step}, radius, line, false, color,
+                          ColorAt(row, size_t(count), 0xFF4F4F4Fu));
+            } else {
+                const float r = std::min(float(row.width), step) / 2 - 1;
+                renderer.FillCircle(float(row.width) / 2, step * (float(i) + 0.5f), r, color);
+            }
+        }
+        return true;
+    }
+    if (row.kind == "filmstrip") {
+        const int frames = IntParam(row, "frames", 1);
+        if (frames <= 0 || row.height % frames != 0) {
+            error = "the height must hold a whole number of frames";
+            return false;
+        }
+        const float frameHeight = float(row.height / frames);
+        const std::string style = TextParam(row, "style");
+        const uint32_t body = ColorAt(row, 0, 0xFF1A1A1Au);
+        const uint32_t mark = ColorAt(row, 1, 0xFFC3C3E0u);
+        for (int f = 0; f < frames; ++f) {
+            const float top = frameHeight * float(f);
+            const float turn = frames > 1 ? float(f) / float(frames - 1) : 0.0f;
+            if (style == "wheel") {
+                DrawPlate(renderer, {1, top + 1, float(row.width) - 2, frameHeight - 2}, 2, 1, false, body, mark);
+                // Ribs on a cylinder seen from the side: evenly spaced in angle, closer at the edges.
+                constexpr int kRibs = 9;
+                const float centre = top + frameHeight / 2, half = frameHeight / 2 - 3;
+                for (int i = 0; i < kRibs; ++i) {
+                    const float angle = (float(i) + turn) / kRibs * kPi - kPi / 2;
+                    const float ribY = centre + half * std::sin(angle);
+                    renderer.DrawLine(4, ribY, float(row.width) - 4, ribY, 1.0f, mark);
+                }
+            } else if (style == "knob") {
+                const float cx = float(row.width) / 2, cy = top + frameHeight / 2;
+                const float r = std::min(float(row.width), frameHeight) / 2 - 1;
+                renderer.FillCircle(cx, cy, r, body);
+                const float angle = kPi * (0.75f + 1.5f * turn);
+                renderer.DrawLine(cx, cy, cx + r * std::cos(angle), cy + r * std::sin(angle), 2.0f, mark);
+            } else {
+                error = "filmstrip style must be wheel or knob";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (row.kind == "glyph") {
+        const Box whole {0, 0, float(row.width), float(row.height)};
+        if (IntParam(row, "plate", 0) != 0)
+            DrawPlate(renderer, whole, radius, line, hollow, ColorAt(row, 1, 0xFF1A1A1Au), ColorAt(row, 2, 0xFF4F4F4Fu));
+        const std::string glyph = TextParam(row, "glyph");
+        if (glyph != "arrow-right" && glyph != "arrow-down" && glyph != "resize" && glyph != "clear"
+            && glyph != "preview") {
+            error = "unknown glyph: " + glyph;
+            return false;
+        }
+        DrawGlyph(renderer, glyph, whole, ColorAt(row, 0, 0xFFC3C3E0u));
+        return true;
+    }
+    error = "unknown kind: " + row.kind;
+    return false;
+}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// 8-bit RGBA, fixed filter and compression, no chunks beyond the image's own.
+bool Encode(const UI::DIBits& image, std::vector<uint8_t>& out)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> rows(size_t(image.Width()) * size_t(image.Height()) * 4);
+    std::vector<png_bytep> pointers;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    for (int y = 0; y < image.Height(); ++y) {
+        uint8_t* row = rows.data() + size_t(y) * size_t(image.Width()) * 4;
+        for (int x = 0; x < image.Width(); ++x) {
+            const uint32_t pixel = image.At(x, y);
+            row[x * 4 + 0] = uint8_t(pixel >> 16);
+            row[x * 4 + 1] = uint8_t(pixel >> 8);
+            row[x * 4 + 2] = uint8_t(pixel);
+            row[x * 4 + 3] = uint8_t(pixel >> 24);
+        }
+        pointers.push_back(row);
+    }
+    png_set_write_fn(png, &out, AppendBytes, NoFlush);
+    png_set_compression_level(png, 9);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+    png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool WriteIfChanged(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            const std::vector<uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (old == bytes)
+                return true;
+        }
+    }
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    fs::path partial = path;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out)
+            return false;
+    }
+    fs::rename(partial, path, error);
+    return !error;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: vesk-skingen <manifest> <output folder>\n";
+        return 2;
+    }
+    std::ifstream manifest(argv[1]);
+    if (!manifest) {
+        std::cerr << "vesk-skingen: cannot read " << argv[1] << "\n";
+        return 1;
+    }
+    const UI::VeskPalette palette;
+    const fs::path root = fs::path(argv[2]) / "UI" / "png";
+    std::map<std::string, int> seen;
+    std::string text;
+    int line = 0;
+    bool ok = true;
+    while (std::getline(manifest, text)) {
+        ++line;
+        if (text.empty() || text.front() == '#')
+            continue;
+        Row row;
+        std::string error;
+        if (ParseRow(palette, text, line, row, error) && !seen.count(row.path)) {
+            seen[row.path] = line;
+            auto image = UI::DIBits::Create(row.width, row.height, 0x00000000u, true);
+            std::vector<uint8_t> bytes;
+            if (Draw(row, *image, error)) {
+                if (!Encode(*image, bytes) || !WriteIfChanged(root / row.path, bytes))
+                    error = "cannot write " + (root / row.path).string();
+            }
+        } else if (error.empty()) {
+            error = "already made on line " + std::to_string(seen[row.path]);
+        }
+        if (!error.empty()) {
+            std::cerr << argv[1] << ":" << line << ": " << error << "\n";
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}
