@@ -23,6 +23,22 @@ void StretchableBitmap::SetHollow(bool hollow)
     bits_->SetHollow(hollow);
 }
 
+void StretchableBitmap::ReplaceImage(const String& imageName, int left, int right, int top, int bottom,
+                                     bool takeImageSize)
+{
+    bits_ = std::make_unique<StretchableBits>(imageName, left, right, top, bottom);
+    left_ = left;
+    right_ = right;
+    top_ = top;
+    bottom_ = bottom;
+    bits_->SetHollow(hollow_);
+    if (takeImageSize && bits_->GetWidth() > 0 && bits_->GetHeight() > 0)
+        Resize(bits_->GetSize());
+    else
+        bits_->SetSize(Width(), Height());
+    InvalidateAll();
+}
+
 void StretchableBitmap::OnBoundsChanged() { bits_->SetSize(Width(), Height()); }
 
 void StretchableBitmap::Draw(DrawContext& context)

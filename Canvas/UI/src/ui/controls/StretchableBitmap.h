@@ -24,6 +24,12 @@ public:
     bool IsHollow() const { return hollow_; }
     const StretchableBits& GetBits() const { return *bits_; }
 
+protected:
+    // A new source image and insets, rendered at the widget's size (left at the source's size
+    // when the widget is smaller than the insets), or with takeImageSize the widget takes the
+    // source's size.
+    void ReplaceImage(const String& imageName, int left, int right, int top, int bottom, bool takeImageSize);
+
 private:
     std::unique_ptr<StretchableBits> bits_;
     int left_;

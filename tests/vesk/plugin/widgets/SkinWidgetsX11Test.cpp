@@ -1,0 +1,154 @@
+#include "vesk/widgets/VeskSlider.h"
+#include "vesk/widgets/Wheel.h"
+
+#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11WindowSystem.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/platform/HostWindowNative.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include "support/PngFixture.h"
+#include "support/ScratchFolder.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace {
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+void PutSolid(const ScratchFolder& scratch, const std::string& name, int width, int height, uint32_t color)
+{
+    std::filesystem::create_directories((scratch.path / name).parent_path());
+    scratch.Put(name, PngFixture::Write(PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color))));
+}
+
+// A wheel and a slider in a host window on a private X server, dragged by a second client.
+class SkinWidgetsX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (PrivateXServer::Display().empty())
+            GTEST_SKIP() << "no X server could be started";
+        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
+        ASSERT_NE(system, nullptr);
+        Platform::Window::WindowSystem::Install(std::move(system));
+        user = XOpenDisplay(PrivateXServer::Display().c_str());
+        ASSERT_NE(user, nullptr);
+        int event, error, major, minor;
+        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+            GTEST_SKIP() << "the server has no XTest";
+        canvas.emplace("Vesk2");
+        scratch.emplace("skinwidgets-x11", true); // after the canvas, which resets the override
+        PutSolid(*scratch, "UI/png/Skin/Wheel/modwheel_filmstrip.png", 23, 3480, 0xFF808080u);
+        PutSolid(*scratch, "UI/png/Skin/Slider/VeskSlider_HBackground_RightTab.png", 250, 20, 0xFF203040u);
+        PutSolid(*scratch, "UI/png/Skin/Slider/VeskSlider_HTrack_Left.png", 4, 10, 0xFF606060u);
+        PutSolid(*scratch, "UI/png/Skin/Slider/VeskSlider_HTrack_Fill.png", 1, 10, 0xFF808080u);
+        PutSolid(*scratch, "UI/png/Skin/Slider/VeskSlider_HTrack_Right.png", 4, 10, 0xFF606060u);
+        PutSolid(*scratch, "UI/png/Skin/Slider/sliderhandle_horiz.png", 14, 12, 0xFFE0E0E0u);
+        auto made = std::make_unique<UI::Frame>(&*canvas);
+        frame = made.get();
+        root = new UI::Window(frame, nullptr, "Root");
+        root->SetBounds(0, 0, 320, 200);
+        frame->SetRootWindow(root);
+        wheel = new UI::Wheel(frame, root, "Mod", "Mod", {0.f, 127.f}, 0);
+        wheel->SetBounds(20, 40, 23, 58);
+        slider = new UI::VeskSlider(frame, root, "Slider");
+        slider->SetPosition(60, 150);
+        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
+                                                                            nullptr);
+        UI::Native::HostWindowStyle style;
+        style.popup = true; // placed where asked: there is no window manager
+        host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
+        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(PumpUntil([&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
+        }));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        scratch.reset();
+        canvas.reset();
+        Platform::Window::WindowSystem::Install(nullptr);
+        if (user != nullptr)
+            XCloseDisplay(user);
+    }
+    // Dispatches the host's messages until the condition holds, with a generous bound.
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        auto& system = Platform::Window::WindowSystem::Current();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            XSync(user, False);
+            system.PumpPending();
+            if (condition())
+                return true;
+            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
+            poll(&descriptor, 1, 50);
+        }
+        return false;
+    }
+    // A press at from, moves in steps of one pixel to to, a release, in screen coordinates.
+    void Drag(UI::Point from, UI::Point to)
+    {
+        XTestFakeMotionEvent(user, -1, from.x, from.y, CurrentTime);
+        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+        for (int i = 1; i <= steps; ++i)
+            XTestFakeMotionEvent(user, -1, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps,
+                                 CurrentTime);
+        XTestFakeButtonEvent(user, 1, False, CurrentTime);
+        XSync(user, False);
+    }
+
+    Display* user = nullptr;
+    std::optional<UI::Canvas> canvas;
+    std::optional<ScratchFolder> scratch;
+    UI::Frame* frame = nullptr;
+    UI::Window* root = nullptr;
+    UI::Wheel* wheel = nullptr;
+    UI::VeskSlider* slider = nullptr;
+    std::unique_ptr<UI::Native::HostWindow> host;
+    unsigned long xid = 0;
+};
+
+TEST_F(SkinWidgetsX11, AUserDragsTheWheelUpAndTheSliderToTheCentre)
+{
+    int released = 0;
+    wheel->Released.connect([&] { ++released; });
+    // From the wheel's bottom row 30 pixels up.
+    Drag({100 + 30, 100 + 40 + 57}, {100 + 30, 100 + 40 + 27});
+    ASSERT_TRUE(PumpUntil([&] { return released == 1; }));
+    EXPECT_EQ(wheel->GetPosition(), 30);
+
+    slider->SetSnapMode(1);
+    std::vector<int> reported;
+    int sliderReleases = 0;
+    slider->PositionChanged.connect([&](int p) { reported.push_back(p); });
+    slider->Released.connect([&] { ++sliderReleases; });
+    const int centre = slider->GetMaximum() / 2;
+    // Grab the handle at position 0 (the point a thumb length into the track) and let go 3
+    // pixels short of the centre.
+    const UI::Rect track = slider->GetTrackRect();
+    const int handleX = 100 + 60 + track.left + slider->thumbLength - 1, y = 100 + 150 + 10;
+    Drag({handleX, y}, {handleX + centre - 3, y});
+    ASSERT_TRUE(PumpUntil([&] { return sliderReleases == 1; }));
+    EXPECT_EQ(slider->GetPosition(), centre);
+    EXPECT_EQ(reported.back(), centre);
+}
+
+} // namespace
