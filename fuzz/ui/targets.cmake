@@ -21,3 +21,5 @@ vesk_fuzz_target(ui_slider_value SOURCES ui/SliderValueFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_dialog_path_entry SOURCES ui/DialogPathEntryFuzz.cpp DEPS canvasui)
 # File names as the file explorer orders them: any bytes, folders and files alike.
 vesk_fuzz_target(ui_natural_order SOURCES ui/NaturalOrderFuzz.cpp DEPS canvasui)
+# The string width cache file read back from the user's cache folder.
+vesk_fuzz_target(ui_string_cache_file SOURCES ui/StringCacheFileFuzz.cpp DEPS canvasui)
