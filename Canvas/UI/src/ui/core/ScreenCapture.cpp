@@ -6,7 +6,7 @@
 #include "kvbase/util/Path.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/controls/DIBits.h"
-#include "ui/core/Design.h"
+#include "ui/design/Design.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/platform/FileDialogWindow.h"

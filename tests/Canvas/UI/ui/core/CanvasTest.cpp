@@ -7,7 +7,7 @@
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 #include "ui/composite/ToolTip.h"
-#include "ui/core/Design.h"
+#include "ui/design/Design.h"
 #include "ui/core/DesignTools.h"
 #include "ui/core/Dialog.h"
 #include "ui/core/FocusIndicator.h"
