@@ -3,7 +3,10 @@
 #include "kvbase/util/ConfigFile.h"
 #include "ui/core/Frame.h"
 #include "ui/core/UICodeToken.h"
+#include "ui/core/Window.h"
 #include "ui/platform/HostWindow.h"
+
+#include <algorithm>
 
 namespace UI {
 
@@ -46,6 +49,121 @@ void Design::Reevaluate()
     if (on == active_)
         return;
     active_ = on;
+    // A selection never survives a switch.
+    RepaintAndEmptySelection();
+    OnSelectionChanged();
+    if (active_)
+        UpdateStatus();
+}
+
+void Design::ForgetWindow(Window* window)
+{
+    selection_.erase(std::remove(selection_.begin(), selection_.end(), window), selection_.end());
+    initialGeometry_.erase(window);
+}
+
+void Design::AddToSelection(Window* window)
+{
+    if (window == nullptr || std::find(selection_.begin(), selection_.end(), window) != selection_.end())
+        return;
+    selection_.push_back(window);
+    initialGeometry_.try_emplace(window, window->GetBounds());
+    OnSelectionChanged();
+}
+
+void Design::RepaintAndEmptySelection()
+{
+    for (Window* window : selection_)
+        InvalidateSelectionFrame(window);
+    selection_.clear();
+}
+
+void Design::ClearSelection()
+{
+    RepaintAndEmptySelection();
+    OnSelectionChanged();
+}
+
+void Design::SelectWindow(Window* window)
+{
+    RepaintAndEmptySelection();
+    AddToSelection(window);
+    Changed();
+}
+
+void Design::SelectWindows(const std::vector<Window*>& windows)
+{
+    RepaintAndEmptySelection();
+    for (Window* window : windows)
+        AddToSelection(window);
+    Changed();
+}
+
+void Design::OnSelectionChanged()
+{
+    if (aid_ != nullptr)
+        aid_->SetSelection(selection_);
+    for (Window* window : selection_)
+        InvalidateSelectionFrame(window);
+}
+
+void Design::InvalidateSelectionFrame(Window* window)
+{
+    const Rect r = window->GetFrameRect();
+    frame_->Invalidate({r.left - 5, r.right + 5, r.top - 5, r.bottom + 5}, true);
+}
+
+std::optional<Rect> Design::GetInitialGeometry(Window* window) const
+{
+    const auto found = initialGeometry_.find(window);
+    return found != initialGeometry_.end() ? std::optional<Rect>(found->second) : std::nullopt;
+}
+
+void Design::ShowMessage(const String& text)
+{
+    if (aid_ != nullptr)
+        aid_->SetStatusText(text);
+}
+
+void Design::UpdateStatus() { ShowMessage(StatusText()); }
+
+namespace {
+
+bool HasAncestor(const Window* window, const Window* ancestor)
+{
+    for (const Window* up = window->GetParent(); up != nullptr; up = up->GetParent())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+String Placed(const String& lead, int left, int top, int width, int height)
+{
+    return String("%1 [%2,%3 %4x%5]").Arg(lead).ArgInt(left).ArgInt(top).ArgInt(width).ArgInt(height);
+}
+
+} // namespace
+
+String Design::StatusText() const
+{
+    if (selection_.size() == 1) {
+        const Window* window = selection_.front();
+        const Rect r = window->GetBounds();
+        return Placed(window->GetName(), r.left, r.top, r.Width(), r.Height());
+    }
+    if (selection_.empty())
+        return "No windows selected";
+    Rect all = selection_.front()->GetFrameRect();
+    for (const Window* window : selection_)
+        all = all.Union(window->GetFrameRect());
+    // Relative to the nearest window that holds every selected one, else to the frame.
+    const Window* common = selection_.front()->GetParent();
+    while (common != nullptr && !std::all_of(selection_.begin(), selection_.end(),
+                                             [common](const Window* w) { return HasAncestor(w, common); }))
+        common = common->GetParent();
+    const Point origin = common != nullptr ? common->GetAbsolutePosition() : Point {0, 0};
+    return Placed(String("%1 windows").ArgInt(static_cast<int>(selection_.size())), all.left - origin.x,
+                  all.top - origin.y, all.Width(), all.Height());
 }
 
 Rect Design::GetCaptureRect() const

@@ -7,11 +7,14 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/HostWindow.h"
+#include "ui/core/Window.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,82 @@ TEST_F(DesignSwitch, TheCaptureRectangleIsTheClientAreaUntilOneIsSet)
     EXPECT_EQ(design.GetCaptureRect(), (UI::Rect {0, 99, 0, 59}));
     design.SetCaptureRect({10, 19, 5, 14});
     EXPECT_EQ(design.GetCaptureRect(), (UI::Rect {10, 19, 5, 14}));
+}
+
+// Root at (10, 5) holding a panel at (20, 10) with two knobs, and a loose label at the root's side.
+struct DesignSelection : DesignSwitch {
+    struct Aid : UI::DesignAidLink {
+        void SetStatusText(const String& text) override { status = text.CStr(); }
+        void SetSelection(const std::vector<UI::Window*>& windows) override { selection = windows; }
+        std::string status;
+        std::vector<UI::Window*> selection;
+    };
+    void SetUp() override
+    {
+        Settings(1, 0);
+        windows->SetKeyState(VK_CAPITAL, false, true);
+        Open();
+        root = new UI::Window(&Frame(), nullptr, "Root");
+        root->SetBounds(10, 5, 80, 50);
+        panel = new UI::Window(&Frame(), root, "Panel");
+        panel->SetBounds(20, 10, 40, 30);
+        first = new UI::Window(&Frame(), panel, "First");
+        first->SetBounds(2, 3, 10, 8);
+        second = new UI::Window(&Frame(), panel, "Second");
+        second->SetBounds(20, 15, 6, 4);
+        loose = new UI::Window(&Frame(), nullptr, "Loose");
+        loose->SetBounds(0, 0, 5, 5);
+        design().SetDesignAid(&aid);
+        Frame().Tick();
+        ASSERT_TRUE(design().IsActive());
+        design().Changed.connect([this] { ++changes; });
+    }
+    UI::Design& design() const { return Frame().GetDesign(); }
+
+    Aid aid;
+    UI::Window* root = nullptr;
+    UI::Window* panel = nullptr;
+    UI::Window* first = nullptr;
+    UI::Window* second = nullptr;
+    UI::Window* loose = nullptr;
+    int changes = 0;
+};
+
+TEST_F(DesignSelection, TheStatusLineNamesOneWindowLocallyAndSeveralRelativeToTheirCommonAncestor)
+{
+    const struct Case {
+        std::vector<UI::Window*> windows;
+        const char* status;
+    } cases[] = {
+        {{}, "No windows selected"},
+        {{first}, "First [2,3 10x8]"},
+        {{first, second}, "2 windows [2,3 24x16]"},
+        {{first, second, first}, "2 windows [2,3 24x16]"},
+        {{panel, first}, "2 windows [20,10 40x30]"},
+        {{first, loose}, "2 windows [0,0 42x26]"},
+    };
+    for (const Case& c : cases) {
+        design().SelectWindows(c.windows);
+        design().UpdateStatus();
+        EXPECT_EQ(aid.status, c.status);
+    }
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(aid.selection, (std::vector<UI::Window*> {first, loose}));
+}
+
+TEST_F(DesignSelection, ASwitchOrADestroyedWindowLeavesTheSelectionAndTheFirstGeometryIsKept)
+{
+    design().SelectWindows({first, second});
+    first->SetBounds(4, 4, 10, 8);
+    design().AddToSelection(first);
+    EXPECT_EQ(design().GetInitialGeometry(first), (UI::Rect {2, 11, 3, 10}));
+    delete second;
+    EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first}));
+    windows->SetKeyState(VK_CAPITAL, false, false);
+    Frame().Tick();
+    EXPECT_FALSE(design().IsActive());
+    EXPECT_TRUE(design().GetSelection().empty());
+    EXPECT_TRUE(aid.selection.empty());
 }
 
 } // namespace
