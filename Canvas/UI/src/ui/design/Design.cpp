@@ -1,6 +1,7 @@
 #include "ui/design/Design.h"
 
 #include "kvbase/util/ConfigFile.h"
+#include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/core/Window.h"
@@ -164,6 +165,38 @@ String Design::StatusText() const
     const Point origin = common != nullptr ? common->GetAbsolutePosition() : Point {0, 0};
     return Placed(String("%1 windows").ArgInt(static_cast<int>(selection_.size())), all.left - origin.x,
                   all.top - origin.y, all.Width(), all.Height());
+}
+
+void Design::DrawOverlay(DrawContext& context)
+{
+    Reevaluate();
+    if (!active_)
+        return;
+    const auto square = [&context](int x, int y, uint32_t colour) {
+        context.DrawRect({x, x + 4, y, y + 4}, 1, colour, 255);
+    };
+    for (const Window* window : selection_) {
+        const uint32_t colour = window->GetLayoutMode() == 4 ? kDesignOnlyColour
+                                : window->IsDesignCreated() ? kDesignCreatedColour
+                                                            : kSelectionColour;
+        const Rect w = window->GetFrameRect();
+        const Rect o {w.left - 1, w.right + 1, w.top - 1, w.bottom + 1};
+        context.DrawRect(o, 0, colour, 255);
+        square(o.left, o.top, colour);
+        square(o.right - 4, o.top, colour);
+        square(o.left, o.bottom - 4, colour);
+        square(o.right - 4, o.bottom - 4, colour);
+        const int cx = o.left + o.Width() / 2;
+        const int cy = o.top + o.Height() / 2;
+        if (!window->IsWidthLocked()) {
+            square(o.left, cy - 2, colour);
+            square(o.right - 4, cy - 2, colour);
+        }
+        if (!window->IsHeightLocked()) {
+            square(cx - 2, o.top, colour);
+            square(cx - 2, o.bottom - 4, colour);
+        }
+    }
 }
 
 Rect Design::GetCaptureRect() const

@@ -5,6 +5,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,8 +55,14 @@ public:
     void Reevaluate();
     bool HandleMouseEvent(int, int, int, unsigned) { return false; }
     bool HandleKeyEvent(int, int, int, unsigned, bool) { return false; }
-    bool IsOverlayShown() const { return false; }
-    void DrawOverlay(DrawContext&) {}
+    static constexpr uint32_t kSelectionColour = 0xffffff00u;
+    static constexpr uint32_t kDesignOnlyColour = 0xffff0000u; // layout mode 4
+    static constexpr uint32_t kDesignCreatedColour = 0xff00ffffu;
+
+    bool IsOverlayShown() const { return active_; }
+    // Each selected window outlined one pixel outside, with 5 x 5 handles at the corners and at
+    // the side middles its size may change along.
+    void DrawOverlay(DrawContext& context);
     // A destroyed window leaves the selection and every record.
     void ForgetWindow(Window* window);
 

@@ -5,7 +5,9 @@
 #include "platform/window/Messages.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
+#include "ui/controls/DIBits.h"
 #include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/platform/PlatformSupportFactory.h"
@@ -170,6 +172,43 @@ TEST_F(DesignSelection, ASwitchOrADestroyedWindowLeavesTheSelectionAndTheFirstGe
     EXPECT_FALSE(design().IsActive());
     EXPECT_TRUE(design().GetSelection().empty());
     EXPECT_TRUE(aid.selection.empty());
+}
+
+TEST_F(DesignSelection, SelectedWindowsAreOutlinedInTheColourOfTheirKind)
+{
+    auto* big = new UI::Window(&Frame(), nullptr, "Big");
+    big->SetBounds(40, 30, 30, 20);
+    big->SetWidth(30); // locks it
+    auto* made = new UI::Window(&Frame(), nullptr, "Made");
+    made->SetBounds(80, 0, 10, 10);
+    made->SetDesignCreated(true);
+    loose->SetLayoutMode(4);
+    design().SelectWindows({big, made, loose});
+    auto* context = dynamic_cast<UI::MemoryDrawContext*>(Frame().GetDrawContext());
+    ASSERT_NE(context, nullptr);
+    context->CreateSurface({100, 60});
+    Frame().SetPaintEnabled(true);
+    Frame().Invalidate({0, 99, 0, 59}, false);
+    Frame().Paint();
+    const auto picture = context->GrabBitmap();
+    ASSERT_TRUE(picture && picture->Pixels());
+    const auto at = [&](int x, int y) { return picture->Pixels()[y * picture->Stride() + x] | 0xFF000000u; };
+    // Outlines: Big 39..70 x 29..50, Made 79..90 x -1..10, Loose -1..5 x -1..5.
+    const struct Probe {
+        int x, y;
+        uint32_t colour;
+        bool drawn;
+    } probes[] = {
+        {39, 29, UI::Design::kSelectionColour, true},   // outline corner
+        {70, 50, UI::Design::kSelectionColour, true},   // far corner handle
+        {55, 33, UI::Design::kSelectionColour, true},   // top middle handle
+        {41, 40, UI::Design::kSelectionColour, false},  // no side handle: the width is locked
+        {55, 40, UI::Design::kSelectionColour, false},  // inside the window
+        {90, 10, UI::Design::kDesignCreatedColour, true}, // made in design mode
+        {5, 5, UI::Design::kDesignOnlyColour, true},    // layout mode 4
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y) == p.colour, p.drawn) << p.x << ", " << p.y << ": " << std::hex << at(p.x, p.y);
 }
 
 } // namespace
