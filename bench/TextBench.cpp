@@ -1,7 +1,8 @@
 // Text through the toolkit's FreeType renderer beside FreeType alone doing the same glyph work:
 // measuring a 20-character label (goal: at most 1.5x plain FreeType's time) and drawing it
-// uncached (goal: at most 3x); then a draw served by a text-caching window, and eliding 200
-// characters with and without the canvas's string-width cache (reported).
+// uncached (goal: at most 3x); a cached width (goal: at most 1/20 of our measure); then a draw
+// served by a text-caching window, and eliding 200 characters with and without the canvas's
+// string-width cache (reported).
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
@@ -53,6 +54,20 @@ void BM_MeasureOurs(benchmark::State& state)
         benchmark::DoNotOptimize(font.MeasureString(kLabel));
 }
 BENCHMARK(BM_MeasureOurs);
+
+// A label's width from the canvas's string width cache, among 2,000 cached labels
+// (goal: at most 1/20 of BM_MeasureOurs).
+void BM_MeasureCached(benchmark::State& state)
+{
+    UI::Canvas canvas("TextBench", 0, 0, String(), "UI/Layout", true);
+    UI::Font font(&canvas, Description());
+    for (int i = 0; i < 2000; ++i)
+        font.GetStringWidth(String(("Label " + std::to_string(i)).c_str()));
+    font.GetStringWidth(kLabel);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(font.GetStringWidth(kLabel));
+}
+BENCHMARK(BM_MeasureCached);
 
 void BM_MeasurePlainFreeType(benchmark::State& state)
 {

@@ -27,3 +27,5 @@ vesk_fuzz_target(ui_dialog_path_entry SOURCES ui/DialogPathEntryFuzz.cpp DEPS ca
 vesk_fuzz_target(ui_natural_order SOURCES ui/NaturalOrderFuzz.cpp DEPS canvasui)
 # The user's custom palette values in the settings store.
 vesk_fuzz_target(ui_custom_palette SOURCES ui/CustomPaletteFuzz.cpp DEPS vesk)
+# The string width cache file read back from the user's cache folder.
+vesk_fuzz_target(ui_string_cache_file SOURCES ui/StringCacheFileFuzz.cpp DEPS canvasui)

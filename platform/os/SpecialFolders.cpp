@@ -161,6 +161,15 @@ std::optional<std::string> UserDataFolder()
     return std::nullopt;
 }
 
+std::optional<std::string> UserCacheFolder()
+{
+    if (auto cache = AbsoluteEnvironment("XDG_CACHE_HOME"))
+        return WithoutTrailingSeparators(*cache);
+    if (auto home = Home())
+        return *home + "/.cache";
+    return std::nullopt;
+}
+
 std::vector<std::string> FontFolders()
 {
     std::vector<std::string> candidates;

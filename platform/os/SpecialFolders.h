@@ -24,6 +24,9 @@ std::optional<std::string> DocumentsFolder();
 // $XDG_DATA_HOME, default ~/.local/share: per-user application data.
 std::optional<std::string> UserDataFolder();
 
+// $XDG_CACHE_HOME, default ~/.cache: per-user files that may be deleted and rebuilt.
+std::optional<std::string> UserCacheFolder();
+
 // The font folders of the XDG data directories that exist, user first:
 // $XDG_DATA_HOME/fonts, ~/.fonts, then <dir>/fonts of every $XDG_DATA_DIRS
 // entry (default /usr/local/share:/usr/share).

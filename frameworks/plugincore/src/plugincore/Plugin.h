@@ -172,6 +172,8 @@ public:
     // Files and texts. UI thread.
     String GetLanguage();
     String GetDataFolder();
+    // The canvas's string width cache folder, made when missing.
+    String GetStringWidthCacheFolder();
     String GetHelpFilePath();
     // Every "%LANGUAGE" in the name becomes the language.
     static String ExpandHelpFileName(const String& name, const String& language);

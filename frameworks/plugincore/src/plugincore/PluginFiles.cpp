@@ -70,11 +70,13 @@ String Plugin::GetLanguage()
     return Language::GetLanguageIndex(language) < 7 ? language : String("en");
 }
 
-String Plugin::GetDataFolder()
+namespace {
+
+// "<base><maker>/<product>/", made when missing.
+String ProductFolder(const String& base, const PluginDefinition& d)
 {
-    const PluginDefinition& d = GetDefinition();
-    const String folder = Util::Path::AsFolder(
-        String("%1%2/%3").Arg(Util::SpecialFolders::GetAppData()).Arg(d.GetManufacturerName()).Arg(d.GetShortName()));
+    const String folder =
+        Util::Path::AsFolder(String("%1%2/%3").Arg(base).Arg(d.GetManufacturerName()).Arg(d.GetShortName()));
     try {
         if (!Util::Dir::Exists(folder))
             Util::Dir::Create(folder, true);
@@ -83,6 +85,12 @@ String Plugin::GetDataFolder()
     }
     return folder;
 }
+
+} // namespace
+
+String Plugin::GetDataFolder() { return ProductFolder(Util::SpecialFolders::GetAppData(), GetDefinition()); }
+
+String Plugin::GetStringWidthCacheFolder() { return ProductFolder(Util::SpecialFolders::GetCache(), GetDefinition()); }
 
 String Plugin::GetHistoryFilePath()
 {

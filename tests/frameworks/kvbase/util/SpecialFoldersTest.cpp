@@ -38,19 +38,27 @@ TEST(SpecialFoldersTest, TempComesFromTmpdirElseTmp)
     }
 }
 
-TEST(SpecialFoldersTest, AppDataIsTheXdgDataHome)
+TEST(SpecialFoldersTest, AppDataAndCacheAreTheirXdgBases)
 {
-    {
-        ScopedEnv data("XDG_DATA_HOME", std::string("/srv/data"));
-        EXPECT_EQ(SpecialFolders::GetAppData(), "/srv/data/");
+    const struct {
+        const char* variable;
+        String (*folder)();
+        const char* underHome;
+    } cases[] = {{"XDG_DATA_HOME", &SpecialFolders::GetAppData, ".local/share/"},
+                 {"XDG_CACHE_HOME", &SpecialFolders::GetCache, ".cache/"}};
+    for (const auto& c : cases) {
+        {
+            ScopedEnv base(c.variable, std::string("/srv/base"));
+            EXPECT_EQ(c.folder(), "/srv/base/") << c.variable;
+        }
+        ScopedEnv base(c.variable, std::nullopt);
+        {
+            ScopedEnv home("HOME", std::string("/home/me"));
+            EXPECT_EQ(c.folder(), String("/home/me/") + c.underHome) << c.variable;
+        }
+        ScopedEnv home("HOME", std::nullopt);
+        EXPECT_EQ(c.folder(), String("/") + c.underHome) << c.variable;
     }
-    ScopedEnv data("XDG_DATA_HOME", std::nullopt);
-    {
-        ScopedEnv home("HOME", std::string("/home/me"));
-        EXPECT_EQ(SpecialFolders::GetAppData(), "/home/me/.local/share/");
-    }
-    ScopedEnv home("HOME", std::nullopt);
-    EXPECT_EQ(SpecialFolders::GetAppData(), "/.local/share/");
 }
 
 TEST(SpecialFoldersTest, DocumentsFromUserDirsThenFallbacks)

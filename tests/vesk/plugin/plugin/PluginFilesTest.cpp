@@ -70,16 +70,25 @@ TEST_F(PluginFilesTest, TextsAndPathsNameTheProduct)
     EXPECT_EQ(std::string(plugin.GetHelpFilePath().CStr()), help);
     EXPECT_FALSE(plugin.OpenHelp({}, 0, nullptr)) << "a missing help file opens nothing";
 
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    const std::string kept = previous != nullptr ? previous : "";
-    ::setenv("XDG_DATA_HOME", folder.path.c_str(), 1);
-    const std::string data = plugin.GetDataFolder().CStr();
-    if (previous != nullptr)
-        ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(data, (folder.path / "Tolvane/Vesk2/").string());
-    EXPECT_TRUE(std::filesystem::is_directory(data));
+    // The data folder and the string width cache folder: each under its own XDG base, made when missing.
+    const struct {
+        const char* variable;
+        const char* base;
+        String (Plugin::*folderOf)();
+    } folders[] = {{"XDG_DATA_HOME", "data", &Plugin::GetDataFolder},
+                   {"XDG_CACHE_HOME", "cache", &Plugin::GetStringWidthCacheFolder}};
+    for (const auto& f : folders) {
+        const char* previous = std::getenv(f.variable);
+        const std::string kept = previous != nullptr ? previous : "";
+        ::setenv(f.variable, (folder.path / f.base).c_str(), 1);
+        const std::string made = (plugin.*f.folderOf)().CStr();
+        if (previous != nullptr)
+            ::setenv(f.variable, kept.c_str(), 1);
+        else
+            ::unsetenv(f.variable);
+        EXPECT_EQ(made, (folder.path / f.base / "Tolvane/Vesk2/").string()) << f.variable;
+        EXPECT_TRUE(std::filesystem::is_directory(made)) << f.variable;
+    }
 }
 
 TEST_F(PluginFilesTest, AWatchedResourceFileAsksTheHostToReinstantiate)

@@ -33,15 +33,14 @@ bool Reached(uint32_t now, uint32_t since, uint32_t delay) { return now - since 
 } // namespace
 
 Canvas::Canvas(const String& name, int productCode, int secondCode, const String& thirdText,
-               const String& layoutFolder, bool stringWidthCacheAllowed, int cacheArgument, bool useCacheArgument)
+               const String& layoutFolder, bool stringWidthCacheAllowed, const String& cacheFolder)
     : name_(name), productCode_(productCode), secondCode_(secondCode), thirdText_(thirdText),
       layoutFolder_(layoutFolder), stringWidthCacheAllowed_(stringWidthCacheAllowed),
       overrideSettingName_(String("ResourceOverridePath") + "." + name), palette_(std::make_unique<Palette>())
 {
     const bool forceSystemFonts = Util::ConfigFile(kSettingsRoot).GetBool("ForceSystemFontRenderer", false);
     if (stringWidthCacheAllowed_ && !forceSystemFonts) {
-        stringWidthCache_ = useCacheArgument ? std::make_shared<StringWidthCache>(cacheArgument)
-                                             : std::make_shared<StringWidthCache>();
+        stringWidthCache_ = std::make_shared<StringWidthCache>(cacheFolder);
     }
     fallbackFontsCreated_ = 0;
     // No application object yet, so no token to take.

@@ -53,7 +53,7 @@ public:
 
     explicit Canvas(const String& name, int productCode = 0, int secondCode = 0, const String& thirdText = String(),
                     const String& layoutFolder = "UI/Layout", bool stringWidthCacheAllowed = false,
-                    int cacheArgument = 0, bool useCacheArgument = false);
+                    const String& cacheFolder = String());
     ~Canvas() override;
 
     // Key-value coding over the published values.

@@ -2,7 +2,7 @@
 
 #include "ui/composite/Menu.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Design.h"
+#include "ui/design/Design.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
@@ -1030,5 +1030,13 @@ bool Frame::IsDesignMode() const { return design_->IsActive(); }
 void Frame::SetDesignMode(bool on) { design_->SetActive(on); }
 
 void Frame::ReloadDesignSettings() { design_->ReloadSettings(); }
+
+void Frame::SetDesignExcluded(bool excluded)
+{
+    if (excluded == designExcluded_)
+        return;
+    designExcluded_ = excluded;
+    design_->Reevaluate();
+}
 
 } // namespace UI

@@ -177,9 +177,10 @@ public:
     bool IsDesignMode() const;
     void SetDesignMode(bool on);
     Design& GetDesign() const { return *design_; }
-    // Frames of tool windows: design-setting reloads skip them.
+    // Frames of tool windows and frames being captured: no design mode, and design-setting
+    // reloads skip them. Setting it evaluates design mode again.
     bool IsDesignExcluded() const { return designExcluded_; }
-    void SetDesignExcluded(bool excluded) { designExcluded_ = excluded; }
+    void SetDesignExcluded(bool excluded);
     void ReloadDesignSettings();
 
     // A list of windows being walked; the frame nulls entries of windows that go away while

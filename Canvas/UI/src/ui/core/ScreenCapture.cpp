@@ -1,11 +1,18 @@
 #include "ui/core/ScreenCapture.h"
 
 #include "kvbase/util/Clipboard.h"
+#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/File.h"
+#include "kvbase/util/Path.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/controls/DIBits.h"
-#include "ui/core/Design.h"
+#include "ui/design/Design.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
+#include "ui/platform/FileDialogWindow.h"
+#include "ui/platform/FileDialogs.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/PngWriter.h"
 
 namespace UI {
 
@@ -105,6 +112,103 @@ void CopyFrameAreaToClipboard(Frame* frame)
     Util::Clipboard::SetData(reinterpret_cast<Util::Clipboard::OwnerWindow>(frame->GetNativeWindow()),
                              checked_value<unsigned>(kClipboardBitmapFormat), MakeClipboardBitmap(*image, area),
                              String());
+}
+
+std::shared_ptr<DIBits> GrabFrameRect(Frame* frame, const Rect& rect)
+{
+    auto* context = frame ? dynamic_cast<MemoryDrawContext*>(frame->GetDrawContext()) : nullptr;
+    if (context == nullptr || rect.IsEmpty())
+        return nullptr;
+    const std::shared_ptr<DIBits> picture = context->GrabBitmap();
+    if (!picture || !picture->Pixels())
+        return nullptr;
+    const Rect cut = rect.Intersect({0, picture->Width() - 1, 0, picture->Height() - 1});
+    if (cut.IsEmpty())
+        return nullptr;
+    auto grabbed = DIBits::Create(cut.Width(), cut.Height(), 0, false);
+    if (!grabbed || !grabbed->Pixels())
+        return nullptr;
+    for (int y = 0; y < cut.Height(); ++y) {
+        const uint32_t* from = picture->Pixels() + static_cast<ptrdiff_t>(cut.top + y) * picture->Stride() + cut.left;
+        uint32_t* to = grabbed->Pixels() + static_cast<ptrdiff_t>(y) * grabbed->Stride();
+        for (int x = 0; x < cut.Width(); ++x)
+            to[x] = from[x] | 0xFF000000u;
+    }
+    return grabbed;
+}
+
+namespace PNG {
+
+int WritePixels(const DIBits& image, const String& path)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<float> red(count), green(count), blue(count);
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    for (int y = 0; y < height; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+        bitmap.red.push_back(red.data() + row);
+        bitmap.green.push_back(green.data() + row);
+        bitmap.blue.push_back(blue.data() + row);
+        const uint32_t* pixels = image.Pixels() + static_cast<ptrdiff_t>(y) * image.Stride();
+        for (int x = 0; x < width; ++x) {
+            red[row + x] = static_cast<float>((pixels[x] >> 16) & 0xFF);
+            green[row + x] = static_cast<float>((pixels[x] >> 8) & 0xFF);
+            blue[row + x] = static_cast<float>(pixels[x] & 0xFF);
+        }
+    }
+    WriteSettings settings;
+    settings.filter = 5;
+    settings.strategy = 0;
+    settings.tooFarDistance = 4096;
+    settings.memoryLevel = 9;
+    return WriteFile(Util::Path::ToNative(path), bitmap, false, true, settings, nullptr, nullptr);
+}
+
+} // namespace PNG
+
+void SaveFrameScreenshot(Frame* frame)
+{
+    if (frame == nullptr)
+        return;
+    Native::DrawnFileDialogPresenter presenter(frame->GetCanvas());
+    SaveFrameScreenshot(frame, presenter);
+}
+
+void SaveFrameScreenshot(Frame* frame, Native::FileDialogPresenter& presenter)
+{
+    if (frame == nullptr)
+        return;
+    Util::ConfigFile settings("SOFTWARE/Tolvane");
+    Native::FileDialogRequest request;
+    request.startFolder = Util::Path::AsFolder(settings.GetString("LastScreenShotFolder", String()));
+    request.defaultFileName = settings.GetString("LastScreenShotFilename", String());
+    request.title = "Save Screenshot";
+    request.filterDescriptions = "Screenshots (*.png)";
+    request.filterPatterns = "*.png";
+    request.owner = frame->GetNativeWindow();
+    String path = Native::ShowFileDialog(request, presenter);
+    if (path.IsEmpty())
+        return;
+    if (Util::Path::GetExtension(path).ToLower() != "png")
+        path = Util::Path::Normalize(Util::Path::ToNative(path) + ".png");
+    const String name = Util::Path::GetFileName(path);
+    if (Util::File::Exists(path) &&
+        !Native::AskYesNo(request.owner, "Confirm Overwrite",
+                          String("The file %1 already exists, are you sure you want to overwrite it?").Arg(name), true,
+                          false, 3))
+        return;
+    settings.SetString("LastScreenShotFolder", Util::Path::ToNativeFolder(Util::Path::GetParentFolder(path)));
+    settings.SetString("LastScreenShotFilename", name);
+    const std::shared_ptr<DIBits> image = GrabFrameRect(frame, frame->GetDesign().GetCaptureRect());
+    if (!image)
+        return;
+    // The user asked for a file: one that did not come about is said, not swallowed.
+    if (PNG::WritePixels(*image, path) != PNG::kWritten)
+        Native::ShowMessageBox(request.owner, "Save Screenshot", String("Could not save %1").Arg(path), false, 2);
 }
 
 } // namespace UI

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "kvbase/util/String.h"
 #include "ui/core/Geometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace UI {
@@ -11,6 +13,7 @@ class DIBits;
 class Frame;
 
 namespace Native {
+class FileDialogPresenter;
 
 // The usable desktop area for a rectangle; the rectangle itself when none is known. UI thread.
 Rect GetMonitorWorkArea(const Rect& rect);
@@ -31,5 +34,20 @@ inline constexpr unsigned kClipboardBitmapFormat = 8;
 // Renders the frame's capture area with the design overlay and puts it on the clipboard as a
 // bitmap. UI thread.
 void CopyFrameAreaToClipboard(Frame* frame);
+
+// The frame's current pixels inside rect, cut to the picture and made opaque; none without a
+// memory drawing context or for an empty rect. UI thread.
+std::shared_ptr<DIBits> GrabFrameRect(Frame* frame, const Rect& rect);
+
+namespace PNG {
+// The image as an 8-bit PNG without alpha, optimised; the writer's result. UI thread.
+int WritePixels(const DIBits& image, const String& path);
+} // namespace PNG
+
+// Asks for a PNG file name and writes the frame's capture area there, without the design
+// overlay; a file that cannot be written is reported in a message box. The drawn dialog of the
+// frame's canvas asks unless a presenter is given. UI thread.
+void SaveFrameScreenshot(Frame* frame);
+void SaveFrameScreenshot(Frame* frame, Native::FileDialogPresenter& presenter);
 
 } // namespace UI

@@ -1,12 +1,48 @@
 #include "ui/core/StringWidthCache.h"
 
+#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/Dir.h"
+#include "kvbase/util/Exception.h"
+#include "kvbase/util/File.h"
+#include "kvbase/util/FileStream.h"
+#include "kvbase/util/Path.h"
+
+#include <algorithm>
+#include <bit>
+#include <new>
+#include <vector>
+
 namespace UI {
 
-StringWidthCache::Key StringWidthCache::MakeKey(const String& text, const FontDescription& description)
+namespace {
+
+// The fewest bytes a font file and an entry take in the file: what a count must leave room for.
+constexpr uint64_t kMinFontFileBytes = 4 + 4;
+constexpr uint64_t kMinEntryBytes = 4 + 1 + 4 + 4 + 4 + 3 * 4 + 5 + 4;
+
+std::string Bytes(const String& text) { return std::string(text.CStr(), text.Length()); }
+String Text(const std::string& bytes) { return String(bytes.data(), bytes.size()); }
+
+// A count larger than the bytes left could hold is a damaged file.
+bool Fits(Util::DataStream& stream, uint32_t count, uint64_t each) { return count <= stream.GetRemaining() / each; }
+
+} // namespace
+
+StringWidthCache::StringWidthCache(const String& folder) : folder_(folder) { Load(); }
+
+StringWidthCache::~StringWidthCache() { Save(); }
+
+StringWidthCache::Key StringWidthCache::MakeKey(const String& text, const FontDescription& d)
 {
-    // The font key leaves out kerning and the fallback face, which both change widths.
-    return {std::string(text.CStr(), text.Length()), description.GetKey(), description.kerning,
-            std::string(description.fallbackFaceName.CStr(), description.fallbackFaceName.Length())};
+    // The fallback face stays in the key: two fallbacks give the same text different widths.
+    return {Bytes(text),
+            {d.faceIndex, Bytes(d.faceName), Bytes(d.fallbackFaceName), std::bit_cast<uint32_t>(d.size),
+             d.systemRenderer, d.antiAlias, d.hinting, d.forceAutoHinter, d.kerning, d.bold, d.italic, d.underline}};
+}
+
+bool StringWidthCache::Skipped(const FontDescription& description)
+{
+    return description.filePath.IsEmpty() && description.systemRenderer != 1;
 }
 
 std::optional<int> StringWidthCache::Lookup(const String& text, const FontDescription& description)
@@ -14,15 +50,189 @@ std::optional<int> StringWidthCache::Lookup(const String& text, const FontDescri
     const auto found = entries_.find(MakeKey(text, description));
     if (found == entries_.end())
         return std::nullopt;
-    ++found->second.uses;
+    ++found->second.hits;
     return found->second.width;
 }
 
 void StringWidthCache::Store(const String& text, const FontDescription& description, int width)
 {
-    if (text.IsEmpty() || (description.filePath.IsEmpty() && description.systemRenderer == 0))
+    if (Skipped(description) || text.IsEmpty())
         return;
-    entries_[MakeKey(text, description)] = {width, 0};
+    const auto [place, added] = entries_.try_emplace(MakeKey(text, description), Entry {width, 0});
+    if (!added) {
+        ++place->second.hits;
+        return;
+    }
+    RegisterFontFile(description);
+    if (entries_.size() * kEntryBytes > kGrowLimit)
+        RemoveLowest(kGrowLimit / 2 / kEntryBytes);
+}
+
+void StringWidthCache::RemoveLowest(size_t count)
+{
+    if (count == 0 || entries_.size() < count)
+        return;
+    using Place = std::map<Key, Entry>::iterator;
+    std::vector<std::pair<uint32_t, Place>> order;
+    order.reserve(entries_.size());
+    for (auto place = entries_.begin(); place != entries_.end(); ++place) {
+        const uint32_t weight = (static_cast<uint32_t>(place->second.width) + 1u) * place->second.hits;
+        order.emplace_back(weight, place);
+    }
+    // Stable: entries of one weight go in key order.
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < count; ++i)
+        entries_.erase(order[i].second);
+}
+
+int32_t StringWidthCache::FontFileTime(const String& nativePath)
+{
+    try {
+        if (Util::File::Exists(nativePath))
+            return static_cast<int32_t>(Util::File::GetModificationTime(nativePath).lastModification);
+    } catch (const ::Exception::Base&) {
+    }
+    return 0;
+}
+
+void StringWidthCache::RegisterFontFile(const FontDescription& description)
+{
+    if (Skipped(description) || description.filePath.IsEmpty())
+        return;
+    const String path = Util::Path::ToNative(description.filePath);
+    if (fontFiles_.count(path) == 0)
+        fontFiles_[path] = FontFileTime(path);
+}
+
+bool StringWidthCache::ValidateFontFiles()
+{
+    for (const auto& [path, time] : fontFiles_) {
+        if (FontFileTime(path) != time) {
+            fontFiles_.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+void StringWidthCache::Read(Util::DataStream& stream)
+{
+    try {
+        stream.SetByteOrder(Util::DataStream::LittleEndian);
+        uint32_t magic = 0;
+        uint32_t version = 0;
+        stream >> magic >> version;
+        if (magic != kMagic || version != kVersion)
+            return;
+        fontFiles_.clear();
+        uint32_t fontCount = 0;
+        stream >> fontCount;
+        if (!Fits(stream, fontCount, kMinFontFileBytes))
+            return;
+        for (uint32_t i = 0; i < fontCount; ++i) {
+            String path;
+            int32_t time = 0;
+            stream.ReadString(path);
+            stream >> time;
+            fontFiles_[path] = time;
+        }
+        if (!ValidateFontFiles())
+            return;
+        uint32_t entryCount = 0;
+        stream >> entryCount;
+        if (!Fits(stream, entryCount, kMinEntryBytes))
+            return;
+        for (uint32_t i = 0; i < entryCount; ++i) {
+            String text;
+            FontDescription d;
+            unsigned char hasIndex = 0;
+            stream.ReadString(text);
+            stream >> hasIndex;
+            if (hasIndex != 0)
+                d.faceIndex = stream.ReadValue(int32_t());
+            stream.ReadString(d.faceName);
+            stream.ReadString(d.fallbackFaceName);
+            stream >> d.size >> d.systemRenderer >> d.antiAlias >> d.hinting;
+            stream >> d.forceAutoHinter >> d.kerning >> d.bold >> d.italic >> d.underline;
+            int32_t width = 0;
+            stream >> width;
+            entries_[MakeKey(text, d)] = {width, 0};
+        }
+    } catch (const ::Exception::Base&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void StringWidthCache::Write(Util::DataStream& stream) const
+{
+    stream.SetByteOrder(Util::DataStream::LittleEndian);
+    stream << kMagic << kVersion << static_cast<uint32_t>(fontFiles_.size());
+    for (const auto& [path, time] : fontFiles_) {
+        stream.WriteString(path);
+        stream << time;
+    }
+    stream << static_cast<uint32_t>(entries_.size());
+    for (const auto& [key, entry] : entries_) {
+        const auto& f = key.second;
+        stream.WriteString(Text(key.first));
+        stream << static_cast<unsigned char>(std::get<0>(f).has_value() ? 1 : 0);
+        if (std::get<0>(f))
+            stream << *std::get<0>(f);
+        stream.WriteString(Text(std::get<1>(f)));
+        stream.WriteString(Text(std::get<2>(f)));
+        stream << std::bit_cast<float>(std::get<3>(f)) << std::get<4>(f) << std::get<5>(f) << std::get<6>(f);
+        stream << std::get<7>(f) << std::get<8>(f) << std::get<9>(f) << std::get<10>(f) << std::get<11>(f);
+        stream << entry.width;
+    }
+}
+
+void StringWidthCache::Load()
+{
+    if (!IsPersistent())
+        return;
+    const String folder = Util::Path::AsFolder(folder_);
+    const String path = Util::Path::Combine(folder, kFileName);
+    if (!Util::Dir::Exists(folder) || !Util::File::Exists(path))
+        return;
+    try {
+        Util::File file(path);
+        file.Open(Util::File::OpenRead | Util::File::OpenBinary);
+        Util::ByteStream stream(file.ReadRemaining());
+        if (stream.GetSize() != 0)
+            Read(stream);
+    } catch (const ::Exception::Base&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void StringWidthCache::Save()
+{
+    if (!IsPersistent())
+        return;
+    // Keeps the heaviest entries that fit the save limit.
+    const size_t keep = kSaveLimit / kEntryBytes;
+    if (entries_.size() > keep)
+        RemoveLowest(entries_.size() - keep);
+    const String folder = Util::Path::AsFolder(folder_);
+    const String path = Util::Path::Combine(folder, kFileName);
+    const String written = path + ".new";
+    try {
+        if (!Util::Dir::Exists(folder))
+            Util::Dir::Create(folder, true);
+        Util::ByteStream stream;
+        Write(stream);
+        {
+            Util::File file(written);
+            file.Open(Util::File::OpenWrite | Util::File::OpenTruncate | Util::File::OpenBinary);
+            file.Write(stream.GetBytes().data(), stream.GetBytes().size());
+            file.Close();
+        }
+        // A save cut short leaves the old file whole.
+        Util::File::Move(written, path);
+    } catch (const ::Exception::Base&) {
+        Util::File(written).Remove(false);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 } // namespace UI

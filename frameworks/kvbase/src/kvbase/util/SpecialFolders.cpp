@@ -69,6 +69,13 @@ String GetAppData()
     return Path::AsFolder(String("~/.local/share"));
 }
 
+String GetCache()
+{
+    if (auto cache = Platform::Os::UserCacheFolder())
+        return Path::AsFolder(FromStd(*cache));
+    return Path::AsFolder(String("~/.cache"));
+}
+
 String GetProgramFiles() { return Path::AsFolder(FromStd(Platform::Os::ProgramFilesFolder())); }
 
 } // namespace Util::SpecialFolders

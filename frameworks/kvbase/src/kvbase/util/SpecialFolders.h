@@ -23,6 +23,8 @@ String GetModuleFolder(const void* addressInModule = nullptr);
 String GetTemp();
 // Per-user application data (XDG_DATA_HOME, default ~/.local/share).
 String GetAppData();
+// Per-user cache files (XDG_CACHE_HOME, default ~/.cache).
+String GetCache();
 // Where add-on programs are installed ("/opt/").
 String GetProgramFiles();
 

@@ -4,9 +4,10 @@
 #include "platform/window/WindowSystem.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"
+#include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 #include "ui/composite/ToolTip.h"
-#include "ui/core/Design.h"
+#include "ui/design/Design.h"
 #include "ui/core/DesignTools.h"
 #include "ui/core/Dialog.h"
 #include "ui/core/FocusIndicator.h"
@@ -100,16 +101,22 @@ TEST_F(CanvasFixture, FontsFallBackToTheFirstUnlessStrict)
 TEST_F(CanvasFixture, SettingsDecideTheWidthCacheAndTheOverrideFolder)
 {
     {
-        UI::Canvas allowed("Vesk2", 2010, 0, String(), "UI/Layout", true, 4, true);
+        const ScratchFolder scratch("canvas-width-cache");
+        const String folder((scratch.path.string() + "/").c_str());
+        UI::Canvas allowed("Vesk2", 2010, 0, String(), "UI/Layout", true, folder);
         ASSERT_NE(allowed.GetStringWidthCache(), nullptr);
-        EXPECT_EQ(allowed.GetStringWidthCache()->GetArgument(), 4);
+        EXPECT_TRUE(allowed.GetStringWidthCache()->IsPersistent());
+        EXPECT_EQ(allowed.GetStringWidthCache()->GetFolder(), folder);
+        UI::Canvas memoryOnly("Vesk2", 2010, 0, String(), "UI/Layout", true);
+        ASSERT_NE(memoryOnly.GetStringWidthCache(), nullptr);
+        EXPECT_FALSE(memoryOnly.GetStringWidthCache()->IsPersistent());
         EXPECT_EQ(UI::Canvas("Vesk2").GetStringWidthCache(), nullptr);
     }
     {
         Setting force("ForceSystemFontRenderer", [](Util::ConfigFile& s, const char* n) { s.SetBool(n, true); });
         Setting folder("ResourceOverridePath.Vesk2",
                        [](Util::ConfigFile& s, const char* n) { s.SetString(n, "/tmp/vesk-skins"); });
-        UI::Canvas canvas("Vesk2", 2010, 0, String(), "UI/Layout", true, 0, false);
+        UI::Canvas canvas("Vesk2", 2010, 0, String(), "UI/Layout", true);
         EXPECT_EQ(canvas.GetStringWidthCache(), nullptr);
         EXPECT_EQ(canvas.GetOverrideSettingName(), "ResourceOverridePath.Vesk2");
         EXPECT_TRUE(Util::ResourceManager::Instance().IsOverrideEnabled());
