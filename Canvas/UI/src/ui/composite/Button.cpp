@@ -3,6 +3,7 @@
 #include "ui/controls/VirtualKeys.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/platform/AccessibilityServer.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 namespace UI {
@@ -254,5 +255,26 @@ void Button::OnEnabledChanged()
 void Button::OnFocusGained() { FocusGained(); }
 
 void Button::OnFocusLost() { SetHighlighted(false); }
+
+String Button::GetAccessibleName() const { return Native::CutSuffix(GetName(), " Button"); }
+
+int32_t Button::GetAccessibleRole() const { return Native::Role::kPushButton; }
+
+int32_t Button::GetAccessibleStateBits() const
+{
+    const int mode = GetMode();
+    return (mode == Latching || mode == Toggle) && IsPressed() ? Native::State::kPressed : 0;
+}
+
+std::optional<bool> Button::DoAccessibleDefaultAction()
+{
+    // A click the user could not make is refused.
+    if (!IsEnabledUpTo(nullptr) || !IsVisibleUpTo(nullptr))
+        return false;
+    PerformClick();
+    return true;
+}
+
+Rect Button::GetAccessibleBounds() const { return !hitRect.IsEmpty() ? hitRect : LocalBounds(); }
 
 } // namespace UI

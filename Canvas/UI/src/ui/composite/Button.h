@@ -13,6 +13,12 @@ namespace UI {
 // "CommandID" property on every click. Draws nothing itself. UI thread only.
 class Button : public Window {
 public:
+    String GetAccessibleName() const override;
+    int32_t GetAccessibleRole() const override;
+    int32_t GetAccessibleStateBits() const override;
+    String GetAccessibleDefaultAction() const override { return String("Press"); }
+    std::optional<bool> DoAccessibleDefaultAction() override;
+    Rect GetAccessibleBounds() const override;
     // Any other value makes the button ignore the left button and the keyboard.
     enum Mode : int32_t { Momentary = 0, Latching = 1, ActOnPress = 2, Toggle = 3 };
 

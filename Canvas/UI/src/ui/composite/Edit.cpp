@@ -5,6 +5,8 @@
 #include "ui/controls/VirtualKeys.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/platform/AccessibilityServer.h"
+#include "ui/platform/AutomationRequests.h"
 #include "ui/platform/PlatformSupportFactory.h"
 #include "ui/platform/TestAutomation.h"
 
@@ -269,6 +271,23 @@ void Edit::OnAlphaChanged()
         text1_->SetAlpha(GetAlpha());
     if (textN_ != nullptr)
         textN_->SetAlpha(GetAlpha());
+}
+
+String Edit::GetAccessibleName() const { return Native::CutSuffix(Native::CutSuffix(GetName(), " Edit"), " Text"); }
+
+int32_t Edit::GetAccessibleRole() const { return Native::Role::kText; }
+
+bool Edit::SetAccessibleValue(const String& text)
+{
+    SetText(text);
+    TextEdited();
+    return true;
+}
+
+void Edit::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    TestAutomation::SetClassName<Edit>(response);
+    response.SetString(GetText().CStr(), "text");
 }
 
 } // namespace UI

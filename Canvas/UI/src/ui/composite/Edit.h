@@ -20,6 +20,13 @@ class Text;
 // UI thread only.
 class Edit : public Window {
 public:
+    String GetAccessibleName() const override;
+    std::optional<String> GetAccessibleValue() const override { return GetText(); }
+    int32_t GetAccessibleRole() const override;
+    bool HasAccessibleEnterShortcut() const override { return true; }
+    String GetAccessibleDefaultAction() const override { return String("Edit"); }
+    bool SetAccessibleValue(const String& text) override;
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     enum Alignment : int32_t { kLeft = 0, kCentre = 1, kRight = 2 };
 
     // What the numeric reading of a text depends on; off while maximum < minimum.

@@ -12,6 +12,7 @@
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/platform/AutomationRequests.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <algorithm>
@@ -804,6 +805,39 @@ bool FileExplorerView::OnKeyDown(int key, unsigned, int)
     if (c && target == *c)
         return true;
     SelectRowFromKey(static_cast<unsigned>(target));
+    return true;
+}
+
+void FileExplorerView::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    TestAutomation::SetClassName<FileExplorerView>(response);
+    response.SetString(GetSelectedNode().value_or(String("")).CStr(), "selectedItem");
+    response.SetString(GetRootFolder().CStr(), "rootDir");
+}
+
+bool FileExplorerView::EnsureAutomationItemVisible(const String& item, TestAutomation::AutomationResponse& response)
+{
+    const String path = GetRootFolder() + item;
+    ClearFileSelection();
+    ClearFolderSelection();
+    AddFileToSelection(path);
+    GetModel().RevealFiles({path});
+    Refresh();
+    const auto row = FindRow(path);
+    if (!row) {
+        response.SetError(String("The selection '%1' was not found").Arg(path).CStr());
+        return true;
+    }
+    EnsureRowVisible(path);
+    Refresh();
+    const unsigned first = GetFirstVisibleRow();
+    if (*row < first || *row >= first + GetVisibleRowCount()) {
+        response.SetError(String("Selection row for '%1' could not be made visible").Arg(path).CStr());
+        return true;
+    }
+    const Point at = TestAutomation::ScreenPosition(*this);
+    response.SetInt(at.x + Width() / 2, "x");
+    response.SetInt(at.y + rowHeight * static_cast<int>(*row - first) + rowHeight / 2, "y");
     return true;
 }
 

@@ -25,6 +25,8 @@ class ScrollBar;
 // disk waits for the user's answer before replacing anything. UI thread only.
 class FileExplorerView : public Window {
 public:
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
+    bool EnsureAutomationItemVisible(const String& item, TestAutomation::AutomationResponse& response) override;
     using Row = FileExplorerRow;
 
     // The fonts the "Text Font" property names, by canvas font index.

@@ -12,6 +12,8 @@
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/platform/AccessibilityServer.h"
+#include "ui/platform/AutomationRequests.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <algorithm>
@@ -627,5 +629,109 @@ void ListBox::ClickItem(unsigned index)
     OnMouseDown(centre, 0);
     OnMouseUp(centre, 0);
 }
+
+String ListBox::GetAccessibleName() const { return Native::CutSuffix(GetName(), " ListBox"); }
+
+std::optional<String> ListBox::GetAccessibleValue() const
+{
+    const checked_value<unsigned> selected = GetSelection();
+    return selected ? GetItemText(*selected) : String("No selection");
+}
+
+int32_t ListBox::GetAccessibleRole() const { return Native::Role::kList; }
+
+boost::signals2::connection ListBox::ConnectAccessibleChange(const std::function<void()>& changed)
+{
+    return SelectionChanged.connect([changed](checked_value<unsigned>) { changed(); });
+}
+
+Native::AccessibilityServer* ListBox::CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
+                                                       Native::AccessibilityServer* parent)
+{
+    return new Native::AccessibilityServerListBox(root, frame, this, parent);
+}
+
+bool ListBox::EnsureAutomationItemVisible(const String& item, TestAutomation::AutomationResponse& response)
+{
+    bool found = false;
+    for (size_t i = 0; i < GetItemCount(); ++i) {
+        if (GetItemText(i) != item)
+            continue;
+        SetItemSelected(i, true);
+        found = true;
+        if (ListBoxItem* row = GetItem(i)) {
+            const Point at = TestAutomation::ScreenPosition(*row);
+            response.SetInt(at.x + row->Width() / 2, "x");
+            response.SetInt(at.y + 2, "y");
+        }
+    }
+    Invalidate();
+    if (!found)
+        response.SetError(String("ListBox could not find ListItem '%1'").Arg(item).CStr());
+    return true;
+}
+
+namespace Native {
+
+namespace {
+
+const ListBox* AsList(const Window* window) { return dynamic_cast<const ListBox*>(window); }
+
+} // namespace
+
+size_t AccessibilityServerListBox::EntryCount() const
+{
+    const auto* list = AsList(window_);
+    return list != nullptr ? list->GetItemCount() : 0;
+}
+
+String AccessibilityServerListBox::EntryLabel(size_t index) const { return AsList(window_)->GetItemText(index); }
+
+bool AccessibilityServerListBox::IsEntrySelected(size_t index) const
+{
+    return AsList(window_)->IsItemSelected(index);
+}
+
+std::optional<Rect> AccessibilityServerListBox::EntryScreenRect(size_t index) const
+{
+    const ListBoxItem* item = AsList(window_)->GetItem(index);
+    if (item == nullptr || !item->IsVisibleUpTo(nullptr))
+        return std::nullopt;
+    return AccessibleScreenRect(*item);
+}
+
+HResult AccessibilityServerListBox::get_accSelection(Variant* selection)
+{
+    if (selection == nullptr)
+        return Result::kInvalidArgument;
+    *selection = Variant();
+    if (frame_ == nullptr || window_ == nullptr)
+        return Result::kFail;
+    std::optional<size_t> only;
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        if (!IsEntrySelected(i))
+            continue;
+        if (only)
+            return Result::kMemberNotFound;
+        only = i;
+    }
+    if (only)
+        *selection = Variant::I4(static_cast<int32_t>(*only + 1));
+    return Result::kOk;
+}
+
+HResult AccessibilityServerListBox::get_accDefaultAction(const Variant& child, String* action)
+{
+    return get_accKeyboardShortcut(child, action);
+}
+
+HResult AccessibilityServerListBox::accDoDefaultAction(const Variant& child)
+{
+    if (child.type != Variant::kI4)
+        return Result::kInvalidArgument;
+    return frame_ != nullptr ? Result::kMemberNotFound : Result::kFail;
+}
+
+} // namespace Native
 
 } // namespace UI

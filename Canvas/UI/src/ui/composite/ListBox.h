@@ -100,6 +100,13 @@ private:
 // every outcome through its signals and acts only on selection and scrolling. UI thread only.
 class ListBox : public Window {
 public:
+    String GetAccessibleName() const override;
+    std::optional<String> GetAccessibleValue() const override;
+    int32_t GetAccessibleRole() const override;
+    boost::signals2::connection ConnectAccessibleChange(const std::function<void()>& changed) override;
+    Native::AccessibilityServer* CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
+                                                 Native::AccessibilityServer* parent) override;
+    bool EnsureAutomationItemVisible(const String& item, TestAutomation::AutomationResponse& response) override;
     static constexpr uint8_t kDimAlpha = 125;
 
     ListBox(Frame* frame, Window* parent, const String& name, checked_value<unsigned> textColor = {},

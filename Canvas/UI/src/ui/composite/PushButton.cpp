@@ -8,6 +8,8 @@
 #include "ui/core/Font.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/platform/AccessibilityServer.h"
+#include "ui/platform/AutomationRequests.h"
 
 #include <cmath>
 
@@ -285,6 +287,18 @@ void PushButton::EmitUndoLabel()
     if (prefix.IsEmpty())
         return;
     UndoLabelSignal(prefix + ": " + GetUndoValueText() + GetUndoUnits());
+}
+
+String PushButton::GetAccessibleName() const
+{
+    return Native::CutSuffix(Native::CutSuffix(GetName(), " PushButton"), " Button");
+}
+
+void PushButton::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    TestAutomation::SetClassName<PushButton>(response);
+    response.SetBool(IsPressed(), "isPressed");
+    TestAutomation::Dispatch("GetInfo", this, response);
 }
 
 } // namespace UI

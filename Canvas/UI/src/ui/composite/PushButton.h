@@ -18,6 +18,10 @@ class MultiText;
 // for the undo label "<UndoPrefix>: <value><UndoUnits>". UI thread only.
 class PushButton : public Button {
 public:
+    String GetAccessibleName() const override;
+    std::optional<String> GetAccessibleValue() const override { return GetCaptionText(); }
+    bool HasAccessibleEnterShortcut() const override { return true; }
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     // The integer is not used.
     PushButton(Frame* frame, Window* parent, const String& name, const String& caption, int unused,
                const String& labelText, bool createLabel, std::optional<uint32_t> borderColor = std::nullopt,

@@ -6,6 +6,7 @@
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
+#include "ui/platform/AutomationRequests.h"
 
 #include <algorithm>
 
@@ -445,6 +446,12 @@ void ScrollView::Draw(DrawContext& context)
     Window::Draw(context);
     context.SetClipRect(saved);
     border_->Draw(context);
+}
+
+void ScrollView::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    response.SetString("ScrollView", "classname");
+    TestAutomation::Dispatch("GetInfo", this, response);
 }
 
 } // namespace UI

@@ -21,6 +21,7 @@ class ScrollBar;
 // visible rectangle is hidden, so long lists cost only their visible rows. UI thread only.
 class ScrollView : public Window {
 public:
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     enum Mode { kFree = 0, kVerticalList = 1, kHorizontalList = 2 };
     enum ScrollBarPolicy { kAsNeeded = 0, kNever = 1, kAlways = 2 };
 

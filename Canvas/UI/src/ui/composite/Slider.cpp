@@ -10,6 +10,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
+#include "ui/platform/AccessibilityServer.h"
 #include "ui/platform/AutomationPropertySink.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -557,6 +558,38 @@ void Slider::Draw(DrawContext& context)
         box({position_, position_ + thumbLength - 1, 0, h - 1}, 0xffaaaaaau);
     else
         box({0, w - 1, h - 1 - position_ - thumbLength + 1, h - 1 - position_}, 0xffaaaaaau);
+}
+
+
+String Slider::GetAccessibleName() const
+{
+    return Native::CutSuffix(Native::CutSuffix(GetName(), " Slider"), " SliderGroup");
+}
+
+std::optional<String> Slider::GetAccessibleLimit(bool minimum) const
+{
+    return minimum ? String("0") : String("%1").ArgInt(GetMaximum());
+}
+
+int32_t Slider::GetAccessibleRole() const { return Native::Role::kSlider; }
+
+bool Slider::SetAccessibleValue(const String& text)
+{
+    const checked_value<unsigned> position = text.ToUnsigned();
+    if (!position)
+        return false;
+    const unsigned limited = std::min(*position, static_cast<unsigned>(std::max(0, GetMaximum())));
+    // One signal per applied text: the slider signals a change itself.
+    const int before = GetPosition();
+    SetPosition(limited);
+    if (GetPosition() == before)
+        PositionChanged(before);
+    return true;
+}
+
+boost::signals2::connection Slider::ConnectAccessibleChange(const std::function<void()>& changed)
+{
+    return PositionChanged.connect([changed](int) { changed(); });
 }
 
 } // namespace UI

@@ -19,6 +19,16 @@ class Text;
 // virtual so that skinned sliders supply their own track, thumb and buttons. UI thread only.
 class Slider : public Window {
 public:
+    String GetAccessibleName() const override;
+    std::optional<String> GetAccessibleValue() const override { return String("%1").ArgInt(GetPosition()); }
+    std::optional<String> GetAccessibleLimit(bool minimum) const override;
+    int32_t GetAccessibleRole() const override;
+    bool HasAccessibleEnterShortcut() const override { return true; }
+    String GetAccessibleDefaultAction() const override { return String("Edit"); }
+    bool SetAccessibleValue(const String& text) override;
+    boost::signals2::connection ConnectAccessibleChange(const std::function<void()>& changed) override;
+    // A slider inside a group lets the group stand for it.
+    Window* GetAccessibleFocusStandIn() override { return GetParent() != nullptr ? GetParent() : this; }
     // Press modes.
     static constexpr int kIdle = 0;
     static constexpr int kDragging = 1;

@@ -8,6 +8,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/platform/AccessibilityServer.h"
 
 #include <boost/signals2/shared_connection_block.hpp>
 
@@ -794,6 +795,41 @@ void SliderGroup::OnMenuCommand(unsigned command)
         break;
     default: break;
     }
+}
+
+String SliderGroupBase::GetAccessibleName() const
+{
+    const String label = GetLabelText();
+    if (!label.IsEmpty())
+        return label;
+    return Native::CutSuffix(Native::CutSuffix(GetName(), " Slider"), " SliderGroup");
+}
+
+std::optional<String> SliderGroupBase::GetAccessibleValue() const
+{
+    const Controller::FloatParam* param = GetController();
+    return String("%1").ArgFloat(param != nullptr ? param->GetValue() : 0.0f, 1, 'f');
+}
+
+std::optional<String> SliderGroupBase::GetAccessibleLimit(bool minimum) const
+{
+    const Controller::FloatParam* param = GetController();
+    if (param == nullptr)
+        return std::nullopt;
+    const auto range = param->GetRange();
+    return String("%1").ArgFloat(minimum ? range.first : range.last, -1, 'g');
+}
+
+int32_t SliderGroupBase::GetAccessibleRole() const { return Native::Role::kSlider; }
+
+bool SliderGroupBase::SetAccessibleValue(const String& text)
+{
+    const checked_value<double> value = text.ToDouble();
+    // A client's "nan" or "1e999" must not reach the parameter.
+    if (!value || !std::isfinite(static_cast<float>(*value)))
+        return false;
+    SetParamValue(static_cast<float>(*value));
+    return true;
 }
 
 } // namespace UI

@@ -22,6 +22,13 @@ inline constexpr const char* kOrientationNames[] = {"Horizontal", "Vertical"};
 // The root of slider groups: a window that is also the view of one float parameter.
 class SliderGroupBase : public Window, public ParamView<float> {
 public:
+    String GetAccessibleName() const override;
+    std::optional<String> GetAccessibleValue() const override;
+    std::optional<String> GetAccessibleLimit(bool minimum) const override;
+    int32_t GetAccessibleRole() const override;
+    bool HasAccessibleEnterShortcut() const override { return true; }
+    String GetAccessibleDefaultAction() const override { return String("Edit"); }
+    bool SetAccessibleValue(const String& text) override;
     SliderGroupBase(Frame* frame, Window* parent, const String& name, Controller::FloatParam* controller);
 
     virtual String GetLabelText() const = 0;
@@ -53,6 +60,10 @@ struct TypedValueRules {
 // "<UndoPrefix>: <readout><UndoUnits>". UI thread only.
 class SliderGroup : public SliderGroupBase {
 public:
+    boost::signals2::connection ConnectAccessibleChange(const std::function<void()>& changed) override
+    {
+        return ValueSet.connect(changed);
+    }
     SliderGroup(Frame* frame, Window* parent, const String& name, const String& unused, Orientation orientation,
                 Controller::FloatParam* controller);
     ~SliderGroup() override;

@@ -4,6 +4,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/platform/AccessibilityServer.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 namespace UI {
@@ -191,5 +192,22 @@ void CheckBox::OnBoundsChanged()
 }
 
 void CheckBox::OnAlphaChanged() { label_->SetAlpha(GetAlpha()); }
+
+int32_t CheckBox::GetAccessibleRole() const { return Native::Role::kCheckButton; }
+
+int32_t CheckBox::GetAccessibleStateBits() const
+{
+    return IsChecked() ? Native::State::kChecked : Button::GetAccessibleStateBits();
+}
+
+bool CheckBox::SetAccessibleValue(const String& text)
+{
+    const String lowered = text.ToLower();
+    if (lowered == "true" || lowered == "false") {
+        SetChecked(lowered == "true");
+        return true;
+    }
+    return false;
+}
 
 } // namespace UI

@@ -22,6 +22,11 @@ struct CheckBoxOptions {
 // check box owns. Never registered with a pulse timer. UI thread only.
 class CheckBox : public Button, public ParamView<bool>, public PulseOverlayTimerClient {
 public:
+    std::optional<String> GetAccessibleValue() const override { return String(IsChecked() ? "1" : "0"); }
+    int32_t GetAccessibleRole() const override;
+    int32_t GetAccessibleStateBits() const override;
+    bool HasAccessibleEnterShortcut() const override { return true; }
+    bool SetAccessibleValue(const String& text) override;
     using Options = CheckBoxOptions;
 
     CheckBox(Frame* frame, Window* parent, const String& name, const String& label, const String& keyPath,

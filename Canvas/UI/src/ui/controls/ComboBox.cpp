@@ -11,6 +11,8 @@
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/ScreenCapture.h"
+#include "ui/platform/AccessibilityServer.h"
+#include "ui/platform/AutomationRequests.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -744,5 +746,138 @@ bool ComboBox::OnKeyDown(int key, unsigned flags, int repeat)
         ChooseItem(next);
     return true;
 }
+
+String ComboBox::GetAccessibleName() const { return Native::CutSuffix(GetName(), " ComboBox"); }
+
+std::optional<String> ComboBox::GetAccessibleValue() const
+{
+    const std::optional<unsigned> selected = GetSelection();
+    return selected ? GetItem(*selected) : String("No selection");
+}
+
+int32_t ComboBox::GetAccessibleRole() const { return Native::Role::kComboBox; }
+
+bool ComboBox::SetAccessibleValue(const String& text)
+{
+    for (unsigned i = 0; i < GetItemCount(); ++i) {
+        if (GetItem(i) == text) {
+            Select(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ComboBox::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    TestAutomation::SetClassName<ComboBox>(response);
+    response.SetString(GetLabel().CStr(), "label");
+    for (unsigned i = 0; i < GetItemCount(); ++i)
+        response.SetString(GetItem(i).CStr(), "item");
+    response.SetString(GetDisplayedText().CStr(), "caption");
+    const auto selection = GetSelection();
+    response.SetString(selection ? GetItem(*selection).CStr() : "<no item selected>", "selectedItem");
+    response.SetInt(GetLabelGap(), "labelSpacing");
+}
+
+int32_t ComboBoxPopup::GetAccessibleRole() const { return Native::Role::kList; }
+
+Native::AccessibilityServer* ComboBoxPopup::CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
+                                                             Native::AccessibilityServer* parent)
+{
+    return new Native::AccessibilityServerComboBoxPopup(root, frame, this, parent);
+}
+
+namespace Native {
+
+namespace {
+
+const ComboBoxPopup* AsPopup(const Window* window) { return dynamic_cast<const ComboBoxPopup*>(window); }
+
+} // namespace
+
+size_t AccessibilityServerComboBoxPopup::EntryCount() const
+{
+    const auto* popup = AsPopup(window_);
+    return popup != nullptr && popup->IsOpen() && popup->GetComboBox() != nullptr
+               ? popup->GetComboBox()->GetItemCount()
+               : 0;
+}
+
+String AccessibilityServerComboBoxPopup::EntryLabel(size_t index) const
+{
+    return AsPopup(window_)->GetComboBox()->GetItem(static_cast<unsigned>(index));
+}
+
+bool AccessibilityServerComboBoxPopup::IsEntrySelected(size_t index) const
+{
+    return AsPopup(window_)->GetHighlight() == std::optional<unsigned>(static_cast<unsigned>(index));
+}
+
+std::optional<Rect> AccessibilityServerComboBoxPopup::EntryScreenRect(size_t index) const
+{
+    const Rect popup = AccessibleScreenRect(*window_);
+    const Rect row = AsPopup(window_)->GetItemRect(static_cast<unsigned>(index));
+    return Rect {popup.left + row.left, popup.left + row.right, popup.top + row.top, popup.top + row.bottom};
+}
+
+HResult AccessibilityServerComboBoxPopup::get_accValue(const Variant& child, String* value)
+{
+    if (value != nullptr && child.type == Variant::kI4 && child.i4 == ChildId::kSelf && frame_ != nullptr
+        && window_ != nullptr) {
+        const std::optional<unsigned> highlight = AsPopup(window_)->GetHighlight();
+        if (!highlight || *highlight >= EntryCount()) {
+            *value = String();
+            return Result::kFalse;
+        }
+        *value = EntryLabel(*highlight);
+        return Result::kOk;
+    }
+    return AccessibilityServerEntries::get_accValue(child, value);
+}
+
+HResult AccessibilityServerComboBoxPopup::get_accSelection(Variant* selection)
+{
+    if (selection == nullptr)
+        return Result::kInvalidArgument;
+    *selection = Variant();
+    if (frame_ == nullptr || window_ == nullptr)
+        return Result::kFail;
+    const std::optional<unsigned> highlight = AsPopup(window_)->GetHighlight();
+    if (highlight && *highlight < EntryCount())
+        *selection = Variant::I4(static_cast<int32_t>(*highlight + 1));
+    return Result::kOk;
+}
+
+HResult AccessibilityServerComboBoxPopup::get_accDefaultAction(const Variant& child, String* action)
+{
+    if (action == nullptr || child.type != Variant::kI4)
+        return Result::kInvalidArgument;
+    if (frame_ == nullptr)
+        return Result::kFail;
+    *action = String("Select");
+    return Result::kOk;
+}
+
+HResult AccessibilityServerComboBoxPopup::accDoDefaultAction(const Variant& child)
+{
+    if (child.type != Variant::kI4)
+        return Result::kInvalidArgument;
+    if (frame_ == nullptr || window_ == nullptr)
+        return Result::kFail;
+    auto* popup = dynamic_cast<ComboBoxPopup*>(window_);
+    std::optional<size_t> index = Entry(child);
+    if (child.i4 == ChildId::kSelf) {
+        if (const std::optional<unsigned> highlight = popup->GetHighlight(); highlight && *highlight < EntryCount())
+            index = *highlight;
+    }
+    if (!index)
+        return child.i4 == ChildId::kSelf ? Result::kFalse : AccessibilityServer::accDoDefaultAction(child);
+    popup->ChooseIndex(static_cast<unsigned>(*index));
+    popup->Close();
+    return Result::kOk;
+}
+
+} // namespace Native
 
 } // namespace UI

@@ -28,6 +28,13 @@ class HostWindow;
 // closes. Owned by its host window's frame. UI thread only.
 class ComboBoxPopup : public Window {
 public:
+    int32_t GetAccessibleRole() const override;
+    boost::signals2::connection ConnectAccessibleChange(const std::function<void()>& changed) override
+    {
+        return HighlightChanged.connect(changed);
+    }
+    Native::AccessibilityServer* CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
+                                                 Native::AccessibilityServer* parent) override;
     ComboBoxPopup(Native::HostWindow* host, ComboBox* comboBox);
     ~ComboBoxPopup() override;
 
@@ -96,6 +103,17 @@ public:
 // beside, above or below it as a sibling its parent owns. UI thread only.
 class ComboBox : public Window, public ParamView<unsigned> {
 public:
+    String GetAccessibleName() const override;
+    std::optional<String> GetAccessibleValue() const override;
+    int32_t GetAccessibleRole() const override;
+    bool HasAccessibleEnterShortcut() const override { return true; }
+    String GetAccessibleDefaultAction() const override { return String("Expand"); }
+    bool SetAccessibleValue(const String& text) override;
+    boost::signals2::connection ConnectAccessibleChange(const std::function<void()>& changed) override
+    {
+        return AboutToChoose.connect(changed);
+    }
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     static constexpr uint32_t kDefaultBorderColour = 0xFF888888u;
     static constexpr int kMaxPopupHeight = 150;
     // A parameter's range fills at most this many items.

@@ -9,6 +9,8 @@
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
+#include "ui/platform/AccessibilityServer.h"
+#include "ui/platform/AutomationRequests.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <algorithm>
@@ -461,6 +463,17 @@ void Knob::Draw(DrawContext& context)
     renderer.StrokeCircle(cx, cy, 1.5f, r, faded(outlineColor), 1.0f);
     renderer.FillCircle(dotX, dotY, d * 0.5f, faded(dotColor));
     Window::Draw(context);
+}
+
+String Knob::GetAccessibleName() const { return Native::CutSuffix(GetName(), " Knob"); }
+
+void Knob::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    TestAutomation::SetClassName<Knob>(response);
+    response.SetFloat(GetController()->GetValue(), "value");
+    const auto range = GetValueRange();
+    response.SetFloat(range.first, "min");
+    response.SetFloat(range.last, "max");
 }
 
 } // namespace UI

@@ -21,6 +21,8 @@ class Text;
 // "<UndoPrefix>: <value><UndoUnits>". UI thread only.
 class Knob : public Window, public ParamView<float> {
 public:
+    String GetAccessibleName() const override;
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     static constexpr const char* kClipboardFormat = "Tolvane_Audio_KnobValue";
 
     Knob(Frame* frame, Window* parent, const String& name, const String& label, const String& keyPath,

@@ -5,6 +5,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/platform/AutomationRequests.h"
 
 namespace UI {
 
@@ -129,6 +130,13 @@ void OnOffButton::Draw(DrawContext& context)
     const int textWidth = font->GetStringWidth(caption);
     context.DrawText(font.get(), {(Width() - textWidth) / 2, (Height() - font->GetLineHeight()) / 2}, caption,
                      CurrentCaptionColor(), GetEffectiveAlpha());
+}
+
+void OnOffButton::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    TestAutomation::SetClassName<OnOffButton>(response);
+    response.SetBool(IsOn(), "isOn");
+    TestAutomation::Dispatch("GetInfo", this, response);
 }
 
 } // namespace UI

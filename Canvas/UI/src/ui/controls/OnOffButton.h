@@ -18,6 +18,7 @@ namespace UI {
 // Never registered with a pulse timer. UI thread only.
 class OnOffButton : public PixmapButton, public ParamView<bool>, public PulseOverlayTimerClient {
 public:
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     struct CaptionColor {
         uint32_t color = 0;
         bool set = false;

@@ -176,4 +176,6 @@ void RadioButton::OnAlphaChanged()
         label_->SetAlpha(GetAlpha());
 }
 
+String RadioButton::GetAccessibleName() const { return GetLabel() != nullptr ? GetLabel()->GetLabelText() : String(); }
+
 } // namespace UI

@@ -16,6 +16,7 @@ class Text;
 // only. The label is a disabled sibling its parent owns. UI thread only.
 class RadioButton : public Button, public ParamView<unsigned> {
 public:
+    String GetAccessibleName() const override;
     RadioButton(Frame* frame, Window* parent, const String& name, const String& buttonText);
     ~RadioButton() override;
 

@@ -8,6 +8,8 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/TextElision.h"
+#include "ui/platform/AccessibilityServer.h"
+#include "ui/platform/AutomationRequests.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -338,6 +340,16 @@ bool Text::OnRightMouseDown(const Point& point, unsigned flags)
     const Point absolute = GetAbsolutePosition();
     rightClicked({point.x + absolute.x, point.y + absolute.y}, flags);
     return true;
+}
+
+String Text::GetAccessibleName() const { return Native::CutSuffix(GetName(), " Label"); }
+
+int32_t Text::GetAccessibleRole() const { return Native::Role::kStaticText; }
+
+void Text::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    TestAutomation::SetClassName<Text>(response);
+    response.SetString(GetLabelText().CStr(), "text");
 }
 
 } // namespace UI

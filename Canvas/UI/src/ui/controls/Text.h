@@ -19,6 +19,10 @@ enum class HAlignment { kLeft = 0, kCenter = 1, kRight = 2 };
 // in its font. Created disabled so that clicks reach the windows under it. UI thread only.
 class Text : public Window {
 public:
+    String GetAccessibleName() const override;
+    std::optional<String> GetAccessibleValue() const override { return GetLabelText(); }
+    int32_t GetAccessibleRole() const override;
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     Text(Frame* frame, Window* parent, const String& name, const String& text, std::optional<unsigned> font,
          int layoutMode, std::optional<Point> position, std::optional<uint32_t> color,
          std::optional<String> paletteColorName, bool fitToText);

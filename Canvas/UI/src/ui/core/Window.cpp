@@ -7,7 +7,9 @@
 #include "ui/core/Layout.h"
 #include "ui/core/LayoutFiles.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/platform/AccessibilityServer.h"
 #include "ui/platform/AutomationPropertySink.h"
+#include "ui/platform/AutomationRequests.h"
 #include "ui/platform/DragDrop.h"
 
 #include <boost/bind/bind.hpp>
@@ -474,6 +476,19 @@ bool Window::ExecuteCommand(const String& name, Window* sender)
 }
 
 bool Window::HandleCommand(const Command::CommandInvocation& invocation) { return frame_->HandleCommand(invocation); }
+
+int32_t Window::GetAccessibleRole() const { return Native::Role::kClient; }
+
+Native::AccessibilityServer* Window::CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
+                                                      Native::AccessibilityServer* parent)
+{
+    return new Native::AccessibilityServer(root, frame, this, parent);
+}
+
+void Window::WriteAutomationClass(TestAutomation::AutomationResponse& response)
+{
+    TestAutomation::SetClassName<Window>(response);
+}
 
 bool Window::GetAutomationInfo(const String& query, const String&, AutomationPropertySink& sink)
 {

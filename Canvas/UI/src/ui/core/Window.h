@@ -11,11 +11,16 @@
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
+
+namespace TestAutomation {
+class AutomationResponse;
+}
 
 namespace UI {
 
@@ -24,8 +29,10 @@ class Canvas;
 class DrawContext;
 class Frame;
 namespace Native {
+class AccessibilityServer;
+class AccessibilityServerRootImpl;
 class DragInfo;
-}
+} // namespace Native
 
 // Toolkit mouse-state bits of mouse events.
 namespace MouseFlag {
@@ -81,6 +88,35 @@ public:
     virtual bool ExecuteCommand(const String& name, Window* sender);
     virtual bool HandleCommand(const Command::CommandInvocation& invocation);
     virtual bool GetAutomationInfo(const String& query, const String& second, AutomationPropertySink& sink);
+    // What accessibility clients and the test-automation bridge read and do on this kind of window;
+    // each widget kind answers for itself, so that the central code names no widget class.
+    virtual String GetAccessibleName() const { return GetName(); }
+    // None: the window has no value (or no limit) to give.
+    virtual std::optional<String> GetAccessibleValue() const { return std::nullopt; }
+    virtual std::optional<String> GetAccessibleLimit(bool) const { return std::nullopt; }
+    virtual int32_t GetAccessibleRole() const;
+    // The checked and pressed bits.
+    virtual int32_t GetAccessibleStateBits() const { return 0; }
+    virtual bool HasAccessibleEnterShortcut() const { return false; }
+    // Empty: no default action.
+    virtual String GetAccessibleDefaultAction() const { return String(); }
+    // None: no default action; false: refused.
+    virtual std::optional<bool> DoAccessibleDefaultAction() { return std::nullopt; }
+    // True when the text was applied.
+    virtual bool SetAccessibleValue(const String&) { return false; }
+    // The change notification raised as a value-change event; none by default.
+    virtual boost::signals2::connection ConnectAccessibleChange(const std::function<void()>&) { return {}; }
+    // The own rectangle, in local coordinates.
+    virtual Rect GetAccessibleBounds() const { return LocalBounds(); }
+    // The window that stands for this one when it has the focus.
+    virtual Window* GetAccessibleFocusStandIn() { return this; }
+    // The server answering for this window; the caller holds the one reference.
+    virtual Native::AccessibilityServer* CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
+                                                         Native::AccessibilityServer* parent);
+    // The class part of a widget-info answer.
+    virtual void WriteAutomationClass(TestAutomation::AutomationResponse& response);
+    // False when this window has no items to show.
+    virtual bool EnsureAutomationItemVisible(const String&, TestAutomation::AutomationResponse&) { return false; }
     virtual void OnChildAdded(Window*) {}
     virtual void OnChildRemoved(Window*) {}
     virtual void OnShow() {}

@@ -1,40 +1,13 @@
 #include "ui/platform/AccessibilityServer.h"
 
-#include "kvbase/util/FloatParam.h"
-#include "ui/composite/Button.h"
-#include "ui/composite/Edit.h"
-#include "ui/composite/ListBox.h"
-#include "ui/composite/PushButton.h"
-#include "ui/composite/Slider.h"
-#include "ui/composite/SliderGroup.h"
-#include "ui/controls/CheckBox.h"
-#include "ui/controls/ComboBox.h"
-#include "ui/controls/Knob.h"
-#include "ui/controls/RadioButton.h"
-#include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/RegisteredMessages.h"
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindow.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace UI::Native {
 
 namespace {
-
-template <typename T>
-const T* As(const Window* window)
-{
-    return dynamic_cast<const T*>(window);
-}
-
-String CutSuffix(const String& name, const char* suffix)
-{
-    const String tail(suffix);
-    return name.EndsWith(tail, false) ? name.Left(name.Length() - tail.Length()) : name;
-}
 
 bool Contains(const Rect& r, int32_t x, int32_t y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -53,46 +26,19 @@ bool IsVisibleToTheTop(const Window& window) { return window.IsVisibleUpTo(nullp
 
 // What the properties read.
 
+String CutSuffix(const String& name, const char* suffix)
+{
+    const String tail(suffix);
+    return name.EndsWith(tail, false) ? name.Left(name.Length() - tail.Length()) : name;
+}
+
 bool IsAccessibleControl(const Window* window) { return window != nullptr && !window->RefusesFocus(); }
 
-String AccessibleName(const Window* window)
-{
-    if (window == nullptr)
-        return String();
-    const String name = window->GetName();
-    if (As<PushButton>(window))
-        return CutSuffix(CutSuffix(name, " PushButton"), " Button");
-    if (const auto* radio = As<RadioButton>(window))
-        return radio->GetLabel() != nullptr ? radio->GetLabel()->GetLabelText() : String();
-    if (As<Button>(window))
-        return CutSuffix(name, " Button");
-    if (const auto* group = As<SliderGroupBase>(window)) {
-        const String label = group->GetLabelText();
-        if (!label.IsEmpty())
-            return label;
-    }
-    if (As<SliderGroupBase>(window) || As<Slider>(window))
-        return CutSuffix(CutSuffix(name, " Slider"), " SliderGroup");
-    if (As<Edit>(window))
-        return CutSuffix(CutSuffix(name, " Edit"), " Text");
-    if (As<ListBox>(window))
-        return CutSuffix(name, " ListBox");
-    if (As<Text>(window))
-        return CutSuffix(name, " Label");
-    if (As<ComboBox>(window))
-        return CutSuffix(name, " ComboBox");
-    if (As<Knob>(window))
-        return CutSuffix(name, " Knob");
-    return name;
-}
+String AccessibleName(const Window* window) { return window != nullptr ? window->GetAccessibleName() : String(); }
 
 Rect AccessibleScreenRect(const Window& window)
 {
-    Rect own = window.LocalBounds();
-    if (const auto* button = As<Button>(&window)) {
-        if (!button->hitRect.IsEmpty())
-            own = button->hitRect;
-    }
+    const Rect own = window.GetAccessibleBounds();
     const Point at = window.GetAbsolutePosition();
     const Point origin = window.GetFrame() != nullptr ? window.GetFrame()->GetScreenOrigin() : Point {};
     const int dx = at.x + origin.x;
@@ -102,57 +48,13 @@ Rect AccessibleScreenRect(const Window& window)
 
 bool SetValueFromText(Window* window, const String& text)
 {
-    if (auto* edit = dynamic_cast<Edit*>(window)) {
-        edit->SetText(text);
-        edit->TextEdited();
-        return true;
-    }
-    if (auto* group = dynamic_cast<SliderGroupBase*>(window)) {
-        const checked_value<double> value = text.ToDouble();
-        // A client's "nan" or "1e999" must not reach the parameter.
-        if (!value || !std::isfinite(static_cast<float>(*value)))
-            return false;
-        group->SetParamValue(static_cast<float>(*value));
-        return true;
-    }
-    if (auto* slider = dynamic_cast<Slider*>(window)) {
-        const checked_value<unsigned> position = text.ToUnsigned();
-        if (!position)
-            return false;
-        const unsigned limited = std::min(*position, static_cast<unsigned>(std::max(0, slider->GetMaximum())));
-        // One signal per applied text: the slider signals a change itself.
-        const int before = slider->GetPosition();
-        slider->SetPosition(limited);
-        if (slider->GetPosition() == before)
-            slider->PositionChanged(before);
-        return true;
-    }
-    if (auto* combo = dynamic_cast<ComboBox*>(window)) {
-        for (unsigned i = 0; i < combo->GetItemCount(); ++i) {
-            if (combo->GetItem(i) == text) {
-                combo->Select(i);
-                return true;
-            }
-        }
-        return false;
-    }
-    if (auto* check = dynamic_cast<CheckBox*>(window)) {
-        const String lowered = text.ToLower();
-        if (lowered == "true" || lowered == "false") {
-            check->SetChecked(lowered == "true");
-            return true;
-        }
-        return false;
-    }
-    return false;
+    return window != nullptr && window->SetAccessibleValue(text);
 }
 
 Window* AccessibleFocusWindow(const Frame& frame)
 {
     Window* focus = frame.GetFocusWindow();
-    if (focus != nullptr && As<Slider>(focus) && focus->GetParent() != nullptr)
-        return focus->GetParent();
-    return focus;
+    return focus != nullptr ? focus->GetAccessibleFocusStandIn() : nullptr;
 }
 
 // Servers.
@@ -261,16 +163,8 @@ void AccessibilityServer::ConnectChangeSignal()
         if (frame_ != nullptr && root_ != nullptr)
             root_->RaiseEvent(Event::kObjectValueChange, root_->ChildIdOf(window_));
     };
-    if (auto* group = dynamic_cast<SliderGroup*>(window_))
-        changed_ = group->ValueSet.connect(raise);
-    else if (auto* slider = dynamic_cast<Slider*>(window_))
-        changed_ = slider->PositionChanged.connect([raise](int) { raise(); });
-    else if (auto* list = dynamic_cast<ListBox*>(window_))
-        changed_ = list->SelectionChanged.connect([raise](checked_value<unsigned>) { raise(); });
-    else if (auto* popup = dynamic_cast<ComboBoxPopup*>(window_))
-        changed_ = popup->HighlightChanged.connect(raise);
-    else if (auto* combo = dynamic_cast<ComboBox*>(window_))
-        changed_ = combo->AboutToChoose.connect(raise);
+    if (window_ != nullptr)
+        changed_ = window_->ConnectAccessibleChange(raise);
 }
 
 Rect AccessibilityServer::ScreenRect() const
@@ -354,48 +248,22 @@ HResult AccessibilityServer::get_accValue(const Variant& child, String* value)
         return Result::kFail;
     *value = String();
     if (child.i4 == ChildId::kMinimum || child.i4 == ChildId::kMaximum) {
-        const bool minimum = child.i4 == ChildId::kMinimum;
-        if (const auto* group = As<SliderGroupBase>(window_)) {
-            if (const Controller::FloatParam* param = group->GetController()) {
-                const auto range = param->GetRange();
-                *value = String("%1").ArgFloat(minimum ? range.first : range.last, -1, 'g');
-                return Result::kOk;
-            }
-        }
-        if (const auto* slider = As<Slider>(window_)) {
-            *value = minimum ? String("0") : String("%1").ArgInt(slider->GetMaximum());
-            return Result::kOk;
-        }
-        return Result::kFalse;
+        const std::optional<String> limit =
+            window_ != nullptr ? window_->GetAccessibleLimit(child.i4 == ChildId::kMinimum) : std::nullopt;
+        if (!limit)
+            return Result::kFalse;
+        *value = *limit;
+        return Result::kOk;
     }
     AccessibilityServer* target = nullptr;
     if (const HResult r = Route(child, target); r != Result::kOk)
         return r;
     if (target != this)
         return target->get_accValue(Variant::Self(), value);
-    const Window* w = window_;
-    if (const auto* edit = As<Edit>(w)) {
-        *value = edit->GetText();
-    } else if (const auto* push = As<PushButton>(w)) {
-        *value = push->GetCaptionText();
-    } else if (const auto* check = As<CheckBox>(w)) {
-        *value = String(check->IsChecked() ? "1" : "0");
-    } else if (const auto* list = As<ListBox>(w)) {
-        const checked_value<unsigned> selected = list->GetSelection();
-        *value = selected ? list->GetItemText(*selected) : String("No selection");
-    } else if (const auto* combo = As<ComboBox>(w)) {
-        const std::optional<unsigned> selected = combo->GetSelection();
-        *value = selected ? combo->GetItem(*selected) : String("No selection");
-    } else if (const auto* group = As<SliderGroupBase>(w)) {
-        const Controller::FloatParam* param = group->GetController();
-        *value = String("%1").ArgFloat(param != nullptr ? param->GetValue() : 0.0f, 1, 'f');
-    } else if (const auto* text = As<Text>(w)) {
-        *value = text->GetLabelText();
-    } else if (const auto* slider = As<Slider>(w)) {
-        *value = String("%1").ArgInt(slider->GetPosition());
-    } else {
+    const std::optional<String> own = window_ != nullptr ? window_->GetAccessibleValue() : std::nullopt;
+    if (!own)
         return Result::kFalse;
-    }
+    *value = *own;
     return Result::kOk;
 }
 
@@ -421,24 +289,7 @@ HResult AccessibilityServer::get_accRole(const Variant& child, Variant* role)
         return r;
     if (target != this)
         return target->get_accRole(Variant::Self(), role);
-    const Window* w = window_;
-    int32_t value = Role::kClient;
-    if (w == nullptr)
-        value = Role::kDocument;
-    else if (As<Edit>(w))
-        value = Role::kText;
-    else if (As<CheckBox>(w))
-        value = Role::kCheckButton;
-    else if (As<Button>(w))
-        value = Role::kPushButton;
-    else if (As<SliderGroupBase>(w) || As<Slider>(w))
-        value = Role::kSlider;
-    else if (As<ListBox>(w) || As<ComboBoxPopup>(w))
-        value = Role::kList;
-    else if (As<ComboBox>(w))
-        value = Role::kComboBox;
-    else if (As<Text>(w))
-        value = Role::kStaticText;
+    const int32_t value = window_ != nullptr ? window_->GetAccessibleRole() : Role::kDocument;
     *role = Variant::I4(value);
     return Result::kOk;
 }
@@ -456,13 +307,7 @@ HResult AccessibilityServer::get_accState(const Variant& child, Variant* state)
     if (const Window* w = window_) {
         if (!IsVisibleToTheTop(*w))
             bits |= State::kInvisible;
-        if (const auto* check = As<CheckBox>(w); check != nullptr && check->IsChecked()) {
-            bits |= State::kChecked;
-        } else if (const auto* button = As<Button>(w)) {
-            const int mode = button->GetMode();
-            if ((mode == Button::Latching || mode == Button::Toggle) && button->IsPressed())
-                bits |= State::kPressed;
-        }
+        bits |= w->GetAccessibleStateBits();
         if (!w->IsEnabled())
             bits |= State::kReadOnly;
         else if (IsAccessibleControl(w))
@@ -504,8 +349,7 @@ HResult AccessibilityServer::get_accKeyboardShortcut(const Variant& child, Strin
     const Window* w = window_;
     if (w == nullptr)
         return Result::kFail;
-    if (As<Edit>(w) || As<PushButton>(w) || As<CheckBox>(w) || As<ComboBox>(w) || As<SliderGroupBase>(w)
-        || As<Slider>(w)) {
+    if (w->HasAccessibleEnterShortcut()) {
         *shortcut = String("Enter");
         return Result::kOk;
     }
@@ -556,15 +400,10 @@ HResult AccessibilityServer::get_accDefaultAction(const Variant& child, String* 
         return r;
     if (target != this)
         return target->get_accDefaultAction(Variant::Self(), action);
-    const Window* w = window_;
-    if (As<Button>(w))
-        *action = String("Press");
-    else if (As<Slider>(w) || As<SliderGroupBase>(w) || As<Edit>(w))
-        *action = String("Edit");
-    else if (As<ComboBox>(w))
-        *action = String("Expand");
-    else
+    const String own = window_ != nullptr ? window_->GetAccessibleDefaultAction() : String();
+    if (own.IsEmpty())
         return Result::kFalse;
+    *action = own;
     return Result::kOk;
 }
 
@@ -625,14 +464,10 @@ HResult AccessibilityServer::accDoDefaultAction(const Variant& child)
         return r;
     if (target != this)
         return target->accDoDefaultAction(Variant::Self());
-    auto* button = dynamic_cast<Button*>(window_);
-    if (button == nullptr)
+    const std::optional<bool> done = window_ != nullptr ? window_->DoAccessibleDefaultAction() : std::nullopt;
+    if (!done)
         return Result::kMemberNotFound;
-    // A click the user could not make is refused.
-    if (!button->IsEnabledUpTo(nullptr) || !IsVisibleToTheTop(*button))
-        return Result::kFail;
-    button->PerformClick();
-    return Result::kOk;
+    return *done ? Result::kOk : Result::kFail;
 }
 
 HResult AccessibilityServer::put_accName(const Variant&, const String&) { return Result::kNotImplemented; }
@@ -761,141 +596,6 @@ HResult AccessibilityServerEntries::accHitTest(int32_t x, int32_t y, Variant* ch
     return Result::kOk;
 }
 
-size_t AccessibilityServerListBox::EntryCount() const
-{
-    const auto* list = As<ListBox>(window_);
-    return list != nullptr ? list->GetItemCount() : 0;
-}
-
-String AccessibilityServerListBox::EntryLabel(size_t index) const { return As<ListBox>(window_)->GetItemText(index); }
-
-bool AccessibilityServerListBox::IsEntrySelected(size_t index) const
-{
-    return As<ListBox>(window_)->IsItemSelected(index);
-}
-
-std::optional<Rect> AccessibilityServerListBox::EntryScreenRect(size_t index) const
-{
-    const ListBoxItem* item = As<ListBox>(window_)->GetItem(index);
-    if (item == nullptr || !IsVisibleToTheTop(*item))
-        return std::nullopt;
-    return AccessibleScreenRect(*item);
-}
-
-HResult AccessibilityServerListBox::get_accSelection(Variant* selection)
-{
-    if (selection == nullptr)
-        return Result::kInvalidArgument;
-    *selection = Variant();
-    if (frame_ == nullptr || window_ == nullptr)
-        return Result::kFail;
-    std::optional<size_t> only;
-    for (size_t i = 0; i < EntryCount(); ++i) {
-        if (!IsEntrySelected(i))
-            continue;
-        if (only)
-            return Result::kMemberNotFound;
-        only = i;
-    }
-    if (only)
-        *selection = Variant::I4(static_cast<int32_t>(*only + 1));
-    return Result::kOk;
-}
-
-HResult AccessibilityServerListBox::get_accDefaultAction(const Variant& child, String* action)
-{
-    return get_accKeyboardShortcut(child, action);
-}
-
-HResult AccessibilityServerListBox::accDoDefaultAction(const Variant& child)
-{
-    if (child.type != Variant::kI4)
-        return Result::kInvalidArgument;
-    return frame_ != nullptr ? Result::kMemberNotFound : Result::kFail;
-}
-
-size_t AccessibilityServerComboBoxPopup::EntryCount() const
-{
-    const auto* popup = As<ComboBoxPopup>(window_);
-    return popup != nullptr && popup->IsOpen() && popup->GetComboBox() != nullptr
-               ? popup->GetComboBox()->GetItemCount()
-               : 0;
-}
-
-String AccessibilityServerComboBoxPopup::EntryLabel(size_t index) const
-{
-    return As<ComboBoxPopup>(window_)->GetComboBox()->GetItem(static_cast<unsigned>(index));
-}
-
-bool AccessibilityServerComboBoxPopup::IsEntrySelected(size_t index) const
-{
-    return As<ComboBoxPopup>(window_)->GetHighlight() == std::optional<unsigned>(static_cast<unsigned>(index));
-}
-
-std::optional<Rect> AccessibilityServerComboBoxPopup::EntryScreenRect(size_t index) const
-{
-    const Rect popup = AccessibleScreenRect(*window_);
-    const Rect row = As<ComboBoxPopup>(window_)->GetItemRect(static_cast<unsigned>(index));
-    return Rect {popup.left + row.left, popup.left + row.right, popup.top + row.top, popup.top + row.bottom};
-}
-
-HResult AccessibilityServerComboBoxPopup::get_accValue(const Variant& child, String* value)
-{
-    if (value != nullptr && child.type == Variant::kI4 && child.i4 == ChildId::kSelf && frame_ != nullptr
-        && window_ != nullptr) {
-        const std::optional<unsigned> highlight = As<ComboBoxPopup>(window_)->GetHighlight();
-        if (!highlight || *highlight >= EntryCount()) {
-            *value = String();
-            return Result::kFalse;
-        }
-        *value = EntryLabel(*highlight);
-        return Result::kOk;
-    }
-    return AccessibilityServerEntries::get_accValue(child, value);
-}
-
-HResult AccessibilityServerComboBoxPopup::get_accSelection(Variant* selection)
-{
-    if (selection == nullptr)
-        return Result::kInvalidArgument;
-    *selection = Variant();
-    if (frame_ == nullptr || window_ == nullptr)
-        return Result::kFail;
-    const std::optional<unsigned> highlight = As<ComboBoxPopup>(window_)->GetHighlight();
-    if (highlight && *highlight < EntryCount())
-        *selection = Variant::I4(static_cast<int32_t>(*highlight + 1));
-    return Result::kOk;
-}
-
-HResult AccessibilityServerComboBoxPopup::get_accDefaultAction(const Variant& child, String* action)
-{
-    if (action == nullptr || child.type != Variant::kI4)
-        return Result::kInvalidArgument;
-    if (frame_ == nullptr)
-        return Result::kFail;
-    *action = String("Select");
-    return Result::kOk;
-}
-
-HResult AccessibilityServerComboBoxPopup::accDoDefaultAction(const Variant& child)
-{
-    if (child.type != Variant::kI4)
-        return Result::kInvalidArgument;
-    if (frame_ == nullptr || window_ == nullptr)
-        return Result::kFail;
-    auto* popup = dynamic_cast<ComboBoxPopup*>(window_);
-    std::optional<size_t> index = Entry(child);
-    if (child.i4 == ChildId::kSelf) {
-        if (const std::optional<unsigned> highlight = popup->GetHighlight(); highlight && *highlight < EntryCount())
-            index = *highlight;
-    }
-    if (!index)
-        return child.i4 == ChildId::kSelf ? Result::kFalse : AccessibilityServer::accDoDefaultAction(child);
-    popup->ChooseIndex(static_cast<unsigned>(*index));
-    popup->Close();
-    return Result::kOk;
-}
-
 // The root.
 
 AccessibilityServerRootImpl::AccessibilityServerRootImpl(Frame* frame)
@@ -982,10 +682,7 @@ void AccessibilityServerRootImpl::NotifyFocus(Window* window)
 {
     if (frame_ == nullptr || window == nullptr)
         return;
-    Window* standing = window;
-    if (As<Slider>(window) && window->GetParent() != nullptr)
-        standing = window->GetParent();
-    RaiseEvent(Event::kObjectFocus, ChildIdOf(standing));
+    RaiseEvent(Event::kObjectFocus, ChildIdOf(window->GetAccessibleFocusStandIn()));
 }
 
 void AccessibilityServerRootImpl::Sync()
@@ -1014,13 +711,7 @@ AccessibilityServer* AccessibilityServerRootImpl::EnsureChild(AccessibilityServe
         if (child->window_ == window)
             return child;
     }
-    AccessibilityServer* server = nullptr;
-    if (As<ListBox>(window))
-        server = new AccessibilityServerListBox(this, frame_, window, &parent);
-    else if (As<ComboBoxPopup>(window))
-        server = new AccessibilityServerComboBoxPopup(this, frame_, window, &parent);
-    else
-        server = new AccessibilityServer(this, frame_, window, &parent);
+    AccessibilityServer* server = window->CreateAccessible(this, frame_, &parent);
     parent.AppendChild(server);
     Register(*server);
     server->ConnectChangeSignal();

@@ -229,6 +229,9 @@ private:
 // Makes the root and its tree; the answer holds the caller's reference.
 AccessibleRef CreateAccessibilityRoot(Frame* frame);
 
+// The name without the suffix, compared without case.
+String CutSuffix(const String& name, const char* suffix);
+
 // What the standard's properties read from a window.
 bool IsAccessibleControl(const Window* window);
 String AccessibleName(const Window* window);

@@ -1,28 +1,14 @@
 #include "ui/platform/AutomationRequests.h"
 
-#include "ui/composite/Edit.h"
-#include "ui/composite/FileExplorerView.h"
-#include "ui/composite/ListBox.h"
-#include "ui/composite/PushButton.h"
-#include "ui/composite/ScrollView.h"
-#include "ui/controls/ComboBox.h"
-#include "ui/controls/Knob.h"
-#include "ui/controls/OnOffButton.h"
-#include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/platform/AutomationPropertySink.h"
 #include "ui/platform/TestAutomation.h"
 
-#include <typeinfo>
 #include <vector>
 
 namespace TestAutomation {
-
-namespace {
-
-String Text(const char* text) { return String(text != nullptr ? text : ""); }
 
 UI::Point ScreenPosition(const UI::Window& window)
 {
@@ -30,6 +16,20 @@ UI::Point ScreenPosition(const UI::Window& window)
     const UI::Point at = window.GetAbsolutePosition();
     return {at.x + origin.x, at.y + origin.y};
 }
+
+bool Dispatch(const String& command, UI::Window* widget, AutomationResponse& response)
+{
+    if (MainWindowHandler* plugin = GetMainPluginWindow())
+        if (plugin->HandleAutomationCommand(command, widget, response))
+            return true;
+    if (MainWindowHandler* application = GetApplicationMainWindow())
+        return application->HandleAutomationCommand(command, widget, response);
+    return false;
+}
+
+namespace {
+
+String Text(const char* text) { return String(text != nullptr ? text : ""); }
 
 // True when the handler may go on.
 bool CommonCheck(AutomationResponse& response)
@@ -89,16 +89,6 @@ UI::Window* FindWidget(AutomationRequest& request, AutomationResponse& response)
     return nullptr;
 }
 
-bool Dispatch(const String& command, UI::Window* widget, AutomationResponse& response)
-{
-    if (MainWindowHandler* plugin = GetMainPluginWindow())
-        if (plugin->HandleAutomationCommand(command, widget, response))
-            return true;
-    if (MainWindowHandler* application = GetApplicationMainWindow())
-        return application->HandleAutomationCommand(command, widget, response);
-    return false;
-}
-
 // The plug-in window's handler, else the application main window's.
 void AskMainWindow(const String& command, AutomationResponse& response)
 {
@@ -117,55 +107,6 @@ public:
 private:
     AutomationResponse& response_;
 };
-
-template <typename T>
-void SetClassName(AutomationResponse& response)
-{
-    response.SetString(typeid(T*).name(), "classname");
-}
-
-void WriteClassPart(UI::Window* widget, AutomationResponse& response)
-{
-    if (auto* knob = dynamic_cast<UI::Knob*>(widget)) {
-        SetClassName<UI::Knob>(response);
-        response.SetFloat(knob->GetController()->GetValue(), "value");
-        const auto range = knob->GetValueRange();
-        response.SetFloat(range.first, "min");
-        response.SetFloat(range.last, "max");
-    } else if (auto* onOff = dynamic_cast<UI::OnOffButton*>(widget)) {
-        SetClassName<UI::OnOffButton>(response);
-        response.SetBool(onOff->IsOn(), "isOn");
-        Dispatch("GetInfo", widget, response);
-    } else if (auto* push = dynamic_cast<UI::PushButton*>(widget)) {
-        SetClassName<UI::PushButton>(response);
-        response.SetBool(push->IsPressed(), "isPressed");
-        Dispatch("GetInfo", widget, response);
-    } else if (auto* text = dynamic_cast<UI::Text*>(widget)) {
-        SetClassName<UI::Text>(response);
-        response.SetString(text->GetLabelText().CStr(), "text");
-    } else if (auto* edit = dynamic_cast<UI::Edit*>(widget)) {
-        SetClassName<UI::Edit>(response);
-        response.SetString(edit->GetText().CStr(), "text");
-    } else if (auto* combo = dynamic_cast<UI::ComboBox*>(widget)) {
-        SetClassName<UI::ComboBox>(response);
-        response.SetString(combo->GetLabel().CStr(), "label");
-        for (unsigned i = 0; i < combo->GetItemCount(); ++i)
-            response.SetString(combo->GetItem(i).CStr(), "item");
-        response.SetString(combo->GetDisplayedText().CStr(), "caption");
-        const auto selection = combo->GetSelection();
-        response.SetString(selection ? combo->GetItem(*selection).CStr() : "<no item selected>", "selectedItem");
-        response.SetInt(combo->GetLabelGap(), "labelSpacing");
-    } else if (auto* files = dynamic_cast<UI::FileExplorerView*>(widget)) {
-        SetClassName<UI::FileExplorerView>(response);
-        response.SetString(files->GetSelectedNode().value_or(String("")).CStr(), "selectedItem");
-        response.SetString(files->GetRootFolder().CStr(), "rootDir");
-    } else if (dynamic_cast<UI::ScrollView*>(widget) != nullptr) {
-        response.SetString("ScrollView", "classname");
-        Dispatch("GetInfo", widget, response);
-    } else {
-        SetClassName<UI::Window>(response);
-    }
-}
 
 bool AppRequest(AutomationRequest& request, void*, AutomationResponse& response)
 {
@@ -226,61 +167,12 @@ bool ExecuteConsoleCommand(AutomationRequest& request, void*, AutomationResponse
     return true;
 }
 
-bool EnsureListItemVisible(UI::ListBox& list, const String& item, AutomationResponse& response)
-{
-    bool found = false;
-    for (size_t i = 0; i < list.GetItemCount(); ++i) {
-        if (list.GetItemText(i) != item)
-            continue;
-        list.SetItemSelected(i, true);
-        found = true;
-        if (UI::ListBoxItem* row = list.GetItem(i)) {
-            const UI::Point at = ScreenPosition(*row);
-            response.SetInt(at.x + row->Width() / 2, "x");
-            response.SetInt(at.y + 2, "y");
-        }
-    }
-    list.Invalidate();
-    if (!found)
-        response.SetError(String("ListBox could not find ListItem '%1'").Arg(item).CStr());
-    return found;
-}
-
-void EnsureFileVisible(UI::FileExplorerView& view, const String& item, AutomationResponse& response)
-{
-    const String path = view.GetRootFolder() + item;
-    view.ClearFileSelection();
-    view.ClearFolderSelection();
-    view.AddFileToSelection(path);
-    view.GetModel().RevealFiles({path});
-    view.Refresh();
-    const auto row = view.FindRow(path);
-    if (!row) {
-        response.SetError(String("The selection '%1' was not found").Arg(path).CStr());
-        return;
-    }
-    view.EnsureRowVisible(path);
-    view.Refresh();
-    const unsigned first = view.GetFirstVisibleRow();
-    if (*row < first || *row >= first + view.GetVisibleRowCount()) {
-        response.SetError(String("Selection row for '%1' could not be made visible").Arg(path).CStr());
-        return;
-    }
-    const UI::Point at = ScreenPosition(view);
-    response.SetInt(at.x + view.Width() / 2, "x");
-    response.SetInt(at.y + view.rowHeight * static_cast<int>(*row - first) + view.rowHeight / 2, "y");
-}
-
-bool FileExplorerViewEnsureVisible(AutomationRequest& request, void*, AutomationResponse& response)
+bool EnsureItemVisible(AutomationRequest& request, void*, AutomationResponse& response)
 {
     if (!CommonCheck(response))
         return response.HasError();
     UI::Window* widget = FindWidget(request, response);
-    if (auto* files = dynamic_cast<UI::FileExplorerView*>(widget))
-        EnsureFileVisible(*files, Text(request.GetString("item")), response);
-    else if (auto* list = dynamic_cast<UI::ListBox*>(widget))
-        EnsureListItemVisible(*list, Text(request.GetString("item")), response);
-    else
+    if (widget == nullptr || !widget->EnsureAutomationItemVisible(Text(request.GetString("item")), response))
         response.SetError("fileExplorerViewEnsureVis could not find the right control");
     return true;
 }
@@ -300,7 +192,7 @@ bool GetWidgetInfo(AutomationRequest& request, void*, AutomationResponse& respon
     response.SetBool(widget->IsVisible(), "visible");
     response.SetBool(widget->IsEnabled(), "enabled");
     response.SetBool(widget->IsFocused(), "focus");
-    WriteClassPart(widget, response);
+    widget->WriteAutomationClass(response);
     return true;
 }
 
@@ -338,7 +230,7 @@ void RegisterRequestHandlers(AutomationServer& server)
     server.RegisterHandler("pluginAutomationRequest", &PluginRequest);
     server.RegisterHandler("dualListBoxEnsureVis", &DualListBoxEnsureVisible);
     server.RegisterHandler("executeConsoleCommand", &ExecuteConsoleCommand);
-    server.RegisterHandler("fileExplorerViewEnsureVis", &FileExplorerViewEnsureVisible);
+    server.RegisterHandler("fileExplorerViewEnsureVis", &EnsureItemVisible);
     server.RegisterHandler("getWidgetInfo", &GetWidgetInfo);
     server.RegisterHandler("getMenuBarInfo", &GetMenuBarInfo);
     server.RegisterHandler("getPluginInfo", &GetPluginInfo);
