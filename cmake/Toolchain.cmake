@@ -36,5 +36,8 @@ elseif(VESK_SANITIZER STREQUAL "realtime")
   add_link_options(-fsanitize=realtime)
 elseif(VESK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # Several hundred test programs each link the libraries whole: position-dependent programs carry
+  # no dynamic relocations for the sanitizers' global tables, and compressed debug sections keep
+  # the tree's size within what a CI machine has to spare.
+  add_link_options(-fsanitize=address,undefined -no-pie -Wl,--compress-debug-sections=zlib)
 endif()
