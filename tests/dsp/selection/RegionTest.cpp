@@ -35,11 +35,11 @@ TEST(RegionTest, EmptyRegionStreamIs17Bytes)
     EXPECT_EQ(stream.GetBytes(), expected);
 }
 
-TEST(RegionTest, StreamRoundTripsInBothByteOrders)
+TEST(RegionTest, StreamRoundTripsInEveryByteOrder)
 {
     const DSP::Region region = MakeRegion({{0, {1, 2}}, {3, {}}},
                                           {Rect(0, 0, 1, 2), Rect(0.1, 0.1, 0.2, 0.2), {{0.5, 0.5}}, {}}, -3.5f);
-    for (auto order : {Util::DataStream::LittleEndian, Util::DataStream::BigEndian}) {
+    for (auto order : {Util::DataStream::Native, Util::DataStream::LittleEndian, Util::DataStream::BigEndian}) {
         Util::ByteStream stream;
         stream.SetByteOrder(order);
         ASSERT_TRUE(region.Write(stream));

@@ -29,8 +29,7 @@ void CheckFits(Util::DataStream& stream, uint32_t count, uint64_t itemBytes)
 // ten thousand separate writes cost more than the copy.
 void WritePoints(Util::DataStream& stream, const Math::PolygonBag::Loop& loop, std::vector<uint8_t>& scratch)
 {
-    const bool swap = (stream.GetByteOrder() == Util::DataStream::LittleEndian) != (std::endian::native ==
-                                                                                      std::endian::little);
+    const bool swap = Util::DataStream::Reverses(stream.GetByteOrder());
     scratch.resize(loop.size() * kPointBytes);
     uint8_t* out = scratch.data();
     for (const auto& point : loop) {

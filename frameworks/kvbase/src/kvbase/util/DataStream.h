@@ -96,9 +96,10 @@ public:
     virtual void SetPosition(uint64_t position) = 0;
     virtual void Skip(uint64_t count);
 
-protected:
     // Whether values of 2, 4 or 8 bytes are byte-reversed in this order.
     static bool Reverses(ByteOrder order);
+
+protected:
     static void Reverse(void* value, std::size_t width);
 };
 
