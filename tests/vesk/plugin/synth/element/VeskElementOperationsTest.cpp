@@ -39,6 +39,9 @@ TEST_F(VeskElementOperationsTest, LibraryPathsCollapseToPlaceholdersAndExpandToS
         {"D:\\Lib\\", "Set1\\", "D:/Lib/Set1/kick.wav", "VESKLIBRARY/SUBPATH/kick.wav", "D:/Lib/Set1/kick.wav"},
         {"/data/Lib/", nullptr, "/other/kick.wav", "/other/kick.wav", "/other/kick.wav"},
         {nullptr, nullptr, "C:\\x\\y.wav", "C:\\x\\y.wav", "C:\\x\\y.wav"},
+        // A folder of no name, or only a separator, is no folder: the stored path stays whole.
+        {"", "", "/data/Lib/kick.wav", "/data/Lib/kick.wav", "/data/Lib/kick.wav"},
+        {"/data/Lib/", "/", "/data/Lib/Set1/kick.wav", "VESKLIBRARY/Set1/kick.wav", "/data/Lib/Set1/kick.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

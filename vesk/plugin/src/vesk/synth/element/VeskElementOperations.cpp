@@ -19,16 +19,20 @@ const String kLibraryPlaceholder("VESKLIBRARY");
 const String kSubPathPlaceholder("SUBPATH");
 constexpr uint32_t kPitchBendUpIndex = 249, kPitchBendDownIndex = 681;
 
+String ForwardSlashes(const String& text) { return text.ReplaceChar('\\', '/'); }
+
 checked_value<String> AsStoredFolder(checked_value<String> folder)
 {
+    // A folder of no name would be stored as a lone separator, and collapsing would then put the
+    // placeholder at every separator of every path the pools store: no folder instead.
+    if (folder && ForwardSlashes(*folder).Replace(String("/"), String()).IsEmpty())
+        return {};
     // "/" ends a folder as well as "\": appending "\" to "/data/Lib/" would keep it
     // from ever matching a path.
     if (folder && !folder->EndsWith(String("\\")) && !folder->EndsWith(String("/")))
         return *folder + String("\\");
     return folder;
 }
-
-String ForwardSlashes(const String& text) { return text.ReplaceChar('\\', '/'); }
 
 // The placeholder followed by a separator stands for the whole folder text, which
 // ends with its own separator; the bare placeholder is the older form.
