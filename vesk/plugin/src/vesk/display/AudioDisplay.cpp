@@ -106,9 +106,9 @@ void AudioDisplay::SetFreqScaleType(int type)
 
 void AudioDisplay::SendSettings(size_t count, const uint8_t* bytes)
 {
+    RearmCompletion();
     if (calculator)
         updater->SetSettings(calculator.get(), count, bytes);
-    RearmCompletion();
     if (!background)
         UpdateProgress();
 }
@@ -155,9 +155,11 @@ void AudioDisplay::OnScaleChanged()
 {
     if (!source)
         return;
+    // Armed before the new run can start: the worker counts a run as it begins, and a count read
+    // after it began would take the very run that should complete for the one already seen.
+    RearmCompletion();
     if (calculator)
         updater->UpdateScales(calculator.get(), BuildScaleInfo());
-    RearmCompletion();
     if (!background)
         UpdateProgress();
 }
@@ -187,8 +189,8 @@ void AudioDisplay::ResizeJob()
     const std::shared_ptr<DIBits> current = picture.lock();
     if (!current || (current->Width() == Width() && current->Height() == Height()))
         return;
-    picture = updater->Resize(calculator.get(), Width(), Height());
     RearmCompletion();
+    picture = updater->Resize(calculator.get(), Width(), Height());
     if (!background)
         UpdateProgress();
 }
