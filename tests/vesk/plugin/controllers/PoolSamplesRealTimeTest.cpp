@@ -9,6 +9,8 @@
 
 #include "dsp/selection/Region.h"
 
+#include "support/Eventually.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -66,7 +68,8 @@ TEST_F(PoolSamplesRealTime, LoadHandOverAndKillAllVoicesLeaveTheAudioSideAlone)
         block(); // warm-up: queues may still grow to their working size
 
     std::atomic<bool> editsDone{false};
-    int blocks = 0, allocatingBlocks = 0, foreignLocks = 0;
+    std::atomic<int> blocks{0};
+    int allocatingBlocks = 0, foreignLocks = 0;
     std::thread audio([&] {
         for (int after = 0; after < 20; ++blocks) {
             if (editsDone.load())
@@ -87,6 +90,8 @@ TEST_F(PoolSamplesRealTime, LoadHandOverAndKillAllVoicesLeaveTheAudioSideAlone)
         }
     });
 
+    // The edits start once blocks run, so that they overlap them even on a loaded machine.
+    EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() > 0; }));
     Controller().GetSynthController(0, true)->LoadSampleFile(path, 0);
     const auto loaded = element.GetPoolSample(0);
     Controller().ApplySelectionToPool(DSP::Region::MakeRectangle(1000, 20000, 50.0f, 5000.0f, 1.0f), 0);
@@ -101,7 +106,7 @@ TEST_F(PoolSamplesRealTime, LoadHandOverAndKillAllVoicesLeaveTheAudioSideAlone)
     audio.join();
 
     EXPECT_TRUE(handedOver);
-    EXPECT_GT(blocks, 20);
+    EXPECT_GT(blocks.load(), 20);
     EXPECT_EQ(allocatingBlocks, 0);
     EXPECT_EQ(foreignLocks, 0) << "a lock shared with the UI side";
 }

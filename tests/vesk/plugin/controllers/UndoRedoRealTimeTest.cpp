@@ -17,6 +17,8 @@
 
 #include "support/TestHive.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +82,7 @@ protected:
             set.ServiceUI();
         }
         std::atomic<bool> done{false};
-        int blocks = 0;
+        std::atomic<int> blocks{0};
         int allocatingBlocks = 0;
         int foreignLocks = 0;
         std::thread audio([&] {
@@ -102,11 +104,13 @@ protected:
                     foreignLocks += !Contains(processing, mutex) && !Contains(pools, mutex);
             }
         });
+        // The edits start once blocks run, so that they overlap them even on a loaded machine.
+        EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() > 0; }));
         ui();
         done = true;
         audio.join();
         set.ServiceUI();
-        EXPECT_GT(blocks, 20);
+        EXPECT_GT(blocks.load(), 20);
         EXPECT_EQ(allocatingBlocks, 0);
         EXPECT_EQ(foreignLocks, 0) << "a lock shared with the UI side";
     }

@@ -10,6 +10,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ void DragWhileBlocksRun(ElementControlTest::Element& e, Controller::FloatParam* 
         e.Block(); // warm-up: queues may still grow to their working size
 
     std::atomic<bool> dragDone {false};
-    int blocks = 0;
+    std::atomic<int> blocks{0};
     int allocatingBlocks = 0;
     int foreignLocks = 0;
     std::thread audio([&] {
@@ -79,6 +81,8 @@ void DragWhileBlocksRun(ElementControlTest::Element& e, Controller::FloatParam* 
         }
     });
 
+    // The edits start once blocks run, so that they overlap them even on a loaded machine.
+    EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() > 0; }));
     for (int step = -1; step <= 300; ++step) {
         drag(step);
         if (step >= 0 && step % 10 == 0)
@@ -89,7 +93,7 @@ void DragWhileBlocksRun(ElementControlTest::Element& e, Controller::FloatParam* 
     audio.join();
     e->PollParameterChanges();
 
-    EXPECT_GT(blocks, 20);
+    EXPECT_GT(blocks.load(), 20);
     EXPECT_EQ(allocatingBlocks, 0);
     EXPECT_EQ(foreignLocks, 0) << "a lock shared with the UI side";
     // The drag's last value reached the audio side.
