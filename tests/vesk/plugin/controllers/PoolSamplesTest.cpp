@@ -39,9 +39,9 @@ SampleTest::Channels Sine(double hz, size_t frames, uint32_t rate = 44100)
 
 // Answers every file dialog with one path (empty: cancelled) and keeps what it was shown.
 struct AnsweringDialogs : UI::Native::FileDialogPresenter {
-    UI::Native::FileDialogAnswer Present(const UI::Native::FileDialogSpec& spec) override
+    UI::Native::FileDialogAnswer Present(const UI::Native::FileDialogSetup& setup) override
     {
-        shown.push_back(spec);
+        shown.push_back(setup);
         UI::Native::FileDialogAnswer answer;
         answer.accepted = !path.IsEmpty();
         if (answer.accepted)
@@ -49,7 +49,7 @@ struct AnsweringDialogs : UI::Native::FileDialogPresenter {
         return answer;
     }
     String path;
-    std::vector<UI::Native::FileDialogSpec> shown;
+    std::vector<UI::Native::FileDialogSetup> shown;
 };
 
 class PoolSamplesTest : public ControllerTest::Fixture {

@@ -67,14 +67,14 @@ public:
     }
     void SortFiles(std::vector<FileExplorerNode::FileEntry>& files) override
     {
-        const FileDialogSpec& spec = dialog_->GetSpec();
-        if (spec.kind == FileDialogSpec::Kind::Folder) {
+        const FileDialogSetup& setup = dialog_->GetSetup();
+        if (setup.kind == FileDialogSetup::Kind::Folder) {
             files.clear();
             return;
         }
         const auto index = static_cast<size_t>(dialog_->GetFilterIndex());
-        if (index < spec.filters.size()) {
-            const FileDialogFilter& filter = spec.filters[index];
+        if (index < setup.filters.size()) {
+            const FileDialogFilter& filter = setup.filters[index];
             std::erase_if(files, [&](const FileExplorerNode::FileEntry& e) { return !MatchesFilter(e.name, filter); });
         }
         FileExplorerView::SortFiles(files);
@@ -84,12 +84,12 @@ private:
     FileDialogWindow* dialog_;
 };
 
-FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSpec& spec)
-    : Window(frame, nullptr, "File Dialog"), spec_(spec), filterIndex_(spec.filterIndex)
+FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSetup& setup)
+    : Window(frame, nullptr, "File Dialog"), setup_(setup), filterIndex_(setup.filterIndex)
 {
     SetBounds(0, 0, kWidth, kHeight);
     int top = kMargin;
-    if (spec_.recentFolders != nullptr) {
+    if (setup_.recentFolders != nullptr) {
         recentCombo_ = new ComboBox(frame, this, "Recent Folders", String(), static_cast<Controller::EnumParam*>(nullptr));
         recentCombo_->SetBounds(kMargin, top, kWidth - 2 * kMargin, kRowHeight - 2);
         recentCombo_->ItemChosen.connect([this](unsigned index) { ChooseRecentFolder(index); });
@@ -98,8 +98,8 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSpec& spec)
     const int bottomRows = 2 * (kRowHeight + 4) + kMargin;
     view_ = new FilteredView(frame, this);
     view_->SetBounds(kMargin, top, kWidth - 2 * kMargin, kHeight - top - bottomRows);
-    view_->multiSelect = spec_.multiSelect;
-    view_->GetModel().options.foldersOnly = spec_.kind == FileDialogSpec::Kind::Folder;
+    view_->multiSelect = setup_.multiSelect;
+    view_->GetModel().options.foldersOnly = setup_.kind == FileDialogSetup::Kind::Folder;
     // The dialog's patterns decide (ignoring case), not the model's extensions.
     view_->GetModel().SetFilters({});
     view_->FileSelected.connect([this](const String& path, bool) { OnFileSelected(path); });
@@ -110,23 +110,23 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSpec& spec)
     view_->FolderActivated.connect([this](const String& path, bool) { GoToFolder(path); });
 
     int row = kHeight - bottomRows + 4;
-    nameEdit_ = new SimpleEdit(frame, this, "File Name", spec_.fileName, false);
+    nameEdit_ = new SimpleEdit(frame, this, "File Name", setup_.fileName, false);
     // An edit field locks its size: SetSize, not SetBounds.
     nameEdit_->SetPosition(kMargin, row);
     nameEdit_->SetSize(kWidth - 3 * kMargin - kButtonWidth, kRowHeight - 2);
     okButton_ = new SimplePushButton(frame, this, "OK",
-                                     spec_.kind == FileDialogSpec::Kind::Save   ? "Save"
-                                     : spec_.kind == FileDialogSpec::Kind::Open ? "Open"
+                                     setup_.kind == FileDialogSetup::Kind::Save   ? "Save"
+                                     : setup_.kind == FileDialogSetup::Kind::Open ? "Open"
                                                                                 : "Choose",
                                      0, String(), false);
     okButton_->SetBounds(kWidth - kMargin - kButtonWidth, row, kButtonWidth, kRowHeight);
     okButton_->Clicked.connect([this] { Accept(); });
     row += kRowHeight + 4;
-    if (!spec_.filters.empty()) {
+    if (!setup_.filters.empty()) {
         filterCombo_ = new ComboBox(frame, this, "File Types", String(), static_cast<Controller::EnumParam*>(nullptr));
         filterCombo_->SetBounds(kMargin, row, kWidth - 3 * kMargin - kButtonWidth, kRowHeight - 2);
         std::vector<String> descriptions;
-        for (const FileDialogFilter& filter : spec_.filters)
+        for (const FileDialogFilter& filter : setup_.filters)
             descriptions.push_back(filter.description);
         filterCombo_->SetItemLabels(descriptions);
         filterCombo_->Select(static_cast<unsigned>(filterIndex_));
@@ -137,7 +137,7 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSpec& spec)
     cancelButton_->Clicked.connect([this] { Cancel(); });
 
     FillRecentCombo();
-    GoToFolder(spec_.folder.IsEmpty() ? Util::Path::AsFolder("~") : spec_.folder);
+    GoToFolder(setup_.folder.IsEmpty() ? Util::Path::AsFolder("~") : setup_.folder);
 }
 
 FileDialogWindow::~FileDialogWindow() = default;
@@ -160,7 +160,7 @@ void FileDialogWindow::FillRecentCombo()
     if (recentCombo_ == nullptr)
         return;
     std::vector<String> labels;
-    for (const String& folder : spec_.recentFolders->folders)
+    for (const String& folder : setup_.recentFolders->folders)
         labels.push_back(folder);
     recentCombo_->SetItemLabels(labels);
 }
@@ -171,14 +171,14 @@ void FileDialogWindow::GoToFolder(const String& folder)
     // The model reads a folder in native form: no trailing separator but for the root.
     view_->SetRootFolder(folder_.Length() > 1 ? folder_.Left(folder_.Length() - 1) : folder_);
     if (recentCombo_ != nullptr) {
-        const int listed = FindRecentFolder(*spec_.recentFolders, folder_);
+        const int listed = FindRecentFolder(*setup_.recentFolders, folder_);
         recentCombo_->Select(listed >= 0 ? std::optional<unsigned>(static_cast<unsigned>(listed)) : std::nullopt);
     }
 }
 
 void FileDialogWindow::ChooseRecentFolder(unsigned index)
 {
-    const String target = Native::ChooseRecentFolder(*spec_.recentFolders, index, folder_, GetFrame()->GetNativeWindow());
+    const String target = Native::ChooseRecentFolder(*setup_.recentFolders, index, folder_, GetFrame()->GetNativeWindow());
     if (!target.IsEmpty()) {
         // Straight there: the typed name stays in the edit.
         GoToFolder(target);
@@ -191,7 +191,7 @@ void FileDialogWindow::ChooseRecentFolder(unsigned index)
 
 void FileDialogWindow::ChooseFilter(unsigned index)
 {
-    if (index >= spec_.filters.size())
+    if (index >= setup_.filters.size())
         return;
     filterIndex_ = static_cast<int32_t>(index);
     view_->Rescan();
@@ -223,12 +223,12 @@ void FileDialogWindow::Accept()
     if (done_)
         return;
     const std::vector<String>& files = view_->GetSelectedFiles();
-    if (spec_.kind == FileDialogSpec::Kind::Open && spec_.multiSelect && files.size() > 1) {
+    if (setup_.kind == FileDialogSetup::Kind::Open && setup_.multiSelect && files.size() > 1) {
         Finish(files);
         return;
     }
     const String typed = ResolveTypedPath(folder_, nameEdit_->GetText());
-    if (spec_.kind == FileDialogSpec::Kind::Folder) {
+    if (setup_.kind == FileDialogSetup::Kind::Folder) {
         const auto selected = view_->GetSelectedFolder();
         const String chosen = !typed.IsEmpty() ? typed : selected ? *selected : folder_;
         if (Util::Dir::Exists(chosen))
@@ -242,7 +242,7 @@ void FileDialogWindow::Accept()
         nameEdit_->SetText(String());
         return;
     }
-    if (spec_.kind == FileDialogSpec::Kind::Open && !Util::File::Exists(typed))
+    if (setup_.kind == FileDialogSetup::Kind::Open && !Util::File::Exists(typed))
         return;
     Finish({typed});
 }
@@ -254,12 +254,12 @@ void FileDialogWindow::Cancel()
     done_ = true;
 }
 
-FileDialogAnswer DrawnFileDialogPresenter::Present(const FileDialogSpec& spec)
+FileDialogAnswer DrawnFileDialogPresenter::Present(const FileDialogSetup& setup)
 {
     auto host = PlatformSupportFactory::Instance().CreateHostWindow(canvas_, "File Dialog Host Window", nullptr,
                                                                     nullptr);
     Frame* frame = host->GetFrame();
-    auto* dialog = new FileDialogWindow(frame, spec);
+    auto* dialog = new FileDialogWindow(frame, setup);
     frame->SetRootWindow(dialog);
     boost::signals2::scoped_connection closing = host->closeRequested.connect([dialog] { dialog->Cancel(); });
     HostWindowStyle style;
@@ -268,7 +268,7 @@ FileDialogAnswer DrawnFileDialogPresenter::Present(const FileDialogSpec& spec)
     style.minimizeBox = false;
     style.maximizeBox = false;
     const Rect rect {200, 200 + FileDialogWindow::kWidth - 1, 150, 150 + FileDialogWindow::kHeight - 1};
-    host->OpenAt(spec.owner, 0, spec.title, rect, false, true, style, true);
+    host->OpenAt(setup.owner, 0, setup.title, rect, false, true, style, true);
     frame->SetPaintEnabled(true);
     if (onShown)
         onShown(*dialog);

@@ -23,7 +23,7 @@ public:
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 400;
 
-    FileDialogWindow(Frame* frame, const FileDialogSpec& spec);
+    FileDialogWindow(Frame* frame, const FileDialogSetup& setup);
     ~FileDialogWindow() override;
 
     // Enter accepts, Escape cancels.
@@ -40,7 +40,7 @@ public:
     bool IsDone() const { return done_; }
     const FileDialogAnswer& GetAnswer() const { return answer_; }
     const String& GetFolder() const { return folder_; }
-    const FileDialogSpec& GetSpec() const { return spec_; }
+    const FileDialogSetup& GetSetup() const { return setup_; }
     int32_t GetFilterIndex() const { return filterIndex_; }
 
     FileExplorerView* GetView() const { return view_; }
@@ -56,7 +56,7 @@ private:
     void OnFileSelected(const String& path);
     void Finish(std::vector<String> paths);
 
-    FileDialogSpec spec_;
+    FileDialogSetup setup_;
     String folder_;
     int32_t filterIndex_ = 0;
     bool done_ = false;
@@ -74,7 +74,7 @@ private:
 class DrawnFileDialogPresenter : public FileDialogPresenter {
 public:
     explicit DrawnFileDialogPresenter(Canvas* canvas) : canvas_(canvas) {}
-    FileDialogAnswer Present(const FileDialogSpec& spec) override;
+    FileDialogAnswer Present(const FileDialogSetup& setup) override;
 
     // Called once the dialog shows, before its loop: scripts drive the drawn dialog from here.
     std::function<void(FileDialogWindow&)> onShown;

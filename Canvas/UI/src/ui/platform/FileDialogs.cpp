@@ -41,33 +41,33 @@ String StripExtension(const String& name)
 }
 
 // Reported to the automation bridge and modal over the thread's other windows while it shows.
-FileDialogAnswer Show(const FileDialogSpec& spec, FileDialogPresenter& presenter)
+FileDialogAnswer Show(const FileDialogSetup& setup, FileDialogPresenter& presenter)
 {
-    const MessageBoxScope report(spec.title, String());
-    const ModalWindowGuard guard(spec.owner);
-    return presenter.Present(spec);
+    const MessageBoxScope report(setup.title, String());
+    const ModalWindowGuard guard(setup.owner);
+    return presenter.Present(setup);
 }
 
-std::optional<FileDialogSpec> FileSpec(const FileDialogRequest& request, FileDialogSpec::Kind kind)
+std::optional<FileDialogSetup> FileSetup(const FileDialogRequest& request, FileDialogSetup::Kind kind)
 {
-    FileDialogSpec spec;
-    spec.kind = kind;
-    spec.title = request.title;
-    spec.folder = StartFolder(request.startFolder);
+    FileDialogSetup setup;
+    setup.kind = kind;
+    setup.title = request.title;
+    setup.folder = StartFolder(request.startFolder);
     const String name =
-        kind == FileDialogSpec::Kind::Save && request.stripExtension ? StripExtension(request.defaultFileName)
+        kind == FileDialogSetup::Kind::Save && request.stripExtension ? StripExtension(request.defaultFileName)
                                                                       : request.defaultFileName;
     const auto shown = ShownName(name);
     if (!shown)
         return std::nullopt;
-    spec.fileName = *shown;
-    spec.filters = ParseFilters(request.filterDescriptions, request.filterPatterns);
-    const bool indexValid = request.filterIndex >= 0 && static_cast<std::size_t>(request.filterIndex) < spec.filters.size();
-    spec.filterIndex = indexValid ? request.filterIndex : 0;
-    spec.multiSelect = kind == FileDialogSpec::Kind::Open && request.results != nullptr;
-    spec.owner = request.owner;
-    spec.recentFolders = request.recentFolders;
-    return spec;
+    setup.fileName = *shown;
+    setup.filters = ParseFilters(request.filterDescriptions, request.filterPatterns);
+    const bool indexValid = request.filterIndex >= 0 && static_cast<std::size_t>(request.filterIndex) < setup.filters.size();
+    setup.filterIndex = indexValid ? request.filterIndex : 0;
+    setup.multiSelect = kind == FileDialogSetup::Kind::Open && request.results != nullptr;
+    setup.owner = request.owner;
+    setup.recentFolders = request.recentFolders;
+    return setup;
 }
 
 bool AsciiEqualIgnoringCase(char a, char b)
@@ -80,10 +80,10 @@ bool AsciiEqualIgnoringCase(char a, char b)
 
 String RunFileDialog(const FileDialogRequest& request, FileDialogPresenter& presenter)
 {
-    const auto spec = FileSpec(request, FileDialogSpec::Kind::Open);
-    if (!spec)
+    const auto setup = FileSetup(request, FileDialogSetup::Kind::Open);
+    if (!setup)
         return String();
-    const FileDialogAnswer answer = Show(*spec, presenter);
+    const FileDialogAnswer answer = Show(*setup, presenter);
     if (!answer.accepted || answer.paths.empty())
         return String();
     if (request.results == nullptr)
@@ -99,12 +99,12 @@ String RunFileDialog(const FileDialogRequest& request, FileDialogPresenter& pres
 
 String ShowFileDialog(const FileDialogRequest& request, FileDialogPresenter& presenter)
 {
-    const auto spec = FileSpec(request, FileDialogSpec::Kind::Save);
-    if (!spec)
+    const auto setup = FileSetup(request, FileDialogSetup::Kind::Save);
+    if (!setup)
         return String();
     if (request.chosenFilterIndex != nullptr)
-        *request.chosenFilterIndex = spec->filterIndex;
-    const FileDialogAnswer answer = Show(*spec, presenter);
+        *request.chosenFilterIndex = setup->filterIndex;
+    const FileDialogAnswer answer = Show(*setup, presenter);
     if (!answer.accepted || answer.paths.empty())
         return String();
     if (request.chosenFilterIndex != nullptr)
@@ -115,12 +115,12 @@ String ShowFileDialog(const FileDialogRequest& request, FileDialogPresenter& pre
 String BrowseForFolder(String& result, const String& startFolder, const String& title, NativeWindow owner,
                        FileDialogPresenter& presenter)
 {
-    FileDialogSpec spec;
-    spec.kind = FileDialogSpec::Kind::Folder;
-    spec.title = title;
-    spec.folder = StartFolder(startFolder);
-    spec.owner = owner;
-    const FileDialogAnswer answer = Show(spec, presenter);
+    FileDialogSetup setup;
+    setup.kind = FileDialogSetup::Kind::Folder;
+    setup.title = title;
+    setup.folder = StartFolder(startFolder);
+    setup.owner = owner;
+    const FileDialogAnswer answer = Show(setup, presenter);
     result = answer.accepted && !answer.paths.empty() && !answer.paths.front().IsEmpty()
                  ? Util::Path::AsFolder(answer.paths.front())
                  : String();

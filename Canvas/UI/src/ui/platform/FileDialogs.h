@@ -45,7 +45,7 @@ struct FileDialogFilter {
 };
 
 // What a presenter shows.
-struct FileDialogSpec {
+struct FileDialogSetup {
     enum class Kind { Open, Save, Folder };
     Kind kind = Kind::Open;
     String title;
@@ -71,7 +71,7 @@ struct FileDialogAnswer {
 class FileDialogPresenter {
 public:
     virtual ~FileDialogPresenter() = default;
-    virtual FileDialogAnswer Present(const FileDialogSpec& spec) = 0;
+    virtual FileDialogAnswer Present(const FileDialogSetup& setup) = 0;
 };
 
 // The chosen file, normalised; empty when cancelled, when the name cannot be converted, or with

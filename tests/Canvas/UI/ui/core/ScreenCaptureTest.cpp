@@ -129,13 +129,13 @@ TEST_F(FrameCapture, TheWholeFrameGoesToTheClipboardAndDesignModeIsRestored)
 // The save command with the dialog's answer injected and the message boxes recorded.
 struct ScreenshotSave : FrameCapture {
     struct Presenter : UI::Native::FileDialogPresenter {
-        UI::Native::FileDialogAnswer Present(const UI::Native::FileDialogSpec& spec) override
+        UI::Native::FileDialogAnswer Present(const UI::Native::FileDialogSetup& setup) override
         {
-            shown = spec;
+            shown = setup;
             return {true, {answer}, 0};
         }
         String answer;
-        UI::Native::FileDialogSpec shown;
+        UI::Native::FileDialogSetup shown;
     };
     void SetUp() override
     {

@@ -182,16 +182,16 @@ TEST_F(DrawnDialog, ADeletedRecentFolderIsReportedAndTheJumpKeepsTheTypedName)
 TEST_F(DrawnDialog, Screenshot)
 {
     UI::Native::RecentFolders recent {{Str(root)}};
-    UI::Native::FileDialogSpec spec;
-    spec.title = "Load Sample";
-    spec.folder = Str(root) + "/";
-    spec.filters = UI::Native::ParseFilters("Audio files\nAll files", "*.wav;*.aif\n*");
-    spec.recentFolders = &recent;
-    spec.fileName = "a.wav";
+    UI::Native::FileDialogSetup setup;
+    setup.title = "Load Sample";
+    setup.folder = Str(root) + "/";
+    setup.filters = UI::Native::ParseFilters("Audio files\nAll files", "*.wav;*.aif\n*");
+    setup.recentFolders = &recent;
+    setup.fileName = "a.wav";
     UI::MemoryDrawContext surface {"Dialog"};
     surface.SetSize({FileDialogWindow::kWidth, FileDialogWindow::kHeight});
     UI::Frame frame {&canvas, 5, &surface, {}, {0, FileDialogWindow::kWidth - 1, 0, FileDialogWindow::kHeight - 1}};
-    auto* dialog = new FileDialogWindow(&frame, spec);
+    auto* dialog = new FileDialogWindow(&frame, setup);
     frame.SetRootWindow(dialog);
     ClickRow(*dialog, root / "a.wav");
     frame.SetPaintEnabled(true);

@@ -16,18 +16,18 @@ namespace {
 
 using UI::Native::FileDialogAnswer;
 using UI::Native::FileDialogRequest;
-using UI::Native::FileDialogSpec;
+using UI::Native::FileDialogSetup;
 using UI::Native::MessageBoxRequest;
 using UI::Native::PlatformSupportFactory;
 
 // Answers every dialog with a fixed answer and keeps what it was shown.
 struct Presenter : UI::Native::FileDialogPresenter {
     FileDialogAnswer answer;
-    std::vector<FileDialogSpec> shown;
+    std::vector<FileDialogSetup> shown;
     std::function<void()> during;
-    FileDialogAnswer Present(const FileDialogSpec& spec) override
+    FileDialogAnswer Present(const FileDialogSetup& setup) override
     {
-        shown.push_back(spec);
+        shown.push_back(setup);
         if (during)
             during();
         return answer;
@@ -194,7 +194,7 @@ TEST(FileDialogsTest, TheFolderChooserAnswersAFolderPath)
     presenter.answer = Chose({"/tmp/samples"});
     EXPECT_EQ(UI::Native::BrowseForFolder(result, "", "Choose", 0, presenter), "/tmp/samples/");
     EXPECT_EQ(result, "/tmp/samples/");
-    EXPECT_EQ(presenter.shown.back().kind, FileDialogSpec::Kind::Folder);
+    EXPECT_EQ(presenter.shown.back().kind, FileDialogSetup::Kind::Folder);
     presenter.answer = FileDialogAnswer{};
     EXPECT_EQ(UI::Native::BrowseForFolder(result, "/tmp", "Choose", 0, presenter), "");
     EXPECT_EQ(result, "");
