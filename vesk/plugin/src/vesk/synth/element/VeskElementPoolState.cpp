@@ -218,7 +218,8 @@ bool VeskElement::ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool 
     }
 
     if (sampleOnly) {
-        if (clip && clip->GetFrameCount() != 0) {
+        // A state read only to be checked leaves the pool's loop where it was.
+        if (clip && clip->GetFrameCount() != 0 && !applyNothing) {
             SetPoolLoopStartFrame(n, 0);
             SetPoolLoopEndFrame(n, clip->GetFrameCount() - 1);
         }
