@@ -6,6 +6,7 @@
 // worker's runs compete for the machine meanwhile). Beside them AGG filling a buffer of that
 // size.
 
+#include "support/AggFillPeer.h"
 #include "vesk/display/AudioCanvas.h"
 #include "vesk/display/AudioDisplayFrame.h"
 #include "vesk/display/AudioDisplayMemorySource.h"
@@ -18,9 +19,6 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
-#include <agg_pixfmt_rgba.h>
-#include <agg_renderer_base.h>
-#include <agg_rendering_buffer.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -116,16 +114,7 @@ BENCHMARK(BM_WheelNotchRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 
 void BM_AggFillDisplaySize(benchmark::State& state)
 {
-    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-    agg::rendering_buffer buffer(reinterpret_cast<agg::int8u*>(pixels.data()), kWidth, kHeight, kWidth * 4);
-    agg::pixfmt_bgra32 format(buffer);
-    agg::renderer_base<agg::pixfmt_bgra32> base(format);
-    uint8_t shade = 0;
-    for (auto _ : state) {
-        base.clear(agg::rgba8(shade, 0x30, 0x30, 255));
-        ++shade;
-        benchmark::DoNotOptimize(pixels[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2]);
-    }
+    Bench::RunAggFill(state, kWidth, kHeight);
 }
 BENCHMARK(BM_AggFillDisplaySize)->Unit(benchmark::kMillisecond)->UseRealTime();
 

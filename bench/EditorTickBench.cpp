@@ -1,6 +1,7 @@
 // One idle tick of an open plug-in editor (the UI side serviced, the idle hook due, nothing to
 // repaint) beside AGG clearing a buffer of the editor's 1080 x 630. Goal: the tick under 0.2 ms.
 
+#include "support/AggFillPeer.h"
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginDispatcher.h"
 #include "plugincore/PluginRecords.h"
@@ -10,9 +11,6 @@
 
 #include "kvbase/util/ResourceManager.h"
 
-#include <agg_pixfmt_rgba.h>
-#include <agg_renderer_base.h>
-#include <agg_rendering_buffer.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -72,16 +70,7 @@ BENCHMARK(BM_EditorIdleTick)->Unit(benchmark::kMicrosecond);
 
 void BM_AggFillEditorSize(benchmark::State& state)
 {
-    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-    agg::rendering_buffer buffer(reinterpret_cast<agg::int8u*>(pixels.data()), kWidth, kHeight, kWidth * 4);
-    agg::pixfmt_bgra32 format(buffer);
-    agg::renderer_base<agg::pixfmt_bgra32> base(format);
-    uint8_t shade = 0;
-    for (auto _ : state) {
-        base.clear(agg::rgba8(shade, 0x30, 0x30, 255));
-        ++shade;
-        benchmark::DoNotOptimize(pixels[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2]);
-    }
+    Bench::RunAggFill(state, kWidth, kHeight);
 }
 BENCHMARK(BM_AggFillEditorSize)->Unit(benchmark::kMicrosecond);
 
