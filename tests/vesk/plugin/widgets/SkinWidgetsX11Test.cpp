@@ -2,6 +2,7 @@
 #include "vesk/widgets/Wheel.h"
 
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -35,20 +36,14 @@ void PutSolid(const ScratchFolder& scratch, const std::string& name, int width, 
 }
 
 // A wheel and a slider in a host window on a private X server, dragged by a second client.
-class SkinWidgetsX11 : public ::testing::Test {
+class SkinWidgetsX11 : public X11Rig {
 protected:
+    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
-        ASSERT_NE(system, nullptr);
-        Platform::Window::WindowSystem::Install(std::move(system));
-        user = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(user, nullptr);
-        int event, error, major, minor;
-        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         canvas.emplace("Vesk2");
         scratch.emplace("skinwidgets-x11", true); // after the canvas, which resets the override
         PutSolid(*scratch, "UI/png/Skin/Wheel/modwheel_filmstrip.png", 23, 3480, 0xFF808080u);
@@ -73,49 +68,28 @@ protected:
         host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
         xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
         ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntil([&] {
-            XWindowAttributes attributes;
-            return XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
-        }));
+        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
         host.reset();
         scratch.reset();
         canvas.reset();
-        Platform::Window::WindowSystem::Install(nullptr);
-        if (user != nullptr)
-            XCloseDisplay(user);
-    }
-    // Dispatches the host's messages until the condition holds, with a generous bound.
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        auto& system = Platform::Window::WindowSystem::Current();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(user, False);
-            system.PumpPending();
-            if (condition())
-                return true;
-            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, 50);
-        }
-        return false;
+        X11Rig::TearDown();
     }
     // A press at from, moves in steps of one pixel to to, a release, in screen coordinates.
     void Drag(UI::Point from, UI::Point to)
     {
-        XTestFakeMotionEvent(user, -1, from.x, from.y, CurrentTime);
-        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        XTestFakeMotionEvent(peer, -1, from.x, from.y, CurrentTime);
+        XTestFakeButtonEvent(peer, 1, True, CurrentTime);
         const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
         for (int i = 1; i <= steps; ++i)
-            XTestFakeMotionEvent(user, -1, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps,
+            XTestFakeMotionEvent(peer, -1, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps,
                                  CurrentTime);
-        XTestFakeButtonEvent(user, 1, False, CurrentTime);
-        XSync(user, False);
+        XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+        XSync(peer, False);
     }
 
-    Display* user = nullptr;
     std::optional<UI::Canvas> canvas;
     std::optional<ScratchFolder> scratch;
     UI::Frame* frame = nullptr;

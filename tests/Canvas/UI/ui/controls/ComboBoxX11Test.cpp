@@ -4,6 +4,7 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/EnumParamMemory.h"
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/composite/Box.h"
 #include "ui/core/Canvas.h"
@@ -35,21 +36,15 @@ namespace W = Platform::Window;
 
 // A combo box bound to a four-way choice in a host window on a private X server, driven by a
 // second client through XTest as a user would.
-class X11ComboBox : public ::testing::Test {
+class X11ComboBox : public X11Rig {
 protected:
     static void SetUpTestSuite() { TestFonts::UseTestFontconfig(); }
+    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = W::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
-        ASSERT_NE(system, nullptr);
-        W::WindowSystem::Install(std::move(system));
-        user = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(user, nullptr);
-        int event, error, major, minor;
-        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         canvas.emplace("Vesk2");
         canvas->SetFont(0, std::make_shared<UI::Font>(&*canvas, TextFixture::Mono()));
         canvas->GetDefaultWidgetFactory().SetComboBoxPopupCreator([](UI::Native::HostWindow* h, UI::Window* box) {
@@ -72,46 +67,29 @@ protected:
     {
         host.reset();
         canvas.reset();
-        W::WindowSystem::Install(nullptr);
-        if (user != nullptr)
-            XCloseDisplay(user);
+        X11Rig::TearDown();
     }
 
     bool Viewable(W::Handle window) const
     {
         const unsigned long xid = W::X11WindowId(W::WindowSystem::Current(), window);
         XWindowAttributes attributes;
-        return xid != 0 && XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
+        return xid != 0 && XGetWindowAttributes(peer, xid, &attributes) != 0 && attributes.map_state == IsViewable;
     }
     bool ListShown() const
     {
         const W::Handle list = combo->GetPopupHost()->GetNativeWindow();
         return list != 0 && combo->GetPopup()->IsOpen() && Viewable(list);
     }
-    // Dispatches the messages until the condition holds, with a generous bound.
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        auto& system = W::WindowSystem::Current();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(user, False);
-            system.PumpPending();
-            if (condition())
-                return true;
-            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, 50);
-        }
-        return false;
-    }
     void Move(int x, int y)
     {
-        XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
-        XFlush(user);
+        XTestFakeMotionEvent(peer, -1, x, y, CurrentTime);
+        XFlush(peer);
     }
     void Button(bool down)
     {
-        XTestFakeButtonEvent(user, 1, down ? True : False, CurrentTime);
-        XFlush(user);
+        XTestFakeButtonEvent(peer, 1, down ? True : False, CurrentTime);
+        XFlush(peer);
     }
     // The combo box's centre on the screen.
     UI::Point ComboCentre() const { return {100 + 20 + 50, 100 + 30 + 10}; }
@@ -122,7 +100,6 @@ protected:
         return {list.left + 30, list.top + 20 * i + 10};
     }
 
-    Display* user = nullptr;
     std::optional<UI::Canvas> canvas;
     std::unique_ptr<UI::Native::HostWindow> host;
     Controller::EnumParamMemory param {1, 0, 3, {"Saw", "Square", "Triangle", "Sine"}};
@@ -144,7 +121,7 @@ TEST_F(X11ComboBox, AClickOpensTheListBelowAndAClickOnARowChoosesIt)
     // What the server shows: the combo box and its list below it.
     ASSERT_TRUE(PumpUntil([&] { return combo->GetPopupHost()->GetFrame()->GetDirtyRects().empty(); }));
     const int width = 200, height = 30 + 21 + 80 + 10;
-    XImage* grab = XGetImage(user, DefaultRootWindow(user), 100, 100, width, height, AllPlanes, ZPixmap);
+    XImage* grab = XGetImage(peer, DefaultRootWindow(peer), 100, 100, width, height, AllPlanes, ZPixmap);
     ASSERT_NE(grab, nullptr);
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)

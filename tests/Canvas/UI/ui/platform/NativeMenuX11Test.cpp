@@ -2,6 +2,7 @@
 
 #include "Canvas/UI/support/TestFonts.h"
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/platform/PopupMenuLoop.h"
 
@@ -22,21 +23,15 @@ namespace W = Platform::Window;
 
 // An owner window on a private X server whose timer plays the user, through XTest from a
 // second client, while the menu's loop runs.
-class X11Menu : public ::testing::Test {
+class X11Menu : public X11Rig {
 protected:
     static void SetUpTestSuite() { TestFonts::UseTestFontconfig(); }
+    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = W::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
-        ASSERT_NE(system, nullptr);
-        W::WindowSystem::Install(std::move(system));
-        user = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(user, nullptr);
-        int event, error, major, minor;
-        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         W::WindowDescription description;
         description.style.popup = true; // placed where asked: there is no window manager
         description.rect = {50, 449, 50, 349};
@@ -55,9 +50,7 @@ protected:
     {
         if (owner != 0)
             W::WindowSystem::Current().DestroyWindow(owner);
-        W::WindowSystem::Install(nullptr);
-        if (user != nullptr)
-            XCloseDisplay(user);
+        X11Rig::TearDown();
     }
 
     // The menu window, once the loop has shown it.
@@ -71,13 +64,12 @@ protected:
     }
     void Click(int x, int y, unsigned button)
     {
-        XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(user, button, True, CurrentTime);
-        XTestFakeButtonEvent(user, button, False, CurrentTime);
-        XFlush(user);
+        XTestFakeMotionEvent(peer, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(peer, button, True, CurrentTime);
+        XTestFakeButtonEvent(peer, button, False, CurrentTime);
+        XFlush(peer);
     }
 
-    Display* user = nullptr;
     W::Handle owner = 0;
     std::function<void()> step;
 };
