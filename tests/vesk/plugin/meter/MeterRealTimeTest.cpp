@@ -7,29 +7,20 @@
 #include "vesk/meter/MeterUI.h"
 #include "vesk/meter/SimpleLevelMeter.h"
 
-#include "support/RealTimeProbe.h"
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
+// Replaces the allocator for this program; after the standard headers it leans on.
+#include "support/HostAudioSide.h"
+
 namespace {
 
 using MeterResults::SimpleStereoLevelResult;
-
-template <typename F>
-std::vector<const void*> MutexesOf(F fn)
-{
-    RealTimeProbe::Scope scope;
-    fn();
-    RealTimeProbe::tCounting = false;
-    return RealTimeProbe::LockedMutexes();
-}
 
 class Counting : public UI::MeterUI<SimpleStereoLevelResult> {
 public:
@@ -52,17 +43,8 @@ TEST(MeterRealTimeTest, PublishingAllocatesNothingWhileTheUISubscribesAndUnsubsc
 {
     MeterTest::Host host;
     DSP::SimpleLevelMeter meter(&host, 48000.0f, 1, String("Level Meter"));
-    const auto processing = MutexesOf([&] {
-        host.GetProcessingLock().Enter();
-        host.GetProcessingLock().Leave();
-    });
-    ASSERT_EQ(processing.size(), 1u);
-    // The host pools' locks, which the processing path takes for a few instructions.
-    auto allowed = MutexesOf([&] {
-        host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
-        host.ReleaseScratch(host.AllocateScratch(16), 16);
-    });
-    allowed.insert(allowed.end(), processing.begin(), processing.end());
+    const TestSupport::AudioSideLocks allowed(host);
+    ASSERT_TRUE(allowed.Found());
 
     std::atomic<bool> stop{false};
     std::atomic<int> delivered{0};
@@ -106,7 +88,7 @@ TEST(MeterRealTimeTest, PublishingAllocatesNothingWhileTheUISubscribesAndUnsubsc
         EXPECT_EQ(allocations, 0) << "cycle " << cycle;
         bool foreign = false;
         for (const void* mutex : locked)
-            foreign = foreign || std::find(allowed.begin(), allowed.end(), mutex) == allowed.end();
+            foreign = foreign || !allowed.Allows(mutex);
         EXPECT_FALSE(foreign) << "cycle " << cycle << ": a lock shared with the UI side";
         if (allocations != 0 || foreign)
             ++failures;

@@ -6,29 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 // Replaces the allocator for this program; after the standard headers it leans on.
-#include "support/RealTimeProbe.h"
+#include "support/HostAudioSide.h"
 
 namespace {
-
-template <typename F>
-std::vector<const void*> MutexesOf(F&& f)
-{
-    {
-        RealTimeProbe::Scope scope;
-        f();
-    }
-    return RealTimeProbe::LockedMutexes();
-}
-
-bool Contains(const std::vector<const void*>& list, const void* mutex)
-{
-    return std::find(list.begin(), list.end(), mutex) != list.end();
-}
 
 // 64-frame blocks with MIDI and preset changes queued between them: the audio
 // side allocates nothing and blocks on no lock but the processing lock (and the host pools'
@@ -38,16 +22,8 @@ TEST(VeskTransformRealTimeTest, ProcessAllocatesNothingAndWaitsOnlyForTheProcess
     Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
     DSP::ReferenceElementHost host;
     DSP::VeskTransform transform(nullptr, nullptr, &host, 0);
-    const auto processing = MutexesOf([&] {
-        host.GetProcessingLock().Enter();
-        host.GetProcessingLock().Leave();
-    });
-    ASSERT_EQ(processing.size(), 1u);
-    // The host pools, whose locks the audio side holds for a few instructions.
-    const auto pools = MutexesOf([&] {
-        host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
-        host.ReleaseScratch(host.AllocateScratch(16), 16);
-    });
+    const TestSupport::AudioSideLocks allowed(host);
+    ASSERT_TRUE(allowed.Found());
 
     std::vector<float> left(64), right(64);
     float* channels[] = {left.data(), right.data()};
@@ -73,7 +49,7 @@ TEST(VeskTransformRealTimeTest, ProcessAllocatesNothingAndWaitsOnlyForTheProcess
             continue; // warm-up: queues may still grow to their working size
         ASSERT_EQ(allocations, 0) << "block " << block;
         for (const void* mutex : locked)
-            ASSERT_TRUE(Contains(processing, mutex) || Contains(pools, mutex))
+            ASSERT_TRUE(allowed.Allows(mutex))
                 << "block " << block << ": a lock shared with the UI side";
     }
 }

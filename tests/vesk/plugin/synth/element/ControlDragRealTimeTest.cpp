@@ -10,92 +10,33 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 
-#include "support/Eventually.h"
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 // Replaces the allocator for this program; after the standard headers it leans on.
-#include "support/RealTimeProbe.h"
+#include "support/HostAudioSide.h"
 
 namespace {
-
-template <typename F>
-std::vector<const void*> MutexesOf(F&& f)
-{
-    {
-        RealTimeProbe::Scope scope;
-        f();
-    }
-    return RealTimeProbe::LockedMutexes();
-}
-
-bool Contains(const std::vector<const void*>& list, const void* mutex)
-{
-    return std::find(list.begin(), list.end(), mutex) != list.end();
-}
 
 // Runs blocks on another thread while `drag` moves a control bound to `gain` on this one: step
 // -1 presses, 0-299 move, 300 releases. Then as many blocks again as the drag left commands for.
 void DragWhileBlocksRun(ElementControlTest::Element& e, Controller::FloatParam* gain,
                         const std::function<void(int)>& drag)
 {
-    const auto processing = MutexesOf([&] {
-        e.host.GetProcessingLock().Enter();
-        e.host.GetProcessingLock().Leave();
-    });
-    ASSERT_EQ(processing.size(), 1u);
-    const auto pools = MutexesOf([&] {
-        e.host.GetPoolAllocator().Rewind(e.host.GetPoolAllocator().GetMark());
-        e.host.ReleaseScratch(e.host.AllocateScratch(16), 16);
-    });
-    for (int i = 0; i < 10; ++i)
-        e.Block(); // warm-up: queues may still grow to their working size
-
-    std::atomic<bool> dragDone {false};
-    std::atomic<int> blocks{0};
-    int allocatingBlocks = 0;
-    int foreignLocks = 0;
-    std::thread audio([&] {
-        for (int after = 0; after < 20; ++blocks) {
-            if (dragDone.load())
-                ++after;
-            int allocations = 0;
-            std::vector<const void*> locked;
-            locked.reserve(RealTimeProbe::kMaxRecorded);
-            {
-                RealTimeProbe::Scope scope;
-                e.Block();
-                RealTimeProbe::tCounting = false;
-                allocations = RealTimeProbe::gAllocations;
-                locked.assign(RealTimeProbe::gLocked, RealTimeProbe::gLocked + RealTimeProbe::gLockedCount);
-            }
-            allocatingBlocks += allocations != 0;
-            for (const void* mutex : locked)
-                foreignLocks += !Contains(processing, mutex) && !Contains(pools, mutex);
+    float shown = 0;
+    const auto report = TestSupport::RunBlocksWhileEditing(e.host, [&] { e.Block(); }, [&] {
+        for (int step = -1; step <= 300; ++step) {
+            drag(step);
+            if (step >= 0 && step % 10 == 0)
+                e->PollParameterChanges();
         }
+        shown = gain->GetValue();
     });
-
-    // The edits start once blocks run, so that they overlap them even on a loaded machine.
-    EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() > 0; }));
-    for (int step = -1; step <= 300; ++step) {
-        drag(step);
-        if (step >= 0 && step % 10 == 0)
-            e->PollParameterChanges();
-    }
-    const float shown = gain->GetValue();
-    dragDone = true;
-    audio.join();
     e->PollParameterChanges();
 
-    EXPECT_GT(blocks.load(), 20);
-    EXPECT_EQ(allocatingBlocks, 0);
-    EXPECT_EQ(foreignLocks, 0) << "a lock shared with the UI side";
+    TestSupport::ExpectAudioSideAlone(report);
     // The drag's last value reached the audio side.
     EXPECT_FLOAT_EQ(e.Float(ElementControlTest::kProcessing, "Master_Gain"), shown);
     EXPECT_NE(shown, gain->GetDefaultValue());
