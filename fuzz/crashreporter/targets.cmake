@@ -1,0 +1,2 @@
+# Readers of outside bytes in the crash reporter.
+vesk_fuzz_target(crash_config SOURCES crashreporter/CrashConfigFuzz.cpp DEPS crashreporter)
