@@ -26,9 +26,10 @@ struct EditBoxStyle {
 // shown.
 NativeWindow CreateEditBox(NativeWindow parent, const Rect& rect, std::u16string_view text, const EditBoxStyle& style);
 
-// What a paste puts in the box from clipboard bytes (UTF-8): line breaks and every other
-// control character dropped, an invalid or cut sequence dropped whole, never split.
-std::u16string FilterPastedText(std::span<const uint8_t> bytes);
+// What a paste puts in the box from clipboard bytes (UTF-8): line breaks (unless kept, as line
+// feeds) and every other control character dropped, an invalid or cut sequence dropped whole,
+// never split.
+std::u16string FilterPastedText(std::span<const uint8_t> bytes, bool keepLineBreaks = false);
 
 // The largest clipboard text a paste reads, in bytes.
 inline constexpr std::size_t kEditBoxPasteLimit = 100000;
