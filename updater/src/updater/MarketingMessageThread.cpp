@@ -2,7 +2,6 @@
 
 #include "updater/MarketingPage.h"
 
-#include "kvbase/util/Exception.h"
 #include "ui/controls/DIBits.h"
 #include "ui/controls/PngDecoder.h"
 
@@ -55,29 +54,17 @@ void MarketingMessageThread::SetResult(bool ok, const String& text)
 
 bool MarketingMessageThread::Fetch(const String& url, std::vector<uint8_t>& bytes)
 {
-    try {
-        if (!query_)
-            query_ = std::make_shared<Network::HttpQuery>();
-        else
-            query_->Stop(); // the first fetch's worker may still be returning
-
-        query_->Request(url, timing_.timeoutMs, http_);
-        while (!query_->Poll()) {
-            if (IsCancelled())
-                return false;
-            Util::Thread::Sleep(timing_.pollMs);
-        }
-        if (IsCancelled())
-            return false;
-        const String error = query_->GetError();
-        if (!error.IsEmpty()) {
-            SetResult(false, error);
-            return false;
-        }
-        bytes = query_->GetBytes();
-    } catch (const Network::Exception::ConnectionError& error) {
-        SetResult(false, String("Connection Error: %1").Arg(error.Message()));
+    if (!query_)
+        query_ = std::make_shared<Network::HttpQuery>();
+    String error;
+    switch (FetchBytes(*query_, url, timing_, http_, [this] { return IsCancelled(); }, bytes, error)) {
+    case FetchEnd::Cancelled:
         return false;
+    case FetchEnd::Failed:
+        SetResult(false, error);
+        return false;
+    case FetchEnd::Done:
+        break;
     }
     if (bytes.empty()) {
         SetResult(false, String("Marketing message empty."));

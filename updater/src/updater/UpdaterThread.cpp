@@ -3,8 +3,6 @@
 #include "updater/UpdaterSettings.h"
 #include "updater/VersionsList.h"
 
-#include "kvbase/util/Exception.h"
-
 #include <ctime>
 #include <string>
 
@@ -70,28 +68,19 @@ void UpdaterThread::Run()
 {
     if (!dontStore_)
         settings_->SetUInt(String("LastUpdateCheckTime"), static_cast<uint32_t>(std::time(nullptr)));
-    std::string body;
-    try {
-        query_ = std::make_shared<Network::HttpQuery>();
-        query_->Request(versionsUrl_, timing_.timeoutMs, http_);
-        while (!query_->Poll()) {
-            if (IsCancelled())
-                return;
-            Util::Thread::Sleep(timing_.pollMs);
-        }
-        if (IsCancelled())
-            return;
-        const String error = query_->GetError();
-        if (!error.IsEmpty()) {
-            SetResult(false, error);
-            return;
-        }
-        const std::vector<uint8_t> bytes = query_->GetBytes();
-        body.assign(bytes.begin(), bytes.end());
-    } catch (const Network::Exception::ConnectionError& error) {
-        SetResult(false, String("Connection Error: %1").Arg(error.Message()));
+    query_ = std::make_shared<Network::HttpQuery>();
+    std::vector<uint8_t> bytes;
+    String error;
+    switch (FetchBytes(*query_, versionsUrl_, timing_, http_, [this] { return IsCancelled(); }, bytes, error)) {
+    case FetchEnd::Cancelled:
         return;
+    case FetchEnd::Failed:
+        SetResult(false, error);
+        return;
+    case FetchEnd::Done:
+        break;
     }
+    const std::string body(bytes.begin(), bytes.end());
     if (body.empty()) {
         SetResult(false, String("Update file empty."));
         return;

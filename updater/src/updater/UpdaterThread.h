@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updater/Fetch.h"
 #include "updater/UpdateEntry.h"
 
 #include "kvbase/network/HttpQuery.h"
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace Updater {
-
-// How long the check waits for the server, and how often it looks at the request meanwhile.
-struct UpdateCheckTiming {
-    int32_t timeoutMs = 60000;
-    unsigned pollMs = 10;
-};
 
 // The update check: fetches the versions list, compares each line with the installed products'
 // versions and keeps an entry for each newer one. Started once by the UI thread and polled
