@@ -32,17 +32,6 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
-struct Painted {
-    explicit Painted(UI::Window& window) : width(window.Width()), pixels(PaintAlone(window)) {}
-    uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
-    void Save(const char* name) const
-    {
-        EXPECT_FALSE(WriteScreenshotPng(pixels, width, int(pixels.size()) / width, name).empty()) << name;
-    }
-    int width;
-    std::vector<uint32_t> pixels;
-};
-
 struct SimpleWidgets : testing::Test {
     void PutImage(const std::string& name, int width, int height, uint32_t color)
     {
