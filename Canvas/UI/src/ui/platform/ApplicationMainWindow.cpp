@@ -88,8 +88,8 @@ void ApplicationMainWindow::StartHostTimer(uint32_t intervalMs)
 {
     if (host_ == nullptr)
         return;
-    if (!host_->HasTimer())
-        host_->StartTimer(intervalMs);
+    // Replaces the tick a frame timer may have asked for.
+    host_->StartTimer(intervalMs);
     if (Frame* frame = host_->GetFrame())
         frame->SetPaintEnabled(true);
 }

@@ -40,7 +40,7 @@ public:
     ApplicationMainWindow(Frame* frame, const String& name);
     ~ApplicationMainWindow() override;
 
-    // A periodic timer of that interval on the host window (made on first use), and painting on.
+    // The host window ticks at that interval from now on, and the frame paints.
     void StartHostTimer(uint32_t intervalMs);
     Native::HostWindow* GetHostWindow() const { return host_; }
     // 0 when it could not be made.
