@@ -5,6 +5,7 @@
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/VeskProperMenu.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/Wheel.h"
@@ -57,6 +58,7 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
         const std::type_info& type;
     } cases[] = {{"Label", typeid(UI::VeskLabel)},
                  {"Scrub Text", typeid(UI::ScrubText)},
+                 {"Push Button", typeid(UI::VeskProperPushButton)},
                  {"Dual List Box", typeid(UI::DualListBox)},
                  {"Wheel", typeid(UI::Wheel)},
                  {"Menu", typeid(UI::VeskProperMenu)},

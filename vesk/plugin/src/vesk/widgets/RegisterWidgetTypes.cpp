@@ -12,6 +12,7 @@
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/VeskProperMenu.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/Wheel.h"
@@ -65,6 +66,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<ScrubText>(factory, "Scrub Text", [](Frame* frame, Window* parent, const String& name) -> Window* {
         return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
     });
+    RegisterWidgetType<VeskProperPushButton>(factory, "Push Button");
     RegisterWidgetType<DualListBox>(factory, "Dual List Box");
     RegisterWidgetType<Wheel>(factory, "Wheel");
     RegisterWidgetType<VeskProperMenu>(factory, "Menu");
