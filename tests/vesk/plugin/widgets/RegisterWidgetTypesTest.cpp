@@ -4,6 +4,7 @@
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
+#include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
@@ -58,6 +59,7 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
         const std::type_info& type;
     } cases[] = {{"Label", typeid(UI::VeskLabel)},
                  {"Scrub Text", typeid(UI::ScrubText)},
+                 {"Combo Box", typeid(UI::VeskProperComboBox)},
                  {"Push Button", typeid(UI::VeskProperPushButton)},
                  {"Dual List Box", typeid(UI::DualListBox)},
                  {"Wheel", typeid(UI::Wheel)},
@@ -127,6 +129,8 @@ TEST_F(RegistryTest, APreparedCanvasBuildsTheProductSubWidgetsAndAnEmptyOneNone)
     std::unique_ptr<UI::Window> bar(
         canvas.GetDefaultWidgetFactory().CreateScrollBar(&prepared, nullptr, "Bar", true));
     EXPECT_NE(dynamic_cast<UI::VeskProperScrollBar*>(bar.get()), nullptr);
+    UI::ComboBox toolkit(&prepared, &root, "Toolkit", "", static_cast<Controller::EnumParam*>(nullptr));
+    EXPECT_NE(dynamic_cast<UI::VeskProperComboBoxPopup*>(toolkit.GetPopup()), nullptr);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskPlacemat.h"
+#include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
@@ -31,6 +32,10 @@ const DefaultWidgetFactory& GetDefaultWidgetFactory()
     static const DefaultWidgetFactory record = [] {
         DefaultWidgetFactory made;
         made.SetFocusIndicatorCreator([](Frame* frame, Window* parent) { return new FocusIndicator(frame, parent); })
+            .SetComboBoxPopupCreator([](Native::HostWindow* host, Window* comboBox) -> Window* {
+                auto* box = dynamic_cast<ComboBox*>(comboBox);
+                return box != nullptr ? new VeskProperComboBoxPopup(host, box) : nullptr;
+            })
             .SetScrollBarCreator([](Frame* frame, Window* parent, const String& name, bool vertical) -> Window* {
                 return new VeskProperScrollBar(frame, parent, name, vertical);
             });
@@ -66,6 +71,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<ScrubText>(factory, "Scrub Text", [](Frame* frame, Window* parent, const String& name) -> Window* {
         return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
     });
+    RegisterWidgetType<VeskProperComboBox>(factory, "Combo Box");
     RegisterWidgetType<VeskProperPushButton>(factory, "Push Button");
     RegisterWidgetType<DualListBox>(factory, "Dual List Box");
     RegisterWidgetType<Wheel>(factory, "Wheel");
