@@ -3,6 +3,7 @@
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskEditBox.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperMenu.h"
@@ -60,6 +61,7 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
     } cases[] = {{"Label", typeid(UI::VeskLabel)},
                  {"Scrub Text", typeid(UI::ScrubText)},
                  {"Combo Box", typeid(UI::VeskProperComboBox)},
+                 {"Edit Box", typeid(UI::VeskEditBox)},
                  {"Push Button", typeid(UI::VeskProperPushButton)},
                  {"Dual List Box", typeid(UI::DualListBox)},
                  {"Wheel", typeid(UI::Wheel)},

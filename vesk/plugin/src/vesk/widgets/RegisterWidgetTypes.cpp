@@ -10,6 +10,7 @@
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskEditBox.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperMenu.h"
@@ -72,6 +73,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
         return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
     });
     RegisterWidgetType<VeskProperComboBox>(factory, "Combo Box");
+    RegisterWidgetType<VeskEditBox>(factory, "Edit Box");
     RegisterWidgetType<VeskProperPushButton>(factory, "Push Button");
     RegisterWidgetType<DualListBox>(factory, "Dual List Box");
     RegisterWidgetType<Wheel>(factory, "Wheel");
