@@ -8,14 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 // What a layout file must make of its view, one row per child: the window at the path of names
-// below the view ("Panel/OK"), the type name it is registered under, its bounds in its parent and
+// below the view ("Panel/OK"), its type (TypeOf), its bounds in its parent and
 // the values of the properties the code reads, in the texts the canvas's serializer writes.
 struct LayoutRow {
     std::string child;
@@ -23,6 +27,19 @@ struct LayoutRow {
     int x, y, width, height;
     std::vector<std::pair<std::string, std::string>> properties;
 };
+
+// The name the canvas's factory registers the window's class under, else the class's own name
+// ("UI::Text"), as layout files of windows made in code name them.
+inline std::string TypeOf(const WindowFactory& factory, const UI::Window& window)
+{
+    if (const checked_value<String> registered = factory.GetTypeName(&window))
+        return registered->CStr();
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(window).name(), nullptr, nullptr, &status);
+    const std::string text = status == 0 && name != nullptr ? name : typeid(window).name();
+    std::free(name);
+    return text;
+}
 
 inline UI::Window* FindLayoutChild(UI::Window& view, const std::string& path)
 {
@@ -46,7 +63,7 @@ inline void ExpectLayoutRows(UI::Window& view, const std::vector<LayoutRow>& row
             ADD_FAILURE() << "no child " << row.child;
             continue;
         }
-        EXPECT_EQ(std::string(factory.GetTypeName(window).ValueOr(String("(unregistered)")).CStr()), row.type);
+        EXPECT_EQ(TypeOf(factory, *window), row.type);
         const UI::Rect bounds = window->GetBounds();
         EXPECT_EQ((std::vector<int> {bounds.left, bounds.top, bounds.Width(), bounds.Height()}),
                   (std::vector<int> {row.x, row.y, row.width, row.height}))
