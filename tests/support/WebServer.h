@@ -79,7 +79,9 @@ public:
     // A file of the served folder (name as in the request path, without the leading "/").
     void Put(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(folder_.path / "root" / name, std::ios::binary) << bytes;
+        const std::filesystem::path path = folder_.path / "root" / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
     }
     // The request paths served so far, in order.
     std::vector<std::string> Requests() const

@@ -9,6 +9,7 @@
 #include "updater/windows/UpdaterWindows.h"
 
 #include "kvbase/util/ResourceManager.h"
+#include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/Application.h"
@@ -95,5 +96,8 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments(argv, argv + argc);
     // Without the archive the windows find no layouts or pictures; nothing is reported.
     Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
+    // On a display when there is one; else the windows live in memory only.
+    if (auto x11 = Platform::Window::CreateX11WindowSystem())
+        Platform::Window::WindowSystem::Install(std::move(x11));
     return RunUpdater(arguments);
 }
