@@ -29,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,15 +57,29 @@ struct UpdaterWindows : testing::Test {
     UI::Frame frame {&canvas};
 };
 
-TEST_F(UpdaterWindows, TheImageIsDrawnAtItsSize)
+TEST_F(UpdaterWindows, EveryManifestImageIsPackedAtItsSize)
 {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    ASSERT_TRUE(Util::ResourceManager::Instance().FindEmbedded(String("UI/png/updater.png"), data, size));
-    const auto image = UI::DecodePng(data, size);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->Width(), 446);
-    EXPECT_EQ(image->Height(), 100);
+    std::ifstream manifest(VESK_UPDATER_MANIFEST);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(manifest, line);) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::istringstream cells(line);
+        std::string path, width, height;
+        std::getline(cells, path, '\t');
+        std::getline(cells, width, '\t');
+        std::getline(cells, height, '\t');
+        SCOPED_TRACE(path);
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(Util::ResourceManager::Instance().FindEmbedded(String(("UI/png/" + path).c_str()), data, size));
+        const auto image = UI::DecodePng(data, size);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Width(), std::stoi(width));
+        EXPECT_EQ(image->Height(), std::stoi(height));
+        seen.push_back(path);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string> {"updater.png"})); // 446 x 100, the main window's top
 }
 
 TEST_F(UpdaterWindows, RowsStackThirtyHighWithTheLinkAtTheRightEdge)
