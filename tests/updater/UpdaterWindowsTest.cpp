@@ -188,8 +188,6 @@ TEST_F(MainWindows, TheLayoutPlacesTheChildrenAndABannerAddsItsHeight)
                                 {"Close Button", "UI::SimplePushButton", 176, 315, 93, 33, {}},
                                 {"background", "UI::SimpleBannerBG", 0, 0, 446, 358, {}},
                             });
-    const auto& native = *windows;
-    (void)native;
     main->SetCheckFinished();
     main->OnUpdateCheckFinished();
     EXPECT_EQ(main->Height(), 358 + 40);
