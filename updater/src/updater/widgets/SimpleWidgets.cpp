@@ -12,7 +12,7 @@ namespace UI {
 
 namespace {
 
-// The Part's transparencies add up; our alphas are opacities, so they subtract.
+// Fainter by so much: our alphas are opacities, so transparency added is alpha taken away.
 unsigned Fainter(unsigned alpha, unsigned by) { return alpha > by ? alpha - by : 0; }
 
 } // namespace
