@@ -67,3 +67,15 @@ const Platform::Resource::Registration registration {"@name@", @symbol@_begin, @
   target_sources(${target} PRIVATE ${source})
   target_link_libraries(${target} PRIVATE platform)
 endfunction()
+
+# vesk_draw_images(NAME MANIFEST DIR STAMP)
+# A target NAME that draws a manifest's images with vesk-skingen into DIR before packing,
+# touching STAMP after them.
+function(vesk_draw_images name manifest dir stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND vesk-skingen ${manifest} ${dir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS vesk-skingen ${manifest}
+    COMMENT "Drawing the images of ${name}" VERBATIM)
+  add_custom_target(${name} DEPENDS ${stamp})
+endfunction()

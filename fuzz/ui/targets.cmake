@@ -29,3 +29,5 @@ vesk_fuzz_target(ui_natural_order SOURCES ui/NaturalOrderFuzz.cpp DEPS canvasui)
 vesk_fuzz_target(ui_custom_palette SOURCES ui/CustomPaletteFuzz.cpp DEPS vesk)
 # The string width cache file read back from the user's cache folder.
 vesk_fuzz_target(ui_string_cache_file SOURCES ui/StringCacheFileFuzz.cpp DEPS canvasui)
+# Arguments another process hands to the program's single-instance proxy window.
+vesk_fuzz_target(ui_proxy_record SOURCES ui/ProxyRecordFuzz.cpp DEPS canvasui)

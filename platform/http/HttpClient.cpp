@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <memory>
+#include <utility>
 #include <mutex>
 
 namespace Platform::Http {
@@ -24,6 +26,7 @@ struct Transfer {
     const std::function<bool()>* shouldStop = nullptr;
     std::vector<uint8_t>* body = nullptr;
     bool bodyStarted = false;
+    bool lengthOptional = false;
     Outcome failure = Outcome::Done;  // set by a callback that ends the transfer
 };
 
@@ -45,15 +48,16 @@ size_t OnBody(char* data, size_t size, size_t count, void* context)
         }
         curl_off_t length = -1;
         curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length < 0) {
+        if (length < 0 && !transfer.lengthOptional) {
             transfer.failure = Outcome::NoLength;
             return 0;
         }
-        if (uint64_t(length) > transfer.maxBodyBytes) {
+        if (length >= 0 && uint64_t(length) > transfer.maxBodyBytes) {
             transfer.failure = Outcome::ReadFailed;
             return 0;
         }
-        transfer.body->reserve(size_t(length));
+        if (length >= 0)
+            transfer.body->reserve(size_t(length));
     }
     if (StopRequested(transfer)) {
         transfer.failure = Outcome::Stopped;
@@ -77,9 +81,47 @@ int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
+// The scheme and host of an address as libcurl will read it; empty on an address it refuses.
+std::pair<std::string, std::string> SchemeAndHost(const std::string& url)
+{
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return {};
+    char* scheme = nullptr;
+    char* host = nullptr;
+    std::pair<std::string, std::string> parts;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+        && curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK)
+        parts = {scheme, host};
+    curl_free(scheme);
+    curl_free(host);
+    return parts;
+}
+
+bool IsHttps(const std::string& url) { return SchemeAndHost(url).first == "https"; }
+
 } // namespace
 
-Session::Session(const std::string& userAgent) : ready_(InitialiseLibrary()), userAgent_(userAgent) {}
+bool Session::IsLoopbackHttp(const std::string& url)
+{
+    if (!InitialiseLibrary())
+        return false;
+    const auto [scheme, host] = SchemeAndHost(url);
+    if (scheme != "http")
+        return false;
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    // 127.0.0.0/8 in dotted form only: four numbers, the first 127.
+    unsigned parts[4];
+    char end = 0;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &end) == 4
+        && parts[0] == 127 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256;
+}
+
+Session::Session(const std::string& userAgent, Options options)
+    : ready_(InitialiseLibrary()), userAgent_(userAgent), options_(std::move(options))
+{
+}
 
 Session::~Session() = default;
 
@@ -101,6 +143,13 @@ Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::fun
     transfer.maxBodyBytes = maxBodyBytes;
     transfer.shouldStop = &shouldStop;
     transfer.body = &body;
+    transfer.lengthOptional = options_.bodyWithoutLength;
+
+    const bool plainAllowed = !options_.secureOnly || IsLoopbackHttp(url);
+    if (options_.secureOnly && !plainAllowed && !IsHttps(url))
+        return Outcome::NoResponse;
+    const char* protocols = plainAllowed ? "http,https" : "https";
+    const char* redirects = options_.secureOnly ? "https" : "http,https";
 
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Pragma: no-cache");
@@ -112,9 +161,9 @@ Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::fun
         && curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirects) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK
@@ -122,7 +171,8 @@ Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::fun
         && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+        && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK
+        && (options_.caFile.empty() || curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str()) == CURLE_OK);
     if (!configured) {
         curl_slist_free_all(headers);
         return Outcome::NoSession;
@@ -142,7 +192,7 @@ Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::fun
         if (!IsSuccessStatus(status))
             return Outcome::NoResponse;
         if (length < 0)
-            return Outcome::NoLength;
+            return options_.bodyWithoutLength ? Outcome::Done : Outcome::NoLength;
         if (uint64_t(length) != body.size())
             return Outcome::ReadFailed;
         return Outcome::Done;

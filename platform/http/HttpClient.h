@@ -18,6 +18,15 @@ enum class Outcome {
     Stopped,     // the stop test answered true
 };
 
+struct SessionOptions {
+    // A file of trusted certificates in place of the system's; empty: the system's.
+    std::string caFile;
+    // Only https is fetched, plain http only from a loopback address; redirects only to https.
+    bool secureOnly = false;
+    // A 2xx response without a content length is read to its end (the cap still holds).
+    bool bodyWithoutLength = false;
+};
+
 // One blocking HTTP client with an agent name. It uses the proxy settings of
 // the environment (http_proxy, https_proxy, no_proxy), checks certificates and
 // host names on https, follows redirects only to http and https, keeps no cache
@@ -26,7 +35,9 @@ enum class Outcome {
 // Used by one thread at a time; blocks; not real-time safe.
 class Session {
 public:
-    explicit Session(const std::string& userAgent);
+    using Options = SessionOptions;
+
+    explicit Session(const std::string& userAgent, Options options = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -40,9 +51,13 @@ public:
     Outcome Get(const std::string& url, size_t maxBodyBytes, const std::function<bool()>& shouldStop,
                 std::vector<uint8_t>& body);
 
+    // True for http://127.x.x.x, [::1] and localhost addresses.
+    static bool IsLoopbackHttp(const std::string& url);
+
 private:
     bool ready_;
     std::string userAgent_;
+    Options options_;
 };
 
 } // namespace Platform::Http

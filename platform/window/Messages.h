@@ -29,6 +29,9 @@ inline constexpr uint32_t WM_SETCURSOR = 0x0020;
 inline constexpr uint32_t WM_GETMINMAXINFO = 0x0024;
 // wParam the drawing font (a pointer the receiver does not own), lParam whether to redraw.
 inline constexpr uint32_t WM_SETFONT = 0x0030;
+// Bytes handed to a window by another sender: lParam points at a CopyDataRecord, valid for the
+// call only.
+inline constexpr uint32_t WM_COPYDATA = 0x004A;
 inline constexpr uint32_t WM_CANCELMODE = 0x001F;
 inline constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
 inline constexpr uint32_t WM_NCRBUTTONDOWN = 0x00A4;
@@ -61,6 +64,12 @@ inline constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 inline constexpr uint32_t kFirstRegisteredMessage = 0xC000;
 
 // What WM_GETMINMAXINFO's lParam points at: the window sizes interactive resizing keeps to.
+struct CopyDataRecord {
+    uint64_t data = 0;
+    uint32_t size = 0;
+    const void* bytes = nullptr;
+};
+
 struct MinMaxInfo {
     struct {
         int x = 0;

@@ -199,6 +199,10 @@ void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& b
         const float xs[] = {x, x + w, x};
         const float ys[] = {y, y + h / 2, y + h};
         renderer.FillPolygon(xs, ys, 3, color);
+    } else if (glyph == "arrow-up") {
+        const float xs[] = {x, x + w, x + w / 2};
+        const float ys[] = {y + h, y + h, y};
+        renderer.FillPolygon(xs, ys, 3, color);
     } else if (glyph == "arrow-down") {
         const float xs[] = {x, x + w, x + w / 2};
         const float ys[] = {y, y, y + h};
@@ -301,12 +305,37 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         if (IntParam(row, "plate", 0) != 0)
             DrawPlate(renderer, whole, radius, line, hollow, ColorAt(row, 1, 0xFF1A1A1Au), ColorAt(row, 2, 0xFF4F4F4Fu));
         const std::string glyph = TextParam(row, "glyph");
-        if (glyph != "arrow-right" && glyph != "arrow-down" && glyph != "resize" && glyph != "clear"
+        if (glyph != "arrow-right" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize" && glyph != "clear"
             && glyph != "preview") {
             error = "unknown glyph: " + glyph;
             return false;
         }
         DrawGlyph(renderer, glyph, whole, ColorAt(row, 0, 0xFFC3C3E0u));
+        return true;
+    }
+    if (row.kind == "banner") {
+        // A field, a band across it and a mark of a ring around a triangle; band=top,height and
+        // mark=x,y,radius place them.
+        const float w = float(row.width), h = float(row.height);
+        const float field[] = {0, w, w, 0}, fieldY[] = {0, 0, h, h};
+        renderer.FillPolygon(field, fieldY, 4, ColorAt(row, 0, 0xFF1A1A1Au));
+        const std::vector<std::string> band = Split(TextParam(row, "band"), ',');
+        const std::vector<std::string> mark = Split(TextParam(row, "mark"), ',');
+        int b[2] = {}, m[3] = {};
+        if (band.size() != 2 || mark.size() != 3 || !ReadInt(band[0], b[0]) || !ReadInt(band[1], b[1])
+            || !ReadInt(mark[0], m[0]) || !ReadInt(mark[1], m[1]) || !ReadInt(mark[2], m[2])) {
+            error = "a banner needs band=top,height and mark=x,y,radius";
+            return false;
+        }
+        const float top = float(b[0]), bottom = float(b[0] + b[1]);
+        const float bandY[] = {top, top, bottom, bottom};
+        renderer.FillPolygon(field, bandY, 4, ColorAt(row, 1, 0xFF4F4F4Fu));
+        const float cx = float(m[0]), cy = float(m[1]), r = float(m[2]);
+        renderer.FillCircle(cx, cy, r, ColorAt(row, 2, 0xFFC3C3E0u));
+        renderer.FillCircle(cx, cy, r * 0.78f, ColorAt(row, 0, 0xFF1A1A1Au));
+        const float xs[] = {cx - r * 0.35f, cx + r * 0.5f, cx - r * 0.35f};
+        const float ys[] = {cy - r * 0.5f, cy, cy + r * 0.5f};
+        renderer.FillPolygon(xs, ys, 3, ColorAt(row, 2, 0xFFC3C3E0u));
         return true;
     }
     error = "unknown kind: " + row.kind;

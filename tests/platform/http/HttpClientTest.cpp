@@ -1,6 +1,7 @@
 #include "platform/http/HttpClient.h"
 
 #include "support/LoopbackServer.h"
+#include "support/WebServer.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,84 @@ TEST(HttpClientTest, EveryRequestOfASessionStartsAfresh)
         EXPECT_EQ(Text(body), "answer " + std::to_string(i));
     }
     EXPECT_EQ(server.Connections(), 4) << "a connection was carried from one request to the next";
+}
+
+
+TEST(HttpClientTest, OnlyLoopbackAddressesCountAsLocalPlainHttp)
+{
+    const struct {
+        const char* url;
+        bool loopback;
+    } cases[] = {
+        {"http://127.0.0.1:8080/versions.txt", true},
+        {"http://127.1.2.3/", true},
+        {"http://localhost/", true},
+        {"http://[::1]:80/", true},
+        {"https://127.0.0.1/", false},
+        {"http://128.0.0.1/", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"http://127.0.0.1@example.com/", false},
+        {"http://example.com/?127.0.0.1", false},
+        {"127.0.0.1", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Session::IsLoopbackHttp(c.url), c.loopback) << c.url;
+}
+
+// A local https server with a throwaway certificate, and what each option lets through.
+TEST(HttpClientTest, OptionsSetTrustSchemesAndBodiesWithoutALength)
+{
+    Testing::WebServer secure(true);
+    Testing::WebServer plain(false);
+    ASSERT_TRUE(secure.IsUp());
+    ASSERT_TRUE(plain.IsUp());
+    secure.Put("list", "over tls");
+    secure.Put("open.nolength", "no length given");
+    secure.Put("down.redirect", plain.Url("/list"));
+    secure.Put("up.redirect", secure.Url("/list"));
+    plain.Put("list", "plain");
+
+    Session::Options trusted;
+    trusted.caFile = secure.CaFile();
+    Session::Options strict = trusted;
+    strict.secureOnly = true;
+    Session::Options open = trusted;
+    open.bodyWithoutLength = true;
+    const struct {
+        const char* what;
+        std::string url;
+        Session::Options options;
+        Outcome outcome;
+        const char* body;
+    } cases[] = {
+        {"trusted through the CA file", secure.Url("/list"), trusted, Outcome::Done, "over tls"},
+        {"not trusted by the system", secure.Url("/list"), {}, Outcome::NoResponse, ""},
+        {"https only", secure.Url("/list"), strict, Outcome::Done, "over tls"},
+        {"plain http to loopback", plain.Url("/list"), strict, Outcome::Done, "plain"},
+        // Refused before any connection is made.
+        {"plain http elsewhere", "http://192.0.2.1/list", strict, Outcome::NoResponse, ""},
+        {"redirect to https", secure.Url("/up"), strict, Outcome::Done, "over tls"},
+        {"no redirect down to http", secure.Url("/down"), strict, Outcome::NoResponse, ""},
+        {"redirect down without the rule", secure.Url("/down"), trusted, Outcome::Done, "plain"},
+        {"no length refused", secure.Url("/open"), trusted, Outcome::NoLength, ""},
+        {"no length taken", secure.Url("/open"), open, Outcome::Done, "no length given"},
+    };
+    const auto never = [] { return false; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session("Tolvane", c.options);
+        std::vector<uint8_t> body;
+        EXPECT_EQ(session.Get(c.url, 1024, never, body), c.outcome);
+        if (c.outcome == Outcome::Done) {
+            EXPECT_EQ(Text(body), c.body);
+        }
+    }
+    // The cap holds for a body of no length too.
+    Session session("Tolvane", open);
+    std::vector<uint8_t> body;
+    EXPECT_EQ(session.Get(secure.Url("/open"), 4, never, body), Outcome::ReadFailed);
+    EXPECT_LE(body.size(), 4u);
 }
 
 } // namespace

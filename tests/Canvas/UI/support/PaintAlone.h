@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
 #include "ui/platform/DIBSection.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
@@ -23,3 +26,16 @@ inline std::vector<uint32_t> PaintAlone(UI::Window& window)
             pixels.push_back(surface->Pixels()[y * surface->Stride() + x] | 0xFF000000u);
     return pixels;
 }
+
+// The pixel at (x, y) of a window's own drawing on black (PaintAlone).
+struct Painted {
+    explicit Painted(UI::Window& window) : width(window.Width()), pixels(PaintAlone(window)) {}
+    uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
+    // For a reviewer: the drawing as a PNG beside the test output.
+    void Save(const char* name) const
+    {
+        EXPECT_FALSE(WriteScreenshotPng(pixels, width, int(pixels.size()) / width, name).empty()) << name;
+    }
+    int width;
+    std::vector<uint32_t> pixels;
+};

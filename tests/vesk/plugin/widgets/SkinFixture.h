@@ -5,7 +5,7 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "vesk/ui/RegisterWidgetTypes.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"
@@ -49,17 +49,4 @@ struct SkinFixture : testing::Test {
     UI::Canvas canvas {"SkinWidgets", 0, 0, String(), "UI/Layout"};
     UI::Frame frame {&canvas};
     ScratchFolder scratch {"skinwidgets", true}; // after the canvas, which resets the override
-};
-
-// The pixel at (x, y) of a window's own drawing on black (PaintAlone).
-struct Painted {
-    explicit Painted(UI::Window& window) : width(window.Width()), pixels(PaintAlone(window)) {}
-    uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
-    // For a reviewer: the drawing as a PNG beside the test output.
-    void Save(const char* name) const
-    {
-        EXPECT_FALSE(WriteScreenshotPng(pixels, width, int(pixels.size()) / width, name).empty()) << name;
-    }
-    int width;
-    std::vector<uint32_t> pixels;
 };

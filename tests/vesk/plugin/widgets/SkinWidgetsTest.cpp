@@ -9,8 +9,14 @@
 #include "ui/controls/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
+#include "ui/core/Cursor.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/platform/PlatformSupportFactory.h"
 
+#include "Canvas/UI/support/LayoutCheck.h"
 #include "SkinFixture.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <memory>
 #include <typeinfo>
@@ -119,6 +125,41 @@ TEST_F(SkinFixture, LayoutsCreateTheSkinnedWidgetsByTheirTypeNames)
     }
 }
 
+// The layout check other tests' rows go through: it must fail on each way a layout can differ.
+TEST_F(PlacematTest, TheLayoutCheckFindsEveryKindOfDifference)
+{
+    std::filesystem::create_directories(scratch.path / "UI/Layout");
+    const std::string text = R"(<?xml version="1.0" standalone="yes"?>
+<KvCanvasLayout-1>
+    <NewChild Type="Placemat" Name="Panel" X="4" Y="6" Width="120" Height="40">
+        <Property Name="Placemat Style" Type="Placemat Style" Value="Thin Frame"/>
+        <NewChild Type="Wheel" Name="Knob" X="10" Y="2" Width="23" Height="58"/>
+    </NewChild>
+</KvCanvasLayout-1>
+)";
+    scratch.Put("UI/Layout/Check.layout", std::vector<uint8_t>(text.begin(), text.end()));
+    UI::Window view(&frame, nullptr, "View");
+    const LayoutRow panel {"Panel", "Placemat", 4, 6, 120, 40, {{"Placemat Style", "Thin Frame"}}};
+    const LayoutRow knob {"Panel/Knob", "Wheel", 10, 2, 23, 58, {}};
+    ExpectLayout(view, "Check", {panel, knob});
+
+    const struct {
+        const char* fault;
+        LayoutRow row;
+    } wrong[] = {
+        {"missing child", {"Panel/Other", "Wheel", 10, 2, 23, 58, {}}},
+        {"type", {"Panel", "Wheel", 4, 6, 120, 40, {}}},
+        {"x", {"Panel", "Placemat", 5, 6, 120, 40, {}}},
+        {"height", {"Panel/Knob", "Wheel", 10, 2, 23, 57, {}}},
+        {"property text", {"Panel", "Placemat", 4, 6, 120, 40, {{"Placemat Style", "Pool"}}}},
+        {"missing property", {"Panel", "Placemat", 4, 6, 120, 40, {{"Label", "x"}}}},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.fault);
+        EXPECT_NONFATAL_FAILURE(ExpectLayoutRows(view, {w.row}), "");
+    }
+}
+
 struct DrawerGapTest : SkinFixture {
     DrawerGapTest()
     {
@@ -202,6 +243,46 @@ TEST_F(SkinFixture, ADraggableBitmapReportsPressMoveAndReleaseWithTheCapture)
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     EXPECT_EQ(bitmap.GetCursor().GetKind(), UI::DraggableBitmap::kDragCursor); // stays after the release
     EXPECT_EQ(events, (std::vector<std::string> {"move 1,1 0", "press 2,3 1", "move -5,30 1", "release -5,30 0"}));
+}
+
+// Through a frame on a native window, as the pointer sees it: the idle cursor over the bitmap,
+// the drag cursor from the press that starts a drag on, and the drag cursor kept after it.
+TEST_F(SkinFixture, ADraggableBitmapShowsItsCursorsFromTheFirstPressOn)
+{
+    constexpr UI::Native::NativeWindow kNative = 31;
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    platform.SetForegroundWindow(kNative);
+    platform.SetWindowUnderAllPoints(kNative);
+    UI::MemoryDrawContext surface {"Drag"};
+    UI::Frame native {&canvas, kNative, &surface, {}, {0, 199, 0, 199}};
+    UI::DraggableBitmap bitmap(&native, nullptr, "Key", UI::DIBits::Create(20, 10, kRed, true));
+    bitmap.SetBounds(40, 40, 20, 10);
+    const UI::Native::NativeCursor idle = UI::Cursor::FromKind(UI::DraggableBitmap::kIdleCursor).GetNativeHandle();
+    const UI::Native::NativeCursor drag = UI::Cursor::FromKind(UI::DraggableBitmap::kDragCursor).GetNativeHandle();
+    ASSERT_NE(idle, UI::Cursor::SharedArrow());
+
+    const struct {
+        const char* step;
+        int type, x, y;
+        unsigned buttons;
+        UI::Native::NativeCursor shown;
+    } steps[] = {
+        {"hover", 6, 45, 45, 0, idle},
+        {"outside", 6, 10, 10, 0, UI::Cursor::SharedArrow()},
+        {"back over", 6, 45, 45, 0, idle},
+        {"press", 0, 45, 45, 1, drag},
+        {"drag out", 6, 150, 150, 1, drag},
+        {"release", 1, 150, 150, 0, drag},
+        {"hover again", 6, 45, 45, 0, drag},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        platform.SetCursorPosition(UI::Point {s.x, s.y});
+        native.DispatchMouseEvent(s.type, {s.x, s.y}, s.buttons, 0);
+        EXPECT_EQ(platform.GetCurrentCursor(), s.shown);
+    }
+    EXPECT_FALSE(bitmap.IsDragging());
+    platform.SetForegroundWindow(0);
 }
 
 struct DrawerButtonTest : SkinFixture {

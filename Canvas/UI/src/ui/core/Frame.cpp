@@ -938,8 +938,18 @@ void Frame::ForgetDropFormats(Window* window)
 
 // Timers and the tick.
 
+void Frame::SetHostWindow(Native::HostWindow* host)
+{
+    hostWindow_ = host;
+    if (hostWindow_ != nullptr && !timers_.empty())
+        hostWindow_->EnsureTimer(kHostTimerInterval);
+}
+
 uint32_t Frame::StartTimer(Window* target, uint32_t interval, bool repeat)
 {
+    // Frame timers run from the host window's tick, which nothing else may have asked for.
+    if (hostWindow_ != nullptr)
+        hostWindow_->EnsureTimer(kHostTimerInterval);
     size_t index = 0;
     while (index < timers_.size() && timers_[index].id == index + 1)
         ++index;

@@ -59,7 +59,10 @@ public:
     Canvas* GetCanvas() const { return canvas_; }
     bool IsDestroying() const { return destroying_; }
     Native::HostWindow* GetHostWindow() const { return hostWindow_; }
-    void SetHostWindow(Native::HostWindow* host) { hostWindow_ = host; }
+    // A host window that takes a frame with timers, or one whose frame starts its first, ticks
+    // at kHostTimerInterval unless it has a timer of its own.
+    void SetHostWindow(Native::HostWindow* host);
+    static constexpr uint32_t kHostTimerInterval = 10;
     Native::NativeWindow GetNativeWindow() const { return nativeWindow_; }
     DrawContext* GetDrawContext() const { return drawContext_; }
     void SetNativeWindow(Native::NativeWindow window, DrawContext* drawContext);

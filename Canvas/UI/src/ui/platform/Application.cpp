@@ -1,6 +1,12 @@
 #include "ui/platform/Application.h"
 
+#include "kvbase/util/ConfigFile.h"
+#include "platform/os/ThreadPriority.h"
 #include "platform/window/WindowSystem.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/platform/HostWindow.h"
+#include "ui/platform/PlatformSupportFactoryNative.h"
 #include "ui/platform/TestAutomation.h"
 
 namespace {
@@ -13,9 +19,23 @@ Application*& CurrentApplication()
 
 } // namespace
 
+Application::Application(const String& maker, const String& product, const std::optional<String>& settingsRoot)
+    : settings_(std::make_shared<Util::ConfigFile>(
+          settingsRoot ? *settingsRoot : String("SOFTWARE\\%1\\%2").Arg(maker).Arg(product)))
+{
+    Attach(product);
+}
+
 Application::Application(std::shared_ptr<Util::ConfigFile> settings, const String& product)
     : settings_(std::move(settings))
 {
+    Attach(product);
+}
+
+void Application::Attach(const String& product)
+{
+    uiThread_ = Platform::Os::CurrentThreadId();
+    codeToken_ = std::make_shared<ApplicationUICodeToken>();
     CurrentApplication() = this;
     if (!product.IsEmpty())
         TestAutomation::Start(String("APP:%1").Arg(product));
@@ -23,6 +43,7 @@ Application::Application(std::shared_ptr<Util::ConfigFile> settings, const Strin
 
 Application::~Application()
 {
+    accelerators_.reset();
     if (CurrentApplication() == this)
         CurrentApplication() = nullptr;
 }
@@ -31,13 +52,14 @@ Application* Application::GetCurrent() { return CurrentApplication(); }
 
 int Application::Run()
 {
+    uiThread_ = Platform::Os::CurrentThreadId();
     Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
     Platform::Window::Message message;
     while (system.Get(message)) {
-        if (accelerators_) {
+        if (accelerators_ && mainWindow_ != 0) {
             if (const UI::Native::Accelerator* entry = accelerators_->Match(message)) {
-                const Platform::Window::Handle target = mainWindow_ != 0 ? mainWindow_ : message.window;
-                system.Send(target, Platform::Window::WM_COMMAND, Platform::Window::MakeWParam(entry->command, 1), 0);
+                system.Send(mainWindow_, Platform::Window::WM_COMMAND, Platform::Window::MakeWParam(entry->command, 1),
+                            0);
                 continue;
             }
         }
@@ -47,3 +69,22 @@ int Application::Run()
 }
 
 void Application::Quit() { Platform::Window::WindowSystem::Current().PostQuit(0); }
+
+bool Application::RequestQuit()
+{
+    quitRequested();
+    return true;
+}
+
+void Application::OpenMainHostWindow(UI::Native::HostWindow& host, UI::Canvas& canvas, const UI::Rect& client,
+                                     bool maximized, const String& title, bool menuBar,
+                                     const UI::Native::HostWindowStyle& style, bool keepRequestedSize, bool hidden)
+{
+    const UI::Rect window =
+        UI::Native::PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, menuBar, style, title);
+    host.Open(0, 0, title, window, maximized, false, style, keepRequestedSize, false);
+    SetMainWindowHandle(host.GetNativeWindow());
+    if (!hidden)
+        host.Show(true);
+    canvas.SetMainFrame(host.GetFrame());
+}

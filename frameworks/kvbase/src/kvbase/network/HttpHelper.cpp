@@ -16,8 +16,12 @@ void SetError(HttpExchange& exchange, const char* text)
 
 } // namespace
 
-HttpHelper::HttpHelper(const String& url, std::shared_ptr<HttpExchange> exchange)
-    : Util::Thread(String("HTTP Helper Thread"), Util::Thread::Normal, false), url_(url), exchange_(std::move(exchange))
+HttpHelper::HttpHelper(const String& url, std::shared_ptr<HttpExchange> exchange,
+                       Platform::Http::Session::Options options)
+    : Util::Thread(String("HTTP Helper Thread"), Util::Thread::Normal, false),
+      url_(url),
+      exchange_(std::move(exchange)),
+      options_(std::move(options))
 {
 }
 
@@ -43,7 +47,7 @@ void HttpHelper::Run()
     if (exchange->stop)
         return;
 
-    Platform::Http::Session session(kUserAgent);
+    Platform::Http::Session session(kUserAgent, options_);
     if (!session.IsValid()) {
         SetError(*exchange, "Unable to obtain internet handle.");
         return;

@@ -3,6 +3,7 @@
 #include "kvbase/util/CriticalSection.h"
 #include "kvbase/util/String.h"
 #include "kvbase/util/Thread.h"
+#include "platform/http/HttpClient.h"
 
 #include <atomic>
 #include <cstddef>
@@ -35,7 +36,8 @@ public:
     static constexpr const char* kUserAgent = "Tolvane";
 
     // Owner thread.
-    HttpHelper(const String& url, std::shared_ptr<HttpExchange> exchange);
+    HttpHelper(const String& url, std::shared_ptr<HttpExchange> exchange,
+               Platform::Http::Session::Options options = {});
     // Owner thread; stops nothing itself: the owner stops and waits first.
     ~HttpHelper() override;
 
@@ -46,6 +48,7 @@ protected:
 private:
     String url_;
     std::shared_ptr<HttpExchange> exchange_;
+    Platform::Http::Session::Options options_;
 };
 
 } // namespace Network

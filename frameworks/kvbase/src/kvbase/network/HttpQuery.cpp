@@ -22,7 +22,7 @@ HttpQuery::~HttpQuery()
     worker_.reset();
 }
 
-void HttpQuery::Request(const String& url, int32_t timeoutMs)
+void HttpQuery::Request(const String& url, int32_t timeoutMs, const Platform::Http::Session::Options& options)
 {
     if (worker_ && worker_->IsRunning())
         KV_THROW(Exception::ConnectionError(String("Request already pending.")));
@@ -34,7 +34,7 @@ void HttpQuery::Request(const String& url, int32_t timeoutMs)
     result_ = String();
     timeoutMs_ = timeoutMs;
     startTick_ = Platform::Os::TickCountMs();
-    worker_ = std::make_unique<HttpHelper>(url, exchange);
+    worker_ = std::make_unique<HttpHelper>(url, exchange, options);
     worker_->Start();
 }
 
@@ -79,6 +79,12 @@ String HttpQuery::GetResult()
         result_ = String(text, unsigned(length));
     }
     return result_;
+}
+
+std::vector<uint8_t> HttpQuery::GetBytes() const
+{
+    Atomic::ScopedLock guard(exchange_->lock);
+    return exchange_->data ? *exchange_->data : std::vector<uint8_t>();
 }
 
 void HttpQuery::Stop()

@@ -1,5 +1,6 @@
 #include "vesk/controllers/PoolController.h"
 
+#include "vesk/controllers/ToolsController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/AmpScale.h"
 #include "vesk/display/FreqScale.h"
@@ -82,6 +83,8 @@ void PoolController::SetSample(std::shared_ptr<DSP::Vesk::Sample> sample)
     sample_ = std::move(sample);
     if (view_)
         view_->SetSample(sample_);
+    if (const auto tools = root_ ? root_->GetToolsController() : nullptr)
+        tools->Refresh();
     SampleChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "vesk/controllers/StateController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/TimeController.h"
+#include "vesk/controllers/ToolsController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/preset/PresetController.h"
@@ -82,6 +83,7 @@ void VeskController::CreateControllers()
     preset_ = std::make_shared<PresetController>(set_, transform_, settings_, presetFactory_.get());
     Step("3 preset controller");
     time_ = std::make_shared<TimeController>(this);
+    tools_ = std::make_shared<ToolsController>(this);
     Step("4 global, time, tools");
     mainSynth_ = std::make_shared<SynthController>(this, 0, false);
     Step("5 main synth");

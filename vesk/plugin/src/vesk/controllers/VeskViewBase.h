@@ -2,6 +2,8 @@
 
 #include "ui/platform/PlatformSupportFactory.h"
 
+#include "kvbase/util/ValueRange.h"
+
 #include <cstdint>
 
 namespace UI {
@@ -35,6 +37,9 @@ public:
     // The host window of the view's frame (the standalone program's main window); null
     // inside a plug-in host or before it opens.
     virtual Native::HostWindow* GetHostWindow() const { return nullptr; }
+    // Whether the all-pools view is showing; while it is, it holds the time range zooms set.
+    virtual bool IsAllPoolsViewShown() const { return false; }
+    virtual void SetAllPoolsTimeRange(const value_range<unsigned long long>&) {}
 
 protected:
     ~VeskViewBase() = default;

@@ -1,6 +1,9 @@
 #include "vesk/plugin/PluginFactoryImpl.h"
 
 #include "vesk/plugin/Transform.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
+
+#include "ui/core/Canvas.h"
 
 #include <new>
 
@@ -9,15 +12,18 @@ DSP::TransformBase* PluginFactoryImpl::CreateTransform(Plugin* instance)
     return new (std::nothrow) DSP::Transform(instance);
 }
 
-void PluginFactoryImpl::InstallPalettes(UI::Canvas* /*canvas*/)
+void PluginFactoryImpl::InstallPalettes(UI::Canvas* canvas)
 {
-    // The product palette comes with the editor.
+    if (canvas != nullptr)
+        UI::PrepareCanvas(*canvas);
 }
 
 UI::MainWindow* PluginFactoryImpl::CreateEditor(UI::Canvas* canvas, uint64_t /*parent*/, const void* /*topLeft*/,
                                                 Plugin* /*instance*/, std::shared_ptr<UI::HostWindowHolder> /*holder*/)
 {
     InstallPalettes(canvas);
+    if (canvas != nullptr)
+        RegisterWidgetTypes(canvas->GetWindowFactory());
     // No editor window yet.
     return nullptr;
 }

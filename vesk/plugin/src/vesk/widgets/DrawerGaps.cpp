@@ -54,7 +54,7 @@ DraggableBitmap::DraggableBitmap(Frame* frame, Window* parent, const String& nam
     : Bitmap(frame, parent, name, std::move(image), {0, 0}, kLayoutNameOnly)
 {
     SetEnabled(true);
-    SetCursor(Cursor::FromKind(kIdleCursor), false);
+    SetCursorWithOverride(Cursor::FromKind(kIdleCursor), false);
 }
 
 DraggableBitmap::~DraggableBitmap() = default;
@@ -70,7 +70,7 @@ bool DraggableBitmap::OnMouseDown(const Point& point, unsigned flags)
     dragging_ = true;
     Pressed(point, flags);
     GetFrame()->SetCaptureWindow(this);
-    SetCursor(Cursor::FromKind(kDragCursor), true);
+    SetCursorWithOverride(Cursor::FromKind(kDragCursor), true);
     return true;
 }
 

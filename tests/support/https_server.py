@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""A local web server for tests: files of a folder over https (or plain http without a key).
+
+Usage: https_server.py ROOT PORTFILE [CERT KEY]
+A file NAME answers GET /NAME with its bytes and a Content-Length; NAME.nolength answers GET /NAME
+without one (the connection ends the body); NAME.redirect holds the Location of a 302 for GET /NAME;
+NAME.hold answers GET /NAME with nothing until the server ends. Every request line is appended to
+ROOT/requests.log. The chosen port is written to PORTFILE once the server listens.
+"""
+import http.server
+import os
+import ssl
+import sys
+import threading
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        root = self.server.root
+        with open(os.path.join(root, "requests.log"), "a") as log:
+            log.write(self.path + "\n")
+        name = os.path.join(root, self.path.lstrip("/").split("?")[0])
+        if os.path.isfile(name + ".hold"):
+            threading.Event().wait(3600)
+            return
+        if os.path.isfile(name + ".redirect"):
+            with open(name + ".redirect") as f:
+                location = f.read().strip()
+            self.send_response(302)
+            self.send_header("Location", location)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        length = True
+        if os.path.isfile(name + ".nolength"):
+            name += ".nolength"
+            length = False
+        if not os.path.isfile(name):
+            self.send_error(404)
+            return
+        with open(name, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        if length:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def main():
+    root, port_file = sys.argv[1], sys.argv[2]
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.root = root
+    if len(sys.argv) > 4:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[3], sys.argv[4])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    with open(port_file + ".tmp", "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(port_file + ".tmp", port_file)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,245 @@
+#include "vesk/widgets/VeskProperComboBox.h"
+
+#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/widgets/CommandInvocationString.h"
+#include "vesk/widgets/MIDIMapControl.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
+#include "vesk/widgets/VeskProperPushButton.h"
+
+#include "kvbase/util/EnumParamMemory.h"
+#include "ui/composite/ScrollBar.h"
+#include "ui/composite/ScrollView.h"
+#include "ui/core/CommandManager.h"
+#include "ui/core/Font.h"
+
+#include "WidgetFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Combo = UI::VeskProperComboBox;
+
+constexpr uint32_t kRed = 0xFFC02020u, kGreen = 0xFF20C020u;
+constexpr const char* kFive[] = {"Sine", "Saw", "Square", "Noise", "Triangle"};
+
+struct ComboBoxTest : WidgetFixture {
+    ComboBoxTest()
+    {
+        PutSolid("UI/png/Skin/ComboBox/ComboBox_Background_FX.png", 100, 20, kRed);
+        PutSolid("UI/png/Skin/ComboBox/ComboBox_Background.png", 100, 22, kRed);
+        PutSolid("UI/png/Skin/ComboBox/ComboBox_Background_FX_Arrow.png", 8, 7, kGreen);
+        PutSolid("UI/png/Skin/Buttons/button_off.png", 57, 25, kRed);
+        PutSolid("UI/png/Skin/ComboBox/arrow_prev_up.png", 8, 7, kGreen);
+        PutSolid("UI/png/Skin/ComboBox/arrow_next_up.png", 8, 7, kGreen);
+        RegisterWidgetTypes(canvas);
+        root.SetBounds(0, 0, 400, 300);
+        for (const char* name : {Combo::kContextCommand, UI::kAddToUndoStack})
+            canvas.GetCommandManager().Register(name, String(), true).connect(
+                [this](const Command::CommandInvocation& invocation, bool& handled) {
+                    handled = true;
+                    if (auto* text = dynamic_cast<const Command::CommandInvocationString*>(&invocation))
+                        sent.push_back(std::string(invocation.name.CStr()) + " [" + text->argument.CStr() + "]");
+                    else if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
+                        sent.push_back(std::string(invocation.name.CStr()) + " [" + undo->label.CStr() + "]");
+                });
+    }
+    Combo& Make(int style = Combo::Normal, const char* label = "Wave")
+    {
+        auto* combo = new Combo(&frame, &root, "Wave", label, static_cast<Controller::EnumParam*>(nullptr), style,
+                                5, kFive);
+        combo->SetBounds(100, 50, 100, combo->Height());
+        return *combo;
+    }
+
+    UI::Window root {&frame, nullptr, "Root"};
+    std::vector<std::string> sent;
+};
+
+TEST_F(ComboBoxTest, ALayoutComboBoxIsAPlainNormalBoxWithAHiddenOverlayAndTheProductList)
+{
+    auto* combo = dynamic_cast<Combo*>(canvas.GetWindowFactory().Create("Combo Box", &frame, &root, "Rate"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetStyle(), Combo::Normal);
+    EXPECT_EQ(combo->Height(), 15);
+    EXPECT_EQ(combo->GetItemCount(), 0u);
+    EXPECT_EQ(combo->GetUndoPrefix(), String());
+    UI::MIDIMapControl* overlay = combo->GetMIDIMapControl();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->GetParent(), &root);
+    EXPECT_EQ(overlay->GetName(), String("Rate MIDI Map Control"));
+    EXPECT_FALSE(overlay->IsEnabled());
+    EXPECT_FALSE(overlay->IsVisible());
+    EXPECT_NE(dynamic_cast<UI::VeskProperComboBoxPopup*>(combo->GetPopup()), nullptr);
+
+    // On a canvas without the product's creators the combo box makes its own list.
+    UI::Canvas bare {"Bare", 0, 0, String(), "UI/Layout"};
+    UI::Frame bareFrame(&bare);
+    Combo own(&bareFrame, nullptr, "Own");
+    EXPECT_NE(dynamic_cast<UI::VeskProperComboBoxPopup*>(own.GetPopup()), nullptr);
+}
+
+TEST_F(ComboBoxTest, StylesSetTheHeightTheLabelPlaceAndTheStepButtons)
+{
+    Combo& combo = Make();
+    UI::Text* label = combo.GetLabelWindow();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetBounds().right, 100 - 5); // its right edge 4 pixels clear of the box
+    ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(combo, Combo::kStyleTypeName,
+                                                                   Combo::kStyleTypeName, "FX"));
+    EXPECT_EQ(combo.Height(), 20);
+    EXPECT_EQ(label->GetBounds().top, combo.GetBounds().bottom); // below, one pixel up
+    EXPECT_EQ(label->GetBounds().left, 100 + (100 - label->Width()) / 2);
+    combo.SetSelection(1);
+    const Painted fx(combo);
+    EXPECT_EQ(fx.At(1, 1), kRed);
+    EXPECT_EQ(fx.At(7, 5), kGreen); // the style arrow at (6, 4)
+
+    Combo& popup = Make(Combo::Popup);
+    ASSERT_NE(popup.GetUpButton(), nullptr);
+    ASSERT_NE(popup.GetDownButton(), nullptr);
+    EXPECT_EQ(popup.GetUpButton()->GetName(), String("Wave Up Arrow"));
+    EXPECT_EQ(popup.GetUpButton()->GetStyle(), UI::VeskProperPushButton::DropDownArrowUp);
+    EXPECT_EQ(popup.GetUpButton()->Width(), 8);
+    EXPECT_EQ(popup.GetUpButton()->GetBounds().left, 100 + 98);
+    EXPECT_EQ(popup.GetDownButton()->GetBounds().top, 50 + 25 - 14);
+    popup.SetSelection(0);
+    Click({popup.GetDownButton()->GetBounds().left + 2, popup.GetDownButton()->GetBounds().top + 2});
+    EXPECT_EQ(popup.GetSelection(), std::optional<unsigned>(1u));
+}
+
+TEST_F(ComboBoxTest, StepsWrapRoundAndFollowTheDirectionFlag)
+{
+    const struct {
+        unsigned from;
+        bool up, downStepsForward;
+        unsigned to;
+    } cases[] = {{0, true, true, 4}, {4, false, true, 0}, {2, true, true, 1}, {2, true, false, 3}, {0, false, false, 4}};
+    Combo& combo = Make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << (c.up ? " up" : " down") << c.downStepsForward);
+        combo.SetSelection(c.from);
+        combo.SetStepArrows(false, c.downStepsForward);
+        c.up ? combo.StepUp() : combo.StepDown();
+        EXPECT_EQ(combo.GetSelection(), std::optional<unsigned>(c.to));
+    }
+    Combo empty(&frame, &root, "Empty");
+    empty.StepUp();
+    EXPECT_EQ(empty.GetSelection(), std::nullopt);
+}
+
+TEST_F(ComboBoxTest, StepArrowsStepOnAReleaseInsideTheirHitAreaOnly)
+{
+    Combo& combo = Make();
+    combo.SetStepArrows(true, true);
+    combo.Relayout();
+    combo.SetSelection(2);
+    const UI::Rect next = combo.GetNextArrowRect();
+    const UI::Point onNext {100 + next.left + 1, 50 + next.bottom + 2}; // the hit area reaches 2 below
+    Click(onNext);
+    EXPECT_EQ(combo.GetSelection(), std::optional<unsigned>(3u));
+    Press(onNext);
+    Release({10, 10});
+    EXPECT_EQ(combo.GetSelection(), std::optional<unsigned>(3u));
+    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    // Preferred widths: the widest item in font 0 plus 52, and 8 more with the arrows.
+    const std::shared_ptr<UI::Font> font = canvas.GetFont(0u, true);
+    EXPECT_EQ(combo.GetPreferredWidth(), font->GetStringWidth("Triangle") + 52 + 8);
+    EXPECT_EQ(combo.GetSelectionWidth(), font->GetStringWidth("Noise") + 52 + 8);
+    combo.SetStepArrows(false, true);
+    EXPECT_EQ(combo.GetPreferredWidth(), font->GetStringWidth("Triangle") + 52);
+}
+
+TEST_F(ComboBoxTest, ElidingKeepsOnlyTextStrictlyNarrowerThanTheWidth)
+{
+    Combo& combo = Make();
+    const std::shared_ptr<UI::Font> font = canvas.GetFont(10u, true);
+    const int exact = font->GetStringWidth("Square");
+    EXPECT_EQ(Combo::Elide(combo, "Square", exact + 1, 10), String("Square"));
+    const String elided = Combo::Elide(combo, "Square", exact, 10);
+    EXPECT_TRUE(elided.EndsWith("...")) << elided.CStr();
+    EXPECT_LT(font->GetStringWidth(elided), exact);
+    EXPECT_EQ(Combo::Elide(combo, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", font->GetStringWidth("\xC3\xA9...") + 1, 10),
+              String("\xC3\xA9...")); // whole characters
+
+    combo.SetReadoutTextOverride(String("A sample name far too long to fit"));
+    ASSERT_TRUE(combo.GetElidedOverride());
+    EXPECT_TRUE(combo.GetElidedOverride()->EndsWith("..."));
+    EXPECT_LT(font->GetStringWidth(*combo.GetElidedOverride()), 100 - 24);
+    const DrawnTexts drawn(combo);
+    ASSERT_EQ(drawn.recorder.texts.size(), 1u);
+    EXPECT_EQ(drawn.recorder.texts[0].text, combo.GetElidedOverride()->CStr());
+    combo.SetReadoutTextOverride(std::nullopt);
+    EXPECT_FALSE(combo.GetElidedOverride());
+}
+
+TEST_F(ComboBoxTest, TheRightClickSendsTheContextRequestWithTheKeyPathAndAChoiceAnUndoStep)
+{
+    Combo keyed(&frame, &root, "Keyed", "", String("dsp.Vesk Element.Wave"));
+    keyed.SetBounds(0, 100, 100, 15);
+    Make().SetBounds(0, 200, 100, 15);
+    frame.DispatchMouseEvent(3, {10, 105}, 0, 0);
+    frame.DispatchMouseEvent(3, {10, 205}, 0, 0);
+    EXPECT_EQ(sent, (std::vector<std::string> {"Execute Knob Context [dsp.Vesk Element.Wave]",
+                                               "Execute Knob Context []"}));
+    EXPECT_EQ(keyed.GetUndoPrefix(), String("Keyed"));
+
+    sent.clear();
+    Controller::EnumParamMemory param(0, 0, 2, {"Low", "Mid", "High"});
+    Combo bound(&frame, &root, "Band", "", &param);
+    bound.ChooseItem(2);
+    EXPECT_EQ(param.GetValue(), 2u);
+    EXPECT_EQ(sent, (std::vector<std::string> {"Add to Undo Stack [Band: High]"}));
+}
+
+TEST_F(ComboBoxTest, TheListHasEighteenPixelRowsUnderTheBox)
+{
+    Combo& combo = Make();
+    auto* popup = dynamic_cast<UI::VeskProperComboBoxPopup*>(combo.GetPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetPreferredSize().width, 92);
+    EXPECT_EQ(popup->GetPreferredSize().height, 90);
+    EXPECT_EQ(popup->GetPopupOffset().x, 2);
+    EXPECT_EQ(popup->GetPopupOffset().y, 15 - 5);
+    popup->SetBounds(0, 0, 92, 90);
+    EXPECT_EQ(popup->ItemAt({10, 35}), std::optional<unsigned>(1u));
+    EXPECT_EQ(popup->ItemAt({10, 36}), std::optional<unsigned>(2u));
+    EXPECT_EQ(popup->ItemAt({10, 95}), std::nullopt);
+    const UI::Rect row = popup->GetItemRect(2);
+    // Left of the scroll bar while it shows.
+    const UI::ScrollBar* bar = combo.GetPopupScrollView()->GetVerticalBar();
+    const int barShown = bar != nullptr && bar->IsVisible() ? bar->Width() - 1 : 0;
+    EXPECT_EQ(std::vector<int>({row.left, row.right, row.top, row.bottom}),
+              std::vector<int>({4, 87 - barShown, 36, 53}));
+    popup->HoverAtPoint({10, 40});
+    EXPECT_EQ(popup->GetHighlight(), std::optional<unsigned>(2u));
+    popup->HoverAtPoint({10, 200}); // over no row: kept
+    EXPECT_EQ(popup->GetHighlight(), std::optional<unsigned>(2u));
+}
+
+TEST_F(ComboBoxTest, WhileLearningTheReadoutArrowAndLabelGiveWayToTheOverlay)
+{
+    Combo& combo = Make(Combo::FX);
+    combo.SetSelection(0);
+    UI::MIDIMapControl& overlay = *combo.GetMIDIMapControl();
+    for (const bool learning : {true, false}) {
+        SCOPED_TRACE(learning);
+        overlay.SetEnabled(learning);
+        overlay.learnModeChanged();
+        EXPECT_EQ(combo.GetLabelWindow()->IsVisible(), !learning);
+        EXPECT_EQ(DrawnTexts(combo).recorder.texts.size(), learning ? 0u : 1u);
+        EXPECT_EQ(Painted(combo).At(7, 5), learning ? kRed : kGreen);
+    }
+    unsigned font = 0;
+    String text;
+    UI::Point at;
+    ASSERT_TRUE(combo.GetReadoutInfo(font, text, at));
+    EXPECT_EQ(font, 10u);
+    EXPECT_EQ(text, String("Wave"));
+    EXPECT_EQ(at.x, combo.GetLabelWindow()->GetAbsolutePosition().x);
+    Combo unlabelled(&frame, &root, "Bare");
+    EXPECT_FALSE(unlabelled.GetReadoutInfo(font, text, at));
+}
+
+} // namespace

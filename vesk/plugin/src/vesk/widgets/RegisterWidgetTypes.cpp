@@ -1,0 +1,95 @@
+#include "vesk/widgets/RegisterWidgetTypes.h"
+
+#include "ui/controls/Bitmap.h"
+#include "ui/controls/PixmapButton.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/DefaultWidgetFactory.h"
+#include "ui/core/FocusIndicator.h"
+#include "vesk/ui/VeskPalette.h"
+#include "vesk/widgets/IconButtons.h"
+#include "vesk/widgets/ListBoxes.h"
+#include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskEditBox.h"
+#include "vesk/widgets/VeskPlacemat.h"
+#include "vesk/widgets/VeskProperComboBox.h"
+#include "vesk/widgets/VeskProperMenu.h"
+#include "vesk/widgets/VeskProperPushButton.h"
+#include "vesk/widgets/VeskProperScrollBar.h"
+#include "vesk/widgets/VeskSlider.h"
+#include "vesk/widgets/Wheel.h"
+
+#include <memory>
+
+namespace UI {
+
+VeskLabel::VeskLabel(Frame* frame, Window* parent, const String& name)
+    : Text(frame, parent, name, String(), 10u, 4, std::nullopt, std::nullopt, String("LabelTextColor"), true)
+{
+}
+
+const DefaultWidgetFactory& GetDefaultWidgetFactory()
+{
+    static const DefaultWidgetFactory record = [] {
+        DefaultWidgetFactory made;
+        made.SetFocusIndicatorCreator([](Frame* frame, Window* parent) { return new FocusIndicator(frame, parent); })
+            .SetComboBoxPopupCreator([](Native::HostWindow* host, Window* comboBox) -> Window* {
+                auto* box = dynamic_cast<ComboBox*>(comboBox);
+                return box != nullptr ? new VeskProperComboBoxPopup(host, box) : nullptr;
+            })
+            .SetScrollBarCreator([](Frame* frame, Window* parent, const String& name, bool vertical) -> Window* {
+                return new VeskProperScrollBar(frame, parent, name, vertical);
+            });
+        return made;
+    }();
+    return record;
+}
+
+namespace {
+void CopyCreators(Canvas& canvas)
+{
+    DefaultWidgetFactory& own = canvas.GetDefaultWidgetFactory();
+    const DefaultWidgetFactory& product = GetDefaultWidgetFactory();
+    own.CopyFocusIndicatorCreator(product);
+    own.CopyScrollBarCreator(product);
+    own.CopyComboBoxPopupCreator(product);
+}
+} // namespace
+
+void PrepareCanvas(Canvas& canvas)
+{
+    CopyCreators(canvas);
+    canvas.SetPalette(std::make_unique<VeskPalette>());
+}
+
+} // namespace UI
+
+// In the order of the layout type table; the types whose classes are yet to come are left out.
+void RegisterWidgetTypes(WindowFactory& factory)
+{
+    using namespace UI;
+    RegisterWidgetType<VeskLabel>(factory, "Label");
+    RegisterWidgetType<ScrubText>(factory, "Scrub Text", [](Frame* frame, Window* parent, const String& name) -> Window* {
+        return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
+    });
+    RegisterWidgetType<VeskProperComboBox>(factory, "Combo Box");
+    RegisterWidgetType<VeskEditBox>(factory, "Edit Box");
+    RegisterWidgetType<VeskProperPushButton>(factory, "Push Button");
+    RegisterWidgetType<DualListBox>(factory, "Dual List Box");
+    RegisterWidgetType<Wheel>(factory, "Wheel");
+    RegisterWidgetType<VeskProperMenu>(factory, "Menu");
+    RegisterWidgetType<VeskDrawerButton>(factory, "Drawer Button");
+    RegisterWidgetType<VeskIconRadioButton>(factory, "Icon RadioButton");
+    RegisterWidgetType<VeskIconPushButton>(factory, "Icon PushButton");
+    RegisterWidgetType<VeskSlider>(factory, "Slider");
+    RegisterWidgetType<VeskPlacemat>(factory, "Placemat");
+    RegisterWidgetType<VeskProperListBox>(factory, "List Box");
+    RegisterWidgetType<PixmapButton>(factory, "Pixmap Button");
+    RegisterWidgetType<Bitmap>(factory, "Bitmap");
+}
+
+void RegisterWidgetTypes(UI::Canvas& canvas)
+{
+    UI::CopyCreators(canvas);
+    RegisterWidgetTypes(canvas.GetWindowFactory());
+}
