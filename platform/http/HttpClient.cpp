@@ -128,6 +128,41 @@ Session::~Session() = default;
 Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::function<bool()>& shouldStop,
                      std::vector<uint8_t>& body)
 {
+    return Perform(url, maxBodyBytes, options_.bodyWithoutLength, shouldStop, body,
+                   [](void* handle) { return curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) == CURLE_OK; });
+}
+
+Outcome Session::PostForm(const std::string& url, const std::vector<FormField>& fields, const FormFile& file,
+                          size_t maxReplyBytes, const std::function<bool()>& shouldStop, std::vector<uint8_t>& reply,
+                          long connectSeconds, long transferSeconds)
+{
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> form(nullptr, &curl_mime_free);
+    return Perform(url, maxReplyBytes, true, shouldStop, reply, [&](void* handle) {
+        form.reset(curl_mime_init(handle));
+        if (!form)
+            return false;
+        for (const FormField& field : fields) {
+            curl_mimepart* part = curl_mime_addpart(form.get());
+            if (part == nullptr || curl_mime_name(part, field.name.c_str()) != CURLE_OK
+                || curl_mime_data(part, field.value.data(), field.value.size()) != CURLE_OK
+                || curl_mime_type(part, "text/plain; charset=utf-8") != CURLE_OK)
+                return false;
+        }
+        curl_mimepart* part = curl_mime_addpart(form.get());
+        return part != nullptr && curl_mime_name(part, file.field.c_str()) == CURLE_OK
+            && curl_mime_filename(part, file.fileName.c_str()) == CURLE_OK
+            && curl_mime_data(part, reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()) == CURLE_OK
+            && curl_mime_type(part, "application/octet-stream") == CURLE_OK
+            && curl_easy_setopt(handle, CURLOPT_MIMEPOST, form.get()) == CURLE_OK
+            && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectSeconds) == CURLE_OK
+            && curl_easy_setopt(handle, CURLOPT_TIMEOUT, transferSeconds) == CURLE_OK;
+    });
+}
+
+Outcome Session::Perform(const std::string& url, size_t maxBodyBytes, bool lengthOptional,
+                         const std::function<bool()>& shouldStop, std::vector<uint8_t>& body,
+                         const std::function<bool(void* handle)>& prepare)
+{
     body.clear();
     if (!ready_)
         return Outcome::NoSession;
@@ -143,7 +178,7 @@ Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::fun
     transfer.maxBodyBytes = maxBodyBytes;
     transfer.shouldStop = &shouldStop;
     transfer.body = &body;
-    transfer.lengthOptional = options_.bodyWithoutLength;
+    transfer.lengthOptional = lengthOptional;
 
     const bool plainAllowed = !options_.secureOnly || IsLoopbackHttp(url);
     if (options_.secureOnly && !plainAllowed && !IsHttps(url))
@@ -154,12 +189,14 @@ Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::fun
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Pragma: no-cache");
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
+    // A form goes at once, without first asking the server whether it wants it.
+    headers = curl_slist_append(headers, "Expect:");
 
     bool configured = headers != nullptr
         && curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.c_str()) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK
+        && prepare(curl)
         && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
@@ -192,7 +229,7 @@ Outcome Session::Get(const std::string& url, size_t maxBodyBytes, const std::fun
         if (!IsSuccessStatus(status))
             return Outcome::NoResponse;
         if (length < 0)
-            return options_.bodyWithoutLength ? Outcome::Done : Outcome::NoLength;
+            return lengthOptional ? Outcome::Done : Outcome::NoLength;
         if (uint64_t(length) != body.size())
             return Outcome::ReadFailed;
         return Outcome::Done;

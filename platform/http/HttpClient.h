@@ -51,10 +51,35 @@ public:
     Outcome Get(const std::string& url, size_t maxBodyBytes, const std::function<bool()>& shouldStop,
                 std::vector<uint8_t>& body);
 
+    // One text field of a form, sent as UTF-8.
+    struct FormField {
+        std::string name;
+        std::string value;
+    };
+    // The file part of a form: its bytes, sent as application/octet-stream under the file name.
+    struct FormFile {
+        std::string field;
+        std::string fileName;
+        std::vector<uint8_t> bytes;
+    };
+    // Posts a multipart form (the fields in order, then the file) to url and reads the reply
+    // into reply, which never grows beyond maxReplyBytes; a reply without a length is read to
+    // its end. Only a 2xx status is Done. The connection may take connectSeconds, the whole
+    // exchange transferSeconds.
+    Outcome PostForm(const std::string& url, const std::vector<FormField>& fields, const FormFile& file,
+                     size_t maxReplyBytes, const std::function<bool()>& shouldStop, std::vector<uint8_t>& reply,
+                     long connectSeconds = 30, long transferSeconds = 300);
+
     // True for http://127.x.x.x, [::1] and localhost addresses.
     static bool IsLoopbackHttp(const std::string& url);
 
 private:
+    // What a request of either kind shares: the address rules, certificates, redirects, the
+    // reply's reading and its outcome. prepare sets what the kind adds.
+    Outcome Perform(const std::string& url, size_t maxBodyBytes, bool lengthOptional,
+                    const std::function<bool()>& shouldStop, std::vector<uint8_t>& body,
+                    const std::function<bool(void* handle)>& prepare);
+
     bool ready_;
     std::string userAgent_;
     Options options_;

@@ -170,6 +170,15 @@ std::optional<std::string> UserCacheFolder()
     return std::nullopt;
 }
 
+std::optional<std::string> UserStateFolder()
+{
+    if (auto state = AbsoluteEnvironment("XDG_STATE_HOME"))
+        return WithoutTrailingSeparators(*state);
+    if (auto home = Home())
+        return *home + "/.local/state";
+    return std::nullopt;
+}
+
 std::vector<std::string> FontFolders()
 {
     std::vector<std::string> candidates;

@@ -27,6 +27,9 @@ std::optional<std::string> UserDataFolder();
 // $XDG_CACHE_HOME, default ~/.cache: per-user files that may be deleted and rebuilt.
 std::optional<std::string> UserCacheFolder();
 
+// $XDG_STATE_HOME, default ~/.local/state: per-user state that outlives a run (logs, reports).
+std::optional<std::string> UserStateFolder();
+
 // The font folders of the XDG data directories that exist, user first:
 // $XDG_DATA_HOME/fonts, ~/.fonts, then <dir>/fonts of every $XDG_DATA_DIRS
 // entry (default /usr/local/share:/usr/share).

@@ -4,8 +4,10 @@
 Usage: https_server.py ROOT PORTFILE [CERT KEY]
 A file NAME answers GET /NAME with its bytes and a Content-Length; NAME.nolength answers GET /NAME
 without one (the connection ends the body); NAME.redirect holds the Location of a 302 for GET /NAME;
-NAME.hold answers GET /NAME with nothing until the server ends. Every request line is appended to
-ROOT/requests.log. The chosen port is written to PORTFILE once the server listens.
+NAME.hold answers GET /NAME with nothing until the server ends. A POST /NAME is answered as a GET
+is, after its body is kept as ROOT/post-N.body and its content type as ROOT/post-N.type (N from 1).
+Every request line is appended to ROOT/requests.log. The chosen port is written to PORTFILE once the
+server listens.
 """
 import http.server
 import os
@@ -19,6 +21,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def do_POST(self):
+        root = self.server.root
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        with self.server.lock:
+            self.server.posts += 1
+            number = self.server.posts
+        with open(os.path.join(root, "post-%d.type" % number), "w") as f:
+            f.write(self.headers.get("Content-Type", ""))
+        with open(os.path.join(root, "post-%d.body.tmp" % number), "wb") as f:
+            f.write(body)
+        os.rename(os.path.join(root, "post-%d.body.tmp" % number), os.path.join(root, "post-%d.body" % number))
+        self.do_GET()
 
     def do_GET(self):
         root = self.server.root
@@ -58,6 +73,8 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.root = root
+    server.posts = 0
+    server.lock = threading.Lock()
     if len(sys.argv) > 4:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(sys.argv[3], sys.argv[4])

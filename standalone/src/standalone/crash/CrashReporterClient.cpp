@@ -3,6 +3,8 @@
 #include "standalone/crash/CrashRecoveryKeys.h"
 
 #include "kvbase/util/ConfigFile.h"
+#include "platform/http/HttpClient.h"
+#include "kvbase/util/SpecialFolders.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -63,13 +65,7 @@ bool IsExecutableFile(const std::string& path)
 // this machine is spoken to that way.
 bool IsAcceptedUploadUrl(const std::string& url)
 {
-    if (url.rfind("https://", 0) == 0)
-        return true;
-    for (const char* loopback : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
-                                 "http://[::1]:", "http://[::1]/"})
-        if (url.rfind(loopback, 0) == 0)
-            return true;
-    return false;
+    return url.rfind("https://", 0) == 0 || Platform::Http::Session::IsLoopbackHttp(url);
 }
 
 // Async-signal-safe decimal text.
@@ -135,13 +131,8 @@ void CrashReporterClient::ReadSettings()
     catchAll_ = settings.GetUInt(String("CrashReporterCatchAll"), 0) != 0;
 
     const std::string folder = ProgramFolder();
-    if (locations_.dumpFolder.empty()) {
-        std::string state = Environment("XDG_STATE_HOME");
-        if (state.empty() && !Environment("HOME").empty())
-            state = Environment("HOME") + "/.local/state";
-        if (!state.empty())
-            locations_.dumpFolder = state + "/Tolvane/CrashReports/";
-    }
+    if (locations_.dumpFolder.empty())
+        locations_.dumpFolder = Util::SpecialFolders::GetCrashReports().CStr();
     if (!locations_.dumpFolder.empty() && locations_.dumpFolder.back() != '/')
         locations_.dumpFolder += '/';
     if (locations_.helper.empty() && !folder.empty())

@@ -76,6 +76,13 @@ String GetCache()
     return Path::AsFolder(String("~/.cache"));
 }
 
+String GetCrashReports()
+{
+    if (auto state = Platform::Os::UserStateFolder())
+        return Path::AsFolder(FromStd(*state + "/Tolvane/CrashReports"));
+    return String();
+}
+
 String GetProgramFiles() { return Path::AsFolder(FromStd(Platform::Os::ProgramFilesFolder())); }
 
 } // namespace Util::SpecialFolders

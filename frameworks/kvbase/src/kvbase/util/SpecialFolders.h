@@ -25,6 +25,9 @@ String GetTemp();
 String GetAppData();
 // Per-user cache files (XDG_CACHE_HOME, default ~/.cache).
 String GetCache();
+// Where a crash leaves its dump and configuration for the crash reporter: the user's state
+// folder + "Tolvane/CrashReports/"; empty without one.
+String GetCrashReports();
 // Where add-on programs are installed ("/opt/").
 String GetProgramFiles();
 
