@@ -17,6 +17,7 @@ namespace {
 
 class DeviceSettings : public ::testing::Test {
 protected:
+    DeviceSettings() { store.DeleteKey("Option"); } // the process's hive outlives each test
     AudioDeviceSettings Load() { return UI::LoadAudioDeviceSettings(store, pool); }
     int32_t Int(const char* name) { return store.GetInt(name, -99); }
 
