@@ -4,6 +4,7 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/ResourceManager.h"
 #include "platform/midi/ScriptedMidi.h"
 #include "standalone/app/AudioHardwareChannelRoutingPanel.h"
 #include "standalone/devices/DevicePool.h"
@@ -89,6 +90,7 @@ struct ScriptedModule : Velmar::DriverBridge::DriverModule {
 
 class HardwarePage : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded("StandaloneResources")); }
     HardwarePage()
     {
         settings->DeleteKey("Option"); // the process's hive outlives each test
@@ -181,6 +183,12 @@ TEST_F(HardwarePage, AFirstStartPlaysOnThePoolsDefaultAndTheListsOfferTwoOutputs
     EXPECT_EQ(page->GetBufferSizeList()->GetItemCount(), 10u);
     EXPECT_EQ(page->GetBufferSizeList()->GetItem(9), String("65536"));
     EXPECT_EQ(page->GetBufferCountList()->GetItemCount(), 15u);
+    // Laid out from the program's resources.
+    EXPECT_EQ(page->GetOkButton()->GetBounds().left, 203);
+    EXPECT_EQ(page->GetOkButton()->GetBounds().top, 320);
+    EXPECT_EQ(page->GetFrequencyKnob()->GetBounds().left, 140);
+    EXPECT_EQ(page->GetRoutingPanel()->GetChannelList(1)->GetBounds().top, 72);
+    EXPECT_EQ(page->GetRoutingPanel()->GetDialogSize(), std::make_pair(344, 144));
     Close();
     EXPECT_TRUE(settings->GetBool("Option/AudioDevice.Saved", false));
     EXPECT_EQ(settings->GetString("Option/AudioDevice.Name", ""), String("Fake Out"));
