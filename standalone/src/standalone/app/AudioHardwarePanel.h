@@ -69,7 +69,8 @@ public:
     Size GetPreferredSize() const { return {kWidth, kHeight}; }
     void OnBoundsChanged() override;
 
-    void RememberSettings() { remembered_ = current_; }
+    // Also what a cancel returns to until the dialog first opens.
+    void RememberSettings() { remembered_ = atOpening_ = current_; }
     void OpenSelectedDevice(bool atStartUp) { ApplySelection(false, atStartUp); }
     void ApplySelection(bool resetRouting, bool atStartUp);
     void ApplySettings(const DriverTypeEntry& entry, const String& deviceName, uint32_t frames, uint32_t buffers,
