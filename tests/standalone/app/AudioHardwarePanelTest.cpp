@@ -283,6 +283,12 @@ TEST_F(HardwarePage, ARoutingChosenSurvivesABufferChangeAndIsStored)
     Choose(page->GetDriverTypeList(), "JACK");
     Choose(page->GetDeviceList(), "Fake JACK");
     ASSERT_NE(engine.GetDevicePool()->GetCurrentDevice(), nullptr);
+    // JACK has no control panel: its button reconnects with the page's settings.
+    EXPECT_EQ(page->GetConfigureButton()->GetCaptionText(), String("Reconnect JACK"));
+    const int opens = jack->scripts[0].opens;
+    page->GetConfigureButton()->Clicked();
+    EXPECT_EQ(jack->scripts[0].opens, opens + 1);
+    EXPECT_EQ(engine.GetState(), Velmar::Running);
     UI::Native::Dialog::Shell& shell = *page->GetRoutingShell();
     shell.onShown = [this](UI::Native::Dialog::Shell&) {
         UI::AudioHardwareChannelRoutingPanel* routing = page->GetRoutingPanel();
