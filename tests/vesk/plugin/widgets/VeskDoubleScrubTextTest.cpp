@@ -159,6 +159,7 @@ TEST_F(DoubleScrubTextTest, ADragUpRaisesTheValueAndPostsOneUndoStepAtTheRelease
     EXPECT_TRUE(undoLabels.empty());
     Release({58, 35});
     EXPECT_EQ(undoLabels, (std::vector<std::string> {"Loop: 23.0"}));
+    Painted(scrub).Save("product-double-scrub-text.png");
 
     // Shift-click swaps with the value at the click before: 0 at the drag's press, then back.
     const auto shiftClick = [&] {

@@ -54,6 +54,7 @@ TEST_F(TabTest, AFlippedSmallTabDrawsItsOuterEdgeOnTheBottomRow)
         Tab tab(&frame, nullptr, "Tab", "", Tab::Small, 0, flipped);
         tab.SetActive(true);
         const Painted painted(tab);
+        painted.Save(flipped ? "product-tab-flipped.png" : "product-tab.png");
         const int outer = flipped ? 16 : 0, inner = flipped ? 0 : 16;
         EXPECT_EQ(painted.At(50, outer), 0xFF00FF00u);
         EXPECT_EQ(painted.At(50, inner), 0xFF0000FFu);
