@@ -61,8 +61,7 @@ void PopupManager::SetPopupVisible(int index, bool visible, bool protect33)
         if (auto* root = dynamic_cast<PopupRootView*>(rootController_->GetView()))
             root->OnPopupVisibilityChanged();
         popup->Show();
-        if (Window* parent = popup->GetParent())
-            parent->BringToFront(popup);
+        popup->BringToFront(nullptr);
         if (behaviour != nullptr)
             behaviour->OnPopupShown();
         PopupShown(index);
