@@ -137,11 +137,17 @@ TEST_F(MIDIMapControlTest, ATypedControllerMapsTheTwinToAndAnotherReplacesBothFi
 TEST_F(MIDIMapControlTest, LearningTakesTheNextControllerAndAClearWhileLearningKeepsTheMapping)
 {
     Overlay overlay(&frame, &root, "Rate Map");
+    UI::Window later(&frame, &root, "Made Later");
     overlay.FindAssignedController(kRate);
     SetLearnMode(true);
     EXPECT_TRUE(overlay.IsVisible());
     EXPECT_TRUE(overlay.GetLabel()->IsVisible());
     EXPECT_TRUE(overlay.IsEnabled());
+    // Above its siblings, the label on top.
+    const std::vector<UI::Window*>& order = root.GetChildren();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], &overlay);
+    EXPECT_EQ(order.back(), overlay.GetLabel());
 
     overlay.GetLabel()->clicked();
     ASSERT_TRUE(overlay.IsLearning());

@@ -96,6 +96,7 @@ TEST_F(EditBoxTest, DefaultFieldsFillInsideTheirFrameAndPressesAreReported)
     Box box(&frame, &root, "E", "", "abc");
     box.SetBounds(10, 10, 60, box.Height());
     const Painted painted(box);
+    painted.Save("product-edit-box.png");
     EXPECT_EQ(painted.At(0, 0), 0xFF000000u | (Palette("EditBoxNormalBorderColor") & 0xFFFFFFu));
     EXPECT_NE(painted.At(2, box.Height() - 2), kBlack);
     int clicks = 0;

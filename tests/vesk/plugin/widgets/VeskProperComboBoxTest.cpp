@@ -93,6 +93,7 @@ TEST_F(ComboBoxTest, StylesSetTheHeightTheLabelPlaceAndTheStepButtons)
     EXPECT_EQ(label->GetBounds().left, 100 + (100 - label->Width()) / 2);
     combo.SetSelection(1);
     const Painted fx(combo);
+    fx.Save("product-combo-box-fx.png");
     EXPECT_EQ(fx.At(1, 1), kRed);
     EXPECT_EQ(fx.At(7, 5), kGreen); // the style arrow at (6, 4)
 

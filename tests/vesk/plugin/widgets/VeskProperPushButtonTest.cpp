@@ -95,6 +95,7 @@ TEST_F(PushButtonTest, ALayoutAuxButtonDrawsItsSkinsShiftedWhenPressedAndKeepsTh
     Press({15, 15});
     ASSERT_TRUE(button->IsPressed());
     const Painted on(*button);
+    on.Save("product-push-button-aux-pressed.png");
     EXPECT_EQ(on.At(0, 0), kBlack);
     EXPECT_EQ(on.At(1, 1), kGreen);
     EXPECT_EQ(on.At(69, 19), kGreen);

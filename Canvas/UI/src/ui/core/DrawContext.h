@@ -50,6 +50,11 @@ public:
     virtual void DrawRoundRectFrame(const Rect& rect, int cornerSize, int thickness, uint32_t color,
                                     unsigned alpha) = 0;
     virtual void DrawLine(const Point& from, const Point& to, uint32_t color, bool antialiased, unsigned alpha) = 0;
+    // The same with the end points as four coordinates.
+    void DrawLine(int x0, int y0, int x1, int y1, uint32_t color, bool antialiased, unsigned alpha)
+    {
+        DrawLine(Point {x0, y0}, Point {x1, y1}, color, antialiased, alpha);
+    }
     // Every second pixel from first to last, at x = position when vertical, else y = position.
     virtual void DrawDottedLine(bool vertical, int position, int first, int last, uint32_t color, unsigned alpha);
     virtual void BlendPixel(const Point& point, uint32_t color, unsigned alpha) = 0;

@@ -258,15 +258,13 @@ void MIDIMapControl::Refresh()
         return;
     }
     Show();
-    if (Window* parent = GetParent()) {
-        parent->BringToFront(this);
-        if (label_ != nullptr)
-            parent->BringToFront(label_);
-    }
-    if (label_ != nullptr)
+    BringToFront(nullptr);
+    if (label_ != nullptr) {
+        label_->BringToFront(nullptr);
         label_->Show();
+    }
     if (clearButton_ != nullptr)
-        BringToFront(clearButton_);
+        clearButton_->BringToFront(nullptr);
 }
 
 void MIDIMapControl::OnLearnEnabledChanged(bool enabled)

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ui/core/Window.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace UI {
+
+class MIDIMapControl;
+
+// The size of a range: last - first + 1, or 0 for an empty range (first above last).
+double RangeSize(double first, double last);
+// The drag and wheel step of a scrub text over the range.
+double ComputeScrubStep(float first, float last);
+
+// A numeric readout of a double value of its own, changed by dragging, the wheel, the arrow and
+// page keys or typing in place; changes reach the owner through signals. It blanks itself while
+// MIDI-learn mode is on. Made in code by the options and time views. UI thread only.
+class VeskDoubleScrubText : public Window {
+public:
+    VeskDoubleScrubText(Frame* frame, Window* parent, const String& name, const String& caption = String(),
+                        Window* companionLabel = nullptr);
+    ~VeskDoubleScrubText() override;
+
+    boost::signals2::signal<void(float)> nudged;
+    boost::signals2::signal<void(const String&)> textEntered;
+    boost::signals2::signal<void(float)> textValueApplied;
+    boost::signals2::signal<void()> resetToDefault;
+    boost::signals2::signal<void(float)> valueChanged;
+    boost::signals2::signal<void(float)> userValueChanged;
+    boost::signals2::signal<void(double)> userValueChangedDouble;
+    boost::signals2::signal<void()> dragEnded;
+    boost::signals2::signal<void()> wheelChanged;
+    boost::signals2::signal<void()> keyboardEditEnded;
+    boost::signals2::signal<void()> contextMenuRequested;
+    boost::signals2::signal<void()> focusGained;
+
+    void Draw(DrawContext& context) override;
+    Rect GetFocusRect() const override;
+    void OnEnabledChanged() override;
+    void OnBoundsChanged() override;
+    void OnPaletteChanged() override;
+    void OnFocusGained() override { focusGained(); }
+    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseUp(const Point& point, unsigned flags) override;
+    bool OnDoubleClick(const Point& point, unsigned flags) override;
+    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnKeyDown(int key, unsigned flags, int repeat) override;
+    bool OnKeyUp(int key, unsigned flags) override;
+
+    virtual void UpdateText();
+    virtual void OnValueSet(double) {}
+    virtual bool Nudge(double base, float delta);
+    virtual void ApplyText(const String& typed);
+    virtual void ResetToDefault();
+    virtual void SetToolTipText(const String& text) { SetToolTip(text); }
+    virtual void OnLearnModeChanged();
+    virtual bool GetLabelInfo(std::optional<unsigned>& font, String& text, Point& position) const;
+
+    void SetValue(double value);
+    void SetRange(double minimum, double maximum, bool recompute);
+    void SetDecimalPlaces(int places);
+    void SetUnits(const String& units);
+    void SetDefaultValue(std::optional<double> value);
+    void NudgeUp() { Nudge(value_, 1.0f); }
+    void NudgeDown() { Nudge(value_, -1.0f); }
+    // Opens the inline edit over the value; the accepted text goes through ApplyText.
+    void EditInPlace();
+
+    double GetValue() const { return value_; }
+    const String& GetDisplayText() const { return text_; }
+    int GetDecimalPlaces() const { return decimalPlaces_; }
+    double GetScrubStep() const { return scrubStep_; }
+    float GetKeyboardIncrement() const { return keyboardIncrement_; }
+    double GetStep() const;
+    MIDIMapControl* GetMIDIMapControl() const { return midiMap_; }
+
+    // Owners set these directly.
+    int fontId = 10;
+    bool focusOnClick = true;
+    bool wheelEnabled = true;
+    bool panDisplay = false;
+    bool showPlusSign = false;
+    int alignment = 0;
+    bool logScale = false;
+    bool integerMode = false;
+    bool smallValuePrecision = false;
+    std::optional<int> zeroPadWidth;
+    float logScaleParameter = 1.0f;
+    double wheelMultiplier = 1.0;
+    std::optional<float> stepOverride;
+    std::optional<float> keyboardIncrementOverride;
+    std::optional<int> fixedTextWidth;
+    bool showUnderline = true;
+    bool hideValueWhenDisabled = false;
+    bool adaptivePrecision = true;
+    bool postUndoLabels = false;
+
+private:
+    void SetValueInternal(double value);
+    void UserChanged(double value);
+    void PostUndoLabel();
+    int TextWidth() const;
+    int BlockOffset(int block) const;
+
+    String caption_;
+    bool keyEditPending_ = false;
+    double value_ = 0.0;
+    String text_;
+    double minimum_ = 0.0, maximum_ = 1.0;
+    std::optional<double> defaultValue_;
+    std::optional<float> previousValue_;
+    String units_;
+    float keyboardIncrement_ = 1.0f;
+    std::optional<Point> dragStart_;
+    std::optional<double> dragStartValue_;
+    double scrubStep_ = 0.1;
+    int decimalPlaces_ = 2;
+    Window* companionLabel_;
+    MIDIMapControl* midiMap_ = nullptr; // the parent's
+    std::vector<boost::signals2::scoped_connection> connections_;
+};
+
+} // namespace UI
