@@ -2,6 +2,7 @@
 
 #include "ui/core/StringWidthCache.h"
 #include "ui/core/Window.h"
+#include "ui/design/Design.h"
 
 #include <memory>
 
@@ -13,9 +14,11 @@ namespace UI {
 
 // The design tools' windows and caches as the canvas creates them; their contents come with the
 // design tools. UI thread only.
-class DesignAid {
+class DesignAid : public DesignAidLink {
 public:
     explicit DesignAid(Frame* frame) : frame_(frame) {}
+    void SetStatusText(const String&) override {}
+    void SetSelection(const std::vector<Window*>&) override {}
     Frame* GetFrame() const { return frame_; }
 
 private:

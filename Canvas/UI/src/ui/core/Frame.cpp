@@ -297,8 +297,9 @@ void Frame::RemoveWindow(Window* window, bool removeTimers)
         if (menu_ != nullptr && static_cast<Window*>(menu_) == window)
             menu_ = nullptr;
         RemoveFromTabOrder(window);
+        // A window moved within the frame keeps its selection and geometry records.
+        design_->ForgetWindow(window);
     }
-    design_->ForgetWindow(window);
     ForgetDropFormats(window);
     if (window == focusIndicator_)
         focusIndicator_ = nullptr;
