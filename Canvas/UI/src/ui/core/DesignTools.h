@@ -2,7 +2,7 @@
 
 #include "ui/core/StringWidthCache.h"
 #include "ui/core/Window.h"
-#include "ui/design/Design.h"
+#include "ui/design/DesignAid.h"
 
 #include <memory>
 
@@ -11,19 +11,6 @@ class ConfigFile;
 }
 
 namespace UI {
-
-// The design tools' windows and caches as the canvas creates them; their contents come with the
-// design tools. UI thread only.
-class DesignAid : public DesignAidLink {
-public:
-    explicit DesignAid(Frame* frame) : frame_(frame) {}
-    void SetStatusText(const String&) override {}
-    void SetSelection(const std::vector<Window*>&) override {}
-    Frame* GetFrame() const { return frame_; }
-
-private:
-    Frame* frame_;
-};
 
 class PaletteEditor : public Window {
 public:

@@ -1,0 +1,211 @@
+#include "ui/design/DesignAid.h"
+
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/TestFonts.h"
+#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/Path.h"
+#include "kvbase/util/ResourceManager.h"
+#include "platform/window/Messages.h"
+#include "support/ScratchFolder.h"
+#include "support/TestHive.h"
+#include "ui/composite/SimpleEdit.h"
+#include "ui/composite/SimplePushButton.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/Text.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/design/Design.h"
+#include "ui/platform/FileDialogs.h"
+#include "ui/platform/HostWindow.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Platform::Window::VK_CAPITAL;
+using Platform::Window::VK_CONTROL;
+
+// A designed frame under a headless window system whose design took the canvas's design aid at
+// its switch-on: a panel at (20, 10) with two children of widths 10 and 6.
+struct Aid : ::testing::Test, TestHive::Private {
+    static void SetUpTestSuite() { TestFonts::UseTestFontconfig(); }
+    void SetUp() override
+    {
+        Util::ConfigFile("SOFTWARE/Tolvane").SetInt("RuntimeDesignEnable", 1);
+        canvas.ReloadDesignSettings();
+        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, "Host", nullptr, nullptr);
+        host->OpenAt(0, 0, "Host", {0, 99, 0, 59}, false, true, {}, false);
+        panel = new UI::Window(&Frame(), nullptr, "Panel");
+        panel->SetBounds(20, 10, 40, 30);
+        first = new UI::Window(&Frame(), panel, "First");
+        first->SetBounds(2, 3, 10, 8);
+        second = new UI::Window(&Frame(), panel, "Second");
+        second->SetBounds(20, 15, 6, 4);
+        canvas.EnsureDesignAid();
+        ASSERT_NE(canvas.GetDesignAid(), nullptr);
+        EXPECT_EQ(Name(), "No live design frame is active");
+        windows->SetKeyState(VK_CAPITAL, false, true);
+        Frame().Tick();
+        ASSERT_TRUE(design().IsActive());
+        ASSERT_EQ(design().GetDesignAid(), canvas.GetDesignAid());
+    }
+    UI::Frame& Frame() const { return *host->GetFrame(); }
+    UI::Design& design() const { return Frame().GetDesign(); }
+    UI::DesignAid& aid() const { return *canvas.GetDesignAid(); }
+    std::string Name() const { return aid().GetNameText().GetLabelText().CStr(); }
+    std::string Field(size_t i) const { return aid().GetGeometryField(i).GetText().CStr(); }
+    void Type(size_t i, const char* text)
+    {
+        aid().GetGeometryField(i).SetText(text);
+        aid().GetGeometryField(i).TextEdited();
+    }
+
+    HeadlessWindows windows;
+    UI::Canvas canvas {"AidTest"};
+    std::unique_ptr<UI::Native::HostWindow> host;
+    UI::Window* panel = nullptr;
+    UI::Window* first = nullptr;
+    UI::Window* second = nullptr;
+};
+
+TEST_F(Aid, TheReadOutNamesTheSelectionOrTheSelectedGuides)
+{
+    const struct Case {
+        std::vector<UI::Window*> windows;
+        std::vector<int32_t> vertical, horizontal;
+        const char* name;
+        const char* x;
+        const char* width;
+        bool widthEnabled;
+    } cases[] = {
+        {{}, {}, {}, "No selection", "", "", false},
+        {{first, second}, {}, {}, "2 windows selected", "2", "[...]", true},
+        {{second, first}, {}, {}, "2 windows selected", "2", "[...]", true},
+        {{}, {30}, {}, "One vertical guide selected", "30", "", false},
+        {{}, {}, {12, 40, 7}, "3 horizontal guides selected", "", "", false},
+        {{}, {30}, {12}, "2 guides selected", "30", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design().ClearSelection();
+        design().DeleteSelectedGuides();
+        for (const int32_t p : c.vertical)
+            design().AddGuide(0, p, true);
+        for (const int32_t p : c.horizontal)
+            design().AddGuide(1, p, true);
+        if (!c.windows.empty())
+            design().SelectWindows(c.windows);
+        EXPECT_EQ(Name(), c.name);
+        EXPECT_EQ(Field(0), c.x);
+        EXPECT_EQ(Field(2), c.width);
+        EXPECT_EQ(aid().GetGeometryField(2).IsEnabled(), c.widthEnabled);
+        EXPECT_EQ(std::string(aid().GetPointerField().GetText().CStr()), "");
+    }
+    EXPECT_EQ(Field(1), "12") << "the lowest horizontal guide";
+}
+
+TEST_F(Aid, OneWindowShowsItsWholeAddressAndAFixedWidthStaysShownButLocked)
+{
+    first->SetWidth(10); // fixed by its code
+    design().SelectWindow(first);
+    EXPECT_EQ(Name(), "First");
+    const std::string pointer = aid().GetPointerField().GetText().CStr();
+    ASSERT_EQ(pointer.size(), 2u + 2 * sizeof(uintptr_t)) << pointer;
+    EXPECT_EQ(pointer.substr(0, 2), "0x");
+    EXPECT_EQ(std::strtoull(pointer.c_str() + 2, nullptr, 16), reinterpret_cast<uintptr_t>(first));
+    EXPECT_EQ(pointer.find_first_of("abcdef"), std::string::npos) << "upper-case digits";
+    EXPECT_EQ(Field(2), "10");
+    EXPECT_FALSE(aid().GetGeometryField(2).IsEnabled());
+
+    aid().GetPointerField().SetText("typed");
+    aid().GetPointerField().TextEdited();
+    EXPECT_EQ(std::string(aid().GetPointerField().GetText().CStr()), pointer) << "the field only shows the address";
+}
+
+TEST_F(Aid, TypedGeometryMovesTheGroupAndIsOneUndoStep)
+{
+    design().SelectWindows({first, second});
+    aid().GetGeometryField(0).SetText("5");
+    Type(2, "12");
+    EXPECT_EQ(first->GetBounds(), (UI::Rect {5, 16, 3, 10}));
+    EXPECT_EQ(second->GetBounds(), (UI::Rect {23, 34, 15, 18})) << "moved by the same amount";
+
+    Frame().DispatchKeyEvent(0, 'Z', 0, 0, false); // plain Z does nothing
+    windows->SetKeyState(VK_CONTROL, true, false);
+    Frame().DispatchKeyEvent(0, 'Z', 0, 0, false);
+    windows->SetKeyState(VK_CONTROL, false, false);
+    EXPECT_EQ(first->GetBounds(), (UI::Rect {2, 11, 3, 10}));
+    EXPECT_EQ(second->GetBounds(), (UI::Rect {20, 25, 15, 18}));
+
+    aid().GetGeometryField(0).SetText("left");
+    Type(3, "4");
+    EXPECT_EQ(first->GetBounds(), (UI::Rect {2, 11, 3, 6})) << "letters give no move; the height is given to both";
+    EXPECT_EQ(second->GetBounds().Height(), 4);
+}
+
+TEST_F(Aid, TheOverrideFieldDrivesTheResourceManagerTheSettingAndTheSaveAllButton)
+{
+    ScratchFolder scratch {"aid-override"};
+    const String typed = String((scratch.path.string() + "/res").c_str());
+    UI::SimpleEdit& field = aid().GetOverrideField();
+    field.SetText(typed);
+    EXPECT_EQ(Util::ResourceManager::Instance().GetOverrideFolder(), Util::Path::AsFolder(typed));
+    EXPECT_EQ(canvas.GetSettings()->GetString("ResourceOverridePath.AidTest", String()), typed) << "as typed";
+    design().SelectWindow(first); // the read-out enables every button first
+    EXPECT_TRUE(aid().GetCommandButton(1).IsEnabled());
+
+    aid().ClearOverrideFolder();
+    EXPECT_EQ(canvas.GetSettings()->GetString("ResourceOverridePath.AidTest", String("x")), "");
+    EXPECT_FALSE(aid().GetCommandButton(1).IsEnabled());
+    design().SelectWindow(second);
+    EXPECT_FALSE(aid().GetCommandButton(1).IsEnabled()) << "applied after the read-out's enabling";
+}
+
+TEST_F(Aid, TheBrowseButtonPutsTheChosenFolderInTheField)
+{
+    struct Chooser : UI::Native::FileDialogPresenter {
+        UI::Native::FileDialogAnswer Present(const UI::Native::FileDialogSetup& setup) override
+        {
+            title = setup.title.CStr();
+            return answer;
+        }
+        UI::Native::FileDialogAnswer answer;
+        std::string title;
+    } chooser;
+    aid().SetFolderPresenter(&chooser);
+    aid().BrowseOverrideFolder();
+    EXPECT_EQ(chooser.title, "Select Resource Directory");
+    EXPECT_TRUE(aid().GetOverrideField().GetText().IsEmpty()) << "cancelled";
+
+    chooser.answer = {true, {String("/tmp/chosen")}, 0};
+    aid().BrowseOverrideFolder();
+    EXPECT_EQ(std::string(aid().GetOverrideField().GetText().CStr()), "/tmp/chosen/");
+    EXPECT_EQ(Util::ResourceManager::Instance().GetOverrideFolder(), "/tmp/chosen/");
+    aid().ClearOverrideFolder();
+}
+
+TEST_F(Aid, TheSnapSettingIsSharedByTheKeyAndTheCheckBoxAndTheForceBoxKeepsDesignOn)
+{
+    const bool before = aid().IsSnapToGuides();
+    Frame().DispatchKeyEvent(0, 'G', 0, 0, false);
+    EXPECT_NE(aid().IsSnapToGuides(), before);
+    EXPECT_EQ(aid().GetSnapCheckBox().IsChecked(), aid().IsSnapToGuides());
+    EXPECT_EQ(Util::ConfigFile("SOFTWARE/Tolvane").GetInt("DesignSnapToGuides", 2) != 0, aid().IsSnapToGuides());
+
+    aid().ToggleDesignForced();
+    windows->SetKeyState(VK_CAPITAL, false, false);
+    Frame().Tick();
+    EXPECT_TRUE(design().IsActive()) << "forced on without a lock key";
+    aid().ToggleDesignForced();
+    Frame().Tick();
+    EXPECT_FALSE(design().IsActive());
+}
+
+} // namespace
