@@ -11,6 +11,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/design/PixelZoom.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/HostWindowStyle.h"
@@ -66,8 +67,7 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, "DesignAid")
     pointerField_->SetWidth(150);
     pointerField_->UnlockWidth();
     pointerField_->TextEdited.connect([this] { RestorePointerField(); });
-    // Stands in for the pixel zoom until it is built.
-    zoomArea_ = new Window(frame, this, "PixelZoom");
+    zoom_ = new PixelZoom(frame, this, SettingsOf(frame));
     const char* const names[] = {"Geometry Edit X", "Geometry Edit Y", "Geometry Edit Width", "Geometry Edit Height"};
     const char* const letters[] = {"x", "y", "w", "h"};
     for (size_t i = 0; i < geometry_.size(); ++i) {
@@ -124,8 +124,10 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, "DesignAid")
     frame->SetPaintEnabled(true);
     frame->SetRootWindow(this);
     SetSelection({});
-    frame->SetTabOrder({geometry_[0], geometry_[1], geometry_[2], geometry_[3], snap_, force_, buttons_[0], buttons_[1],
-                        buttons_[2], buttons_[3]});
+    std::vector<Window*> order = zoom_->GetControlWindows();
+    order.insert(order.end(), {geometry_[0], geometry_[1], geometry_[2], geometry_[3], snap_, force_, buttons_[0], buttons_[1],
+                               buttons_[2], buttons_[3]});
+    frame->SetTabOrder(order);
     Canvas* canvas = frame->GetCanvas();
     if (canvas != nullptr && settings != nullptr)
         overrideField_->SetText(settings->GetString(canvas->GetOverrideSettingName(), String()));
@@ -140,8 +142,8 @@ void DesignAid::OnBoundsChanged()
     const int height = Height();
     const int zoomHeight = height - 4 * buttons_[0]->Height() - status_->Height() - overrideField_->Height()
                            - force_->Height() - snap_->Height() - nameText_->Height() - geometry_[0]->Height() - 40;
-    zoomArea_->SetBounds(0, 0, width, std::max(zoomHeight, 0));
-    nameText_->SetPosition(5, Bottom(zoomArea_) + 4);
+    zoom_->SetBounds(0, 0, width, std::max(zoomHeight, 0));
+    nameText_->SetPosition(5, Bottom(zoom_) + 4);
     LayOutPointerRow();
     geometry_[0]->SetPosition(nameText_->GetBounds().left, Bottom(nameText_) + 5);
     for (size_t i = 1; i < geometry_.size(); ++i)
@@ -378,6 +380,10 @@ void DesignAid::Show()
     }
     host->BringToFront(false, false);
     host->Show(true);
+    if (Canvas* canvas = GetFrame()->GetCanvas())
+        for (Frame* frame : canvas->GetFrames())
+            if (frame->IsMouseInside() && !frame->IsDesignExcluded())
+                zoom_->SetTargetFrame(frame);
     UpdateSelectionInfo();
 }
 
@@ -422,6 +428,16 @@ void DesignAid::ApplyPropertyEditorVisibility()
         ShowPropertyEditor();
     else
         HidePropertyEditor();
+}
+
+void DesignAid::TogglePixelZoomFreeze() { zoom_->ToggleFreeze(); }
+
+void DesignAid::ForgetFrame(Frame* frame)
+{
+    if (zoom_->GetTargetFrame() == frame)
+        zoom_->SetTargetFrame(nullptr);
+    if (designFrame_ == frame)
+        SetDesignFrame(nullptr);
 }
 
 bool DesignAid::HandleKey(int type, int key)

@@ -18,6 +18,7 @@ class BoolParamMemory;
 namespace UI {
 
 class CheckBox;
+class PixelZoom;
 class SimpleEdit;
 class SimplePushButton;
 class Text;
@@ -88,7 +89,10 @@ public:
 
     void OnCommandButton(size_t index);
 
-    Window* GetZoomArea() const { return zoomArea_; }
+    PixelZoom& GetPixelZoom() const { return *zoom_; }
+    void TogglePixelZoomFreeze() override;
+    // A frame going away stops being the design frame and the zoom's target.
+    void ForgetFrame(Frame* frame);
     Text& GetNameText() const { return *nameText_; }
     SimpleEdit& GetPointerField() const { return *pointerField_; }
     SimpleEdit& GetGeometryField(size_t index) const { return *geometry_[index]; }
@@ -108,7 +112,7 @@ private:
     Design* LiveDesign() const;
 
     Frame* designFrame_ = nullptr;
-    Window* zoomArea_ = nullptr;
+    PixelZoom* zoom_ = nullptr;
     Text* status_ = nullptr;
     Text* nameText_ = nullptr;
     Text* pointerLabel_ = nullptr;
