@@ -12,6 +12,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/design/PixelZoom.h"
+#include "ui/design/WindowTree.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/HostWindowStyle.h"
@@ -134,7 +135,47 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, "DesignAid")
     OnBoundsChanged();
 }
 
-DesignAid::~DesignAid() = default;
+DesignAid::~DesignAid()
+{
+    // The tree goes with its host window's frame.
+    tree_ = nullptr;
+    treeHost_.reset();
+}
+
+void DesignAid::ShowWindowTree()
+{
+    if (!treeHost_) {
+        Canvas* canvas = GetFrame()->GetCanvas();
+        treeHost_ = Native::PlatformSupportFactory::Instance().CreateHostWindow(
+            canvas, "Window Tree Host Window", nullptr, canvas != nullptr ? canvas->GetSettings() : nullptr);
+        Native::HostWindow* host = treeHost_.get();
+        host->closeRequested.connect([host] {
+            host->VetoClose();
+            host->Hide();
+        });
+        tree_ = new WindowTree(host->GetFrame(), this);
+    }
+    treeHost_->BringToFront(true, true);
+    treeHost_->Show(true);
+}
+
+void DesignAid::SelectNextTreeRow()
+{
+    if (tree_ != nullptr)
+        tree_->SelectNextRow();
+}
+
+void DesignAid::SelectPreviousTreeRow()
+{
+    if (tree_ != nullptr)
+        tree_->SelectPreviousRow();
+}
+
+void DesignAid::SetSelectedTreeRowsExpanded(bool expanded)
+{
+    if (tree_ != nullptr)
+        tree_->SetSelectedRowsExpanded(expanded);
+}
 
 void DesignAid::OnBoundsChanged()
 {
@@ -400,6 +441,8 @@ void DesignAid::HideAll()
 {
     Hide();
     HidePropertyEditor();
+    if (treeHost_)
+        treeHost_->Hide();
 }
 
 void DesignAid::ShowPropertyEditor()

@@ -19,11 +19,13 @@ namespace UI {
 
 class CheckBox;
 class PixelZoom;
+class WindowTree;
 class SimpleEdit;
 class SimplePushButton;
 class Text;
 namespace Native {
 class FileDialogPresenter;
+class HostWindow;
 }
 
 // The design mode's floating panel, one per canvas, the root window of the canvas's "Design Aid
@@ -91,6 +93,12 @@ public:
 
     PixelZoom& GetPixelZoom() const { return *zoom_; }
     void TogglePixelZoomFreeze() override;
+    void ShowWindowTree() override;
+    void SelectNextTreeRow() override;
+    void SelectPreviousTreeRow() override;
+    void SetSelectedTreeRowsExpanded(bool expanded) override;
+    // Null until first shown.
+    WindowTree* GetWindowTree() const { return tree_; }
     // A frame going away stops being the design frame and the zoom's target.
     void ForgetFrame(Frame* frame);
     Text& GetNameText() const { return *nameText_; }
@@ -131,6 +139,8 @@ private:
     std::vector<Window*> selection_;
     bool opened_ = false;
     Native::FileDialogPresenter* folderPresenter_ = nullptr;
+    std::unique_ptr<Native::HostWindow> treeHost_;
+    WindowTree* tree_ = nullptr;
 };
 
 } // namespace UI

@@ -16,6 +16,8 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/design/Design.h"
+#include "ui/design/WindowTree.h"
+#include "ui/composite/TreeList.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/PlatformSupportFactory.h"
@@ -206,6 +208,86 @@ TEST_F(Aid, TheSnapSettingIsSharedByTheKeyAndTheCheckBoxAndTheForceBoxKeepsDesig
     aid().ToggleDesignForced();
     Frame().Tick();
     EXPECT_FALSE(design().IsActive());
+}
+
+TEST_F(Aid, WindowTreeRowsAreColouredByStateAndTheLayoutNameWins)
+{
+    struct Case {
+        const char* name;
+        bool visible, enabled, created;
+        const char* layout;
+        std::optional<uint32_t> colour;
+    };
+    const Case cases[] = {
+        {"plain", true, true, false, "", std::nullopt},
+        {"hidden", false, true, false, "", UI::WindowTree::kHidden},
+        {"disabled", true, false, false, "", UI::WindowTree::kDisabled},
+        {"made", true, true, true, "", UI::WindowTree::kCreated},
+        {"hidden with a layout", false, false, true, "Own", UI::WindowTree::kHasLayout},
+    };
+    std::vector<UI::Window*> made;
+    for (const Case& c : cases) {
+        auto* window = new UI::Window(&Frame(), panel, c.name);
+        if (!c.visible)
+            window->Hide();
+        window->SetEnabled(c.enabled);
+        window->SetDesignCreated(c.created);
+        window->SetLayoutName(c.layout);
+        made.push_back(window);
+    }
+    aid().ShowWindowTree();
+    UI::WindowTree* tree = aid().GetWindowTree();
+    ASSERT_NE(tree, nullptr);
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(UI::WindowTree::RowColour(*made[i]), cases[i].colour);
+        const unsigned row = tree->RowOf(made[i]);
+        ASSERT_NE(row, 0u);
+        if (cases[i].colour)
+            EXPECT_EQ(tree->GetList().GetItem(row)->GetColorProperty(), *cases[i].colour);
+    }
+    EXPECT_TRUE(tree->GetFrame()->IsDesignExcluded());
+}
+
+TEST_F(Aid, WindowTreeSelectionFollowsTheDesignBothWaysAndADestroyedParentTakesItsRows)
+{
+    aid().ShowWindowTree();
+    UI::WindowTree* tree = aid().GetWindowTree();
+    ASSERT_NE(tree, nullptr);
+    const auto selectedRows = [tree] {
+        std::vector<unsigned> rows;
+        for (const auto& node : tree->GetList().CollectAllNodes())
+            if (node->selected)
+                rows.push_back(node->id);
+        return rows;
+    };
+    design().SelectWindow(second);
+    EXPECT_EQ(selectedRows(), (std::vector<unsigned> {tree->RowOf(second)}));
+
+    tree->GetList().SelectionChanged({tree->RowOf(first), tree->RowOf(panel)});
+    EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first, panel}));
+
+    delete panel;
+    panel = nullptr;
+    EXPECT_EQ(tree->RowOf(first), 0u);
+    EXPECT_EQ(tree->RowOf(second), 0u);
+    for (const auto& node : tree->GetList().CollectAllNodes())
+        EXPECT_STRNE(node->text.CStr(), "First");
+}
+
+TEST_F(Aid, TurningTheLineageOnEmptiesAndDisablesTheSearch)
+{
+    aid().ShowWindowTree();
+    UI::WindowTree* tree = aid().GetWindowTree();
+    ASSERT_NE(tree, nullptr);
+    tree->GetSearchEdit().SetText("fir");
+    tree->SetLineage(true);
+    EXPECT_TRUE(tree->GetSearchEdit().GetText().IsEmpty());
+    EXPECT_FALSE(tree->GetSearchEdit().IsEnabled());
+    EXPECT_NE(Util::ConfigFile("SOFTWARE/Tolvane").GetInt("WindowTreeShowSelectionOnly", 0), 0);
+    tree->SetLineage(false);
+    EXPECT_TRUE(tree->GetSearchEdit().IsEnabled());
+    EXPECT_TRUE(tree->GetSearchEdit().GetText().IsEmpty()) << "the old text stays gone";
 }
 
 } // namespace
