@@ -648,6 +648,11 @@ bool Frame::RouteKey(int type, int key, int character, unsigned modifiers, bool 
         byDesign = true;
         return true;
     }
+    // Then the design aid's own key, Alt+F.
+    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && canvas_->GetDesignAid()->HandleKey(type, key)) {
+        byDesign = true;
+        return true;
+    }
     auto send = [&](Window* window) {
         switch (type) {
         case 0:

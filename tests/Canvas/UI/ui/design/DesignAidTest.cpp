@@ -16,6 +16,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/design/Design.h"
+#include "ui/design/PixelZoom.h"
 #include "ui/design/WindowTree.h"
 #include "ui/composite/TreeList.h"
 #include "ui/platform/FileDialogs.h"
@@ -33,6 +34,7 @@ namespace {
 
 using Platform::Window::VK_CAPITAL;
 using Platform::Window::VK_CONTROL;
+using Platform::Window::VK_MENU;
 
 // A designed frame under a headless window system whose design took the canvas's design aid at
 // its switch-on: a panel at (20, 10) with two children of widths 10 and 6.
@@ -288,6 +290,26 @@ TEST_F(Aid, TurningTheLineageOnEmptiesAndDisablesTheSearch)
     tree->SetLineage(false);
     EXPECT_TRUE(tree->GetSearchEdit().IsEnabled());
     EXPECT_TRUE(tree->GetSearchEdit().GetText().IsEmpty()) << "the old text stays gone";
+}
+
+TEST_F(Aid, AltFFreezesTheZoomOnlyOnceThePanelWasShownAndWhileItIsShown)
+{
+    UI::Frame& aidFrame = *aid().GetFrame();
+    windows->SetKeyState(VK_CAPITAL, false, false);
+    Frame().Tick(); // design mode off: keys reach the aid through any frame
+    windows->SetKeyState(VK_MENU, true, false);
+    const auto altF = [&] { return Frame().DispatchKeyEvent(0, 'F', 0, 0, false); };
+    EXPECT_FALSE(altF()) << "never shown";
+    EXPECT_FALSE(aid().GetPixelZoom().IsFrozen());
+    aid().Show();
+    ASSERT_TRUE(aid().IsShown());
+    EXPECT_TRUE(altF());
+    EXPECT_TRUE(aid().GetPixelZoom().IsFrozen());
+    aid().Hide();
+    EXPECT_FALSE(altF()) << "hidden";
+    EXPECT_TRUE(aid().GetPixelZoom().IsFrozen());
+    windows->SetKeyState(VK_MENU, false, false);
+    EXPECT_EQ(aidFrame.GetHostWindow()->GetClientRect().Width(), 250);
 }
 
 } // namespace
