@@ -12,6 +12,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/design/PixelZoom.h"
+#include "ui/design/WindowMaker.h"
 #include "ui/design/WindowTree.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/HostWindow.h"
@@ -140,6 +141,25 @@ DesignAid::~DesignAid()
     // The tree goes with its host window's frame.
     tree_ = nullptr;
     treeHost_.reset();
+    maker_ = nullptr;
+    makerHost_.reset();
+}
+
+void DesignAid::ShowWindowMaker()
+{
+    if (!makerHost_) {
+        Canvas* canvas = GetFrame()->GetCanvas();
+        makerHost_ = Native::PlatformSupportFactory::Instance().CreateHostWindow(
+            canvas, "Window Maker Host Window", nullptr, canvas != nullptr ? canvas->GetSettings() : nullptr);
+        Native::HostWindow* host = makerHost_.get();
+        host->closeRequested.connect([host] {
+            host->VetoClose();
+            host->Hide();
+        });
+        maker_ = new WindowMaker(host->GetFrame(), this);
+    }
+    makerHost_->BringToFront(true, true);
+    makerHost_->Show(true);
 }
 
 void DesignAid::ShowWindowTree()
@@ -443,6 +463,8 @@ void DesignAid::HideAll()
     HidePropertyEditor();
     if (treeHost_)
         treeHost_->Hide();
+    if (makerHost_)
+        makerHost_->Hide();
 }
 
 void DesignAid::ShowPropertyEditor()

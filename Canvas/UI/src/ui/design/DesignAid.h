@@ -20,6 +20,7 @@ namespace UI {
 class CheckBox;
 class PixelZoom;
 class WindowTree;
+class WindowMaker;
 class SimpleEdit;
 class SimplePushButton;
 class Text;
@@ -94,6 +95,8 @@ public:
     PixelZoom& GetPixelZoom() const { return *zoom_; }
     void TogglePixelZoomFreeze() override;
     void ShowWindowTree() override;
+    void ShowWindowMaker() override;
+    WindowMaker* GetWindowMaker() const { return maker_; }
     void SelectNextTreeRow() override;
     void SelectPreviousTreeRow() override;
     void SetSelectedTreeRowsExpanded(bool expanded) override;
@@ -141,6 +144,8 @@ private:
     Native::FileDialogPresenter* folderPresenter_ = nullptr;
     std::unique_ptr<Native::HostWindow> treeHost_;
     WindowTree* tree_ = nullptr;
+    std::unique_ptr<Native::HostWindow> makerHost_;
+    WindowMaker* maker_ = nullptr;
 };
 
 } // namespace UI

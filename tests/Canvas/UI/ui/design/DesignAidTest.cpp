@@ -17,7 +17,10 @@
 #include "ui/core/Window.h"
 #include "ui/design/Design.h"
 #include "ui/design/PixelZoom.h"
+#include "ui/design/WindowMaker.h"
 #include "ui/design/WindowTree.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/core/WindowFactory.h"
 #include "ui/composite/TreeList.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/HostWindow.h"
@@ -310,6 +313,78 @@ TEST_F(Aid, AltFFreezesTheZoomOnlyOnceThePanelWasShownAndWhileItIsShown)
     EXPECT_TRUE(aid().GetPixelZoom().IsFrozen());
     windows->SetKeyState(VK_MENU, false, false);
     EXPECT_EQ(aidFrame.GetHostWindow()->GetClientRect().Width(), 250);
+}
+
+// A type whose own size is larger than an example may show.
+struct Wide : UI::Window {
+    Wide(UI::Frame* frame, UI::Window* parent, const String& name) : UI::Window(frame, parent, name)
+    {
+        SetBounds(0, 0, 300, 80);
+    }
+};
+struct Small : UI::Window {
+    Small(UI::Frame* frame, UI::Window* parent, const String& name) : UI::Window(frame, parent, name)
+    {
+        SetBounds(0, 0, 8, 6);
+    }
+};
+
+TEST_F(Aid, TheWindowMakerExplainsAnEmptyRegistry)
+{
+    aid().ShowWindowMaker();
+    UI::WindowMaker* maker = aid().GetWindowMaker();
+    ASSERT_NE(maker, nullptr);
+    ASSERT_TRUE(canvas.GetWindowFactory().GetTypeNames().empty());
+    EXPECT_EQ(std::string(maker->GetParentText().GetLabelText().CStr()), "No window factory classes have been registered.");
+    EXPECT_FALSE(maker->GetNameEdit().IsEnabled());
+    EXPECT_EQ(maker->GetFrame()->GetHostWindow()->GetClientRect().Width(), 300);
+}
+
+TEST_F(Aid, TheWindowMakerShowsClampedExamplesAndPlacesTheNewWindowUnderTheSelectedParent)
+{
+    canvas.GetWindowFactory().Register<Small>("Small");
+    canvas.GetWindowFactory().Register<Wide>("Wide");
+    aid().ShowWindowMaker();
+    UI::WindowMaker* maker = aid().GetWindowMaker();
+    ASSERT_NE(maker, nullptr);
+    ASSERT_EQ(maker->GetItems().size(), 2u);
+    const UI::ExampleWindowItem& small = *maker->GetItems()[0];
+    const UI::ExampleWindowItem& wide = *maker->GetItems()[1];
+    EXPECT_EQ(small.Height(), 20) << "at least 20";
+    ASSERT_NE(wide.GetExample(), nullptr);
+    EXPECT_EQ(wide.GetExample()->Width(), 100);
+    EXPECT_EQ(wide.GetExample()->Height(), 25);
+    EXPECT_EQ(wide.Height(), 35);
+
+    maker->OnItemClicked(maker->GetItems()[1]);
+    EXPECT_EQ(maker->GetTypeCombo().GetSelection(), 1u) << "the combo follows the clicked example";
+    EXPECT_TRUE(wide.IsHighlighted());
+    EXPECT_FALSE(small.IsHighlighted());
+
+    design().SelectWindows({first, second});
+    EXPECT_EQ(std::string(maker->GetParentText().GetLabelText().CStr()), "No parent (select one window to use it as a parent)");
+    EXPECT_EQ(maker->GetChosenParent(), nullptr);
+    maker->GetNameEdit().SetText("");
+    maker->GetNameEdit().TextEdited();
+    EXPECT_FALSE(maker->GetCreateButton().IsEnabled()) << "an empty name";
+
+    design().SelectWindow(panel);
+    maker->GetNameEdit().SetText("Fresh");
+    maker->GetNameEdit().TextEdited();
+    ASSERT_TRUE(maker->GetCreateButton().IsEnabled());
+    maker->Create();
+    EXPECT_EQ(design().GetPrompt(), 5);
+    EXPECT_FALSE(maker->GetNameEdit().IsEnabled());
+    Frame().DispatchMouseEvent(0, {25, 15}, 0, 0);
+    Frame().DispatchMouseEvent(1, {25, 15}, 0, 0);
+    ASSERT_EQ(design().GetSelection().size(), 1u);
+    UI::Window* made = design().GetSelection().front();
+    EXPECT_EQ(made->GetName(), String("Fresh"));
+    EXPECT_EQ(made->GetParent(), panel);
+    EXPECT_TRUE(made->IsDesignCreated());
+    EXPECT_EQ(made->GetBounds(), (UI::Rect {0, 39, 0, 29})) << "pulled inside the 40 x 30 parent";
+    EXPECT_TRUE(maker->GetNameEdit().IsEnabled()) << "the prompt ended";
+    EXPECT_TRUE(maker->GetNameEdit().GetText().IsEmpty());
 }
 
 } // namespace
