@@ -164,6 +164,10 @@ public:
     void ToggleSelectionFrames();
     void ToggleCrosshair();
     void ToggleDesignAid();
+    bool AreSelectionFramesShown() const { return selectionFrames_; }
+    bool AreCenterLinesShown() const { return centerLines_; }
+    bool AreEdgeLinesShown() const { return edgeLines_; }
+    bool IsCrosshairShown() const { return crosshair_; }
 
     // History, layout files, reparenting and search.
     void PushUndoState();

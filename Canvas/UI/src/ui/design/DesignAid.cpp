@@ -14,7 +14,9 @@
 #include "ui/design/PixelZoom.h"
 #include "ui/design/WindowMaker.h"
 #include "ui/design/WindowTree.h"
+#include "ui/core/Cursor.h"
 #include "ui/platform/FileDialogs.h"
+#include "ui/platform/NativeMenu.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/HostWindowStyle.h"
 #include "ui/platform/PlatformSupportFactory.h"
@@ -566,9 +568,102 @@ void DesignAid::OnCommandButton(size_t index)
         designFrame_->GetDesign().ToggleDesignAid();
         break;
     default:
-        // The options menu comes later.
+        ShowOptionsMenu();
         break;
     }
+}
+
+std::vector<DesignAid::OptionItem> DesignAid::OptionItems() const
+{
+    std::vector<OptionItem> items;
+    if (designFrame_ == nullptr)
+        return items;
+    Design* design = &designFrame_->GetDesign();
+    DesignAid* aid = const_cast<DesignAid*>(this);
+    const std::vector<Window*>& selection = design->GetSelection();
+    const Window* firstSelected = selection.empty() ? nullptr : selection.front();
+    const Window* parent = firstSelected != nullptr ? firstSelected->GetParent() : nullptr;
+    const bool anything = !selection.empty() || !design->GetSelectedGuidePositions(0).empty()
+                          || !design->GetSelectedGuidePositions(1).empty();
+    const bool siblings = parent != nullptr && parent->GetChildren().size() >= 2;
+    const bool two = selection.size() >= 2;
+    const bool allMade = !selection_.empty() && std::all_of(selection_.begin(), selection_.end(),
+                                                            [](const Window* w) { return w->IsDesignCreated(); });
+    const auto add = [&items](const String& text, bool enabled, bool ticked, std::function<void()> action,
+                              bool separator = false) {
+        items.push_back({text, enabled, ticked, std::move(action), separator});
+    };
+    const auto ctrl = [](const char* text) { return String(text).Arg("ctrl+"); };
+    const auto tree = [this](auto call) {
+        return [this, call] {
+            if (tree_ != nullptr)
+                call(*tree_);
+        };
+    };
+    add(ctrl("Deselect (%1D)"), anything, false, [design] { design->DeselectAll(); });
+    add("Select parent (P)", parent != nullptr, false, [design] { design->SelectParent(); });
+    add("Select next sibling (N, tab)", siblings, false, [design] { design->SelectSibling(true); });
+    add("Select previous sibling (shift+N, shift+tab)", siblings, false, [design] { design->SelectSibling(false); });
+    add("Select child (C)", firstSelected != nullptr && !firstSelected->GetChildren().empty(), false,
+        [design] { design->SelectFirstChild(); });
+    add("Show selection frames (\\)", true, design->AreSelectionFramesShown(), [design] { design->ToggleSelectionFrames(); });
+    add("Show guides at the centers of selected windows ([)", true, design->AreCenterLinesShown(),
+        [design] { design->ToggleCenterLines(); });
+    add("Show guides at the edges of selected windows (])", true, design->AreEdgeLinesShown(),
+        [design] { design->ToggleEdgeLines(); });
+    add("Show guides projecting from cursor (I)", true, design->IsCrosshairShown(), [design] { design->ToggleCrosshair(); });
+    add("Toggle no-select state for selected windows (1)", !selection.empty(), false, [design] { design->ToggleNoSelect(); });
+    add("Delete selected windows and guides (delete)", anything, false, [design] {
+        design->DeleteSelectedWindows();
+        design->DeleteSelectedGuides();
+    }, true);
+    add("Make new window (M)", true, false, [aid] { aid->ShowWindowMaker(); }, true);
+    add("Reparent selected windows (R)", allMade, false,
+        [design] { design->BeginReparent(std::vector<Window*>(design->GetSelection())); }, true);
+    add("Find window by name (F)", true, false, [design] { design->FindWindowByName(); });
+    add("Dump window tree to debug console (J)", true, false, [design] { design->DumpWindowTree(); });
+    add("Show window tree tool (T)", true, false, [aid] { aid->ShowWindowTree(); }, true);
+    add("Align objects to min X or Y (A)", two, false, [design] { design->PromptAlign(false); });
+    add("Align objects to max X or Y (shift+A)", two, false, [design] { design->PromptAlign(true); });
+    add("Space objects evenly (S)", two, false, [design] { design->PromptSpace(); }, true);
+    add(ctrl("Undo most recent geometry change (%1Z)"), design->UndoDepth() != 0, false, [design] { design->Undo(); });
+    add(ctrl("Redo most recent geometry change (shift+%1Z)"), design->RedoDepth() != 0, false, [design] { design->Redo(); });
+    add("A/B selected windows between original and current geometries (B)", true, false,
+        [design] { design->ToggleInitialGeometry(false); });
+    add(ctrl("A/B all windows between original and current geometries (%1B)"), true, false,
+        [design] { design->ToggleInitialGeometry(true); });
+    add(ctrl("Reload layout from layout file (%1L)"), true, false, [design] { design->LoadLayout(); }, true);
+    add("Show children of selected windows in Window Tree (+)", true, false,
+        tree([](WindowTree& t) { t.SetSelectedRowsExpanded(true); }));
+    add("Hide children of selected windows in Window Tree (-)", true, false,
+        tree([](WindowTree& t) { t.SetSelectedRowsExpanded(false); }));
+    add("Select previous window in Window Tree (9)", true, false, tree([](WindowTree& t) { t.SelectPreviousRow(); }));
+    add("Select next window in Window Tree (0)", true, false, tree([](WindowTree& t) { t.SelectNextRow(); }), true);
+    Frame* own = GetFrame();
+    add("Show palette editor (console: 'editpalette')", true, false, [own] {
+        if (Canvas* canvas = own->GetCanvas())
+            canvas->ShowPaletteEditor(own);
+    });
+    return items;
+}
+
+void DesignAid::ShowOptionsMenu()
+{
+    if (designFrame_ == nullptr)
+        return;
+    const std::shared_ptr<Native::PopupMenu> menu = Native::PlatformSupportFactory::Instance().CreatePopupMenu();
+    if (!menu)
+        return;
+    for (OptionItem& item : OptionItems()) {
+        Native::PopupMenu::ItemInfo info;
+        info.enabled = item.enabled;
+        info.checked = item.ticked;
+        if (Native::PopupMenu::ActivationSignal* chosen = menu->AppendItemWithInfo(item.text, info))
+            chosen->connect(item.action);
+        if (item.separatorAfter)
+            menu->AppendSeparator();
+    }
+    menu->Track(GetFrame()->GetNativeWindow(), Cursor::GetCursorScreenPosition());
 }
 
 } // namespace UI

@@ -7,6 +7,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,18 @@ public:
     void SetFolderPresenter(Native::FileDialogPresenter* presenter) { folderPresenter_ = presenter; }
 
     void OnCommandButton(size_t index);
+
+    // One row of the options menu, its states taken from the design mode now.
+    struct OptionItem {
+        String text;
+        bool enabled = true;
+        bool ticked = false;
+        std::function<void()> action;
+        bool separatorAfter = false;
+    };
+    std::vector<OptionItem> OptionItems() const;
+    // Built afresh, shown at the cursor; the chosen item runs before it returns.
+    void ShowOptionsMenu();
 
     PixelZoom& GetPixelZoom() const { return *zoom_; }
     void TogglePixelZoomFreeze() override;

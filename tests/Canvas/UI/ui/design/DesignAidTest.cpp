@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -385,6 +386,65 @@ TEST_F(Aid, TheWindowMakerShowsClampedExamplesAndPlacesTheNewWindowUnderTheSelec
     EXPECT_EQ(made->GetBounds(), (UI::Rect {0, 39, 0, 29})) << "pulled inside the 40 x 30 parent";
     EXPECT_TRUE(maker->GetNameEdit().IsEnabled()) << "the prompt ended";
     EXPECT_TRUE(maker->GetNameEdit().GetText().IsEmpty());
+}
+
+TEST_F(Aid, TheOptionsMenuGreysWhatTheSelectionCannotTake)
+{
+    auto* only = new UI::Window(&Frame(), second, "Only");
+    only->SetBounds(0, 0, 2, 2);
+    const auto enabled = [this] {
+        std::string marks;
+        for (const UI::DesignAid::OptionItem& item : aid().OptionItems())
+            marks += item.enabled ? '+' : '-';
+        return marks;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<UI::Window*> windows;
+        bool guide;
+        const char* marks; // items 1 to 29, grouped by the spaces
+    } cases[] = {
+        {"nothing selected", {}, false, "----- ++++ -- + - +++ --- -- ++++++++"},
+        {"a guide only", {}, true, "+---- ++++ -+ + - +++ --- -- ++++++++"},
+        {"one window whose parent has one child", {only}, false, "++--- ++++ ++ + - +++ --- -- ++++++++"},
+        {"two windows", {first, second}, false, "++++- ++++ ++ + - +++ +++ -- ++++++++"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design().ClearSelection();
+        design().DeleteSelectedGuides();
+        if (c.guide)
+            design().AddGuide(0, 10, true);
+        if (!c.windows.empty())
+            design().SelectWindows(c.windows);
+        std::string expected = c.marks;
+        expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+        EXPECT_EQ(enabled(), expected);
+    }
+    const std::vector<UI::DesignAid::OptionItem> items = aid().OptionItems();
+    ASSERT_EQ(items.size(), 29u);
+    EXPECT_EQ(std::string(items[0].text.CStr()), "Deselect (ctrl+D)");
+    EXPECT_EQ(std::string(items[20].text.CStr()), "Redo most recent geometry change (shift+ctrl+Z)");
+    EXPECT_TRUE(items[5].ticked) << "selection frames are shown";
+    std::vector<size_t> separators;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].separatorAfter)
+            separators.push_back(i + 1);
+    EXPECT_EQ(separators, (std::vector<size_t> {11, 12, 13, 16, 19, 24, 28}));
+}
+
+TEST_F(Aid, TheOptionsMenuRunsTheChosenItemAndNothingWhenDismissed)
+{
+    using Platform::Window::DeviceEvent;
+    design().SelectWindows({first, second});
+    windows->Script({DeviceEvent::KeyDown(Platform::Window::VK_ESCAPE), DeviceEvent::KeyUp(Platform::Window::VK_ESCAPE)});
+    aid().ShowOptionsMenu();
+    EXPECT_EQ(design().GetSelection().size(), 2u) << "dismissed";
+    // Down to the first item, "Deselect".
+    windows->Script({DeviceEvent::KeyDown(Platform::Window::VK_DOWN), DeviceEvent::KeyUp(Platform::Window::VK_DOWN),
+                     DeviceEvent::KeyDown(Platform::Window::VK_RETURN), DeviceEvent::KeyUp(Platform::Window::VK_RETURN)});
+    aid().ShowOptionsMenu();
+    EXPECT_TRUE(design().GetSelection().empty());
 }
 
 } // namespace
