@@ -145,6 +145,7 @@ DesignAid::~DesignAid()
     treeHost_.reset();
     maker_ = nullptr;
     makerHost_.reset();
+    editorHost_.reset();
 }
 
 void DesignAid::ShowWindowMaker()
@@ -471,13 +472,40 @@ void DesignAid::HideAll()
 
 void DesignAid::ShowPropertyEditor()
 {
-    // The property editor comes later; its setting is kept for it.
     if (LiveDesign() == nullptr)
         return;
+    if (!editorHost_) {
+        Canvas* canvas = GetFrame()->GetCanvas();
+        editorHost_ = Native::PlatformSupportFactory::Instance().CreateHostWindow(
+            canvas, "Property Editor Host Window", nullptr, canvas != nullptr ? canvas->GetSettings() : nullptr);
+        Native::HostWindow* host = editorHost_.get();
+        host->closeRequested.connect([this, host] {
+            host->VetoClose();
+            HidePropertyEditor();
+        });
+        // Opened where the design aid stands until the editor's own geometry comes with it.
+        const Rect client {200, 449, 200, 749};
+        if (host->GetSettings())
+            host->Open(0, 0, "Property Editor", client, false, false, {}, false, true);
+        else
+            host->OpenAt(0, 0, "Property Editor", client, false, false, {}, true);
+        Frame* frame = host->GetFrame();
+        frame->SetRootWindow(new Window(frame, nullptr, "PropertyEditor"));
+        frame->SetDesignExcluded(true);
+        frame->SetPaintEnabled(true);
+        OverrideFolderChanged();
+    }
+    editorHost_->BringToFront(true, true);
+    editorHost_->Show(true);
     propertyEditorSetting_->SetValueWithGrab(true);
 }
 
-void DesignAid::HidePropertyEditor() { propertyEditorSetting_->SetValueWithGrab(false); }
+void DesignAid::HidePropertyEditor()
+{
+    if (editorHost_)
+        editorHost_->Hide();
+    propertyEditorSetting_->SetValueWithGrab(false);
+}
 
 void DesignAid::TogglePropertyEditor()
 {

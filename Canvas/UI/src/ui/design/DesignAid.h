@@ -110,6 +110,8 @@ public:
     void ShowWindowTree() override;
     void ShowWindowMaker() override;
     WindowMaker* GetWindowMaker() const { return maker_; }
+    // Null until first shown; a plain window stands in for the property editor.
+    Native::HostWindow* GetPropertyEditorHost() const { return editorHost_.get(); }
     void SelectNextTreeRow() override;
     void SelectPreviousTreeRow() override;
     void SetSelectedTreeRowsExpanded(bool expanded) override;
@@ -159,6 +161,7 @@ private:
     WindowTree* tree_ = nullptr;
     std::unique_ptr<Native::HostWindow> makerHost_;
     WindowMaker* maker_ = nullptr;
+    std::unique_ptr<Native::HostWindow> editorHost_;
 };
 
 } // namespace UI

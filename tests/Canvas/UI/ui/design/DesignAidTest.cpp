@@ -447,4 +447,19 @@ TEST_F(Aid, TheOptionsMenuRunsTheChosenItemAndNothingWhenDismissed)
     EXPECT_TRUE(design().GetSelection().empty());
 }
 
+TEST_F(Aid, ThePropertyEditorSettingOpensItOnlyAtASwitchIntoDesignMode)
+{
+    aid().TogglePropertyEditor();
+    ASSERT_NE(aid().GetPropertyEditorHost(), nullptr);
+    EXPECT_TRUE(aid().GetPropertyEditorHost()->IsVisible());
+    EXPECT_NE(Util::ConfigFile("SOFTWARE/Tolvane").GetInt("DesignAidPropertyEditorVisible", 0), 0);
+    aid().GetPropertyEditorHost()->Hide();
+
+    UI::DesignAid fresh(aid().GetFrame()); // reads the stored "on" and opens nothing
+    EXPECT_EQ(fresh.GetPropertyEditorHost(), nullptr);
+    EXPECT_NE(Util::ConfigFile("SOFTWARE/Tolvane").GetInt("DesignAidPropertyEditorVisible", 0), 0);
+    aid().ApplyPropertyEditorVisibility(); // what a switch-on does
+    EXPECT_TRUE(aid().GetPropertyEditorHost()->IsVisible());
+}
+
 } // namespace
