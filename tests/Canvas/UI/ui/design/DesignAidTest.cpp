@@ -462,4 +462,20 @@ TEST_F(Aid, ThePropertyEditorSettingOpensItOnlyAtASwitchIntoDesignMode)
     EXPECT_TRUE(aid().GetPropertyEditorHost()->IsVisible());
 }
 
+TEST_F(Aid, TheZoomTargetsTheFrameTheMouseEnteredUntilThatFrameGoes)
+{
+    Frame().OnMouseEnteredNative();
+    EXPECT_EQ(aid().GetPixelZoom().GetTargetFrame(), &Frame());
+    aid().GetFrame()->OnMouseEnteredNative();
+    EXPECT_EQ(aid().GetPixelZoom().GetTargetFrame(), &Frame()) << "the panel's own frame is never a target";
+    {
+        UI::Frame passing(&canvas);
+        passing.OnMouseEnteredNative();
+        EXPECT_EQ(aid().GetPixelZoom().GetTargetFrame(), &passing);
+    }
+    EXPECT_EQ(aid().GetPixelZoom().GetTargetFrame(), nullptr);
+    host.reset();
+    EXPECT_EQ(aid().GetDesignFrame(), nullptr) << "the designed frame went";
+}
+
 } // namespace
