@@ -20,6 +20,8 @@ class Text;
 // UI thread only.
 class Edit : public Window {
 public:
+    // The design tools pick it whole, never one of its parts.
+    bool IsPickedWhole() const override { return true; }
     String GetAccessibleName() const override;
     std::optional<String> GetAccessibleValue() const override { return GetText(); }
     int32_t GetAccessibleRole() const override;

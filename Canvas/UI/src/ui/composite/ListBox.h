@@ -100,6 +100,8 @@ private:
 // every outcome through its signals and acts only on selection and scrolling. UI thread only.
 class ListBox : public Window {
 public:
+    // The design tools pick it whole, never one of its parts.
+    bool IsPickedWhole() const override { return true; }
     String GetAccessibleName() const override;
     std::optional<String> GetAccessibleValue() const override;
     int32_t GetAccessibleRole() const override;

@@ -18,6 +18,8 @@ class MultiText;
 // for the undo label "<UndoPrefix>: <value><UndoUnits>". UI thread only.
 class PushButton : public Button {
 public:
+    // The design tools pick it whole, never one of its parts.
+    bool IsPickedWhole() const override { return true; }
     String GetAccessibleName() const override;
     std::optional<String> GetAccessibleValue() const override { return GetCaptionText(); }
     bool HasAccessibleEnterShortcut() const override { return true; }

@@ -19,6 +19,8 @@ class Text;
 // virtual so that skinned sliders supply their own track, thumb and buttons. UI thread only.
 class Slider : public Window {
 public:
+    // The design tools pick it whole, never one of its parts.
+    bool IsPickedWhole() const override { return true; }
     String GetAccessibleName() const override;
     std::optional<String> GetAccessibleValue() const override { return String("%1").ArgInt(GetPosition()); }
     std::optional<String> GetAccessibleLimit(bool minimum) const override;

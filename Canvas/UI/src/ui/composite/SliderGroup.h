@@ -22,6 +22,8 @@ inline constexpr const char* kOrientationNames[] = {"Horizontal", "Vertical"};
 // The root of slider groups: a window that is also the view of one float parameter.
 class SliderGroupBase : public Window, public ParamView<float> {
 public:
+    // The design tools pick it whole, never one of its parts.
+    bool IsPickedWhole() const override { return true; }
     String GetAccessibleName() const override;
     std::optional<String> GetAccessibleValue() const override;
     std::optional<String> GetAccessibleLimit(bool minimum) const override;

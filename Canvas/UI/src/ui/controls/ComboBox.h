@@ -103,6 +103,8 @@ public:
 // beside, above or below it as a sibling its parent owns. UI thread only.
 class ComboBox : public Window, public ParamView<unsigned> {
 public:
+    // The design tools pick it whole, never one of its parts.
+    bool IsPickedWhole() const override { return true; }
     String GetAccessibleName() const override;
     std::optional<String> GetAccessibleValue() const override;
     int32_t GetAccessibleRole() const override;

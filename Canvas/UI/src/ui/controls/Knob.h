@@ -21,6 +21,8 @@ class Text;
 // "<UndoPrefix>: <value><UndoUnits>". UI thread only.
 class Knob : public Window, public ParamView<float> {
 public:
+    // The design tools pick it whole, never one of its parts.
+    bool IsPickedWhole() const override { return true; }
     String GetAccessibleName() const override;
     void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     static constexpr const char* kClipboardFormat = "Tolvane_Audio_KnobValue";

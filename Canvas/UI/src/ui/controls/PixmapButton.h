@@ -14,6 +14,8 @@ class DIBits;
 // images; the button takes the size of each image set. UI thread only.
 class PixmapButton : public Button {
 public:
+    // The design tools pick it whole, never one of its parts.
+    bool IsPickedWhole() const override { return true; }
     PixmapButton(Frame* frame, Window* parent, const String& name, Mode mode = Momentary);
     ~PixmapButton() override;
 

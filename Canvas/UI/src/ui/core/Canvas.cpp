@@ -4,6 +4,7 @@
 #include "kvbase/util/Path.h"
 #include "kvbase/util/ResourceManager.h"
 #include "ui/core/DesignTools.h"
+#include "ui/design/Design.h"
 #include "ui/core/Dialog.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
@@ -54,6 +55,10 @@ Canvas::Canvas(const String& name, int productCode, int secondCode, const String
 Canvas::~Canvas()
 {
     TestAutomation::SetCanvas(nullptr);
+    // Frames that outlive the canvas no longer tell its design aid.
+    for (Frame* frame : frames_)
+        if (frame->GetDesign().GetDesignAid() == designAid_.get())
+            frame->GetDesign().SetDesignAid(nullptr);
     designAid_.reset();
     paletteEditorHost_.reset();
     designAidHost_.reset();

@@ -145,6 +145,10 @@ public:
     void ShowPaletteEditor(Frame* frame);
     Native::HostWindow* GetPaletteEditorHost() const { return paletteEditorHost_.get(); }
     void EnsureDesignAid();
+    DesignAid* GetDesignAid() const { return designAid_.get(); }
+    // Cleared while a design host window is made, so that its own frame takes no design mode.
+    bool IsDesignAllowed() const { return designAllowed_; }
+    void SetDesignAllowed(bool allowed) { designAllowed_ = allowed; }
     Native::HostWindow* GetDesignAidHost() const { return designAidHost_.get(); }
     void ReloadDesignSettings();
     Native::NativeWindow WindowFromPoint(const Point& screenPoint) const;
@@ -205,6 +209,7 @@ private:
     std::shared_ptr<Util::ConfigFile> settings_;
     std::shared_ptr<Native::HostWindow> designAidHost_;
     std::shared_ptr<DesignAid> designAid_;
+    bool designAllowed_ = true;
     std::unique_ptr<Native::HostWindow> paletteEditorHost_;
 };
 

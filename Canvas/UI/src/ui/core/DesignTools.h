@@ -2,6 +2,7 @@
 
 #include "ui/core/StringWidthCache.h"
 #include "ui/core/Window.h"
+#include "ui/design/DesignAid.h"
 
 #include <memory>
 
@@ -10,17 +11,6 @@ class ConfigFile;
 }
 
 namespace UI {
-
-// The design tools' windows and caches as the canvas creates them; their contents come with the
-// design tools. UI thread only.
-class DesignAid {
-public:
-    explicit DesignAid(Frame* frame) : frame_(frame) {}
-    Frame* GetFrame() const { return frame_; }
-
-private:
-    Frame* frame_;
-};
 
 class PaletteEditor : public Window {
 public:

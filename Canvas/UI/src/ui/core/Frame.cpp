@@ -3,6 +3,8 @@
 #include "ui/composite/Menu.h"
 #include "ui/core/Canvas.h"
 #include "ui/design/Design.h"
+#include "ui/design/DesignAid.h"
+#include "ui/design/PixelZoom.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
@@ -109,6 +111,8 @@ Frame::~Frame()
     if (destroying_)
         return;
     destroying_ = true;
+    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && canvas_->GetDesignAid()->GetFrame() != this)
+        canvas_->GetDesignAid()->ForgetFrame(this);
     // Clients may hold the tree's objects past the frame: they go inert now.
     if (accessibilityRoot_ != nullptr)
         accessibilityRoot_->Shutdown();
@@ -297,8 +301,9 @@ void Frame::RemoveWindow(Window* window, bool removeTimers)
         if (menu_ != nullptr && static_cast<Window*>(menu_) == window)
             menu_ = nullptr;
         RemoveFromTabOrder(window);
+        // A window moved within the frame keeps its selection and geometry records.
+        design_->ForgetWindow(window);
     }
-    design_->ForgetWindow(window);
     ForgetDropFormats(window);
     if (window == focusIndicator_)
         focusIndicator_ = nullptr;
@@ -577,7 +582,13 @@ void Frame::UpdateHover(const Point* point)
     }
 }
 
-void Frame::OnMouseEnteredNative() { mouseInside_ = true; }
+void Frame::OnMouseEnteredNative()
+{
+    mouseInside_ = true;
+    // The pixel zoom follows the mouse across the frames design mode may run on.
+    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && !designExcluded_)
+        canvas_->GetDesignAid()->GetPixelZoom().SetTargetFrame(this);
+}
 
 void Frame::OnMouseLeftNative()
 {
@@ -634,6 +645,11 @@ bool Frame::RouteKey(int type, int key, int character, unsigned modifiers, bool 
     if (nativeWindow_ == 0)
         return false;
     if (design_->HandleKeyEvent(type, key, character, modifiers, repeat)) {
+        byDesign = true;
+        return true;
+    }
+    // Then the design aid's own key, Alt+F.
+    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && canvas_->GetDesignAid()->HandleKey(type, key)) {
         byDesign = true;
         return true;
     }

@@ -97,12 +97,13 @@ void CopyFrameAreaToClipboard(Frame* frame)
     if (area.IsEmpty())
         return;
     const Rect whole {0, frame->GetFrameRect().Width() - 1, 0, frame->GetFrameRect().Height() - 1};
-    const bool wasDesignMode = frame->IsDesignMode();
-    frame->SetDesignMode(true);
+    // The picture is the frame's windows without the design overlay.
+    const bool wasExcluded = frame->IsDesignExcluded();
+    frame->SetDesignExcluded(true);
     frame->Invalidate(whole, false);
     frame->Paint();
     const std::shared_ptr<DIBits> image = context->GrabBitmap();
-    frame->SetDesignMode(wasDesignMode);
+    frame->SetDesignExcluded(wasExcluded);
     frame->Invalidate(whole, false);
     frame->Paint();
     if (!image)

@@ -70,6 +70,8 @@ public:
 
     // Virtual operations, in the frame's order.
     virtual void Refresh() {}
+    // A control the design tools select whole, whatever children it has.
+    virtual bool IsPickedWhole() const { return false; }
     virtual void Draw(DrawContext& context);
     virtual void TakeFocus();
     virtual Rect GetFocusRect() const { return GetFrameRect(); }

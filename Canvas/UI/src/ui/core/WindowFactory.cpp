@@ -8,6 +8,7 @@ bool WindowFactory::Register(const String& typeName, Creator creator, std::type_
         return false;
     creators_.emplace(typeName, std::move(creator));
     typeNames_.emplace(classType, typeName);
+    order_.push_back(typeName);
     return true;
 }
 

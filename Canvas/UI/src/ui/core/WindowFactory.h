@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 #include <typeindex>
 
 namespace UI {
@@ -31,6 +32,8 @@ public:
             std::type_index(typeid(T)));
     }
     bool IsRegistered(const String& typeName) const { return creators_.count(typeName) != 0; }
+    // Every registered name, in the order of registration.
+    const std::vector<String>& GetTypeNames() const { return order_; }
 
     // Null for an unknown name or when the creator gives nothing. A created window is marked
     // design-created with layout mode 0.
@@ -41,5 +44,6 @@ public:
 
 private:
     std::map<String, Creator> creators_;
+    std::vector<String> order_;
     std::map<std::type_index, String> typeNames_;
 };

@@ -1,7 +1,11 @@
 #include "ui/design/Design.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/TestFonts.h"
+#include "support/ScratchFolder.h"
+#include "kvbase/util/Clipboard.h"
 #include "kvbase/util/ConfigFile.h"
+#include "ui/core/ScreenCapture.h"
 #include "platform/window/Messages.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
@@ -14,14 +18,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+using Platform::Window::DeviceEvent;
 using Platform::Window::VK_CAPITAL;
+using Platform::Window::VK_CONTROL;
+using Platform::Window::VK_MENU;
 using Platform::Window::VK_NUMLOCK;
+using Platform::Window::VK_SHIFT;
 
 // A shown host window's frame under a headless window system, with the two design settings.
 struct DesignSwitch : ::testing::Test, TestHive::Private {
@@ -38,6 +49,23 @@ struct DesignSwitch : ::testing::Test, TestHive::Private {
         host->OpenAt(0, 0, "Host", {0, 99, 0, 59}, false, true, {}, false);
     }
     UI::Frame& Frame() const { return *host->GetFrame(); }
+    // The whole frame painted into a 100 x 60 surface; its pixels made opaque by At.
+    std::shared_ptr<UI::DIBits> Painted() const
+    {
+        auto* context = dynamic_cast<UI::MemoryDrawContext*>(Frame().GetDrawContext());
+        if (context == nullptr)
+            return nullptr;
+        context->CreateSurface({100, 60});
+        Frame().SetPaintEnabled(true);
+        Frame().Invalidate({0, 99, 0, 59}, false);
+        Frame().Paint();
+        auto picture = context->GrabBitmap();
+        return picture && picture->Pixels() ? picture : nullptr;
+    }
+    static uint32_t At(const UI::DIBits& picture, int x, int y)
+    {
+        return picture.Pixels()[y * picture.Stride() + x] | 0xFF000000u;
+    }
 
     HeadlessWindows windows;
     UI::Canvas canvas {"Test"};
@@ -126,6 +154,8 @@ struct DesignSelection : DesignSwitch {
         ASSERT_TRUE(design().IsActive());
         design().Changed.connect([this] { ++changes; });
     }
+    // The aid goes before the frame.
+    void TearDown() override { design().SetDesignAid(nullptr); }
     UI::Design& design() const { return Frame().GetDesign(); }
 
     Aid aid;
@@ -184,15 +214,9 @@ TEST_F(DesignSelection, SelectedWindowsAreOutlinedInTheColourOfTheirKind)
     made->SetDesignCreated(true);
     loose->SetLayoutMode(4);
     design().SelectWindows({big, made, loose});
-    auto* context = dynamic_cast<UI::MemoryDrawContext*>(Frame().GetDrawContext());
-    ASSERT_NE(context, nullptr);
-    context->CreateSurface({100, 60});
-    Frame().SetPaintEnabled(true);
-    Frame().Invalidate({0, 99, 0, 59}, false);
-    Frame().Paint();
-    const auto picture = context->GrabBitmap();
-    ASSERT_TRUE(picture && picture->Pixels());
-    const auto at = [&](int x, int y) { return picture->Pixels()[y * picture->Stride() + x] | 0xFF000000u; };
+    const auto picture = Painted();
+    ASSERT_TRUE(picture);
+    const auto at = [&](int x, int y) { return At(*picture, x, y); };
     // Outlines: Big 39..70 x 29..50, Made 79..90 x -1..10, Loose -1..5 x -1..5.
     const struct Probe {
         int x, y;
@@ -209,6 +233,341 @@ TEST_F(DesignSelection, SelectedWindowsAreOutlinedInTheColourOfTheirKind)
     };
     for (const Probe& p : probes)
         EXPECT_EQ(at(p.x, p.y) == p.colour, p.drawn) << p.x << ", " << p.y << ": " << std::hex << at(p.x, p.y);
+}
+
+TEST_F(DesignSwitch, SwitchingOnOpensTheOnePixelHostWindowBelowTheFrameAndSwitchingOffClosesIt)
+{
+    Settings(1, 0);
+    Open();
+    UI::Design& design = Frame().GetDesign();
+    windows->SetKeyState(VK_CAPITAL, false, true);
+    Frame().Tick();
+    ASSERT_TRUE(design.IsActive());
+    UI::Native::HostWindow* own = design.GetHostWindow();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetName(), UI::Design::kHostWindowName);
+    EXPECT_TRUE(own->IsVisible());
+    EXPECT_EQ(own->GetClientRect().Width(), 1);
+    EXPECT_EQ(own->GetClientRect().Height(), 1);
+    EXPECT_TRUE(own->GetFrame()->IsDesignExcluded());
+    EXPECT_FALSE(own->GetFrame()->IsDesignMode()) << "the host window's own frame takes no design mode";
+    ASSERT_NE(design.GetMouseProxy(), nullptr);
+    EXPECT_FALSE(design.GetMouseProxy()->IsVisible());
+    EXPECT_EQ(design.GetMouseProxy()->GetLayoutMode(), UI::Window::kLayoutHidden);
+
+    windows->SetKeyState(VK_CAPITAL, false, false);
+    Frame().Tick();
+    EXPECT_FALSE(design.IsActive());
+    EXPECT_EQ(design.GetHostWindow(), nullptr);
+}
+
+// The selection fixture with a layout file: the root's layout "Test" in a scratch override folder,
+// keys and mouse through the frame, modifiers through the key state.
+struct DesignEditing : DesignSelection {
+    static void SetUpTestSuite() { TestFonts::UseTestFontconfig(); }
+    void SetUp() override
+    {
+        std::filesystem::create_directories(scratch.path / "UI/Layout");
+        DesignSelection::SetUp();
+        root->SetLayoutName("Test");
+        Frame().SetRootWindow(root);
+        for (UI::Window* window : {panel, first, second})
+            window->SetLayoutMode(UI::Window::kLayoutFull); // saved with their geometry
+    }
+    void Hold(uint32_t key, bool down) { windows->SetKeyState(key, down, false); }
+    void Key(int key, std::initializer_list<uint32_t> held = {})
+    {
+        for (const uint32_t modifier : held)
+            Hold(modifier, true);
+        Frame().DispatchKeyEvent(0, key, 0, 0, false);
+        Frame().DispatchKeyEvent(1, key, 0, 0, false);
+        for (const uint32_t modifier : held)
+            Hold(modifier, false);
+    }
+    void Mouse(int type, int x, int y) { Frame().DispatchMouseEvent(type, {x, y}, 0, 0); }
+    void Drag(int x, int y, int dx, int dy)
+    {
+        Mouse(0, x, y);
+        Mouse(6, x + dx, y + dy);
+        Mouse(1, x + dx, y + dy);
+    }
+    std::string Layout() const
+    {
+        std::ifstream in(scratch.path / "UI/Layout/Test.layout", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    UI::Window* Strip(const char* name, int left, int width)
+    {
+        auto* window = new UI::Window(&Frame(), nullptr, name);
+        window->SetBounds(left, 55, width, 4);
+        return window;
+    }
+
+    ScratchFolder scratch {"design", true};
+};
+
+TEST_F(DesignEditing, ADragMovesTheChildAndSaveLoadUndoAndRedoFollowIt)
+{
+    // The root fills the frame: First sits at frame (22, 13), 10 x 8; a press at its middle moves it.
+    Drag(26, 16, 15, 7);
+    EXPECT_EQ(first->GetBounds(), (UI::Rect {17, 26, 10, 17}));
+    EXPECT_EQ(aid.status, "First [17,10 10x8]");
+
+    Key('S', {VK_SHIFT});
+    EXPECT_EQ(aid.status, "Saved layout to Test.layout");
+    EXPECT_NE(Layout().find(R"(<Child Name="First" X="17" Y="10")"), std::string::npos) << Layout();
+
+    Key(39); // one to the right, then back from the file
+    EXPECT_EQ(first->GetBounds().left, 18);
+    Key('L', {VK_CONTROL});
+    EXPECT_EQ(aid.status, "Loaded layout from Test.layout");
+    EXPECT_EQ(first->GetBounds().left, 17);
+
+    Key('Z', {VK_CONTROL});
+    EXPECT_EQ(first->GetBounds(), (UI::Rect {2, 11, 3, 10})) << "back to before the press";
+    EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first}));
+    Key('Z', {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(first->GetBounds().left, 17);
+    Drag(26 + 15, 16 + 7, 1, 0);
+    EXPECT_EQ(design().RedoDepth(), 0u) << "a new press empties the redo history";
+}
+
+TEST_F(DesignEditing, AlignAndSpaceTheSelection)
+{
+    auto* a = Strip("A", 0, 10);
+    auto* b = Strip("B", 20, 10);
+    auto* c = Strip("C", 50, 10);
+    const auto lefts = [&] {
+        return std::vector<int> {a->GetFrameRect().left, b->GetFrameRect().left, c->GetFrameRect().left};
+    };
+
+    design().SelectWindows({c, a, b});
+    Key('S');
+    Key('H');
+    EXPECT_EQ(lefts(), (std::vector<int> {0, 24, 48}));
+    EXPECT_EQ(aid.status, "Spaced windows evenly horizontally");
+
+    windows->Script({DeviceEvent::KeyDown('5', u"5"), DeviceEvent::KeyUp('5'),
+                     DeviceEvent::KeyDown(Platform::Window::VK_RETURN), DeviceEvent::KeyUp(Platform::Window::VK_RETURN)});
+    Key('S');
+    Key('X');
+    EXPECT_EQ(lefts(), (std::vector<int> {0, 15, 30}));
+    EXPECT_EQ(aid.status, "Spaced windows horizontally by 5 pixels");
+    EXPECT_FALSE(design().GetPrompt());
+
+    Key('A', {VK_SHIFT});
+    EXPECT_EQ(design().GetPrompt(), 1);
+    Key('L');
+    EXPECT_EQ(lefts(), (std::vector<int> {30, 30, 30})) << "to the rightmost left edge";
+    EXPECT_EQ(aid.status, "Aligned left");
+
+    design().SelectWindow(a);
+    Key('A');
+    EXPECT_FALSE(design().GetPrompt()) << "one window takes no prompt";
+    EXPECT_EQ(aid.status, "A [30,55 10x4]");
+}
+
+TEST_F(DesignEditing, DraggingHandlesRespectsLimitsAndModifiers)
+{
+    // Panel at frame (20, 10), 40 x 30; First at local (2, 3), 14 x 14, frame (22, 13)..(35, 26):
+    // its right side strip is x 31..35 between the corners' rows, its inside x 27..30, y 18..21.
+    const struct Case {
+        const char* name;
+        int x, y, dx, dy;
+        std::vector<uint32_t> held;
+        UI::Rect bounds;
+    } cases[] = {
+        {"right edge past the left edge", 35, 20, -30, 0, {}, {2, 2, 3, 16}},
+        {"moved past the parent's right edge", 28, 20, 100, 0, {}, {26, 39, 3, 16}},
+        {"with Alt it may leave the parent up to the frame's left", 28, 20, -100, 0, {VK_MENU}, {-20, -7, 3, 16}},
+        {"Shift locks the larger axis", 28, 20, 6, 2, {VK_SHIFT}, {8, 21, 3, 16}},
+        {"Shift rounds a new width of 15 up to 20", 35, 20, 1, 0, {VK_SHIFT}, {2, 21, 3, 16}},
+        {"Shift rounds a new width of 9 up to 10", 35, 20, -5, 0, {VK_SHIFT}, {2, 11, 3, 16}},
+        {"bottom-right corner", 35, 26, 3, 2, {}, {2, 18, 3, 18}},
+    };
+    for (const Case& c : cases) {
+        first->SetBounds(2, 3, 14, 14);
+        design().SelectWindow(first);
+        Mouse(0, c.x, c.y); // Alt at the press would start a marquee
+        for (const uint32_t key : c.held)
+            Hold(key, true);
+        Mouse(6, c.x + c.dx, c.y + c.dy);
+        Mouse(1, c.x + c.dx, c.y + c.dy);
+        for (const uint32_t key : c.held)
+            Hold(key, false);
+        EXPECT_EQ(first->GetBounds(), c.bounds) << c.name;
+    }
+}
+
+TEST_F(DesignEditing, ClicksSelectAddAndRemoveAndAMarqueeSelectsInEitherDirection)
+{
+    Mouse(0, 26, 16);
+    Mouse(1, 26, 16);
+    EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first}));
+    Hold(VK_SHIFT, true);
+    Mouse(0, 42, 27); // Second at frame (40, 25)
+    Mouse(1, 42, 27);
+    Hold(VK_SHIFT, false);
+    EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first, second}));
+    Hold(VK_CONTROL, true);
+    Mouse(0, 26, 16);
+    Mouse(1, 26, 16);
+    EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {second})) << "Ctrl+click deselects";
+    Mouse(0, 150, 80); // no window there: with Ctrl the selection stays
+    Mouse(1, 150, 80);
+    Hold(VK_CONTROL, false);
+    EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {second}));
+
+    for (const auto& [from, to] : {std::pair<UI::Point, UI::Point> {{21, 11}, {35, 25}}, {{35, 25}, {21, 11}}}) {
+        design().ClearSelection();
+        Hold(VK_MENU, true);
+        Mouse(0, from.x, from.y);
+        Hold(VK_MENU, false);
+        Mouse(6, to.x, to.y);
+        Mouse(1, to.x, to.y);
+        EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first})) << "only the panel's children";
+    }
+}
+
+TEST_F(DesignEditing, GuidesAreMadeSelectedNudgedAndDrawn)
+{
+    UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {20, 0});
+    Mouse(2, 20, 30);
+    UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {0, 40});
+    Hold(VK_MENU, true);
+    Hold(VK_SHIFT, true);
+    Mouse(2, 5, 40);
+    Hold(VK_MENU, false);
+    Hold(VK_SHIFT, false);
+    EXPECT_EQ(design().GetGuides(0), (std::vector<int32_t> {20}));
+    EXPECT_EQ(design().GetGuides(1), (std::vector<int32_t> {40}));
+    EXPECT_EQ(design().GetSelectedGuidePositions(0), (std::vector<int32_t> {20})) << "Shift kept it";
+
+    Key(37, {VK_SHIFT});
+    EXPECT_EQ(design().GetGuides(0), (std::vector<int32_t> {10}));
+    EXPECT_EQ(design().GetGuides(1), (std::vector<int32_t> {40}));
+    Key(37, {VK_SHIFT});
+    Key(37, {VK_SHIFT});
+    EXPECT_EQ(design().GetGuides(0), (std::vector<int32_t> {0})) << "a guide stops at 0";
+
+    const auto picture = Painted();
+    ASSERT_TRUE(picture);
+    const auto at = [&](int x, int y) { return At(*picture, x, y); };
+    EXPECT_EQ(at(0, 30), UI::Design::kSelectedGuideColour);
+    EXPECT_EQ(at(2, 2), UI::Design::kSelectedGuideColour) << "its end square";
+    EXPECT_EQ(at(60, 40), UI::Design::kSelectedGuideColour);
+
+    Mouse(0, 60, 42); // within 4 of the horizontal guide: only it is selected
+    Mouse(1, 60, 42);
+    EXPECT_TRUE(design().GetSelectedGuidePositions(0).empty());
+    EXPECT_EQ(design().GetSelectedGuidePositions(1), (std::vector<int32_t> {40}));
+    Key(46);
+    EXPECT_TRUE(design().GetGuides(1).empty());
+}
+
+TEST_F(DesignEditing, DeleteTakesOnlyWindowsMadeInDesignModeAndEndsTheHistory)
+{
+    auto* made = new UI::Window(&Frame(), panel, "Made");
+    made->SetBounds(30, 20, 5, 5);
+    made->SetDesignCreated(true);
+    design().SelectWindows({first, made});
+    design().PushUndoState();
+    Key(46);
+    EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first}));
+    EXPECT_EQ(panel->GetChildren().size(), 2u);
+    EXPECT_EQ(design().UndoDepth(), 0u);
+
+    design().PushUndoState();
+    Key(46);
+    EXPECT_EQ(design().UndoDepth(), 1u) << "nothing deleted keeps the history";
+}
+
+TEST_F(DesignEditing, ReparentingMovesWindowsMadeInDesignModeAndNamesThem)
+{
+    std::vector<UI::Window*> made;
+    for (const char* name : {"A", "B", "C"}) {
+        auto* window = new UI::Window(&Frame(), panel, name);
+        window->SetBounds(1, 1, 4, 4);
+        window->SetDesignCreated(true);
+        made.push_back(window);
+    }
+    design().SelectWindows({first});
+    Key('R');
+    EXPECT_EQ(aid.status, "Select one or more dynamically created windows to allow reparenting");
+    design().SelectWindows(made);
+    Key('R');
+    EXPECT_EQ(aid.status, "Select a window to use as the new parent of A, B, and C");
+    design().SelectWindow(root);
+    EXPECT_EQ(aid.status, "Reparented A, B, and C");
+    for (UI::Window* window : made)
+        EXPECT_EQ(window->GetParent(), root);
+    EXPECT_FALSE(design().GetPrompt());
+}
+
+TEST(DesignText, WindowListsAndNameMatching)
+{
+    UI::Canvas canvas {"Names"};
+    UI::Frame frame {&canvas};
+    auto* a = new UI::Window(&frame, nullptr, "A");
+    auto* b = new UI::Window(&frame, nullptr, "B");
+    auto* c = new UI::Window(&frame, nullptr, "C");
+    const struct List {
+        std::vector<UI::Window*> windows;
+        const char* text;
+    } lists[] = {{{}, ""}, {{a}, "A"}, {{a, b}, "A and B"}, {{a, b, c}, "A, B, and C"}};
+    for (const List& l : lists)
+        EXPECT_EQ(UI::Design::FormatWindowList(l.windows), l.text);
+    const struct Match {
+        const char* name;
+        const char* text;
+        bool matches;
+    } matches[] = {
+        {"PlayButton", "pbut", true}, {"PlayButton", "", true},   {"PlayButton", "butp", false},
+        {"Play", "playy", false},     {"KNOB", "kn", true},       {"aa", "aaa", false},
+    };
+    for (const Match& m : matches)
+        EXPECT_EQ(UI::Design::NameMatches(m.name, m.text), m.matches) << m.name << " / " << m.text;
+}
+
+TEST_F(DesignEditing, HistoriesKeepTheLatestHundredSnapshots)
+{
+    design().SelectWindow(first);
+    for (int i = 0; i < 150; ++i) {
+        first->SetBounds(i, 0, 10, 8);
+        design().PushUndoState();
+    }
+    EXPECT_EQ(design().UndoDepth(), UI::Design::kHistoryLimit);
+    for (int i = 0; i < 120; ++i)
+        design().Undo();
+    EXPECT_EQ(first->GetBounds().left, 50) << "the oldest fifty went";
+    EXPECT_EQ(design().RedoDepth(), UI::Design::kHistoryLimit);
+}
+
+TEST_F(DesignEditing, SwitchingOffDuringADragReleasesTheProxysCapture)
+{
+    Mouse(0, 36, 21);
+    ASSERT_NE(design().GetMouseProxy(), nullptr);
+    EXPECT_EQ(Frame().GetCaptureWindow(), design().GetMouseProxy());
+    windows->SetKeyState(VK_CAPITAL, false, false);
+    Frame().Tick();
+    EXPECT_EQ(Frame().GetCaptureWindow(), nullptr);
+}
+
+TEST_F(DesignEditing, TheClipboardCaptureHoldsTheWindowsWithoutTheOverlay)
+{
+    design().SelectWindow(loose); // its outline's far corner is (5, 5)
+    const auto shown = Painted();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(At(*shown, 5, 5), UI::Design::kSelectionColour);
+
+    UI::CopyFrameAreaToClipboard(&Frame());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Util::Clipboard::GetData(nullptr, UI::kClipboardBitmapFormat, bytes, 1 << 20));
+    ASSERT_EQ(bytes.size(), 40u + 100u * 60u * 4u);
+    const size_t at = 40 + ((59 - 5) * 100 + 5) * 4; // rows bottom first
+    const uint32_t pixel = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | 0xFF000000u;
+    EXPECT_NE(pixel, UI::Design::kSelectionColour);
+    EXPECT_TRUE(design().IsActive()) << "design mode comes back after the grab";
 }
 
 } // namespace
