@@ -1,0 +1,156 @@
+#pragma once
+
+#include "vesk/sampleeditor/SelectionOutline.h"
+
+#include "dsp/selection/PolygonBag.h"
+#include "kvbase/util/ValueRange.h"
+#include "ui/core/Window.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace DSP {
+class Region;
+}
+
+namespace UI {
+
+class DIBits;
+class EditorSelectionBrushCursor;
+class EditorSelectionMouseHandlerDelegate;
+
+// How a selection gesture combines with the pool's selection.
+enum class SelectionCombineMode : int32_t { Replace = 0, Add = 1, Intersect = 2, Subtract = 3 };
+
+// What lies under the pointer of a selection rectangle.
+enum class SelectionHandle : int32_t {
+    TopLeft = 0,
+    Top = 1,
+    TopRight = 2,
+    Right = 3,
+    BottomRight = 4,
+    Bottom = 5,
+    BottomLeft = 6,
+    Left = 7,
+    Inside = 8,
+};
+
+// The invisible window over one pool's displays that turns presses and drags into edits of
+// the pool's spectral selection: the rectangle tools, the wand's click, reshaping a selection
+// rectangle by its handles and moving polygons. Everything about the pool comes through the
+// delegate, every change goes back through it. The modifier keys are read from the platform
+// at the moment they matter, never from the event. UI thread only.
+class EditorSelectionMouseHandler : public Window {
+public:
+    struct HandleHit {
+        SelectionHandle handle;
+        uint32_t polygon;
+        bool operator==(const HandleHit&) const = default;
+    };
+
+    EditorSelectionMouseHandler(Frame* frame, Window* parent, const String& name,
+                                EditorSelectionMouseHandlerDelegate* delegate);
+    ~EditorSelectionMouseHandler() override;
+
+    boost::signals2::signal<void()> SelectionGestureEnded;
+    boost::signals2::signal<void(value_range<unsigned long long>)> ZoomRequested;
+    boost::signals2::signal<void(std::shared_ptr<DIBits>)> StencilChanged;
+
+    // Every left-button press, in handler coordinates; true when consumed.
+    bool HandleMouseDown(const Point& point, unsigned flags);
+    bool OnMouseUp(const Point& point, unsigned flags) override;
+    bool OnMouseMove(const Point& point, unsigned flags) override;
+    void OnBoundsChanged() override;
+
+    // The handle (or inside) of a selection polygon under the pointer in a lane.
+    virtual std::optional<HandleHit> HitTestHandle(const Point& point, int lane);
+    virtual void ContinueDrag(bool fromAutoScroll, const Point& point);
+
+    // The lane whose rows hold y, or none (the gaps, above and below).
+    std::optional<int> LaneAt(int y) const;
+    // Add; Shift with Ctrl Replace; Alt alone or the eraser Subtract. Never Intersect.
+    SelectionCombineMode ChooseCombineMode() const;
+    static Math::PolygonBag::SetOp ModeToOperation(SelectionCombineMode mode);
+
+    const std::vector<SelectionOutline>& GetOutlines() const { return outlines_; }
+    EditorSelectionBrushCursor* GetBrushCursor() const { return brushCursor_; }
+
+    void OnSelectionChanged();
+    void OnViewChanged();
+
+private:
+    using RegionPtr = std::shared_ptr<const DSP::Region>;
+
+    bool HoldsCapture() const;
+    bool IsSelectionTool() const;
+    bool IsTimeOnly() const;
+    bool IsFreqOnly() const;
+    bool IsRectangleTool() const;
+    void RebuildOutlines();
+    std::optional<SelectionHandle> HitTestOutlineHandles(const SelectionOutline& outline, const Point& point) const;
+    float FrequencyAt(int lane, int y) const;
+    int64_t LengthOf() const;
+
+    void BeginSelectionGesture(const Point& point, SelectionCombineMode mode, int lane);
+    void ContinueSelectionGesture(const Point& point);
+    void ContinueRectangle(const Point& point, int64_t position, bool significant);
+    void ClickToMoveEdge(const Point& point);
+    void SelectRectangle(int64_t first, int64_t last, float low, float high);
+    void WandClick(const Point& point);
+    void BeginHandleDrag(const Point& point, int lane, SelectionHandle handle, uint32_t polygon);
+    void ContinueHandleDrag(const Point& point);
+    bool BeginPolygonMove(const Point& point, int lane);
+    void ContinuePolygonMove(const Point& point);
+    void ResetDragState();
+
+    EditorSelectionMouseHandlerDelegate* delegate_;
+    EditorSelectionBrushCursor* brushCursor_ = nullptr;
+    std::vector<boost::signals2::scoped_connection> connections_;
+    Rect lastBounds_ {0, -1, 0, -1};
+    RegionPtr lastSelection_;
+    value_range<unsigned long long> lastTimeRange_ {1, 0};
+    value_range<float> lastFreqRange_ {1.0f, 0.0f};
+    std::vector<SelectionOutline> outlines_;
+
+    // Selection gestures.
+    bool gestureStarted_ = false;
+    bool armed_ = false;
+    Point dragStart_;
+    int64_t anchorTime_ = 0;
+    bool anchorTimeValid_ = false;
+    float anchorFreq_ = 0.0f;
+    bool anchorFreqValid_ = false;
+    int lane_ = 0;
+    SelectionCombineMode mode_ = SelectionCombineMode::Add;
+    bool modeSet_ = false;
+    RegionPtr baseRegion_;
+    Point lastDrag_;
+
+    // Polygon moves.
+    bool moving_ = false;
+    std::optional<uint32_t> movePolygon_;
+    bool moveAll_ = false;
+
+    // Rectangle reshapes.
+    bool reshaping_ = false;
+    RegionPtr reshapeStart_;
+    bool reshapeStartTaken_ = false;
+    uint32_t reshapePolygon_ = 0;
+    bool reshapePolygonValid_ = false;
+    value_range<double> reshapeTime_ {1.0, 0.0};
+    value_range<double> reshapeFreq_ {1.0, 0.0};
+    bool reshapeRangesValid_ = false;
+    std::optional<int64_t> fixedTime_;
+    std::optional<float> fixedFreq_;
+    int reshapeLane_ = 0;
+    Point grabOffset_;
+
+    bool buttonDown_ = false;
+};
+
+} // namespace UI
