@@ -12,6 +12,7 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -49,7 +50,9 @@ bool SameView(const value_range<T>& a, const value_range<T>& b)
 
 EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* parent, const String& name,
                                                          EditorSelectionMouseHandlerDelegate* delegate)
-    : Window(frame, parent, name), delegate_(delegate)
+    : Window(frame, parent, name), delegate_(delegate), clock_([] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      })
 {
     if (delegate_) {
         connections_.emplace_back(delegate_->SelectionChanged.connect([this](int) { OnSelectionChanged(); }));
@@ -285,8 +288,11 @@ bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
         return true;
     }
     if (started && IsSelectionTool()) {
+        if (delegate_->IsLassoTool())
+            CommitStroke(ModeToOperation(mode), true);
         if (IsRectangleTool() && armed && modeSet && mode == SelectionCombineMode::Add)
             ClickToMoveEdge(point);
+        ClearStroke();
         SelectionGestureEnded();
         OnSelectionChanged();
         return true;
@@ -321,6 +327,7 @@ void EditorSelectionMouseHandler::ResetDragState()
     grabOffset_ = {};
     baseRegion_.reset();
     reshapeStart_.reset();
+    previousStamp_.reset();
     modeSet_ = false;
 }
 
@@ -343,10 +350,19 @@ void EditorSelectionMouseHandler::BeginSelectionGesture(const Point& point, Sele
         anchorFreqValid_ = true;
     }
     lastDrag_ = point;
-    if (delegate_->IsWandTool())
+    if (delegate_->IsBrushTool() || delegate_->IsEraserTool()) {
+        if (mode == SelectionCombineMode::Replace)
+            delegate_->ClearSelection();
+        previousStamp_.reset();
+        StampBrush(point, ModeToOperation(mode));
+    } else if (delegate_->IsWandTool()) {
         WandClick(point);
-    else if (mode == SelectionCombineMode::Replace && IsRectangleTool())
-        delegate_->ClearSelection();
+    } else {
+        if (mode == SelectionCombineMode::Replace)
+            delegate_->ClearSelection();
+        if (delegate_->IsLassoTool())
+            AddLassoPoint(point);
+    }
 }
 
 void EditorSelectionMouseHandler::ContinueSelectionGesture(const Point& point)
@@ -361,6 +377,10 @@ void EditorSelectionMouseHandler::ContinueSelectionGesture(const Point& point)
     const bool significant = IsTimeOnly() ? dx > 2 : IsFreqOnly() ? dy >= 3 : dx > 2 && dy >= 3;
     if (IsRectangleTool())
         ContinueRectangle(point, position, significant);
+    else if (delegate_->IsLassoTool())
+        AddLassoPoint(point);
+    else if (delegate_->IsBrushTool() || delegate_->IsEraserTool())
+        StampBrush(point, ModeToOperation(mode_));
     lastDrag_ = point;
 }
 
@@ -402,9 +422,11 @@ void EditorSelectionMouseHandler::ContinueRectangle(const Point& point, int64_t 
         if (!baseRegion_)
             baseRegion_ = std::make_shared<DSP::Region>(0.0f);
     }
+    const Math::PolygonBag::Loop rectangle = RectangleLoop(t0, t1, f0, f1);
+    if (ModeToOperation(mode_) != Math::PolygonBag::SetOp::Union)
+        SetStrokeFromPolygon(rectangle);
     Math::PolygonBag combined;
-    if (baseRegion_->GetPolygonBag().SimplifyAndApplyOperation({RectangleLoop(t0, t1, f0, f1)},
-                                                               ModeToOperation(mode_), combined))
+    if (baseRegion_->GetPolygonBag().SimplifyAndApplyOperation({rectangle}, ModeToOperation(mode_), combined))
         delegate_->ApplySelection(std::make_shared<DSP::Region>(combined, baseRegion_->GetValue()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "vesk/sampleeditor/SelectionOutline.h"
 
+#include "dsp/selection/DrawnPath.h"
 #include "dsp/selection/PolygonBag.h"
 #include "kvbase/util/ValueRange.h"
 #include "ui/core/Window.h"
@@ -10,6 +11,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +68,8 @@ public:
     bool OnMouseUp(const Point& point, unsigned flags) override;
     bool OnMouseMove(const Point& point, unsigned flags) override;
     void OnBoundsChanged() override;
+    // Ctrl+wheel with the brush or the eraser sizes the brush; false when not handled.
+    bool HandleWheel(const Point& point, int delta, unsigned flags);
 
     // The handle (or inside) of a selection polygon under the pointer in a lane.
     virtual std::optional<HandleHit> HitTestHandle(const Point& point, int lane);
@@ -78,10 +82,19 @@ public:
     static Math::PolygonBag::SetOp ModeToOperation(SelectionCombineMode mode);
 
     const std::vector<SelectionOutline>& GetOutlines() const { return outlines_; }
+    // The points being drawn (time, Hz) and the copy shown and combined.
+    const Math::DrawnPath& GetStrokePath() const { return stroke_; }
+    const Math::DrawnPath& GetDrawnPath() const { return drawn_; }
+    // When the brush cursor's fade ends (seconds), or none while it does not run.
+    std::optional<double> GetBrushFadeEnd() const { return fadeEnd_; }
     EditorSelectionBrushCursor* GetBrushCursor() const { return brushCursor_; }
 
     void OnSelectionChanged();
     void OnViewChanged();
+
+    // Seconds of a steady clock; tests give their own.
+    using Clock = std::function<double()>;
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
 
 private:
     using RegionPtr = std::shared_ptr<const DSP::Region>;
@@ -107,6 +120,15 @@ private:
     bool BeginPolygonMove(const Point& point, int lane);
     void ContinuePolygonMove(const Point& point);
     void ResetDragState();
+
+    // Free-hand tools.
+    void AddLassoPoint(const Point& point);
+    void StampBrush(const Point& point, Math::PolygonBag::SetOp operation);
+    bool CommitStroke(Math::PolygonBag::SetOp operation, bool smooth);
+    void SmoothStroke(bool closed);
+    void UpdateStrokeArea(bool smooth);
+    void ClearStroke();
+    void SetStrokeFromPolygon(const Math::PolygonBag::Loop& polygon);
 
     EditorSelectionMouseHandlerDelegate* delegate_;
     EditorSelectionBrushCursor* brushCursor_ = nullptr;
@@ -149,6 +171,12 @@ private:
     std::optional<float> fixedFreq_;
     int reshapeLane_ = 0;
     Point grabOffset_;
+
+    Math::DrawnPath stroke_;
+    Math::DrawnPath drawn_;
+    std::optional<Point> previousStamp_;
+    std::optional<double> fadeEnd_;
+    Clock clock_;
 
     bool buttonDown_ = false;
 };
