@@ -8,6 +8,7 @@
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "vesk/ui/VeskPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ struct HandlerFixture : testing::Test {
         pool.freq.SetScaleType(UI::FreqScale::kLinear);
         pool.freq.SetLimits(0.0f, 22050.0f);
         pool.freq.SetRange({0.0f, 22050.0f});
+        canvas.SetPalette(std::make_unique<UI::VeskPalette>());
         overlay.SetBounds(0, 0, kWidth, kHeight);
         handler = std::make_unique<UI::EditorSelectionMouseHandler>(&frame, &overlay, "Overlay Mouse Handler", &pool);
         handler->SetBounds(0, 0, kWidth, kHeight);

@@ -33,6 +33,7 @@ public:
     RegionPtr selection;
     std::vector<RectangleCall> rectangles;
     int applied = 0;
+    checked_value<uint32_t> framesPerMinute;
     int cleared = 0;
 
     UI::TimeScale& GetTimeScale() override { return time; }
@@ -100,7 +101,7 @@ public:
     checked_value<uint64_t> GetStartPosition() override { return {}; }
     checked_value<int32_t> GetCursorColumn() override { return {}; }
     void NotifyMousePoint(const UI::Point&) override {}
-    checked_value<uint32_t> GetFramesPerMinute() override { return {}; }
+    checked_value<uint32_t> GetFramesPerMinute() override { return framesPerMinute; }
     bool IsWaveformVisible() override { return true; }
     bool IsSpectrogramVisible() override { return true; }
     bool IsAuxiliaryMode() override { return false; }

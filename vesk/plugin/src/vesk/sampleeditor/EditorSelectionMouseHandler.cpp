@@ -9,6 +9,8 @@
 #include "dsp/selection/Region.h"
 #include "kvbase/util/String.h"
 #include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/controls/DIBits.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <algorithm>
@@ -66,6 +68,8 @@ EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* p
     }
     brushCursor_ = new EditorSelectionBrushCursor(frame, this, "Brush Cursor", delegate_);
     brushCursor_->Hide();
+    stencilContext_ = std::make_shared<MemoryDrawContext>("Stencil Draw Context");
+    RefreshColours();
 }
 
 EditorSelectionMouseHandler::~EditorSelectionMouseHandler() = default;
@@ -306,8 +310,10 @@ void EditorSelectionMouseHandler::OnBoundsChanged()
     if (bounds == lastBounds_)
         return;
     lastBounds_ = bounds;
-    if (delegate_)
+    if (delegate_) {
         RebuildOutlines();
+        RenderStencil();
+    }
 }
 
 void EditorSelectionMouseHandler::ResetDragState()
@@ -635,9 +641,20 @@ void EditorSelectionMouseHandler::OnSelectionChanged()
         return;
     const RegionPtr selection = delegate_->GetSelection();
     if (selection != lastSelection_) {
+        const RegionPtr previous = lastSelection_;
         lastSelection_ = selection;
         RebuildOutlines();
+        lastSelection_ = previous;
     }
+    const bool eraser = delegate_->IsEraserTool();
+    if (!buttonDown_ || eraser || stencilPublished_)
+        RenderStencil();
+    if ((!selection || outlines_.empty()) && lastSelection_ && (!buttonDown_ || eraser)) {
+        stencil_.reset();
+        stencilPublished_ = false;
+        StencilChanged(nullptr);
+    }
+    lastSelection_ = selection;
 }
 
 void EditorSelectionMouseHandler::OnViewChanged()
@@ -651,6 +668,7 @@ void EditorSelectionMouseHandler::OnViewChanged()
     lastTimeRange_ = time;
     lastFreqRange_ = frequency;
     RebuildOutlines();
+    RenderStencil();
 }
 
 void EditorSelectionMouseHandler::RebuildOutlines()

@@ -23,6 +23,7 @@ class Region;
 namespace UI {
 
 class DIBits;
+class MemoryDrawContext;
 class EditorSelectionBrushCursor;
 class EditorSelectionMouseHandlerDelegate;
 
@@ -68,6 +69,10 @@ public:
     bool OnMouseUp(const Point& point, unsigned flags) override;
     bool OnMouseMove(const Point& point, unsigned flags) override;
     void OnBoundsChanged() override;
+    void OnPaletteChanged() override { RefreshColours(); }
+    // The marching ants over every outline, then the stroke being drawn, then the children.
+    void Draw(DrawContext& context) override;
+    void RefreshColours();
     // Ctrl+wheel with the brush or the eraser sizes the brush; false when not handled.
     bool HandleWheel(const Point& point, int delta, unsigned flags);
 
@@ -91,6 +96,12 @@ public:
 
     void OnSelectionChanged();
     void OnViewChanged();
+    // Every tick of the overlay's timer: the marching ants and the brush cursor's fade.
+    void AnimationTick();
+    float GetAntsPhase() const { return antsPhase_; }
+    // The last published mask of the selection (opaque red inside), or null.
+    const std::shared_ptr<DIBits>& GetStencil() const { return stencil_; }
+    void RenderStencil();
 
     // Seconds of a steady clock; tests give their own.
     using Clock = std::function<double()>;
@@ -120,6 +131,8 @@ private:
     bool BeginPolygonMove(const Point& point, int lane);
     void ContinuePolygonMove(const Point& point);
     void ResetDragState();
+    void DrawMarchingAnts(DrawContext& context);
+    void DrawStrokePath(DrawContext& context);
 
     // Free-hand tools.
     void AddLassoPoint(const Point& point);
@@ -177,6 +190,15 @@ private:
     std::optional<Point> previousStamp_;
     std::optional<double> fadeEnd_;
     Clock clock_;
+    float antsPhase_ = 0.0f;
+    float drawTime_ = 0.0f;
+    float smoothedDrawTime_ = 0.0f;
+    int ticks_ = 0;
+    uint32_t antsLight_ = 0;
+    uint32_t antsDark_ = 0;
+    std::shared_ptr<MemoryDrawContext> stencilContext_;
+    std::shared_ptr<DIBits> stencil_;
+    bool stencilPublished_ = false;
 
     bool buttonDown_ = false;
 };
