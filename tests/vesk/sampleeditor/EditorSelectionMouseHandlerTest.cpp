@@ -1,5 +1,7 @@
 #include "HandlerFixture.h"
 
+#include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -285,6 +287,61 @@ TEST_F(StereoHandlerTest, EveryLaneHasARecordPerPolygonAndItsOwnHandles)
     ASSERT_TRUE(hit);
     EXPECT_EQ(*hit, (UI::EditorSelectionMouseHandler::HandleHit {Handle::Right, 1}));
     EXPECT_FALSE(handler->HitTestHandle({599, Row(4000, 1)}, 0)) << "the other lane's rows";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectionMouseHandlerTest, ThePointerShowsTheHandleUnderItOrTheBrush)
+{
+    Select(100, 299, 4000, 12000);
+    const int top = Row(12000), middle = (Row(4000) + Row(12000)) / 2;
+    pool.tool = Tool::TimeFreqSelect;
+    Keys(false, false, false);
+    struct Case {
+        UI::Point point;
+        unsigned kind;
+    };
+    for (const Case c : {Case {{100, top}, 6u}, Case {{200, top}, 5u}, Case {{299, top}, 4u}, Case {{100, middle}, 7u}})
+    {
+        handler->UpdateHover(c.point);
+        EXPECT_EQ(handler->GetCursor().GetKind(), c.kind) << c.point.x << "," << c.point.y;
+    }
+    EXPECT_FALSE(handler->GetBrushCursor()->IsVisible());
+
+    pool.tool = Tool::Brush;
+    handler->UpdateHover({600, 100});
+    auto& brush = *handler->GetBrushCursor();
+    EXPECT_TRUE(brush.IsVisible());
+    EXPECT_EQ(brush.GetAlpha(), 255);
+    EXPECT_EQ(brush.GetBounds(), (UI::Rect {586, 613, 86, 113})) << "28 x 28 about the pointer";
+    EXPECT_FALSE(brush.IsEraserMode());
+    Keys(false, false, true);
+    handler->UpdateHover({600, 100});
+    EXPECT_TRUE(brush.IsEraserMode()) << "Alt turns the brush into an eraser";
+    handler->UpdateHover({600, kHeight + 10});
+    EXPECT_FALSE(brush.IsVisible()) << "outside the handler";
+}
+
+TEST_F(SelectionMouseHandlerTest, TheBrushCursorFadesOutInItsLastHalfSecond)
+{
+    pool.tool = Tool::Brush;
+    Keys(false, true, false);
+    double now = 10.0;
+    handler->SetClock([&now] { return now; });
+    ASSERT_TRUE(handler->HandleWheel({10, 10}, 120, 0));
+    auto& brush = *handler->GetBrushCursor();
+    struct Case {
+        double at;
+        int alpha;
+    };
+    for (const Case c : {Case {10.25, 255}, Case {10.75, 127}, Case {11.0, 0}}) {
+        now = c.at;
+        handler->AnimationTick();
+        EXPECT_EQ(brush.GetAlpha(), c.alpha) << c.at;
+    }
+    EXPECT_FALSE(handler->GetBrushFadeEnd()) << "the fade stops at 0";
 }
 
 } // namespace

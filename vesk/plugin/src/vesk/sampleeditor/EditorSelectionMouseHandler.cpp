@@ -69,7 +69,136 @@ EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* p
     brushCursor_ = new EditorSelectionBrushCursor(frame, this, "Brush Cursor", delegate_);
     brushCursor_->Hide();
     stencilContext_ = std::make_shared<MemoryDrawContext>("Stencil Draw Context");
+    if (delegate_) {
+        connections_.emplace_back(delegate_->HoverRefreshRequested.connect([this] {
+            if (!GetFrame() || GetFrame()->GetCaptureWindow())
+                return;
+            const Point p = GetFrame()->GetMousePosition();
+            const Point at {p.x - GetAbsolutePosition().x, p.y - GetAbsolutePosition().y};
+            if (LocalBounds().Contains(at))
+                UpdateHover(at);
+        }));
+        connections_.emplace_back(delegate_->SampleChanged.connect([this] { hover_.reset(); }));
+    }
+    if (frame)
+        frame->StartTimer(this, 0, true);
     RefreshColours();
+}
+
+void EditorSelectionMouseHandler::OnTimer(int)
+{
+    Frame* frame = GetFrame();
+    if (!delegate_ || !frame || !frame->IsMouseInside() || !IsVisibleUpTo(nullptr))
+        return;
+    const Point p = frame->GetMousePosition();
+    const Point at {p.x - GetAbsolutePosition().x, p.y - GetAbsolutePosition().y};
+    UpdateHover(at);
+    NotifyHover(at);
+}
+
+void EditorSelectionMouseHandler::NotifyHover(const Point& point)
+{
+    if (hover_ && *hover_ == point)
+        return;
+    delegate_->NotifyPointChanged(point, hover_.value_or(point));
+    hover_ = point;
+}
+
+void EditorSelectionMouseHandler::CentreBrushCursor(const Point& point)
+{
+    const int w = brushCursor_->Width(), h = brushCursor_->Height();
+    brushCursor_->SetBounds(point.x - w / 2, point.y - h / 2, w, h);
+}
+
+void EditorSelectionMouseHandler::UpdateHover(const Point& point)
+{
+    Window* capture = GetFrame() ? GetFrame()->GetCaptureWindow() : nullptr;
+    if ((capture && capture != this) || !LocalBounds().Contains(point)) {
+        brushCursor_->Hide();
+        return;
+    }
+    const Modifiers keys = Modifiers::Read();
+    std::optional<unsigned> kind;
+    int variant = 0;
+    const Cursor current = GetCursor();
+    if (moving_) {
+        kind = 18;
+    } else if (reshaping_ && (current.GetKind() == 5 || current.GetKind() == 7)) {
+        kind = current.GetKind();
+    } else if (reshaping_ && (current.GetKind() == 4 || current.GetKind() == 6)) {
+        if (!fixedTime_ || !fixedFreq_)
+            return;
+        const auto column = delegate_->GetTimeScale().PositionToPixel(double(*fixedTime_) + 0.5, true).value;
+        const int row = delegate_->GetFreqScale().ValueToPixelRounded(reshapeLane_, *fixedFreq_, true).value;
+        const bool right = point.x - grabOffset_.x - column >= 0, below = point.y - grabOffset_.y - row >= 0;
+        kind = right != below ? 4u : 6u;
+    } else if (delegate_->GetTimeScale().GetVisibleRange().IsEmpty()) {
+        kind = 0;
+    } else {
+        const std::optional<int> lane = LaneAt(point.y);
+        if (!gestureStarted_ && lane)
+            if (const auto hit = HitTestHandle(point, *lane)) {
+                using H = SelectionHandle;
+                switch (hit->handle) {
+                case H::TopLeft:
+                case H::BottomRight:
+                    kind = 6;
+                    break;
+                case H::Top:
+                case H::Bottom:
+                    kind = 5;
+                    break;
+                case H::TopRight:
+                case H::BottomLeft:
+                    kind = 4;
+                    break;
+                case H::Left:
+                case H::Right:
+                    kind = 7;
+                    break;
+                case H::Inside:
+                    kind = 17;
+                    break;
+                }
+            }
+        if (!kind) {
+            const bool eraser = delegate_->IsEraserTool();
+            variant = keys.ShiftOnly() ? 1 : keys.AltOnly() || eraser ? 2 : 0;
+            if (delegate_->IsTimeSelectTool())
+                kind = 14;
+            else if (delegate_->IsTimeFreqSelectTool())
+                kind = 16;
+            else if (delegate_->IsFreqSelectTool())
+                kind = 15;
+            else if (delegate_->IsLassoTool())
+                kind = 19;
+            else if (delegate_->IsWandTool())
+                kind = 20;
+            else if (delegate_->IsBrushTool() || eraser) {
+                CentreBrushCursor(point);
+                SetCursor(Cursor::FromKind(8, variant), false);
+                fadeEnd_.reset();
+                brushCursor_->SetAlpha(255);
+                brushCursor_->Refresh();
+                brushCursor_->Show();
+                brushCursor_->SetEraserMode(eraser || keys.alt);
+                return;
+            } else {
+                variant = 0;
+                if (delegate_->IsZoomTool())
+                    kind = keys.alt ? 13u : 12u;
+                else if (delegate_->IsHandTool())
+                    kind = 7;
+            }
+        }
+    }
+    if (fadeEnd_ && delegate_->IsBrushTool()) {
+        CentreBrushCursor(point);
+        brushCursor_->Show();
+    } else {
+        brushCursor_->Hide();
+    }
+    SetCursor(Cursor::FromKind(kind.value_or(0), variant), false);
 }
 
 EditorSelectionMouseHandler::~EditorSelectionMouseHandler() = default;
@@ -252,18 +381,25 @@ bool EditorSelectionMouseHandler::OnMouseMove(const Point& point, unsigned)
     if (Modifiers::Read().shift) {
         if (!HoldsCapture())
             return false;
-        if (reshaping_)
+        if (delegate_->IsZoomTool() || delegate_->IsHandTool()) {
+            ContinueDrag(false, point);
+        } else if (reshaping_) {
             ContinueHandleDrag(point);
-        else if (gestureStarted_)
+        } else if (gestureStarted_) {
+            if (delegate_->IsBrushTool())
+                UpdateHover(point);
             ContinueSelectionGesture(point);
+        }
         return true;
     }
     ContinueDrag(false, point);
     return true;
 }
 
-void EditorSelectionMouseHandler::ContinueDrag(bool, const Point& point)
+void EditorSelectionMouseHandler::ContinueDrag(bool fromAutoScroll, const Point& point)
 {
+    if (!fromAutoScroll)
+        UpdateHover(point);
     if (!HoldsCapture())
         return;
     if (reshaping_)

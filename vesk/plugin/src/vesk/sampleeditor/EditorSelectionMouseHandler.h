@@ -70,6 +70,10 @@ public:
     bool OnMouseMove(const Point& point, unsigned flags) override;
     void OnBoundsChanged() override;
     void OnPaletteChanged() override { RefreshColours(); }
+    // The pointer's place: the hover report, the cursor and the brush cursor.
+    void OnTimer(int id) override;
+    // The cursor for the pointer there, and the brush cursor shown or hidden.
+    void UpdateHover(const Point& point);
     // The marching ants over every outline, then the stroke being drawn, then the children.
     void Draw(DrawContext& context) override;
     void RefreshColours();
@@ -131,6 +135,8 @@ private:
     bool BeginPolygonMove(const Point& point, int lane);
     void ContinuePolygonMove(const Point& point);
     void ResetDragState();
+    void NotifyHover(const Point& point);
+    void CentreBrushCursor(const Point& point);
     void DrawMarchingAnts(DrawContext& context);
     void DrawStrokePath(DrawContext& context);
 
@@ -200,6 +206,7 @@ private:
     std::shared_ptr<DIBits> stencil_;
     bool stencilPublished_ = false;
 
+    std::optional<Point> hover_;
     bool buttonDown_ = false;
 };
 
