@@ -15,17 +15,17 @@
 #include <initializer_list>
 #include <memory>
 
-// A pool of 1000 samples seen whole over 1000 columns (column x is sample x), its lanes
+// A pool of 1000 samples (unless given) seen whole over 1000 columns (column x is sample x), its lanes
 // linear from 0 Hz at the bottom to 22050 Hz at the top, under a stand-in for the overlay.
 struct HandlerFixture : testing::Test {
     static constexpr int kWidth = 1000;
     static constexpr int kHeight = 221;
 
-    explicit HandlerFixture(int lanes = 1)
+    explicit HandlerFixture(int lanes = 1, uint64_t length = 1000)
     {
-        pool.time.SetLength(1000);
+        pool.time.SetLength(length);
         pool.time.SetPixelWidth(kWidth);
-        pool.time.SetVisibleRange({0, 999});
+        pool.time.SetVisibleRange({0, length - 1});
         pool.freq.laneCount = lanes;
         pool.freq.SetHeight(kHeight);
         pool.freq.SetScaleType(UI::FreqScale::kLinear);
