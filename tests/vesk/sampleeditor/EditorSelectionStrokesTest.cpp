@@ -142,8 +142,10 @@ TEST_F(SelectionStrokesTest, CtrlWheelSizesTheBrushWithinItsRange)
     EXPECT_EQ(handler->GetBrushFadeEnd(), 51.0);
     Keys(true, true, false);
     pool.brushDiameter = 24.0f;
-    EXPECT_FALSE(handler->HandleWheel({10, 10}, 120, 0));
-    EXPECT_EQ(pool.brushDiameter, 24.0f);
+    const auto view = pool.time.GetVisibleRange();
+    EXPECT_TRUE(handler->HandleWheel({10, 10}, 120, 0));
+    EXPECT_EQ(pool.brushDiameter, 24.0f) << "Ctrl+Shift zooms both axes instead";
+    EXPECT_LT(pool.time.GetVisibleRange().Size(), view.Size());
 }
 
 } // namespace

@@ -23,7 +23,7 @@ public:
         float low, high;
     };
 
-    PoolDelegateFake() : time("Time", 1 << 20, 1), freq("Freq", true), amp("Amp") {}
+    PoolDelegateFake() : time("Time", 1 << 20, 0), freq("Freq", true), amp("Amp") {}
 
     UI::TimeScale time;
     UI::FreqScale freq;

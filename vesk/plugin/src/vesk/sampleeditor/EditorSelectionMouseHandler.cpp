@@ -293,6 +293,14 @@ bool EditorSelectionMouseHandler::HandleMouseDown(const Point& point, unsigned)
         BeginSelectionGesture(point, ChooseCombineMode(), *lane);
         return true;
     }
+    if (delegate_->IsZoomTool()) {
+        BeginZoomGesture(point, *lane);
+        return true;
+    }
+    if (delegate_->IsHandTool()) {
+        BeginPan(point);
+        return true;
+    }
     return false;
 }
 
@@ -406,6 +414,10 @@ void EditorSelectionMouseHandler::ContinueDrag(bool fromAutoScroll, const Point&
         ContinueHandleDrag(point);
     else if (gestureStarted_ && IsSelectionTool())
         ContinueSelectionGesture(point);
+    else if (zooming_ && delegate_->IsZoomTool())
+        ContinueZoomDrag(point);
+    else if (panning_ && delegate_->IsHandTool())
+        ContinuePan(point);
 }
 
 bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
@@ -415,6 +427,7 @@ bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
     buttonDown_ = false;
     GetFrame()->ReleaseCapture();
     const bool armed = armed_, moved = moving_, reshaped = reshaping_, started = gestureStarted_;
+    const bool zoomed = zooming_, zoomArmed = zoomArmed_;
     const SelectionCombineMode mode = mode_;
     const bool modeSet = modeSet_;
     ResetDragState();
@@ -435,6 +448,10 @@ bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
         ClearStroke();
         SelectionGestureEnded();
         OnSelectionChanged();
+        return true;
+    }
+    if (zoomed && delegate_->IsZoomTool()) {
+        EndZoomGesture(point, zoomArmed);
         return true;
     }
     return delegate_->IsHandTool();
@@ -470,6 +487,8 @@ void EditorSelectionMouseHandler::ResetDragState()
     baseRegion_.reset();
     reshapeStart_.reset();
     previousStamp_.reset();
+    zooming_ = zoomArmed_ = false;
+    panning_ = false;
     modeSet_ = false;
 }
 

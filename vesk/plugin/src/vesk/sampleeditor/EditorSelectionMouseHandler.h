@@ -77,8 +77,16 @@ public:
     // The marching ants over every outline, then the stroke being drawn, then the children.
     void Draw(DrawContext& context) override;
     void RefreshColours();
-    // Ctrl+wheel with the brush or the eraser sizes the brush; false when not handled.
+    // Ctrl+wheel with the brush or the eraser sizes the brush; otherwise the wheel zooms time
+    // (no modifier), frequency (Alt) or both (Shift). False when nothing happened.
     bool HandleWheel(const Point& point, int delta, unsigned flags);
+    // Zoom and pan results go out through ZoomRequested instead of the time scale.
+    void SetDelegatedZoom(bool delegated) { delegatedZoom_ = delegated; }
+    // A zoom step by 2 about the point (Alt: out), never below one sample.
+    void ZoomAt(const Point& point, int lane);
+    // The zoom tool's rubber band: time (empty {1, 0}) and frequency (empty when high < low).
+    value_range<int64_t> GetZoomBandTime() const { return bandTime_; }
+    value_range<float> GetZoomBandFreq() const { return bandFreq_; }
 
     // The handle (or inside) of a selection polygon under the pointer in a lane.
     virtual std::optional<HandleHit> HitTestHandle(const Point& point, int lane);
@@ -136,6 +144,13 @@ private:
     void ContinuePolygonMove(const Point& point);
     void ResetDragState();
     void NotifyHover(const Point& point);
+    void BeginZoomGesture(const Point& point, int lane);
+    void ContinueZoomDrag(const Point& point);
+    void EndZoomGesture(const Point& point, bool armed);
+    void BeginPan(const Point& point);
+    void ContinuePan(const Point& point);
+    void ApplyTimeRange(const value_range<unsigned long long>& range);
+    bool SizeBrushFromWheel(int delta);
     void CentreBrushCursor(const Point& point);
     void DrawMarchingAnts(DrawContext& context);
     void DrawStrokePath(DrawContext& context);
@@ -207,6 +222,20 @@ private:
     bool stencilPublished_ = false;
 
     std::optional<Point> hover_;
+
+    // Navigation.
+    bool delegatedZoom_ = false;
+    bool zooming_ = false;
+    bool zoomArmed_ = false;
+    int zoomLane_ = 0;
+    Point zoomGrab_;
+    int64_t zoomAnchorTime_ = 0;
+    float zoomAnchorFreq_ = 0.0f;
+    value_range<int64_t> bandTime_ {1, 0};
+    value_range<float> bandFreq_ {1.0f, 0.0f};
+    bool panning_ = false;
+    uint64_t panAnchor_ = 0;
+    int panLastY_ = 0;
     bool buttonDown_ = false;
 };
 

@@ -226,12 +226,11 @@ void EditorSelectionMouseHandler::UpdateStrokeArea(bool smooth)
     }
 }
 
-bool EditorSelectionMouseHandler::HandleWheel(const Point&, int delta, unsigned)
+bool EditorSelectionMouseHandler::SizeBrushFromWheel(int delta)
 {
-    if (!delegate_ || !(delegate_->IsBrushTool() || delegate_->IsEraserTool()))
-        return false;
     const auto& platform = Native::PlatformSupportFactory::Instance();
-    if (!(platform.IsControlKeyDown() && !platform.IsShiftKeyDown() && !platform.IsAltKeyDown()))
+    if (!(delegate_->IsBrushTool() || delegate_->IsEraserTool())
+        || !(platform.IsControlKeyDown() && !platform.IsShiftKeyDown() && !platform.IsAltKeyDown()))
         return false;
     const value_range<float> range = delegate_->GetBrushDiameterRange();
     const double grown = double(delegate_->GetBrushDiameter()) * std::pow(1.2, delta / 120.0);
