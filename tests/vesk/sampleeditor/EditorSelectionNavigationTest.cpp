@@ -119,3 +119,30 @@ TEST_F(SelectionNavigationTest, TheWheelZoomsAboutThePointerOrTheViewsEnds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SelectionNavigationTest, ADragHeldOutsideScrollsByItsDistance)
+{
+    pool.time.SetLength(100000);
+    pool.tool = Tool::TimeSelect;
+    Keys(false, false, false);
+    struct Case {
+        int x;
+        double share;
+    };
+    // The headless screen has no room left of a handler at its left edge: 30 px is full speed.
+    for (const Case c : {Case {1400, 0.10}, Case {1100, 0.05}, Case {-30, -0.10}, Case {-15, -0.05}}) {
+        pool.time.SetVisibleRange({50000, 50999});
+        handler->HandleMouseDown({500, 50}, UI::MouseFlag::kLeft);
+        handler->AutoScroll({c.x, 50});
+        EXPECT_NEAR(double(View().first) - 50000.0, c.share * 1000.0, 1.0) << c.x;
+        EXPECT_EQ(Size(), 1000u);
+        handler->OnMouseUp({c.x, 50}, 0);
+    }
+    pool.time.SetVisibleRange({50000, 50999});
+    handler->AutoScroll({1400, 50});
+    EXPECT_EQ(View().first, 50000u) << "only while a drag holds the capture";
+}
+
+} // namespace

@@ -94,6 +94,7 @@ void EditorSelectionMouseHandler::OnTimer(int)
     const Point at {p.x - GetAbsolutePosition().x, p.y - GetAbsolutePosition().y};
     UpdateHover(at);
     NotifyHover(at);
+    AutoScroll(at);
 }
 
 void EditorSelectionMouseHandler::NotifyHover(const Point& point)

@@ -150,6 +150,12 @@ private:
     void BeginPan(const Point& point);
     void ContinuePan(const Point& point);
     void ApplyTimeRange(const value_range<unsigned long long>& range);
+public:
+    // While a drag holds the pointer outside: the view moves towards it, then the drag
+    // follows. Runs on every timer tick.
+    void AutoScroll(const Point& point);
+
+private:
     bool SizeBrushFromWheel(int delta);
     void CentreBrushCursor(const Point& point);
     void DrawMarchingAnts(DrawContext& context);

@@ -8,6 +8,7 @@
 #include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
 #include "ui/core/Frame.h"
+#include "ui/core/ScreenCapture.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <algorithm>
@@ -207,6 +208,56 @@ bool EditorSelectionMouseHandler::HandleWheel(const Point& point, int delta, uns
         }
     }
     return true;
+}
+
+void EditorSelectionMouseHandler::AutoScroll(const Point& point)
+{
+    if (!delegate_ || !HoldsCapture() || LocalBounds().Contains(point))
+        return;
+    const auto& platform = Native::PlatformSupportFactory::Instance();
+    if (delegate_->IsZoomTool() && platform.IsAltKeyDown())
+        return;
+    // Room left of the handler on its monitor: a handler near the screen's edge scrolls at full
+    // speed sooner.
+    const Point screen = GetFrame()->GetScreenOrigin();
+    const int left = screen.x + GetAbsolutePosition().x;
+    const Rect work = Native::GetMonitorWorkArea({left, left + Width() - 1, screen.y, screen.y + Height() - 1});
+    const double margin = std::clamp(left - work.left, 30, 200);
+    double leftAmount = 0.0, rightAmount = 0.0, upAmount = 0.0, downAmount = 0.0;
+    if (!IsFreqOnly()) {
+        if (point.x < 0)
+            leftAmount = std::min(-point.x / margin, 1.0);
+        else if (point.x >= Width())
+            rightAmount = std::min((point.x - Width()) / 200.0, 1.0);
+    }
+    if (!IsTimeOnly()) {
+        if (point.y < 0)
+            upAmount = std::min(-point.y / 200.0, 1.0);
+        else if (point.y >= Height())
+            downAmount = std::min((point.y - Height()) / 200.0, 1.0);
+    }
+    TimeScale& time = delegate_->GetTimeScale();
+    const int64_t size = VisibleSize(time);
+    const double centre = double(time.GetVisibleRange().first + uint64_t(size / 2));
+    if (leftAmount > 0.0)
+        time.ZoomAround(size, centre - double(size) * 0.1 * leftAmount);
+    else if (rightAmount > 0.0)
+        time.ZoomAround(size, centre + double(size) * 0.1 * rightAmount);
+    FreqScale& freq = delegate_->GetFreqScale();
+    if (!freq.GetRange().IsEmpty()) {
+        const value_range<int> lane = freq.ChannelLane(0);
+        const double height = double(lane.last - lane.first + 1);
+        if (upAmount > 0.0)
+            freq.ScrollPixels(0.2 * upAmount * height);
+        else if (downAmount > 0.0)
+            freq.ScrollPixels(-0.2 * downAmount * height);
+    }
+    if (moving_)
+        ContinuePolygonMove(point);
+    else if (platform.IsShiftKeyDown())
+        OnMouseMove(point, 0);
+    else
+        ContinueDrag(true, point);
 }
 
 } // namespace UI
