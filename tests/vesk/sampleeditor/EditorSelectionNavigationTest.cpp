@@ -1,5 +1,7 @@
 #include "HandlerFixture.h"
 
+#include "Canvas/UI/support/PaintAlone.h"
+
 #include <vector>
 
 namespace {
@@ -143,6 +145,27 @@ TEST_F(SelectionNavigationTest, ADragHeldOutsideScrollsByItsDistance)
     pool.time.SetVisibleRange({50000, 50999});
     handler->AutoScroll({1400, 50});
     EXPECT_EQ(View().first, 50000u) << "only while a drag holds the capture";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectionNavigationTest, TheRubberBandIsShownWhileDragged)
+{
+    pool.tool = Tool::Zoom;
+    Keys(false, false, false);
+    const int y = (Row(12000) + Row(4000)) / 2;
+    handler->HandleMouseDown({300, Row(12000)}, UI::MouseFlag::kLeft);
+    handler->OnMouseMove({500, Row(4000)}, UI::MouseFlag::kLeft);
+    ASSERT_EQ(handler->GetDragOutlines().size(), 1u);
+    auto pixels = PaintAlone(*handler);
+    const auto red = [&](int x, int row) { return int(pixels[size_t(row * kWidth + x)] >> 16 & 0xFF); };
+    EXPECT_GT(red(400, y), 0x20) << "the band's fill";
+    EXPECT_EQ(red(600, y), 0);
+    EXPECT_EQ(red(400, Row(16000)), 0) << "a frequency band stays in its rows";
+    handler->OnMouseUp({500, Row(4000)}, 0);
+    EXPECT_TRUE(handler->GetDragOutlines().empty());
 }
 
 } // namespace

@@ -91,6 +91,9 @@ public:
     // The handle (or inside) of a selection polygon under the pointer in a lane.
     virtual std::optional<HandleHit> HitTestHandle(const Point& point, int lane);
     virtual void ContinueDrag(bool fromAutoScroll, const Point& point);
+    // The zoom tool's rubber band as outline records.
+    virtual void RebuildDragOutline();
+    const std::vector<SelectionOutline>& GetDragOutlines() const { return dragOutlines_; }
 
     // The lane whose rows hold y, or none (the gaps, above and below).
     std::optional<int> LaneAt(int y) const;
@@ -160,6 +163,7 @@ private:
     void CentreBrushCursor(const Point& point);
     void DrawMarchingAnts(DrawContext& context);
     void DrawStrokePath(DrawContext& context);
+    void DrawDragOutline(DrawContext& context, const SelectionOutline& outline);
 
     // Free-hand tools.
     void AddLassoPoint(const Point& point);
@@ -223,6 +227,9 @@ private:
     int ticks_ = 0;
     uint32_t antsLight_ = 0;
     uint32_t antsDark_ = 0;
+    uint32_t zoomFill_ = 0;
+    uint32_t zoomOutline_ = 0;
+    std::vector<SelectionOutline> dragOutlines_;
     std::shared_ptr<MemoryDrawContext> stencilContext_;
     std::shared_ptr<DIBits> stencil_;
     bool stencilPublished_ = false;

@@ -104,6 +104,7 @@ void EditorSelectionMouseHandler::ContinueZoomDrag(const Point& point)
         const float frequency = FrequencyAt(zoomLane_, point.y);
         bandFreq_ = {std::min(zoomAnchorFreq_, frequency), std::max(zoomAnchorFreq_, frequency)};
     }
+    RebuildDragOutline();
 }
 
 void EditorSelectionMouseHandler::EndZoomGesture(const Point& point, bool armed)
@@ -124,6 +125,35 @@ void EditorSelectionMouseHandler::EndZoomGesture(const Point& point, bool armed)
     }
     bandTime_ = {1, 0};
     bandFreq_ = {1.0f, 0.0f};
+    RebuildDragOutline();
+}
+
+void EditorSelectionMouseHandler::RebuildDragOutline()
+{
+    for (const SelectionOutline& outline : dragOutlines_)
+        if (!outline.IsEmpty())
+            Invalidate(outline.bounds);
+    dragOutlines_.clear();
+    const bool hasTime = !bandTime_.IsEmpty(), hasFreq = bandFreq_.last >= bandFreq_.first;
+    const double length = double(delegate_->GetTimeScale().GetLength());
+    const double t0 = hasTime ? double(bandTime_.first) : 0.0, t1 = hasTime ? double(bandTime_.last) : length;
+    if (hasFreq) {
+        for (int lane = 0; lane < delegate_->GetFreqScale().laneCount; ++lane)
+            dragOutlines_.push_back(
+                BuildRectangleOutline(*delegate_, t0, t1, bandFreq_.first, bandFreq_.last, lane, Width()));
+    } else if (hasTime) {
+        const value_range<float> limits = delegate_->GetFreqScale().GetLimits();
+        SelectionOutline outline = BuildRectangleOutline(*delegate_, t0, t1, limits.first, limits.last, 0, Width());
+        if (!outline.IsEmpty()) {
+            outline.bounds.top = 0;
+            outline.bounds.bottom = Height() - 1;
+            outline.hiddenTop = outline.hiddenBottom = true;
+        }
+        dragOutlines_.push_back(outline);
+    }
+    for (const SelectionOutline& outline : dragOutlines_)
+        if (!outline.IsEmpty())
+            Invalidate(outline.bounds);
 }
 
 void EditorSelectionMouseHandler::BeginPan(const Point& point)

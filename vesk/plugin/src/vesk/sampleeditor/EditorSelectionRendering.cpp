@@ -66,6 +66,8 @@ void EditorSelectionMouseHandler::RefreshColours()
 {
     antsLight_ = PaletteColour(GetCanvas(), "VeskSelectionOverlayMarchingAntsLightColor");
     antsDark_ = PaletteColour(GetCanvas(), "VeskSelectionOverlayMarchingAntsDarkColor");
+    zoomFill_ = PaletteColour(GetCanvas(), "VeskSelectionOverlayZoomFillColor");
+    zoomOutline_ = PaletteColour(GetCanvas(), "VeskSelectionOverlayZoomOutlineColor");
     InvalidateAll();
 }
 
@@ -73,6 +75,8 @@ void EditorSelectionMouseHandler::Draw(DrawContext& context)
 {
     if (delegate_) {
         DrawMarchingAnts(context);
+        for (const SelectionOutline& outline : dragOutlines_)
+            DrawDragOutline(context, outline);
         DrawStrokePath(context);
     }
     Window::Draw(context);
@@ -124,6 +128,28 @@ void EditorSelectionMouseHandler::DrawStrokePath(DrawContext& context)
     const Rect all = LocalBounds();
     renderer.StrokeDashedPaths(xs, ys, {}, 1.0f, all, antsDark_, kDash, kGap, kDash, kAntsGamma, false);
     renderer.StrokeDashedPaths(xs, ys, {}, 1.0f, all, antsLight_, kDash, kGap, 0.0f, kAntsGamma, false);
+}
+
+void EditorSelectionMouseHandler::DrawDragOutline(DrawContext& context, const SelectionOutline& outline)
+{
+    if (outline.IsEmpty())
+        return;
+    const Rect& r = outline.bounds;
+    context.DrawRect(r, 1, zoomFill_ | 0xFF000000u, zoomFill_ >> 24);
+    const uint32_t dot = zoomOutline_ | 0xFF000000u;
+    const unsigned alpha = zoomOutline_ >> 24;
+    for (int x = r.left; x <= r.right; x += 2) {
+        if (!outline.hiddenTop)
+            context.BlendPixel({x, r.top}, dot, alpha);
+        if (!outline.hiddenBottom)
+            context.BlendPixel({x, r.bottom}, dot, alpha);
+    }
+    for (int y = r.top; y <= r.bottom; y += 2) {
+        if (!outline.hiddenLeft)
+            context.BlendPixel({r.left, y}, dot, alpha);
+        if (!outline.hiddenRight)
+            context.BlendPixel({r.right, y}, dot, alpha);
+    }
 }
 
 void EditorSelectionMouseHandler::AnimationTick()
