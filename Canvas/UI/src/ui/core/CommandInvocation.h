@@ -18,4 +18,14 @@ struct CommandInvocation {
     UI::Window* sender = nullptr;
 };
 
+// A command that asks for an undo step under a label.
+struct UndoCommandInvocation : CommandInvocation {
+    UndoCommandInvocation(const String& commandName, UI::Window* from, const String& label)
+        : CommandInvocation(commandName, from), undoLabel(label)
+    {
+    }
+
+    String undoLabel;
+};
+
 } // namespace Command

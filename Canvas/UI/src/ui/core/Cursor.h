@@ -86,4 +86,13 @@ private:
     Native::NativeCursor handle_ = 0;
 };
 
+// Shows a cursor for as long as it lives, the arrow again on every way out. UI thread only.
+class ScopedCursor {
+public:
+    explicit ScopedCursor(const Cursor& cursor) { cursor.Apply(); }
+    ~ScopedCursor() { Cursor::ApplyArrow(); }
+    ScopedCursor(const ScopedCursor&) = delete;
+    ScopedCursor& operator=(const ScopedCursor&) = delete;
+};
+
 } // namespace UI

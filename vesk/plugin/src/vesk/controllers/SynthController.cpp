@@ -186,8 +186,9 @@ std::optional<uint64_t> SynthController::GetSelectionPlayStart() const
     const auto region = selection->GetRegion(GetPoolIndex());
     if (!region || !region->IsNonEmpty())
         return std::nullopt;
-    const float start = float(region->GetTimeRange().first) + Float("Pool%1_Start_Offset");
-    return start <= 0.0f ? 0 : uint64_t(start);
+    // In double: frames past 2^24 survive the sum.
+    const double start = double(region->GetTimeRange().first) + double(Float("Pool%1_Start_Offset"));
+    return start <= 0.0 ? 0 : uint64_t(start);
 }
 
 void SynthController::SetSelectionPlayStart(uint64_t position)
@@ -203,7 +204,10 @@ void SynthController::SetSelectionPlayStart(uint64_t position)
     const auto range = region->GetTimeRange();
     if (position >= range.last)
         return;
-    element->SetParamValue(1, PoolId("Pool%1_Start_Offset", pool), float(position) - float(range.first));
+    // The offset from whole frames: each position rounded to single precision first would lose
+    // frames past 2^24.
+    element->SetParamValue(1, PoolId("Pool%1_Start_Offset", pool),
+                           float(int64_t(position) - int64_t(range.first)));
     StartOffsetChanged();
 }
 

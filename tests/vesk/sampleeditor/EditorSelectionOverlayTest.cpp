@@ -1,0 +1,190 @@
+#include "vesk/sampleeditor/EditorSelectionOverlay.h"
+
+#include "vesk/plugin/controllers/ControllerFixture.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+
+#include "vesk/controllers/SelectionController.h"
+#include "vesk/controllers/UndoRedoController.h"
+#include "vesk/display/AmpScale.h"
+#include "vesk/display/FreqScale.h"
+#include "vesk/display/TimeScale.h"
+#include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
+
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "dsp/selection/Region.h"
+#include "platform/window/Messages.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/CommandInvocation.h"
+#include "ui/core/CommandManager.h"
+#include "ui/core/Frame.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Tool = UI::EditorSelectionMouseHandlerDelegate::Tool;
+
+// The overlay of one pool over real controllers, a 1000-frame sample in pool 0 seen whole
+// over 1000 columns; "Add to Undo Stack" is answered as the root view answers it.
+class SelectionOverlayTest : public ControllerTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        Build();
+        clip = SampleTest::MakeClip(folder, {std::vector<float>(1000, 0.25f)}, 44100, "pool.wav");
+        ASSERT_NE(clip, nullptr);
+        Element().SetPoolClip(0, clip);
+        Element().SetPoolSample(0, Element().MakePoolSample(0, clip, nullptr));
+        time.SetLength(1000);
+        time.SetPixelWidth(1000);
+        time.SetVisibleRange({0, 999});
+        freq.laneCount = 1;
+        freq.SetHeight(221);
+        freq.SetScaleType(UI::FreqScale::kLinear);
+        freq.SetLimits(0.0f, 22050.0f);
+        freq.SetRange({0.0f, 22050.0f});
+        undo = canvas.GetCommandManager().Register("Add to Undo Stack", String(), false).connect(
+            [this](const Command::CommandInvocation& invocation, bool& handled) {
+                const auto* step = dynamic_cast<const Command::UndoCommandInvocation*>(&invocation);
+                labels.push_back(step ? step->undoLabel.CStr() : "(no label)");
+                Controller().GetUndoRedoController()->PushState(true);
+                handled = true;
+            });
+    }
+    UI::EditorSelectionOverlay& Overlay(uint32_t pool = 0)
+    {
+        if (!overlay) {
+            overlay = std::make_unique<UI::EditorSelectionOverlay>(&frame, nullptr, "EditorSelectionOverlay 1",
+                                                                   &Controller(), &time, &freq, &amp, pool);
+            overlay->SetBounds(0, 0, 1000, 221);
+            if (pool == 0)
+                overlay->AttachSample(clip);
+        }
+        return *overlay;
+    }
+    void Drag(int from, int to)
+    {
+        Overlay().OnMouseDown({from, 50}, UI::MouseFlag::kLeft);
+        Overlay().OnMouseMove({(from + to) / 2, 50}, UI::MouseFlag::kLeft);
+        Overlay().OnMouseMove({to, 50}, UI::MouseFlag::kLeft);
+        Overlay().OnMouseUp({to, 50}, 0);
+    }
+    float Offset() { return std::get<float>(Element().GetParamValue(1, String("Pool0_Start_Offset"))); }
+
+    HeadlessWindows windows;
+    UI::Canvas canvas {"SampleEditor", 0, 0, String(), "UI/Layout"};
+    UI::Frame frame {&canvas};
+    UI::TimeScale time {"Time", 1 << 20, 1};
+    UI::FreqScale freq {"Freq", true};
+    UI::AmpScale amp {"Amp"};
+    FileTestSupport::ScratchFolder folder;
+    std::shared_ptr<Velmar::Clip> clip;
+    std::vector<std::string> labels;
+    boost::signals2::scoped_connection undo;
+    std::unique_ptr<UI::EditorSelectionOverlay> overlay;
+};
+
+TEST_F(SelectionOverlayTest, EveryGestureIsOneUndoStepNamedAfterThePool)
+{
+    Controller().GetSelectionController()->SetCurrentTool(int32_t(Tool::TimeSelect));
+    windows->SetKeyState(Platform::Window::VK_SHIFT, true, false);
+    windows->SetKeyState(Platform::Window::VK_CONTROL, true, false);
+    const size_t steps = Controller().GetUndoRedoController()->GetCursorIndex();
+    Drag(100, 200);
+    EXPECT_EQ(labels, (std::vector<std::string> {"Pool 0 Selection Changed"}));
+    EXPECT_EQ(Controller().GetUndoRedoController()->GetCursorIndex(), steps + 1);
+    const auto region = Controller().GetSelectionController()->GetRegion(0);
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->GetPolygonBag().GetBoundsX(), (value_range<double> {100, 199}));
+    Drag(200, 100);
+    EXPECT_EQ(labels.size(), 2u);
+}
+
+TEST_F(SelectionOverlayTest, TheBrushAndTheEraserKeepTheirOwnDiameters)
+{
+    auto& settings = *Controller().GetSettings();
+    settings.DeleteValue(String("BrushToolDiameter"));
+    settings.DeleteValue(String("EraserToolDiameter"));
+    int changes = 0;
+    Overlay().BrushDiameterChanged.connect([&] { ++changes; });
+    auto& tools = *Controller().GetSelectionController();
+    tools.SetCurrentTool(int32_t(Tool::Brush));
+    EXPECT_EQ(Overlay().GetBrushDiameter(), 24.0f);
+    Overlay().SetBrushDiameter(24.0f);
+    EXPECT_EQ(changes, 0) << "an unchanged diameter writes nothing";
+    Overlay().SetBrushDiameter(40.0f);
+    EXPECT_EQ(settings.GetFloat(String("BrushToolDiameter"), 0.0f), 40.0f);
+    tools.SetCurrentTool(int32_t(Tool::Eraser));
+    EXPECT_EQ(Overlay().GetBrushDiameter(), 24.0f);
+    Overlay().SetBrushDiameter(10.0f);
+    EXPECT_EQ(settings.GetFloat(String("EraserToolDiameter"), 0.0f), 10.0f);
+    EXPECT_EQ(settings.GetFloat(String("BrushToolDiameter"), 0.0f), 40.0f);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(SelectionOverlayTest, RectanglesTakeTheWholeOfAnEmptyAxis)
+{
+    auto& overlay = Overlay();
+    overlay.SelectRectangle(1, 0, 1000.0f, 2000.0f);
+    auto region = overlay.GetSelection();
+    ASSERT_TRUE(region && region->HasPolygons());
+    EXPECT_EQ(region->GetPolygonBag().GetBoundsX(), (value_range<double> {0, 999}));
+    overlay.SelectRectangle(10, 20, 1.0f, 0.0f);
+    region = overlay.GetSelection();
+    EXPECT_EQ(region->GetPolygonBag().GetBoundsY(), (value_range<double> {0, 22050}));
+    overlay.SelectRectangle(1, 0, 1.0f, 0.0f);
+    EXPECT_FALSE(overlay.GetSelection() && overlay.GetSelection()->HasPolygons());
+}
+
+TEST_F(SelectionOverlayTest, TheStartOffsetIsWrittenOnceFromWholeFramesWhereAccepted)
+{
+    auto& overlay = Overlay();
+    int told = 0;
+    overlay.StartPositionChanged.connect([&] { ++told; });
+    overlay.SetStartPosition(300);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(overlay.GetStartPosition()) << "no selection: nothing stored";
+
+    // A selection far into a long sample: single-precision positions would be 4 frames apart.
+    const uint64_t first = (1u << 24) + 1;
+    Controller().GetSelectionController()->SetRegion(
+        std::make_shared<DSP::Region>(double(first), double(first + 1000), 0.0, 20000.0, 20.0f), 0);
+    overlay.SetStartPosition(int64_t(first) + 3);
+    EXPECT_EQ(Offset(), 3.0f);
+    EXPECT_EQ(overlay.GetStartPosition(), checked_value<uint64_t>(first + 3));
+    for (const int64_t refused : {int64_t(-5), int64_t(first + 1000), int64_t(first + 5000)}) {
+        overlay.SetStartPosition(refused);
+        EXPECT_EQ(Offset(), 3.0f) << refused;
+    }
+    EXPECT_EQ(told, 5);
+}
+
+TEST_F(SelectionOverlayTest, TheWheelGoesToTheHandlerUnlessDelegated)
+{
+    auto& overlay = Overlay();
+    Controller().GetSelectionController()->SetCurrentTool(int32_t(Tool::Brush));
+    windows->SetKeyState(Platform::Window::VK_CONTROL, true, false);
+    const float before = overlay.GetBrushDiameter();
+    int passed = 0;
+    overlay.WheelPassed.connect([&](const UI::Point&, int delta, unsigned) { passed += delta; });
+    overlay.SetDelegatedWheel(true);
+    EXPECT_TRUE(overlay.OnMouseWheel({10, 10}, 120, 0));
+    EXPECT_EQ(passed, 120);
+    EXPECT_EQ(overlay.GetBrushDiameter(), before);
+    overlay.SetDelegatedWheel(false);
+    EXPECT_TRUE(overlay.OnMouseWheel({10, 10}, 120, 0));
+    EXPECT_NEAR(overlay.GetBrushDiameter(), std::min(before * 1.2f, 100.0f), 1e-4);
+    EXPECT_EQ(passed, 120);
+    EXPECT_TRUE(overlay.OnRightMouseUp({10, 10}, 0));
+}
+
+TEST_F(SelectionOverlayTest, FramesPerMinuteNeedASample)
+{
+    EXPECT_EQ(Overlay().GetFramesPerMinute(), checked_value<uint32_t>(44100u * 60u));
+    Overlay().DetachSample();
+    EXPECT_FALSE(Overlay().GetFramesPerMinute());
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "HandlerFixture.h"
+
+#include "Canvas/UI/support/PaintAlone.h"
+#include "Canvas/UI/support/ScreenshotPng.h"
+#include "ui/controls/DIBits.h"
+
+#include <cmath>
+
+namespace {
+
+struct SelectionRenderingTest : HandlerFixture {
+    // Lit pixels of the handler's drawing in a rectangle (inclusive).
+    static int LitIn(const std::vector<uint32_t>& pixels, const UI::Rect& r)
+    {
+        int lit = 0;
+        for (int y = r.top; y <= r.bottom; ++y)
+            for (int x = r.left; x <= r.right; ++x)
+                lit += (pixels[size_t(y * kWidth + x)] & 0xFFFFFFu) != 0;
+        return lit;
+    }
+    // Red stencil pixels along a row.
+    int StencilRun(int y) const
+    {
+        const auto& stencil = handler->GetStencil();
+        int run = 0;
+        for (int x = 0; x < stencil->Width(); ++x)
+            run += (stencil->At(x, y) >> 16 & 0xFF) >= 0x80;
+        return run;
+    }
+    // Runs draw-and-tick cycles with every draw taking `seconds`; the phase advance of the last.
+    std::vector<float> Steps(double seconds, int cycles)
+    {
+        double now = 0.0;
+        handler->SetClock([&now, seconds] { return now += seconds; });
+        std::vector<float> steps;
+        for (int i = 0; i < cycles; ++i) {
+            PaintAlone(*handler);
+            const float before = handler->GetAntsPhase();
+            handler->AnimationTick();
+            float step = handler->GetAntsPhase() - before;
+            steps.push_back(step < 0 ? step + 10.0f : step);
+        }
+        handler->SetClock([] { return 0.0; });
+        return steps;
+    }
+};
+
+TEST_F(SelectionRenderingTest, AntsRunOnlyAlongVisibleEdges)
+{
+    const int top = Row(12000), bottom = Row(4000);
+    Select(200, 599, 4000, 12000);
+    auto pixels = PaintAlone(*handler);
+    EXPECT_FALSE(WriteScreenshotPng(pixels, kWidth, kHeight, "selection-ants.png").empty());
+    EXPECT_GT(LitIn(pixels, {199, 201, top + 5, bottom - 5}), 10) << "the left edge";
+    EXPECT_GT(LitIn(pixels, {300, 400, top - 1, top + 1}), 20) << "the top edge";
+    EXPECT_EQ(LitIn(pixels, {300, 400, top + 5, bottom - 5}), 0) << "nothing inside";
+
+    Select(0, 1000, 4000, 12000); // the whole sample: no side edges
+    pixels = PaintAlone(*handler);
+    EXPECT_EQ(LitIn(pixels, {0, 2, top + 5, bottom - 5}), 0);
+    EXPECT_EQ(LitIn(pixels, {kWidth - 3, kWidth - 1, top + 5, bottom - 5}), 0);
+    EXPECT_GT(LitIn(pixels, {300, 400, top - 1, top + 1}), 20);
+
+    Select(200, 599, 0, 22050); // the whole band: no top or bottom
+    pixels = PaintAlone(*handler);
+    EXPECT_EQ(LitIn(pixels, {300, 400, 0, 2}), 0);
+    EXPECT_GT(LitIn(pixels, {199, 201, 20, 100}), 10);
+}
+
+TEST_F(SelectionRenderingTest, SlowDrawingMovesTheAntsLessOftenInLongerSteps)
+{
+    Select(200, 599, 4000, 12000);
+    const auto fast = Steps(0.004, 5);
+    for (float step : fast)
+        EXPECT_NEAR(step, 0.3f, 1e-5);
+    auto slow = Steps(0.05, 60);
+    slow.erase(slow.begin(), slow.end() - 18);
+    int moves = 0;
+    for (float step : slow)
+        if (step != 0.0f) {
+            ++moves;
+            EXPECT_NEAR(step, 0.9f, 1e-5);
+        }
+    EXPECT_EQ(moves, 2) << "every ninth tick";
+}
+
+TEST_F(SelectionRenderingTest, TheStencilStopsAMinuteAfterTheStartWhileThatColumnIsInView)
+{
+    const int y = (Row(4000) + Row(12000)) / 2;
+    struct Case {
+        checked_value<uint32_t> perMinute;
+        value_range<unsigned long long> view;
+        int run;
+    };
+    const Case cases[] = {
+        {300u, {0, 999}, 299},  // columns 100 ... 400, half covered at both ends
+        {{}, {0, 999}, 800},    // no sample rate: no minute, no cut
+        {300u, {450, 999}, 1000}, // the minute's column is off view: the view is filled to its right edge
+    };
+    for (const Case& c : cases) {
+        pool.framesPerMinute = c.perMinute;
+        pool.time.SetVisibleRange(c.view);
+        handler->OnViewChanged();
+        Select(100, 899, 4000, 12000);
+        ASSERT_TRUE(handler->GetStencil());
+        const int run = StencilRun(y);
+        if (c.view.first == 0)
+            EXPECT_NEAR(run, c.run, 1) << c.perMinute.IsValid();
+        else
+            EXPECT_NEAR(run, int(double(899 - 450 + 1) / 550.0 * kWidth), 3);
+        EXPECT_EQ(StencilRun(Row(16000)), 0) << "above the band";
+    }
+    pool.ClearSelection();
+    EXPECT_FALSE(handler->GetStencil());
+}
+
+} // namespace
