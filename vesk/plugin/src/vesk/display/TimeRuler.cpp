@@ -1,5 +1,6 @@
 #include "vesk/display/TimeRuler.h"
 
+#include "vesk/display/RulerSteps.h"
 #include "vesk/display/ScaleBasics.h"
 
 #include "ui/controls/Text.h"
@@ -14,38 +15,13 @@ namespace UI {
 
 namespace {
 
+using namespace RulerSteps;
+
 constexpr const char* kUnitSeconds = "s";
 constexpr const char* kUnitHms = "hms";
 constexpr const char* kUnitSamples = "smp";
 
 uint8_t AlphaOf(uint32_t color) { return uint8_t(color >> 24); }
-
-double RoundHalfAway(double x) { return x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
-
-int CeilLog10(float x)
-{
-    const double l = std::fabs(double(x)) < 1e-36 ? -1e35 : std::log10(double(x));
-    return int(std::clamp(RoundHalfAway(std::ceil(l)), -1e9, 1e9));
-}
-
-// The smallest of 1, 2 and 5 times a power of ten (scaled by `base`) that is at least q.
-struct Steps {
-    int e1 = 0, e2 = 0, e3 = 0;
-    double c1 = 0.0, c2 = 0.0, c3 = 0.0, step = 0.0;
-};
-
-Steps DecimalSteps(float q)
-{
-    Steps s;
-    s.e1 = CeilLog10(q);
-    s.e2 = CeilLog10(2.0f * q);
-    s.e3 = CeilLog10(5.0f * q);
-    s.c1 = std::pow(10.0, s.e1);
-    s.c2 = std::pow(10.0, s.e2) / 2.0;
-    s.c3 = std::pow(10.0, s.e3) / 5.0;
-    s.step = std::min({s.c1, s.c2, s.c3});
-    return s;
-}
 
 Steps SexagesimalSteps(float q)
 {
@@ -58,13 +34,6 @@ Steps SexagesimalSteps(float q)
     s.c3 = 1.2 * std::pow(10.0, s.e3);
     s.step = std::min({s.c1, s.c2, s.c3});
     return s;
-}
-
-int Decimals(const Steps& s)
-{
-    if (s.e2 > 0)
-        return 0;
-    return std::max(-s.e1, -s.e2) + (s.step != s.c1 ? 1 : 0);
 }
 
 String SecondsText(double v, double last, int decimals)
