@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace DSP::Meter::SpectrumMeter {
@@ -65,6 +66,8 @@ public:
     void SizeResult(SpectrumMeterResult* result) const;
 
     const std::shared_ptr<ResultsDelegate>& GetResultsDelegate() const { return resultsDelegate_; }
+    // The band edges in Hz of a band type (one more than its drawn bands); empty for kLinear.
+    static std::span<const float> BandEdges(uint32_t type);
     // The FFT size the analysis runs at. Processing side.
     uint32_t GetEffectiveFFTSize() const;
     // Inspection of one analyzer's state. Processing side.

@@ -1,5 +1,7 @@
 #include "vesk/meter/StereoLevelMeterView.h"
 
+#include "vesk/meter/MeterDb.h"
+
 #include "ui/controls/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
@@ -8,7 +10,6 @@
 #include "kvbase/util/ValueRange.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace UI {
@@ -46,16 +47,7 @@ int StereoLevelMeterView::IntProperty(const char* name, int fallback) const
     return value.IsValid() ? value.Value() : fallback;
 }
 
-float StereoLevelMeterView::LevelDb(float level)
-{
-    // A level that is not a number would become a light index of no value; an infinite one is over.
-    if (std::isnan(level))
-        return kFloorDb;
-    if (level == INFINITY)
-        return INFINITY;
-    const int8_t top = int8_t(std::bit_cast<uint32_t>(level) >> 24);
-    return top >= 32 ? 6.0206f * std::log2(level) : kFloorDb;
-}
+float StereoLevelMeterView::LevelDb(float level) { return MeterDb(level); }
 
 int StereoLevelMeterView::LightIndexFor(float db) const
 {
