@@ -24,6 +24,9 @@ public:
     static constexpr float kTopDb = 8.68e-06f;
     static constexpr float kFloorDb = -400.0f;
     static constexpr uint32_t kHoldMs = 400;
+    // The global panel's two images: the unlit lights and the lit ones.
+    static constexpr const char* kBackgroundImage = "UI/png/Skin/LevelMeter/output_meter_empty.png";
+    static constexpr const char* kLitImage = "UI/png/Skin/LevelMeter/output_meter_full.png";
 
     StereoLevelMeterView(Frame* frame, Window* parent, const String& name, Delegate* delegate,
                          std::shared_ptr<DIBits> background, std::shared_ptr<DIBits> lit);
