@@ -1,5 +1,6 @@
 #include "vesk/display/FreqRuler.h"
 
+#include "vesk/display/RulerGestures.h"
 #include "vesk/display/RulerSteps.h"
 
 #include "ui/controls/Text.h"
@@ -556,12 +557,8 @@ bool FreqRuler::OnRightMouseUp(const Point&, unsigned)
 
 void FreqRuler::OnTimer(int)
 {
-    Frame* frame = GetFrame();
-    if (frame == nullptr || frame->GetHostWindow() == nullptr)
-        return;
-    const Point mouse = frame->GetMousePosition();
-    const Point at = GetAbsolutePosition();
-    AutoScroll({mouse.x - at.x, mouse.y - at.y});
+    if (const std::optional<Point> pointer = RulerGestures::HostedPointer(*this))
+        AutoScroll(*pointer);
 }
 
 void FreqRuler::AutoScroll(const Point& point)
@@ -575,17 +572,11 @@ void FreqRuler::AutoScroll(const Point& point)
     const bool vertical = orientation_ == kVertical;
     const Point origin = frame->GetScreenOrigin();
     const Point at = GetAbsolutePosition();
-    const float room = float(std::clamp(vertical ? origin.y + at.y : origin.x + at.x, 30, 200));
     const int along = vertical ? point.y : point.x;
-    const int length = vertical ? h : w;
-    float factor = 0.0f;
-    if (along < 0)
-        factor = float(-along) / room;
-    else if (along >= length)
-        factor = float(along - length) / 200.0f;
+    const float factor =
+        RulerGestures::EdgeScrollFactor(along, vertical ? h : w, vertical ? origin.y + at.y : origin.x + at.x);
     if (factor == 0.0f)
         return;
-    factor = std::min(factor, 1.0f);
     scale_->ScrollPixels(along < 0 ? -30.0 * factor : 30.0 * factor);
 }
 

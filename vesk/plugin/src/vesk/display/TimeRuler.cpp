@@ -1,5 +1,6 @@
 #include "vesk/display/TimeRuler.h"
 
+#include "vesk/display/RulerGestures.h"
 #include "vesk/display/RulerSteps.h"
 #include "vesk/display/ScaleBasics.h"
 
@@ -405,12 +406,8 @@ bool TimeRuler::OnRightMouseUp(const Point&, unsigned)
 
 void TimeRuler::OnTimer(int)
 {
-    Frame* frame = GetFrame();
-    if (frame == nullptr || frame->GetHostWindow() == nullptr)
-        return;
-    const Point mouse = frame->GetMousePosition();
-    const Point at = GetAbsolutePosition();
-    AutoScroll({mouse.x - at.x, mouse.y - at.y});
+    if (const std::optional<Point> pointer = RulerGestures::HostedPointer(*this))
+        AutoScroll(*pointer);
 }
 
 void TimeRuler::AutoScroll(const Point& point)
@@ -421,19 +418,10 @@ void TimeRuler::AutoScroll(const Point& point)
         return;
     if (point.x >= 0 && point.x <= w - 1 && point.y >= 0 && point.y <= h - 1)
         return;
-    int room = frame->GetScreenOrigin().x + GetAbsolutePosition().x;
-    if (room < 30)
-        room = 30;
-    else if (room > 199)
-        room = 200;
-    float factor = 0.0f;
-    if (point.x < 0)
-        factor = float(-point.x) / float(room);
-    else if (point.x >= w)
-        factor = float(point.x - w) / 200.0f;
-    else
+    if (point.x >= 0 && point.x < w)
         return;
-    factor = std::min(factor, 1.0f);
+    const float factor =
+        RulerGestures::EdgeScrollFactor(point.x, w, frame->GetScreenOrigin().x + GetAbsolutePosition().x);
     const uint64_t L = VisibleLength();
     const double c = double(scale_->GetVisibleRange().first) + double(L) / 2.0;
     const double moved = 0.1 * double(L) * double(factor);
