@@ -321,14 +321,18 @@ void SpectrumUI::DrawSpectrum(DrawContext& context)
 void SpectrumUI::DrawCurve(DrawContext& context, unsigned elapsed, const std::vector<float>& values, unsigned,
                            std::optional<uint32_t> curveColor)
 {
-    Curve curve;
-    RenderCurve(context, elapsed, values, false, true, true, curveColor, curve);
+    RenderCurve(context, elapsed, values, false, true, true, curveColor, curve_);
 }
 
 void SpectrumUI::RenderCurve(DrawContext& context, unsigned elapsed, const std::vector<float>& values,
                              bool alternate, bool stroke, bool columnLines, std::optional<uint32_t> curveColor,
                              Curve& curve)
 {
+    // The point lists keep their room from paint to paint.
+    curve.xs.clear();
+    curve.ys.clear();
+    curve.peakXs.clear();
+    curve.peakYs.clear();
     const std::vector<int>& toColumn = alternate ? altValueToColumn_ : valueToColumn_;
     const std::vector<unsigned>& counts = alternate ? altColumnCounts_ : columnCounts_;
     if (toColumn.empty() || counts.empty() || toColumn.size() < std::min<size_t>(values.size(), valueCount_))
@@ -405,9 +409,10 @@ void SpectrumUI::RenderCurve(DrawContext& context, unsigned elapsed, const std::
                 HoldPeak(peaks_[size_t(column)], holds_[size_t(column)], RoundHalfAway(top), elapsed);
                 peakPoint(float(column), peaks_[size_t(column)]);
             }
+            // A column's spread is a whole column of pixels: the plain line needs no rasterizer.
             if (columnLines && bottom - top >= 1.0f)
-                renderer.DrawLine(float(column) + 0.5f, bottom + 0.5f, float(column) + 0.5f, top + 0.5f, 1.0f,
-                                  lineColor);
+                context.DrawLine({column, RoundHalfAway(top)}, {column, RoundHalfAway(bottom)}, lineColor, false,
+                                 lineColor >> 24);
         }
     }
     if (curve.xs.empty())
@@ -426,7 +431,7 @@ void SpectrumUI::RenderCurve(DrawContext& context, unsigned elapsed, const std::
 
 void SpectrumUI::DrawFilled(DrawContext& context, unsigned elapsed, const std::vector<float>& values)
 {
-    Curve curve;
+    Curve& curve = curve_;
     RenderCurve(context, elapsed, values, false, true, true, std::nullopt, curve);
     if (curve.xs.empty())
         return;
@@ -444,7 +449,8 @@ void SpectrumUI::DrawFilled(DrawContext& context, unsigned elapsed, const std::v
 
 void SpectrumUI::DrawHybrid(DrawContext& context, unsigned elapsed)
 {
-    Curve mid, side;
+    Curve& mid = curve_;
+    Curve& side = sideCurve_;
     RenderCurve(context, elapsed, a_, false, true, false, std::nullopt, mid);
     RenderCurve(context, elapsed, b_, true, false, false, std::nullopt, side);
     const size_t n = std::min(mid.xs.size(), side.xs.size());

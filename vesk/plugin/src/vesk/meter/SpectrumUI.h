@@ -114,6 +114,7 @@ private:
     bool registered_ = false;
     bool drawBandFillLightly_ = false;
     int quiet_ = 0;
+    Curve curve_, sideCurve_;
     boost::signals2::scoped_connection fillLightlyConnection_;
 };
 
