@@ -197,14 +197,47 @@ TEST(SpectrumViewModes, OneAnalyzerElementInStereoModes)
 TEST_F(SpectrumView, ClosingThePanelReleasesTheAnalyzer)
 {
     ASSERT_TRUE(view->IsRegistered());
+    EXPECT_EQ(meter.GetListenerCount(Spectrum::kMid), 1);
     ASSERT_TRUE(Feed());
     view.reset();
+    EXPECT_EQ(meter.GetListenerCount(Spectrum::kMid), 0);
+    // Nothing analysed: no result reaches a watcher that stays.
+    struct Watcher : UI::MeterUI<SpectrumMeterResult> {
+        using MeterUI::MeterUI;
+        void OnResults(const Batch& results, checked_value<unsigned>) override { delivered += int(results.size()); }
+        int delivered = 0;
+    } watcher(nullptr, meter.GetResultsDelegate().get());
     std::vector<float> l(512, 0.5f), r(512, 0.5f);
     float* channels[] = {l.data(), r.data()};
-    const uint32_t fill = meter.GetFill(Spectrum::kMid);
-    for (int block = 0; block < 8; ++block)
+    for (int block = 0; block < 64; ++block) {
         meter.ProcessMainBus(512, channels);
-    EXPECT_EQ(meter.GetFill(Spectrum::kMid), fill);
+        meter.ServiceUICommands();
+    }
+    EXPECT_EQ(watcher.delivered, 0);
+}
+
+// The stereo modes draw from two sequences: the view listens to both while a mode needs them
+// and lets the second go when the mode changes back.
+TEST_F(SpectrumView, StereoModesListenToTheirSecondAnalyzer)
+{
+    const auto analysed = [&](uint32_t analyzer) { return meter.GetListenerCount(analyzer) != 0; };
+    meter.SetEnumParamValue(1, Spectrum::kDisplayMode, 6);
+    ASSERT_TRUE(Feed());
+    EXPECT_EQ(view->GetAnalyzerIndex(), unsigned(Spectrum::kMid));
+    EXPECT_EQ(view->GetSecondAnalyzerIndex(), std::optional<unsigned>(Spectrum::kSide));
+    EXPECT_TRUE(analysed(Spectrum::kSide));
+    Recorder hybrid;
+    Paint(hybrid);
+    meter.SetEnumParamValue(1, Spectrum::kDisplayMode, 5);
+    ASSERT_TRUE(Feed());
+    EXPECT_EQ(view->GetAnalyzerIndex(), unsigned(Spectrum::kLeft));
+    EXPECT_EQ(view->GetSecondAnalyzerIndex(), std::optional<unsigned>(Spectrum::kRight));
+    EXPECT_FALSE(analysed(Spectrum::kSide));
+    meter.SetEnumParamValue(1, Spectrum::kDisplayMode, 0);
+    ASSERT_TRUE(Feed());
+    EXPECT_EQ(view->GetSecondAnalyzerIndex(), std::nullopt);
+    EXPECT_FALSE(analysed(Spectrum::kRight));
+    EXPECT_TRUE(analysed(Spectrum::kMid));
 }
 
 TEST_F(SpectrumView, ScreenshotsOfCurveFillAndBars)

@@ -74,6 +74,11 @@ public:
     uint32_t GetValueCount(uint32_t analyzer) const { return analyzers_[analyzer].valueCount; }
     uint32_t GetOverlapSamples(uint32_t analyzer) const { return analyzers_[analyzer].overlapSamples; }
     uint32_t GetFill(uint32_t analyzer) const { return analyzers_[analyzer].fill; }
+    // Displays listening to the analyzer; only those with listeners are analysed.
+    int32_t GetListenerCount(uint32_t analyzer) const
+    {
+        return analyzers_[analyzer].listeners.load(std::memory_order_relaxed);
+    }
     size_t GetHistorySlots(uint32_t analyzer) const { return analyzers_[analyzer].rows.size(); }
     const std::vector<float>& GetValues(uint32_t analyzer) const { return analyzers_[analyzer].values; }
 

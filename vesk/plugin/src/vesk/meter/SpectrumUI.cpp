@@ -74,18 +74,32 @@ SpectrumUI::~SpectrumUI()
     // Without this the element would go on analysing for a panel that is gone.
     if (registered_ && element_ != nullptr)
         element_->RemoveAnalyzerListener(registeredIndex_);
+    if (extraIndex_ && element_ != nullptr)
+        element_->RemoveAnalyzerListener(*extraIndex_);
 }
 
 void SpectrumUI::Listen()
 {
     if (element_ == nullptr)
         return;
-    if (registered_ && registeredIndex_ == 0)
+    // The stereo modes draw from two sequences, which the element fills only for analyzers that
+    // have listeners: mode 6 mid and side, mode 5 left (the primary) and right.
+    const uint32_t mode = EnumParam(Element::kDisplayMode);
+    const unsigned primary = mode == 5 ? Element::kLeft : Element::kMid;
+    const std::optional<unsigned> extra = mode == 6 ? std::optional<unsigned>(Element::kSide)
+        : mode == 5                                 ? std::optional<unsigned>(Element::kRight)
+                                                    : std::nullopt;
+    if (registered_ && registeredIndex_ == primary && extraIndex_ == extra)
         return;
+    element_->AddAnalyzerListener(primary);
+    if (extra)
+        element_->AddAnalyzerListener(*extra);
     if (registered_)
         element_->RemoveAnalyzerListener(registeredIndex_);
-    element_->AddAnalyzerListener(0);
-    registeredIndex_ = 0;
+    if (extraIndex_)
+        element_->RemoveAnalyzerListener(*extraIndex_);
+    registeredIndex_ = primary;
+    extraIndex_ = extra;
     registered_ = true;
 }
 
@@ -155,6 +169,7 @@ void SpectrumUI::OnResults(const Batch& results, checked_value<unsigned>)
 {
     if (!registered_ || results.empty())
         return;
+    Listen(); // follows the display mode
     if (auto* frame = dynamic_cast<DSPFrame*>(GetFrame()); frame != nullptr && frame->GetInstance() != nullptr) {
         if (!frame->GetInstance()->IsAudioRunning()) {
             if (quiet_ == 2)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace UI {
@@ -61,6 +62,8 @@ public:
     unsigned GetValueCount() const { return valueCount_; }
     unsigned GetPeakHoldTime() const { return peakHoldTime_; }
     bool IsRegistered() const { return registered_; }
+    unsigned GetAnalyzerIndex() const { return registeredIndex_; }
+    std::optional<unsigned> GetSecondAnalyzerIndex() const { return extraIndex_; }
     FreqScale* GetFreqScale() const { return freq_; }
     MagScale* GetMagScale() const { return mag_; }
     // The frequency of value i of a linear spectrum.
@@ -112,6 +115,8 @@ private:
     unsigned spectrumType_ = 0;
     unsigned registeredIndex_ = 0;
     bool registered_ = false;
+    // The second analyzer of the stereo display modes.
+    std::optional<unsigned> extraIndex_;
     bool drawBandFillLightly_ = false;
     int quiet_ = 0;
     Curve curve_, sideCurve_;
