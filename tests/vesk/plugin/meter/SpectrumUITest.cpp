@@ -255,6 +255,7 @@ TEST_F(SpectrumView, ScreenshotsOfCurveFillAndBars)
     ASSERT_TRUE(Feed());
     shot(0);
     view->SetFill(true);
+    EXPECT_TRUE(meter.GetBoolParamValue(1, Spectrum::kFill));
     ASSERT_TRUE(Feed());
     shot(1);
     meter.SetEnumParamValue(1, Spectrum::kSpectrumType, Spectrum::kThirdOctave);

@@ -5,6 +5,7 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/editor/DSPFrame.h"
 
+#include "kvbase/util/BoolParam.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
@@ -115,8 +116,11 @@ bool SpectrumUI::BoolParam(uint32_t index) const
 
 void SpectrumUI::SetFill(bool on)
 {
-    if (element_ != nullptr)
-        element_->SetBoolParamValue(1, Element::kFill, on);
+    if (element_ == nullptr)
+        return;
+    // A change of its own, unless the user is already changing the parameter.
+    if (Controller::BoolParam* fill = element_->GetBoolController("Spectrum Fill"))
+        fill->SetValueWithGrab(on);
 }
 
 void SpectrumUI::OnShow()
