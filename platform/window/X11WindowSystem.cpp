@@ -492,9 +492,25 @@ public:
         // answers here, not faults.
         XSync(display_, False);
         XErrorHandler previous = XSetErrorHandler(IgnoreError);
+        // The top-level is the client window a window manager tracks (WM_STATE), below any frame
+        // it reparents that window into; without a window manager, the child of the root.
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
         ::Window top = state->xid;
         bool found = false;
         for (int depth = 0; depth < 64; ++depth) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool managed = XGetWindowProperty(display_, top, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                                    &items, &after, &data) == Success
+                && type != None;
+            if (data != nullptr)
+                XFree(data);
+            if (managed) {
+                found = true;
+                break;
+            }
             ::Window rootReturn = 0, parent = 0, *children = nullptr;
             unsigned count = 0;
             if (XQueryTree(display_, top, &rootReturn, &parent, &children, &count) == 0)

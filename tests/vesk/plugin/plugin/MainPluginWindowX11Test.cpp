@@ -173,6 +173,32 @@ TEST_F(EmbeddedEditor, OpacityFadesTheHostsFloatingWindow)
     EXPECT_EQ(editor->SetOpacity(100), 255);
     EXPECT_EQ(opacity(), std::nullopt);
 
+    // A window manager's frame around the floating window: the property goes on the window the
+    // manager tracks, not on its frame.
+    const ::Window decoration = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1200, 700, 0, 0, 0);
+    XReparentWindow(host, hostWindow, decoration, 5, 20);
+    const Atom wmState = XInternAtom(host, "WM_STATE", False);
+    const long normal[2] = {1, 0};
+    XChangeProperty(host, hostWindow, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(normal), 2);
+    XSync(host, False);
+    EXPECT_EQ(editor->SetOpacity(10), 51);
+    EXPECT_EQ(opacity(), std::optional<unsigned long>(51ul * 0x01010101ul));
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(host, decoration, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                       &data);
+    EXPECT_EQ(type, None); // the frame has none
+    if (data != nullptr)
+        XFree(data);
+    EXPECT_EQ(editor->SetOpacity(100), 255);
+    XReparentWindow(host, hostWindow, DefaultRootWindow(host), 0, 0);
+    XDeleteProperty(host, hostWindow, wmState);
+    XDestroyWindow(host, decoration);
+    XSync(host, False);
+
     // Once nothing owns the floating window it is left as it is.
     XDeleteProperty(host, hostWindow, XInternAtom(host, "WM_TRANSIENT_FOR", False));
     XSync(host, False);
