@@ -250,6 +250,24 @@ bool HeadlessWindowSystem::SetOpacity(Handle window, uint8_t alpha)
     return true;
 }
 
+bool HeadlessWindowSystem::SetOwnedTopLevelOpacity(Handle window, uint8_t alpha)
+{
+    const std::lock_guard lock(windowsMutex_);
+    Handle top = window;
+    WindowState* state = Find(top);
+    while (state != nullptr && state->description.parent != 0) {
+        top = state->description.parent;
+        state = Find(top);
+    }
+    if (state == nullptr)
+        return false;
+    const Handle owner = state->description.owner;
+    if (owner == 0 || owner == top || Find(owner) == nullptr)
+        return false;
+    state->opacity = alpha;
+    return true;
+}
+
 uint8_t HeadlessWindowSystem::GetOpacity(Handle window) const
 {
     const std::lock_guard lock(windowsMutex_);

@@ -103,6 +103,7 @@ public:
     void SetSizeLimits(Handle window, int minWidth, int minHeight, int maxWidth, int maxHeight) override;
     bool SetOpacity(Handle window, uint8_t alpha) override;
     uint8_t GetOpacity(Handle window) const override;
+    bool SetOwnedTopLevelOpacity(Handle window, uint8_t alpha) override;
 
     bool Post(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) override;
     int64_t Send(Handle window, uint32_t message, uint64_t wParam, int64_t lParam) override;

@@ -160,6 +160,11 @@ public:
     // A top-level window's opacity, 255 opaque; false for a child or no window.
     virtual bool SetOpacity(Handle /*window*/, uint8_t /*alpha*/) { return false; }
     virtual uint8_t GetOpacity(Handle /*window*/) const { return 255; }
+    // The opacity of the top-level window holding the window (itself, or the ancestor under the
+    // desktop, another program's included), acted on only when another window owns that
+    // top-level (transient for it: a host's floating window). 255 makes it opaque again. False
+    // when nothing was changed.
+    virtual bool SetOwnedTopLevelOpacity(Handle /*window*/, uint8_t /*alpha*/) { return false; }
 
     // The window rectangle for a client rectangle: the window manager draws frames outside the
     // client area, so both are the same here.

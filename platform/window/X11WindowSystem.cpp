@@ -483,6 +483,68 @@ public:
         return true;
     }
 
+    bool SetOwnedTopLevelOpacity(Handle window, uint8_t alpha) override
+    {
+        State* state = Find(window);
+        if (!state || state->xid == 0)
+            return false;
+        // The windows above ours may be another client's and go at any moment: errors are
+        // answers here, not faults.
+        XSync(display_, False);
+        XErrorHandler previous = XSetErrorHandler(IgnoreError);
+        // The top-level is the client window a window manager tracks (WM_STATE), below any frame
+        // it reparents that window into; without a window manager, the child of the root.
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+        ::Window top = state->xid;
+        bool found = false;
+        for (int depth = 0; depth < 64; ++depth) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool managed = XGetWindowProperty(display_, top, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                                    &items, &after, &data) == Success
+                && type != None;
+            if (data != nullptr)
+                XFree(data);
+            if (managed) {
+                found = true;
+                break;
+            }
+            ::Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, top, &rootReturn, &parent, &children, &count) == 0)
+                break;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == rootReturn || parent == 0) {
+                found = true;
+                break;
+            }
+            top = parent;
+        }
+        ::Window owner = 0;
+        XWindowAttributes attributes {};
+        const bool owned = found && XGetTransientForHint(display_, top, &owner) != 0 && owner != 0 && owner != top
+            && XGetWindowAttributes(display_, owner, &attributes) != 0;
+        if (owned) {
+            const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
+            if (alpha == 255) {
+                XDeleteProperty(display_, top, property);
+            } else {
+                // 32-bit format properties travel as longs.
+                const unsigned long value = static_cast<unsigned long>(alpha) * 0x01010101ul;
+                XChangeProperty(display_, top, property, XA_CARDINAL, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&value), 1);
+            }
+            if (const auto ours = byXid_.find(top); ours != byXid_.end())
+                windows_.at(ours->second).opacity = alpha;
+        }
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        return owned;
+    }
+
     uint8_t GetOpacity(Handle window) const override
     {
         const State* state = Find(window);

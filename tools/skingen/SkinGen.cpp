@@ -11,6 +11,9 @@
 //   states     count panels stacked downwards, one colour per state
 //   filmstrip  frames=N frames stacked downwards: style=wheel (a ribbed wheel turning) or
 //              style=knob (an indicator turning); colours body, ribs or marker
+//   meter      bars=N columns of lights=M lights, each bar pixels wide with gap pixels between
+//              and light pixels tall (the last row a seam), filled from the bottom; colours
+//              light, top light, ground
 //   glyph      glyph=arrow-right|arrow-down|resize (a dot grip)|clear|preview, an optional plate behind it
 //              (plate=1); colours glyph, then the plate's fill and outline
 //   lights     count lamps stacked downwards; one colour per lamp
@@ -336,6 +339,29 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         const float xs[] = {cx - r * 0.35f, cx + r * 0.5f, cx - r * 0.35f};
         const float ys[] = {cy - r * 0.5f, cy, cy + r * 0.5f};
         renderer.FillPolygon(xs, ys, 3, ColorAt(row, 2, 0xFFC3C3E0u));
+        return true;
+    }
+    if (row.kind == "meter") {
+        // Bars of lights filled from the bottom: each light a band with a seam row below it, the
+        // top light (the over light) in its own colour.
+        const int bars = IntParam(row, "bars", 2), bar = IntParam(row, "bar", 7), gap = IntParam(row, "gap", 1);
+        const int lights = IntParam(row, "lights", 16), light = IntParam(row, "light", 3);
+        if (bars <= 0 || bar <= 0 || gap < 0 || lights <= 0 || light <= 1 || bars * bar + (bars - 1) * gap > row.width
+            || lights * light > row.height) {
+            error = "meter lights do not fit the image";
+            return false;
+        }
+        const uint32_t lit = ColorAt(row, 0, 0xFFC3C3E0u), over = ColorAt(row, 1, lit);
+        const uint32_t ground = ColorAt(row, 2, 0xFF000000u);
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x)
+                image.At(x, y) = ground;
+        const int top = row.height - lights * light;
+        for (int b = 0; b < bars; ++b)
+            for (int i = 0; i < lights; ++i)
+                for (int y = top + i * light; y < top + (i + 1) * light - 1; ++y)
+                    for (int x = b * (bar + gap); x < b * (bar + gap) + bar; ++x)
+                        image.At(x, y) = i == 0 ? over : lit;
         return true;
     }
     error = "unknown kind: " + row.kind;

@@ -107,18 +107,8 @@ TEST_F(X11TimeRuler, HoldingThePointerLeftOfTheRulerScrolls)
     XTestFakeButtonEvent(user, 1, True, CurrentTime);
     ASSERT_TRUE(PumpUntil([&] { return frame->GetCaptureWindow() == ruler.get(); }));
     const auto start = scale.GetVisibleRange().first;
+    // The frame reads the pointer from the server: nothing hands the move to the toolkit.
     XTestFakeMotionEvent(user, -1, 100 + 20, 105, CurrentTime);
-    // Several timer ticks: each moves by at most a tenth of the 2000 visible samples.
-    // The frame reads the pointer from the platform's cursor position, which nothing on X11
-    // refreshes yet: hand it what the server reports.
-    ASSERT_TRUE(PumpUntil([&] {
-        Window root, child;
-        int x = 0, y = 0, wx, wy;
-        unsigned mask;
-        XQueryPointer(user, DefaultRootWindow(user), &root, &child, &x, &y, &wx, &wy, &mask);
-        UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {x, y});
-        return x == 120;
-    }));
     // Several timer ticks: each moves by at most a tenth of the 2000 visible samples.
     ASSERT_TRUE(PumpUntil([&] { return scale.GetVisibleRange().first >= start + 1000; }));
     EXPECT_EQ(scale.GetVisibleRange().last - scale.GetVisibleRange().first + 1, 2000u);

@@ -202,10 +202,19 @@ TEST_F(EditorFixture, PostedEditorMessagesReachTheirHooksAndActivationCarriesIts
     windows->PumpPending();
 }
 
-TEST_F(EditorFixture, OpacityAppliesToOurTopLevelOnlyWithTheVisibleFloor)
+// The host's floating window holding the editor fades; a top-level nothing owns stays as it is.
+TEST_F(EditorFixture, OpacityFadesTheOwnedTopLevelHoldingTheEditorWithTheVisibleFloor)
 {
-    EditorWindow& w = Make(0); // a host that gives no window: ours is the top-level
-    const auto native = static_cast<Platform::Window::Handle>(w.GetHostWindow()->GetNativeWindow());
+    const auto make = [&](Platform::Window::Handle owner) {
+        Platform::Window::WindowDescription description;
+        description.rect = {100, 1299, 50, 849};
+        description.owner = owner;
+        return windows->CreateWindow(description, [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) {
+            return int64_t {0};
+        });
+    };
+    const Platform::Window::Handle floating = make(hostParent); // the host's main window owns it
+    EditorWindow& w = Make(floating);
     struct Case {
         float percent;
         int result;
@@ -217,13 +226,19 @@ TEST_F(EditorFixture, OpacityAppliesToOurTopLevelOnlyWithTheVisibleFloor)
                           Case {1e30f, 255, 255, 255}}) {
         EXPECT_EQ(w.SetOpacity(c.percent), c.result) << c.percent;
         EXPECT_EQ(w.GetOpacity(), c.stored) << c.percent;
-        EXPECT_EQ(windows->GetOpacity(native), c.shown) << c.percent;
+        EXPECT_EQ(windows->GetOpacity(floating), c.shown) << c.percent;
     }
+    window.reset();
+    windows->DestroyWindow(floating);
 
-    // Embedded in the host's window: the host's top-level is not ours to fade.
+    // A top-level of its own that nothing owns: untouched, also when it is ours.
+    EditorWindow& own = Make(0);
+    const auto native = static_cast<Platform::Window::Handle>(own.GetHostWindow()->GetNativeWindow());
+    EXPECT_EQ(own.SetOpacity(50), 255);
+    EXPECT_EQ(own.GetOpacity(), 255);
+    EXPECT_EQ(windows->GetOpacity(native), 255);
     EditorWindow& embedded = Make();
     EXPECT_EQ(embedded.SetOpacity(50), 255);
-    EXPECT_EQ(embedded.GetOpacity(), 255);
     EXPECT_EQ(windows->GetOpacity(hostParent), 255);
 }
 

@@ -134,3 +134,78 @@ TEST_F(EmbeddedEditor, DrawsInsideTheHostsWindowAndLeavesItBehind)
 }
 
 } // namespace
+
+namespace {
+
+// The host's floating window, transient for its main window, holds the editor: the editor's
+// opacity fades that floating window through the compositing manager's property.
+TEST_F(EmbeddedEditor, OpacityFadesTheHostsFloatingWindow)
+{
+    const ::Window mainWindow = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 50, 50, 0, 0, 0);
+    XSetTransientForHint(host, hostWindow, mainWindow);
+    XSync(host, False);
+    auto& system = Platform::Window::WindowSystem::Current();
+    const Platform::Window::Handle parent = Platform::Window::AdoptX11Window(system, hostWindow);
+    ASSERT_NE(parent, 0u);
+    const UI::Point topLeft {10, 10};
+    editor = std::make_unique<Editor>(&canvas, parent, &topLeft, &Instance(), nullptr);
+    editor->Open();
+    const Atom property = XInternAtom(host, "_NET_WM_WINDOW_OPACITY", False);
+    // The property as the host's server holds it; nothing when absent.
+    const auto opacity = [&]() -> std::optional<unsigned long> {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XSync(host, False);
+        if (XGetWindowProperty(host, hostWindow, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) != Success || data == nullptr) {
+            return std::nullopt;
+        }
+        const unsigned long value = count == 1 ? *reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul : 0;
+        XFree(data);
+        return value;
+    };
+    EXPECT_EQ(editor->SetOpacity(10), 51); // asked for 26, shown at the floor
+    EXPECT_EQ(opacity(), std::optional<unsigned long>(51ul * 0x01010101ul));
+    EXPECT_EQ(editor->SetOpacity(50), 128);
+    EXPECT_EQ(opacity(), std::optional<unsigned long>(128ul * 0x01010101ul));
+    EXPECT_EQ(editor->SetOpacity(100), 255);
+    EXPECT_EQ(opacity(), std::nullopt);
+
+    // A window manager's frame around the floating window: the property goes on the window the
+    // manager tracks, not on its frame.
+    const ::Window decoration = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1200, 700, 0, 0, 0);
+    XReparentWindow(host, hostWindow, decoration, 5, 20);
+    const Atom wmState = XInternAtom(host, "WM_STATE", False);
+    const long normal[2] = {1, 0};
+    XChangeProperty(host, hostWindow, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(normal), 2);
+    XSync(host, False);
+    EXPECT_EQ(editor->SetOpacity(10), 51);
+    EXPECT_EQ(opacity(), std::optional<unsigned long>(51ul * 0x01010101ul));
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(host, decoration, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                       &data);
+    EXPECT_EQ(type, None); // the frame has none
+    if (data != nullptr)
+        XFree(data);
+    EXPECT_EQ(editor->SetOpacity(100), 255);
+    XReparentWindow(host, hostWindow, DefaultRootWindow(host), 0, 0);
+    XDeleteProperty(host, hostWindow, wmState);
+    XDestroyWindow(host, decoration);
+    XSync(host, False);
+
+    // Once nothing owns the floating window it is left as it is.
+    XDeleteProperty(host, hostWindow, XInternAtom(host, "WM_TRANSIENT_FOR", False));
+    XSync(host, False);
+    EXPECT_EQ(editor->SetOpacity(40), 255);
+    EXPECT_EQ(opacity(), std::nullopt);
+    editor.reset();
+    XDestroyWindow(host, mainWindow);
+}
+
+} // namespace

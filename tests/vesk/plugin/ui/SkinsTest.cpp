@@ -172,6 +172,23 @@ TEST_F(Skins, DrawerImagesHoldTheirAreas)
     EXPECT_EQ(Embedded("Skin/DrawerButtons/Top_Off_Normal.png")->At(10, 10) >> 24, 0u);
 }
 
+// The level meter's two images: the bars of 7 pixels one apart, 16 lights of 3 rows with a seam
+// row each, the top light red when lit.
+TEST_F(Skins, LevelMeterImagesHoldTheirLights)
+{
+    const auto empty = Embedded("Skin/LevelMeter/output_meter_empty.png");
+    const auto full = Embedded("Skin/LevelMeter/output_meter_full.png");
+    ASSERT_TRUE(empty && full);
+    const auto rgb = [](const std::shared_ptr<UI::DIBits>& image, int x, int y) { return image->At(x, y) & 0xFFFFFFu; };
+    for (int bar : {0, 8}) {
+        EXPECT_EQ(rgb(full, bar + 3, 46), 0x53BCD2u);  // the bottom light
+        EXPECT_EQ(rgb(full, bar + 3, 0), 0xFF1414u);   // the over light
+        EXPECT_EQ(rgb(full, bar + 3, 47), 0u);         // the seam under the bottom light
+        EXPECT_EQ(rgb(empty, bar + 3, 46), 0x555555u); // unlit
+    }
+    EXPECT_EQ(rgb(full, 7, 46), 0u); // between the bars
+}
+
 TEST_F(Skins, BadManifestsFailTheGenerator)
 {
     const ScratchFolder folder("skins-bad");
@@ -186,6 +203,8 @@ TEST_F(Skins, BadManifestsFailTheGenerator)
         {"no size", "a.png\t0\t4\tplate\t\tTextColor"},
         {"unknown kind", "a.png\t4\t4\tbevel\t\tTextColor"},
         {"frames not dividing the height", "a.png\t4\t10\tfilmstrip\tframes=3;style=wheel\tTextColor"},
+        {"meter lights wider than the image", "a.png\t14\t48\tmeter\tbars=2;bar=7;gap=1\tTextColor"},
+        {"meter lights taller than the image", "a.png\t15\t47\tmeter\tlights=16;light=3\tTextColor"},
         {"the same path twice", "a.png\t4\t4\tplate\t\tTextColor\na.png\t4\t4\tplate\t\tTextColor"},
         {"too few cells", "a.png\t4\t4\tplate"},
     };

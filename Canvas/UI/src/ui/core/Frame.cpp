@@ -210,7 +210,8 @@ Point Frame::GetScreenOrigin() const
 
 Point Frame::GetMousePosition() const
 {
-    const auto cursor = Native::PlatformSupportFactory::Instance().GetCursorPosition();
+    // The stored cursor is what headless tests set; a real window system knows the pointer.
+    const auto cursor = Native::PlatformSupportFactory::Instance().GetCursorPositionOver(nativeWindow_);
     const Point origin = GetScreenOrigin();
     if (!cursor.IsValid())
         return {};

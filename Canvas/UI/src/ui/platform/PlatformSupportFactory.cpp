@@ -240,6 +240,16 @@ void PlatformSupportFactory::BlitToDevice(const DIBSection& surface, NativeWindo
     }
 }
 
+checked_value<Point> PlatformSupportFactory::GetCursorPositionOver(NativeWindow window) const
+{
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    if (window == 0 || windows_.count(window) != 0 || dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&system)
+        || !system.IsWindow(window))
+        return cursorPosition_;
+    const Platform::Window::Point cursor = system.GetCursorPosition();
+    return Point {cursor.x, cursor.y};
+}
+
 Point PlatformSupportFactory::GetClientScreenOrigin(NativeWindow window) const
 {
     const auto it = origins_.find(window);

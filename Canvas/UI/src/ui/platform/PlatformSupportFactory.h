@@ -102,6 +102,9 @@ public:
 
     // Invalid when the position cannot be read.
     checked_value<Point> GetCursorPosition() const { return cursorPosition_; }
+    // Over a window of a real window system (not the headless one) the pointer as that system
+    // reports it; elsewhere the stored position.
+    checked_value<Point> GetCursorPositionOver(NativeWindow window) const;
     NativeWindow GetForegroundWindow() const { return foreground_; }
     NativeWindow WindowFromPoint(const Point& screenPoint) const;
     // Milliseconds, wrapping at 32 bits.

@@ -13,6 +13,7 @@
 #include "ui/composite/PulseOverlayTimer.h"
 #include "ui/core/Canvas.h"
 #include "ui/platform/HostWindow.h"
+#include "ui/platform/HostWindowOpacity.h"
 #include "ui/platform/TestAutomation.h"
 
 #include <cmath>
@@ -25,26 +26,6 @@ namespace {
 constexpr uint32_t kPaint = 0x000F;
 constexpr uint32_t kEraseBackground = 0x0014;
 constexpr uint32_t kSetCursor = 0x0020;
-
-// The layered-window floor: a window more transparent than this could not be seen to click.
-constexpr uint8_t kLowestShownAlpha = 51;
-
-// What the window system draws a window at for an alpha, or nothing when it is not one of ours
-// at the top.
-std::optional<uint8_t> ApplyTopLevelAlpha(Native::HostWindow* host, uint8_t alpha)
-{
-    if (host == nullptr || host->GetNativeWindow() == 0)
-        return std::nullopt;
-    auto& system = Platform::Window::WindowSystem::Current();
-    const auto window = static_cast<Platform::Window::Handle>(host->GetNativeWindow());
-    // Embedded in the host's window: its top-level is not ours to change.
-    if (system.GetParent(window) != 0)
-        return std::nullopt;
-    const uint8_t shown = alpha == 255 ? 255 : std::max(alpha, kLowestShownAlpha);
-    if (!system.SetOpacity(window, shown))
-        return std::nullopt;
-    return shown;
-}
 
 } // namespace
 
@@ -319,7 +300,9 @@ int MainPluginWindow::SetOpacity(float percent)
     const uint8_t alpha = !(scaled >= 0.0 && scaled <= 255.0) ? 255 : static_cast<uint8_t>(scaled);
     if (alpha == opacity_)
         return 255;
-    const std::optional<uint8_t> shown = ApplyTopLevelAlpha(hostWindow_, alpha);
+    if (hostWindow_ == nullptr)
+        return 255;
+    const std::optional<uint8_t> shown = Native::SetHostWindowOpacity(hostWindow_->GetNativeWindow(), alpha);
     if (!shown)
         return 255;
     opacity_ = alpha;

@@ -1,5 +1,7 @@
 #include "vesk/display/TimeRuler.h"
 
+#include "vesk/display/RulerGestures.h"
+#include "vesk/display/RulerSteps.h"
 #include "vesk/display/ScaleBasics.h"
 
 #include "ui/controls/Text.h"
@@ -14,38 +16,13 @@ namespace UI {
 
 namespace {
 
+using namespace RulerSteps;
+
 constexpr const char* kUnitSeconds = "s";
 constexpr const char* kUnitHms = "hms";
 constexpr const char* kUnitSamples = "smp";
 
 uint8_t AlphaOf(uint32_t color) { return uint8_t(color >> 24); }
-
-double RoundHalfAway(double x) { return x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
-
-int CeilLog10(float x)
-{
-    const double l = std::fabs(double(x)) < 1e-36 ? -1e35 : std::log10(double(x));
-    return int(std::clamp(RoundHalfAway(std::ceil(l)), -1e9, 1e9));
-}
-
-// The smallest of 1, 2 and 5 times a power of ten (scaled by `base`) that is at least q.
-struct Steps {
-    int e1 = 0, e2 = 0, e3 = 0;
-    double c1 = 0.0, c2 = 0.0, c3 = 0.0, step = 0.0;
-};
-
-Steps DecimalSteps(float q)
-{
-    Steps s;
-    s.e1 = CeilLog10(q);
-    s.e2 = CeilLog10(2.0f * q);
-    s.e3 = CeilLog10(5.0f * q);
-    s.c1 = std::pow(10.0, s.e1);
-    s.c2 = std::pow(10.0, s.e2) / 2.0;
-    s.c3 = std::pow(10.0, s.e3) / 5.0;
-    s.step = std::min({s.c1, s.c2, s.c3});
-    return s;
-}
 
 Steps SexagesimalSteps(float q)
 {
@@ -58,13 +35,6 @@ Steps SexagesimalSteps(float q)
     s.c3 = 1.2 * std::pow(10.0, s.e3);
     s.step = std::min({s.c1, s.c2, s.c3});
     return s;
-}
-
-int Decimals(const Steps& s)
-{
-    if (s.e2 > 0)
-        return 0;
-    return std::max(-s.e1, -s.e2) + (s.step != s.c1 ? 1 : 0);
 }
 
 String SecondsText(double v, double last, int decimals)
@@ -436,12 +406,8 @@ bool TimeRuler::OnRightMouseUp(const Point&, unsigned)
 
 void TimeRuler::OnTimer(int)
 {
-    Frame* frame = GetFrame();
-    if (frame == nullptr || frame->GetHostWindow() == nullptr)
-        return;
-    const Point mouse = frame->GetMousePosition();
-    const Point at = GetAbsolutePosition();
-    AutoScroll({mouse.x - at.x, mouse.y - at.y});
+    if (const std::optional<Point> pointer = RulerGestures::HostedPointer(*this))
+        AutoScroll(*pointer);
 }
 
 void TimeRuler::AutoScroll(const Point& point)
@@ -452,19 +418,10 @@ void TimeRuler::AutoScroll(const Point& point)
         return;
     if (point.x >= 0 && point.x <= w - 1 && point.y >= 0 && point.y <= h - 1)
         return;
-    int room = frame->GetScreenOrigin().x + GetAbsolutePosition().x;
-    if (room < 30)
-        room = 30;
-    else if (room > 199)
-        room = 200;
-    float factor = 0.0f;
-    if (point.x < 0)
-        factor = float(-point.x) / float(room);
-    else if (point.x >= w)
-        factor = float(point.x - w) / 200.0f;
-    else
+    if (point.x >= 0 && point.x < w)
         return;
-    factor = std::min(factor, 1.0f);
+    const float factor =
+        RulerGestures::EdgeScrollFactor(point.x, w, frame->GetScreenOrigin().x + GetAbsolutePosition().x);
     const uint64_t L = VisibleLength();
     const double c = double(scale_->GetVisibleRange().first) + double(L) / 2.0;
     const double moved = 0.1 * double(L) * double(factor);

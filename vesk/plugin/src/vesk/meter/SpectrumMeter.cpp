@@ -82,6 +82,20 @@ uint32_t SlotsFor(double sampleRate, double seconds, double hop)
 
 } // namespace
 
+std::span<const float> Spectrum::BandEdges(uint32_t type)
+{
+    switch (type) {
+    case kThirdOctave:
+        return kThirdOctaveEdges;
+    case kCritical:
+        return kCriticalEdges;
+    case kFullOctave:
+        return kOctaveEdges;
+    default:
+        return {};
+    }
+}
+
 Spectrum::Spectrum(ElementHost* host, float sampleRate, uint32_t channelFormat, uint32_t mode,
                    checked_value<String> meterName)
     : ElementDispatcher(host, String("Spectrum Meter"), sampleRate, channelFormat, 0, 0, 1), mode_(mode)

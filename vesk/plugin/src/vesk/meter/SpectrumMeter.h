@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace DSP::Meter::SpectrumMeter {
@@ -65,12 +66,19 @@ public:
     void SizeResult(SpectrumMeterResult* result) const;
 
     const std::shared_ptr<ResultsDelegate>& GetResultsDelegate() const { return resultsDelegate_; }
+    // The band edges in Hz of a band type (one more than its drawn bands); empty for kLinear.
+    static std::span<const float> BandEdges(uint32_t type);
     // The FFT size the analysis runs at. Processing side.
     uint32_t GetEffectiveFFTSize() const;
     // Inspection of one analyzer's state. Processing side.
     uint32_t GetValueCount(uint32_t analyzer) const { return analyzers_[analyzer].valueCount; }
     uint32_t GetOverlapSamples(uint32_t analyzer) const { return analyzers_[analyzer].overlapSamples; }
     uint32_t GetFill(uint32_t analyzer) const { return analyzers_[analyzer].fill; }
+    // Displays listening to the analyzer; only those with listeners are analysed.
+    int32_t GetListenerCount(uint32_t analyzer) const
+    {
+        return analyzers_[analyzer].listeners.load(std::memory_order_relaxed);
+    }
     size_t GetHistorySlots(uint32_t analyzer) const { return analyzers_[analyzer].rows.size(); }
     const std::vector<float>& GetValues(uint32_t analyzer) const { return analyzers_[analyzer].values; }
 
