@@ -9,6 +9,7 @@ namespace UI {
 namespace Native {
 class HostWindow;
 }
+class PopupManagerBase;
 
 // What the root controller tells the editor's root view. The view registers
 // itself with VeskController::SetView on construction and clears it on
@@ -35,6 +36,8 @@ public:
     // The host window of the view's frame (the standalone program's main window); null
     // inside a plug-in host or before it opens.
     virtual Native::HostWindow* GetHostWindow() const { return nullptr; }
+    // The manager every product popup registers with; null before the view builds one.
+    virtual PopupManagerBase* GetPopupManager() const { return nullptr; }
 
 protected:
     ~VeskViewBase() = default;
