@@ -1,0 +1,239 @@
+#include "vesk/panels/AboutPopup.h"
+#include "vesk/panels/PatchNames.h"
+#include "vesk/panels/SavePreset.h"
+#include "vesk/panels/VeskPresetControl.h"
+#include "vesk/panels/PopupManagerBase.h"
+
+#include "ui/controls/OnOffButton.h"
+#include "ui/controls/PixmapButton.h"
+
+#include "vesk/plugin/controllers/ControllerFixture.h"
+#include "vesk/preset/PresetController.h"
+
+#include "Canvas/UI/support/TestFonts.h"
+#include "support/ScratchFolder.h"
+
+#include "ui/composite/Edit.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/MultiText.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Font.h"
+#include "ui/core/FontDescription.h"
+#include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include "kvbase/util/SystemInfo.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PopupManagerView : public ControllerTest::FakeView {
+public:
+    using ControllerTest::FakeView::FakeView;
+    UI::PopupManagerBase* GetPopupManager() const override { return &manager; }
+    mutable UI::BasicPopupManager manager;
+};
+
+// The real element set with a library {Bass: Deep, Sub; Lead: Saw; Pads: empty}, a frame whose
+// canvas has DejaVu Sans Mono at 11 to 14 pixels as fonts 11 to 14, and message boxes written
+// down and answered with `answer`.
+struct PresetPanelsTest : ControllerTest::Fixture {
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        fs::create_directories(library.path / "Patches" / "Bass");
+        fs::create_directories(library.path / "Patches" / "Lead");
+        fs::create_directories(library.path / "Patches" / "Pads");
+        store.SetString(String("Library"), String(library.path.string().c_str()));
+        Build();
+        Controller().SetView(&popupView);
+        Presets().Initialize();
+        for (const auto& [category, name] : {std::pair {0u, "Deep"}, {0u, "Sub"}, {1u, "Saw"}}) {
+            Presets().SelectCategory(category);
+            Presets().RefreshPresetList({});
+            ASSERT_TRUE(Presets().SaveAsNew(String(name)));
+        }
+        Presets().RescanCategories();
+        Presets().SelectCategory({});
+        Presets().SelectPreset({});
+        for (unsigned i = 11; i <= 14; ++i) {
+            UI::FontDescription mono("", float(i), 0);
+            mono.filePath = TestFonts::DejaVu("DejaVuSansMono.ttf").c_str();
+            canvas.SetFont(i, std::make_shared<UI::Font>(&canvas, mono));
+        }
+        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(
+            [this](const UI::Native::MessageBoxRequest& request) {
+                boxes.push_back(Narrow(request.caption) + ": " + Narrow(request.text));
+                icons.push_back(request.iconKind);
+                return answer;
+            });
+    }
+    void TearDown() override
+    {
+        delete root;
+        root = nullptr;
+        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(nullptr);
+        store.DeleteValue(String("Library"));
+        Fixture::TearDown();
+    }
+    static std::string Narrow(const std::u16string& text)
+    {
+        std::string out;
+        for (char16_t c : text)
+            out += c < 0x80 ? char(c) : '?';
+        return out;
+    }
+    UI::PresetController& Presets() { return *Controller().GetPresetController(); }
+    int Width(unsigned font, const String& text) { return canvas.GetFont(font, true)->GetStringWidth(text); }
+
+    ScratchFolder library {"presetpanels-library"};
+    UI::Canvas canvas {"PresetPanels", 0, 0, String(), "UI/Layout"};
+    UI::MemoryDrawContext surface {"PresetPanels"};
+    UI::Frame frame {&canvas, 7, &surface, {}, {0, 999, 0, 999}};
+    UI::Window* root = new UI::Window(&frame, nullptr, String("Root"));
+    PopupManagerView popupView {log};
+    std::vector<std::string> boxes;
+    std::vector<int> icons;
+    bool answer = true;
+};
+
+TEST_F(PresetPanelsTest, TheStripNamesTheSelectionWithinItsWidth)
+{
+    UI::VeskPresetControl strip(&frame, root, String("Preset Control"));
+    const auto shown = [&](bool modified) {
+        strip.UpdatePresetText(Controller().GetPresetController(), modified);
+        return std::string(strip.GetDisplayText().CStr());
+    };
+    // Nothing selected: nothing named, though the controller would name a new patch.
+    EXPECT_EQ(shown(false), "");
+    EXPECT_EQ(shown(true), "* ");
+
+    Presets().SelectCategory(0u);
+    Presets().RefreshPresetList({});
+    Presets().SelectPreset(1u);
+    EXPECT_EQ(shown(false), "Bass - Sub");
+    EXPECT_EQ(strip.GetFontIndex(), 14); // fits at the largest size
+    EXPECT_EQ(shown(true), "* Bass - Sub");
+
+    // Too wide at every size: font 12, the category dropped, the name elided below 180 pixels.
+    const fs::path longCategory = library.path / "Patches" / std::string(40, 'C');
+    fs::create_directories(longCategory);
+    Presets().RescanCategories();
+    Presets().SelectCategory(uint32_t(Presets().GetCategories().size() - 1));
+    Presets().RefreshPresetList({String(std::string(40, 'n').c_str())});
+    Presets().SelectPreset(0u);
+    const std::string text = shown(false);
+    EXPECT_EQ(strip.GetFontIndex(), 12);
+    EXPECT_EQ(text.substr(text.size() - 3), "...");
+    EXPECT_EQ(text.find('C'), std::string::npos);
+    EXPECT_LT(Width(12, String(text.c_str())), 180);
+
+    // Multi-byte names are cut between characters only.
+    std::string accents;
+    for (int i = 0; i < 40; ++i)
+        accents += "\xC3\xA9";
+    Presets().RefreshPresetList({String(accents.c_str())});
+    const std::string cut = shown(false);
+    ASSERT_EQ(cut.substr(cut.size() - 3), "...");
+    const std::string head = cut.substr(0, cut.size() - 3);
+    EXPECT_EQ(accents.compare(0, head.size(), head), 0);
+    EXPECT_EQ(head.size() % 2, 0u) << "no broken character";
+}
+
+TEST_F(PresetPanelsTest, TheStripsArrowsFireTheirOwnSignals)
+{
+    UI::VeskPresetControl strip(&frame, root, String("Preset Control"));
+    std::vector<std::string> fired;
+    strip.PreviousClicked.connect([&] { fired.push_back("previous"); });
+    strip.NextClicked.connect([&] { fired.push_back("next"); });
+    strip.PresetButtonClicked.connect([&] { fired.push_back("preset"); });
+    strip.GetNextButton()->Clicked();
+    strip.GetPreviousButton()->Clicked();
+    EXPECT_EQ(fired, (std::vector<std::string> {"next", "previous"}));
+    std::map<int, UI::Window*> order;
+    strip.AddToTabOrder(order, 200);
+    EXPECT_EQ(order, (std::map<int, UI::Window*> {{200, static_cast<UI::Window*>(strip.GetPresetButton())},
+                                                  {201, static_cast<UI::Window*>(strip.GetPreviousButton())},
+                                                  {202, static_cast<UI::Window*>(strip.GetNextButton())}}));
+}
+
+TEST_F(PresetPanelsTest, SavingChecksTheNameAndAsksBeforeReplacing)
+{
+    auto* dialog = new UI::SavePreset(&frame, root, &Controller());
+    EXPECT_EQ(popupView.manager.GetPopup(UI::SavePreset::kIndex), dialog);
+    ASSERT_EQ(dialog->GetCategoryBox()->GetItemCount(), 3u);
+    bool saved = false;
+    dialog->Saved.connect([&] { saved = true; });
+
+    // No preset selected: the field starts empty and a blank name is refused.
+    dialog->Prepare();
+    EXPECT_EQ(std::string(dialog->GetNameBox()->GetText().CStr()), "");
+    dialog->GetNameBox()->SetText(String("   "));
+    dialog->Save();
+    EXPECT_EQ(boxes, (std::vector<std::string> {"Patch Name: Please enter a name for your patch."}));
+
+    // Typed illegal characters are reported and dropped.
+    boxes.clear();
+    dialog->GetNameBox()->SetText(String("Mid/Range:\tOne"));
+    dialog->OnNameEdited();
+    EXPECT_EQ(boxes, (std::vector<std::string> {
+                         "Illegal Characters: The characters < > : \" / \\ | ? * are not allowed in patch names."}));
+    EXPECT_EQ(std::string(dialog->GetNameBox()->GetText().CStr()), "MidRangeOne");
+
+    // A dot-only name is no name.
+    boxes.clear();
+    dialog->GetNameBox()->SetText(String(".."));
+    dialog->Save();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(saved);
+
+    // With no category chosen the save writes to the selected one, and the question comes.
+    Presets().SelectCategory(0u);
+    Presets().RefreshPresetList({});
+    dialog->GetCategoryBox()->Select(std::nullopt);
+    boxes.clear();
+    answer = false;
+    dialog->GetNameBox()->SetText(String("Sub/"));
+    dialog->Save();
+    EXPECT_EQ(boxes, (std::vector<std::string> {
+                         "Confirm overwrite: Are you sure you want to overwrite the existing patch named 'Sub'?"}));
+    EXPECT_FALSE(saved);
+
+    answer = true;
+    boxes.clear();
+    dialog->GetCategoryBox()->Select(1u);
+    dialog->GetNameBox()->SetText(String("Bright."));
+    dialog->Save();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(fs::exists(library.path / "Patches" / "Lead" / "Bright.vesk"));
+    EXPECT_EQ(std::string(Presets().GetSelectedPresetName().CStr()), "Bright");
+}
+
+TEST_F(PresetPanelsTest, ANewLibraryEmptiesTheCategoryChoice)
+{
+    auto* dialog = new UI::SavePreset(&frame, root, &Controller());
+    dialog->GetCategoryBox()->Select(2u);
+    const ScratchFolder other {"presetpanels-other"};
+    fs::create_directories(other.path / "Patches" / "Keys");
+    Presets().SetLibraryFolder(String(other.path.string().c_str()));
+    EXPECT_EQ(dialog->GetCategoryBox()->GetItemCount(), 1u);
+    EXPECT_FALSE(dialog->GetCategoryBox()->GetSelection());
+}
+
+TEST_F(PresetPanelsTest, TheAboutBoxNamesTheVersionAndThePlatform)
+{
+    auto* about = new UI::AboutPopup(&frame, root, String("About Popup"), &Controller());
+    EXPECT_EQ(popupView.manager.GetPopup(27), about);
+    EXPECT_EQ(std::string(about->GetVersionMultiText()->GetText().CStr()),
+              "Vesk2 v2.01.363\nApp Linux (" + std::string(Util::GetOSVersionString().CStr()) + ")");
+}
+
+} // namespace
