@@ -1,4 +1,5 @@
 #include "vesk/panels/AboutPopup.h"
+#include "vesk/panels/PatchBrowser.h"
 #include "vesk/panels/PatchNames.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
@@ -21,11 +22,15 @@
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
+#include "ui/platform/FileDialogs.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include "kvbase/util/SystemInfo.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +38,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Answers every dialog with the next queued path (cancel when none) and keeps what it was shown.
+class QueuedDialogs : public UI::Native::FileDialogPresenter {
+public:
+    UI::Native::FileDialogAnswer Present(const UI::Native::FileDialogSetup& setup) override
+    {
+        shown.push_back(setup);
+        UI::Native::FileDialogAnswer answer;
+        if (!paths.empty()) {
+            answer.accepted = true;
+            answer.paths = {paths.front()};
+            paths.erase(paths.begin());
+        }
+        return answer;
+    }
+    std::vector<String> paths;
+    std::vector<UI::Native::FileDialogSetup> shown;
+};
 
 class PopupManagerView : public ControllerTest::FakeView {
 public:
@@ -54,6 +77,7 @@ struct PresetPanelsTest : ControllerTest::Fixture {
         store.SetString(String("Library"), String(library.path.string().c_str()));
         Build();
         Controller().SetView(&popupView);
+        Controller().SetFileDialogPresenter(&dialogs);
         Presets().Initialize();
         for (const auto& [category, name] : {std::pair {0u, "Deep"}, {0u, "Sub"}, {1u, "Saw"}}) {
             Presets().SelectCategory(category);
@@ -99,6 +123,7 @@ struct PresetPanelsTest : ControllerTest::Fixture {
     UI::Frame frame {&canvas, 7, &surface, {}, {0, 999, 0, 999}};
     UI::Window* root = new UI::Window(&frame, nullptr, String("Root"));
     PopupManagerView popupView {log};
+    QueuedDialogs dialogs;
     std::vector<std::string> boxes;
     std::vector<int> icons;
     bool answer = true;
@@ -234,6 +259,118 @@ TEST_F(PresetPanelsTest, TheAboutBoxNamesTheVersionAndThePlatform)
     EXPECT_EQ(popupView.manager.GetPopup(27), about);
     EXPECT_EQ(std::string(about->GetVersionMultiText()->GetText().CStr()),
               "Vesk2 v2.01.363\nApp Linux (" + std::string(Util::GetOSVersionString().CStr()) + ")");
+}
+
+TEST_F(PresetPanelsTest, ExportAddsTheExtensionAndReportsAFailure)
+{
+    auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
+    const ScratchFolder out {"presetpanels-out"};
+    std::ofstream(out.path / "Taken.vesk") << "not a bundle";
+    dialogs.paths = {String((out.path / "Mine").string().c_str()), String((out.path / "Taken.VESK").string().c_str()),
+                     String((out.path / "Taken.vesk").string().c_str())};
+    browser->ExportPatch();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, "Export Location");
+    EXPECT_EQ(std::string(dialogs.shown[0].folder.CStr()), (library.path / "Patches").string() + "/");
+    EXPECT_TRUE(fs::exists(out.path / "Mine.vesk" / "Content.veskpatch"));
+    EXPECT_TRUE(boxes.empty());
+
+    // Any case of the extension is kept; "Taken.VESK" is another name than the file here.
+    browser->ExportPatch();
+    EXPECT_TRUE(fs::is_directory(out.path / "Taken.VESK"));
+    EXPECT_TRUE(boxes.empty());
+
+    browser->ExportPatch();
+    EXPECT_EQ(boxes, (std::vector<std::string> {
+                         "Confirm overwrite: Are you sure you want to overwrite the existing preset named 'Taken'?",
+                         "Export Failed: The patch could not be exported."}));
+    EXPECT_EQ(icons.back(), 1);
+
+    boxes.clear();
+    browser->ExportPatch(); // cancelled
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PresetPanelsTest, ImportTakesTheChosenFileAndShowsItInTheLists)
+{
+    auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
+    const ScratchFolder downloads {"presetpanels-downloads"};
+    // The folder's first content file is another patch than the chosen one.
+    ASSERT_TRUE(Presets().ExportPatch(String((downloads.path / "Aaa.vesk").string().c_str())));
+    fs::copy_file(downloads.path / "Aaa.vesk" / "Content.veskpatch", downloads.path / "Acid.veskpatch");
+    fs::copy_file(downloads.path / "Aaa.vesk" / "Content.veskpatch", downloads.path / "Pluck.veskpatch");
+    dialogs.paths = {String((downloads.path / "Pluck.veskpatch").string().c_str()),
+                     String((downloads.path / "Pluck.veskpatch").string().c_str())};
+    Presets().SelectCategory(0u);
+    browser->ImportPatch();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(std::string(dialogs.shown[0].folder.CStr()), (library.path / "Patches").string() + "/");
+    EXPECT_TRUE(fs::exists(library.path / "Patches" / "Imported" / "Pluck.vesk"));
+    EXPECT_FALSE(fs::exists(library.path / "Patches" / "Imported" / "presetpanels-downloads.vesk"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(browser->GetCategories()->GetItems().size(), 4u);
+    ASSERT_TRUE(browser->GetItems()->GetSelection());
+    EXPECT_EQ(browser->GetItems()->GetItems()[*browser->GetItems()->GetSelection()], "Pluck");
+
+    browser->ImportPatch(); // the same name again
+    EXPECT_EQ(boxes, (std::vector<std::string> {"Import error: The preset import failed. Check to see if a preset "
+                                                "with the same name already exists."}));
+}
+
+TEST_F(PresetPanelsTest, ChoosingAPatchLoadsItAndFailuresAreShown)
+{
+    auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
+    browser->GetCategories()->Select(0u, true);
+    EXPECT_EQ(browser->GetItems()->GetItems(), (std::vector<String> {String("Deep"), String("Sub")}));
+    browser->GetItems()->Select(1u, true);
+    EXPECT_EQ(std::string(Presets().GetSelectedCategory().CStr()) + "/" + Presets().GetSelectedPresetName().CStr(),
+              "Bass/Sub");
+    EXPECT_TRUE(boxes.empty());
+
+    // A patch list of another category than the controller's shows no selected patch.
+    browser->GetCategories()->Select(1u, true);
+    EXPECT_FALSE(browser->GetItems()->GetSelection());
+
+    // A bundle that no longer reads.
+    browser->GetCategories()->Select(0u, true);
+    fs::remove(library.path / "Patches" / "Bass" / "Deep.vesk" / "Content.veskpatch");
+    browser->GetItems()->Select(0u, true);
+    EXPECT_EQ(boxes, (std::vector<std::string> {"Preset Error: The selected patch could not be loaded."}));
+}
+
+// No library anywhere: the import starts in the home folder.
+struct NoLibraryTest : PresetPanelsTest {
+    void SetUp() override
+    {
+        ::setenv("HOME", home.path.c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (home.path / "NoDocuments").c_str(), 1);
+        PresetPanelsTest::SetUp();
+        Presets().SetFactoryLibraryFolder(String((home.path / "NoFactory").string().c_str()));
+        store.SetString(String("Library"), String((home.path / "Gone").string().c_str()));
+        Build();
+        Controller().SetView(&popupView);
+        Controller().SetFileDialogPresenter(&dialogs);
+        Controller().GetPresetController()->SetFactoryLibraryFolder(String((home.path / "NoFactory").string().c_str()));
+    }
+    void TearDown() override
+    {
+        PresetPanelsTest::TearDown();
+        if (oldHome)
+            ::setenv("HOME", oldHome->c_str(), 1);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    ScratchFolder home {"presetpanels-home"};
+    std::optional<std::string> oldHome = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+};
+
+TEST_F(NoLibraryTest, ImportStartsInTheHomeFolder)
+{
+    ASSERT_EQ(std::string(Presets().GetPatchesFolder().CStr()), "");
+    auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
+    browser->ImportPatch();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(std::string(dialogs.shown[0].folder.CStr()), home.path.string() + "/");
+    EXPECT_TRUE(boxes.empty()); // cancelled: nothing said
 }
 
 } // namespace
