@@ -1,5 +1,8 @@
 #include "vesk/panels/AboutPopup.h"
 #include "vesk/panels/PatchBrowser.h"
+#include "vesk/panels/SamplePoolView.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/panels/PatchNames.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
@@ -17,6 +20,7 @@
 #include "ui/composite/Edit.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
 #include "ui/core/FontDescription.h"
@@ -371,6 +375,46 @@ TEST_F(NoLibraryTest, ImportStartsInTheHomeFolder)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(std::string(dialogs.shown[0].folder.CStr()), home.path.string() + "/");
     EXPECT_TRUE(boxes.empty()); // cancelled: nothing said
+}
+
+TEST_F(PresetPanelsTest, APoolStripLoadsTheFileOfTheChosenEntry)
+{
+    FileTestSupport::ScratchFolder folder;
+    for (const char* name : {"b.wav", "a.wav", "a.aif", "notes.txt"})
+        SampleTest::WriteWav(folder, name, {std::vector<float>(1000, 0.25f)}, 44100);
+    UI::SamplePoolView strip(&frame, root, String("Sample0 Pool View"), &Controller(), 0);
+    EXPECT_EQ(strip.GetDropDown()->GetEntries().size(), 3u);
+    EXPECT_EQ(strip.GetSampleNameLabel()->GetToolTip(), "Currently loaded sample");
+
+    Controller().LoadPoolSampleFile(folder.Str("b.wav"), 0);
+    strip.Refresh();
+    EXPECT_EQ(strip.GetDropDown()->GetEntries(),
+              (std::vector<String> {String("<Load...>"), String("<Clear>"), String("<Clear All>"), String("a.aif"),
+                                    String("a.wav"), String("b.wav")}));
+    EXPECT_EQ(strip.GetSampleNameLabel()->GetToolTip(), folder.Str("b.wav"));
+
+    // Twins of one base name each load their own file.
+    strip.OnItemChosen(3);
+    EXPECT_EQ(*Element().GetPoolFilePath(0), folder.Str("a.aif"));
+    strip.OnItemChosen(4);
+    EXPECT_EQ(*Element().GetPoolFilePath(0), folder.Str("a.wav"));
+
+    // A file gone since the list was built, or an entry past it, loads nothing.
+    strip.Refresh();
+    std::filesystem::remove(folder.Str("b.wav").CStr());
+    strip.OnItemChosen(5);
+    strip.OnItemChosen(9);
+    EXPECT_EQ(*Element().GetPoolFilePath(0), folder.Str("a.wav"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PresetPanelsTest, ClearingAllOfAnEmptyPoolAsksAboutTheSettingsOnly)
+{
+    UI::SamplePoolView strip(&frame, root, String("Sample1 Pool View"), &Controller(), 1);
+    answer = false;
+    strip.OnItemChosen(2);
+    EXPECT_EQ(boxes, (std::vector<std::string> {"Confirm Clear: This will reset all of this sample's control, "
+                                                "envelope, filter and LFO settings. Are you sure you want to do this?"}));
 }
 
 } // namespace
