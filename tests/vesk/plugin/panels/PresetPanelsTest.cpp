@@ -1,5 +1,10 @@
 #include "vesk/panels/AboutPopup.h"
 #include "vesk/panels/PatchBrowser.h"
+#include "vesk/panels/PresetDialog.h"
+#include "vesk/panels/PresetView.h"
+#include "ui/composite/PushButton.h"
+#include "ui/composite/WindowStack.h"
+#include "support/PngFixture.h"
 #include "vesk/panels/SamplePoolView.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/synth/element/VeskElement.h"
@@ -21,6 +26,7 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
+#include "ui/controls/Bitmap.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
 #include "ui/core/FontDescription.h"
@@ -415,6 +421,136 @@ TEST_F(PresetPanelsTest, ClearingAllOfAnEmptyPoolAsksAboutTheSettingsOnly)
     strip.OnItemChosen(2);
     EXPECT_EQ(boxes, (std::vector<std::string> {"Confirm Clear: This will reset all of this sample's control, "
                                                 "envelope, filter and LFO settings. Are you sure you want to do this?"}));
+}
+
+struct PresetDialogTest : PresetPanelsTest {
+    void SetUp() override
+    {
+        PresetPanelsTest::SetUp();
+        Put("UI/png/Skin/Preset/simpleview_background.png", 646, 284);
+        Put("UI/png/Skin/Preset/fullview_background.png", 874, 284);
+        store.DeleteValue(String("PresetViewTab"));
+        store.DeleteValue(String("PresetViewFullMode"));
+    }
+    void TearDown() override
+    {
+        store.DeleteValue(String("PresetViewTab"));
+        store.DeleteValue(String("PresetViewFullMode"));
+        PresetPanelsTest::TearDown();
+    }
+    void Put(const std::string& name, int width, int height)
+    {
+        std::filesystem::create_directories((skins.path / name).parent_path());
+        skins.Put(name, PngFixture::Write(PngFixture::Rgba(width, height,
+                                                           std::vector<uint32_t>(size_t(width * height), 0xFF101010u))));
+    }
+    ScratchFolder skins {"presetpanels-skins", true};
+};
+
+TEST_F(PresetDialogTest, TheStoredModeAndTabChooseTheBackgroundAndPage)
+{
+    const struct {
+        bool full;
+        int tab;
+        int width;
+        unsigned shownTab;
+    } cases[] = {{true, 2, 874, 2}, {false, 2, 646, 0}};
+    for (const auto& c : cases) {
+        store.SetBool(String("PresetViewFullMode"), c.full);
+        store.SetInt(String("PresetViewTab"), c.tab);
+        auto* dialog = new UI::PresetDialog(&frame, root, &Controller());
+        EXPECT_EQ(dialog->Width(), c.width);
+        EXPECT_EQ(dialog->Height(), 284);
+        UI::PresetView* view = dialog->GetView();
+        EXPECT_EQ(view->GetBounds(), (UI::Rect {13, 13 + c.width - 23 - 1, 31, 31 + 284 - 46 - 1}));
+        EXPECT_EQ(view->GetSelectedTab().value_or(9), c.shownTab);
+        EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), int(c.shownTab));
+        EXPECT_FALSE(dialog->GetCloseButton()->IsVisible());
+        delete dialog;
+    }
+}
+
+TEST_F(PresetDialogTest, SwitchingModesMovesTheStackAndButtonsAndResizesTheDialog)
+{
+    auto* dialog = new UI::PresetDialog(&frame, root, &Controller());
+    UI::PresetView* view = dialog->GetView();
+    std::vector<bool> modes;
+    view->ModeChanged.connect([&](bool full) { modes.push_back(full); });
+    EXPECT_EQ(view->GetStack()->GetBounds().top, 6);
+    const int closeSimple = view->GetButton("Close Button")->GetBounds().left;
+    view->SetFullMode(true);
+    EXPECT_EQ(dialog->Width(), 874);
+    EXPECT_EQ(view->GetStack()->GetBounds().top, 25);
+    EXPECT_EQ(view->GetButton("Close Button")->GetBounds().left, closeSimple + 228);
+    view->SelectTab(1);
+    EXPECT_TRUE(view->GetPreviewButton()->IsVisible());
+    EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), 1);
+
+    view->SetFullMode(false);
+    EXPECT_EQ(dialog->Width(), 646);
+    EXPECT_EQ(view->GetStack()->GetBounds().top, 6);
+    EXPECT_EQ(view->GetSelectedTab().value_or(9), 0u);
+    EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), 0);
+    EXPECT_FALSE(view->GetPreviewButton()->IsVisible());
+    view->SetFullMode(false);
+    view->SelectTab(2); // nothing in simple mode
+    EXPECT_EQ(view->GetSelectedTab().value_or(9), 0u);
+    EXPECT_EQ(modes, (std::vector<bool> {true, false}));
+    EXPECT_FALSE(store.GetBool(String("PresetViewFullMode"), true));
+}
+
+TEST_F(PresetDialogTest, ALargerViewGrowsTheBrowsersAndASmallerOneNeverShrinksThem)
+{
+    UI::PresetView view(&frame, root, String("Preset View"), &Controller());
+    view.SetFullMode(true);
+    view.SetBounds(0, 0, 856 + 40, 250 + 10);
+    EXPECT_EQ(view.GetPatchBrowser()->Width(), 303 + 40);
+    EXPECT_EQ(view.GetPatchBrowser()->Height(), 176 + 10);
+    EXPECT_EQ(view.GetPoolView(0)->GetBounds().left, 317 + 40);
+    view.SetBounds(0, 0, 500, 200);
+    EXPECT_EQ(view.GetPatchBrowser()->Width(), 303);
+    EXPECT_EQ(view.GetPatchBrowser()->Height(), 176);
+}
+
+TEST_F(PresetDialogTest, RemoveAndExportNeedASelectedPreset)
+{
+    UI::PresetView view(&frame, root, String("Preset View"), &Controller());
+    view.SetFullMode(true);
+    for (unsigned tab = 0; tab < 3; ++tab) {
+        view.SelectTab(tab);
+        EXPECT_FALSE(view.GetButton("Remove Button")->IsEnabled());
+        EXPECT_FALSE(view.GetButton("Export Preset Button")->IsEnabled());
+    }
+    Presets().BrowseCategory(0u);
+    ASSERT_TRUE(Presets().SelectByIndices(0u, 0u));
+    EXPECT_TRUE(view.GetButton("Remove Button")->IsEnabled());
+}
+
+TEST_F(PresetDialogTest, ADropLoadsTheFirstLocalFileIntoThePoolUnderTheMouse)
+{
+    FileTestSupport::ScratchFolder folder;
+    SampleTest::WriteWav(folder, "kick.wav", {std::vector<float>(1000, 0.25f)}, 44100);
+    SampleTest::WriteWav(folder, "snare.wav", {std::vector<float>(1000, 0.25f)}, 44100);
+    UI::PresetView view(&frame, root, String("Preset View"), &Controller());
+    // Simple mode takes no drop, even over a strip.
+    const UI::Rect simple = view.GetPoolView(2)->GetDropRect();
+    view.DropFileOnPool({simple.left + 5, simple.top + 5}, folder.Str("kick.wav"));
+    EXPECT_FALSE(Element().GetPoolFilePath(2));
+    view.SetFullMode(true);
+    const UI::Rect pool2 = view.GetPoolView(2)->GetDropRect();
+    const UI::Point inPool2 {pool2.left + 5, pool2.top + 5};
+    view.HighlightPoolUnder(inPool2);
+    EXPECT_TRUE(view.GetPoolView(2)->GetDragHighlight()->IsVisible());
+    EXPECT_FALSE(view.GetPoolView(1)->GetDragHighlight()->IsVisible());
+
+    UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {inPool2.x, inPool2.y});
+    view.OnFilesDropped({folder.Str(""), folder.Str("kick.wav")}); // a folder first: nothing
+    EXPECT_FALSE(Element().GetPoolFilePath(2));
+    view.OnFilesDropped({folder.Str("snare.wav"), folder.Str("kick.wav")});
+    ASSERT_TRUE(Element().GetPoolFilePath(2));
+    EXPECT_EQ(*Element().GetPoolFilePath(2), folder.Str("snare.wav"));
+    EXPECT_FALSE(Element().GetPoolFilePath(1));
+    EXPECT_FALSE(view.GetPoolView(2)->GetDragHighlight()->IsVisible());
 }
 
 } // namespace

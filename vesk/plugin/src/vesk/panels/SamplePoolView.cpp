@@ -49,6 +49,13 @@ SamplePoolView::SamplePoolView(Frame* frame, Window* parent, const String& name,
     clearButton_ = new PushButton(frame, this, String("Clear Sample Button"), String(), 0, String(), false);
     clearButton_->Clicked.connect([this] { controller_->ClearPoolSample(pool_); });
 
+    // The shipped geometry; the layout may move it.
+    SetBounds(0, 0, 220, 100);
+    dropDown_->SetBounds(1, 1, 217, 100);
+    dropDown_->GetFaceButton()->SetBounds(0, 0, 211, 25);
+    highlight_->SetBounds(0, 0, 207, 19);
+    loadButton_->SetBounds(-1, 21, 57, 25);
+    clearButton_->SetBounds(58, 21, 57, 25);
     SetLayoutName(String("Layout_SamplePoolView"));
     SetLayoutMode(kLayoutFull);
     LoadOwnLayout();
