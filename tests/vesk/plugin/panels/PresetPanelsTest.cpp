@@ -1,5 +1,6 @@
 #include "vesk/panels/AboutPopup.h"
 #include "vesk/panels/PatchBrowser.h"
+#include "vesk/panels/SampleBrowser.h"
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/PresetView.h"
 #include "ui/composite/PushButton.h"
@@ -84,6 +85,8 @@ struct PresetPanelsTest : ControllerTest::Fixture {
         fs::create_directories(library.path / "Patches" / "Bass");
         fs::create_directories(library.path / "Patches" / "Lead");
         fs::create_directories(library.path / "Patches" / "Pads");
+        fs::create_directories(library.path / "Samples" / "Sub");
+        store.DeleteValue(String("SubPath"));
         store.SetString(String("Library"), String(library.path.string().c_str()));
         Build();
         Controller().SetView(&popupView);
@@ -551,6 +554,42 @@ TEST_F(PresetDialogTest, ADropLoadsTheFirstLocalFileIntoThePoolUnderTheMouse)
     EXPECT_EQ(*Element().GetPoolFilePath(2), folder.Str("snare.wav"));
     EXPECT_FALSE(Element().GetPoolFilePath(1));
     EXPECT_FALSE(view.GetPoolView(2)->GetDragHighlight()->IsVisible());
+}
+
+TEST_F(PresetPanelsTest, ASampleBrowserLoadsActivatedFilesAndSharesGrowthBetweenItsColumns)
+{
+    FileTestSupport::ScratchFolder folder;
+    SampleTest::WriteWav(folder, "kick.wav", {std::vector<float>(1000, 0.25f)}, 44100);
+    UI::SampleBrowser samples(&frame, root, String("Sample Browser"), &Controller());
+    UI::SampleBrowser waves(&frame, root, String("OSC Browser"), &Controller(), UI::SampleBrowser::Kind::Oscillators);
+    EXPECT_EQ(std::string(samples.GetFolderExplorer()->GetRoot().CStr()), (library.path / "Samples").string() + "/");
+    EXPECT_EQ(std::string(samples.GetFileExplorer()->GetRoot().CStr()), "");
+    // The oscillator page roots both sides at the sub-oscillator folder.
+    EXPECT_EQ(std::string(waves.GetFileExplorer()->GetRoot().CStr()), (library.path / "Samples" / "Sub").string() + "/");
+    EXPECT_EQ(samples.GetFileExplorer()->GetExtensions(),
+              (std::vector<String> {String(".aif"), String(".aiff"), String(".wav"), String(".vess")}));
+    samples.GetFolderExplorer()->FolderSelected(folder.Str(""));
+    EXPECT_EQ(samples.GetFileExplorer()->GetRoot(), folder.Str(""));
+
+    int loaded = 0;
+    samples.SampleLoaded.connect([&] { ++loaded; });
+    Controller().SelectPool(2);
+    samples.GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    ASSERT_TRUE(Element().GetPoolFilePath(2));
+    samples.SetPool(1, true);
+    samples.GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    EXPECT_TRUE(Element().GetPoolFilePath(1));
+    EXPECT_EQ(loaded, 2);
+
+    samples.SetBounds(0, 0, 303, 176);
+    const int folders = samples.GetFolderExplorer()->Width();
+    const int files = samples.GetFileExplorer()->Width();
+    const int filesLeft = samples.GetFileExplorer()->GetBounds().left;
+    samples.SetBounds(0, 0, 303 + 11, 176 + 4);
+    EXPECT_EQ(samples.GetFolderExplorer()->Width(), folders + 5);
+    EXPECT_EQ(samples.GetFileExplorer()->Width(), files + 5);
+    EXPECT_EQ(samples.GetFileExplorer()->GetBounds().left, filesLeft + 5);
+    EXPECT_EQ(samples.GetFileExplorer()->Height(), 142 + 4);
 }
 
 } // namespace
