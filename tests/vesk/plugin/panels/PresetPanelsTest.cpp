@@ -1,6 +1,7 @@
 #include "vesk/panels/AboutPopup.h"
 #include "vesk/panels/PatchBrowser.h"
 #include "vesk/panels/SampleBrowser.h"
+#include "vesk/panels/SampleBrowserView.h"
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/PresetView.h"
 #include "ui/composite/PushButton.h"
@@ -590,6 +591,37 @@ TEST_F(PresetPanelsTest, ASampleBrowserLoadsActivatedFilesAndSharesGrowthBetween
     EXPECT_EQ(samples.GetFileExplorer()->Width(), files + 5);
     EXPECT_EQ(samples.GetFileExplorer()->GetBounds().left, filesLeft + 5);
     EXPECT_EQ(samples.GetFileExplorer()->Height(), 142 + 4);
+}
+
+TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
+{
+    FileTestSupport::ScratchFolder folder;
+    SampleTest::WriteWav(folder, "kick.wav", {std::vector<float>(1000, 0.25f)}, 44100);
+    auto* dialog = new UI::SampleBrowserDialog(&frame, root, String("Sample Browser Dialog"), &Controller(), 1, 13);
+    auto* compact = new UI::SampleBrowserDialog(&frame, root, String("Compact Browser"), &Controller(), 0, 14);
+    EXPECT_EQ(dialog->Width(), 349);
+    EXPECT_EQ(dialog->Height(), 258);
+    EXPECT_EQ(dialog->GetView()->GetBounds().top, 31);
+    dialog->SetPlacement(true);
+    EXPECT_EQ(dialog->GetView()->GetBounds().top, 16);
+    EXPECT_EQ(dialog->GetCloseButton()->GetBounds().top, 20);
+    compact->SetPlacement(true);
+    EXPECT_EQ(compact->GetView()->GetBounds().top, 31);
+
+    UI::SampleBrowserView* view = dialog->GetView();
+    view->SetPool(3, true);
+    EXPECT_FALSE(view->GetSampleBrowser()->GetFileExplorer()->IsDragEnabled());
+    popupView.manager.ShowPopup(13);
+    ASSERT_TRUE(dialog->IsVisible());
+    view->SelectTab(1);
+    view->GetOscBrowser()->GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    EXPECT_TRUE(Element().GetPoolFilePath(3));
+    EXPECT_FALSE(dialog->IsVisible());
+
+    // The preview switch drives both pages.
+    view->GetPreviewButton()->SetOn(true);
+    EXPECT_TRUE(view->GetSampleBrowser()->IsPreviewEnabled());
+    EXPECT_TRUE(view->GetOscBrowser()->IsPreviewEnabled());
 }
 
 } // namespace
