@@ -739,6 +739,126 @@ TEST_F(PresetLibraryTest, ExportsTheSoundWithTheSamplesThatAreThere)
                     640.0f);
 }
 
+TEST_F(PresetLibraryTest, ImportsAChosenContentFileUnderItsBundlesNameOrItsOwn)
+{
+    Preset("A", "One", 100.0f);
+    const auto save = [&](const fs::path& path, float cutoff) {
+        fs::create_directories(path.parent_path());
+        auto file = factory.CreatePresetFile();
+        file->ResetToDefaults();
+        file->SetFloatParamValue(String("Vesk Element"), String("Filter_Cutoff"), cutoff);
+        file->Save(String(path.string().c_str()), file->GetContents(), false);
+    };
+    // The folder's first content file is another patch than the chosen one.
+    save(Root() / "Downloads" / "Acid.veskpatch", 111.0f);
+    save(Root() / "Downloads" / "Pad.veskpatch", 222.0f);
+    fs::create_directories(Root() / "Downloads" / "Samples");
+    std::ofstream(Root() / "Downloads" / "Samples" / "stray.wav") << "stray";
+    save(Root() / "Export" / "Mine.vesk" / "Content.veskpatch", 333.0f);
+    auto controller = Controller();
+
+    ASSERT_TRUE(controller->ImportPatch(String((Root() / "Downloads" / "Pad.veskpatch").string().c_str())));
+    EXPECT_EQ(Selection(*controller), "Imported/Pad");
+    EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 222.0f);
+    EXPECT_FALSE(fs::exists(Patches() / "Imported" / "Pad.vesk" / "Samples"));
+    EXPECT_FALSE(fs::exists(Patches() / "Imported" / "Downloads.vesk"));
+
+    ASSERT_TRUE(controller->ImportPatch(String((Root() / "Export" / "Mine.vesk" / "Content.veskpatch").string().c_str())));
+    EXPECT_EQ(Selection(*controller), "Imported/Mine");
+    EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 333.0f);
+
+    // A folder without a content file makes no bundle.
+    fs::create_directories(Root() / "Empty");
+    EXPECT_FALSE(controller->ImportPatch(String((Root() / "Empty").string().c_str())));
+    EXPECT_FALSE(fs::exists(Patches() / "Imported" / "Empty.vesk"));
+}
+
+TEST_F(PresetLibraryTest, ExportsOverABundleOnlyAndSaysWhenItCannot)
+{
+    auto controller = Controller();
+    fs::create_directories(Root() / "Out" / "Folder.vesk");
+    std::ofstream(Root() / "Out" / "Folder.vesk" / "notes.txt") << "notes";
+    std::ofstream(Root() / "Out" / "File.vesk") << "file";
+    std::ofstream(Root() / "Out" / "Plain") << "plain";
+    const auto path = [&](const fs::path& p) { return String(p.string().c_str()); };
+
+    EXPECT_FALSE(controller->ExportPatch(path(Root() / "Out" / "File.vesk")));
+    EXPECT_EQ(ReadBytes(Root() / "Out" / "File.vesk"), "file");
+    EXPECT_FALSE(controller->ExportPatch(path(Root() / "Out" / "Folder.vesk")));
+    EXPECT_FALSE(fs::exists(Root() / "Out" / "Folder.vesk" / "Content.veskpatch"));
+    EXPECT_FALSE(controller->ExportPatch(path(Root() / "Out" / "Plain" / "Below.vesk")));
+    EXPECT_FALSE(controller->ExportPatch(String()));
+
+    SetCurrent("Filter_Cutoff", 300.0f);
+    ASSERT_TRUE(controller->ExportPatch(path(Root() / "Out" / "Mine.vesk")));
+    SetCurrent("Filter_Cutoff", 900.0f);
+    ASSERT_TRUE(controller->ExportPatch(path(Root() / "Out" / "Mine.vesk")));
+    auto file = factory.CreatePresetFile();
+    file->Load(path(Root() / "Out" / "Mine.vesk" / "Content.veskpatch"));
+    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(file->GetContents().Params().at(
+                                                            Preset::ParamKey(String("Vesk Element"),
+                                                                             String("Filter_Cutoff"))))
+                         .value,
+                    900.0f);
+}
+
+TEST_F(PresetLibraryTest, TheExistenceTestLooksWhereTheSaveWrites)
+{
+    Preset("Bass", "Kit", 100.0f);
+    Preset("Keys", "Other", 100.0f);
+    auto controller = Controller();
+    controller->SelectCategory(0u);
+    EXPECT_TRUE(controller->PresetExists(String("Kit"), 0, false));
+    EXPECT_TRUE(controller->PresetExists(String("Kit"), 0, true));
+    EXPECT_FALSE(controller->PresetExists(String("Kit"), 1, true));
+    EXPECT_FALSE(controller->PresetExists(String("Kit"), 2, true));
+    controller->SelectCategory(1u);
+    EXPECT_FALSE(controller->PresetExists(String("Kit"), 0, false));
+    controller->SelectCategory({});
+    EXPECT_FALSE(controller->PresetExists(String("Kit"), 0, false));
+}
+
+TEST_F(PresetLibraryTest, ARescanKeepsTheSelectionByName)
+{
+    Preset("Keys", "Rhodes", 100.0f);
+    Preset("Keys", "Wurli", 100.0f);
+    auto controller = Controller();
+    ASSERT_TRUE(controller->SelectByIndices(0u, 1u));
+    log.clear();
+    Preset("Bass", "Sub", 100.0f); // sorts before "Keys"
+    Preset("Keys", "Clav", 100.0f);
+    controller->RescanLibrary();
+    EXPECT_EQ(Names(controller->GetCategories()), (std::vector<std::string> {"Bass", "Keys"}));
+    EXPECT_EQ(Names(controller->GetPresets()), (std::vector<std::string> {"Clav", "Rhodes", "Wurli"}));
+    EXPECT_EQ(Selection(*controller), "Keys/Wurli");
+    EXPECT_TRUE(log.empty());
+
+    fs::remove_all(Patches() / "Keys");
+    controller->RescanLibrary();
+    EXPECT_FALSE(controller->GetSelectedCategoryIndex());
+    EXPECT_FALSE(controller->GetSelectedPresetIndex());
+}
+
+TEST_F(PresetControllerTest, FallsBackToTheFactoryLibraryWhenNoneIsFound)
+{
+    settings.SetString(String("Library"), String((Root() / "Gone").string().c_str()));
+    fs::create_directories(Root() / "Factory" / "Patches" / "Bass");
+    UI::PresetController controller(&set, nullptr, &settings, &factory);
+    // Beside the module that holds the library code.
+    EXPECT_EQ(fs::path(Std(controller.GetFactoryLibraryFolder())).parent_path().filename(), "Vesk 2 Library");
+    controller.SetFactoryLibraryFolder(String((Root() / "Factory").string().c_str()));
+    EXPECT_EQ(Std(controller.GetLibraryFolder()), (Root() / "Factory").string() + "/");
+    controller.RescanCategories();
+    EXPECT_EQ(Names(controller.GetCategories()), (std::vector<std::string> {"Bass"}));
+
+    // A library that is there wins.
+    fs::create_directories(Root() / "Mine" / "Patches" / "Pads");
+    settings.SetString(String("Library"), String((Root() / "Mine").string().c_str()));
+    UI::PresetController mine(&set, nullptr, &settings, &factory);
+    mine.SetFactoryLibraryFolder(String((Root() / "Factory").string().c_str()));
+    EXPECT_EQ(Std(mine.GetLibraryFolder()), (Root() / "Mine").string() + "/");
+}
+
 TEST_F(PresetLibraryTest, RemembersTheSelectionAndRestoresItFromTheElement)
 {
     Preset("A", "One", 100.0f);

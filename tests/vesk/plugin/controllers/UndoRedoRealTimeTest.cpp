@@ -17,52 +17,21 @@
 
 #include "support/TestHive.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
-// Replaces the allocator for this program; after the standard headers it leans on.
-#include "support/HostAudioSide.h"
+#include "BlocksRunning.h"
 
 namespace {
 
-// The whole synthesizer on a reference host, its blocks run on a thread of their own while the
-// UI thread works; counts the audio side's allocating blocks and foreign locks.
-class BlocksRunning : public ::testing::Test, protected TestHive::Private {
-protected:
-    BlocksRunning()
-        : transform(nullptr, nullptr, &host, 0), set(*transform.GetDSPSet()),
-          contents(static_cast<DSP::Vesk::VeskDSPSetContents&>(set.GetContents())),
-          element(*contents.GetVeskElement()), root(*contents.GetRootController())
-    {
-    }
-    static void SetUpTestSuite() { Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")); }
-
-    void Block()
-    {
-        DSP::ReferenceElementHost::ProcessCall call(host);
-        transform.Process(64, channels);
-    }
-
-    // Runs ui on this thread while blocks run, then 20 blocks more.
-    void WhileBlocksRun(const std::function<void()>& ui)
-    {
-        const auto report =
-            TestSupport::RunBlocksWhileEditing(host, [this] { Block(); }, ui, [this] { set.ServiceUI(); });
-        set.ServiceUI();
-        TestSupport::ExpectAudioSideAlone(report);
-    }
-
-    DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform;
-    DSP::DSPSet& set;
-    DSP::Vesk::VeskDSPSetContents& contents;
-    DSP::Vesk::VeskElement& element;
-    UI::VeskController& root;
-    std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
-    float* channels[2] = {left.data(), right.data()};
-};
+using RealTimeBlocks::BlocksRunning;
 
 using UndoRedoRealTimeTest = BlocksRunning;
 

@@ -61,6 +61,8 @@ public:
     String& Append(const String& other);
     String& operator+=(const String& other) { return Append(other); }
     String& operator+=(const char* other) { return Append(String(other)); }
+    // One character (code 0 too) added in place.
+    String& AppendChar(char c) { return Append(String(c)); }
     static String Concat(const String& a, const String& b);
     static String ConcatCString(const String& a, const char* b);
     static String ConcatToCString(const char* a, const String& b);

@@ -11,6 +11,7 @@ namespace UI {
 namespace Native {
 class HostWindow;
 }
+class PopupManagerBase;
 
 // What the root controller tells the editor's root view. The view registers
 // itself with VeskController::SetView on construction and clears it on
@@ -40,6 +41,8 @@ public:
     // Whether the all-pools view is showing; while it is, it holds the time range zooms set.
     virtual bool IsAllPoolsViewShown() const { return false; }
     virtual void SetAllPoolsTimeRange(const value_range<unsigned long long>&) {}
+    // The manager every product popup registers with; null before the view builds one.
+    virtual PopupManagerBase* GetPopupManager() const { return nullptr; }
 
 protected:
     ~VeskViewBase() = default;

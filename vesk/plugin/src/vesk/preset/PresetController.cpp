@@ -26,6 +26,7 @@ namespace {
 
 const char* const kBundleExtension = ".vesk";
 const char* const kContentName = "Content.veskpatch";
+const char kModuleMarker = 0;
 
 bool FolderExists(const String& path)
 {
@@ -65,6 +66,7 @@ PresetController::PresetController(DSP::DSPSetBase* dspSet, Util::ConfigFile* ed
                                    Preset::PresetFileFactoryBase* factory, std::unique_ptr<PresetSynth> synth)
     : PresetHubBase(factory, dspSet ? dspSet->GetPresetInterface() : nullptr), dspSet_(dspSet),
       editorSettings_(editorSettings), synth_(std::move(synth)),
+      factoryLibrary_(Util::SpecialFolders::GetModuleFolder(&kModuleMarker) + "Vesk 2 Library/"),
       random_(std::make_unique<Util::RandGenerator>(std::make_pair(0.0f, 1.0f)))
 {
     if (!synth_->HasElement())
@@ -115,6 +117,8 @@ String PresetController::GetLibraryFolder()
         libraryFolder_ = Util::Path::AsFolder(library);
     else if (FolderExists(fallback))
         libraryFolder_ = Util::Path::AsFolder(fallback);
+    else if (FolderExists(factoryLibrary_))
+        libraryFolder_ = Util::Path::AsFolder(factoryLibrary_);
     return libraryFolder_;
 }
 
@@ -220,6 +224,30 @@ void PresetController::RescanCategories()
         categories_.clear();
     }
     selectedCategory_ = categories_.empty() ? checked_value<uint32_t>() : checked_value<uint32_t>(0u);
+}
+
+void PresetController::RescanLibrary()
+{
+    const checked_value<String> category =
+        selectedCategory_ && *selectedCategory_ < categories_.size() ? checked_value<String>(categories_[*selectedCategory_])
+                                                                     : checked_value<String>();
+    const checked_value<String> preset = selectedPreset_ && *selectedPreset_ < presets_.size()
+                                             ? checked_value<String>(presets_[*selectedPreset_])
+                                             : checked_value<String>();
+    RescanCategories();
+    selectedCategory_ = {};
+    if (category) {
+        const auto found = std::find(categories_.begin(), categories_.end(), *category);
+        if (found != categories_.end())
+            selectedCategory_ = static_cast<uint32_t>(found - categories_.begin());
+    }
+    RefreshPresetList({});
+    selectedPreset_ = {};
+    if (preset && (selectedCategory_ || !category)) {
+        const auto found = std::find(presets_.begin(), presets_.end(), *preset);
+        if (found != presets_.end())
+            selectedPreset_ = static_cast<uint32_t>(found - presets_.begin());
+    }
 }
 
 void PresetController::RefreshPresetList(const std::vector<String>& names, checked_value<uint32_t> category)
@@ -356,10 +384,12 @@ String PresetController::MakeUniqueName(const String& base) const
 
 bool PresetController::PresetExists(const String& name, uint32_t categoryIndex, bool useIndex)
 {
-    if (useIndex && categoryIndex >= categories_.size())
+    // Where SavePreset writes: the given category, else the selected one; with neither it
+    // writes nothing.
+    const checked_value<uint32_t> category = useIndex ? checked_value<uint32_t>(categoryIndex) : selectedCategory_;
+    if (!category || *category >= categories_.size() || !IsValidPresetName(name))
         return false;
-    const String category = useIndex ? categories_[categoryIndex] : String();
-    const String folder = Util::Path::AsFolder(Util::Path::ToNativeFolder(GetPatchesFolder()) + category);
+    const String folder = Util::Path::AsFolder(Util::Path::ToNativeFolder(GetPatchesFolder()) + categories_[*category]);
     return FolderExists(Util::Path::ToNativeFolder(folder) + name + kBundleExtension);
 }
 

@@ -72,6 +72,9 @@ public:
     std::vector<String> GetCategories() const { return categories_; }
     const std::vector<String>& GetPresets() const { return presets_; }
     void RescanCategories();
+    // The categories and the selected category's presets read again, the selection kept by
+    // name where it is still there. Fires nothing.
+    void RescanLibrary();
     // No names: read the category's folder (no category: the selected one).
     void RefreshPresetList(const std::vector<String>& names, checked_value<uint32_t> category = {});
     void ListCategoryPresets(std::vector<String>& out, uint32_t categoryIndex);
@@ -130,11 +133,20 @@ public:
     // The selection the synthesizer remembers, without loading.
     void SyncSelectionFromElement();
     bool DeleteSelectedPreset(bool& loadedNext);
-    // Copies the bundle folder into "Imported" and loads it.
-    bool ImportPatch(const String& folder);
+    // Copies a bundle into "Imported" and loads it: a bundle folder, or a patch's content file
+    // (in a "*.vesk" bundle folder the patch takes the bundle's name, else the file's).
+    bool ImportPatch(const String& path);
 
-    // The current sound as a bundle at path, with copies of its samples.
-    void ExportPatch(const String& path);
+    // The current sound as a bundle at path, with copies of its samples. Over an existing
+    // bundle only: false, writing nothing, where a file or another folder is in the way; false
+    // also when the bundle or its content file cannot be written.
+    bool ExportPatch(const String& path);
+    // A folder holding a patch's content file or the bundle marker files.
+    static bool IsBundleFolder(const String& folder);
+
+    // The library shipped beside the plug-in, used when no library is set or found.
+    String GetFactoryLibraryFolder() const { return factoryLibrary_; }
+    void SetFactoryLibraryFolder(const String& folder) { factoryLibrary_ = folder; }
     // The current contents (which become the baseline) as the bundle's content file.
     bool SaveFileIntoBundle(Preset::PresetFileBase& file, const String& bundleFolder);
 
@@ -175,6 +187,7 @@ private:
     std::shared_ptr<Preset::PresetFileBase> baseline_;
     std::shared_ptr<Preset::PresetFileBase> newPatch_;
     String libraryFolder_;
+    String factoryLibrary_;
     String patchesFolder_;
     String samplesFolder_;
     String subPath_;

@@ -73,6 +73,18 @@ bool PresetController::IsValidPresetName(const String& name)
     return std::none_of(text, text + name.Length(), [](char c) { return c == '/' || c == '\\'; });
 }
 
+bool PresetController::IsBundleFolder(const String& folder)
+{
+    try {
+        if (!Util::Dir::Exists(folder))
+            return false;
+        const String bundle = Util::Path::ToNativeFolder(folder);
+        return !FindContentFile(bundle).IsEmpty() || Util::File::Exists(bundle + "Contents/PkgInfo");
+    } catch (const Exception::Base&) {
+        return false;
+    }
+}
+
 bool PresetController::WriteTextFile(const String& path, const String& text)
 {
     // Written beside the target and renamed over it: a failed write leaves the old file whole.

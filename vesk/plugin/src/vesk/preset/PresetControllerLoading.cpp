@@ -5,6 +5,7 @@
 #include "plugincore/preset/PresetFileFactoryBase.h"
 
 #include "kvbase/util/Dir.h"
+#include "kvbase/util/File.h"
 #include "kvbase/util/Exception.h"
 #include "kvbase/util/Path.h"
 
@@ -250,16 +251,21 @@ void PresetController::SetSnapshotMarker(const checked_value<int32_t>& marker)
     SnapshotMarkerChanged();
 }
 
-void PresetController::ExportPatch(const String& path)
+bool PresetController::ExportPatch(const String& path)
 {
     if (path.IsEmpty())
-        return;
+        return false;
     try {
         const String native = Util::Path::ToNative(path);
         const String bundle = Util::Path::AsFolder(native);
+        // Only a bundle is replaced: never a file, nor a folder of something else.
+        if (Util::File::Exists(native) && !Util::Dir::Exists(native))
+            return false;
+        if (Util::Dir::Exists(native) && !IsBundleFolder(bundle))
+            return false;
         const std::shared_ptr<Preset::PresetFileBase> file = GetFactory()->CreatePresetFile();
-        CreateBundle(bundle, Util::Path::AsFolder(native + "/Contents/"));
-        SaveFileIntoBundle(*file, bundle);
+        if (!CreateBundle(bundle, Util::Path::AsFolder(native + "/Contents/")) || !SaveFileIntoBundle(*file, bundle))
+            return false;
         const String samples = native + "/Samples/";
         Util::Dir::Create(samples, true);
         // A sample that cannot be copied is skipped; two pools' samples of one
@@ -271,8 +277,10 @@ void PresetController::ExportPatch(const String& path)
             const String source = Util::Path::Normalize(sample);
             CopyFile(source, samples + Util::Path::GetFileName(source));
         }
-    } catch (const Util::Exception::FileIO&) {
+    } catch (const Exception::Base&) {
+        return false;
     }
+    return true;
 }
 
 } // namespace UI

@@ -172,11 +172,24 @@ bool PresetController::DeleteSelectedPreset(bool& loadedNext)
     return true;
 }
 
-bool PresetController::ImportPatch(const String& folder)
+bool PresetController::ImportPatch(const String& path)
 {
-    if (folder.IsEmpty())
+    if (path.IsEmpty())
         return false;
-    const String bundleName = Util::Path::GetFileName(folder);
+    // A chosen content file comes in under its bundle's name, or its own outside a bundle.
+    String folder = path;
+    String chosenContent;
+    String bundleName;
+    if (IsRegularFile(path)) {
+        chosenContent = Util::Path::Normalize(path);
+        folder = Util::Path::GetParent(chosenContent);
+        const String parentName = Util::Path::GetFileName(folder);
+        bundleName = parentName.EndsWith(String(kBundleExtension)) ? parentName : Util::Path::GetBaseName(chosenContent);
+    } else {
+        bundleName = Util::Path::GetFileName(folder);
+    }
+    if (bundleName.EndsWith(String(kBundleExtension)))
+        bundleName = bundleName.Left(bundleName.Length() - String(kBundleExtension).Length());
     if (!IsValidPresetName(bundleName))
         return false;
     try {
@@ -189,23 +202,25 @@ bool PresetController::ImportPatch(const String& folder)
             if (!Util::Dir::Exists(root))
                 Util::Dir::Create(root, true);
         }
-        String target = root + "/" + bundleName;
-        if (!target.EndsWith(String(kBundleExtension)))
-            target += kBundleExtension;
+        const String target = root + "/" + bundleName + kBundleExtension;
         if (Util::Dir::Exists(Util::Path::AsFolder(target)))
             return false;
-        CreateBundle(Util::Path::AsFolder(target), Util::Path::AsFolder(target + "/Contents/"));
-
+        // Found before anything is made, so a failed import leaves no bundle behind.
         const String source = Util::Path::Normalize(folder);
-        String content = source + "/" + kContentName;
+        String content = chosenContent;
+        if (content.IsEmpty())
+            content = source + "/" + kContentName;
         if (!Util::File::Exists(content))
             content = FindContentFile(source);
         if (content.IsEmpty() || !Util::File::Exists(content))
             return false;
+        CreateBundle(Util::Path::AsFolder(target), Util::Path::AsFolder(target + "/Contents/"));
         CopyFile(content, Util::Path::Normalize(target) + "/" + kContentName);
 
+        // A loose file's neighbours are not its samples; a bundle's "Samples" folder is.
         const String samples = source + "/Samples";
-        if (Util::Dir::Exists(samples)) {
+        const bool inBundle = chosenContent.IsEmpty() || Util::Path::GetFileName(folder).EndsWith(String(kBundleExtension));
+        if (inBundle && Util::Dir::Exists(samples)) {
             const String copies = target + "/Samples/";
             Util::Dir::Create(copies, true);
             std::vector<String> names;
@@ -219,7 +234,7 @@ bool PresetController::ImportPatch(const String& folder)
     }
     RescanCategories();
     if (!Util::Path::IsSame(GetCategoryFolder(), GetPatchesFolder())) {
-        SelectAndLoadByNames(String("Imported"), Util::Path::GetBaseName(folder));
+        SelectAndLoadByNames(String("Imported"), bundleName);
     }
     return true;
 }

@@ -1,0 +1,198 @@
+#include "vesk/panels/PatchBrowser.h"
+
+#include "vesk/controllers/VeskController.h"
+#include "vesk/controllers/VeskViewBase.h"
+#include "vesk/preset/PresetController.h"
+
+#include "ui/core/Frame.h"
+#include "ui/platform/FileDialogs.h"
+#include "ui/platform/MessageBox.h"
+
+#include "kvbase/util/Dir.h"
+#include "kvbase/util/File.h"
+#include "kvbase/util/Path.h"
+
+#include <cstdlib>
+
+namespace UI {
+
+namespace {
+
+// Where an import starts without a library: the user's home folder.
+String HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return Util::Path::AsFolder(String(home != nullptr && *home != 0 ? home : "/"));
+}
+
+} // namespace
+
+PatchBrowser::PatchBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller)
+    : Window(frame, parent, name), controller_(controller)
+{
+    auto* list = new Window(frame, this, String("Preset List Box"));
+    categories_ = new PatchListColumn(frame, list, String("Preset Categories"));
+    items_ = new PatchListColumn(frame, list, String("Preset Items"));
+    categories_->SelectionChanged.connect([this](std::optional<unsigned> s) { OnCategorySelected(s); });
+    items_->SelectionChanged.connect([this](std::optional<unsigned> s) { OnItemSelected(s); });
+    SetLayoutName(String("Layout_PatchBrowser"));
+    LoadOwnLayout();
+    PopulateCategories();
+}
+
+PatchBrowser::~PatchBrowser() = default;
+
+Native::NativeWindow PatchBrowser::Owner() const
+{
+    if (controller_ && controller_->GetView())
+        if (const Native::NativeWindow owner = controller_->GetView()->GetOwnerWindow())
+            return owner;
+    return GetFrame()->GetNativeWindow();
+}
+
+void PatchBrowser::Tell(const char* caption, const char* text, int icon) const
+{
+    Native::ShowMessageBox(Owner(), String(caption), String(text), false, icon);
+}
+
+bool PatchBrowser::Ask(const char* caption, const String& text) const
+{
+    return Native::AskYesNo(Owner(), String(caption), text, false, false, 0);
+}
+
+void PatchBrowser::PopulateCategories()
+{
+    categories_->ClearItems();
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    if (!presets)
+        return;
+    for (const String& name : presets->GetCategories())
+        categories_->AddItem(name);
+    const checked_value<uint32_t> selected = presets->GetSelectedCategoryIndex();
+    if (categories_->GetItemCount() != 0 && selected)
+        categories_->Select(*selected, true);
+}
+
+void PatchBrowser::PopulateItems(std::optional<unsigned> category)
+{
+    items_->ClearItems();
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    if (!presets || !category)
+        return;
+    std::vector<String> names;
+    presets->ListCategoryPresets(names, *category);
+    const checked_value<uint32_t> selectedCategory = presets->GetSelectedCategoryIndex();
+    const checked_value<uint32_t> selectedPreset = presets->GetSelectedPresetIndex();
+    const bool same = selectedCategory && *selectedCategory == *category && selectedPreset;
+    const String selectedName = same ? presets->GetSelectedPresetName() : String();
+    for (size_t i = 0; i < names.size(); ++i) {
+        items_->AddItem(names[i]);
+        if (same && names[i] == selectedName)
+            items_->Select(unsigned(i), false);
+    }
+}
+
+void PatchBrowser::OnCategorySelected(std::optional<unsigned> selection)
+{
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    if (presets)
+        presets->SelectCategory(selection ? checked_value<uint32_t>(*selection) : checked_value<uint32_t>());
+    PopulateItems(selection);
+}
+
+void PatchBrowser::OnItemSelected(std::optional<unsigned> selection)
+{
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    if (!presets || !selection)
+        return;
+    const std::optional<unsigned> category = categories_->GetSelection();
+    presets->BrowseCategory(category ? checked_value<uint32_t>(*category) : checked_value<uint32_t>());
+    if (!presets->SelectByIndices(category ? checked_value<uint32_t>(*category) : checked_value<uint32_t>(),
+                                  checked_value<uint32_t>(*selection)))
+        Tell("Preset Error", "The selected patch could not be loaded.", 1);
+}
+
+void PatchBrowser::Refresh()
+{
+    PopulateCategories();
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    const checked_value<uint32_t> category = presets ? presets->GetSelectedCategoryIndex() : checked_value<uint32_t>();
+    const checked_value<uint32_t> preset = presets ? presets->GetSelectedPresetIndex() : checked_value<uint32_t>();
+    categories_->Select(category ? std::optional<unsigned>(*category) : std::nullopt, false);
+    items_->Select(preset ? std::optional<unsigned>(*preset) : std::nullopt, false);
+}
+
+void PatchBrowser::SyncSelection()
+{
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    const checked_value<uint32_t> category = presets ? presets->GetSelectedCategoryIndex() : checked_value<uint32_t>();
+    const checked_value<uint32_t> preset = presets ? presets->GetSelectedPresetIndex() : checked_value<uint32_t>();
+    categories_->Select(category ? std::optional<unsigned>(*category) : std::nullopt, true);
+    items_->Select(preset ? std::optional<unsigned>(*preset) : std::nullopt, false);
+}
+
+void PatchBrowser::ExportPatch()
+{
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    Native::FileDialogPresenter* presenter = controller_->GetFileDialogPresenter();
+    if (!presets || !presenter)
+        return;
+    Native::FileDialogRequest request;
+    request.title = String("Export Location");
+    request.filterDescriptions = String("Vesk Patches (*.vesk)");
+    request.filterPatterns = String("*.vesk");
+    request.startFolder = presets->GetPatchesFolder();
+    request.owner = Owner();
+    String path = Native::ShowFileDialog(request, *presenter);
+    if (path.IsEmpty())
+        return;
+    if (!Util::Path::ToNative(path).EndsWith(String(".vesk"), false))
+        path = Util::Path::Normalize(path + ".vesk");
+    const String native = Util::Path::ToNative(path);
+    if (Util::File::Exists(native) || Util::Dir::Exists(native)) {
+        const String question = String("Are you sure you want to overwrite the existing preset named '%1'?")
+                                    .Arg(Util::Path::GetBaseName(native));
+        if (!Ask("Confirm overwrite", question))
+            return;
+    }
+    if (!presets->ExportPatch(path))
+        Tell("Export Failed", "The patch could not be exported.", 1);
+}
+
+void PatchBrowser::ImportPatch()
+{
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    Native::FileDialogPresenter* presenter = controller_->GetFileDialogPresenter();
+    if (!presets || !presenter)
+        return;
+    Native::FileDialogRequest request;
+    const String patches = presets->GetPatchesFolder();
+    request.startFolder = patches.IsEmpty() ? HomeFolder() : Util::Path::ToNativeFolder(patches);
+    request.title = String("Import Preset");
+    request.filterDescriptions = String("Vesk Patches (*.veskpatch)");
+    request.filterPatterns = String("*.veskpatch");
+    request.owner = Owner();
+    const String chosen = Native::RunFileDialog(request, *presenter);
+    if (chosen.IsEmpty())
+        return;
+    // The chosen file itself: its folder's first content file may be another patch.
+    if (!presets->ImportPatch(Util::Path::Normalize(chosen)))
+        Tell("Import error", "The preset import failed. Check to see if a preset with the same name already exists.", 2);
+    Refresh();
+}
+
+void PatchBrowser::RemoveSelectedPatch()
+{
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    if (!presets || !Ask("Confirm Remove", String("Are you sure you wish to remove the selected patch?")))
+        return;
+    bool loadedNext = false;
+    const bool removed = presets->DeleteSelectedPreset(loadedNext);
+    if (!removed)
+        Tell("Remove Failed", "The selected patch could not be removed.", 1);
+    Refresh();
+    if (items_->GetSelection() && removed && !loadedNext)
+        Tell("Preset Error", "The next preset in the list could not be loaded.", 1);
+}
+
+} // namespace UI

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ui/core/Window.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace UI {
+
+class VeskController;
+
+// One column of the patch browser's two-column list: texts, at most one selected. The product's
+// multi-column list box fills this in; until it does, a plain window keeps the items.
+class PatchListColumn : public Window {
+public:
+    PatchListColumn(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name) {}
+
+    // Fired for a selection made with notification, and by the user.
+    boost::signals2::signal<void(std::optional<unsigned>)> SelectionChanged;
+
+    virtual void ClearItems()
+    {
+        items_.clear();
+        selection_.reset();
+    }
+    virtual void AddItem(const String& text) { items_.push_back(text); }
+    size_t GetItemCount() const { return items_.size(); }
+    const std::vector<String>& GetItems() const { return items_; }
+    std::optional<unsigned> GetSelection() const { return selection_; }
+    // An index past the items clears the selection; the same selection again does nothing.
+    virtual void Select(std::optional<unsigned> index, bool notify)
+    {
+        if (index && *index >= items_.size())
+            index.reset();
+        if (index == selection_)
+            return;
+        selection_ = index;
+        if (notify)
+            SelectionChanged(selection_);
+    }
+
+private:
+    std::vector<String> items_;
+    std::optional<unsigned> selection_;
+};
+
+// The patches page: categories on the left, the selected category's patches on the right,
+// mirroring the preset controller; choosing a patch loads it. Also the import, export and remove
+// operations of the preset view. UI thread only.
+class PatchBrowser : public Window {
+public:
+    PatchBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller);
+    ~PatchBrowser() override;
+
+    void PopulateCategories();
+    void PopulateItems(std::optional<unsigned> category);
+    void Refresh();
+    void OnLibraryChanged() { PopulateCategories(); }
+    void SyncSelection();
+    void OnCategorySelected(std::optional<unsigned> selection);
+    void OnItemSelected(std::optional<unsigned> selection);
+
+    void ExportPatch();
+    void ImportPatch();
+    void RemoveSelectedPatch();
+    void SetSimpleMode(bool simple) { simpleMode_ = simple; }
+    bool IsSimpleMode() const { return simpleMode_; }
+
+    PatchListColumn* GetCategories() const { return categories_; }
+    PatchListColumn* GetItems() const { return items_; }
+
+private:
+    void Tell(const char* caption, const char* text, int icon) const;
+    bool Ask(const char* caption, const String& text) const;
+    Native::NativeWindow Owner() const;
+
+    VeskController* controller_;
+    PatchListColumn* categories_;
+    PatchListColumn* items_;
+    bool simpleMode_ = false;
+};
+
+} // namespace UI

@@ -1,0 +1,342 @@
+#include "vesk/panels/PresetView.h"
+
+#include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/VeskController.h"
+#include "vesk/controllers/VeskViewBase.h"
+#include "vesk/panels/PatchBrowser.h"
+#include "vesk/panels/PopupManagerBase.h"
+#include "vesk/panels/SamplePoolView.h"
+#include "vesk/preset/PresetController.h"
+
+#include "ui/composite/PushButton.h"
+#include "ui/composite/WindowStack.h"
+#include "ui/controls/OnOffButton.h"
+#include "ui/core/Frame.h"
+
+#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/Path.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace UI {
+
+namespace {
+
+constexpr uint32_t kPresetDialogIndex = 12;
+constexpr uint32_t kOptionsIndex = 0;
+
+const char* const kManagementButtons[] = {"Remove Button", "Import App Presets Button", "Export Preset Button",
+                                          "Manage Library Folder Button"};
+
+bool IsLocalRegularFile(const String& path)
+{
+    std::error_code error;
+    return !path.IsEmpty() && path.CStr()[0] == '/'
+           && std::filesystem::is_regular_file(std::filesystem::path(path.CStr()), error);
+}
+
+void MoveBy(Window* window, int dx, int dy)
+{
+    const Rect b = window->GetBounds();
+    window->SetBounds(b.left + dx, b.top + dy, b.Width(), b.Height());
+}
+
+} // namespace
+
+PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskController* controller)
+    : Window(frame, parent, name), controller_(controller)
+{
+    SetBounds(0, 0, kFullWidth, kHeight);
+    const char* tabNames[] = {"Presets Tab", "Samples Tab", "OSC WAV Tab"};
+    for (unsigned i = 0; i < 3; ++i) {
+        tabs_[i] = new Window(frame, this, String(tabNames[i]));
+        tabs_[i]->SetBounds(19 + 91 * int(i), 6, 98, 21);
+        tabOrder_[200 + int(i)] = tabs_[i];
+    }
+
+    stack_ = new WindowStack(frame, this, String("Window Stack"));
+    stack_->SetBounds(9, 25, 303, 176);
+    patchBrowser_ = new PatchBrowser(frame, stack_, String("Patch Browser"), controller);
+    auto* samples = new Window(frame, stack_, String("Sample Browser"));
+    auto* oscillators = new Window(frame, stack_, String("OSC Browser"));
+    for (Window* page : {static_cast<Window*>(patchBrowser_), samples, oscillators}) {
+        page->SetBounds(0, 0, 303, 176);
+        stack_->AddWindow(page);
+    }
+
+    macroView_ = new Window(frame, this, String("Macro View"));
+    macroView_->SetBounds(534, -5, 217, 250);
+
+    miscButtons_ = new Window(frame, this, String("Misc Buttons"));
+    miscButtons_->SetBounds(0, 0, kFullWidth, kHeight);
+    columnButtons_ = new Window(frame, miscButtons_, String("Column Buttons"));
+    columnButtons_->SetBounds(0, 0, kFullWidth, kHeight);
+    const auto button = [&](const char* id, Window* holder, int x, int width) {
+        auto* b = new PushButton(frame, holder, String(id), String(), 0, String(), false);
+        b->SetBounds(x, 204, width, 25);
+        buttons_[String(id)] = b;
+        return b;
+    };
+    button("Close Button", columnButtons_, 781, 60)->Clicked.connect([this] { CloseRequested(); });
+    button("Remove Button", miscButtons_, 19, 70)->Clicked.connect([this] { patchBrowser_->RemoveSelectedPatch(); });
+    button("Import App Presets Button", miscButtons_, 95, 70)->Clicked.connect([this] { patchBrowser_->ImportPatch(); });
+    button("Export Preset Button", miscButtons_, 171, 70)->Clicked.connect([this] { patchBrowser_->ExportPatch(); });
+    button("Mode Button", miscButtons_, 317, 110)->Clicked.connect([this] { ToggleMode(); });
+    button("Manage Library Folder Button", columnButtons_, 560, 110)->Clicked.connect([this] {
+        if (controller_->GetView() && controller_->GetView()->GetPopupManager())
+            controller_->GetView()->GetPopupManager()->ShowPopup(kOptionsIndex);
+    });
+
+    previewButton_ = new OnOffButton(frame, this, String("Preview Sample Button"), Button::Toggle,
+                                     static_cast<Controller::BoolParam*>(nullptr));
+    previewButton_->SetBounds(240, 6, 60, 19);
+    dockButton_ = new OnOffButton(frame, columnButtons_, String("Dock Button"), Button::Toggle,
+                                  static_cast<Controller::BoolParam*>(nullptr));
+    dockButton_->SetBounds(745, 204, 30, 25);
+    dockButton_->Clicked.connect([this] { ToggleDocked(); });
+
+    for (uint32_t pool = 4; pool-- > 0;) {
+        pools_[pool] = new SamplePoolView(frame, this, String("Sample%1 Pool View").ArgUInt(pool), controller, pool);
+        pools_[pool]->SetBounds(317, 8 + 48 * int(pool), 220, 100);
+    }
+    for (uint32_t pool = 0; pool < 4; ++pool)
+        if (const std::shared_ptr<PoolController> poolController = controller->GetPoolController(pool)) {
+            poolController->ClipChanged.connect([this] { RefreshPoolViews(); });
+            poolController->SampleChanged.connect([this] { RefreshPoolViews(); });
+        }
+    if (const std::shared_ptr<PresetController> presets = controller->GetPresetController()) {
+        presets->LibraryChanged.connect([this] { patchBrowser_->OnLibraryChanged(); });
+        presets->PresetChanged.connect([this] {
+            patchBrowser_->SyncSelection();
+            UpdateButtons();
+        });
+    }
+
+    SetLayoutName(String("Layout_PresetView"));
+    LoadOwnLayout();
+
+    browserBaseFull_ = {patchBrowser_->Width(), patchBrowser_->Height()};
+    browserBaseSimple_ = {patchBrowser_->Width(), patchBrowser_->Height() + 20};
+    macroLeftFull_ = macroView_->GetBounds().left;
+    macroLeftSimple_ = macroLeftFull_ - kButtonShift;
+    poolLeft_ = pools_[0]->GetBounds().left;
+    previewLeft_ = previewButton_->GetBounds().left;
+    columnLeft_ = columnButtons_->GetBounds().left;
+    baseRecorded_ = true;
+
+    ShowPage(0);
+    OnTabSelected(0);
+    ApplyMode();
+    visibilityChanged.connect([samples, oscillators](bool visible) {
+        samples->visibilityChanged(visible);
+        oscillators->visibilityChanged(visible);
+    });
+}
+
+PresetView::~PresetView() = default;
+
+PushButton* PresetView::GetButton(const char* name) const
+{
+    const auto found = buttons_.find(String(name));
+    return found == buttons_.end() ? nullptr : found->second;
+}
+
+void PresetView::ShowPage(unsigned index)
+{
+    stack_->ShowId(index);
+    tabs_[index]->BringToFront(nullptr);
+}
+
+void PresetView::SetFullMode(bool full)
+{
+    if (full == fullMode_)
+        return;
+    fullMode_ = full;
+    ApplyMode();
+    ModeChanged(full);
+    if (Util::ConfigFile* settings = controller_->GetSettings())
+        settings->SetBool(String("PresetViewFullMode"), full);
+}
+
+void PresetView::ApplyMode()
+{
+    patchBrowser_->SetSimpleMode(!fullMode_);
+    Window* close = GetButton("Close Button");
+    const int tabHeight = tabs_[selectedTab_.value_or(0)]->Height();
+    if (fullMode_) {
+        for (const char* name : kManagementButtons)
+            GetButton(name)->Show();
+        for (Window* tab : tabs_)
+            tab->Show();
+        for (SamplePoolView* pool : pools_)
+            pool->Show();
+        if (tabsHidden_) {
+            MoveBy(stack_, 0, tabHeight - 2);
+            MoveBy(close, kButtonShift, 0);
+            MoveBy(dockButton_, kButtonShift, 0);
+            tabsHidden_ = false;
+        }
+        GetButton("Mode Button")->SetProperty<String>("Caption Text", String("Simple Browser"));
+    } else {
+        for (const char* name : kManagementButtons)
+            GetButton(name)->Hide();
+        for (Window* tab : tabs_)
+            tab->Hide();
+        if (selectedTab_ != 0u)
+            OnTabSelected(0);
+        ShowPage(0);
+        for (SamplePoolView* pool : pools_)
+            pool->Hide();
+        if (!tabsHidden_) {
+            MoveBy(stack_, 0, -(tabHeight - 2));
+            MoveBy(close, -kButtonShift, 0);
+            MoveBy(dockButton_, -kButtonShift, 0);
+            tabsHidden_ = true;
+        }
+        GetButton("Mode Button")->SetProperty<String>("Caption Text", String("Full Browser"));
+    }
+    if (fullMode_ && selectedTab_.value_or(0) != 0)
+        previewButton_->Show();
+    else
+        previewButton_->Hide();
+    UpdateButtons();
+    OnBoundsChanged();
+}
+
+void PresetView::SelectTab(unsigned index)
+{
+    if (!fullMode_ || index > 2)
+        return;
+    OnTabSelected(index);
+}
+
+void PresetView::OnTabSelected(unsigned index)
+{
+    if (index > 2)
+        return;
+    selectedTab_ = index;
+    ShowPage(index);
+    if (fullMode_ && index != 0)
+        previewButton_->Show();
+    else
+        previewButton_->Hide();
+    UpdateButtons();
+    if (Util::ConfigFile* settings = controller_->GetSettings())
+        settings->SetInt(String("PresetViewTab"), int32_t(index));
+}
+
+void PresetView::UpdateButtons()
+{
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    const checked_value<uint32_t> selected = presets ? presets->GetSelectedPresetIndex() : checked_value<uint32_t>();
+    const bool hasPreset = selected && *selected < presets->GetPresets().size();
+    GetButton("Remove Button")->SetEnabled(hasPreset);
+    GetButton("Export Preset Button")->SetEnabled(hasPreset);
+    dockButton_->SetOn(!controller_->IsPresetBrowserDocked());
+}
+
+void PresetView::ToggleDocked()
+{
+    PopupManagerBase* manager = controller_->GetView() ? controller_->GetView()->GetPopupManager() : nullptr;
+    if (controller_->IsPresetBrowserDocked()) {
+        if (manager)
+            manager->ClosePopup(kPresetDialogIndex);
+        controller_->SetPresetBrowserDocked(false);
+        controller_->SetUndockedPresetBrowserVisible(true);
+    } else {
+        controller_->SetPresetBrowserDocked(true);
+        if (manager)
+            manager->ShowPopup(kPresetDialogIndex);
+    }
+    UpdateButtons();
+}
+
+void PresetView::RefreshPoolViews()
+{
+    for (SamplePoolView* pool : pools_)
+        pool->Refresh();
+}
+
+void PresetView::AppendTabOrder(std::vector<Window*>& list) const
+{
+    for (const auto& entry : tabOrder_)
+        list.push_back(entry.second);
+}
+
+void PresetView::Refresh()
+{
+    patchBrowser_->Refresh();
+    UpdateButtons();
+    RefreshPoolViews();
+}
+
+void PresetView::RescanAndRefresh()
+{
+    if (const std::shared_ptr<PresetController> presets = controller_->GetPresetController())
+        presets->RescanLibrary();
+    Refresh();
+}
+
+void PresetView::OnBoundsChanged()
+{
+    if (!baseRecorded_)
+        return;
+    const Size base = GetModeSize();
+    const Size browser = fullMode_ ? browserBaseFull_ : browserBaseSimple_;
+    const int extraW = std::max(0, Width() - base.width);
+    const int extraH = std::max(0, Height() - base.height);
+    const Rect s = stack_->GetBounds();
+    stack_->SetBounds(s.left, s.top, browser.width + extraW, browser.height + extraH);
+    for (unsigned id = 0; id < 3; ++id)
+        if (Window* page = stack_->GetWindow(id)) {
+            const Rect p = page->GetBounds();
+            page->SetBounds(p.left, p.top, browser.width + extraW, browser.height + extraH);
+        }
+    const Rect m = macroView_->GetBounds();
+    macroView_->SetBounds((fullMode_ ? macroLeftFull_ : macroLeftSimple_) + extraW, m.top, m.Width(), m.Height());
+    for (SamplePoolView* pool : pools_) {
+        const Rect p = pool->GetBounds();
+        pool->SetBounds(poolLeft_ + extraW, p.top, p.Width(), p.Height());
+    }
+    const Rect v = previewButton_->GetBounds();
+    previewButton_->SetBounds(previewLeft_ + extraW, v.top, v.Width(), v.Height());
+    miscButtons_->SetBounds(0, extraH, Width(), miscButtons_->Height());
+    const Rect c = columnButtons_->GetBounds();
+    columnButtons_->SetBounds(columnLeft_ + extraW, c.top, c.Width(), c.Height());
+}
+
+void PresetView::HighlightPoolUnder(const Point& point)
+{
+    for (SamplePoolView* pool : pools_) {
+        const Rect r = pool->GetDropRect();
+        const bool over = fullMode_ && point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
+        pool->ShowDragHighlight(over);
+    }
+}
+
+void PresetView::DropFileOnPool(const Point& point, const String& path)
+{
+    if (!fullMode_)
+        return;
+    for (uint32_t pool = 0; pool < 4; ++pool) {
+        const Rect r = pools_[pool]->GetDropRect();
+        if (point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom) {
+            controller_->LoadPoolSampleFile(Util::Path::Normalize(path), pool);
+            pools_[pool]->ShowDragHighlight(false);
+        }
+    }
+}
+
+void PresetView::OnFilesDropped(const std::vector<String>& paths)
+{
+    // Only what names a file on this machine: another program's list may hold anything.
+    const auto file = std::find_if(paths.begin(), paths.end(), IsLocalRegularFile);
+    if (paths.empty() || file != paths.begin())
+        return;
+    const Point mouse = GetFrame()->GetMousePosition();
+    const Point at = GetAbsolutePosition();
+    DropFileOnPool({mouse.x - at.x, mouse.y - at.y}, *file);
+}
+
+} // namespace UI

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/core/Window.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace UI {
+
+class OnOffButton;
+class PatchBrowser;
+class PushButton;
+class SamplePoolView;
+class VeskController;
+class WindowStack;
+
+// The preset browser: the patch browser alone with close and dock (simple), or three tabs over
+// the patches, samples and oscillator pages with the four pool strips, the macro view and the
+// management buttons (full). Mode and tab are kept in the editor settings. The product's tab
+// group, browsers and macro view fill in the plain windows named after them. UI thread only.
+class PresetView : public Window {
+public:
+    static constexpr int kFullWidth = 856, kSimpleWidth = 628, kHeight = 250;
+    static constexpr int kButtonShift = 228;
+
+    PresetView(Frame* frame, Window* parent, const String& name, VeskController* controller);
+    ~PresetView() override;
+
+    boost::signals2::signal<void(bool)> ModeChanged;
+    boost::signals2::signal<void()> CloseRequested;
+
+    void SetFullMode(bool full);
+    void ToggleMode() { SetFullMode(!fullMode_); }
+    bool IsFullMode() const { return fullMode_; }
+    void SelectTab(unsigned index);
+    void OnTabSelected(unsigned index);
+    std::optional<unsigned> GetSelectedTab() const { return selectedTab_; }
+    void UpdateButtons();
+    void ToggleDocked();
+    void RefreshPoolViews();
+    // Width, height of the current mode.
+    Size GetModeSize() const { return fullMode_ ? Size {kFullWidth, kHeight} : Size {kSimpleWidth, kHeight}; }
+
+    void HighlightPoolUnder(const Point& point);
+    void DropFileOnPool(const Point& point, const String& path);
+    // The first dropped path that names a local regular file goes to the pool under the mouse.
+    void OnFilesDropped(const std::vector<String>& paths);
+
+    virtual void AppendTabOrder(std::vector<Window*>& list) const;
+    virtual void Refresh();
+    virtual void RescanAndRefresh();
+
+    void OnBoundsChanged() override;
+
+    PatchBrowser* GetPatchBrowser() const { return patchBrowser_; }
+    WindowStack* GetStack() const { return stack_; }
+    Window* GetTab(unsigned index) const { return tabs_[index]; }
+    SamplePoolView* GetPoolView(uint32_t pool) const { return pools_[pool]; }
+    PushButton* GetButton(const char* name) const;
+    OnOffButton* GetDockButton() const { return dockButton_; }
+    OnOffButton* GetPreviewButton() const { return previewButton_; }
+    Window* GetMacroView() const { return macroView_; }
+
+private:
+    void ApplyMode();
+    void ShowPage(unsigned index);
+
+    VeskController* controller_;
+    std::map<int, Window*> tabOrder_;
+    std::array<Window*, 3> tabs_ {};
+    std::optional<unsigned> selectedTab_;
+    WindowStack* stack_;
+    PatchBrowser* patchBrowser_;
+    Window* macroView_;
+    Window* miscButtons_;
+    Window* columnButtons_;
+    std::map<String, PushButton*> buttons_;
+    OnOffButton* previewButton_;
+    OnOffButton* dockButton_;
+    std::array<SamplePoolView*, 4> pools_ {};
+    bool fullMode_ = false;
+    bool tabsHidden_ = false;
+    Size browserBaseFull_ {};
+    Size browserBaseSimple_ {};
+    int macroLeftFull_ = 0;
+    int macroLeftSimple_ = 0;
+    int poolLeft_ = 0;
+    int previewLeft_ = 0;
+    int columnLeft_ = 0;
+    bool baseRecorded_ = false;
+};
+
+} // namespace UI

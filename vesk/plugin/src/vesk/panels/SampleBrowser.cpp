@@ -1,0 +1,142 @@
+#include "vesk/panels/SampleBrowser.h"
+
+#include "vesk/controllers/VeskController.h"
+#include "vesk/preset/PresetController.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/pools/Sample.h"
+
+#include "ui/controls/DIBits.h"
+#include "ui/controls/StretchableBitmap.h"
+#include "ui/controls/StretchableBits.h"
+#include "ui/core/DrawContext.h"
+
+#include "kvbase/util/Path.h"
+
+namespace UI {
+
+SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller,
+                             Kind kind)
+    : Window(frame, parent, name), controller_(controller), kind_(kind)
+{
+    const bool samples = kind == Kind::Samples;
+    background_ = std::make_unique<StretchableBits>(String("UI/png/Skin/Preset/generic_page_background.png"),
+                                                    samples ? 200 : 288, 10, 10, 10);
+    folderTitle_ = new StretchableBitmap(frame, this, String(samples ? "Folder Label" : "Category Label"),
+                                         String("UI/png/Skin/Preset/") + (samples ? "folder_title.png" : "category_title.png"),
+                                         100, 0, 0, 0);
+    fileTitle_ = new StretchableBitmap(frame, this, String(samples ? "Sample Label" : "Osc Label"),
+                                       String("UI/png/Skin/Preset/") + (samples ? "sample_title.png" : "oscwav_title.png"),
+                                       60, 0, 0, 0);
+    folders_ = new SampleExplorer(frame, this, String("Folder FileExplorer"));
+    folders_->FolderSelected.connect([this](const String& folder) { files_->SetRoot(folder); });
+    files_ = new SampleExplorer(frame, this, String("Sample FileExplorer"));
+    files_->SetDragEnabled(true);
+    files_->SetExtensions({String(".aif"), String(".aiff"), String(".wav"), String(".vess")});
+    files_->FileSelected.connect([this](const String& path) { OnFileSelected(path); });
+    files_->FileActivated.connect([this](const String& path) { OnFileActivated(path); });
+    // The shipped geometry; the layout may move it.
+    folderTitle_->SetBounds(10, 8, samples ? 131 : 113, 13);
+    fileTitle_->SetBounds(samples ? 150 : 130, 8, samples ? 140 : 161, 13);
+    folders_->SetBounds(10, 24, samples ? 131 : 111, 142);
+    files_->SetBounds(samples ? 150 : 129, 24, samples ? 140 : 153, 142);
+    SetLayoutName(String(samples ? "Layout_SampleBrowser" : "Layout_OscBrowser"));
+    LoadOwnLayout();
+    RefreshRoots();
+    visibilityChanged.connect([this](bool visible) {
+        if (!visible)
+            controller_->StopPreview();
+    });
+}
+
+SampleBrowser::~SampleBrowser() = default;
+
+String SampleBrowser::RootFolder() const
+{
+    const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
+    if (!presets)
+        return String();
+    return kind_ == Kind::Samples ? presets->GetSamplesFolder() : presets->GetLibrarySubPath();
+}
+
+void SampleBrowser::RefreshRoots()
+{
+    const String root = RootFolder();
+    if (root.IsEmpty())
+        return;
+    folders_->SetRoot(Util::Path::ToNativeFolder(root));
+    if (kind_ == Kind::Oscillators)
+        files_->SetRoot(Util::Path::ToNativeFolder(root));
+}
+
+void SampleBrowser::SetPreviewEnabled(bool enabled)
+{
+    if (enabled == previewEnabled_)
+        return;
+    previewEnabled_ = enabled;
+    if (!enabled) {
+        controller_->StopPreview();
+        return;
+    }
+    if (const std::optional<String> selected = files_->GetSelectedFile())
+        PreviewFile(*selected);
+}
+
+void SampleBrowser::SetDragEnabled(bool enabled)
+{
+    dragEnabled_ = enabled;
+    files_->SetDragEnabled(enabled);
+}
+
+void SampleBrowser::PreviewFile(const String& path)
+{
+    controller_->StopPreview();
+    const std::shared_ptr<DSP::Vesk::VeskElement> element = controller_->GetVeskElement();
+    if (!element)
+        return;
+    const float rate = element->GetSampleRate();
+    // An unreadable file is not previewed, and nothing is said.
+    const std::shared_ptr<DSP::Vesk::Sample> sample = DSP::Vesk::Sample::SampleFromFile(path, rate, rate, 4.0);
+    if (sample && sample->IsValid())
+        controller_->PreviewSample(sample);
+}
+
+void SampleBrowser::OnFileSelected(const String& path)
+{
+    if (previewEnabled_)
+        PreviewFile(path);
+}
+
+void SampleBrowser::OnFileActivated(const String& path)
+{
+    const uint32_t pool = fixed_ ? pool_ : controller_->GetSelectedPool();
+    controller_->LoadPoolSampleFile(Util::Path::Normalize(path), pool);
+    SampleLoaded();
+}
+
+void SampleBrowser::Draw(DrawContext& context)
+{
+    if (const std::shared_ptr<DIBits>& image = background_->GetImage())
+        context.DrawImage(*image, {0, image->Width() - 1, 0, image->Height() - 1}, {0, 0}, GetEffectiveAlpha());
+    Window::Draw(context);
+}
+
+void SampleBrowser::OnBoundsChanged()
+{
+    const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
+    if (!first_)
+        first_ = FirstLayout {size(this),          size(folders_),       size(files_),
+                              size(folderTitle_),  size(fileTitle_),     files_->GetBounds().left,
+                              fileTitle_->GetBounds().left};
+    background_->SetSize(Width(), Height());
+    const int dW = (Width() - first_->own.width) / 2;
+    const int dH = Height() - first_->own.height;
+    const auto place = [](Window* w, int left, int width, int height) {
+        w->SetBounds(left, w->GetBounds().top, width, height);
+    };
+    place(folderTitle_, folderTitle_->GetBounds().left, first_->folderTitle.width + dW, first_->folderTitle.height);
+    place(fileTitle_, first_->fileTitleLeft + dW, first_->fileTitle.width + dW, first_->fileTitle.height);
+    place(folders_, folders_->GetBounds().left, first_->folders.width + dW, first_->folders.height + dH);
+    place(files_, first_->filesLeft + dW, first_->files.width + dW, first_->files.height + dH);
+}
+
+} // namespace UI
