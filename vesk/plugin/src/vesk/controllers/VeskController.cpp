@@ -2,6 +2,7 @@
 
 #include "vesk/controllers/ExtractionThread.h"
 #include "vesk/controllers/GlobalController.h"
+#include "vesk/controllers/MacroController.h"
 #include "vesk/controllers/PianoController.h"
 #include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/SelectionController.h"
@@ -91,6 +92,7 @@ void VeskController::CreateControllers()
     mainSynth_ = std::make_shared<SynthController>(this, 0, false);
     Step("5 main synth");
     piano_ = std::make_shared<PianoController>(this);
+    macro_ = std::make_shared<MacroController>(this);
     state_ = std::make_shared<StateController>(this);
     undoRedo_ = std::make_shared<UndoRedoController>(this);
     Step("6 piano, macro, state, undo");
