@@ -8,15 +8,14 @@
 namespace {
 
 using MeterResults::ModResult;
-using Delegate = DSP::Meter::MeterResultDelegate<ModResult>;
+using ModDelegate = DSP::Meter::MeterResultDelegate<ModResult>;
 
 // An element that publishes the modulation values it is given, one per processing call.
-class ModSource : public DSP::ElementDispatcher {
+class ModSource : public MeterTest::Source {
 public:
-    explicit ModSource(MeterTest::Host& host) : ElementDispatcher(&host, String("Mod Source"), 44100.0f, 0, 0, 0, 1)
+    explicit ModSource(MeterTest::Host& host) : Source(host)
     {
-        delegate = Delegate::Create(this, String("LFO0_Shape"), [](ModResult* r) { r->present = false; });
-        FinishParamRegistration();
+        mod = ModDelegate::Create(this, String("LFO0_Shape"), [](ModResult* r) { r->present = false; });
     }
     // Publishes each value in its own processing call, then brings them to the subscribers.
     void Publish(std::vector<float> values)
@@ -25,36 +24,27 @@ public:
             queued.push_back(v);
             Process1();
         }
-        ServiceUICommands();
-        Process1();
-        ServiceUICommands();
+        Deliver();
     }
-    void Process1()
+    void DropModDelegate()
     {
-        float frame = 0.0f;
-        float* channels[1] = {&frame};
-        ProcessMainBus(1, channels);
+        DropDelegate();
+        mod.reset();
     }
-    void DropDelegate()
-    {
-        GetMeterDelegateMap().clear();
-        delegate.reset();
-    }
-    std::shared_ptr<Delegate> delegate;
+    std::shared_ptr<ModDelegate> mod;
     std::vector<float> queued;
 
 protected:
     void ProcessAudio(uint32_t, float**) override
     {
-        if (!queued.empty() && delegate) {
-            const float v = queued.front();
-            delegate->Update([v](ModResult& r) {
+        if (queued.empty())
+            return;
+        if (mod)
+            mod->Update([v = queued.front()](ModResult& r) {
                 r.value = v;
                 r.present = true;
             });
-        }
-        if (!queued.empty())
-            queued.erase(queued.begin());
+        queued.erase(queued.begin());
     }
 };
 
@@ -114,7 +104,7 @@ TEST(ModMeterSubscriber, RetentionKeepsWhatItsModeSays)
         MeterTest::Host host;
         ModSource source(host);
         std::vector<std::string> log;
-        Subscriber subscriber(source.delegate.get(), c.mode, log);
+        Subscriber subscriber(source.mod.get(), c.mode, log);
         int next = 0;
         for (int count : c.batches) {
             source.Publish(Ramp(next, count));
@@ -134,17 +124,17 @@ TEST(ModMeterSubscriber, TwoSubscribersShareOneShuttleAndADyingDelegateLeavesThe
     MeterTest::Host host;
     ModSource source(host);
     std::vector<std::string> firstLog, secondLog;
-    auto first = std::make_unique<Subscriber>(source.delegate.get(), 1, firstLog);
-    auto* shuttle = source.delegate->GetShuttle();
+    auto first = std::make_unique<Subscriber>(source.mod.get(), 1, firstLog);
+    auto* shuttle = source.mod->GetShuttle();
     ASSERT_NE(shuttle, nullptr);
-    Subscriber second(source.delegate.get(), 1, secondLog);
-    EXPECT_EQ(source.delegate->GetShuttle(), shuttle);
+    Subscriber second(source.mod.get(), 1, secondLog);
+    EXPECT_EQ(source.mod->GetShuttle(), shuttle);
     first.reset();
-    EXPECT_EQ(source.delegate->GetShuttle(), shuttle);
+    EXPECT_EQ(source.mod->GetShuttle(), shuttle);
     source.Publish({0.5f});
     EXPECT_EQ(secondLog, std::vector<std::string> {"results 1"});
 
-    source.DropDelegate();
+    source.DropModDelegate();
     EXPECT_TRUE(second.GetDelegates().empty());
     EXPECT_EQ(second.GetSubscriptionCount(), 0u);
 }
@@ -154,12 +144,12 @@ TEST(ModMeterSubscriber, ANamedPathIsReplacedInPlace)
     MeterTest::Host host;
     ModSource a(host), b(host), c(host);
     std::vector<std::string> log;
-    Subscriber subscriber(a.delegate.get(), 0, log);
-    subscriber.AddMeterPath(b.delegate.get(), {});
-    subscriber.AddMeterPath(c.delegate.get(), String("LFO0_Shape"));
-    EXPECT_EQ(subscriber.GetDelegates(), (std::vector<Delegate*> {c.delegate.get(), b.delegate.get()}));
-    EXPECT_EQ(a.delegate->GetSubscriberCount(), 0);
-    EXPECT_EQ(c.delegate->GetSubscriberCount(), 1);
+    Subscriber subscriber(a.mod.get(), 0, log);
+    subscriber.AddMeterPath(b.mod.get(), {});
+    subscriber.AddMeterPath(c.mod.get(), String("LFO0_Shape"));
+    EXPECT_EQ(subscriber.GetDelegates(), (std::vector<ModDelegate*> {c.mod.get(), b.mod.get()}));
+    EXPECT_EQ(a.mod->GetSubscriberCount(), 0);
+    EXPECT_EQ(c.mod->GetSubscriberCount(), 1);
 }
 
 class ModMeterOnTheSet : public ControllerTest::Fixture {};
