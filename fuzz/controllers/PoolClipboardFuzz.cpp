@@ -9,10 +9,28 @@
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+// Built before the first input: configuring the set plans its transforms, which takes longer
+// than one input may.
+VeskStateFuzz::Synth& TheSynth()
 {
     static const std::string folder = VeskStateFuzz::ScratchFolder();
     static VeskStateFuzz::Synth synth(folder);
+    return synth;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSynth();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    VeskStateFuzz::Synth& synth = TheSynth();
     auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(synth.set->GetContents());
     UI::VeskController& root = *contents.GetRootController();
     UI::UndoRedoController& undo = *root.GetUndoRedoController();
