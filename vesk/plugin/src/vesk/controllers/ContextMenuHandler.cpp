@@ -34,11 +34,13 @@ ContextMenuHandler::ContextMenuHandler(const String& keyPath, Controller::KeyVal
 
 ContextMenuHandler::~ContextMenuHandler() { DisconnectTracked(); }
 
-void ContextMenuHandler::Show()
+void ShowMenuAtPointer(Native::PopupMenu& menu, Native::NativeWindow owner)
 {
     const checked_value<Point> cursor = Native::PlatformSupportFactory::Instance().GetCursorPosition();
-    menu_->Track(owner_, cursor ? *cursor : Point {0, 0});
+    menu.Track(owner, cursor ? *cursor : Point {0, 0});
 }
+
+void ContextMenuHandler::Show() { ShowMenuAtPointer(*menu_, owner_); }
 
 void ContextMenuHandler::Copy()
 {

@@ -18,6 +18,10 @@ class PopupMenu;
 
 namespace UI {
 
+// Shows the menu at the mouse pointer ((0, 0) when it is not known), owned by the window; the
+// chosen item's action has run when it returns.
+void ShowMenuAtPointer(Native::PopupMenu& menu, Native::NativeWindow owner);
+
 // The menu of one parameter widget: "Copy" and "Paste" of its value as clipboard text, and the
 // caller's "Edit" and "Rename" when given. Lives for one modal menu. UI thread.
 class ContextMenuHandler : public Trackable {
