@@ -9,6 +9,7 @@
 #include "kvbase/util/EnumParam.h"
 #include "kvbase/util/FloatParam.h"
 
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -105,6 +106,12 @@ TEST_F(LFOVizControllerTest, TheShapeChoosesTheFrameRoundedHalfAwayFromZero)
     for (const Case c : {Case {0.0f, 0}, Case {0.5f, 128}, Case {1.0f, 255}, Case {0.25f, 64}}) {
         SCOPED_TRACE(c.shape);
         Shape(0).SetValue(c.shape);
+        EXPECT_EQ(Shown(), (value_range<uint64_t> {8 * c.frame, 8 * c.frame + 7}));
+    }
+    // A metered value outside 0-1 shows an end frame, never a place past the wavetable.
+    for (const Case c : {Case {2.0f, 255}, Case {-1.0f, 0}, Case {std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        SCOPED_TRACE(c.shape);
+        viz->ShowShape(c.shape);
         EXPECT_EQ(Shown(), (value_range<uint64_t> {8 * c.frame, 8 * c.frame + 7}));
     }
 }
