@@ -4,6 +4,9 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
+
+#include "ui/core/Canvas.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
@@ -60,6 +63,13 @@ protected:
     }
     DSP::Vesk::VeskElement& Element() { return *Contents().GetVeskElement(); }
     UI::VeskController& Controller() { return *Contents().GetRootController(); }
+    // Publishes the set as the editor main window does: "dsp", "DSPSet" and "routing".
+    void Publish(UI::Canvas& canvas)
+    {
+        canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
+        canvas.SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
+        canvas.SetValueForKey("routing", static_cast<Controller::KeyValueCoding*>(Contents().GetModRouting().get()));
+    }
     // Registers the fake view with the current root controller.
     void AttachView() { Controller().SetView(&view); }
 

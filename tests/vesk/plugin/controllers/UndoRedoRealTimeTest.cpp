@@ -1,39 +1,18 @@
 // Undo and redo on the UI thread while the audio thread runs the whole synthesizer's blocks:
 // the restored states reach the audio side as commands, and the audio side allocates nothing
 // and waits on no lock but the processing lock (and the host pools' few-instruction ones).
-#include "vesk/controllers/UndoRedoController.h"
-#include "vesk/controllers/VeskController.h"
-#include "vesk/plugin/synth/pools/SampleTestSupport.h"
-#include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/VeskTransform.h"
-#include "vesk/synth/element/VeskElement.h"
+#include "BlocksRunning.h"
 
-#include "dsp/element/DSPSet.h"
-#include "dsp/element/ReferenceElementHost.h"
+#include "vesk/controllers/UndoRedoController.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+
 #include "dsp/selection/Region.h"
 
 #include "kvbase/util/FloatParam.h"
-#include "kvbase/util/ResourceManager.h"
-
-#include "support/TestHive.h"
-
-#include "support/Eventually.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <functional>
-#include <thread>
-#include <vector>
-
-#include "BlocksRunning.h"
 
 namespace {
 
-using RealTimeBlocks::BlocksRunning;
-
-using UndoRedoRealTimeTest = BlocksRunning;
+using UndoRedoRealTimeTest = RealTimeTest::BlocksRunning;
 
 TEST_F(UndoRedoRealTimeTest, UndoAndRedoWhileBlocksRunLeaveTheAudioSideAllocationFree)
 {

@@ -122,7 +122,7 @@ TEST_F(Subscription, DeliveriesReachTheFourthCallbackAndAreRetainedByMode)
     for (uint32_t i = 0; i < 4; ++i)
         meter.AddAnalyzerListener(i);
     int dispatched = 0;
-    Display keeping(&view, delegate(), 1);
+    Display keeping(&view, delegate(), 2);
     Display plain(&view, delegate(), 0, [&](const auto& results, checked_value<unsigned>) {
         dispatched += int(results.size());
     });

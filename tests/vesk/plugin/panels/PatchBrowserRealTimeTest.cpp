@@ -19,7 +19,7 @@
 
 namespace {
 
-using PatchBrowserRealTimeTest = RealTimeBlocks::BlocksRunning;
+using PatchBrowserRealTimeTest = RealTimeTest::BlocksRunning;
 
 TEST_F(PatchBrowserRealTimeTest, ChoosingPatchesWhileBlocksRunLoadsThemAllocationFree)
 {

@@ -23,6 +23,15 @@ public:
     // The keys this object answers, in String order.
     virtual std::set<String> AllKeys() const;
     virtual ~KeyValueCoding() = default;
+
+    // The pointer at the end of the path when the value there holds exactly a T*; else null.
+    template <typename T>
+    T* ValueForKeyPathAs(const String& keyPath)
+    {
+        const std::any value = ResolveKeyPath(keyPath);
+        T* const* typed = std::any_cast<T*>(&value);
+        return typed ? *typed : nullptr;
+    }
 };
 
 } // namespace Controller

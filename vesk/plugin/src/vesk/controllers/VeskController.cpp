@@ -1,6 +1,9 @@
 #include "vesk/controllers/VeskController.h"
 
 #include "vesk/controllers/ExtractionThread.h"
+#include "vesk/controllers/GlobalController.h"
+#include "vesk/controllers/MacroController.h"
+#include "vesk/controllers/PianoController.h"
 #include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/StateController.h"
@@ -82,11 +85,14 @@ void VeskController::CreateControllers()
     Step("2 preset file factory");
     preset_ = std::make_shared<PresetController>(set_, transform_, settings_, presetFactory_.get());
     Step("3 preset controller");
+    global_ = std::make_shared<GlobalController>(this);
     time_ = std::make_shared<TimeController>(this);
     tools_ = std::make_shared<ToolsController>(this);
     Step("4 global, time, tools");
     mainSynth_ = std::make_shared<SynthController>(this, 0, false);
     Step("5 main synth");
+    piano_ = std::make_shared<PianoController>(this);
+    macro_ = std::make_shared<MacroController>(this);
     state_ = std::make_shared<StateController>(this);
     undoRedo_ = std::make_shared<UndoRedoController>(this);
     Step("6 piano, macro, state, undo");
@@ -310,6 +316,8 @@ void VeskController::SetPresetModified(bool modified)
 {
     if (const auto element = GetVeskElement())
         element->SetPresetModified(modified);
+    if (global_)
+        global_->SetPresetModified(modified);
 }
 
 void VeskController::SetMIDILearnTarget(const checked_value<String>& keyPath)
@@ -331,6 +339,8 @@ void VeskController::RefreshControllers()
         time_->Refresh();
     if (selection_)
         selection_->RefreshFromElement();
+    if (global_)
+        global_->Refresh();
     if (view_)
         view_->Refresh();
 }

@@ -7,6 +7,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,10 @@
 class Plugin;
 
 namespace Util {
+class ByteStream;
 class ConfigFile;
-}
+class DataStream;
+} // namespace Util
 
 namespace Preset {
 class PresetFileFactory;
@@ -250,6 +253,29 @@ public:
     // geometry, and sizes the editor to 1080 x 630.
     void ResetWindowLayout();
 
+    // Pool clipboard (VeskControllerClipboard.cpp). Kinds: 0 sample and selection, 1 sample,
+    // 2 parameters, 3 all. The window owns the clipboard while a call has it open.
+    static constexpr size_t kMaxClipboardBytes = 900000000;
+    // Registered on first use; 0 for a kind above 3.
+    unsigned GetClipboardFormat(int32_t kind);
+    bool CopyAllToClipboard(void* window, uint32_t pool);
+    bool CopyParamsToClipboard(void* window, uint32_t pool);
+    bool CopySampleToClipboard(void* window, uint32_t pool, bool sampleOnly);
+    // A paste reads every block up to the root note before it applies anything: data that
+    // does not read changes nothing and records no undo step. The display block, last, keeps
+    // what it read before a failure.
+    bool PasteAllFromClipboard(void* window, uint32_t pool);
+    bool PasteParamsFromClipboard(void* window, uint32_t pool);
+    bool PasteSampleFromClipboard(void* window, uint32_t pool, bool sampleOnly);
+    // The paste of one kind's bytes, from whatever process they came.
+    bool PasteClipboardBytes(int32_t kind, const std::vector<uint8_t>& bytes, uint32_t pool);
+    // Mode 0: copy group 1, 1: group 2, 2: both. False when anything fails.
+    bool WriteParamsToStream(Util::DataStream& stream, uint32_t pool, uint32_t mode);
+    // Reads both blocks before it applies either.
+    bool ReadParamsFromStream(Util::ByteStream& stream, uint32_t pool, uint32_t mode);
+    void WriteDisplayRanges(Util::DataStream& stream, uint32_t pool);
+    bool ReadDisplayRanges(Util::DataStream& stream, uint32_t pool);
+
     boost::signals2::signal<void(bool)> PreviewStateChanged;
     boost::signals2::signal<void()> PoolSelected;
     boost::signals2::signal<void()> PoolSamplesMissing;
@@ -283,6 +309,8 @@ private:
     void OnPreviewState(bool playing);
 
     void StepSampleInFolder(uint32_t pool, bool forwards);
+    bool CopyToClipboard(void* window, uint32_t pool, int32_t kind);
+    bool PasteFromClipboard(void* window, uint32_t pool, int32_t kind);
     void RefreshAfterLoad();
 
     std::atomic<bool> shuttingDown_{false};
@@ -324,6 +352,7 @@ private:
     std::unique_ptr<ExtractionThread> extraction_;
     bool clearSelections_ = false;
     std::unique_ptr<SimpleTimer> pollTimer_;
+    std::array<unsigned, 4> clipboardFormats_{};
     Native::FileDialogPresenter* fileDialogs_ = nullptr;
     // The preview element's last announced state.
     bool previewPlaying_ = false;

@@ -52,7 +52,8 @@ public:
 
     // The form a view that is a toolkit window uses: its design properties hold the
     // meter path's key path. The option is kept for the view; nothing here reads it.
-    // Retention mode 0 keeps no copies; any other keeps the last kHistoryCapacity.
+    // Retention mode 1 keeps the newest result, 2 the last kHistoryCapacity, 3 hands each
+    // batch to the third handler; any other keeps nothing.
     MeterUI(Window* ownerWindow, Delegate* initial, int retentionMode, const String& meterPath, int option,
             Callback first, Callback second, Callback third, Callback fourth)
         : retentionMode_(retentionMode), option_(option)
@@ -87,13 +88,43 @@ public:
     virtual void OnHistoryResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
     virtual void OnResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
 
+    // The delivery: the handler of many results first when there are two or more, then the
+    // results handler, then the retention.
     virtual void DispatchResults(const Batch& results, checked_value<unsigned> index)
     {
         if (results.empty())
             return;
         if (results.size() >= 2)
-            OnMultipleResults(results, index);
-        OnResults(results, index);
+            Call(1, results, index);
+        Call(0, results, index);
+        StoreResults(results, index);
+    }
+
+    void StoreResults(const Batch& results, checked_value<unsigned> index)
+    {
+        switch (retentionMode_) {
+        case 1:
+            retained_.assign(1, *results.back());
+            break;
+        case 2:
+            for (const T* r : results) {
+                if (retained_.size() >= static_cast<size_t>(kHistoryCapacity))
+                    retained_.erase(retained_.begin());
+                retained_.push_back(*r);
+            }
+            break;
+        case 3:
+            Call(2, results, index);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Watches the delegate too; under a name it takes the place of the one watched under it.
+    void AddMeterPath(Delegate* delegate, const checked_value<String>& name)
+    {
+        SetDelegate(delegate, name ? *name : String(), bool(name));
     }
 
     // Watches the delegate; when named, it replaces the one watched under name.
@@ -182,19 +213,31 @@ private:
 
     void ForwardResults(const Batch& results)
     {
-        if (results.empty())
+        if (!results.empty())
+            Call(3, results, checked_value<unsigned>());
+    }
+
+    // A handler given at construction, else the mix-in's own operation.
+    void Call(size_t hook, const Batch& results, checked_value<unsigned> index)
+    {
+        if (callbacks_[hook]) {
+            callbacks_[hook](results, index);
             return;
-        if (retentionMode_ != 0) {
-            for (const T* r : results) {
-                if (retained_.size() == static_cast<size_t>(kHistoryCapacity))
-                    retained_.erase(retained_.begin());
-                retained_.push_back(*r);
-            }
         }
-        if (callbacks_[3])
-            callbacks_[3](results, checked_value<unsigned>());
-        else
-            DispatchResults(results, checked_value<unsigned>());
+        switch (hook) {
+        case 0:
+            OnResults(results, index);
+            break;
+        case 1:
+            OnMultipleResults(results, index);
+            break;
+        case 2:
+            OnHistoryResults(results, index);
+            break;
+        default:
+            DispatchResults(results, index);
+            break;
+        }
     }
 
     void OnDelegateKeyPathChanged(const String& property, const String& meterName)
