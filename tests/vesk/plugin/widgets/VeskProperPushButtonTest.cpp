@@ -68,8 +68,9 @@ TEST_F(PushButtonTest, SizesFollowTheConstructorsStyleAndTheStylePropertyOnlyFor
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Button button(&frame, &root, "B", "Go", c.style);
-        if (c.later != nullptr)
+        if (c.later != nullptr) {
             ASSERT_TRUE(SetStyle(button, c.later));
+        }
         EXPECT_EQ(button.Width(), c.width);
         EXPECT_EQ(button.Height(), c.height);
         EXPECT_EQ(button.IsHeightLocked(), c.heightLocked);

@@ -18,18 +18,20 @@ struct FactoryRecord : ::testing::Test, TestHive::Private {
         UI::DefaultWidgetFactory record;
         record.Clear();
         record.SetFocusIndicatorCreator([](UI::Frame* f, UI::Window* p) { return new UI::FocusIndicator(f, p); })
-            .SetPushButtonCreator([] { return nullptr; })
+            .SetPushButtonCreator([](UI::Frame* f, UI::Window* p, const String& name, const String&) {
+                return new UI::Window(f, p, name);
+            })
             .SetScrollBarCreator([](UI::Frame* f, UI::Window* p, const String& name, bool vertical) {
                 auto* bar = new UI::Window(f, p, name);
                 bar->SetMetric(0, vertical ? 1 : 0, false);
                 return bar;
             })
-            .SetComboBoxCreator([] { return nullptr; })
+            .SetComboBoxCreator([](UI::Frame*, UI::Window*, const String&, const String&, int) { return nullptr; })
             .SetComboBoxPopupCreator([](UI::Native::HostWindow*, UI::Window* combo) {
                 return new UI::Window(combo->GetFrame(), nullptr, "Popup");
             })
-            .SetCheckBoxCreator([] { return nullptr; })
-            .SetEditBoxCreator([] { return nullptr; });
+            .SetCheckBoxCreator([](UI::Frame*, UI::Window*, const String&, const String&) { return nullptr; })
+            .SetEditBoxCreator([](UI::Frame* f, UI::Window* p, const String& name) { return new UI::Window(f, p, name); });
         return record;
     }
     UI::Canvas canvas {"Test"};
@@ -51,8 +53,8 @@ TEST_F(FactoryRecord, ACanvasCopiesOnlyTheCreatorsTheToolkitUses)
     record.CopyFocusIndicatorCreator(process);
     record.CopyScrollBarCreator(process);
     record.CopyComboBoxPopupCreator(process);
-    EXPECT_FALSE(record.GetPushButtonCreator());
-    EXPECT_FALSE(record.GetEditBoxCreator());
+    EXPECT_EQ(record.CreatePushButton(&frame, nullptr, "Button", "OK"), nullptr);
+    EXPECT_EQ(record.CreateEditBox(&frame, nullptr, "Edit"), nullptr);
 
     std::unique_ptr<UI::Window> bar(record.CreateScrollBar(&frame, nullptr, "View Vertical ScrollBar", true));
     ASSERT_NE(bar, nullptr);

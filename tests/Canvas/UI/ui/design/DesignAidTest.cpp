@@ -249,8 +249,9 @@ TEST_F(Aid, WindowTreeRowsAreColouredByStateAndTheLayoutNameWins)
         EXPECT_EQ(UI::WindowTree::RowColour(*made[i]), cases[i].colour);
         const unsigned row = tree->RowOf(made[i]);
         ASSERT_NE(row, 0u);
-        if (cases[i].colour)
+        if (cases[i].colour) {
             EXPECT_EQ(tree->GetList().GetItem(row)->GetColorProperty(), *cases[i].colour);
+        }
     }
     EXPECT_TRUE(tree->GetFrame()->IsDesignExcluded());
 }
