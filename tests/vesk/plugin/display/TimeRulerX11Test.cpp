@@ -1,6 +1,7 @@
 #include "vesk/display/TimeRuler.h"
 
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -25,20 +26,14 @@ namespace {
 
 // A ruler in a host window at (100, 100) on a private X server, pressed and dragged by a second
 // client as a user would, with the frame's own timers running.
-class X11TimeRuler : public ::testing::Test {
+class X11TimeRuler : public X11Rig {
 protected:
+    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
-        ASSERT_NE(system, nullptr);
-        Platform::Window::WindowSystem::Install(std::move(system));
-        user = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(user, nullptr);
-        int event, error, major, minor;
-        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         canvas.emplace("Vesk2");
         auto made = std::make_unique<UI::Frame>(&*canvas);
         frame = made.get();
@@ -50,39 +45,18 @@ protected:
         const unsigned long xid =
             Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
         ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntil([&] {
-            XWindowAttributes attributes;
-            return XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
-        }));
+        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
         ruler.reset();
         host.reset();
         canvas.reset();
-        Platform::Window::WindowSystem::Install(nullptr);
-        if (user != nullptr)
-            XCloseDisplay(user);
         UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {});
+        X11Rig::TearDown();
     }
 
-    // Dispatches the host's messages until the condition holds, with a generous bound.
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        auto& system = Platform::Window::WindowSystem::Current();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(user, False);
-            system.PumpPending();
-            if (condition())
-                return true;
-            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, 10);
-        }
-        return false;
-    }
 
-    Display* user = nullptr;
     std::optional<UI::Canvas> canvas;
     UI::Frame* frame = nullptr;
     std::unique_ptr<UI::Native::HostWindow> host;
@@ -103,16 +77,16 @@ TEST_F(X11TimeRuler, HoldingThePointerLeftOfTheRulerScrolls)
     frame->AddTopLevelWindow(ruler.get());
     ruler->SetBounds(50, 0, 200, 19);
     host->EnsureTimer(10); // the tick the editor runs its frames from
-    XTestFakeMotionEvent(user, -1, 100 + 150, 105, CurrentTime);
-    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    XTestFakeMotionEvent(peer, -1, 100 + 150, 105, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
     ASSERT_TRUE(PumpUntil([&] { return frame->GetCaptureWindow() == ruler.get(); }));
     const auto start = scale.GetVisibleRange().first;
     // The frame reads the pointer from the server: nothing hands the move to the toolkit.
-    XTestFakeMotionEvent(user, -1, 100 + 20, 105, CurrentTime);
+    XTestFakeMotionEvent(peer, -1, 100 + 20, 105, CurrentTime);
     // Several timer ticks: each moves by at most a tenth of the 2000 visible samples.
     ASSERT_TRUE(PumpUntil([&] { return scale.GetVisibleRange().first >= start + 1000; }));
     EXPECT_EQ(scale.GetVisibleRange().last - scale.GetVisibleRange().first + 1, 2000u);
-    XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
     ASSERT_TRUE(PumpUntil([&] { return frame->GetCaptureWindow() == nullptr; }));
     const auto stopped = scale.GetVisibleRange().first;
     // Released, the timer moves nothing; a few ticks' worth of pumping shows it.

@@ -1,6 +1,7 @@
 #include "vesk/widgets/VeskDoubleScrubText.h"
 
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -24,20 +25,14 @@ namespace {
 [[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
 // A double scrub text in a host window on a private X server, dragged by a second client.
-class ProductWidgetsX11 : public ::testing::Test {
+class ProductWidgetsX11 : public X11Rig {
 protected:
+    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
-        auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), true);
-        ASSERT_NE(system, nullptr);
-        Platform::Window::WindowSystem::Install(std::move(system));
-        user = XOpenDisplay(PrivateXServer::Display().c_str());
-        ASSERT_NE(user, nullptr);
-        int event, error, major, minor;
-        if (!XTestQueryExtension(user, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         canvas.emplace("Vesk2");
         auto made = std::make_unique<UI::Frame>(&*canvas);
         frame = made.get();
@@ -55,36 +50,15 @@ protected:
         host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
         xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
         ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntil([&] {
-            XWindowAttributes attributes;
-            return XGetWindowAttributes(user, xid, &attributes) != 0 && attributes.map_state == IsViewable;
-        }));
+        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
         host.reset();
         canvas.reset();
-        Platform::Window::WindowSystem::Install(nullptr);
-        if (user != nullptr)
-            XCloseDisplay(user);
-    }
-    // Dispatches the host's messages until the condition holds, with a generous bound.
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        auto& system = Platform::Window::WindowSystem::Current();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(user, False);
-            system.PumpPending();
-            if (condition())
-                return true;
-            pollfd descriptor {system.GetEventDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, 50);
-        }
-        return false;
+        X11Rig::TearDown();
     }
 
-    Display* user = nullptr;
     std::optional<UI::Canvas> canvas;
     UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
@@ -98,12 +72,12 @@ TEST_F(ProductWidgetsX11, AUserDragsAScrubTextTwentyPixelsUp)
     int ended = 0;
     scrub->dragEnded.connect([&] { ++ended; });
     const int x = 100 + 45, y = 100 + 65;
-    XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    XTestFakeMotionEvent(peer, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
     for (int i = 1; i <= 20; ++i)
-        XTestFakeMotionEvent(user, -1, x, y - i, CurrentTime);
-    XTestFakeButtonEvent(user, 1, False, CurrentTime);
-    XSync(user, False);
+        XTestFakeMotionEvent(peer, -1, x, y - i, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+    XSync(peer, False);
     ASSERT_TRUE(PumpUntil([&] { return ended == 1; }));
     EXPECT_DOUBLE_EQ(scrub->GetValue(), 20.0);
 }
