@@ -119,6 +119,9 @@ CrashWindow::CrashWindow(Canvas* canvas, Native::HostWindow* host, std::shared_p
     email_->SetProperty<unsigned>("Background Color", 0xFFE6E6E6u);
     email_->SetProperty<Borders::BorderStyle>("Border Type", static_cast<Borders::BorderStyle>(3));
     email_->SetLayoutMode(1);
+    // The field sizes itself at creation; the layout's size is the one wanted.
+    email_->UnlockWidth();
+    email_->UnlockHeight();
     frame->SetRootWindow(this);
     if (Native::HostWindow* hostWindow = GetHostWindow()) {
         hostWindow->SetTickCallback(&Timer, this);
