@@ -4,6 +4,7 @@
 #include "crashreporter/CrashReporterStart.h"
 
 #include "kvbase/util/ResourceManager.h"
+#include "platform/clipboard/SystemClipboard.h"
 #include "platform/window/X11WindowSystem.h"
 
 #include <string>
@@ -19,5 +20,9 @@ int main(int argc, char** argv)
     Util::ResourceManager::Instance().LoadEmbedded(String("CrashReporterResembed"));
     if (auto x11 = Platform::Window::CreateX11WindowSystem())
         Platform::Window::WindowSystem::Install(std::move(x11));
-    return Crash::RunCrashReporter(arguments);
+    const int code = Crash::RunCrashReporter(arguments);
+    // A copied crash id outlives the program only with a clipboard manager.
+    if (Platform::Clipboard::SystemClipboard* clipboard = Platform::Clipboard::Installed())
+        clipboard->HandOver();
+    return code;
 }
