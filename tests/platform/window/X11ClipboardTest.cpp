@@ -54,18 +54,8 @@ public:
             XConvertSelection(display_, clipboard, wanted, property, window_, CurrentTime);
             XFlush(display_);
             XEvent event;
-            if (NextEvent(SelectionNotify, event) && event.xselection.property != None) {
-                Atom type;
-                int format;
-                unsigned long count, after;
-                unsigned char* value = nullptr;
-                XGetWindowProperty(display_, window_, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                                   &count, &after, &value);
-                if (value != nullptr) {
-                    answer_.assign(value, value + count);
-                    XFree(value);
-                }
-            }
+            if (NextEvent(SelectionNotify, event) && event.xselection.property != None)
+                answer_ = TakeProperty(property);
             done_ = true;
         });
     }
@@ -133,18 +123,8 @@ public:
             const XSelectionRequestEvent request = event.xselectionrequest;
             XConvertSelection(display_, clipboard, utf8, property, window_, CurrentTime);
             XFlush(display_);
-            if (NextEvent(SelectionNotify, event) && event.xselection.property != None) {
-                Atom type;
-                int format;
-                unsigned long count, after;
-                unsigned char* value = nullptr;
-                XGetWindowProperty(display_, window_, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                                   &count, &after, &value);
-                if (value != nullptr) {
-                    answer_.assign(value, value + count);
-                    XFree(value);
-                }
-            }
+            if (NextEvent(SelectionNotify, event) && event.xselection.property != None)
+                answer_ = TakeProperty(property);
             XEvent reply {};
             reply.xselection = {SelectionNotify, 0, True, display_, request.requestor, request.selection,
                                 request.target, request.property, request.time};
@@ -159,6 +139,22 @@ public:
     const Bytes& Answer() const { return answer_; }
 
 private:
+    Bytes TakeProperty(Atom property)
+    {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(display_, window_, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                           &after, &value);
+        Bytes bytes;
+        if (value != nullptr) {
+            bytes.assign(value, value + count);
+            XFree(value);
+        }
+        return bytes;
+    }
+
     // Announces the size, then puts each piece once the requestor took the one before; an
     // empty piece ends it.
     void Incremental(const XSelectionRequestEvent& request, XEvent& reply, const Bytes& value, Atom incr,
