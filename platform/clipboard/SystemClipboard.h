@@ -31,6 +31,9 @@ public:
     // Puts a copy of the bytes under the format while the clipboard is open; false when memory
     // for them cannot be had.
     virtual bool SetData(unsigned format, std::span<const std::uint8_t> bytes) = 0;
+    // Before the program quits: hands what it put on the clipboard to a keeper that outlives it,
+    // when the system has one. True when the keeper took it.
+    virtual bool HandOver() { return false; }
 };
 
 // Installs the system's clipboard (not owned; it must outlive its use); null removes it.

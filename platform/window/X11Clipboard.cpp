@@ -316,6 +316,54 @@ void X11Clipboard::Serve(const XEvent& requestEvent)
     XFlush(display_);
 }
 
+namespace {
+
+struct HandOverWait {
+    ::Window window;
+    Atom manager;
+};
+
+Bool IsHandOverEvent(Display*, XEvent* event, XPointer argument)
+{
+    const auto* wait = reinterpret_cast<const HandOverWait*>(argument);
+    if (event->type == SelectionRequest)
+        return event->xselectionrequest.owner == wait->window ? True : False;
+    return event->type == SelectionNotify && event->xselection.requestor == wait->window
+                   && event->xselection.selection == wait->manager
+               ? True
+               : False;
+}
+
+} // namespace
+
+bool X11Clipboard::HandOver()
+{
+    if (owned_.empty() || !OwnsSelection())
+        return false;
+    const Atom manager = XInternAtom(display_, "CLIPBOARD_MANAGER", False);
+    if (XGetSelectionOwner(display_, manager) == None)
+        return false;
+    XConvertSelection(display_, manager, XInternAtom(display_, "SAVE_TARGETS", False), None, window_, CurrentTime);
+    XFlush(display_);
+    HandOverWait wait {window_, manager};
+    const auto deadline = std::chrono::steady_clock::now() + kStepBound;
+    while (true) {
+        XEvent event;
+        while (XCheckIfEvent(display_, &event, &IsHandOverEvent, reinterpret_cast<XPointer>(&wait))) {
+            if (event.type == SelectionNotify)
+                return true;
+            Serve(event);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd descriptor {ConnectionNumber(display_), POLLIN, 0};
+        if (poll(&descriptor, 1, static_cast<int>(left.count())) > 0)
+            XEventsQueued(display_, QueuedAfterReading);
+    }
+}
+
 bool X11Clipboard::HandleEvent(const XEvent& event)
 {
     switch (event.type) {

@@ -31,6 +31,9 @@ public:
     bool Empty() override;
     std::span<const std::uint8_t> GetData(unsigned format) override;
     bool SetData(unsigned format, std::span<const std::uint8_t> bytes) override;
+    // Asks the clipboard manager (CLIPBOARD_MANAGER) to SAVE_TARGETS, serving its requests
+    // meanwhile; a bounded wait.
+    bool HandOver() override;
 
     // True when the event was the clipboard's.
     bool HandleEvent(const _XEvent& event);

@@ -17,6 +17,8 @@
 //   glyph      glyph=arrow-right|arrow-down|resize (a dot grip)|clear|preview, an optional plate behind it
 //              (plate=1); colours glyph, then the plate's fill and outline
 //   lights     count lamps stacked downwards; one colour per lamp
+//   banner     band=top,height and mark=x,y,radius: a field, a band and a ring around a triangle
+//   alert      a warning triangle with an exclamation mark; colours triangle, mark
 //
 // Usage: vesk-skingen <manifest> <output folder>
 
@@ -362,6 +364,18 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
                 for (int y = top + i * light; y < top + (i + 1) * light - 1; ++y)
                     for (int x = b * (bar + gap); x < b * (bar + gap) + bar; ++x)
                         image.At(x, y) = i == 0 ? over : lit;
+        return true;
+    }
+    if (row.kind == "alert") {
+        // A warning sign: a triangle across the image with an exclamation mark of a bar and a dot.
+        const float w = float(row.width), h = float(row.height);
+        const float xs[] = {w / 2, w - 1, 1}, ys[] = {1, h - 1, h - 1};
+        renderer.FillPolygon(xs, ys, 3, ColorAt(row, 0, 0xFFE0B000u));
+        const uint32_t mark = ColorAt(row, 1, 0xFF1A1A1Au);
+        const float half = std::max(1.0f, w / 24), barX[] = {w / 2 - half, w / 2 + half, w / 2 + half, w / 2 - half};
+        const float barY[] = {h * 0.3f, h * 0.3f, h * 0.7f, h * 0.7f};
+        renderer.FillPolygon(barX, barY, 4, mark);
+        renderer.FillCircle(w / 2, h * 0.83f, half * 1.2f, mark);
         return true;
     }
     error = "unknown kind: " + row.kind;

@@ -5,6 +5,7 @@
 #include "updater/MarketingMessageThread.h"
 #include "updater/UpdaterSettings.h"
 #include "updater/UpdaterThread.h"
+#include "updater/ProgramWindow.h"
 #include "updater/widgets/SimpleWidgetTable.h"
 #include "updater/windows/UpdaterWindows.h"
 
@@ -22,26 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The work area's size centres the window; its origin is left out on purpose (the host window
-// then moves a window that sticks out back inside).
-UI::Rect UpdaterCentreRect(int width, int height)
-{
-    const UI::Rect work = UI::Native::PlatformSupportFactory::Instance().GetWorkArea();
-    const int x = (work.Width() - width) / 2, y = (work.Height() - height) / 2;
-    return {x, x + width - 1, y, y + height - 1};
-}
-
-UI::Native::HostWindowStyle UpdaterStyle()
-{
-    UI::Native::HostWindowStyle style;
-    style.popup = false;
-    style.toolWindow = false;
-    style.resizable = false;
-    style.minimizeBox = true;
-    style.maximizeBox = true;
-    return style;
-}
 
 int RunUpdater(const std::vector<std::string>& arguments)
 {
@@ -65,13 +46,13 @@ int RunUpdater(const std::vector<std::string>& arguments)
         Updater::InstallUpdaterWidgetCreators(canvas);
         UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
         auto connectingHost = platform.CreateHostWindow(&canvas, String("Contacting Host Window"), nullptr, nullptr);
-        application->OpenMainHostWindow(*connectingHost, canvas, UpdaterCentreRect(240, 130), false,
-                                        String("Tolvane Updater"), false, UpdaterStyle(), true, silent);
+        application->OpenMainHostWindow(*connectingHost, canvas, Updater::CentreOnWorkArea(240, 130), false,
+                                        String("Tolvane Updater"), false, Updater::ProgramWindowStyle(), true, silent);
         auto* panel = new UI::ConnectingPanel(&canvas, connectingHost.get(), check.get());
         auto mainHost = platform.CreateHostWindow(&canvas, String("%1 Host Window").ArgCString("Updater"), nullptr,
                                                   nullptr);
-        application->OpenMainHostWindow(*mainHost, canvas, UpdaterCentreRect(446, 358), false,
-                                        String("Tolvane Updater"), false, UpdaterStyle(), true, true);
+        application->OpenMainHostWindow(*mainHost, canvas, Updater::CentreOnWorkArea(446, 358), false,
+                                        String("Tolvane Updater"), false, Updater::ProgramWindowStyle(), true, true);
         auto* main = new UI::MainWindow(&canvas, mainHost.get(), check.get(), banner.get(), application, silent,
                                         webSite);
         panel->SetMainWindow(main);

@@ -1,6 +1,7 @@
 #include "platform/window/X11Clipboard.h"
 
 #include "kvbase/util/Clipboard.h"
+#include "platform/clipboard/SystemClipboard.h"
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11WindowSystem.h"
 
@@ -53,18 +54,8 @@ public:
             XConvertSelection(display_, clipboard, wanted, property, window_, CurrentTime);
             XFlush(display_);
             XEvent event;
-            if (NextEvent(SelectionNotify, event) && event.xselection.property != None) {
-                Atom type;
-                int format;
-                unsigned long count, after;
-                unsigned char* value = nullptr;
-                XGetWindowProperty(display_, window_, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                                   &count, &after, &value);
-                if (value != nullptr) {
-                    answer_.assign(value, value + count);
-                    XFree(value);
-                }
-            }
+            if (NextEvent(SelectionNotify, event) && event.xselection.property != None)
+                answer_ = TakeProperty(property);
             done_ = true;
         });
     }
@@ -114,10 +105,56 @@ public:
         return true;
     }
 
+    // Keeps the clipboard as a clipboard manager does: owns CLIPBOARD_MANAGER and, asked to
+    // SAVE_TARGETS, fetches the text from the clipboard's owner, then answers.
+    bool Manage()
+    {
+        const Atom manager = Intern("CLIPBOARD_MANAGER");
+        XSetSelectionOwner(display_, manager, window_, CurrentTime);
+        XSync(display_, False);
+        if (XGetSelectionOwner(display_, manager) != window_)
+            return false;
+        const Atom save = Intern("SAVE_TARGETS"), clipboard = Intern("CLIPBOARD"), utf8 = Intern("UTF8_STRING"),
+                   property = Intern("KEPT");
+        thread_ = std::thread([this, save, clipboard, utf8, property] {
+            XEvent event;
+            if (!NextEvent(SelectionRequest, event) || event.xselectionrequest.target != save)
+                return;
+            const XSelectionRequestEvent request = event.xselectionrequest;
+            XConvertSelection(display_, clipboard, utf8, property, window_, CurrentTime);
+            XFlush(display_);
+            if (NextEvent(SelectionNotify, event) && event.xselection.property != None)
+                answer_ = TakeProperty(property);
+            XEvent reply {};
+            reply.xselection = {SelectionNotify, 0, True, display_, request.requestor, request.selection,
+                                request.target, request.property, request.time};
+            XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+            XFlush(display_);
+            done_ = true;
+        });
+        return true;
+    }
+
     bool Done() const { return done_; }
     const Bytes& Answer() const { return answer_; }
 
 private:
+    Bytes TakeProperty(Atom property)
+    {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(display_, window_, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                           &after, &value);
+        Bytes bytes;
+        if (value != nullptr) {
+            bytes.assign(value, value + count);
+            XFree(value);
+        }
+        return bytes;
+    }
+
     // Announces the size, then puts each piece once the requestor took the one before; an
     // empty piece ends it.
     void Incremental(const XSelectionRequestEvent& request, XEvent& reply, const Bytes& value, Atom incr,
@@ -210,6 +247,23 @@ TEST_F(X11ClipboardRoundTrip, WhatWeCopyOtherProgramsPasteAsTextAndUnderOurForma
     other.Request("UTF8_STRING");
     ASSERT_TRUE(PumpUntilAnswered());
     EXPECT_EQ(other.Answer(), Of("Gr\xc3\xbc\xc3\x9f" "e"));
+}
+
+// At quit the text we copied goes to the clipboard manager, which then holds it without us.
+TEST_F(X11ClipboardRoundTrip, AtQuitTheClipboardManagerKeepsWhatWeCopied)
+{
+    Platform::Clipboard::SystemClipboard* clipboard = Platform::Clipboard::Installed();
+    ASSERT_NE(clipboard, nullptr);
+    EXPECT_FALSE(clipboard->HandOver()); // nothing of ours on the clipboard yet
+    ASSERT_TRUE(Util::Clipboard::SetData(nullptr, {}, {}, "bp-42"));
+    ASSERT_TRUE(other.Manage());
+    EXPECT_TRUE(clipboard->HandOver());
+    // The manager's thread marks itself done just after its answer.
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!other.Done() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(other.Done());
+    EXPECT_EQ(other.Answer(), Of("bp-42"));
 }
 
 TEST_F(X11ClipboardRoundTrip, APrivateFormatReachesAnotherProgram)

@@ -27,6 +27,20 @@ namespace {
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kOnFill = 0xFFE6E6E6u, kOffFill = 0xFFB3B3B3u, kOutline = 0xFF999999u;
 
+Text* MakeText(Frame* frame, Window* parent, const char* name, const String& text, bool fit)
+{
+    return new Text(frame, parent, String(name), text, std::nullopt, Window::kLayoutNameOnly, std::nullopt, kBlack,
+                    std::nullopt, fit);
+}
+
+template <typename T>
+void Tick(void* context)
+{
+    static_cast<T*>(context)->OnTick();
+}
+
+} // namespace
+
 void PutButtonColours(Canvas& canvas)
 {
     canvas.SetPaletteColor(String("ButtonOnFillColor"), kOnFill);
@@ -45,20 +59,6 @@ SimplePushButton* MakeButton(Frame* frame, Window* parent, const char* name, con
     button->SetProperty<unsigned>("Color Fill Off", canvas->GetPaletteColor(String("ButtonOffFillColor")).value_or(kOffFill));
     return button;
 }
-
-Text* MakeText(Frame* frame, Window* parent, const char* name, const String& text, bool fit)
-{
-    return new Text(frame, parent, String(name), text, std::nullopt, Window::kLayoutNameOnly, std::nullopt, kBlack,
-                    std::nullopt, fit);
-}
-
-template <typename T>
-void Tick(void* context)
-{
-    static_cast<T*>(context)->OnTick();
-}
-
-} // namespace
 
 void InstallUpdaterFonts(Canvas& canvas, int faceSet)
 {

@@ -14,6 +14,8 @@ class UpdaterThread;
 namespace UI {
 
 class Canvas;
+class Frame;
+class Window;
 class PixmapButton;
 class SimpleBannerBG;
 class SimplePushButton;
@@ -21,6 +23,12 @@ class SimpleToolTip;
 class Text;
 class UpdatesPanel;
 class MainWindow;
+
+// The small programs' button colours in the canvas palette: "ButtonOnFillColor",
+// "ButtonOffFillColor", "ButtonOutlineColor" and "ButtonTextColor".
+void PutButtonColours(Canvas& canvas);
+// A push button in those palette colours.
+SimplePushButton* MakeButton(Frame* frame, Window* parent, const char* name, const char* caption);
 
 // The updater's ten fonts of one face (0 "Arial", 1 "Tahoma") in the canvas's font table.
 void InstallUpdaterFonts(Canvas& canvas, int faceSet);

@@ -30,6 +30,13 @@ void Hyperlink::FitSize()
         Resize({font->GetStringWidth(text_), font->GetLineHeight()});
 }
 
+void Hyperlink::SetLink(const String& text, const String& target)
+{
+    text_ = text;
+    target_ = target;
+    Invalidate();
+}
+
 void Hyperlink::Activate()
 {
     Clicked();

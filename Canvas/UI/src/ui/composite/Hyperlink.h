@@ -23,6 +23,8 @@ public:
 
     // The text's width and the font's height, when the canvas has the font.
     void FitSize();
+    // A new text and address; the size stays.
+    void SetLink(const String& text, const String& target);
     // Clicked, then the target opened when there is one.
     void Activate();
 
