@@ -18,6 +18,7 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/ScrubText.h"
+#include "vesk/widgets/VeskKnob.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
@@ -63,6 +64,7 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
                  {"Combo Box", typeid(UI::VeskProperComboBox)},
                  {"Edit Box", typeid(UI::VeskEditBox)},
                  {"Push Button", typeid(UI::VeskProperPushButton)},
+                 {"Knob", typeid(UI::VeskKnob)},
                  {"Dual List Box", typeid(UI::DualListBox)},
                  {"Wheel", typeid(UI::Wheel)},
                  {"Menu", typeid(UI::VeskProperMenu)},

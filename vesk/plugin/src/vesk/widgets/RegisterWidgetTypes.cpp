@@ -11,6 +11,7 @@
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskEditBox.h"
+#include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperMenu.h"
@@ -75,6 +76,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<VeskProperComboBox>(factory, "Combo Box");
     RegisterWidgetType<VeskEditBox>(factory, "Edit Box");
     RegisterWidgetType<VeskProperPushButton>(factory, "Push Button");
+    RegisterWidgetType<VeskKnob>(factory, "Knob");
     RegisterWidgetType<DualListBox>(factory, "Dual List Box");
     RegisterWidgetType<Wheel>(factory, "Wheel");
     RegisterWidgetType<VeskProperMenu>(factory, "Menu");
