@@ -399,7 +399,7 @@ bool VeskKnob::ApplyTypedText(const String& typed)
     if (!value || !std::isfinite(*value))
         return false;
     BeginGesture();
-    SetValue(QuantizeValue(*value));
+    SetValue(std::clamp(QuantizeValue(*value), std::min(lo, hi), std::max(lo, hi)));
     EndGesture();
     PositionChanged(GetPosition());
     UndoLabelSignal(String("Knob %1 Changed via Inline Edit").Arg(displayName_));
