@@ -19,6 +19,7 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/ScrubText.h"
 #include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
@@ -61,6 +62,7 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
         const std::type_info& type;
     } cases[] = {{"Label", typeid(UI::VeskLabel)},
                  {"Scrub Text", typeid(UI::ScrubText)},
+                 {"Check Box", typeid(UI::VeskProperCheckBox)},
                  {"Combo Box", typeid(UI::VeskProperComboBox)},
                  {"Edit Box", typeid(UI::VeskEditBox)},
                  {"Push Button", typeid(UI::VeskProperPushButton)},

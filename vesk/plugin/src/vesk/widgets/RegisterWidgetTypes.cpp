@@ -13,6 +13,7 @@
 #include "vesk/widgets/VeskEditBox.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskPlacemat.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperPushButton.h"
@@ -73,6 +74,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<ScrubText>(factory, "Scrub Text", [](Frame* frame, Window* parent, const String& name) -> Window* {
         return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
     });
+    RegisterWidgetType<VeskProperCheckBox>(factory, "Check Box");
     RegisterWidgetType<VeskProperComboBox>(factory, "Combo Box");
     RegisterWidgetType<VeskEditBox>(factory, "Edit Box");
     RegisterWidgetType<VeskProperPushButton>(factory, "Push Button");
