@@ -1,10 +1,12 @@
 // Text typed into the product's widgets: any bytes are read without harm, and what is read is
 // in range: the MIDI controller field's number below 128, and a double scrub text's value
 // finite and inside its range, for plain, pan and unit-carrying readouts; a knob's value, in
-// each of its modes, inside its parameter's range or unchanged.
+// each of its modes, inside its parameter's range or unchanged; a note field's note in 0..127
+// or unchanged.
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/VeskDoubleScrubText.h"
 #include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskMIDIScrubText.h"
 
 #include "kvbase/util/FloatParamMemory.h"
 
@@ -40,6 +42,7 @@ struct World {
                                            UI::VeskKnob::Below, false, UI::VeskKnob::Mode(mode), 1, 0);
             knobs[mode]->SetUnits(" Hz");
         }
+        note = new UI::VeskMIDIScrubText(&frame, panel, "Note", String());
     }
     // Numeric, Midi, Beat Sync, Pan.
     Controller::FloatParamMemory params[4] = {{1.0f, -50.0f, 20000.0f, ""},
@@ -53,6 +56,7 @@ struct World {
     UI::VeskDoubleScrubText* pan;
     UI::VeskDoubleScrubText* units;
     UI::VeskKnob* knobs[4];
+    UI::VeskMIDIScrubText* note;
 };
 
 void CheckApplied(UI::VeskDoubleScrubText& scrub, const String& text, double minimum, double maximum)
@@ -81,5 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(applied || after == before);
         FUZZ_CHECK(std::isfinite(after) && after >= param.GetRange().first && after <= param.GetRange().last);
     }
+    const double before = world.note->GetValue();
+    world.note->ApplyEditText(text);
+    const double after = world.note->GetValue();
+    FUZZ_CHECK(after == before || (after >= 0.0 && after <= 127.0));
+    FUZZ_CHECK(std::isfinite(after));
     return 0;
 }

@@ -68,6 +68,7 @@ public:
 protected:
     void OnValueChanged(float value) override;
     void StoreValue(double value);
+    void SetShownText(const String& text) { shown_ = text; }
     struct Layout {
         int textWidth, height, x;
         Point labelOrigin;
