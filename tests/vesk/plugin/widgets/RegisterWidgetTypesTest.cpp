@@ -18,6 +18,8 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/ScrubText.h"
+#include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
@@ -60,9 +62,11 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
         const std::type_info& type;
     } cases[] = {{"Label", typeid(UI::VeskLabel)},
                  {"Scrub Text", typeid(UI::ScrubText)},
+                 {"Check Box", typeid(UI::VeskProperCheckBox)},
                  {"Combo Box", typeid(UI::VeskProperComboBox)},
                  {"Edit Box", typeid(UI::VeskEditBox)},
                  {"Push Button", typeid(UI::VeskProperPushButton)},
+                 {"Knob", typeid(UI::VeskKnob)},
                  {"Dual List Box", typeid(UI::DualListBox)},
                  {"Wheel", typeid(UI::Wheel)},
                  {"Menu", typeid(UI::VeskProperMenu)},

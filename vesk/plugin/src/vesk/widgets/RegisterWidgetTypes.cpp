@@ -11,7 +11,9 @@
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskEditBox.h"
+#include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskPlacemat.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperMenu.h"
 #include "vesk/widgets/VeskProperPushButton.h"
@@ -72,9 +74,11 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<ScrubText>(factory, "Scrub Text", [](Frame* frame, Window* parent, const String& name) -> Window* {
         return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
     });
+    RegisterWidgetType<VeskProperCheckBox>(factory, "Check Box");
     RegisterWidgetType<VeskProperComboBox>(factory, "Combo Box");
     RegisterWidgetType<VeskEditBox>(factory, "Edit Box");
     RegisterWidgetType<VeskProperPushButton>(factory, "Push Button");
+    RegisterWidgetType<VeskKnob>(factory, "Knob");
     RegisterWidgetType<DualListBox>(factory, "Dual List Box");
     RegisterWidgetType<Wheel>(factory, "Wheel");
     RegisterWidgetType<VeskProperMenu>(factory, "Menu");
