@@ -1,5 +1,6 @@
 // tolvane-vesk2: the standalone synthesizer. On X11 when a display opens; without a screen with
 // VESK_HEADLESS=1 (nothing is shown, message boxes go to standard error).
+#include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/X11WindowSystem.h"
 #include "standalone/app/Startup.h"
@@ -19,6 +20,10 @@ int main()
                          display != nullptr ? display : "");
             return 1;
         }
+        Platform::Window::WindowSystem::Install(std::move(system));
+    } else {
+        auto system = std::make_unique<Platform::Window::HeadlessWindowSystem>();
+        system->FollowRealClock();
         Platform::Window::WindowSystem::Install(std::move(system));
     }
     return Standalone::VeskMain();

@@ -44,6 +44,21 @@ void FatalBox(const String& text)
     UI::Native::ShowMessageBox(0, "Fatal Error", text, false, 0);
 }
 
+// Until the canvas exists a box is a line on standard error.
+void InstallBoxes(const StartOptions& options)
+{
+    auto& platform = UI::Native::PlatformSupportFactory::Instance();
+    if (options.boxes) {
+        platform.SetMessageBoxPresenter(options.boxes);
+        return;
+    }
+    platform.SetMessageBoxPresenter([](const UI::Native::MessageBoxRequest& request) {
+        std::fprintf(stderr, "%s: %s\n", String::FromWide(request.caption.c_str()).CStr(),
+                     String::FromWide(request.text.c_str()).CStr());
+        return false;
+    });
+}
+
 std::unique_ptr<Platform::Midi::Backend> Midi(const StartOptions& options)
 {
     return options.midi ? options.midi() : nullptr;
@@ -78,15 +93,7 @@ int CheckSignalProcessing()
 
 int VeskMain(const StartOptions& options)
 {
-    auto& platform = UI::Native::PlatformSupportFactory::Instance();
-    if (options.boxes) {
-        platform.SetMessageBoxPresenter(options.boxes);
-    } else {
-        platform.SetMessageBoxPresenter([](const UI::Native::MessageBoxRequest& request) {
-            std::fprintf(stderr, "%s: %s\n", String::FromWide(request.caption.c_str()).CStr(), String::FromWide(request.text.c_str()).CStr());
-            return false;
-        });
-    }
+    InstallBoxes(options);
     if (const int status = CheckSignalProcessing(); status != 0) {
         FatalBox(String("Signal processing failed to initialize (Error: %1). Please contact Tolvane Support.").ArgInt(status));
         return status;
@@ -102,6 +109,7 @@ int VeskMain(const StartOptions& options)
 int RunApplication(const StartOptions& options)
 {
     int code = 0;
+    InstallBoxes(options);
     CrashReporterClient crash(Id::kProductKey, Id::kVersion, Id::kBuild, false);
     crash.SetDisplayName(Id::kDisplayName);
     crash.SetCatchAll(true);
@@ -134,7 +142,9 @@ int RunApplication(const StartOptions& options)
             const Analytics::ProductInfo product {String(), String(Id::kProductKey), String(Id::kVersion),
                                                   String(Id::kBuild), AnalyticsDataFolder()};
             const bool analyticsOn = settings->GetBool("EnableAnalytics", false);
-            auto analytics = std::make_shared<Analytics::AnalyticsManager>(product, analyticsOn);
+            auto analytics = options.analytics != nullptr
+                                 ? std::make_shared<Analytics::AnalyticsManager>(product, analyticsOn, *options.analytics)
+                                 : std::make_shared<Analytics::AnalyticsManager>(product, analyticsOn);
             analytics->SetEnabled(analyticsOn);
 
             std::unique_ptr<UI::Native::HostWindow> host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(

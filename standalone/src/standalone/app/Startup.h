@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 
+namespace Platform::Analytics {
+class Library;
+}
 namespace Platform::Midi {
 class Backend;
 }
@@ -42,6 +45,8 @@ struct StartOptions {
     std::function<std::unique_ptr<Platform::Midi::Backend>()> midi;
     // Shows message boxes; null: a line on standard error until the canvas exists, then drawn boxes.
     UI::Native::PlatformSupportFactory::MessageBoxPresenter boxes;
+    // What usage analytics calls; null: the local library.
+    Platform::Analytics::Library* analytics = nullptr;
     // The editor's root view; null: the empty editor frame.
     UI::EditorViewFactory editor;
     // Once the main window is built, before the message loop runs.
