@@ -14,6 +14,7 @@
 #include "standalone/devices/JackServer.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
+#include "ui/platform/DialogShell.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
 
@@ -265,6 +266,60 @@ TEST_F(StartupRun, SettingsBackedParametersSurviveARestart)
     Settings().SetBool(chosen, flipped);
     ASSERT_EQ(RunAndExit(), 0);
     EXPECT_EQ(Settings().GetBool(chosen, !flipped), flipped) << chosen.CStr();
+}
+
+// An editor that records what the main window asks of it.
+struct RecordingEditor : UI::EditorView {
+    RecordingEditor(UI::Frame* frame, std::vector<std::string>& log) : UI::EditorView(frame, nullptr), log_(log) {}
+    void OnIdle() override { log_.push_back("idle"); }
+    void OpenHelpResource(int action) override { log_.push_back("help " + std::to_string(action)); }
+    std::vector<std::string>& log_;
+};
+
+TEST_F(StartupRun, TheMenusTheirCommandsAndTheTick)
+{
+    std::vector<std::string> log;
+    options.editor = [&log](UI::Frame* frame, DSP::DSPSet*, Util::ConfigFile*) { return new RecordingEditor(frame, log); };
+    std::vector<std::vector<std::string>> menus;
+    int shown = 0;
+    int ticks = 0;
+    options.started = [&](UI::MainAppWindow& window) {
+        for (const auto& popup : window.GetHostWindow()->GetMenuBar()->GetPopups()) {
+            menus.emplace_back();
+            for (const auto& item : popup->GetItems())
+                menus.back().push_back(item.separator ? "-" : item.label.CStr());
+        }
+        UI::Native::Dialog::Shell& shell = *window.GetAudioSetupShell();
+        shell.onShown = [&shown](UI::Native::Dialog::Shell& dialog) {
+            ++shown;
+            dialog.Accept();
+        };
+        // Edit > "Audio Hardware Setup..." and the editor's button open the same dialog.
+        (*window.GetHostWindow()->GetMenuBar()->GetPopups().at(1)->GetItems().at(0).activated)();
+        window.GetEditorView()->AudioSetupRequested();
+        // The Help items in order, then ids next to the table's, which reach nothing.
+        for (const auto& item : window.GetHostWindow()->GetMenuBar()->GetPopups().at(2)->GetItems())
+            if (!item.separator)
+                (*item.activated)();
+        for (uint32_t id : {0u, 999u, 1001u, 1007u})
+            window.HandleMenuCommand(id);
+        log.push_back("commands done");
+        window.Tick.connect([&log, &window, &ticks] {
+            log.push_back("tick");
+            if (++ticks == 2)
+                ChooseExit(window);
+        });
+    };
+    ASSERT_EQ(Standalone::RunApplication(options), 0);
+    const std::vector<std::vector<std::string>> expected {
+        {"Import Patch", "Export Patch", "-", "E&xit"},
+        {"Audio &Hardware Setup..."},
+        {"Launch Help", "Show Tutorial", "View Tutorial Videos", "More Sounds", "-", "About Tolvane Vesk"}};
+    EXPECT_EQ(menus, expected);
+    EXPECT_EQ(shown, 2);
+    const std::vector<std::string> calls {"help 0", "help 1", "help 2", "help 3", "help 4", "commands done",
+                                          "idle", "tick", "idle", "tick"};
+    EXPECT_EQ(log, calls);
 }
 
 TEST(SignalProcessingSelfTest, PassesOnThisMachine) { EXPECT_EQ(Standalone::CheckSignalProcessing(), 0); }
