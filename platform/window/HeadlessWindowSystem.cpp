@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace Platform::Window {
 
@@ -17,6 +18,15 @@ bool Contains(const Rect& rect, const Point& point)
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
 
+} // namespace
+
+namespace {
+uint32_t RealMilliseconds()
+{
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
 } // namespace
 
 HeadlessWindowSystem::HeadlessWindowSystem() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -327,9 +337,17 @@ bool HeadlessWindowSystem::TakePosted(Message& message, bool remove)
     return true;
 }
 
+void HeadlessWindowSystem::FollowRealClock()
+{
+    realClock_ = true;
+    now_.store(RealMilliseconds());
+}
+
 bool HeadlessWindowSystem::TakeTimer(Message& message, bool remove)
 {
     const std::lock_guard lock(windowsMutex_);
+    if (realClock_)
+        now_.store(RealMilliseconds());
     return timers_.TakeDue(now_.load(), message, remove);
 }
 
@@ -423,6 +441,15 @@ void HeadlessWindowSystem::Translate(const DeviceEvent& event)
 
 bool HeadlessWindowSystem::Get(Message& message)
 {
+    while (realClock_ && !Peek(message, false)) {
+        int wait = 0;
+        {
+            const std::lock_guard lock(windowsMutex_);
+            wait = timers_.MsUntilNext(RealMilliseconds());
+        }
+        pollfd descriptor {eventFd_, POLLIN, 0};
+        poll(&descriptor, 1, wait < 0 ? -1 : std::max(wait, 1));
+    }
     if (!Wait()) {
         // Nothing can ever come: report it as the end of the loop rather than hang.
         message = {0, WM_QUIT, 0, 0};

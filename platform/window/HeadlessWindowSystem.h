@@ -153,6 +153,9 @@ public:
     void SetWorkArea(const Rect& area) { workArea_ = area; }
     // How long Wait blocks for a post from another thread before it reports that nothing came.
     void SetWaitBound(uint32_t ms) { waitBoundMs_ = ms; }
+    // A program without a screen: the clock follows the steady clock, timers fire as time passes,
+    // and Get waits for the next message however long it takes (a quit ends the loop).
+    void FollowRealClock();
     Handle GetLeaveTracked() const { return leaveTracked_.load(); }
     struct MinMax {
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
@@ -215,6 +218,7 @@ private:
     Rect workArea_ {0, 1919, 0, 1039};
     std::map<uint32_t, uint16_t> keys_;
     uint32_t waitBoundMs_ = 10000;
+    bool realClock_ = false;
 };
 
 } // namespace Platform::Window

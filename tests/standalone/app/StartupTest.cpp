@@ -1,0 +1,352 @@
+// The standalone program run in this process on headless windows: a dummy JACK server plays what
+// a held note makes, File > Exit ends the run with 0, and what the run keeps in the settings
+// store (the device, parameters) and tells analytics.
+#include "standalone/app/Startup.h"
+
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/ResourceManager.h"
+#include "platform/analytics/AnalyticsLibrary.h"
+#include "platform/midi/ScriptedMidi.h"
+#include "platform/os/NamedLock.h"
+#include "platform/window/HeadlessWindowSystem.h"
+#include "standalone/app/MainAppWindow.h"
+#include "standalone/devices/JackServer.h"
+#include "support/ScratchFolder.h"
+#include "support/TestHive.h"
+#include "ui/platform/DialogShell.h"
+#include "ui/platform/HostWindow.h"
+#include "ui/platform/NativeMenu.h"
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Platform::Midi::ScriptedBackend;
+
+// A JACK client of the test's: two inputs fed by every output port that is not the server's,
+// summing the squares of what arrives once a note has had time to sound.
+class OutputListener {
+public:
+    explicit OutputListener(const std::string& server)
+    {
+        jack_status_t status {};
+        client_ = jack_client_open("vesk-listener", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                   &status, server.c_str());
+        if (client_ == nullptr)
+            return;
+        for (int c = 0; c < 2; ++c)
+            ports_[c] = jack_port_register(client_, c == 0 ? "in_1" : "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client_, &OutputListener::Process, this);
+        jack_activate(client_);
+    }
+    ~OutputListener()
+    {
+        if (client_ != nullptr)
+            jack_client_close(client_);
+    }
+    // Connects the program's outputs once they exist; true when two were found.
+    bool Connect()
+    {
+        const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        int connected = 0;
+        for (int i = 0; names != nullptr && names[i] != nullptr && connected < 2; ++i) {
+            const std::string name = names[i];
+            if (name.rfind("system:", 0) == 0 || name.rfind("vesk-listener:", 0) == 0)
+                continue;
+            if (jack_connect(client_, names[i], jack_port_name(ports_[connected])) == 0 || errno == EEXIST)
+                ++connected;
+        }
+        jack_free(names);
+        return connected == 2;
+    }
+    bool Ok() const { return client_ != nullptr; }
+    void StartMeasuring() { measuring_ = true; }
+    double RmsDb() const
+    {
+        const double frames = static_cast<double>(frames_.load());
+        return frames == 0 ? -300.0 : 10.0 * std::log10(squares_.load() / (2.0 * frames) + 1e-30);
+    }
+    uint64_t Frames() const { return frames_.load(); }
+    bool AllFinite() const { return finite_.load(); }
+    float Peak() const { return peak_.load(); }
+
+private:
+    static int Process(jack_nframes_t frames, void* arg)
+    {
+        auto* self = static_cast<OutputListener*>(arg);
+        if (!self->measuring_.load())
+            return 0;
+        double squares = 0.0;
+        float peak = self->peak_.load();
+        for (auto* port : self->ports_) {
+            const auto* samples = static_cast<const float*>(jack_port_get_buffer(port, frames));
+            for (jack_nframes_t f = 0; f < frames; ++f) {
+                if (!std::isfinite(samples[f]))
+                    self->finite_ = false;
+                squares += double(samples[f]) * samples[f];
+                peak = std::max(peak, std::fabs(samples[f]));
+            }
+        }
+        self->squares_ = self->squares_.load() + squares;
+        self->frames_ += frames;
+        self->peak_ = peak;
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* ports_[2] {};
+    std::atomic<bool> measuring_ {false};
+    std::atomic<double> squares_ {0.0};
+    std::atomic<uint64_t> frames_ {0};
+    std::atomic<bool> finite_ {true};
+    std::atomic<float> peak_ {0.0f};
+};
+
+struct CountingAnalytics : Platform::Analytics::Library {
+    void SetFilePath(const char16_t*) override { calls.push_back("folder"); }
+    void CreateConfig(const char16_t*, const char16_t*, const char16_t*, const char16_t*, int) override
+    {
+        calls.push_back("config");
+    }
+    void Start(int mode) override { calls.push_back("start " + std::to_string(mode)); }
+    void Stop(int mode) override { calls.push_back("stop " + std::to_string(mode)); }
+    void Sync(int mode) override { calls.push_back("sync " + std::to_string(mode)); }
+    void EventTrack(const char16_t*, const char16_t*, int) override { calls.push_back("event"); }
+    void EventTrackNum(const char16_t*, const char16_t*, double, int) override { calls.push_back("event"); }
+    void EventTrackTxt(const char16_t*, const char16_t*, const char16_t*, int) override { calls.push_back("event"); }
+    std::vector<std::string> calls;
+};
+
+// The exit item of the File menu, chosen as the user chooses it.
+void ChooseExit(UI::MainAppWindow& window)
+{
+    auto& file = *window.GetHostWindow()->GetMenuBar()->GetPopups().at(0);
+    (*file.GetItems().at(3).activated)();
+}
+
+// The hive and the per-user folders are the test's; the program's start-up order builds the rest.
+struct StartupRun : ::testing::Test, private TestHive::Private {
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String(Standalone::Identity::kResourceArchive)));
+    }
+    ScratchFolder scratch {"standalone-startup"};
+    HeadlessWindows windows;
+    std::vector<std::string> boxes;
+    Standalone::StartOptions options;
+
+    void SetUp() override
+    {
+        windows->FollowRealClock();
+        for (const char* folder : {"run", "state", "data"})
+            fs::create_directories(scratch.path / folder);
+        ::chmod((scratch.path / "run").c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", (scratch.path / "run").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (scratch.path / "state").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (scratch.path / "data").c_str(), 1);
+        Settings().DeleteKey("Option");
+        Settings().DeleteValue("EnableAnalytics");
+        // The system's MIDI backend would read the machine's ports.
+        options.midi = [] { return std::make_unique<ScriptedBackend>(); };
+        options.boxes = [this](const UI::Native::MessageBoxRequest& request) {
+            boxes.push_back(String::FromWide(request.caption.c_str()).CStr());
+            return true;
+        };
+    }
+    static Util::ConfigFile& Settings()
+    {
+        static Util::ConfigFile settings(String("SOFTWARE\\Tolvane\\Vesk2"));
+        return settings;
+    }
+    // A run that leaves through File > Exit at its first tick.
+    int RunAndExit()
+    {
+        options.started = [](UI::MainAppWindow& window) {
+            window.Tick.connect([&window] { ChooseExit(window); });
+        };
+        return Standalone::RunApplication(options);
+    }
+};
+
+TEST_F(StartupRun, OnTheJackServerWithANoteHeldTheOutputIsBoundedAndFileExitEndsWithZero)
+{
+    TestSupport::JackServer server;
+    ASSERT_TRUE(server.Ready()) << "jackd did not come up";
+    OutputListener listener(server.Name());
+    ASSERT_TRUE(listener.Ok());
+    // The note is held before the engine starts.
+    options.midi = [] {
+        auto midi = std::make_unique<ScriptedBackend>();
+        midi->ports.push_back({{true, "Keys", true, false}, {}, 0, false});
+        midi->ports[0].pending.push_back({0x643C90u, 0}); // note-on 60, velocity 100
+        return midi;
+    };
+
+    bool connected = false;
+    std::chrono::steady_clock::time_point heardFrom;
+    options.started = [&](UI::MainAppWindow& window) {
+        window.Tick.connect([&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!connected && listener.Connect()) {
+                connected = true;
+                heardFrom = now;
+                listener.StartMeasuring();
+            }
+            // A second of output, or a generous bound for a machine that never gets there.
+            if ((connected && listener.Frames() >= 48000) || (connected && now - heardFrom > std::chrono::seconds(60)))
+                ChooseExit(window);
+        });
+    };
+    EXPECT_EQ(Standalone::RunApplication(options), 0);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(connected) << "the program's outputs never appeared";
+    EXPECT_GE(listener.Frames(), 48000u);
+    EXPECT_TRUE(listener.AllFinite());
+    EXPECT_LE(listener.Peak(), 1.0f);
+    // An empty sample pool sounds nothing: the level is only bounded here.
+    EXPECT_LT(listener.RmsDb(), 0.0);
+    EXPECT_TRUE(Settings().GetBool("Option/AudioDevice.Saved", false));
+    EXPECT_STREQ(Settings().GetString("Option/AudioDevice.Name", "").CStr(), server.Name().c_str());
+}
+
+TEST_F(StartupRun, AnalyticsIsCalledOnlyWhenTheUserAllowedIt)
+{
+    struct Case {
+        const char* stored; // null: no value
+        std::vector<std::string> calls;
+    };
+    for (const Case& c : std::vector<Case> {{nullptr, {}}, {"0", {}}, {"1", {"start 0", "stop 5"}}}) {
+        SCOPED_TRACE(c.stored != nullptr ? c.stored : "absent");
+        if (c.stored != nullptr)
+            Settings().SetBool("EnableAnalytics", c.stored[0] == '1');
+        else
+            Settings().DeleteValue("EnableAnalytics");
+        CountingAnalytics library;
+        options.analytics = &library;
+        EXPECT_EQ(RunAndExit(), 0);
+        std::vector<std::string> startsAndStops;
+        for (const std::string& call : library.calls)
+            if (call.rfind("start", 0) == 0 || call.rfind("stop", 0) == 0)
+                startsAndStops.push_back(call);
+        if (c.calls.empty())
+            EXPECT_TRUE(library.calls.empty());
+        else
+            EXPECT_EQ(startsAndStops.back(), "stop 5");
+        EXPECT_EQ(std::count(library.calls.begin(), library.calls.end(), "stop 5"), c.calls.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(StartupRun, SettingsBackedParametersSurviveARestart)
+{
+    ASSERT_EQ(RunAndExit(), 0);
+    std::vector<String> names;
+    Settings().ListValues(names, "");
+    String chosen;
+    for (const String& name : names)
+        if (std::string(name.CStr()).rfind("Params.", 0) == 0 && std::string(name.CStr()).find(".Bool.") != std::string::npos)
+            chosen = name;
+    ASSERT_FALSE(chosen.IsEmpty()) << "the closing pass wrote no boolean parameter";
+    // What the store holds is loaded at start and written back at exit: a value the run did not
+    // load would come back as the parameter's default.
+    const bool flipped = !Settings().GetBool(chosen, false);
+    Settings().SetBool(chosen, flipped);
+    ASSERT_EQ(RunAndExit(), 0);
+    EXPECT_EQ(Settings().GetBool(chosen, !flipped), flipped) << chosen.CStr();
+}
+
+// An editor that records what the main window asks of it.
+struct RecordingEditor : UI::EditorView {
+    RecordingEditor(UI::Frame* frame, std::vector<std::string>& log) : UI::EditorView(frame, nullptr), log_(log) {}
+    void OnIdle() override { log_.push_back("idle"); }
+    void OpenHelpResource(int action) override { log_.push_back("help " + std::to_string(action)); }
+    std::vector<std::string>& log_;
+};
+
+TEST_F(StartupRun, TheMenusTheirCommandsAndTheTick)
+{
+    std::vector<std::string> log;
+    options.editor = [&log](UI::Frame* frame, DSP::DSPSet*, Util::ConfigFile*) { return new RecordingEditor(frame, log); };
+    std::vector<std::vector<std::string>> menus;
+    int shown = 0;
+    int ticks = 0;
+    options.started = [&](UI::MainAppWindow& window) {
+        for (const auto& popup : window.GetHostWindow()->GetMenuBar()->GetPopups()) {
+            menus.emplace_back();
+            for (const auto& item : popup->GetItems())
+                menus.back().push_back(item.separator ? "-" : item.label.CStr());
+        }
+        UI::Native::Dialog::Shell& shell = *window.GetAudioSetupShell();
+        shell.onShown = [&shown](UI::Native::Dialog::Shell& dialog) {
+            ++shown;
+            dialog.Accept();
+        };
+        // Edit > "Audio Hardware Setup..." and the editor's button open the same dialog.
+        (*window.GetHostWindow()->GetMenuBar()->GetPopups().at(1)->GetItems().at(0).activated)();
+        window.GetEditorView()->AudioSetupRequested();
+        // The Help items in order, then ids next to the table's, which reach nothing.
+        for (const auto& item : window.GetHostWindow()->GetMenuBar()->GetPopups().at(2)->GetItems())
+            if (!item.separator)
+                (*item.activated)();
+        for (uint32_t id : {0u, 999u, 1001u, 1007u})
+            window.HandleMenuCommand(id);
+        log.push_back("commands done");
+        window.Tick.connect([&log, &window, &ticks] {
+            log.push_back("tick");
+            if (++ticks == 2)
+                ChooseExit(window);
+        });
+    };
+    ASSERT_EQ(Standalone::RunApplication(options), 0);
+    const std::vector<std::vector<std::string>> expected {
+        {"Import Patch", "Export Patch", "-", "E&xit"},
+        {"Audio &Hardware Setup..."},
+        {"Launch Help", "Show Tutorial", "View Tutorial Videos", "More Sounds", "-", "About Tolvane Vesk"}};
+    EXPECT_EQ(menus, expected);
+    EXPECT_EQ(shown, 2);
+    const std::vector<std::string> calls {"help 0", "help 1", "help 2", "help 3", "help 4", "commands done",
+                                          "idle", "tick", "idle", "tick"};
+    EXPECT_EQ(log, calls);
+}
+
+TEST(SignalProcessingSelfTest, PassesOnThisMachine) { EXPECT_EQ(Standalone::CheckSignalProcessing(), 0); }
+
+TEST(NamedLock, OneExclusiveHolderManySharedOnesAndNothingPlanted)
+{
+    ScratchFolder scratch {"named-lock"};
+    ::setenv("XDG_RUNTIME_DIR", scratch.path.c_str(), 1);
+    using R = Platform::Os::NamedLockResult;
+    // Every acquisition opens the file anew, so a second one in this process meets the first.
+    EXPECT_EQ(Platform::Os::AcquireNamedLock("App", true), R::Held);
+    EXPECT_EQ(Platform::Os::AcquireNamedLock("App", true), R::HeldElsewhere);
+    EXPECT_EQ(Platform::Os::AcquireNamedLock("App", false), R::HeldElsewhere);
+    EXPECT_EQ(Platform::Os::AcquireNamedLock("Shared", false), R::Held);
+    EXPECT_EQ(Platform::Os::AcquireNamedLock("Shared", false), R::Held);
+    struct stat facts {};
+    ASSERT_EQ(::stat((scratch.path / "App").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0600u);
+
+    // A link planted under the name is never followed, nor a folder taken for the file.
+    fs::create_symlink(scratch.path / "elsewhere", scratch.path / "Planted");
+    fs::create_directory(scratch.path / "Folder");
+    for (const char* name : {"Planted", "Folder", "a/b", ""})
+        EXPECT_EQ(Platform::Os::AcquireNamedLock(name, true), R::Failed) << name;
+    EXPECT_FALSE(fs::exists(scratch.path / "elsewhere"));
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(Platform::Os::AcquireNamedLock("App2", true), R::Failed);
+}
+
+} // namespace

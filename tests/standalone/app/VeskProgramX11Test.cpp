@@ -1,0 +1,185 @@
+// tolvane-vesk2 as a user starts it: on a private X server with a dummy JACK server, over a
+// scratch settings hive and runtime folder, watched by a second X client.
+#include "platform/window/PrivateXServer.h"
+#include "standalone/devices/JackServer.h"
+#include "support/Eventually.h"
+#include "support/ScratchFolder.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+namespace fs = std::filesystem;
+
+// The menu bar's band lies inside the native window, above the editor's 1080 x 630.
+constexpr int kMenuBand = 20;
+
+struct VeskProgram : testing::Test {
+    void SetUp() override
+    {
+        if (PrivateXServer::Display().empty())
+            GTEST_SKIP() << "no X server could be started";
+        ASSERT_TRUE(jack.Ready()) << "jackd did not come up";
+        user = XOpenDisplay(PrivateXServer::Display().c_str());
+        ASSERT_NE(user, nullptr);
+        XSelectInput(user, DefaultRootWindow(user), SubstructureNotifyMask);
+        XSync(user, False);
+        for (const char* folder : {"run", "state", "data"})
+            fs::create_directories(scratch.path / folder);
+        ::chmod((scratch.path / "run").c_str(), 0700);
+        // The system MIDI library keeps its device names for the process's life.
+        std::ofstream(scratch.path / "lsan.supp") << "leak:libportmidi\n";
+    }
+    void TearDown() override
+    {
+        for (pid_t& child : children)
+            if (child > 0) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+        if (user != nullptr)
+            XCloseDisplay(user);
+    }
+    pid_t Start()
+    {
+        std::vector<std::string> environment {
+            "DISPLAY=" + PrivateXServer::Display(),
+            "VESK_REGISTRY=" + (scratch.path / "hive.sqlite3").string(),
+            "XDG_RUNTIME_DIR=" + (scratch.path / "run").string(),
+            "XDG_STATE_HOME=" + (scratch.path / "state").string(),
+            "XDG_DATA_HOME=" + (scratch.path / "data").string(),
+            "HOME=" + scratch.path.string(),
+            "JACK_DEFAULT_SERVER=" + jack.Name(),
+            "JACK_NO_AUDIO_RESERVATION=1",
+            "LSAN_OPTIONS=suppressions=" + (scratch.path / "lsan.supp").string(),
+            "PATH=/usr/bin:/bin"};
+        std::string program = VESK_PROGRAM;
+        std::vector<char*> argv {program.data(), nullptr}, envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t child = 0;
+        EXPECT_EQ(posix_spawn(&child, VESK_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
+        children.push_back(child);
+        return child;
+    }
+    // The exit code once the program has ended by itself.
+    std::optional<int> Ended(pid_t& child)
+    {
+        int status = 0;
+        if (!TestSupport::Eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; }))
+            return std::nullopt;
+        child = 0;
+        return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
+    }
+    std::string Title(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(user, window, XInternAtom(user, "_NET_WM_NAME", False), 0, 1024, False,
+                               XInternAtom(user, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+            data != nullptr)
+            title.assign(reinterpret_cast<char*>(data), count);
+        if (data != nullptr)
+            XFree(data);
+        char* name = nullptr;
+        if (title.empty() && XFetchName(user, window, &name) && name != nullptr) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+    // The first top-level window mapped with that title.
+    Window NextMapped(const std::string& title)
+    {
+        Window found = 0;
+        TestSupport::Eventually([&] {
+            while (found == 0 && XPending(user) > 0) {
+                XEvent event;
+                XNextEvent(user, &event);
+                if (event.type == MapNotify && !event.xmap.override_redirect && Title(event.xmap.window) == title)
+                    found = event.xmap.window;
+            }
+            return found != 0;
+        });
+        return found;
+    }
+    bool AnyMapped()
+    {
+        XSync(user, False);
+        bool mapped = false;
+        while (XPending(user) > 0) {
+            XEvent event;
+            XNextEvent(user, &event);
+            mapped = mapped || (event.type == MapNotify && !event.xmap.override_redirect);
+        }
+        return mapped;
+    }
+
+    TestSupport::JackServer jack;
+    ScratchFolder scratch {"vesk-program"};
+    Display* user = nullptr;
+    std::vector<pid_t> children;
+};
+
+TEST_F(VeskProgram, OpensItsWindowOnceAndTheCloseBoxEndsItWithZero)
+{
+    pid_t first = Start();
+    const Window window = NextMapped("Tolvane Vesk 2");
+    ASSERT_NE(window, 0u) << "the main window was never mapped";
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(user, window, &attributes));
+    // There is no window manager: the window sits where it asked to.
+    EXPECT_EQ(attributes.x, 200);
+    EXPECT_EQ(attributes.y + kMenuBand, 200);
+    EXPECT_EQ(attributes.width, 1080);
+    EXPECT_EQ(attributes.height, 630 + kMenuBand);
+    // The smallest size follows the first showing.
+    XSizeHints hints {};
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        long supplied = 0;
+        return XGetWMNormalHints(user, window, &hints, &supplied) && (hints.flags & PMinSize) != 0 &&
+               hints.min_height == 630 + kMenuBand;
+    }));
+    EXPECT_EQ(hints.min_width, 1080);
+    EXPECT_EQ(hints.min_height, 630 + kMenuBand);
+
+    // A second start leaves at once, silently.
+    pid_t second = Start();
+    EXPECT_EQ(Ended(second), 0);
+    EXPECT_FALSE(AnyMapped());
+
+    XEvent close {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(user, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(user, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(user, window, False, NoEventMask, &close);
+    XSync(user, False);
+    EXPECT_EQ(Ended(first), 0);
+}
+
+} // namespace
