@@ -39,7 +39,7 @@ std::string ReadAll(const fs::path& path)
 struct Part {
     std::string name, fileName, type, bytes;
 };
-std::vector<Part> Parts(const std::string& contentType, const std::string& body)
+std::vector<Part> FormParts(const std::string& contentType, const std::string& body)
 {
     const std::string boundary = "--" + contentType.substr(contentType.find("boundary=") + 9);
     std::vector<Part> parts;
@@ -146,7 +146,7 @@ TEST_F(CrashReportUploaderTest, OneReportWithTheFieldsInOrderAndTheDump)
     EXPECT_EQ(outcome.id, "bp-42");
     ASSERT_EQ(server.Requests().size(), 1u);
     root = fs::path(server.CaFile()).parent_path() / "root";
-    const auto parts = Parts(ReadAll(Posted(1, "type")), ReadAll(Posted(1, "body")));
+    const auto parts = FormParts(ReadAll(Posted(1, "type")), ReadAll(Posted(1, "body")));
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"CrashTime", "1767000000"}, {"StartupTime", "1766990000"}, {"Version", "2.01b363"},
         {"ProductName", "Vesk2"}, {"GitHead", "0123456789abcdef0123456789abcdef01234567"}, {"REFCON_ID", ""},
@@ -165,7 +165,7 @@ TEST_F(CrashReportUploaderTest, NoCommentOrAddressSendsNeither)
     server.Put("submit", "CrashID=bp-43\n");
     Send(Config(server.Url("/submit"), dumps.string(), "dump-1"), "", "");
     root = fs::path(server.CaFile()).parent_path() / "root";
-    for (const Part& part : Parts(ReadAll(Posted(1, "type")), ReadAll(Posted(1, "body"))))
+    for (const Part& part : FormParts(ReadAll(Posted(1, "type")), ReadAll(Posted(1, "body"))))
         EXPECT_TRUE(part.name != "Comments" && part.name != "Email") << part.name;
 }
 

@@ -16,14 +16,14 @@ namespace UI {
 
 namespace {
 
-struct BackgroundSpec {
+struct BackgroundLook {
     const char* image; // under "UI/png/Skin/Backgrounds/"; null: none
     const char* window;
     int left, right, top, bottom;
     bool lockToImage;
 };
 
-BackgroundSpec BackgroundFor(int style, uint32_t index)
+BackgroundLook BackgroundFor(int style, uint32_t index)
 {
     switch (style) {
     case VeskPopupWindow::GenericTopLeft:
@@ -206,12 +206,12 @@ void VeskPopupWindow::BuildChrome()
     closeButton_->SetLayoutMode(kLayoutHidden);
     closeButton_->Clicked.connect([this] { OnCloseButtonClicked(); });
 
-    const BackgroundSpec spec = BackgroundFor(style_, index_);
-    if (spec.image) {
-        const String image = String("UI/png/Skin/Backgrounds/") + spec.image;
-        background_ = new StretchableBitmap(GetFrame(), this, String(spec.window), image, spec.left, spec.right,
-                                            spec.top, spec.bottom, kLayoutHidden);
-        if (spec.lockToImage)
+    const BackgroundLook look = BackgroundFor(style_, index_);
+    if (look.image) {
+        const String image = String("UI/png/Skin/Backgrounds/") + look.image;
+        background_ = new StretchableBitmap(GetFrame(), this, String(look.window), image, look.left, look.right,
+                                            look.top, look.bottom, kLayoutHidden);
+        if (look.lockToImage)
             SetSize(background_->Width(), background_->Height());
     }
     closeButton_->BringToFront(nullptr);
