@@ -133,6 +133,18 @@ TreeListItem::~TreeListItem()
     ExpanderClicked.disconnect_all_slots();
 }
 
+void TreeListItem::Rebind(const String& name, const std::shared_ptr<TreeNode>& node)
+{
+    SetName(name);
+    node_ = node;
+    if (GetColorProperty() != 0)
+        SetColor(0);
+    image_.reset();
+    imageFont_ = nullptr;
+    imageText_ = String();
+    imageColor_ = 0;
+}
+
 int TreeListItem::TextX() const
 {
     const std::shared_ptr<TreeNode> node = node_.lock();
@@ -268,6 +280,9 @@ TreeList::~TreeList()
 {
     // Rows go before their nodes, so a row always finds its node.
     Clear();
+    for (TreeListItem* row : spareRows_)
+        delete row;
+    spareRows_.clear();
     SelectionChanged.disconnect_all_slots();
 }
 
@@ -301,19 +316,26 @@ std::optional<unsigned> TreeList::AddItem(const String& text, bool relayoutNow, 
     nodesByKey_[key] = node.get();
     parent->children.push_back(node);
 
-    auto* row = new TreeListItem(GetFrame(), scrollView_, String("Tree List Item '%1' (ID %2)").Arg(text).ArgUInt(id),
-                                 node);
+    const String rowName = String("Tree List Item '%1' (ID %2)").Arg(text).ArgUInt(id);
+    TreeListItem* row = nullptr;
+    if (!spareRows_.empty()) {
+        row = spareRows_.back();
+        spareRows_.pop_back();
+        row->Rebind(rowName, node);
+    } else {
+        row = new TreeListItem(GetFrame(), scrollView_, rowName, node);
+        // Through the row's node of the moment, so a reused row needs no new slots.
+        row->Clicked.connect([this, row] {
+            if (const std::shared_ptr<TreeNode> n = row->GetNode())
+                OnItemClicked(n);
+        });
+        row->ExpanderClicked.connect([this, row] {
+            if (const std::shared_ptr<TreeNode> n = row->GetNode())
+                OnExpanderClicked(n);
+        });
+    }
     row->Hide(); // shown by the next relayout
     rows_[id] = row;
-    const std::weak_ptr<TreeNode> weak = node;
-    row->Clicked.connect([this, weak] {
-        if (const std::shared_ptr<TreeNode> n = weak.lock())
-            OnItemClicked(n);
-    });
-    row->ExpanderClicked.connect([this, weak] {
-        if (const std::shared_ptr<TreeNode> n = weak.lock())
-            OnExpanderClicked(n);
-    });
     node->row = row;
     if (relayoutNow)
         Relayout();
@@ -366,7 +388,9 @@ void TreeList::Clear()
     for (const auto& [id, row] : rows_) {
         if (const std::shared_ptr<TreeNode> node = row->GetNode())
             node->row = nullptr;
-        delete row;
+        row->Rebind(String(), nullptr);
+        row->Hide();
+        spareRows_.push_back(row);
     }
     rows_.clear();
     overlay_->SetNodes({});

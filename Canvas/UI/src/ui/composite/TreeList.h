@@ -63,6 +63,8 @@ public:
 
     Rect GetExpanderRect() const;
     std::shared_ptr<TreeNode> GetNode() const { return node_.lock(); }
+    // Takes the row for another node, as a new row would come: no colour, no cached text.
+    void Rebind(const String& name, const std::shared_ptr<TreeNode>& node);
 
     void Draw(DrawContext& context) override;
     bool OnMouseDown(const Point& point, unsigned flags) override;
@@ -151,6 +153,9 @@ private:
     TreeFilters filters_;
     String propertyName_;
     std::map<unsigned, TreeListItem*> rows_;
+    // Rows of cleared nodes, hidden, kept for the next additions: a rebuild of a large tree
+    // otherwise spends most of its time freeing and allocating windows.
+    std::vector<TreeListItem*> spareRows_;
     std::map<const void*, TreeNode*> nodesByKey_;
 };
 

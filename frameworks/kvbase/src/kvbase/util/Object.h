@@ -45,6 +45,10 @@ public:
     // adopted, or this object itself or one of its owners.
     void Adopt(Object* object);
 
+protected:
+    // For an object its owner reuses in another role (a recycled list row).
+    void SetName(const String& name) { name_ = name; }
+
 private:
     String name_;
     bool dead_ = false;

@@ -380,3 +380,33 @@ TEST_F(TreeListTest, Screenshot)
 }
 
 } // namespace
+
+// A cleared list keeps its rows for the next additions: each comes back as a new row would, with
+// the new node's name, no colour of its old node, and clicks reaching its new node.
+TEST_F(TreeListTest, RowsOfAClearedListComeBackForNewNodes)
+{
+    AddABC();
+    ClickExpander(1);
+    tree.GetItem(3)->SetColor(0xff0000ffu);
+    const std::set<UI::Window*> before {tree.GetItem(1), tree.GetItem(2), tree.GetItem(3)};
+    tree.Clear();
+    EXPECT_TRUE(Placed().empty());
+
+    tree.AddItem("d", false, nullptr, &kD);
+    tree.AddItem("e", true, &kD, &kE);
+    for (const unsigned id : {4u, 5u}) {
+        EXPECT_TRUE(before.count(tree.GetItem(id)) == 1) << id;
+        EXPECT_EQ(tree.GetItem(id)->GetColorProperty(), 0u) << id;
+    }
+    EXPECT_EQ(tree.GetItem(5)->GetName(), String("Tree List Item 'e' (ID 5)"));
+    EXPECT_EQ(Placed(), (Rows {{"d", 0}}));
+    Click(4);
+    EXPECT_EQ(emitted.back(), (std::vector<unsigned> {4}));
+    ClickExpander(4);
+    EXPECT_EQ(Placed(), (Rows {{"d", 0}, {"e", 18}}));
+    // More nodes than spare rows: the rest are made new.
+    tree.AddItem("f", true, nullptr, &kA);
+    tree.AddItem("g", true, nullptr, &kB);
+    EXPECT_EQ(before.count(tree.GetItem(7)), 0u);
+    EXPECT_EQ(Placed(), (Rows {{"d", 0}, {"e", 18}, {"f", 36}, {"g", 54}}));
+}
