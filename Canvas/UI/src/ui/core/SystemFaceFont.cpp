@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace UI {
 
@@ -85,16 +86,51 @@ SystemFaceFont::SystemFaceFont(FT_Face face, const FontDescription& description)
 
 SystemFaceFont::~SystemFaceFont() { Close(face_); }
 
+long SystemFaceFont::MeasuredAdvance(char16_t unit)
+{
+    const auto found = measured_.find(unit);
+    if (found != measured_.end())
+        return found->second;
+    const long advance = FT_Load_Char(face_, unit, FT_LOAD_DEFAULT) == 0 ? face_->glyph->advance.x : 0;
+    measured_.emplace(unit, advance);
+    return advance;
+}
+
+const SystemFaceFont::Glyph& SystemFaceFont::DrawnGlyph(char16_t unit)
+{
+    const auto found = drawn_.find(unit);
+    if (found != drawn_.end())
+        return found->second;
+    Glyph glyph;
+    const bool smooth = description_.antiAlias == 1;
+    if (FT_Load_Char(face_, unit, smooth ? FT_LOAD_DEFAULT : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) == 0 &&
+        FT_Render_Glyph(face_->glyph, smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
+        const FT_Bitmap& bitmap = face_->glyph->bitmap;
+        glyph.loaded = true;
+        glyph.advance = face_->glyph->advance.x;
+        glyph.left = face_->glyph->bitmap_left;
+        glyph.top = face_->glyph->bitmap_top;
+        glyph.width = bitmap.width;
+        glyph.rows = bitmap.rows;
+        glyph.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const unsigned char* bits = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+            for (unsigned column = 0; column < bitmap.width; ++column)
+                glyph.coverage[static_cast<size_t>(row) * bitmap.width + column] =
+                    smooth ? bits[column] : ((bits[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255 : 0);
+        }
+    }
+    return drawn_.emplace(unit, std::move(glyph)).first->second;
+}
+
 int SystemFaceFont::Measure(const String& text)
 {
     if (text.IsEmpty())
         return 0;
     const auto wide = text.ToWide(String::Utf8);
     long pen = 0;
-    for (const char16_t* unit = wide.get(); unit != nullptr && *unit != 0; ++unit) {
-        if (FT_Load_Char(face_, *unit, FT_LOAD_DEFAULT) == 0)
-            pen += face_->glyph->advance.x;
-    }
+    for (const char16_t* unit = wide.get(); unit != nullptr && *unit != 0; ++unit)
+        pen += MeasuredAdvance(*unit);
     const long width = (pen + 63) / 64 - 1;
     return width < 0 ? 0 : static_cast<int>(std::min<long>(width, INT32_MAX));
 }
@@ -113,32 +149,29 @@ Rect SystemFaceFont::Draw(const Point& point, const String& text, uint32_t color
     ++area.bottom;
     // The text is laid into the moved area, cut to it and to the surface.
     const Rect visible = area.Intersect({0, target.Width() - 1, 0, target.Height() - 1});
-    const bool smooth = description_.antiAlias == 1;
     const long baseline = area.top + ascent_ - 1;
     long pen = area.left;
     const auto wide = text.ToWide(String::Utf8);
     for (const char16_t* unit = wide.get(); unit != nullptr && *unit != 0; ++unit) {
-        if (FT_Load_Char(face_, *unit, smooth ? FT_LOAD_DEFAULT : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) != 0 ||
-            FT_Render_Glyph(face_->glyph, smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+        const Glyph& glyph = DrawnGlyph(*unit);
+        if (!glyph.loaded)
             continue;
-        const FT_Bitmap& bitmap = face_->glyph->bitmap;
-        for (unsigned row = 0; row < bitmap.rows; ++row) {
-            const unsigned char* bits = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-            const long y = baseline - face_->glyph->bitmap_top + row;
-            for (unsigned column = 0; column < bitmap.width; ++column) {
-                const long x = pen + face_->glyph->bitmap_left + column;
-                if (x < visible.left || x > visible.right || y < visible.top || y > visible.bottom)
-                    continue;
-                const unsigned coverage =
-                    smooth ? bits[column] : ((bits[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255u : 0u);
-                if (coverage == 0)
+        for (unsigned row = 0; row < glyph.rows; ++row) {
+            const unsigned char* coverageRow = glyph.coverage.data() + static_cast<size_t>(row) * glyph.width;
+            const long y = baseline - glyph.top + row;
+            if (y < visible.top || y > visible.bottom)
+                continue;
+            for (unsigned column = 0; column < glyph.width; ++column) {
+                const long x = pen + glyph.left + column;
+                const unsigned coverage = coverageRow[column];
+                if (coverage == 0 || x < visible.left || x > visible.right)
                     continue;
                 uint32_t& pixel = target.Pixels()[static_cast<size_t>(y) * target.Stride() + x];
                 pixel = BlendArgb(pixel, (((coverage * (alpha & 0xFFu) + 127) / 255) << 24) | (color & 0xFFFFFFu),
                                   1.0f);
             }
         }
-        pen += (face_->glyph->advance.x + 32) >> 6;
+        pen += (glyph.advance + 32) >> 6;
     }
     return area;
 }

@@ -3,6 +3,8 @@
 #include "ui/core/SystemFont.h"
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 typedef struct FT_FaceRec_* FT_Face;
 
@@ -26,8 +28,21 @@ public:
 private:
     SystemFaceFont(FT_Face face, const FontDescription& description);
 
+    // A character as drawn: FreeType's hinting runs once per character, not once per draw.
+    struct Glyph {
+        bool loaded = false;
+        long advance = 0; // 26.6
+        int left = 0, top = 0;
+        unsigned width = 0, rows = 0;
+        std::vector<unsigned char> coverage; // width x rows, 0..255
+    };
+    const Glyph& DrawnGlyph(char16_t unit);
+    long MeasuredAdvance(char16_t unit);
+
     FT_Face face_;
     FontDescription description_;
+    std::unordered_map<char16_t, Glyph> drawn_;
+    std::unordered_map<char16_t, long> measured_;
     int ascent_ = 1;
     int descent_ = 1;
 };

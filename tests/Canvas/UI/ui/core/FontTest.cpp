@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 UI::FontDescription Mono(float size = 12.0f)
@@ -144,6 +147,29 @@ TEST_F(FontTest, SystemPathUsesTheFontconfigFace)
     rightFile.systemRenderer = 1;
     rightFile.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
     EXPECT_NE(UI::Font(&canvas, rightFile).MeasureString("xxxxxxxxxx"), 10);
+}
+
+// Each character is rendered once and kept: a later draw, clipped or not, lays the same pixels as a
+// font that renders the characters afresh, smoothed or one bit per pixel.
+TEST_F(FontTest, SystemFaceDrawsTheSameFromItsKeptCharacters)
+{
+    for (const int antiAlias : {1, 0}) {
+        SCOPED_TRACE(antiAlias);
+        UI::FontDescription d("DejaVu Sans", 14.0f, antiAlias);
+        d.systemRenderer = 1;
+        const auto draw = [](UI::Font& font, const UI::Rect& clip) {
+            UI::Native::DIBSection surface(90, 30);
+            std::fill_n(surface.Pixels(), 90 * 30, 0xFF102030u);
+            font.DrawText({2, 3}, "Hewy Q", 0xFFF0E0D0, 200, clip, surface, 0, 0, UI::Rect());
+            return std::vector<uint32_t>(surface.Pixels(), surface.Pixels() + 90 * 30);
+        };
+        for (const UI::Rect clip : {UI::Rect {0, 89, 0, 29}, UI::Rect {10, 40, 6, 14}}) {
+            UI::Font fresh(&canvas, d), kept(&canvas, d);
+            draw(kept, {0, 89, 0, 29});
+            EXPECT_EQ(kept.MeasureString("Hewy Q"), fresh.MeasureString("Hewy Q"));
+            EXPECT_EQ(draw(kept, clip), draw(fresh, clip));
+        }
+    }
 }
 
 TEST_F(FontTest, FirstFrameFaceHasASystemFace)
