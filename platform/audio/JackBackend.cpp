@@ -1,6 +1,7 @@
 #include "platform/audio/JackClient.h"
 
 #include <jack/jack.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -139,7 +140,13 @@ public:
 private:
     static int OnProcess(jack_nframes_t frames, void* self)
     {
+        // Deactivation cancels the process thread wherever it is, asynchronously. A cycle cut
+        // off half-way would leave what it holds held (the device's gate: Stop then waits for
+        // ever), so the cycle runs to its end and a waiting cancellation acts as it returns.
+        int cancelState = PTHREAD_CANCEL_ENABLE;
+        pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancelState);
         static_cast<LibJackClient*>(self)->events_->Process(frames);
+        pthread_setcancelstate(cancelState, nullptr);
         return 0;
     }
 

@@ -198,6 +198,7 @@ TEST_F(StartupRun, OnTheJackServerWithANoteHeldTheOutputIsBoundedAndFileExitEnds
 
     bool connected = false;
     std::chrono::steady_clock::time_point heardFrom;
+    const auto started = std::chrono::steady_clock::now();
     options.started = [&](UI::MainAppWindow& window) {
         window.Tick.connect([&] {
             const auto now = std::chrono::steady_clock::now();
@@ -206,8 +207,9 @@ TEST_F(StartupRun, OnTheJackServerWithANoteHeldTheOutputIsBoundedAndFileExitEnds
                 heardFrom = now;
                 listener.StartMeasuring();
             }
-            // A second of output, or a generous bound for a machine that never gets there.
-            if ((connected && listener.Frames() >= 48000) || (connected && now - heardFrom > std::chrono::seconds(60)))
+            // A second of output, or generous bounds for a machine that never gets there.
+            if ((connected && listener.Frames() >= 48000) || (connected && now - heardFrom > std::chrono::seconds(60)) ||
+                (!connected && now - started > std::chrono::seconds(120)))
                 ChooseExit(window);
         });
     };
