@@ -128,6 +128,7 @@ public:
     void SetFonts(TextFont fileRow, TextFont folderRow, TextFont highlightedRow);
     void SetHighlightedPath(std::optional<String> path) { highlightedPath_ = std::move(path); }
     void SetMarkedPath(std::optional<String> path) { markedPath_ = std::move(path); }
+    const std::optional<String>& GetMarkedPath() const { return markedPath_; }
     ScrollBar* GetScrollBar() const { return scrollBar_; }
     void UpdateScrollBar();
 
