@@ -339,3 +339,16 @@ TEST_F(FileViewTest, DrawsMarksEllipsesAndTheSelectedFolderInTheAccentColour)
     ASSERT_NE(it, narrow.texts.end());
     EXPECT_EQ(it->text, font->ElideText(longName, elideWidth - bar, 0).CStr());
 }
+
+TEST_F(FileViewTest, NamesThatAreNoUtf8DrawWithReplacementCharacters)
+{
+    Show({"bad\xff" "name.wav", "cut\xe2\x82.wav"}, true);
+    TextFixture::Recorder recorder;
+    recorder.SetSize({view->Width(), view->Height()});
+    recorder.SetClipRect({0, view->Width() - 1, 0, view->Height() - 1});
+    view->Draw(recorder);
+    Strings texts;
+    for (const auto& call : recorder.texts)
+        texts.push_back(call.text);
+    EXPECT_EQ(texts, (Strings {"bad\xEF\xBF\xBDname", "cut\xEF\xBF\xBD\xEF\xBF\xBD"}));
+}

@@ -271,7 +271,8 @@ void VeskFileExplorerView::Draw(DrawContext& context)
         if (!font)
             continue;
         const int y = r.top + rHeight / 2 - font->GetLineHeight() / 2;
-        const String text = marked ? "*" + row.displayName : row.displayName;
+        const String name = DisplayableName(row.displayName);
+        const String text = marked ? "*" + name : name;
         const int elideWidth = (r.right - r.left + 1) - (x1 - x0 + 1) + 2;
         context.DrawText(font.get(), {x, y}, font->ElideText(text, elideWidth, 0), color, alpha);
     }
