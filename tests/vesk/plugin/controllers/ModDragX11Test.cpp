@@ -127,13 +127,13 @@ protected:
         UI::Frame* frame = made.get();
         frame->SetPaintEnabled(true);
         roots.push_back(std::make_unique<ForwardingRoot>(frame, *controller));
+        // Built before the host window takes the frame, as an editor's panels are.
+        new Target(frame, roots.back().get(), *controller, log);
         auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, name, std::move(made),
                                                                                  nullptr);
         UI::Native::HostWindowStyle style;
         style.popup = true; // placed where asked: there is no window manager
         host->OpenAt(0, 0, name, rect, false, true, style, false);
-        // Made once the host window is there, which then takes the formats the target accepts.
-        new Target(frame, roots.back().get(), *controller, log);
         return host;
     }
     static unsigned long Xid(const UI::Native::HostWindow& host)
