@@ -14,8 +14,10 @@
 //   meter      bars=N columns of lights=M lights, each bar pixels wide with gap pixels between
 //              and light pixels tall (the last row a seam), filled from the bottom; colours
 //              light, top light, ground
-//   glyph      glyph=arrow-right|arrow-down|resize (a dot grip)|clear|preview, an optional plate behind it
-//              (plate=1); colours glyph, then the plate's fill and outline
+//   glyph      glyph=arrow-right|arrow-down|resize (a dot grip)|clear|preview|wave|text, an optional plate
+//              behind it (plate=1); text=... names the characters of a text glyph (A E K L M T V W
+//              and 1-8, in a pixel face of our own, centred); colours glyph, then the plate's fill
+//              and outline
 //   lights     count lamps stacked downwards; one colour per lamp
 //   banner     band=top,height and mark=x,y,radius: a field, a band and a ring around a triangle
 //   alert      a warning triangle with an exclamation mark; colours triangle, mark
@@ -197,6 +199,67 @@ void DrawPlate(UI::AGGRenderer& renderer, const Box& box, float radius, float li
     }
 }
 
+// 5 x 7 pixel characters, one row a byte, the top row first, bit 4 the left column.
+struct PixelCharacter {
+    char c;
+    uint8_t rows[7];
+};
+constexpr PixelCharacter kPixelFace[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}}, {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x1B, 0x11}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}}, {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}}, {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}}, {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+};
+
+const PixelCharacter* FindPixelCharacter(char c)
+{
+    for (const PixelCharacter& character : kPixelFace)
+        if (character.c == c)
+            return &character;
+    return nullptr;
+}
+
+// The characters at the largest whole scale that fits, one scaled pixel between them, centred.
+bool DrawPixelText(UI::AGGRenderer& renderer, const std::string& text, const Box& box, uint32_t color,
+                   std::string& error)
+{
+    if (text.empty()) {
+        error = "a text glyph needs text=";
+        return false;
+    }
+    for (const char c : text)
+        if (FindPixelCharacter(c) == nullptr) {
+            error = std::string("no pixel character for: ") + c;
+            return false;
+        }
+    const int count = int(text.size());
+    const int columns = count * 5 + (count - 1);
+    const int scale = std::min(int(box.w) / (columns + 2), int(box.h) / 9);
+    if (scale < 1) {
+        error = "the text does not fit the image";
+        return false;
+    }
+    const float left = std::floor(box.x + (box.w - float(columns * scale)) / 2);
+    const float top = std::floor(box.y + (box.h - float(7 * scale)) / 2);
+    for (int i = 0; i < count; ++i) {
+        const PixelCharacter& character = *FindPixelCharacter(text[size_t(i)]);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 5; ++x) {
+                if ((character.rows[y] & (0x10 >> x)) == 0)
+                    continue;
+                const float px = left + float((i * 6 + x) * scale), py = top + float(y * scale);
+                const float xs[] = {px, px + float(scale), px + float(scale), px};
+                const float ys[] = {py, py, py + float(scale), py + float(scale)};
+                renderer.FillPolygon(xs, ys, 4, color);
+            }
+    }
+    return true;
+}
+
 void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& box, uint32_t color)
 {
     const float x = box.x, y = box.y, w = box.w, h = box.h;
@@ -229,6 +292,15 @@ void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& b
         const float xs[] = {x + w * 0.35f, x + w * 0.72f, x + w * 0.35f};
         const float ys[] = {y + h * 0.28f, y + h * 0.5f, y + h * 0.72f};
         renderer.FillPolygon(xs, ys, 3, color);
+    } else if (glyph == "wave") {
+        // A few swings of a waveform across the middle.
+        constexpr float kHeights[] = {0.5f, 0.3f, 0.7f, 0.2f, 0.8f, 0.35f, 0.65f, 0.5f};
+        constexpr int kPoints = int(std::size(kHeights));
+        for (int i = 0; i + 1 < kPoints; ++i) {
+            const float x0 = x + w * (0.2f + 0.6f * float(i) / (kPoints - 1));
+            const float x1 = x + w * (0.2f + 0.6f * float(i + 1) / (kPoints - 1));
+            renderer.DrawLine(x0, y + h * kHeights[i], x1, y + h * kHeights[i + 1], 1.5f, color);
+        }
     }
 }
 
@@ -310,8 +382,10 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         if (IntParam(row, "plate", 0) != 0)
             DrawPlate(renderer, whole, radius, line, hollow, ColorAt(row, 1, 0xFF1A1A1Au), ColorAt(row, 2, 0xFF4F4F4Fu));
         const std::string glyph = TextParam(row, "glyph");
+        if (glyph == "text")
+            return DrawPixelText(renderer, TextParam(row, "text"), whole, ColorAt(row, 0, 0xFFC3C3E0u), error);
         if (glyph != "arrow-right" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize" && glyph != "clear"
-            && glyph != "preview") {
+            && glyph != "preview" && glyph != "wave") {
             error = "unknown glyph: " + glyph;
             return false;
         }

@@ -207,6 +207,9 @@ TEST_F(Skins, BadManifestsFailTheGenerator)
         {"meter lights taller than the image", "a.png\t15\t47\tmeter\tlights=16;light=3\tTextColor"},
         {"the same path twice", "a.png\t4\t4\tplate\t\tTextColor\na.png\t4\t4\tplate\t\tTextColor"},
         {"too few cells", "a.png\t4\t4\tplate"},
+        {"a text glyph without text", "a.png\t36\t18\tglyph\tglyph=text\tTextColor"},
+        {"a character the pixel face lacks", "a.png\t36\t18\tglyph\tglyph=text;text=Q1\tTextColor"},
+        {"text larger than the image", "a.png\t12\t8\tglyph\tglyph=text;text=M8\tTextColor"},
     };
     const fs::path manifest = folder.path / "manifest.tsv";
     for (const Case& c : cases) {

@@ -195,6 +195,8 @@ FileExplorerView::~FileExplorerView()
     FolderActivated.disconnect_all_slots();
 }
 
+String FileExplorerView::DisplayableName(const String& name) { return Displayable(name); }
+
 void FileExplorerView::SortFiles(std::vector<FileExplorerNode::FileEntry>& files)
 {
     // FileNameLess with each key made once, the keys side by side in one block the view keeps.

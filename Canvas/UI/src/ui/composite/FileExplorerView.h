@@ -128,6 +128,7 @@ public:
     void SetFonts(TextFont fileRow, TextFont folderRow, TextFont highlightedRow);
     void SetHighlightedPath(std::optional<String> path) { highlightedPath_ = std::move(path); }
     void SetMarkedPath(std::optional<String> path) { markedPath_ = std::move(path); }
+    const std::optional<String>& GetMarkedPath() const { return markedPath_; }
     ScrollBar* GetScrollBar() const { return scrollBar_; }
     void UpdateScrollBar();
 
@@ -141,6 +142,8 @@ public:
     // A name that keeps an item in its folder: not empty, not "." or "..", no separator ("/" or
     // "\\") and no NUL.
     static bool IsPlainName(const String& name);
+    // A name as the text drawing takes it: bytes that form no UTF-8 sequence show as U+FFFD.
+    static String DisplayableName(const String& name);
     bool IsDragging() const { return dragging_; }
     std::optional<unsigned> GetDropRow() const { return dropRow_; }
 

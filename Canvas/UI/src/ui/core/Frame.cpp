@@ -960,6 +960,9 @@ void Frame::SetHostWindow(Native::HostWindow* host)
     hostWindow_ = host;
     if (hostWindow_ != nullptr && !timers_.empty())
         hostWindow_->EnsureTimer(kHostTimerInterval);
+    // Windows that took drag types before the host came still want its drops.
+    if (hostWindow_ != nullptr && !dropFormats_.empty())
+        hostWindow_->SetAcceptedDropFormats(GetDropFormatUnion());
 }
 
 uint32_t Frame::StartTimer(Window* target, uint32_t interval, bool repeat)

@@ -168,6 +168,9 @@ public:
     void SetImageOffset(int x, int y) { imageOffset_ = {x, y}; }
     const std::shared_ptr<DIBits>& GetImage() const { return image_; }
     Point GetImageOffset() const { return imageOffset_; }
+    // A value the caller passes to the platform's drag routine; the in-process drag reads none.
+    void SetMode(uint32_t mode) { mode_ = mode; }
+    uint32_t GetMode() const { return mode_; }
     // In byte-wise order.
     std::set<String> GetFormatNames() const;
 
@@ -176,6 +179,7 @@ private:
     std::map<String, BinaryProvider> binary_;
     std::shared_ptr<DIBits> image_;
     Point imageOffset_;
+    uint32_t mode_ = 0;
 };
 
 // Reference counting shared by the objects below: each deletes itself at 0.

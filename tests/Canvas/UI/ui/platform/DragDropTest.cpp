@@ -400,6 +400,25 @@ TEST_F(HostDrops, ModalDragCarriesTextToAWindowOfAnotherHostWindow)
     EXPECT_EQ(log, (Log {"enter 15,15", "drop 15,15 Osc 1"}));
 }
 
+TEST_F(HostDrops, WindowsThatTookDragTypesBeforeTheirHostWindowGetDrops)
+{
+    auto frame = std::make_unique<UI::Frame>(&canvas);
+    auto early = std::make_unique<Target>(frame.get(), "Early", UI::Rect {10, 49, 10, 49}, std::set<String> {"String"},
+                                          log);
+    auto late = PlatformSupportFactory::Instance().CreateHostWindow(&canvas, "Late", std::move(frame), nullptr);
+    late->OpenAt(0, 0, "Late", {400, 499, 0, 99}, false, true, {}, false);
+    // No early return: the target must go before the host takes its frame along.
+    const HostWindowDropTarget* lateTarget = late->GetDropTarget();
+    EXPECT_TRUE(lateTarget != nullptr && lateTarget->GetFormatNames() == std::set<String> {"String"});
+    DragSource dragged;
+    dragged.SetTextProvider("String", [] { return String("Env 2"); });
+    using E = W::DeviceEvent;
+    windows->Script({E::Press(1), E::MoveTo({415, 15}), E::MoveTo({420, 20}), E::Release(1)});
+    EXPECT_EQ(source->StartDrag(dragged), DROPEFFECT_COPY);
+    EXPECT_EQ(log, (Log {"enter 15,15", "drop 20,20 Env 2"}));
+    early.reset();
+}
+
 TEST_F(HostDrops, AFileDragReachesFileDroppingWindows)
 {
     drop->AcceptFileDrops();
