@@ -5,6 +5,7 @@
 #include "vesk/widgets/MIDIMapControl.h"
 
 #include "kvbase/util/BoolParamMemory.h"
+#include "kvbase/util/ResourceManager.h"
 #include "ui/controls/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
@@ -313,6 +314,22 @@ TEST_F(OnOffButtonTest, ADisabledButtonIsDrawnWithThePalettesDisabledAlpha)
     EXPECT_EQ(button.GetSubtreeAlpha(), canvas.GetPaletteAlpha("VeskDisabledAlpha").value_or(0));
     button.SetEnabled(true);
     EXPECT_EQ(button.GetSubtreeAlpha(), 255);
+}
+
+TEST_F(OnOffButtonTest, TheBuiltSkinsHoldEveryPickerFromOneToFive)
+{
+    ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
+    for (int style : {Button::ENVPicker, Button::ENVPickerExpanded, Button::LFOPicker})
+        for (int index = 1; index <= 5; ++index) {
+            SCOPED_TRACE(testing::Message() << style << " " << index);
+            param.SetValue(true);
+            auto* picker = new Button(&frame, &root, "Picker", String(), Button::Normal, &param);
+            picker->SetProperty<int>("Index", index);
+            picker->SetStyle(style);
+            EXPECT_NE(picker->GetOnImage(), nullptr);
+            EXPECT_NE(picker->GetOffImage(), nullptr);
+            delete picker;
+        }
 }
 
 TEST_F(OnOffButtonTest, TheLabelFontIsTenWithElevenFontsTwoWithThreeToTenAndTheDefaultBelow)
