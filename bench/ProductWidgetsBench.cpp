@@ -5,12 +5,12 @@
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDoubleScrubText.h"
+#include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "kvbase/util/FloatParamMemory.h"
 #include "kvbase/util/ResourceManager.h"
-#include "ui/controls/Knob.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
@@ -40,11 +40,11 @@ struct Editor {
         root = new UI::Window(&frame, nullptr, "Root");
         frame.AddTopLevelWindow(root);
         root->SetBounds(0, 0, kWidth, kHeight);
-        // Knobs: the toolkit's until the product knob draws.
         for (int i = 0; i < 60; ++i) {
             params.push_back(std::make_unique<Controller::FloatParamMemory>(0.5f, 0.0f, 1.0f, ""));
-            auto* knob = new UI::Knob(&frame, root, "Knob", "", params.back().get(), 1);
-            knob->SetBounds(10 + (i % 15) * 70, 10 + (i / 15) * 70, 60, 60);
+            auto* knob = new UI::VeskKnob(&frame, root, "Knob", "Rate", params.back().get(), UI::VeskKnob::Normal,
+                                          UI::VeskKnob::Below, false, UI::VeskKnob::Numeric, 2, 0);
+            knob->SetBounds(10 + (i % 15) * 70, 10 + (i / 15) * 70, 62, 60);
         }
         for (int i = 0; i < 40; ++i) {
             auto* combo = new UI::VeskProperComboBox(&frame, root, "Combo", "Wave", static_cast<Controller::EnumParam*>(nullptr),

@@ -14,7 +14,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -77,6 +79,19 @@ protected:
             poll(&descriptor, 1, 50);
         }
         return false;
+    }
+
+    // As the user: a press of the first button at (x0, y0), moves one pixel at a time to (x1, y1)
+    // and a release, in screen coordinates.
+    void DragButton1(int x0, int y0, int x1, int y1)
+    {
+        XTestFakeMotionEvent(peer, -1, x0, y0, CurrentTime);
+        XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int i = 1; i <= steps; ++i)
+            XTestFakeMotionEvent(peer, -1, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, CurrentTime);
+        XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+        XSync(peer, False);
     }
 
     bool PumpUntilViewable(unsigned long xid)

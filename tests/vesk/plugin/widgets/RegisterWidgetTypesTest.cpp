@@ -20,6 +20,8 @@
 #include "ui/controls/ScrubText.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperCheckBox.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
+#include "vesk/panels/VeskPresetControl.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
@@ -62,6 +64,7 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
         const std::type_info& type;
     } cases[] = {{"Label", typeid(UI::VeskLabel)},
                  {"Scrub Text", typeid(UI::ScrubText)},
+                 {"On Off Button", typeid(UI::VeskProperOnOffButton)},
                  {"Check Box", typeid(UI::VeskProperCheckBox)},
                  {"Combo Box", typeid(UI::VeskProperComboBox)},
                  {"Edit Box", typeid(UI::VeskEditBox)},
@@ -69,6 +72,7 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
                  {"Knob", typeid(UI::VeskKnob)},
                  {"Dual List Box", typeid(UI::DualListBox)},
                  {"Wheel", typeid(UI::Wheel)},
+                 {"Preset Control", typeid(UI::VeskPresetControl)},
                  {"Menu", typeid(UI::VeskProperMenu)},
                  {"Drawer Button", typeid(UI::VeskDrawerButton)},
                  {"Icon RadioButton", typeid(UI::VeskIconRadioButton)},

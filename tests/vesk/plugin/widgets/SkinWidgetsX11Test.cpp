@@ -78,17 +78,7 @@ protected:
         X11Rig::TearDown();
     }
     // A press at from, moves in steps of one pixel to to, a release, in screen coordinates.
-    void Drag(UI::Point from, UI::Point to)
-    {
-        XTestFakeMotionEvent(peer, -1, from.x, from.y, CurrentTime);
-        XTestFakeButtonEvent(peer, 1, True, CurrentTime);
-        const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
-        for (int i = 1; i <= steps; ++i)
-            XTestFakeMotionEvent(peer, -1, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps,
-                                 CurrentTime);
-        XTestFakeButtonEvent(peer, 1, False, CurrentTime);
-        XSync(peer, False);
-    }
+    void Drag(UI::Point from, UI::Point to) { DragButton1(from.x, from.y, to.x, to.y); }
 
     std::optional<UI::Canvas> canvas;
     std::optional<ScratchFolder> scratch;

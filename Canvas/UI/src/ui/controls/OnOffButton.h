@@ -49,6 +49,10 @@ public:
                    std::shared_ptr<DIBits> offPressed);
     void SetCaptionColors(uint32_t on, uint32_t onPressed, uint32_t off, uint32_t offPressed);
     String GetCaption() const;
+    bool HasImages() const { return onImage_ || onPressedImage_ || offImage_ || offPressedImage_; }
+    const std::shared_ptr<DIBits>& GetOnImage() const { return onImage_; }
+    const std::shared_ptr<DIBits>& GetOnPressedImage() const { return onPressedImage_; }
+    const std::shared_ptr<DIBits>& GetOffImage() const { return offImage_; }
 
     // Written directly by derived controls.
     bool toggleEnabled = true;

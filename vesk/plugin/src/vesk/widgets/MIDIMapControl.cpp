@@ -177,6 +177,16 @@ void MIDIMapControl::FindAssignedController(const String& keyPath)
     Reassign(*number);
 }
 
+boost::signals2::scoped_connection MIDIMapControl::CreateFor(Window& owner, const String& keyPath,
+                                                            LabelProvider provider, MIDIMapControl*& slot)
+{
+    slot = new MIDIMapControl(owner.GetFrame(), owner.GetParent(), owner.GetName() + String(" MIDI Map Control"));
+    slot->SetEnabled(false);
+    slot->FindAssignedController(keyPath);
+    slot->SetLabelProvider(std::move(provider));
+    return slot->destroying.connect([&slot] { slot = nullptr; });
+}
+
 bool MIDIMapControl::IsLearning() const
 {
     if (keyPath_.IsEmpty() || rootController_ == nullptr)

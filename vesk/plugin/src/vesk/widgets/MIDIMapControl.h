@@ -37,6 +37,12 @@ public:
 
     void OnBoundsChanged() override { Layout(); }
 
+    // The overlay a parameter widget places beside itself: a disabled child of the owner's parent
+    // named after the owner, bound to the key path. The returned connection clears slot when the
+    // parent deletes the overlay first.
+    static boost::signals2::scoped_connection CreateFor(Window& owner, const String& keyPath, LabelProvider provider,
+                                                        MIDIMapControl*& slot);
+
     // Binds the overlay to the parameter at the key path and reads its assignment.
     void FindAssignedController(const String& keyPath);
     // Alignment 0 left, 1 centred, 2 right; the point in frame coordinates.

@@ -6,6 +6,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/FocusIndicator.h"
+#include "vesk/panels/VeskPresetControl.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/ListBoxes.h"
@@ -16,6 +17,7 @@
 #include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperMenu.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 #include "vesk/widgets/VeskSlider.h"
@@ -74,6 +76,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<ScrubText>(factory, "Scrub Text", [](Frame* frame, Window* parent, const String& name) -> Window* {
         return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
     });
+    RegisterWidgetType<VeskProperOnOffButton>(factory, "On Off Button");
     RegisterWidgetType<VeskProperCheckBox>(factory, "Check Box");
     RegisterWidgetType<VeskProperComboBox>(factory, "Combo Box");
     RegisterWidgetType<VeskEditBox>(factory, "Edit Box");
@@ -81,6 +84,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<VeskKnob>(factory, "Knob");
     RegisterWidgetType<DualListBox>(factory, "Dual List Box");
     RegisterWidgetType<Wheel>(factory, "Wheel");
+    RegisterWidgetType<VeskPresetControl>(factory, "Preset Control");
     RegisterWidgetType<VeskProperMenu>(factory, "Menu");
     RegisterWidgetType<VeskDrawerButton>(factory, "Drawer Button");
     RegisterWidgetType<VeskIconRadioButton>(factory, "Icon RadioButton");

@@ -54,12 +54,10 @@ VeskProperCheckBox::VeskProperCheckBox(Frame* frame, Window* parent, const Strin
     LoadImages();
     AddEnumProperty<Style>("Style", kStyleNames, 7, "Style", Style(style_), [this] { OnStyleChanged(); });
 
-    midiMap_ = new MIDIMapControl(GetFrame(), GetParent(), GetName() + String(" MIDI Map Control"));
-    midiMap_->SetEnabled(false);
-    midiMap_->FindAssignedController(keyPath_);
-    midiMap_->SetLabelProvider(
-        [this](unsigned& font, String& text, Point& position) { return GetMIDIMapLabel(font, text, position); });
-    connections_.emplace_back(midiMap_->destroying.connect([this] { midiMap_ = nullptr; }));
+    connections_.emplace_back(MIDIMapControl::CreateFor(
+        *this, keyPath_,
+        [this](unsigned& font, String& text, Point& position) { return GetMIDIMapLabel(font, text, position); },
+        midiMap_));
 
     if (MultiText* text = GetLabelWindow()) {
         text->SetFont(style_ == LargePower ? 7u : 10u);

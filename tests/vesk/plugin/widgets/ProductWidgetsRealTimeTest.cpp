@@ -1,0 +1,78 @@
+// A knob, a scrub text and an on/off button on the synthesizer's own parameters, moved by drags,
+// keys, the wheel and typed text on the UI thread while the audio thread runs the whole
+// synthesizer's blocks: the audio side allocates nothing and takes no lock but the processing
+// lock (and the host pools' few-instruction ones).
+#include <memory>
+#include <string>
+
+#include "vesk/plugin/controllers/BlocksRunning.h"
+
+#include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
+#include "vesk/widgets/VeskScrubText.h"
+
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/TextFixture.h"
+#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/FloatParam.h"
+#include "ui/controls/VirtualKeys.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+
+namespace {
+
+using ProductWidgetsRealTimeTest = RealTimeTest::BlocksRunning;
+namespace Key = UI::VirtualKey;
+
+TEST_F(ProductWidgetsRealTimeTest, KnobScrubTextAndOnOffButtonMoveSynthesizerParameters)
+{
+    HeadlessWindows windows;
+    TestFonts::PrivateFolder folder;
+    UI::Canvas canvas("Test");
+    for (unsigned i = 0; i < 12; ++i)
+        canvas.SetFont(i, std::make_shared<UI::Font>(&canvas, TextFixture::Mono(8.0f + float(i))));
+    canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(&set));
+    UI::Frame frame(&canvas);
+    UI::Window view(&frame, nullptr, "View");
+    view.SetBounds(0, 0, 400, 300);
+
+    Controller::FloatParam& rate = *element.GetFloatController(String("LFO0_Rate"));
+    Controller::BoolParam& sync = *element.GetBoolController(String("LFO0_Sync"));
+    auto* knob = new UI::VeskKnob(&frame, &view, "Rate", "Rate", &rate, UI::VeskKnob::Normal, UI::VeskKnob::Below,
+                                  false, UI::VeskKnob::Numeric, 2, 0);
+    knob->SetBounds(10, 10, 62, 60);
+    auto* scrub = new UI::VeskScrubText(&frame, &view, "Attack", "dsp.Vesk Element.ENV0_Attack");
+    scrub->SetBounds(100, 10, 60, 15);
+    auto* button = new UI::VeskProperOnOffButton(&frame, &view, "Sync", "Sync", UI::VeskProperOnOffButton::Normal,
+                                                 &sync);
+    button->SetBounds(200, 10, 62, 25);
+    const bool syncBefore = sync.GetValue();
+    const float attackBefore = element.GetFloatController(String("ENV0_Attack"))->GetValue();
+
+    WhileBlocksRun([&] {
+        for (int round = 0; round < 20; ++round) {
+            knob->OnMouseDown({20, 40}, UI::MouseFlag::kLeft);
+            knob->OnMouseMove({20, 40 - 5 * (round % 4)}, UI::MouseFlag::kLeft);
+            knob->OnMouseUp({20, 40}, UI::MouseFlag::kLeft);
+            knob->OnKeyDown(round % 2 == 0 ? Key::kUp : Key::kDown, 0, 0);
+            knob->OnKeyUp(round % 2 == 0 ? Key::kUp : Key::kDown, 0);
+            knob->OnMouseWheel({5, 5}, round % 2 == 0 ? 120 : -240, 0);
+            scrub->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+            scrub->OnMouseMove({5, 5 - round % 3}, UI::MouseFlag::kLeft);
+            scrub->OnMouseUp({5, 5 - round % 3}, UI::MouseFlag::kLeft);
+            scrub->OnMouseWheel({5, 5}, 120, 0);
+            button->PerformClick();
+            set.ServiceUI();
+        }
+        knob->ApplyTypedText(std::to_string(rate.GetRange().first).c_str());
+        button->PerformClick();
+        set.ServiceUI();
+    });
+    const auto range = rate.GetRange();
+    EXPECT_NEAR(rate.GetValue(), range.first, (range.last - range.first) * 1e-4f);
+    EXPECT_NE(sync.GetValue(), syncBefore); // 21 clicks
+    EXPECT_NE(element.GetFloatController(String("ENV0_Attack"))->GetValue(), attackBefore);
+}
+
+} // namespace
