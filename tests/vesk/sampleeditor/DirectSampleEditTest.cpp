@@ -146,6 +146,14 @@ TEST_F(DirectSampleEditTest, DotsShowTheEditChannelFromEightPixelsASample)
         overlay->OnScaleChanged();
         EXPECT_EQ(Handler().GetSampleDots().size(), c.dots) << c.last;
     }
+    time.SetVisibleRange({0, 49});
+    overlay->OnScaleChanged();
+    const int row = Handler().GetSampleDots()[30].y;
+    amp.SetRange({-0.5f, 0.5f});
+    EXPECT_NE(Handler().GetSampleDots()[30].y, row) << "an amplitude zoom moves the dots";
+    time.SetVisibleRange({0, 142});
+    overlay->OnScaleChanged();
+
     // Without dots a press on the waveform starts the current tool.
     const auto before = Controller().GetSelectionController()->GetRegion(0);
     overlay->OnMouseDown({300, 100}, UI::MouseFlag::kLeft);
@@ -170,6 +178,11 @@ TEST_F(DirectSampleEditTest, ADotIsHitWithinFivePixels)
             EXPECT_EQ(hit->position, 10u);
         }
     }
+    Handler().UpdateHover({dot.x, dot.y - 5});
+    EXPECT_EQ(Handler().GetCursor().GetKind(), 2u) << "the hand over a dot";
+    Handler().UpdateHover({dot.x, dot.y + 40});
+    EXPECT_EQ(Handler().GetCursor().GetKind(), 14u) << "the tool's cursor beside it";
+
     overlay->SetDisplayVisibility(false, true);
     EXPECT_FALSE(Handler().HitTestSampleDot({dot.x, dot.y})) << "the waveform hidden";
 }

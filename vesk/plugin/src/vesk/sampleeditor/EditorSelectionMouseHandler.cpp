@@ -57,6 +57,7 @@ EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* p
       })
 {
     if (delegate_) {
+        connections_.emplace_back(delegate_->GetAmpScale().rangeChanged.connect([this] { OnDisplayChanged(); }));
         connections_.emplace_back(delegate_->SelectionChanged.connect([this](int) { OnSelectionChanged(); }));
         connections_.emplace_back(delegate_->ViewChanged.connect([this] { OnViewChanged(); }));
         connections_.emplace_back(delegate_->SampleChanged.connect([this] { RebuildOutlines(); }));
@@ -136,6 +137,8 @@ void EditorSelectionMouseHandler::UpdateHover(const Point& point)
         kind = right != below ? 4u : 6u;
     } else if (delegate_->GetTimeScale().GetVisibleRange().IsEmpty()) {
         kind = 0;
+    } else if (editing_ || HitTestSampleDot(point)) {
+        kind = 2;
     } else {
         const std::optional<int> lane = LaneAt(point.y);
         if (!gestureStarted_ && lane)
