@@ -216,9 +216,13 @@ TEST_F(MarkersTest, TheStartLineCountsFromTheSelectionOrTheClipsEnd)
 
 TEST_F(MarkersTest, PlayheadsAreTheVisibleVoicesOfThisPool)
 {
-    Element().SetVoicePoolPosition(3, 0, 250);
-    Element().SetVoicePoolPosition(31, 0, 700);
-    Element().SetVoicePoolPosition(4, 1, 400); // another pool
+    // As the play-head snapshots leave them once due.
+    auto& display = Element().GetPlayheadDisplay();
+    display.Push(3, 0, {1, 0, 250, true});
+    display.Push(31, 0, {1, 0, 700, true});
+    display.Push(4, 1, {1, 0, 400, true}); // another pool
+    display.Push(5, 0, {1, 0, 0, false});  // a voice without a position
+    display.Update(2);
     overlay->UpdatePlayheads();
     EXPECT_EQ(overlay->GetPlayheadColumns(), (std::vector<int32_t> {250, 700}));
     EXPECT_NE(Painted(*overlay).At(250, 30), kBlack);
@@ -226,7 +230,7 @@ TEST_F(MarkersTest, PlayheadsAreTheVisibleVoicesOfThisPool)
     View({0, 499});
     ASSERT_EQ(overlay->GetPlayheadColumns().size(), 1u) << "the voice at 700 is out of view";
     EXPECT_NEAR(overlay->GetPlayheadColumns()[0], 500, 1);
-    Element().SetVoicePoolPosition(3, 0, std::nullopt);
+    display.ClearSlot(3, 0);
     overlay->UpdatePlayheads();
     EXPECT_TRUE(overlay->GetPlayheadColumns().empty());
 }

@@ -31,15 +31,10 @@ uint64_t VeskElement::GetPoolLoopStartFrame(uint32_t n) const { return MirrorOf(
 
 std::optional<uint64_t> VeskElement::GetVoicePoolPosition(uint32_t voice, uint32_t n) const
 {
-    if (voice >= kVoiceCount || n >= kPools)
+    if (voice >= ::PlayheadTable::kVoiceCount || n >= ::PlayheadTable::kPoolCount)
         return std::nullopt;
-    return voicePoolPositions_[size_t(voice) * kPools + n];
-}
-
-void VeskElement::SetVoicePoolPosition(uint32_t voice, uint32_t n, std::optional<uint64_t> position)
-{
-    if (voice < kVoiceCount && n < kPools)
-        voicePoolPositions_[size_t(voice) * kPools + n] = position;
+    const ::PlayheadTable::Latest latest = playheadDisplay_.GetLatest(voice, n);
+    return latest.valid && latest.position >= 0 ? std::optional<uint64_t>(uint64_t(latest.position)) : std::nullopt;
 }
 
 uint64_t VeskElement::GetPoolLoopEndFrame(uint32_t n) const { return MirrorOf(poolLoopEndFrames_, n); }
