@@ -267,6 +267,10 @@ void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& b
         const float xs[] = {x, x + w, x};
         const float ys[] = {y, y + h / 2, y + h};
         renderer.FillPolygon(xs, ys, 3, color);
+    } else if (glyph == "arrow-left") {
+        const float xs[] = {x + w, x, x + w};
+        const float ys[] = {y, y + h / 2, y + h};
+        renderer.FillPolygon(xs, ys, 3, color);
     } else if (glyph == "arrow-up") {
         const float xs[] = {x, x + w, x + w / 2};
         const float ys[] = {y + h, y + h, y};
@@ -384,8 +388,8 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         const std::string glyph = TextParam(row, "glyph");
         if (glyph == "text")
             return DrawPixelText(renderer, TextParam(row, "text"), whole, ColorAt(row, 0, 0xFFC3C3E0u), error);
-        if (glyph != "arrow-right" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize" && glyph != "clear"
-            && glyph != "preview" && glyph != "wave") {
+        if (glyph != "arrow-right" && glyph != "arrow-left" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize"
+            && glyph != "clear" && glyph != "preview" && glyph != "wave") {
             error = "unknown glyph: " + glyph;
             return false;
         }

@@ -57,6 +57,7 @@ EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* p
       })
 {
     if (delegate_) {
+        connections_.emplace_back(delegate_->GetAmpScale().rangeChanged.connect([this] { OnDisplayChanged(); }));
         connections_.emplace_back(delegate_->SelectionChanged.connect([this](int) { OnSelectionChanged(); }));
         connections_.emplace_back(delegate_->ViewChanged.connect([this] { OnViewChanged(); }));
         connections_.emplace_back(delegate_->SampleChanged.connect([this] { RebuildOutlines(); }));
@@ -79,6 +80,7 @@ EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* p
                 UpdateHover(at);
         }));
         connections_.emplace_back(delegate_->SampleChanged.connect([this] { hover_.reset(); }));
+        connections_.emplace_back(delegate_->ToolSettingsChanged.connect([this] { OnDisplayChanged(); }));
     }
     if (frame)
         frame->StartTimer(this, 0, true);
@@ -135,6 +137,8 @@ void EditorSelectionMouseHandler::UpdateHover(const Point& point)
         kind = right != below ? 4u : 6u;
     } else if (delegate_->GetTimeScale().GetVisibleRange().IsEmpty()) {
         kind = 0;
+    } else if (editing_ || HitTestSampleDot(point)) {
+        kind = 2;
     } else {
         const std::optional<int> lane = LaneAt(point.y);
         if (!gestureStarted_ && lane)
@@ -284,6 +288,10 @@ bool EditorSelectionMouseHandler::HandleMouseDown(const Point& point, unsigned)
     const std::optional<int> lane = LaneAt(point.y);
     if (!lane)
         return true;
+    if (const auto dot = HitTestSampleDot(point)) {
+        BeginSampleEdit(point, *dot);
+        return true;
+    }
     if (const auto hit = HitTestHandle(point, *lane)) {
         if (hit->handle == SelectionHandle::Inside)
             return BeginPolygonMove(point, *lane);
@@ -383,6 +391,11 @@ bool EditorSelectionMouseHandler::OnMouseMove(const Point& point, unsigned)
 {
     if (!delegate_)
         return false;
+    if (editing_) {
+        if (HoldsCapture())
+            ContinueSampleEdit(point);
+        return true;
+    }
     if (moving_) {
         ContinuePolygonMove(point);
         return true;
@@ -430,8 +443,10 @@ bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
     const bool armed = armed_, moved = moving_, reshaped = reshaping_, started = gestureStarted_;
     const bool zoomed = zooming_, zoomArmed = zoomArmed_;
     const SelectionCombineMode mode = mode_;
-    const bool modeSet = modeSet_;
+    const bool modeSet = modeSet_, edited = editing_;
     ResetDragState();
+    if (edited)
+        return true;
     if (moved) {
         SelectionGestureEnded();
         OnSelectionChanged();
@@ -491,6 +506,9 @@ void EditorSelectionMouseHandler::ResetDragState()
     zooming_ = zoomArmed_ = false;
     panning_ = false;
     modeSet_ = false;
+    editing_ = false;
+    editWritten_ = false;
+    editNumber_ = 0;
 }
 
 void EditorSelectionMouseHandler::BeginSelectionGesture(const Point& point, SelectionCombineMode mode, int lane)
@@ -823,6 +841,7 @@ void EditorSelectionMouseHandler::OnViewChanged()
         return;
     lastTimeRange_ = time;
     lastFreqRange_ = frequency;
+    ReadDisplayedSamples();
     RebuildOutlines();
     RenderStencil();
 }

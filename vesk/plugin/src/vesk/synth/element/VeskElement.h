@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,9 @@ public:
     std::shared_ptr<Sample> GetPoolSample(uint32_t n) const;
     uint64_t GetPoolLoopStartFrame(uint32_t n) const;
     uint64_t GetPoolLoopEndFrame(uint32_t n) const;
+    // Voice v's play position in pool n as the play-head display last let it fall due; none while
+    // the voice does not play there.
+    std::optional<uint64_t> GetVoicePoolPosition(uint32_t voice, uint32_t n) const;
     bool IsPoolAwaitingClip(uint32_t n) const;
     // Set while the pool reader waits for a clip it could not make at once.
     void SetPoolAwaitingClip(uint32_t n, bool awaiting);

@@ -29,6 +29,14 @@ std::shared_ptr<Sample> VeskElement::GetPoolSample(uint32_t n) const { return Mi
 
 uint64_t VeskElement::GetPoolLoopStartFrame(uint32_t n) const { return MirrorOf(poolLoopStartFrames_, n); }
 
+std::optional<uint64_t> VeskElement::GetVoicePoolPosition(uint32_t voice, uint32_t n) const
+{
+    if (voice >= ::PlayheadTable::kVoiceCount || n >= ::PlayheadTable::kPoolCount)
+        return std::nullopt;
+    const ::PlayheadTable::Latest latest = playheadDisplay_.GetLatest(voice, n);
+    return latest.valid && latest.position >= 0 ? std::optional<uint64_t>(uint64_t(latest.position)) : std::nullopt;
+}
+
 uint64_t VeskElement::GetPoolLoopEndFrame(uint32_t n) const { return MirrorOf(poolLoopEndFrames_, n); }
 
 bool VeskElement::IsPoolAwaitingClip(uint32_t n) const { return n < kPools && poolAwaitingClip_[n]; }
