@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kvbase/util/String.h"
+
+#include <memory>
+
+namespace ConsoleCommand {
+class Manager;
+}
+namespace DSP {
+class BufferProfilerRegistry;
+}
+
+namespace DevTools {
+
+// Message box icon kinds of the console.
+enum class BoxIcon { None = 0, Error = 1, Exclamation = 2, Question = 3, Information = 4 };
+
+// Where the commands report: boxes owned by the console's window and the clipboard. UI thread.
+class ConsoleOutput {
+public:
+    virtual ~ConsoleOutput() = default;
+    virtual void ShowBox(const String& title, const String& text, BoxIcon icon) = 0;
+    virtual void CopyText(const String& text) = 0;
+};
+
+// Gives the console's commands their bodies, reporting to output (the bodies keep it) and
+// profiling through registry.
+void InstallConsoleCommands(ConsoleCommand::Manager& manager, std::shared_ptr<ConsoleOutput> output,
+                            DSP::BufferProfilerRegistry& registry);
+
+// The hook the plug-in library calls once at start: every console made afterwards reports
+// through the platform's message boxes and clipboard.
+void RegisterConsoleCommands();
+
+// The "perf" command alone, for its own tests.
+void RunPerfCommand(const String& line, ConsoleOutput& output, DSP::BufferProfilerRegistry& registry);
+
+} // namespace DevTools

@@ -1,0 +1,68 @@
+#include "devtools/console/ConsoleCommands.h"
+
+#include "devtools/console/ConsoleTestSupport.h"
+
+#include "dsp/element/BufferProfilerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DevTools::BoxIcon;
+
+class ConsoleHelpTest : public ::testing::Test {
+protected:
+    ConsoleHelpTest() { DevTools::InstallConsoleCommands(manager, output, *registry); }
+
+    ConsoleTest::RecordingDelegate delegate;
+    ConsoleCommand::Manager manager{&delegate};
+    std::shared_ptr<ConsoleTest::RecordingOutput> output = std::make_shared<ConsoleTest::RecordingOutput>();
+    std::unique_ptr<DSP::BufferProfilerRegistry> registry = ProfilerTest::MakeRegistry(false);
+};
+
+TEST_F(ConsoleHelpTest, HelpAloneListsEveryCommandInByteOrder)
+{
+    manager.Execute("help");
+    EXPECT_EQ(output->Last().title, "Console Commands List");
+    EXPECT_EQ(output->Last().icon, BoxIcon::None);
+    EXPECT_EQ(output->Last().text,
+              "Type \"help <command>\" for more information on a command:\nbug\ncomptodefault\ncomptoseed\ncrash2001\n"
+              "crash2002\ncv\ndefault\ndesignaid\ndisabledesign\ndumpparams\neditpalette\nenabledesign\nhelp\n"
+              "hotdraw\nparampanel\nperf\npreset\npreventdesign\npreventdesignoff\nresourcedir\nscramble\n"
+              "scriptconsole\nsnapshot\n");
+}
+
+TEST_F(ConsoleHelpTest, HelpForANameTakesTheRestAfterFiveCharactersAsTyped)
+{
+    struct Case {
+        const char* line;
+        const char* title;
+        const char* text;
+        BoxIcon icon;
+    };
+    const Case cases[] = {
+        {"help cv", "Console Command Help for \"cv\"",
+         "Copies the plugin's version, the host's version, and the platform's version string to the clipboard, "
+         "suitable for pasting into bugs.",
+         BoxIcon::None},
+        {"help bees", "Console Command Help", "\"bees\" is not a console command.", BoxIcon::Exclamation},
+        {"help ", "Console Command Help", "\"\" is not a console command.", BoxIcon::Exclamation},
+        {"help  cv", "Console Command Help", "\" cv\" is not a console command.", BoxIcon::Exclamation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        manager.Execute(c.line);
+        EXPECT_EQ(output->Last().title, c.title);
+        EXPECT_EQ(output->Last().text, c.text);
+        EXPECT_EQ(output->Last().icon, c.icon);
+    }
+}
+
+TEST_F(ConsoleHelpTest, CapitalisedCommandGoesToTheDelegate)
+{
+    manager.Execute("Help");
+    EXPECT_TRUE(output->boxes.empty());
+    EXPECT_EQ(delegate.unmatched, std::vector<std::string>{"Help"});
+}
+
+} // namespace
