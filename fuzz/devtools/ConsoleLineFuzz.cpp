@@ -20,7 +20,9 @@ namespace {
 class Output : public DevTools::ConsoleOutput {
 public:
     void ShowBox(const String&, const String&, DevTools::BoxIcon) override {}
+    bool AskYesNo(const String&, const String&, DevTools::BoxIcon) override { return false; }
     void CopyText(const String&) override {}
+    void OpenPage(const String&) override {}
 };
 
 class Delegate : public ConsoleCommand::Delegate {
@@ -74,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string line(reinterpret_cast<const char*>(data), size);
     line = line.substr(0, line.find('\0'));
     const String text(line.c_str());
-    // Crashing, opening pages and writing folders have effects outside the process.
-    for (const char* word : {"crash", "bug", "resourcedir"})
+    // Crashing, opening pages and writing settings reach outside the process.
+    for (const char* word : {"crash", "bug", "enabledesign", "disabledesign", "preventdesign"})
         if (text.Trimmed().StartsWith(word))
             return 0;
     manager.Execute(text);

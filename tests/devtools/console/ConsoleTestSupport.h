@@ -24,7 +24,13 @@ public:
     {
         boxes.push_back({title.CStr(), text.CStr(), icon});
     }
+    bool AskYesNo(const String& title, const String& text, DevTools::BoxIcon icon) override
+    {
+        boxes.push_back({title.CStr(), text.CStr(), icon});
+        return answer;
+    }
     void CopyText(const String& text) override { clipboard.push_back(text.CStr()); }
+    void OpenPage(const String& address) override { pages.push_back(address.CStr()); }
 
     const Box& Last() const
     {
@@ -34,13 +40,15 @@ public:
 
     std::vector<Box> boxes;
     std::vector<std::string> clipboard;
+    std::vector<std::string> pages;
+    bool answer = true;
 };
 
 // A delegate that records what reaches it.
 class RecordingDelegate : public ConsoleCommand::Delegate {
 public:
     UI::Frame* GetFrame() override { return nullptr; }
-    Util::ConfigFile* GetSettings() override { return nullptr; }
+    Util::ConfigFile* GetSettings() override { return settings; }
     void OnUnmatchedCommand(const String& line) override { unmatched.push_back(line.CStr()); }
     void ShowPaletteEditor() override {}
     void SetResourceDirectory(const std::optional<String>& path) override { resourceDirectory.push_back(path); }
@@ -58,6 +66,7 @@ public:
     std::map<String, String> buildInfo;
     String version;
     DSP::DSPSetBase* dspSet = nullptr;
+    Util::ConfigFile* settings = nullptr;
     int refreshes = 0;
 };
 

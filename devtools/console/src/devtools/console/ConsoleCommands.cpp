@@ -1,9 +1,12 @@
 #include "devtools/console/ConsoleCommands.h"
 
+#include "devtools/console/CommandGroups.h"
+
 #include "plugincore/editor/ConsoleCommand.h"
 
 #include "dsp/element/BufferProfiler.h"
 #include "kvbase/util/Clipboard.h"
+#include "kvbase/util/DocumentOpener.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/MessageBox.h"
 
@@ -23,10 +26,15 @@ public:
     {
         UI::Native::ShowMessageBox(Owner(), title, text, false, int(icon));
     }
+    bool AskYesNo(const String& title, const String& text, BoxIcon icon) override
+    {
+        return UI::Native::AskYesNo(Owner(), title, text, false, false, int(icon));
+    }
     void CopyText(const String& text) override
     {
         Util::Clipboard::SetData(reinterpret_cast<Util::Clipboard::OwnerWindow>(Owner()), {}, {}, text);
     }
+    void OpenPage(const String& address) override { Util::ShellOpen(address); }
 
 private:
     UI::Native::NativeWindow Owner() const
@@ -74,6 +82,8 @@ void InstallConsoleCommands(ConsoleCommand::Manager& manager, std::shared_ptr<Co
     manager.SetFunction("perf", [output, &registry](ConsoleCommand::Manager&, const String& line) {
         RunPerfCommand(line, *output, registry);
     });
+    InstallDiagnosticCommands(manager, output);
+    InstallToolCommands(manager, output);
 }
 
 void RegisterConsoleCommands() { ConsoleCommand::SetBodyInstaller(&Install); }

@@ -21,8 +21,16 @@ class ConsoleOutput {
 public:
     virtual ~ConsoleOutput() = default;
     virtual void ShowBox(const String& title, const String& text, BoxIcon icon) = 0;
+    // True for Yes; Yes is the default button.
+    virtual bool AskYesNo(const String& title, const String& text, BoxIcon icon) = 0;
     virtual void CopyText(const String& text) = 0;
+    // Opens a web page in the user's browser.
+    virtual void OpenPage(const String& address) = 0;
 };
+
+// The setting, in the console's settings store, holding the bug page's address ("…/postbug");
+// while it is empty "bug" opens nothing.
+inline const char* const kBugPageSetting = "BugPageAddress";
 
 // Gives the console's commands their bodies, reporting to output (the bodies keep it) and
 // profiling through registry.
