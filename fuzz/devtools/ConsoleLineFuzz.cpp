@@ -23,6 +23,7 @@ public:
     bool AskYesNo(const String&, const String&, DevTools::BoxIcon) override { return false; }
     void CopyText(const String&) override {}
     void OpenPage(const String&) override {}
+    void PostMessage(const String&, const String&) override {}
 };
 
 class Delegate : public ConsoleCommand::Delegate {

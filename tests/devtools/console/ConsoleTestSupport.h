@@ -31,6 +31,10 @@ public:
     }
     void CopyText(const String& text) override { clipboard.push_back(text.CStr()); }
     void OpenPage(const String& address) override { pages.push_back(address.CStr()); }
+    void PostMessage(const String& title, const String& text) override
+    {
+        posted.push_back({title.CStr(), text.CStr(), DevTools::BoxIcon::None});
+    }
 
     const Box& Last() const
     {
@@ -41,6 +45,7 @@ public:
     std::vector<Box> boxes;
     std::vector<std::string> clipboard;
     std::vector<std::string> pages;
+    std::vector<Box> posted;
     bool answer = true;
 };
 

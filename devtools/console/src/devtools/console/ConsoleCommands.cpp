@@ -9,9 +9,11 @@
 #include "kvbase/util/DocumentOpener.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/MessageBox.h"
+#include "ui/platform/SimpleTimer.h"
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace DevTools {
 
@@ -35,6 +37,15 @@ public:
         Util::Clipboard::SetData(reinterpret_cast<Util::Clipboard::OwnerWindow>(Owner()), {}, {}, text);
     }
     void OpenPage(const String& address) override { Util::ShellOpen(address); }
+    void PostMessage(const String& title, const String& text) override
+    {
+        if (timer_ || !title_.IsEmpty() || !text_.IsEmpty())
+            return;
+        title_ = title;
+        text_ = text;
+        timer_ = std::make_unique<UI::SimpleTimer>([this] { ShowPosted(); }, 0, false, nullptr,
+                                                   UI::SimpleTimer::kNormalPriority);
+    }
 
 private:
     UI::Native::NativeWindow Owner() const
@@ -44,7 +55,20 @@ private:
         return frame ? frame->GetNativeWindow() : 0;
     }
 
+    void ShowPosted()
+    {
+        // One shot: the timer goes (it may, from its own tick) before the box runs its loop.
+        timer_.reset();
+        const String title = std::exchange(title_, String());
+        const String text = std::exchange(text_, String());
+        if (!title.IsEmpty() && !text.IsEmpty())
+            ShowBox(title, text, BoxIcon::None);
+    }
+
     ConsoleCommand::Manager& manager_;
+    std::unique_ptr<UI::SimpleTimer> timer_;
+    String title_;
+    String text_;
 };
 
 void Help(ConsoleCommand::Manager& manager, ConsoleOutput& output, const String& line)
@@ -82,6 +106,7 @@ void InstallConsoleCommands(ConsoleCommand::Manager& manager, std::shared_ptr<Co
     manager.SetFunction("perf", [output, &registry](ConsoleCommand::Manager&, const String& line) {
         RunPerfCommand(line, *output, registry);
     });
+    InstallParamCommands(manager, output);
     InstallDiagnosticCommands(manager, output);
     InstallToolCommands(manager, output);
 }

@@ -26,6 +26,9 @@ public:
     virtual void CopyText(const String& text) = 0;
     // Opens a web page in the user's browser.
     virtual void OpenPage(const String& address) = 0;
+    // A box without icon shown once the current command has returned; dropped while another
+    // is pending.
+    virtual void PostMessage(const String& title, const String& text) = 0;
 };
 
 // The setting, in the console's settings store, holding the bug page's address ("…/postbug");
