@@ -108,20 +108,19 @@ private:
                        .Arg(Text(now == def))
                        .Arg(Text(seedValue))
                        .Arg(Text(seedValue == now));
-        if (now != def && counters_.defaultMismatch.IsEmpty())
-            counters_.defaultMismatch = String("Element %1 %2 param %3 value %4 default %5")
-                                            .Arg(element_)
-                                            .ArgCString(kind)
-                                            .Arg(id)
-                                            .Arg(Text(now))
-                                            .Arg(Text(def));
-        if (now != seedValue && counters_.seedMismatch.IsEmpty())
-            counters_.seedMismatch = String("Element %1 %2 param %3 value %4 seed %5")
-                                         .Arg(element_)
-                                         .ArgCString(kind)
-                                         .Arg(id)
-                                         .Arg(Text(now))
-                                         .Arg(Text(seedValue));
+        // The first parameter that differs from what it was compared with, for the final report.
+        const auto firstMismatch = [&](String& slot, T other, const char* against) {
+            if (now != other && slot.IsEmpty())
+                slot = String("Element %1 %2 param %3 value %4 %5 %6")
+                           .Arg(element_)
+                           .ArgCString(kind)
+                           .Arg(id)
+                           .Arg(Text(now))
+                           .ArgCString(against)
+                           .Arg(Text(other));
+        };
+        firstMismatch(counters_.defaultMismatch, def, "default");
+        firstMismatch(counters_.seedMismatch, seedValue, "seed");
         ++counters_.visited;
         counters_.singleValue += range.first < range.last ? 0 : 1;
         counters_.defaultMatches += now == def ? 1 : 0;
