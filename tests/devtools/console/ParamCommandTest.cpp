@@ -154,6 +154,22 @@ TEST_F(ParamCommandTest, BadOptionsStopBeforeAnythingChanges)
     EXPECT_EQ(delegate.refreshes, 0);
 }
 
+TEST_F(ParamCommandTest, DumpParamsListsWhatPresetsSaveInElementOrder)
+{
+    manager.Execute("dumpparams");
+    ASSERT_EQ(output->clipboard.size(), 1u);
+    EXPECT_EQ(output->clipboard[0], "Effects: Fixed\tEffects\tFixed\r\nEffects: Mix\tEffects\tMix\r\n"
+                                    "Synth: Enabled\tSynth\tEnabled\r\nSynth: Gain\tSynth\tGain\r\n"
+                                    "Synth: Mode\tSynth\tMode\r\n");
+    EXPECT_EQ(output->Last().title, "Params Dumped!");
+    EXPECT_EQ(output->Last().text, "WooHa, it worked! Paste your params list into Excel.");
+
+    delegate.dspSet = nullptr;
+    manager.Execute("dumpparams");
+    EXPECT_EQ(output->clipboard.size(), 1u) << "nothing to list: nothing copied, no box";
+    EXPECT_EQ(output->boxes.size(), 1u);
+}
+
 TEST_F(ParamCommandTest, RepetitionsRunEachWithTheClockSeed)
 {
     manager.Execute("scramble 3x");

@@ -3,6 +3,10 @@
 
 #include "plugincore/editor/ConsoleCommand.h"
 
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/Element.h"
+#include "dsp/element/ElementParam.h"
+#include "dsp/element/ElementParamEnum.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/UrlEncode.h"
 #include "ui/core/RedrawFlash.h"
@@ -59,6 +63,38 @@ void HotDraw(const String& line)
     }
 }
 
+// One line per parameter saved with presets and the host state: "<element>: <id>", the element
+// and the id, tab-separated, each line ending in CR LF.
+class ParamListVisitor : public DSP::Element::ParamVisitor {
+public:
+    ParamListVisitor(String& text, const String& element) : text_(text), element_(element) {}
+    void VisitFloat(const String& id, const DSP::ElementParam<float>& p) override { Add(id, p.GetInfo()); }
+    void VisitBool(const String& id, const DSP::ElementParam<bool>& p) override { Add(id, p.GetInfo()); }
+    void VisitEnum(const String& id, const DSP::ElementParamEnum& p) override { Add(id, p.GetInfo()); }
+
+private:
+    void Add(const String& id, const DSP::ElementParamAttributes& info)
+    {
+        if (info.persistence == DSP::ElementParamAttributes::kSavedInState)
+            text_ += element_ + ": " + id + "\t" + element_ + "\t" + id + "\r\n";
+    }
+    String& text_;
+    const String& element_;
+};
+
+String AutomatableParamList(DSP::DSPSetBase& set)
+{
+    String text;
+    for (const auto& [key, element] : set.GetElements()) {
+        if (!element)
+            continue;
+        const String name = element->GetName();
+        ParamListVisitor visitor(text, name);
+        DSP::Element::VisitParams(*element, visitor);
+    }
+    return text;
+}
+
 } // namespace
 
 void InstallDiagnosticCommands(Manager& manager, std::shared_ptr<ConsoleOutput> output)
@@ -66,6 +102,14 @@ void InstallDiagnosticCommands(Manager& manager, std::shared_ptr<ConsoleOutput> 
     manager.SetFunction("cv", [output](Manager& m, const String&) {
         if (m.GetDelegate())
             output->CopyText(m.GetDelegate()->GetVersionDescription().Replace("\r\n", "\n"));
+    });
+    manager.SetFunction("dumpparams", [output](Manager& m, const String&) {
+        DSP::DSPSetBase* set = m.GetDelegate() ? m.GetDelegate()->GetDSPSet() : nullptr;
+        const String list = set ? AutomatableParamList(*set) : String();
+        if (list.IsEmpty())
+            return;
+        output->CopyText(list);
+        output->ShowBox("Params Dumped!", "WooHa, it worked! Paste your params list into Excel.", BoxIcon::None);
     });
     manager.SetFunction("bug", [output](Manager& m, const String& line) {
         if (!m.GetDelegate())
