@@ -1,6 +1,7 @@
 #include "devtools/console/ConsoleCommands.h"
 
 #include "devtools/console/ConsoleTestSupport.h"
+#include "devtools/console/PendingMessage.h"
 
 #include "dsp/element/BufferProfilerTestSupport.h"
 
@@ -63,6 +64,26 @@ TEST_F(ConsoleHelpTest, CapitalisedCommandGoesToTheDelegate)
     manager.Execute("Help");
     EXPECT_TRUE(output->boxes.empty());
     EXPECT_EQ(delegate.unmatched, std::vector<std::string>{"Help"});
+}
+
+} // namespace
+
+namespace {
+
+TEST(PendingMessageTest, OneMessageWaitsAndOthersPostedMeanwhileAreLost)
+{
+    DevTools::PendingMessage pending;
+    EXPECT_TRUE(pending.Post("Param Scramble", "first"));
+    EXPECT_FALSE(pending.Post("Param Snapshot", "second"));
+    const auto shown = pending.Take();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->second, String("first"));
+    EXPECT_FALSE(pending.Take()) << "taken once";
+
+    EXPECT_TRUE(pending.Post(String(), "no title"));
+    EXPECT_FALSE(pending.Post("Later", "text")) << "an empty message waits too";
+    EXPECT_FALSE(pending.Take()) << "and shows nothing";
+    EXPECT_TRUE(pending.Post("Later", "text"));
 }
 
 } // namespace

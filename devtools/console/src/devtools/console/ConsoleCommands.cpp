@@ -1,6 +1,7 @@
 #include "devtools/console/ConsoleCommands.h"
 
 #include "devtools/console/CommandGroups.h"
+#include "devtools/console/PendingMessage.h"
 
 #include "plugincore/editor/ConsoleCommand.h"
 
@@ -39,10 +40,8 @@ public:
     void OpenPage(const String& address) override { Util::ShellOpen(address); }
     void PostMessage(const String& title, const String& text) override
     {
-        if (timer_ || !title_.IsEmpty() || !text_.IsEmpty())
+        if (!pending_.Post(title, text))
             return;
-        title_ = title;
-        text_ = text;
         timer_ = std::make_unique<UI::SimpleTimer>([this] { ShowPosted(); }, 0, false, nullptr,
                                                    UI::SimpleTimer::kNormalPriority);
     }
@@ -59,16 +58,13 @@ private:
     {
         // One shot: the timer goes (it may, from its own tick) before the box runs its loop.
         timer_.reset();
-        const String title = std::exchange(title_, String());
-        const String text = std::exchange(text_, String());
-        if (!title.IsEmpty() && !text.IsEmpty())
-            ShowBox(title, text, BoxIcon::None);
+        if (const auto message = pending_.Take())
+            ShowBox(message->first, message->second, BoxIcon::None);
     }
 
     ConsoleCommand::Manager& manager_;
     std::unique_ptr<UI::SimpleTimer> timer_;
-    String title_;
-    String text_;
+    PendingMessage pending_;
 };
 
 void Help(ConsoleCommand::Manager& manager, ConsoleOutput& output, const String& line)
