@@ -116,14 +116,22 @@ void Usage(ConsoleOutput& out)
 // registration.
 std::vector<BufferProfiler*> Grouped(BufferProfilerRegistry& registry)
 {
+    const auto key = [](const BufferProfiler* p) { return p->GetGroup() ? *p->GetGroup() + 1u : 0u; };
     std::vector<BufferProfiler*> all;
+    std::vector<uint32_t> keys;
     for (size_t i = 0; i < registry.GetProfilerCount(); ++i)
-        if (BufferProfiler* p = registry.GetProfiler(i))
+        if (BufferProfiler* p = registry.GetProfiler(i)) {
             all.push_back(p);
-    std::stable_sort(all.begin(), all.end(), [](BufferProfiler* a, BufferProfiler* b) {
-        return (a->GetGroup() ? *a->GetGroup() + 1u : 0u) < (b->GetGroup() ? *b->GetGroup() + 1u : 0u);
-    });
-    return all;
+            keys.push_back(key(p));
+        }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<BufferProfiler*> grouped;
+    for (uint32_t k : keys)
+        for (BufferProfiler* p : all)
+            if (key(p) == k)
+                grouped.push_back(p);
+    return grouped;
 }
 
 void List(ConsoleOutput& out, BufferProfilerRegistry& registry)
