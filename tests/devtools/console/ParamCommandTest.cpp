@@ -122,6 +122,18 @@ TEST_F(ParamCommandTest, FilterChoosesWhatIsSavedAndNeverWhatIsNot)
     EXPECT_EQ(output->posted.back().title, "Param Snapshot");
 }
 
+TEST_F(ParamCommandTest, SnapshotRowsCarryRangeDefaultAndBothValuesInTheirFormats)
+{
+    manager.Execute("snapshot all 4");
+    const std::string& report = output->clipboard.back();
+    for (const char* row : {"\nSynth\tFloat\tGain\tparam\t-100.000000\t6.000000\t-8.000000\t-8.000000\t-8.000000\t0\t1\t",
+                            "\nSynth\tBool\tEnabled\tparam\t0\t1\t1\t1\t1\t0\t1\t",
+                            "\nSynth\tEnum\tMode\tparam\t0\t4\t1\t1\t1\t0\t1\t",
+                            "\nSynth\tFloat\tZoom\tconfig\t1.000000\t8.000000\t2.000000\t"})
+        EXPECT_NE(report.find(row), std::string::npos) << row;
+    EXPECT_EQ(delegate.refreshes, 0);
+}
+
 TEST_F(ParamCommandTest, BadOptionsStopBeforeAnythingChanges)
 {
     struct Case {
