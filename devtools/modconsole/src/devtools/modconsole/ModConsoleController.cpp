@@ -45,10 +45,10 @@ void ModConsoleController::AddHistoryLine(const String& line)
 
 void ModConsoleController::AddLines(const String& text)
 {
-    std::vector<String> pieces;
-    text.Split('\n', pieces);
-    for (const String& piece : pieces)
-        AddHistoryLine(piece);
+    std::vector<String> lines;
+    text.Split('\n', lines);
+    for (const String& line : lines)
+        AddHistoryLine(line);
 }
 
 void ModConsoleController::PrintHelp()
