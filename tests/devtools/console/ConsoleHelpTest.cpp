@@ -5,6 +5,9 @@
 
 #include "dsp/element/BufferProfilerTestSupport.h"
 
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +87,37 @@ TEST(PendingMessageTest, OneMessageWaitsAndOthersPostedMeanwhileAreLost)
     EXPECT_FALSE(pending.Post("Later", "text")) << "an empty message waits too";
     EXPECT_FALSE(pending.Take()) << "and shows nothing";
     EXPECT_TRUE(pending.Post("Later", "text"));
+}
+
+} // namespace
+
+namespace {
+
+// The hook the plug-in library runs at start: consoles made afterwards report in the
+// platform's boxes, owned by nothing while the delegate has no frame.
+TEST(ConsoleHookTest, ConsolesMadeAfterRegistrationAnswerThroughThePlatformsBoxes)
+{
+    HeadlessWindows windows;
+    auto& platform = UI::Native::PlatformSupportFactory::Instance();
+    std::vector<UI::Native::MessageBoxRequest> requests;
+    platform.SetMessageBoxPresenter([&](const UI::Native::MessageBoxRequest& request) {
+        requests.push_back(request);
+        return true;
+    });
+    ConsoleTest::RecordingDelegate delegate;
+    ConsoleCommand::Manager before(&delegate);
+    DevTools::RegisterConsoleCommands();
+    ConsoleCommand::Manager after(&delegate);
+    ConsoleCommand::SetBodyInstaller(nullptr);
+
+    before.Execute("help cv");
+    EXPECT_TRUE(requests.empty()) << "a console made before has no bodies";
+    after.Execute("help bees");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].caption, u"Console Command Help");
+    EXPECT_EQ(requests[0].text, u"\"bees\" is not a console command.");
+    EXPECT_EQ(requests[0].iconKind, 2);
+    platform.SetMessageBoxPresenter(nullptr);
 }
 
 } // namespace
