@@ -5,12 +5,17 @@
 #include "platform/window/X11WindowSystem.h"
 #include "standalone/app/Startup.h"
 
+#include "devtools/console/ConsoleCommands.h"
+#include "devtools/modconsole/ModConsoleView.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 int main()
 {
+    DevTools::RegisterConsoleCommands();
+    UI::ModConsoleView::Register();
     const char* headless = std::getenv("VESK_HEADLESS");
     if (headless == nullptr || std::strcmp(headless, "1") != 0) {
         auto system = Platform::Window::CreateX11WindowSystem();

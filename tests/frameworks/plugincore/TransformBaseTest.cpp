@@ -8,9 +8,12 @@
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/blocks/SampleWindow.h"
 
+#include "support/TestHive.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -63,7 +66,15 @@ public:
 
 protected:
     bool DoConfigure(float, uint32_t) override { return true; }
-    void DoProcess(uint32_t frames, float**) override { processed.push_back(frames); }
+    void DoProcess(uint32_t frames, float**) override
+    {
+        if (throwInProcess)
+            throw std::runtime_error("work failed");
+        processed.push_back(frames);
+    }
+
+public:
+    bool throwInProcess = false;
 };
 
 std::vector<std::tuple<void*, DSP::Element*, bool>> gHookCalls;
@@ -155,4 +166,21 @@ TEST(TransformBaseTest, UnoverriddenHooksAnswerTheirDefaults)
     EXPECT_TRUE(t.GetTransformName().IsEmpty());
     EXPECT_EQ(&t.GetTransformName(), &t.GetTransformName());
     EXPECT_FALSE(t.QueryFlagD());
+}
+
+TEST(TransformBaseTest, WorkThatThrowsStillClosesTheProfilersBracket)
+{
+    TestHive::Private hive;
+    Transform t;
+    ASSERT_TRUE(t.Configure(48000.0f, 1));
+    auto& registry = DSP::BufferProfilerRegistry::Instance();
+    registry.SetDropoutAlerts(true);  // keeps the profiler measuring without logging
+    ASSERT_TRUE(t.GetProfiler()->IsActive());
+    t.throwInProcess = true;
+    EXPECT_THROW(t.Process(16, nullptr), std::runtime_error);
+    EXPECT_FALSE(t.GetProfiler()->IsMeasuring());
+    t.throwInProcess = false;
+    t.Process(16, nullptr);
+    EXPECT_FALSE(t.GetProfiler()->IsMeasuring());
+    registry.SetDropoutAlerts(false);
 }

@@ -21,18 +21,25 @@ const String& TransformBase::GetTransformName()
 
 void TransformBase::Process(uint32_t frames, float** channels)
 {
+    // The bracket closes also when the work throws, or the profiler would stay measuring.
+    struct Bracket {
+        BufferProfiler* profiler;
+        ~Bracket()
+        {
+            if (profiler)
+                profiler->EndBuffer();
+        }
+    } bracket{profiler_.get()};
     if (profiler_)
         profiler_->StartBuffer(frames, true);
     DoProcess(frames, channels);
     framesProcessed_ += frames;
     blockOffset_ = 0;
-    if (profiler_)
-        profiler_->EndBuffer();
 }
 
 bool TransformBase::Configure(float sampleRate, uint32_t channelFormat)
 {
-    profiler_ = std::make_unique<BufferProfiler>(String("Plugin"), 0, sampleRate);
+    profiler_ = std::make_unique<BufferProfiler>(String("Plugin"), std::nullopt, sampleRate);
     if (ParamSetImpl* params = GetParamSet())
         params->Clear();
     return DoConfigure(sampleRate, channelFormat);

@@ -1,5 +1,6 @@
 #include "plugincore/editor/ConsoleCommand.h"
 
+#include <atomic>
 #include <vector>
 
 namespace ConsoleCommand {
@@ -22,7 +23,11 @@ Command::Function Bound(void (Delegate::*operation)())
 
 String Usage(const char* name, const char* tail) { return String("Usage: ") + name + tail; }
 
+std::atomic<BodyInstaller> gInstaller{nullptr};
+
 } // namespace
+
+void SetBodyInstaller(BodyInstaller installer) { gInstaller.store(installer); }
 
 bool HasDeveloperTools()
 {
@@ -125,6 +130,17 @@ Manager::Manager(Delegate* delegate) : Object("Console Command Manager"), delega
              String("In plugins that have a scripting engine, this shows a console for interacting with and "
                     "debugging it."),
              Bound(&Delegate::ShowScriptConsole));
+    if (const BodyInstaller installer = gInstaller.load())
+        installer(*this);
+}
+
+bool Manager::SetFunction(const String& name, Command::Function function)
+{
+    const auto it = commands_.find(name);
+    if (it == commands_.end())
+        return false;
+    it->second.function = std::move(function);
+    return true;
 }
 
 void Manager::Register(const char* name, String help, Command::Function function)

@@ -49,6 +49,11 @@ bool HasDeveloperTools();
 
 class Manager;
 
+// The developer tools' library gives the commands their bodies through this one hook, set once at
+// start; every manager made afterwards runs it at the end of its construction.
+using BodyInstaller = void (*)(Manager& manager);
+void SetBodyInstaller(BodyInstaller installer);
+
 struct Command {
     using Function = std::function<void(Manager&, const String& line)>;
     String name;
@@ -68,6 +73,8 @@ public:
     const Command* Find(const String& name) const;
     // In registration order.
     const std::vector<String>& GetCommandNames() const { return order_; }
+    // Gives a registered command its body; false for an unknown name.
+    bool SetFunction(const String& name, Command::Function function);
 
 private:
     void Register(const char* name, String help, Command::Function function);

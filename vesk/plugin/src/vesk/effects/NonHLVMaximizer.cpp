@@ -95,7 +95,7 @@ float NonHLVMaximizer::SoftGain(float ratio)
 
 NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t channelFormat, bool zeroLatency)
     : ElementDispatcher(host, String("NonHLVMaximizer"), sampleRate, channelFormat, 0, 0, 1),
-      profiler_(String("NonHLVMaximizer Element"), 2, sampleRate),
+      profiler_(String("NonHLVMaximizer Element"), std::nullopt, sampleRate),
       zeroLatency_(zeroLatency),
       lookAhead_(uint32_t(std::round(double(kLookAheadSeconds) * double(sampleRate))))
 {
