@@ -8,6 +8,8 @@
 
 namespace {
 
+using Tool = UI::EditorSelectionMouseHandlerDelegate::Tool;
+
 struct SelectionRenderingTest : HandlerFixture {
     // Lit pixels of the handler's drawing in a rectangle (inclusive).
     static int LitIn(const std::vector<uint32_t>& pixels, const UI::Rect& r)
@@ -112,6 +114,36 @@ TEST_F(SelectionRenderingTest, TheStencilStopsAMinuteAfterTheStartWhileThatColum
     }
     pool.ClearSelection();
     EXPECT_FALSE(handler->GetStencil());
+}
+
+// The whole selection erased with the button still down: the eraser takes the stencil away at
+// once, the brush's subtract (Alt) only when the button comes up.
+TEST_F(SelectionRenderingTest, WhileTheButtonIsDownOnlyTheEraserTakesTheStencilAway)
+{
+    struct Case {
+        Tool tool;
+        bool alt;
+        bool goneWhileHeld;
+    };
+    for (const Case c : {Case {Tool::Eraser, false, true}, Case {Tool::Brush, true, false}}) {
+        Select(300, 302, 10000, 10500);
+        ASSERT_TRUE(handler->GetStencil());
+        int cleared = 0;
+        const boost::signals2::scoped_connection counted =
+            handler->StencilChanged.connect([&](const std::shared_ptr<UI::DIBits>& s) { cleared += s == nullptr; });
+        pool.tool = c.tool;
+        Keys(false, false, c.alt);
+        // Beside the selection (clear of its handles), its whole rectangle inside the stamp.
+        const UI::Point at {309, Row(10250)};
+        handler->HandleMouseDown(at, UI::MouseFlag::kLeft);
+        ASSERT_TRUE(pool.selection);
+        ASSERT_FALSE(pool.selection->HasPolygons()) << "the stamp erased it all";
+        EXPECT_EQ(cleared, c.goneWhileHeld ? 1 : 0);
+        EXPECT_EQ(handler->GetStencil() == nullptr, c.goneWhileHeld);
+        handler->OnMouseUp(at, 0);
+        EXPECT_GE(cleared, 1);
+        EXPECT_FALSE(handler->GetStencil());
+    }
 }
 
 } // namespace
