@@ -146,4 +146,32 @@ TEST_F(SelectionRenderingTest, WhileTheButtonIsDownOnlyTheEraserTakesTheStencilA
     }
 }
 
+// A rectangle that subtracts shows itself as the dashed stroke while dragged: away from the
+// selection nothing else is drawn there. A replacing one is shown by the selection it makes.
+TEST_F(SelectionRenderingTest, ASubtractingRectangleIsDrawnAsTheStrokeWhileDragged)
+{
+    const int top = Row(16000), bottom = Row(14000);
+    const UI::Rect topEdge {420, 580, top - 1, top + 1};
+    const auto drag = [&] {
+        handler->HandleMouseDown({400, top}, UI::MouseFlag::kLeft);
+        handler->OnMouseMove({500, (top + bottom) / 2}, UI::MouseFlag::kLeft);
+        handler->OnMouseMove({600, bottom}, UI::MouseFlag::kLeft);
+    };
+    Select(100, 199, 4000, 12000);
+    pool.tool = Tool::TimeFreqSelect;
+    Keys(false, false, true);
+    drag();
+    EXPECT_GT(LitIn(PaintAlone(*handler), topEdge), 20);
+    EXPECT_EQ(SelectedTime(), (value_range<double> {100, 199})) << "nothing to subtract there";
+    handler->OnMouseUp({600, bottom}, 0);
+    EXPECT_TRUE(handler->GetDrawnPath().GetPoints().empty());
+    EXPECT_EQ(LitIn(PaintAlone(*handler), topEdge), 0) << "the stroke goes with the release";
+
+    Keys(true, true, false);
+    drag();
+    EXPECT_TRUE(handler->GetDrawnPath().GetPoints().empty());
+    EXPECT_GT(LitIn(PaintAlone(*handler), topEdge), 20) << "the new selection's ants";
+    handler->OnMouseUp({600, bottom}, 0);
+}
+
 } // namespace
