@@ -3,6 +3,8 @@
 // lock but the processing lock (and the host pools' few-instruction ones).
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 
+#include "EditorScales.h"
+
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/display/AmpScale.h"
 #include "vesk/display/FreqScale.h"
@@ -36,14 +38,8 @@ TEST_F(SelectionBrushRealTimeTest, BrushStampsWhileThePoolRendersLeaveTheAudioSi
     UI::TimeScale time {"Time", 1 << 20, 0};
     UI::FreqScale freq {"Freq", true};
     UI::AmpScale amp {"Amp"};
-    time.SetLength(44100);
-    time.SetPixelWidth(1000);
-    time.SetVisibleRange({0, 44099});
-    freq.laneCount = 1;
-    freq.SetHeight(200);
-    freq.SetScaleType(UI::FreqScale::kLinear);
-    freq.SetLimits(0.0f, 22050.0f);
-    freq.SetRange({0.0f, 22050.0f});
+    EditorScales::ShowWhole(time, 44100, 1000);
+    EditorScales::LinearLanes(freq, 1, 200);
     UI::EditorSelectionOverlay overlay(&frame, nullptr, "EditorSelectionOverlay 1", &root, &time, &freq, &amp, 0);
     overlay.SetBounds(0, 0, 1000, 200);
     overlay.AttachSample(clip);

@@ -2,12 +2,9 @@
 // pool renders them: what the box, the brush or the wand covers stays, what it leaves is removed.
 #include "HandlerFixture.h"
 
-#include "vesk/plugin/controllers/ControllerFixture.h"
-#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+#include "OverlayFixture.h"
 
 #include "vesk/controllers/SelectionController.h"
-#include "vesk/display/AmpScale.h"
-#include "vesk/sampleeditor/EditorSelectionOverlay.h"
 
 #include "dsp/selection/SelExtractorRender.h"
 
@@ -81,46 +78,14 @@ TEST_F(SelectionExtractTest, ABrushStrokeAlongTheLowToneKeepsItAndDropsTheHighOn
     ExpectThe1000HzKept(pool.selection);
 }
 
-// The wand traces what it is clicked on in the pool's own sample: the overlay over real
-// controllers, the scene in pool 0 seen whole over 1000 columns.
-class WandExtractTest : public ControllerTest::Fixture {
+// The wand traces what it is clicked on in the pool's own sample: the scene in pool 0.
+class WandExtractTest : public OverlayFixture {
 protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        Build();
-        clip = SampleTest::MakeClip(folder, Scene(), kRate, "scene.wav");
-        ASSERT_NE(clip, nullptr);
-        Element().SetPoolClip(0, clip);
-        Element().SetPoolSample(0, Element().MakePoolSample(0, clip, nullptr));
-        time.SetLength(kLength);
-        time.SetPixelWidth(1000);
-        time.SetVisibleRange({0, kLength - 1});
-        freq.laneCount = 1;
-        freq.SetHeight(221);
-        freq.SetScaleType(UI::FreqScale::kLinear);
-        freq.SetLimits(0.0f, 22050.0f);
-        freq.SetRange({0.0f, 22050.0f});
-        overlay = std::make_unique<UI::EditorSelectionOverlay>(&frame, nullptr, "EditorSelectionOverlay 1",
-                                                               &Controller(), &time, &freq, &amp, 0);
-        overlay->SetBounds(0, 0, 1000, 221);
-        overlay->AttachSample(clip);
+        Load(Scene(), "scene.wav");
     }
-    void TearDown() override
-    {
-        overlay.reset();
-        Fixture::TearDown();
-    }
-
-    HeadlessWindows windows;
-    UI::Canvas canvas {"SampleEditor", 0, 0, String(), "UI/Layout"};
-    UI::Frame frame {&canvas};
-    UI::TimeScale time {"Time", 1 << 20, 1};
-    UI::FreqScale freq {"Freq", true};
-    UI::AmpScale amp {"Amp"};
-    FileTestSupport::ScratchFolder folder;
-    std::shared_ptr<Velmar::Clip> clip;
-    std::unique_ptr<UI::EditorSelectionOverlay> overlay;
 };
 
 TEST_F(WandExtractTest, AWandClickOnTheLowToneKeepsItAndDropsTheHighOne)
@@ -131,8 +96,8 @@ TEST_F(WandExtractTest, AWandClickOnTheLowToneKeepsItAndDropsTheHighOne)
     windows->SetKeyState(Platform::Window::VK_MENU, false, false);
     const UI::Point at {int(time.PositionToPixel(1.2 * kRate, false).value),
                         freq.ValueToPixelRounded(0, 1000.0, true).value};
-    overlay->OnMouseDown(at, UI::MouseFlag::kLeft);
-    overlay->OnMouseUp(at, 0);
+    Overlay().OnMouseDown(at, UI::MouseFlag::kLeft);
+    Overlay().OnMouseUp(at, 0);
     ExpectThe1000HzKept(Controller().GetSelectionController()->GetRegion(0));
 }
 
