@@ -94,12 +94,15 @@ protected:
         XSync(peer, False);
     }
 
+    // Whether the server shows the window now (mapped, and its parents too).
+    bool Viewable(unsigned long xid) const
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(peer, xid, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
     bool PumpUntilViewable(unsigned long xid)
     {
-        return PumpUntil([&] {
-            XWindowAttributes attributes;
-            return XGetWindowAttributes(peer, xid, &attributes) != 0 && attributes.map_state == IsViewable;
-        });
+        return PumpUntil([&] { return Viewable(xid); });
     }
 
     // What the server shows of a window, as 0xRRGGBB row by row; empty when it cannot be read.

@@ -10,7 +10,6 @@
 #include "standalone/devices/DevicePool.h"
 #include "standalone/devices/JackServer.h"
 #include "standalone/engine/Engine.h"
-#include "support/RealTimeProbe.h"
 #include "support/TestHive.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/core/Canvas.h"
@@ -19,45 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <memory>
 
-namespace {
-
-using ProcessCallback = int (*)(uint32_t frames, void* arg);
-
-ProcessCallback gProcess = nullptr;
-void* gProcessArg = nullptr;
-std::atomic<bool> gCounting {false};
-std::atomic<int> gCycles {0};
-std::atomic<int> gAllocations {0};
-std::atomic<int> gBlockingLocks {0};
-
-int CountedProcess(uint32_t frames, void*)
-{
-    if (!gCounting.load())
-        return gProcess(frames, gProcessArg);
-    int result = 0;
-    const RealTimeProbe::Counts counts = RealTimeProbe::CountDuring([&] { result = gProcess(frames, gProcessArg); });
-    gAllocations += counts.allocations;
-    gBlockingLocks += static_cast<int>(counts.locked.size());
-    ++gCycles;
-    return result;
-}
-
-} // namespace
-
-// Every process callback of this program is set through here and runs inside the count.
-extern "C" int jack_set_process_callback(void* client, ProcessCallback callback, void* arg)
-{
-    using Real = int (*)(void*, ProcessCallback, void*);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "jack_set_process_callback"));
-    gProcess = callback;
-    gProcessArg = arg;
-    return real(client, &CountedProcess, nullptr);
-}
+#include "standalone/devices/CountedJackProcess.h"
 
 TEST(AudioHardwarePanelRealTimeTest, KnobTurnsLeaveTheCallbackAllocationFree)
 {
@@ -84,23 +47,19 @@ TEST(AudioHardwarePanelRealTimeTest, KnobTurnsLeaveTheCallbackAllocationFree)
         page->OnTestToneEnableClicked();
         ASSERT_TRUE(engine.IsTestToneOn());
 
-        // The edits start once the server runs cycles, so that the two overlap.
-        gCounting = true;
-        ASSERT_TRUE(TestSupport::WaitFor([] { return gCycles.load() > 5; }));
-        const int from = gCycles.load();
+        // The edits start once the server runs counted cycles, so that the two overlap.
+        ASSERT_GE(CountedJackProcess::CountCycles(6), 6);
         unsigned turn = 0;
-        while (gCycles.load() - from < 200 && turn < 200000) {
+        EXPECT_GE(CountedJackProcess::CountCycles(200, [&] {
             page->GetLevelParam().SetValue(-60.0f + static_cast<float>(turn % 60));
             page->GetFrequencyParam().SetValue(100.0f + static_cast<float>(turn % 1000));
             if (turn % 50 == 0)
                 page->GetToneKindList()->ChooseItem(turn / 50 % 7);
             engine.Service();
             ++turn;
-        }
-        EXPECT_TRUE(TestSupport::WaitFor([&] { return gCycles.load() - from >= 200; }));
-        gCounting = false;
-        EXPECT_EQ(gAllocations.load(), 0);
-        EXPECT_EQ(gBlockingLocks.load(), 0);
+        }), 200);
+        EXPECT_EQ(CountedJackProcess::gAllocations.load(), 0);
+        EXPECT_EQ(CountedJackProcess::gBlockingLocks.load(), 0);
         engine.Stop();
     }
 }

@@ -1,5 +1,7 @@
 #include "HandlerFixture.h"
 
+#include "ui/platform/PlatformSupportFactory.h"
+
 #include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
 
 #include <array>
@@ -322,6 +324,19 @@ TEST_F(SelectionMouseHandlerTest, ThePointerShowsTheHandleUnderItOrTheBrush)
     EXPECT_TRUE(brush.IsEraserMode()) << "Alt turns the brush into an eraser";
     handler->UpdateHover({600, kHeight + 10});
     EXPECT_FALSE(brush.IsVisible()) << "outside the handler";
+
+    // Another window over the frame's own takes the pointer: the brush goes, the cursor stays.
+    auto& platform = UI::Native::PlatformSupportFactory::Instance();
+    handler->UpdateHover({600, 100});
+    ASSERT_TRUE(brush.IsVisible());
+    platform.SetWindowUnderAllPoints(frame.GetNativeWindow() + 99);
+    handler->UpdateHover({610, 100});
+    EXPECT_FALSE(brush.IsVisible()) << "another window is under the pointer";
+    EXPECT_EQ(handler->GetCursor().GetKind(), 8u);
+    platform.SetWindowUnderAllPoints(frame.GetNativeWindow());
+    handler->UpdateHover({610, 100});
+    EXPECT_TRUE(brush.IsVisible());
+    EXPECT_EQ(brush.GetBounds().left, 596) << "centred on the pointer again";
 }
 
 TEST_F(SelectionMouseHandlerTest, TheBrushCursorFadesOutInItsLastHalfSecond)

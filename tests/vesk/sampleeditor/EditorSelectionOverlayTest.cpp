@@ -1,7 +1,4 @@
-#include "vesk/sampleeditor/EditorSelectionOverlay.h"
-
-#include "vesk/plugin/controllers/ControllerFixture.h"
-#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+#include "OverlayFixture.h"
 
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/UndoRedoController.h"
@@ -25,26 +22,14 @@ namespace {
 
 using Tool = UI::EditorSelectionMouseHandlerDelegate::Tool;
 
-// The overlay of one pool over real controllers, a 1000-frame sample in pool 0 seen whole
-// over 1000 columns; "Add to Undo Stack" is answered as the root view answers it.
-class SelectionOverlayTest : public ControllerTest::Fixture {
+// The overlay of pool 0 holding a 1000-frame sample; "Add to Undo Stack" is answered as the root
+// view answers it.
+class SelectionOverlayTest : public OverlayFixture {
 protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        Build();
-        clip = SampleTest::MakeClip(folder, {std::vector<float>(1000, 0.25f)}, 44100, "pool.wav");
-        ASSERT_NE(clip, nullptr);
-        Element().SetPoolClip(0, clip);
-        Element().SetPoolSample(0, Element().MakePoolSample(0, clip, nullptr));
-        time.SetLength(1000);
-        time.SetPixelWidth(1000);
-        time.SetVisibleRange({0, 999});
-        freq.laneCount = 1;
-        freq.SetHeight(221);
-        freq.SetScaleType(UI::FreqScale::kLinear);
-        freq.SetLimits(0.0f, 22050.0f);
-        freq.SetRange({0.0f, 22050.0f});
+        Load({std::vector<float>(1000, 0.25f)}, "pool.wav");
         undo = canvas.GetCommandManager().Register("Add to Undo Stack", String(), false).connect(
             [this](const Command::CommandInvocation& invocation, bool& handled) {
                 const auto* step = dynamic_cast<const Command::UndoCommandInvocation*>(&invocation);
@@ -52,17 +37,6 @@ protected:
                 Controller().GetUndoRedoController()->PushState(true);
                 handled = true;
             });
-    }
-    UI::EditorSelectionOverlay& Overlay(uint32_t pool = 0)
-    {
-        if (!overlay) {
-            overlay = std::make_unique<UI::EditorSelectionOverlay>(&frame, nullptr, "EditorSelectionOverlay 1",
-                                                                   &Controller(), &time, &freq, &amp, pool);
-            overlay->SetBounds(0, 0, 1000, 221);
-            if (pool == 0)
-                overlay->AttachSample(clip);
-        }
-        return *overlay;
     }
     void Drag(int from, int to)
     {
@@ -73,17 +47,8 @@ protected:
     }
     float Offset() { return std::get<float>(Element().GetParamValue(1, String("Pool0_Start_Offset"))); }
 
-    HeadlessWindows windows;
-    UI::Canvas canvas {"SampleEditor", 0, 0, String(), "UI/Layout"};
-    UI::Frame frame {&canvas};
-    UI::TimeScale time {"Time", 1 << 20, 1};
-    UI::FreqScale freq {"Freq", true};
-    UI::AmpScale amp {"Amp"};
-    FileTestSupport::ScratchFolder folder;
-    std::shared_ptr<Velmar::Clip> clip;
     std::vector<std::string> labels;
     boost::signals2::scoped_connection undo;
-    std::unique_ptr<UI::EditorSelectionOverlay> overlay;
 };
 
 TEST_F(SelectionOverlayTest, EveryGestureIsOneUndoStepNamedAfterThePool)

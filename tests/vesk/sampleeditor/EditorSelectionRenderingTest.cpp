@@ -8,6 +8,8 @@
 
 namespace {
 
+using Tool = UI::EditorSelectionMouseHandlerDelegate::Tool;
+
 struct SelectionRenderingTest : HandlerFixture {
     // Lit pixels of the handler's drawing in a rectangle (inclusive).
     static int LitIn(const std::vector<uint32_t>& pixels, const UI::Rect& r)
@@ -112,6 +114,64 @@ TEST_F(SelectionRenderingTest, TheStencilStopsAMinuteAfterTheStartWhileThatColum
     }
     pool.ClearSelection();
     EXPECT_FALSE(handler->GetStencil());
+}
+
+// The whole selection erased with the button still down: the eraser takes the stencil away at
+// once, the brush's subtract (Alt) only when the button comes up.
+TEST_F(SelectionRenderingTest, WhileTheButtonIsDownOnlyTheEraserTakesTheStencilAway)
+{
+    struct Case {
+        Tool tool;
+        bool alt;
+        bool goneWhileHeld;
+    };
+    for (const Case c : {Case {Tool::Eraser, false, true}, Case {Tool::Brush, true, false}}) {
+        Select(300, 302, 10000, 10500);
+        ASSERT_TRUE(handler->GetStencil());
+        int cleared = 0;
+        const boost::signals2::scoped_connection counted =
+            handler->StencilChanged.connect([&](const std::shared_ptr<UI::DIBits>& s) { cleared += s == nullptr; });
+        pool.tool = c.tool;
+        Keys(false, false, c.alt);
+        // Beside the selection (clear of its handles), its whole rectangle inside the stamp.
+        const UI::Point at {309, Row(10250)};
+        handler->HandleMouseDown(at, UI::MouseFlag::kLeft);
+        ASSERT_TRUE(pool.selection);
+        ASSERT_FALSE(pool.selection->HasPolygons()) << "the stamp erased it all";
+        EXPECT_EQ(cleared, c.goneWhileHeld ? 1 : 0);
+        EXPECT_EQ(handler->GetStencil() == nullptr, c.goneWhileHeld);
+        handler->OnMouseUp(at, 0);
+        EXPECT_GE(cleared, 1);
+        EXPECT_FALSE(handler->GetStencil());
+    }
+}
+
+// A rectangle that subtracts shows itself as the dashed stroke while dragged: away from the
+// selection nothing else is drawn there. A replacing one is shown by the selection it makes.
+TEST_F(SelectionRenderingTest, ASubtractingRectangleIsDrawnAsTheStrokeWhileDragged)
+{
+    const int top = Row(16000), bottom = Row(14000);
+    const UI::Rect topEdge {420, 580, top - 1, top + 1};
+    const auto drag = [&] {
+        handler->HandleMouseDown({400, top}, UI::MouseFlag::kLeft);
+        handler->OnMouseMove({500, (top + bottom) / 2}, UI::MouseFlag::kLeft);
+        handler->OnMouseMove({600, bottom}, UI::MouseFlag::kLeft);
+    };
+    Select(100, 199, 4000, 12000);
+    pool.tool = Tool::TimeFreqSelect;
+    Keys(false, false, true);
+    drag();
+    EXPECT_GT(LitIn(PaintAlone(*handler), topEdge), 20);
+    EXPECT_EQ(SelectedTime(), (value_range<double> {100, 199})) << "nothing to subtract there";
+    handler->OnMouseUp({600, bottom}, 0);
+    EXPECT_TRUE(handler->GetDrawnPath().GetPoints().empty());
+    EXPECT_EQ(LitIn(PaintAlone(*handler), topEdge), 0) << "the stroke goes with the release";
+
+    Keys(true, true, false);
+    drag();
+    EXPECT_TRUE(handler->GetDrawnPath().GetPoints().empty());
+    EXPECT_GT(LitIn(PaintAlone(*handler), topEdge), 20) << "the new selection's ants";
+    handler->OnMouseUp({600, bottom}, 0);
 }
 
 } // namespace

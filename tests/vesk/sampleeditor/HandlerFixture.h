@@ -2,6 +2,7 @@
 
 #include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 
+#include "EditorScales.h"
 #include "PoolDelegateFake.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
@@ -23,14 +24,8 @@ struct HandlerFixture : testing::Test {
 
     explicit HandlerFixture(int lanes = 1, uint64_t length = 1000)
     {
-        pool.time.SetLength(length);
-        pool.time.SetPixelWidth(kWidth);
-        pool.time.SetVisibleRange({0, length - 1});
-        pool.freq.laneCount = lanes;
-        pool.freq.SetHeight(kHeight);
-        pool.freq.SetScaleType(UI::FreqScale::kLinear);
-        pool.freq.SetLimits(0.0f, 22050.0f);
-        pool.freq.SetRange({0.0f, 22050.0f});
+        EditorScales::ShowWhole(pool.time, length, kWidth);
+        EditorScales::LinearLanes(pool.freq, lanes, kHeight);
         canvas.SetPalette(std::make_unique<UI::VeskPalette>());
         overlay.SetBounds(0, 0, kWidth, kHeight);
         handler = std::make_unique<UI::EditorSelectionMouseHandler>(&frame, &overlay, "Overlay Mouse Handler", &pool);

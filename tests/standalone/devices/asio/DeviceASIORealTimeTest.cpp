@@ -7,53 +7,14 @@
 
 #include "platform/midi/ScriptedMidi.h"
 
-#include "support/RealTimeProbe.h"
-
 #include "standalone/devices/JackServer.h"
 #include "standalone/engine/TestPlugin.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
 
-namespace {
-
-using ProcessCallback = int (*)(uint32_t frames, void* arg);
-
-ProcessCallback gProcess = nullptr;
-void* gProcessArg = nullptr;
-std::atomic<bool> gCounting{false};
-std::atomic<int> gCycles{0};
-std::atomic<int> gAllocations{0};
-std::atomic<int> gBlockingLocks{0};
-std::atomic<int> gTries{0};
-
-int CountedProcess(uint32_t frames, void*)
-{
-    if (!gCounting.load())
-        return gProcess(frames, gProcessArg);
-    int result = 0;
-    const RealTimeProbe::Counts counts = RealTimeProbe::CountDuring([&] { result = gProcess(frames, gProcessArg); });
-    gAllocations += counts.allocations;
-    gBlockingLocks += static_cast<int>(counts.locked.size());
-    gTries += static_cast<int>(RealTimeProbe::TriedMutexes().size());
-    ++gCycles;
-    return result;
-}
-
-} // namespace
-
-// Every process callback of this program is set through here and runs inside the count.
-extern "C" int jack_set_process_callback(void* client, ProcessCallback callback, void* arg)
-{
-    using Real = int (*)(void*, ProcessCallback, void*);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "jack_set_process_callback"));
-    gProcess = callback;
-    gProcessArg = arg;
-    return real(client, &CountedProcess, nullptr);
-}
+#include "standalone/devices/CountedJackProcess.h"
 
 TEST(DeviceASIORealTimeTest, TheProcessCallbackAllocatesNothingAndOnlyTriesLocks)
 {
@@ -76,14 +37,10 @@ TEST(DeviceASIORealTimeTest, TheProcessCallbackAllocatesNothingAndOnlyTriesLocks
     ASSERT_TRUE(engine.HasConverter());
     ASSERT_TRUE(TestSupport::WaitFor([&] { return synth->blocks.load() > 20; }));
 
-    gCounting = true;
-    const int from = gCycles.load();
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return gCycles.load() - from >= 200; }));
-    gCounting = false;
-    // A cycle adds its tries before it counts itself.
-    const int cycles = gCycles.load() - from;
-    EXPECT_EQ(gAllocations.load(), 0);
-    EXPECT_EQ(gBlockingLocks.load(), 0);
-    EXPECT_GE(gTries.load(), cycles) << "the engine's locks are tried every cycle";
+    const int cycles = CountedJackProcess::CountCycles(200);
+    EXPECT_GE(cycles, 200);
+    EXPECT_EQ(CountedJackProcess::gAllocations.load(), 0);
+    EXPECT_EQ(CountedJackProcess::gBlockingLocks.load(), 0);
+    EXPECT_GE(CountedJackProcess::gTries.load(), cycles) << "the engine's locks are tried every cycle";
     engine.Stop();
 }

@@ -4,11 +4,7 @@
 
 #include "vesk/display/FreqRuler.h"
 
-#include "platform/window/X11Rig.h"
-#include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "Canvas/UI/support/X11HostRig.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +15,14 @@ namespace {
 
 [[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
-class X11FreqRuler : public X11Rig {
+class X11FreqRuler : public X11HostRig<> {
 protected:
-    bool NeedsXTest() const override { return true; }
+    UI::Rect HostRect() const override { return {100, 299, 100, 599}; }
     void SetUp() override
     {
-        X11Rig::SetUp();
+        X11HostRig::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        canvas.emplace("Vesk2");
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {100, 299, 100, 599}, false, true, style, false);
-        const unsigned long xid =
-            Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
         scale.laneCount = 1;
         scale.SetLimits(0.0f, 100000.0f);
         scale.SetRange({20000.0f, 30000.0f});
@@ -47,9 +31,7 @@ protected:
     void TearDown() override
     {
         ruler.reset();
-        host.reset();
-        canvas.reset();
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
     void MovePointer(int x, int y)
     {
@@ -57,9 +39,6 @@ protected:
         XSync(peer, False);
     }
 
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
     UI::AudioCanvas audio {44100.0f};
     UI::FreqScale scale {"Freq", true};
     std::unique_ptr<UI::FreqRuler> ruler;

@@ -1,24 +1,13 @@
 #include "vesk/display/TimeRuler.h"
 
-#include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
-#include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "Canvas/UI/support/X11HostRig.h"
 
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -26,40 +15,17 @@ namespace {
 
 // A ruler in a host window at (100, 100) on a private X server, pressed and dragged by a second
 // client as a user would, with the frame's own timers running.
-class X11TimeRuler : public X11Rig {
+class X11TimeRuler : public X11HostRig<> {
 protected:
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
-    {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        canvas.emplace("Vesk2");
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
-        const unsigned long xid =
-            Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
-    }
     void TearDown() override
     {
         ruler.reset();
         host.reset();
         canvas.reset();
         UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {});
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
 
-
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
     UI::AudioCanvas audio {44100.0f};
     UI::TimeScale scale {"Time", 0, 0};
     std::unique_ptr<UI::TimeRuler> ruler;

@@ -1,28 +1,19 @@
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/Wheel.h"
 
-#include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
-#include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "ui/core/Window.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"
 
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
-#include <chrono>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 
 namespace {
@@ -36,15 +27,10 @@ void PutSolid(const ScratchFolder& scratch, const std::string& name, int width, 
 }
 
 // A wheel and a slider in a host window on a private X server, dragged by a second client.
-class SkinWidgetsX11 : public X11Rig {
+class SkinWidgetsX11 : public X11HostRig<> {
 protected:
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        canvas.emplace("Vesk2");
         scratch.emplace("skinwidgets-x11", true); // after the canvas, which resets the override
         PutSolid(*scratch, "UI/png/Skin/Wheel/modwheel_filmstrip.png", 23, 3480, 0xFF808080u);
         PutSolid(*scratch, "UI/png/Skin/Slider/VeskSlider_HBackground_RightTab.png", 250, 20, 0xFF203040u);
@@ -52,8 +38,6 @@ protected:
         PutSolid(*scratch, "UI/png/Skin/Slider/VeskSlider_HTrack_Fill.png", 1, 10, 0xFF808080u);
         PutSolid(*scratch, "UI/png/Skin/Slider/VeskSlider_HTrack_Right.png", 4, 10, 0xFF606060u);
         PutSolid(*scratch, "UI/png/Skin/Slider/sliderhandle_horiz.png", 14, 12, 0xFFE0E0E0u);
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
         root->SetBounds(0, 0, 320, 200);
         frame->SetRootWindow(root);
@@ -61,33 +45,20 @@ protected:
         wheel->SetBounds(20, 40, 23, 58);
         slider = new UI::VeskSlider(frame, root, "Slider");
         slider->SetPosition(60, 150);
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
         host.reset();
         scratch.reset();
-        canvas.reset();
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
     // A press at from, moves in steps of one pixel to to, a release, in screen coordinates.
     void Drag(UI::Point from, UI::Point to) { DragButton1(from.x, from.y, to.x, to.y); }
 
-    std::optional<UI::Canvas> canvas;
     std::optional<ScratchFolder> scratch;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
     UI::Wheel* wheel = nullptr;
     UI::VeskSlider* slider = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 TEST_F(SkinWidgetsX11, AUserDragsTheWheelUpAndTheSliderToTheCentre)

@@ -4,7 +4,7 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/EnumParamMemory.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/composite/Box.h"
 #include "ui/core/Canvas.h"
@@ -36,50 +36,33 @@ namespace W = Platform::Window;
 
 // A combo box bound to a four-way choice in a host window on a private X server, driven by a
 // second client through XTest as a user would.
-class X11ComboBox : public X11Rig {
+class X11ComboBox : public X11HostRig<> {
 protected:
     static void SetUpTestSuite() { TestFonts::UseTestFontconfig(); }
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {100, 299, 100, 299}; }
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        canvas.emplace("Vesk2");
         canvas->SetFont(0, std::make_shared<UI::Font>(&*canvas, TextFixture::Mono()));
         canvas->GetDefaultWidgetFactory().SetComboBoxPopupCreator([](UI::Native::HostWindow* h, UI::Window* box) {
             return new UI::SimpleComboBoxPopup(h, static_cast<UI::ComboBox*>(box));
         });
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", nullptr, nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {100, 299, 100, 299}, false, true, style, false);
-        UI::Frame* frame = host->GetFrame();
         auto* root = new UI::Box(frame, nullptr, "Root", false, 0, 0xFF303030u, UI::Rect {0, 199, 0, 199});
         frame->SetRootWindow(root); // the host window deletes it
         combo = new UI::ComboBox(frame, root, "Wave", "", &param);
         combo->SetPosition(20, 30);
         frame->SetPaintEnabled(true);
         frame->Invalidate(frame->GetFrameRect(), true);
-        ASSERT_TRUE(PumpUntil([&] { return Viewable(host->GetNativeWindow()); }));
-    }
-    void TearDown() override
-    {
-        host.reset();
-        canvas.reset();
-        X11Rig::TearDown();
     }
 
-    bool Viewable(W::Handle window) const
+    bool Shown(W::Handle window) const
     {
         const unsigned long xid = W::X11WindowId(W::WindowSystem::Current(), window);
-        XWindowAttributes attributes;
-        return xid != 0 && XGetWindowAttributes(peer, xid, &attributes) != 0 && attributes.map_state == IsViewable;
+        return xid != 0 && Viewable(xid);
     }
     bool ListShown() const
     {
         const W::Handle list = combo->GetPopupHost()->GetNativeWindow();
-        return list != 0 && combo->GetPopup()->IsOpen() && Viewable(list);
+        return list != 0 && combo->GetPopup()->IsOpen() && Shown(list);
     }
     void Move(int x, int y)
     {
@@ -100,8 +83,6 @@ protected:
         return {list.left + 30, list.top + 20 * i + 10};
     }
 
-    std::optional<UI::Canvas> canvas;
-    std::unique_ptr<UI::Native::HostWindow> host;
     Controller::EnumParamMemory param {1, 0, 3, {"Saw", "Square", "Triangle", "Sine"}};
     UI::ComboBox* combo = nullptr;
 };

@@ -129,8 +129,7 @@ TEST_F(X11Dialogs, ADrawnAudioDeviceErrorBoxAnsweredByAClick)
         UI::SimplePushButton* ok = box.GetButtons()[0];
         Every(
             [this, host, xid, ok] {
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes(peer, xid, &attributes) == 0 || attributes.map_state != IsViewable)
+                if (!Viewable(xid))
                     return false;
                 const W::Rect client = W::WindowSystem::Current().GetClientRect(host->GetNativeWindow());
                 const std::vector<uint32_t> pixels = Capture(xid, 0, 0, client.Width(), client.Height());
@@ -155,8 +154,7 @@ TEST_F(X11Dialogs, ADrawnAudioDeviceErrorBoxAnsweredByAClick)
                 if (window == owner || !W::WindowSystem::Current().IsWindowVisible(window))
                     continue;
                 const unsigned long xid = W::X11WindowId(W::WindowSystem::Current(), window);
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes(peer, xid, &attributes) == 0 || attributes.map_state != IsViewable)
+                if (!Viewable(xid))
                     return false;
                 W::WindowSystem::Current().SetFocus(window);
                 const KeyCode escape = XKeysymToKeycode(peer, XK_Escape);

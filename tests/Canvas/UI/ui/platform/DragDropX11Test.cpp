@@ -6,7 +6,7 @@
 #include "ui/platform/DragDrop.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "platform/window/X11Rig.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
@@ -296,11 +296,7 @@ protected:
     }
     std::unique_ptr<UI::Native::HostWindow> Open(const String& name, UI::Rect rect)
     {
-        auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, name, nullptr, nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, name, rect, false, true, style, false);
-        return host;
+        return OpenPopupHost(canvas, name, nullptr, rect);
     }
     // The user presses on the source, as a drag starts; then the rest of what the user does is
     // queued before the drag's loop reads any, so the release at the end bounds its wait.

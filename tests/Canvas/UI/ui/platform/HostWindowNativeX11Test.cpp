@@ -1,7 +1,7 @@
 #include "ui/platform/HostWindowNative.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "platform/window/X11Rig.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/controls/DIBits.h"
@@ -63,38 +63,9 @@ struct KeyLog : UI::KeyboardMessageHandler {
 };
 
 // A host window on a private X server, driven by a second client as a user would.
-class X11HostWindow : public X11Rig {
+class X11HostWindow : public X11HostRig<RecordingFrame> {
 protected:
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
-    {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        canvas.emplace("Vesk2");
-        auto made = std::make_unique<RecordingFrame>(&*canvas);
-        frame = made.get();
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
-    }
-    void TearDown() override
-    {
-        host.reset();
-        canvas.reset();
-        X11Rig::TearDown();
-    }
-
     Display*& user = peer;
-    std::optional<UI::Canvas> canvas;
-    RecordingFrame* frame = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 } // namespace

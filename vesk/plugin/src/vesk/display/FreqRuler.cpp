@@ -532,9 +532,7 @@ bool FreqRuler::OnMouseMove(const Point& point, unsigned)
 
 bool FreqRuler::OnMouseUp(const Point&, unsigned)
 {
-    // The frame calls this when another window takes the capture: release only our own.
-    if (GetFrame()->GetCaptureWindow() == this)
-        GetFrame()->ReleaseCapture();
+    RulerGestures::ReleaseOwnCapture(*this);
     dragLane_.reset();
     lastPosition_.reset();
     return true;
@@ -544,16 +542,11 @@ bool FreqRuler::OnDoubleClick(const Point&, unsigned)
 {
     const value_range<float> limits = scale_->GetLimits();
     const value_range<float> defaults = scale_->GetDefaultRange();
-    if (limits.first <= limits.last && defaults.first <= defaults.last)
-        scale_->ResetRange();
-    return true;
+    return RulerGestures::ResetOnDoubleClick(limits.first <= limits.last && defaults.first <= defaults.last,
+                                             [this] { scale_->ResetRange(); });
 }
 
-bool FreqRuler::OnRightMouseUp(const Point&, unsigned)
-{
-    RightClicked();
-    return true;
-}
+bool FreqRuler::OnRightMouseUp(const Point&, unsigned) { return RulerGestures::ReportRightClick(RightClicked); }
 
 void FreqRuler::OnTimer(int)
 {
@@ -563,21 +556,10 @@ void FreqRuler::OnTimer(int)
 
 void FreqRuler::AutoScroll(const Point& point)
 {
-    Frame* frame = GetFrame();
-    const int w = Width(), h = Height();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    const auto edge = RulerGestures::HeldOutside(*this, point, orientation_ == kVertical);
+    if (!edge || edge->factor == 0.0f)
         return;
-    if (point.x >= 0 && point.x <= w - 1 && point.y >= 0 && point.y <= h - 1)
-        return;
-    const bool vertical = orientation_ == kVertical;
-    const Point origin = frame->GetScreenOrigin();
-    const Point at = GetAbsolutePosition();
-    const int along = vertical ? point.y : point.x;
-    const float factor =
-        RulerGestures::EdgeScrollFactor(along, vertical ? h : w, vertical ? origin.y + at.y : origin.x + at.x);
-    if (factor == 0.0f)
-        return;
-    scale_->ScrollPixels(along < 0 ? -30.0 * factor : 30.0 * factor);
+    scale_->ScrollPixels(edge->before ? -30.0 * edge->factor : 30.0 * edge->factor);
 }
 
 bool FreqRuler::OnMouseWheel(const Point& point, int delta, unsigned)

@@ -28,4 +28,38 @@ float EdgeScrollFactor(int along, int length, int screenStart)
     return std::min(factor, 1.0f);
 }
 
+std::optional<EdgeScroll> HeldOutside(const Window& ruler, const Point& point, bool vertical)
+{
+    const Frame* frame = ruler.GetFrame();
+    if (frame == nullptr || frame->GetCaptureWindow() != &ruler)
+        return std::nullopt;
+    const int along = vertical ? point.y : point.x;
+    const int length = vertical ? ruler.Height() : ruler.Width();
+    if (along >= 0 && along < length)
+        return std::nullopt;
+    const Point origin = frame->GetScreenOrigin();
+    const Point at = ruler.GetAbsolutePosition();
+    return EdgeScroll {EdgeScrollFactor(along, length, vertical ? origin.y + at.y : origin.x + at.x), along < 0};
+}
+
+bool ResetOnDoubleClick(bool resettable, const std::function<void()>& reset)
+{
+    if (resettable)
+        reset();
+    return true;
+}
+
+bool ReportRightClick(boost::signals2::signal<void()>& clicked)
+{
+    clicked();
+    return true;
+}
+
+void ReleaseOwnCapture(Window& ruler)
+{
+    Frame* frame = ruler.GetFrame();
+    if (frame != nullptr && frame->GetCaptureWindow() == &ruler)
+        frame->ReleaseCapture();
+}
+
 } // namespace UI::RulerGestures

@@ -2,6 +2,9 @@
 
 #include "ui/core/Geometry.h"
 
+#include <boost/signals2/signal.hpp>
+
+#include <functional>
 #include <optional>
 
 namespace UI {
@@ -20,6 +23,26 @@ std::optional<Point> HostedPointer(const Window& window);
 // `along` is the pointer's coordinate along the axis, `screenStart` the ruler's first pixel on
 // the screen.
 float EdgeScrollFactor(int along, int length, int screenStart);
+
+// A step of auto-scroll: how fast (EdgeScrollFactor) and towards which end.
+struct EdgeScroll {
+    float factor;
+    bool before; // the pointer is before the ruler's first pixel
+};
+
+// While the ruler holds its frame's capture and `point` (the ruler's coordinates) lies outside it
+// along its axis: the step to scroll by; else none.
+std::optional<EdgeScroll> HeldOutside(const Window& ruler, const Point& point, bool vertical);
+
+// The double-click reset: `reset` runs only where the view has a range to go back to.
+bool ResetOnDoubleClick(bool resettable, const std::function<void()>& reset);
+
+// A right click reports itself to whoever offers the ruler's menu.
+bool ReportRightClick(boost::signals2::signal<void()>& clicked);
+
+// The end of a drag: the frame calls a mouse up when another window takes the capture, so only
+// the ruler's own capture is released.
+void ReleaseOwnCapture(Window& ruler);
 
 } // namespace RulerGestures
 

@@ -382,9 +382,7 @@ bool TimeRuler::OnMouseMove(const Point& point, unsigned)
 
 bool TimeRuler::OnMouseUp(const Point&, unsigned)
 {
-    // The frame calls this when another window takes the capture: release only our own.
-    if (GetFrame()->GetCaptureWindow() == this)
-        GetFrame()->ReleaseCapture();
+    RulerGestures::ReleaseOwnCapture(*this);
     dragAnchor_.reset();
     DragEnded();
     return true;
@@ -393,16 +391,10 @@ bool TimeRuler::OnMouseUp(const Point&, unsigned)
 bool TimeRuler::OnDoubleClick(const Point&, unsigned)
 {
     const uint64_t N = scale_->GetLength();
-    if (N != 0)
-        scale_->SetVisibleRange({0, N - 1}, false);
-    return true;
+    return RulerGestures::ResetOnDoubleClick(N != 0, [&] { scale_->SetVisibleRange({0, N - 1}, false); });
 }
 
-bool TimeRuler::OnRightMouseUp(const Point&, unsigned)
-{
-    RightClicked();
-    return true;
-}
+bool TimeRuler::OnRightMouseUp(const Point&, unsigned) { return RulerGestures::ReportRightClick(RightClicked); }
 
 void TimeRuler::OnTimer(int)
 {
@@ -412,20 +404,13 @@ void TimeRuler::OnTimer(int)
 
 void TimeRuler::AutoScroll(const Point& point)
 {
-    Frame* frame = GetFrame();
-    const int w = Width(), h = Height();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    const auto edge = RulerGestures::HeldOutside(*this, point, false);
+    if (!edge)
         return;
-    if (point.x >= 0 && point.x <= w - 1 && point.y >= 0 && point.y <= h - 1)
-        return;
-    if (point.x >= 0 && point.x < w)
-        return;
-    const float factor =
-        RulerGestures::EdgeScrollFactor(point.x, w, frame->GetScreenOrigin().x + GetAbsolutePosition().x);
     const uint64_t L = VisibleLength();
     const double c = double(scale_->GetVisibleRange().first) + double(L) / 2.0;
-    const double moved = 0.1 * double(L) * double(factor);
-    scale_->ZoomAround(int64_t(L), point.x < 0 ? c + moved : c - moved, false);
+    const double moved = 0.1 * double(L) * double(edge->factor);
+    scale_->ZoomAround(int64_t(L), edge->before ? c + moved : c - moved, false);
 }
 
 bool TimeRuler::OnMouseWheel(const Point& point, int delta, unsigned)

@@ -8,6 +8,7 @@
 
 #include "dsp/selection/Region.h"
 #include "kvbase/util/String.h"
+#include "platform/window/WindowSystem.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/controls/DIBits.h"
@@ -113,10 +114,26 @@ void EditorSelectionMouseHandler::CentreBrushCursor(const Point& point)
     brushCursor_->SetBounds(point.x - w / 2, point.y - h / 2, w, h);
 }
 
+// Another program's window (or another of ours) over the handler takes the pointer.
+bool EditorSelectionMouseHandler::FramesOwnWindowUnder(const Point& point) const
+{
+    const Frame* frame = GetFrame();
+    if (!frame)
+        return false;
+    const Point origin = frame->GetScreenOrigin();
+    const Point at = GetAbsolutePosition();
+    const Point screen {origin.x + at.x + point.x, origin.y + at.y + point.y};
+    const Native::NativeWindow native = frame->GetNativeWindow();
+    if (Native::PlatformSupportFactory::Instance().WindowFromPoint(screen) == native)
+        return true;
+    // The toolkit's own answer knows only the windows it was told of: a real window system knows the rest.
+    return native != 0 && Platform::Window::WindowSystem::Current().WindowFromPoint({screen.x, screen.y}) == native;
+}
+
 void EditorSelectionMouseHandler::UpdateHover(const Point& point)
 {
     Window* capture = GetFrame() ? GetFrame()->GetCaptureWindow() : nullptr;
-    if ((capture && capture != this) || !LocalBounds().Contains(point)) {
+    if ((capture && capture != this) || !LocalBounds().Contains(point) || !FramesOwnWindowUnder(point)) {
         brushCursor_->Hide();
         return;
     }

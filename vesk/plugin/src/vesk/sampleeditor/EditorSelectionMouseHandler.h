@@ -143,6 +143,8 @@ public:
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
 private:
+    // The pointer there (the handler's coordinates) is over the frame's own native window.
+    bool FramesOwnWindowUnder(const Point& point) const;
     using RegionPtr = std::shared_ptr<const DSP::Region>;
 
     bool HoldsCapture() const;

@@ -1,0 +1,64 @@
+#pragma once
+
+// A frame in a popup host window on the private X server, mapped and viewable before a test
+// starts, for the tests that drive the toolkit as a user would through a second client.
+
+#include "platform/window/X11Rig.h"
+#include "platform/window/X11WindowSystem.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/platform/HostWindowNative.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// A popup host window (placed where asked: there is no window manager) at the screen rectangle;
+// without a frame the host window makes its own.
+inline std::unique_ptr<UI::Native::HostWindow> OpenPopupHost(UI::Canvas& canvas, const String& name,
+                                                              std::unique_ptr<UI::Frame> frame, UI::Rect rect)
+{
+    auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, name, std::move(frame), nullptr);
+    UI::Native::HostWindowStyle style;
+    style.popup = true;
+    host->OpenAt(0, 0, name, rect, false, true, style, false);
+    return host;
+}
+
+template <typename FrameType = UI::Frame> class X11HostRig : public X11Rig {
+protected:
+    bool NeedsXTest() const override { return true; }
+    // A derived SetUp calls this first and returns when IsSkipped() or HasFatalFailure().
+    void SetUp() override
+    {
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        canvas.emplace("Vesk2");
+        auto made = std::make_unique<FrameType>(&*canvas);
+        frame = made.get();
+        Populate();
+        host = OpenPopupHost(*canvas, "Editor", std::move(made), HostRect());
+        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(PumpUntilViewable(xid));
+    }
+    // A derived TearDown lets the windows it holds go first.
+    void TearDown() override
+    {
+        host.reset();
+        canvas.reset();
+        X11Rig::TearDown();
+    }
+    // The host window's screen rectangle: 320 x 200 at (100, 100) unless a test needs another.
+    virtual UI::Rect HostRect() const { return {100, 419, 100, 299}; }
+    // Fills the frame before the host window takes it (the canvas is there already).
+    virtual void Populate() {}
+
+    std::optional<UI::Canvas> canvas;
+    FrameType* frame = nullptr;
+    std::unique_ptr<UI::Native::HostWindow> host;
+    unsigned long xid = 0;
+};
