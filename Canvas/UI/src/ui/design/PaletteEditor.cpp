@@ -40,7 +40,8 @@ Text* Label(Frame* frame, Window* parent, const char* name, const String& text)
 SimplePushButton* NewButton(Frame* frame, Window* parent, const char* name, const char* caption, const char* tip)
 {
     auto* button = new SimplePushButton(frame, parent, name, caption, 0, "", false);
-    button->SetSize(100, 20);
+    // Only a default: the layout gives the buttons their sizes.
+    button->SetBounds(0, 0, 100, 20);
     button->SetToolTip(tip);
     return button;
 }

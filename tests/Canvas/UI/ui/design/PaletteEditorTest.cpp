@@ -1,6 +1,7 @@
 #include "ui/design/PaletteEditor.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TestFonts.h"
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/ConfigFile.h"
@@ -9,7 +10,9 @@
 #include "support/TestHive.h"
 #include "ui/composite/ListBox.h"
 #include "ui/composite/SimpleEdit.h"
+#include "ui/composite/Box.h"
 #include "ui/composite/SimplePushButton.h"
+#include "ui/controls/DIBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -34,6 +37,9 @@ const String kKey("Palette");
 
 // Two reds (one translucent, one a twin of the first), a blue, and one of each other kind; "Shared"
 // is both a colour and an int, so only the colour is an entry.
+int Top(const UI::Window& w) { return w.GetBounds().top; }
+int Bottom(const UI::Window& w) { return w.GetBounds().bottom; }
+
 struct SmallPalette : UI::Palette {
     SmallPalette()
     {
@@ -303,6 +309,38 @@ TEST_F(PaletteEditorTest, GrabGivesTheSelectedColoursTheOpaqueScreenColour)
     EXPECT_EQ(canvas.GetPaletteColor("SoftRed"), 0xff336699u);
     EXPECT_EQ(canvas.GetPaletteColor("Red"), 0xffff0000u);
     EXPECT_EQ(canvas.GetPaletteAlpha("Dim"), 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaletteEditorTest, TheLayoutFollowsTheEditorsSize)
+{
+    editor->SetBounds(0, 0, 410, 400);
+    const struct Case {
+        UI::Window* window;
+        UI::Rect bounds;
+    } cases[] = {
+        {&editor->GetList(), {10, 399, 10, 289}},
+        {&editor->GetSetButton(), {10, 79, Bottom(editor->GetSearchEdit()) + 6, Bottom(editor->GetSearchEdit()) + 25}},
+        {&editor->GetGrabButton(), {235, 304, Top(editor->GetSetButton()), Bottom(editor->GetSetButton())}},
+        {&editor->GetLoadButton(), {330, 399, 375, 394}},
+        {&editor->GetSaveButton(), {255, 324, 375, 394}},
+        {&editor->GetResetAllButton(), {180, 249, 375, 394}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.window->GetBounds(), c.bounds) << c.window->GetName().CStr();
+    EXPECT_EQ(editor->GetEyedropperSwatch().Width(), 25) << "its own size stays";
+
+    frame.SetPaintEnabled(true);
+    frame.Invalidate({0, 409, 0, 399}, false);
+    frame.Paint();
+    if (const auto picture = context.GrabBitmap(); picture && picture->Pixels()) {
+        const auto* pixels = static_cast<const uint32_t*>(picture->Pixels());
+        WriteScreenshotPng(std::vector<uint32_t>(pixels, pixels + picture->Width() * picture->Height()),
+                           picture->Width(), picture->Height(), "PaletteEditor.png");
+    }
 }
 
 } // namespace
