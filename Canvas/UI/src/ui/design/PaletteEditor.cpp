@@ -473,15 +473,15 @@ void PaletteEditor::StartDrag(DragMode mode)
     SetCursorWithOverride(Cursor::FromKind(static_cast<unsigned>(CursorKind::Cross)), true);
 }
 
-void PaletteEditor::FindColorAt(const Point& cursor, uint32_t& shown)
+void PaletteEditor::FindColorAt(uint32_t& shown)
 {
     static constexpr Point kOffsets[] = {{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    // The cursor is read again for every sample.
     uint32_t samples[9];
     for (size_t i = 0; i < 9; ++i) {
         const Point at = Cursor::GetCursorScreenPosition();
         samples[i] = readScreenPixel({at.x + kOffsets[i].x, at.y + kOffsets[i].y}) | 0xff000000u;
     }
-    (void)cursor;
     checked_value<unsigned> remembered;
     shown = samples[0];
     for (uint32_t sample : samples) {
@@ -514,7 +514,7 @@ bool PaletteEditor::OnMouseMove(const Point&, unsigned)
     const Point cursor = Cursor::GetCursorScreenPosition();
     uint32_t shown = readScreenPixel(cursor) | 0xff000000u;
     if (dragMode_ == kFindDrag) {
-        FindColorAt(cursor, shown);
+        FindColorAt(shown);
     } else {
         SetSelectedColors(shown);
         if (dialog_ && dialog_->IsVisible())

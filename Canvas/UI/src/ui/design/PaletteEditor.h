@@ -119,7 +119,8 @@ private:
     void BuildEntries();
     void BuildColorDialog();
     void StartDrag(DragMode mode);
-    void FindColorAt(const Point& cursor, uint32_t& shown);
+    // Selects the entries of the first of nine samples around the cursor that any entry has.
+    void FindColorAt(uint32_t& shown);
     // The entry, its row's swatch and the canvas palette take the colour.
     void StoreColor(size_t index, std::optional<uint32_t> color);
     void GivePickerColor(uint32_t color);
