@@ -350,17 +350,24 @@ void PropertyEditor::LayoutRows(size_t count)
     const int E = extras_ ? 20 : 4;
     V = std::min(V, scroll_->Width() - E - L + 1);
     scroll_->SetContentSize({L + E + V, scroll_->GetContentSize().height});
+    // The scroll view lays out all its children at every move: only moved widgets are told.
+    const auto place = [this](size_t entry, Window* widget, const Point& at) {
+        const ScrollView::Entry& placed = scroll_->GetEntries()[entry];
+        if (placed.x != at.x || placed.y != at.y)
+            scroll_->SetChildPosition(widget, at);
+    };
     for (size_t j = 0; j < kRows; ++j) {
         const int y = static_cast<int>(j) * kRowHeight;
         labels_[j]->SetBounds(0, y, L, labels_[j]->Height());
         edits_[j]->SetBounds(L - 1, y, V, edits_[j]->Height());
         combos_[j]->SetBounds(L - 1, y, V, combos_[j]->Height());
-        scroll_->SetChildPosition(labels_[j], {0, y});
-        scroll_->SetChildPosition(edits_[j], {L - 1, y});
-        scroll_->SetChildPosition(combos_[j], {L - 1, y});
-        for (Window* button : std::array<Window*, 3> {swatches_[j], keyPathButtons_[j], imageButtons_[j]}) {
-            button->SetPosition(L + V + 5, y);
-            scroll_->SetChildPosition(button, {L + V + 5, y});
+        const std::array<Window*, 6> widgets {labels_[j], edits_[j], combos_[j], swatches_[j], keyPathButtons_[j],
+                                              imageButtons_[j]};
+        const int xs[] = {0, L - 1, L - 1, L + V + 5, L + V + 5, L + V + 5};
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            if (i >= 3)
+                widgets[i]->SetPosition(xs[i], y);
+            place(j * widgets.size() + i, widgets[i], {xs[i], y});
         }
     }
 }
