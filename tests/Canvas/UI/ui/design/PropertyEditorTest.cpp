@@ -143,6 +143,7 @@ TEST_F(PropertyEditorTest, AtMostSixtyFourRowsInNameOrder)
     for (int i = 0; i < 70; ++i)
         first->AddProperty<int>(String("P%1").ArgInt(i, 10, 2u), "Int", i);
     Select({first});
+    EXPECT_EQ(std::string(editor->GetSelectedWindowText().GetText().CStr()), "First  (Type: UI::Window)");
     ASSERT_EQ(editor->GetRowNames().size(), UI::PropertyEditor::kRows);
     EXPECT_EQ(editor->GetRowNames().front(), "Color");
     EXPECT_EQ(editor->GetRowNames().back(), "P62") << "Color, P00 ... P62";
