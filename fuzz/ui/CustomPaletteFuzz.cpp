@@ -3,7 +3,7 @@
 // they parse, and the answer says whether any name carried a known prefix. The store is kept in
 // memory with the settings store's typed reads (the store itself has its own target).
 // Input: lines "<kind><name>=<value>", kind 's' text, 'i' integer (decimal), anything else binary.
-#include "vesk/ui/CustomPalette.h"
+#include "ui/design/PalettePersistence.h"
 #include "vesk/ui/VeskPalette.h"
 
 #include "support/FuzzCheck.h"

@@ -27,6 +27,8 @@ vesk_fuzz_target(ui_dialog_path_entry SOURCES ui/DialogPathEntryFuzz.cpp DEPS ca
 vesk_fuzz_target(ui_natural_order SOURCES ui/NaturalOrderFuzz.cpp DEPS canvasui)
 # The user's custom palette values in the settings store.
 vesk_fuzz_target(ui_custom_palette SOURCES ui/CustomPaletteFuzz.cpp DEPS vesk)
+# A palette saved by the palette editor and loaded back.
+vesk_fuzz_target(ui_palette_round_trip SOURCES ui/PaletteRoundTripFuzz.cpp DEPS canvasui)
 # The string width cache file read back from the user's cache folder.
 vesk_fuzz_target(ui_string_cache_file SOURCES ui/StringCacheFileFuzz.cpp DEPS canvasui)
 # Arguments another process hands to the program's single-instance proxy window.

@@ -1,6 +1,6 @@
 #include "vesk/ui/VeskPalette.h"
 
-#include "vesk/ui/CustomPalette.h"
+#include "ui/design/PalettePersistence.h"
 
 #include "support/TestHive.h"
 

@@ -503,7 +503,7 @@ void Canvas::ShowPaletteEditor(Frame* frame)
     if (!paletteEditorHost_ || paletteEditorHost_->GetNativeWindow() == 0) {
         paletteEditorHost_ = Platform().CreateHostWindow(this, "PaletteEditor Host Window", nullptr, settings_);
         Frame* host = paletteEditorHost_->GetFrame();
-        host->SetRootWindow(new PaletteEditor(host, settings_));
+        host->SetRootWindow(new PaletteEditor(host, nullptr, settings_.get()));
         paletteEditorHost_->minClientWidth = 410;
         paletteEditorHost_->minClientHeight = 250;
         const Native::NativeWindow owner = mainFrame_ != nullptr ? mainFrame_->GetNativeWindow()

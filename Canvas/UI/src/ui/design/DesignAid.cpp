@@ -12,6 +12,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/design/PixelZoom.h"
+#include "ui/design/PropertyEditor.h"
 #include "ui/design/WindowMaker.h"
 #include "ui/design/WindowTree.h"
 #include "ui/core/Cursor.h"
@@ -483,16 +484,9 @@ void DesignAid::ShowPropertyEditor()
             host->VetoClose();
             HidePropertyEditor();
         });
-        // Opened where the design aid stands until the editor's own geometry comes with it.
-        const Rect client {200, 449, 200, 749};
-        if (host->GetSettings())
-            host->Open(0, 0, "Property Editor", client, false, false, {}, false, true);
-        else
-            host->OpenAt(0, 0, "Property Editor", client, false, false, {}, true);
-        Frame* frame = host->GetFrame();
-        frame->SetRootWindow(new Window(frame, nullptr, "PropertyEditor"));
-        frame->SetDesignExcluded(true);
-        frame->SetPaintEnabled(true);
+        // The editor opens its host window and becomes the frame's root.
+        auto* editor = new PropertyEditor(host->GetFrame(), this);
+        editor->SetFilePresenter(folderPresenter_);
         OverrideFolderChanged();
     }
     editorHost_->BringToFront(true, true);

@@ -110,7 +110,7 @@ public:
     void ShowWindowTree() override;
     void ShowWindowMaker() override;
     WindowMaker* GetWindowMaker() const { return maker_; }
-    // Null until first shown; a plain window stands in for the property editor.
+    // Null until first shown; its root window is the property editor.
     Native::HostWindow* GetPropertyEditorHost() const { return editorHost_.get(); }
     void SelectNextTreeRow() override;
     void SelectPreviousTreeRow() override;

@@ -7,6 +7,8 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/DIBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/composite/SimpleSliderGroup.h"
+#include "ui/core/AGGRenderer.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
@@ -25,6 +27,16 @@ namespace UI {
 
 namespace {
 
+SimpleSliderGroup* NewSlider(Frame* frame, Window* parent, const char* name, const char* label, const char* unit,
+                             Controller::FloatParam* param)
+{
+    auto* slider = new SimpleSliderGroup(frame, parent, name, label, Orientation::kHorizontal, param);
+    slider->SetUnitLabelText(unit);
+    slider->SetUnitLabelOffsets(19, 0);
+    slider->SetDecimals(0);
+    return slider;
+}
+
 String Hex2(unsigned value)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -40,7 +52,9 @@ PixelZoom::PixelZoom(Frame* frame, Window* parent, Util::ConfigFile* settings) :
 {
     timer_ = frame->StartTimer(this, 50, true);
     zoom_ = std::make_unique<Controller::FloatParamConfigFile>(8.0f, 4.0f, 32.0f, settings, "PixelZoomFactor");
+    zoomSlider_ = NewSlider(frame, this, "Zoom Factor Slider", "Zoom factor", "x", zoom_.get());
     rulerSize_ = std::make_unique<Controller::FloatParamConfigFile>(10.0f, 4.0f, 32.0f, settings, "PixelZoomRulerSize");
+    rulerSlider_ = NewSlider(frame, this, "Ruler Size Slider", "Ruler size", "px", rulerSize_.get());
     ruler_ = std::make_unique<Controller::BoolParamConfigFile>(true, settings, "PixelZoomShowRuler", true);
     rulerBox_ = new CheckBox(frame, this, "Show Ruler CheckBox", "Show rulers", ruler_.get());
     grid_ = std::make_unique<Controller::BoolParamConfigFile>(false, settings, "PixelZoomShowGrid", true);
@@ -64,7 +78,10 @@ PixelZoom::~PixelZoom()
         GetFrame()->StopTimer(timer_);
 }
 
-std::vector<Window*> PixelZoom::GetControlWindows() const { return {freezeBox_, gridBox_, rulerBox_}; }
+std::vector<Window*> PixelZoom::GetControlWindows() const
+{
+    return {zoomSlider_, rulerSlider_, freezeBox_, gridBox_, rulerBox_};
+}
 
 void PixelZoom::SetTargetFrame(Frame* frame)
 {
@@ -186,12 +203,13 @@ void PixelZoom::DrawPixels(DrawContext& context, const DIBits& image, int s)
         return image.Pixels()[static_cast<ptrdiff_t>(y) * image.Stride() + x] | 0xff000000u;
     };
     if (circles_) {
+        AGGRenderer circles("PixelZoom Circle Renderer", context);
+        const float radius = static_cast<float>(s - 1) * 0.5f;
         for (int j = 0; j < srcH; ++j)
-            for (int i = 0; i < srcW; ++i) {
-                const int x = left + i * s;
-                const int y = top + j * s;
-                context.DrawRoundRect({x, x + s - 2, y, y + s - 2}, s - 1, 1, pixel(source_.left + i, source_.top + j), 255);
-            }
+            for (int i = 0; i < srcW; ++i)
+                circles.FillCircle(static_cast<float>(left + i * s) + static_cast<float>(s) * 0.5f + 0.5f,
+                                   static_cast<float>(top + j * s) + static_cast<float>(s) * 0.5f + 0.5f, radius,
+                                   pixel(source_.left + i, source_.top + j));
         return;
     }
     if (!zoomed_ || zoomed_->Width() != viewW || zoomed_->Height() != viewH)
@@ -301,6 +319,11 @@ void PixelZoom::OnBoundsChanged()
 {
     const int R = Height() - 1;
     const int Q = Width() - 1;
+    const int sliderWidth = std::max(std::min(Q - 144, 190), 0);
+    zoomSlider_->SetPosition(5, R - 51);
+    zoomSlider_->SetSize(sliderWidth, 14);
+    rulerSlider_->SetPosition(5, zoomSlider_->GetBounds().bottom + 20);
+    rulerSlider_->SetSize(sliderWidth, 14);
     freezeBox_->SetPosition(Q - 101, R - 54);
     gridBox_->SetBounds(freezeBox_->GetBounds().left, freezeBox_->GetBounds().bottom + 5, freezeBox_->Width(),
                         freezeBox_->Height());

@@ -25,6 +25,7 @@ namespace UI {
 
 class CheckBox;
 class DIBits;
+class SimpleSliderGroup;
 class MemoryDrawContext;
 
 // A magnifier over another frame of the canvas (the last one the mouse entered): the pixels
@@ -92,6 +93,8 @@ private:
     std::unique_ptr<Controller::BoolParamConfigFile> grid_;
     std::unique_ptr<Controller::BoolParamConfigFile> ruler_;
     std::unique_ptr<Controller::BoolParamMemory> freeze_;
+    SimpleSliderGroup* zoomSlider_ = nullptr;
+    SimpleSliderGroup* rulerSlider_ = nullptr;
     CheckBox* rulerBox_ = nullptr;
     CheckBox* gridBox_ = nullptr;
     CheckBox* freezeBox_ = nullptr;

@@ -3,6 +3,7 @@
 #include "Canvas/UI/support/TestFonts.h"
 #include "kvbase/util/ConfigFile.h"
 #include "support/TestHive.h"
+#include "ui/composite/SimpleSliderGroup.h"
 #include "ui/controls/DIBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +110,53 @@ TEST_F(Zoom, TheWheelZoomsInsideTheViewWithinFourToThirtyTwo)
     zoom->OnMouseWheel(inside, -120 * 20, 0);
     EXPECT_EQ(zoom->GetZoom(), 4.0f);
     EXPECT_FALSE(zoom->OnMouseWheel({2, 2}, 120, 0)) << "outside the view";
+}
+
+TEST_F(Zoom, TheSlidersSitBelowTheViewAndDriveTheStoredSizes)
+{
+    Paint(250, 550);
+    const std::vector<UI::Window*> controls = zoom->GetControlWindows();
+    ASSERT_EQ(controls.size(), 5u);
+    EXPECT_EQ(std::string(controls[0]->GetName().CStr()), "Zoom Factor Slider");
+    EXPECT_EQ(std::string(controls[1]->GetName().CStr()), "Ruler Size Slider");
+    // R = 549, Q = 249: (5, 498), 105 wide, and 20 rows below.
+    EXPECT_EQ(controls[0]->GetBounds(), (UI::Rect {5, 109, 498, 511}));
+    EXPECT_EQ(controls[1]->GetBounds(), (UI::Rect {5, 109, 531, 544}));
+    auto* slider = dynamic_cast<UI::SimpleSliderGroup*>(controls[0]);
+    ASSERT_NE(slider, nullptr);
+    slider->SetParamValue(16.0f);
+    EXPECT_EQ(zoom->GetZoom(), 16.0f);
+}
+
+TEST_F(Zoom, CirclesAreSmoothDiscsInsideEachCell)
+{
+    UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {50, 30});
+    zoom->SetZoom(16);
+    zoom->SetBounds(0, 0, 200, 300);
+    zoom->OnRightMouseDown({199 - 2, 2}, 0); // the top-right corner
+    ASSERT_TRUE(zoom->IsCircleMode());
+    const auto picture = Paint(200, 300);
+    ASSERT_TRUE(picture && picture->Pixels());
+    const UI::Rect view = zoom->GetViewRect();
+    const auto at = [&](int x, int y) { return picture->Pixels()[y * picture->Stride() + x] | 0xff000000u; };
+    const int x = view.left + 16, y = view.top + 16; // the second cell's corner
+    // Within rounding of the pixel's colour.
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>(a >> shift & 255) - static_cast<int>(b >> shift & 255)) > 2)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(at(x + 8, y + 8), kGreen)) << "the centre";
+    EXPECT_TRUE(near(at(x + 8, y + 2), kGreen)) << "the disc reaches near the cell's edge midway";
+    EXPECT_EQ(at(x, y), UI::PixelZoom::kBackground) << "the corner lies outside the disc";
+    // Somewhere on the rim the colour is blended with the background.
+    bool blended = false;
+    for (int i = 0; i < 8 && !blended; ++i) {
+        const uint32_t c = at(x + i, y + i);
+        blended = !near(c, kGreen) && c != UI::PixelZoom::kBackground;
+    }
+    EXPECT_TRUE(blended);
 }
 
 TEST_F(Zoom, FrozenItKeepsItsPlaceAndTakesANewTargetOnlyWhenThawed)
