@@ -204,6 +204,10 @@ void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& b
         const float xs[] = {x, x + w, x};
         const float ys[] = {y, y + h / 2, y + h};
         renderer.FillPolygon(xs, ys, 3, color);
+    } else if (glyph == "arrow-left") {
+        const float xs[] = {x + w, x, x + w};
+        const float ys[] = {y, y + h / 2, y + h};
+        renderer.FillPolygon(xs, ys, 3, color);
     } else if (glyph == "arrow-up") {
         const float xs[] = {x, x + w, x + w / 2};
         const float ys[] = {y + h, y + h, y};
@@ -310,7 +314,7 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         if (IntParam(row, "plate", 0) != 0)
             DrawPlate(renderer, whole, radius, line, hollow, ColorAt(row, 1, 0xFF1A1A1Au), ColorAt(row, 2, 0xFF4F4F4Fu));
         const std::string glyph = TextParam(row, "glyph");
-        if (glyph != "arrow-right" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize" && glyph != "clear"
+        if (glyph != "arrow-right" && glyph != "arrow-left" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize" && glyph != "clear"
             && glyph != "preview") {
             error = "unknown glyph: " + glyph;
             return false;

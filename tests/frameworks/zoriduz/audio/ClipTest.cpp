@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,6 +247,31 @@ TEST_F(ClipFixture, EditsReadNewAudioFromTheTemporaryFile)
     EXPECT_EQ(out[2 * 13], 0.25);
     EXPECT_EQ(out[2 * 14 + 1], -0.5);
     EXPECT_EQ(out[2 * 15], static_cast<double>(Left(10)));
+}
+
+TEST_F(ClipFixture, AReplacedFrameKeepsItsNeighboursAndTheFile)
+{
+    auto clip = MakeClip(StereoRamp(100));
+    const auto bytes = [this] {
+        std::ifstream in(folder.Std("a.wav"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    const float frame[2] = {0.75f, -0.125f};
+    ASSERT_TRUE(clip->ReplaceFrame(40, frame, nullptr));
+    ASSERT_TRUE(clip->ReplaceFrame(40, frame, nullptr)) << "again over its own edit";
+    ASSERT_TRUE(clip->ReplaceFrame(99, frame, nullptr)) << "the last frame";
+    EXPECT_FALSE(clip->ReplaceFrame(100, frame, nullptr)) << "past the end";
+    uint32_t got = 0;
+    const std::vector<float> out = ReadVersion(*clip, 0, 100, &got);
+    ASSERT_EQ(got, 100u);
+    EXPECT_EQ(out[2 * 39], Left(39));
+    EXPECT_EQ(out[2 * 40], 0.75f);
+    EXPECT_EQ(out[2 * 40 + 1], -0.125f);
+    EXPECT_EQ(out[2 * 41], Left(41));
+    EXPECT_EQ(out[2 * 99 + 1], -0.125f);
+    EXPECT_EQ(clip->GetTempFile()->GetSize(), 3 * sizeof frame) << "one whole frame a write";
+    EXPECT_EQ(bytes(), before);
 }
 
 TEST_F(ClipFixture, AdoptAndSwitchTemporaryFiles)

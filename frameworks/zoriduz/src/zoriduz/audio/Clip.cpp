@@ -206,6 +206,19 @@ void Clip::GetSampleFormat(int* bits, bool* isFloat) const
         decoder_->GetSampleFormat(bits, isFloat);
 }
 
+bool Clip::ReplaceFrame(uint64_t position, const float* frame, int* error)
+{
+    Atomic::ScopedLock hold(lock_);
+    if (!tempFile_ || !editList_ || frame == nullptr || position >= editList_->GetVersionLength(0))
+        return false;
+    uint64_t offset = 0;
+    const std::size_t bytes = std::size_t(editList_->GetChannelCount()) * sizeof(float);
+    if (!tempFile_->Append(bytes, frame, &offset, error))
+        return false;
+    editList_->ApplyEdit(0, {position, 1, offset, 1}, false);
+    return true;
+}
+
 int Clip::GetChannelCount() const
 {
     Atomic::ScopedLock hold(lock_);

@@ -83,6 +83,10 @@ public:
                                  uint32_t* framesRead, int* error);
     virtual int GetVersionCount() const;
     virtual EditList* GetEditList() { return editList_.get(); }
+    // Version 0's frame at position becomes `frame` (every channel): the frame is appended to the
+    // temporary file and spliced in, so the sample file is never written. False without a
+    // temporary file, past the version's end, or when the write fails.
+    virtual bool ReplaceFrame(uint64_t position, const float* frame, int* error);
     virtual std::unique_ptr<EditList::Reader> CreateReader(int version);
     virtual bool IsConsolidated() const { return consolidated_; }
     // Copies the source and the data file into the temporary file, 8192 frames at a time.

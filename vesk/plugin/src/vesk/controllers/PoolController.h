@@ -37,6 +37,8 @@ public:
     // For the selection overlay, which keeps it as the brush or eraser diameter.
     virtual void SetToolDiameter(float diameter) = 0;
     virtual Window* GetSpectrogram() = 0;
+    // The loop points moved: the selection overlay redraws its markers.
+    virtual void RefreshMarkers() {}
 
 protected:
     ~PoolViewBase() = default;
@@ -93,6 +95,11 @@ public:
     void SetToolDiameter(float diameter);
     void SetView(PoolViewBase* view) { view_ = view; }
     Window* GetSpectrogram() const { return view_ ? view_->GetSpectrogram() : nullptr; }
+    void RefreshMarkers() const
+    {
+        if (view_)
+            view_->RefreshMarkers();
+    }
 
     boost::signals2::signal<void()> ClipChanged;
     boost::signals2::signal<void()> SampleChanged;

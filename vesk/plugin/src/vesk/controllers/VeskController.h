@@ -199,6 +199,8 @@ public:
     void PreviewSample(const std::shared_ptr<DSP::Vesk::Sample>& sample);
     void PreviewSelectedPoolSample();
     void StopPreview();
+    // The preview element's last announced state.
+    bool IsPreviewPlaying() const { return previewPlaying_; }
 
     // Engine requests.
     void KillAllVoices();

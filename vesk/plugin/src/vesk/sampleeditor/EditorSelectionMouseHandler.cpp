@@ -79,6 +79,7 @@ EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* p
                 UpdateHover(at);
         }));
         connections_.emplace_back(delegate_->SampleChanged.connect([this] { hover_.reset(); }));
+        connections_.emplace_back(delegate_->ToolSettingsChanged.connect([this] { OnDisplayChanged(); }));
     }
     if (frame)
         frame->StartTimer(this, 0, true);
@@ -284,6 +285,10 @@ bool EditorSelectionMouseHandler::HandleMouseDown(const Point& point, unsigned)
     const std::optional<int> lane = LaneAt(point.y);
     if (!lane)
         return true;
+    if (const auto dot = HitTestSampleDot(point)) {
+        BeginSampleEdit(point, *dot);
+        return true;
+    }
     if (const auto hit = HitTestHandle(point, *lane)) {
         if (hit->handle == SelectionHandle::Inside)
             return BeginPolygonMove(point, *lane);
@@ -383,6 +388,11 @@ bool EditorSelectionMouseHandler::OnMouseMove(const Point& point, unsigned)
 {
     if (!delegate_)
         return false;
+    if (editing_) {
+        if (HoldsCapture())
+            ContinueSampleEdit(point);
+        return true;
+    }
     if (moving_) {
         ContinuePolygonMove(point);
         return true;
@@ -430,8 +440,10 @@ bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
     const bool armed = armed_, moved = moving_, reshaped = reshaping_, started = gestureStarted_;
     const bool zoomed = zooming_, zoomArmed = zoomArmed_;
     const SelectionCombineMode mode = mode_;
-    const bool modeSet = modeSet_;
+    const bool modeSet = modeSet_, edited = editing_;
     ResetDragState();
+    if (edited)
+        return true;
     if (moved) {
         SelectionGestureEnded();
         OnSelectionChanged();
@@ -491,6 +503,9 @@ void EditorSelectionMouseHandler::ResetDragState()
     zooming_ = zoomArmed_ = false;
     panning_ = false;
     modeSet_ = false;
+    editing_ = false;
+    editWritten_ = false;
+    editNumber_ = 0;
 }
 
 void EditorSelectionMouseHandler::BeginSelectionGesture(const Point& point, SelectionCombineMode mode, int lane)
@@ -823,6 +838,7 @@ void EditorSelectionMouseHandler::OnViewChanged()
         return;
     lastTimeRange_ = time;
     lastFreqRange_ = frequency;
+    ReadDisplayedSamples();
     RebuildOutlines();
     RenderStencil();
 }

@@ -111,6 +111,26 @@ public:
 
     void OnSelectionChanged();
     void OnViewChanged();
+
+    // Direct sample edits, once a sample is at least 8 pixels wide: a dot per visible sample
+    // of the edit channel, dragged up or down to change that sample.
+    struct SampleDot {
+        int32_t x = 0;
+        int32_t y = 0;
+        bool valid = false;
+    };
+    struct SampleDotHit {
+        uint64_t position;
+        int lane;
+        SampleDot dot;
+    };
+    static constexpr int kDotMinimumPixels = 8;
+    // The amplitude scale or the tool settings changed.
+    void OnDisplayChanged() { ReadDisplayedSamples(); }
+    void ReadDisplayedSamples();
+    std::optional<SampleDotHit> HitTestSampleDot(const Point& point);
+    const std::vector<float>& GetDisplayedSamples() const { return sampleValues_; }
+    const std::vector<SampleDot>& GetSampleDots() const { return sampleDots_; }
     // Every tick of the overlay's timer: the marching ants and the brush cursor's fade.
     void AnimationTick();
     float GetAntsPhase() const { return antsPhase_; }
@@ -146,6 +166,8 @@ private:
     bool BeginPolygonMove(const Point& point, int lane);
     void ContinuePolygonMove(const Point& point);
     void ResetDragState();
+    void BeginSampleEdit(const Point& point, const SampleDotHit& hit);
+    void ContinueSampleEdit(const Point& point);
     void NotifyHover(const Point& point);
     void BeginZoomGesture(const Point& point, int lane);
     void ContinueZoomDrag(const Point& point);
@@ -250,6 +272,17 @@ private:
     uint64_t panAnchor_ = 0;
     int panLastY_ = 0;
     bool buttonDown_ = false;
+
+    // Direct sample edits.
+    std::vector<float> sampleValues_;
+    std::vector<SampleDot> sampleDots_;
+    int editLane_ = 0;
+    Point editGrab_;
+    Point editGrabOffset_;
+    uint64_t editPosition_ = 0;
+    bool editing_ = false;
+    int32_t editNumber_ = 0;
+    bool editWritten_ = false;
 };
 
 } // namespace UI

@@ -36,6 +36,7 @@ EditorSelectionOverlay::EditorSelectionOverlay(Frame* frame, Window* parent, con
     }
     if (frame)
         frame->StartTimer(this, 0, true);
+    RefreshColours();
 }
 
 EditorSelectionOverlay::~EditorSelectionOverlay() = default;
@@ -66,7 +67,9 @@ void EditorSelectionOverlay::SetDisplayVisibility(bool waveform, bool spectrogra
 void EditorSelectionOverlay::OnScaleChanged()
 {
     UpdatePlayheads();
-    RefreshMarkers();
+    UpdateStartMarker(true);
+    UpdateLoopLines();
+    UpdateCrossfadeDisplay();
     ViewChanged();
 }
 
@@ -86,7 +89,9 @@ void EditorSelectionOverlay::OnBoundsChanged()
     laidOut_ = size;
     handler_->SetBounds(0, 0, size.width, size.height);
     UpdatePlayheads();
-    RefreshMarkers();
+    UpdateStartMarker(true);
+    UpdateLoopLines();
+    UpdateCrossfadeDisplay();
 }
 
 void EditorSelectionOverlay::OnTimer(int)
@@ -138,6 +143,7 @@ void EditorSelectionOverlay::SetStartPosition(int64_t position)
     const auto synth = controller_ ? controller_->GetSynthController(pool_, true) : nullptr;
     if (synth && position >= 0)
         synth->SetSelectionPlayStart(uint64_t(position));
+    UpdateStartMarker(false);
     StartPositionChanged();
 }
 

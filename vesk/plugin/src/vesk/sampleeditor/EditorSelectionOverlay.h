@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace UI {
@@ -41,11 +42,28 @@ public:
     void DetachSample();
     void SetDelegatedWheel(bool delegated) { delegatedWheel_ = delegated; }
     void SetDisplayVisibility(bool waveform, bool spectrogram);
-    void UpdatePlayheads() {}
-    void RefreshMarkers() {}
+    // The markers: playheads from the periodic refresh, the rest after sample and loop edits.
+    void UpdatePlayheads();
+    void RefreshMarkers();
     void OnScaleChanged();
+    void RefreshColours();
+
+    // Marker state in overlay pixels.
+    struct Zone {
+        Rect rect {0, -1, 0, -1};
+        uint32_t line = 0;
+        uint32_t fill = 0;
+    };
+    const std::vector<int32_t>& GetPlayheadColumns() const { return playheads_; }
+    std::optional<int32_t> GetStartColumn() const { return startColumn_; }
+    Rect GetLoopStartLine() const { return loopStartLine_; }
+    Rect GetLoopEndLine() const { return loopEndLine_; }
+    const Zone& GetZoneA() const { return zoneA_; }
+    const Zone& GetZoneB() const { return zoneB_; }
 
     // Window.
+    void Draw(DrawContext& context) override;
+    void OnPaletteChanged() override { RefreshColours(); }
     void OnBoundsChanged() override;
     void OnTimer(int id) override;
     bool OnMouseDown(const Point& point, unsigned flags) override;
@@ -106,6 +124,18 @@ public:
     int32_t BeginSampleEdit() override { return 0; }
 
 private:
+    void UpdateStartMarker(bool forced);
+    void UpdateLoopLines();
+    void UpdateCrossfadeDisplay();
+    void DrawStartLine(DrawContext& context) const;
+    void DrawPlayheads(DrawContext& context) const;
+    void DrawLoopLines(DrawContext& context) const;
+    void DrawCrossfadeZones(DrawContext& context) const;
+    void DrawDashes(DrawContext& context, int x, int top, int bottom, uint32_t colour) const;
+    // The column of a visible position, none outside the view.
+    std::optional<int32_t> VisiblePixel(uint64_t position) const;
+    Rect Column(int32_t x) const { return {x, x, 0, Height() - 1}; }
+    bool IsLoopEnabled() const;
     bool IsTool(Tool tool) const;
     const char* BrushKey();
     void CommitSelectionUndo();
@@ -123,6 +153,22 @@ private:
     bool waveformVisible_ = false;
     bool spectrogramVisible_ = false;
     std::vector<boost::signals2::scoped_connection> connections_;
+
+    std::vector<int32_t> playheads_;
+    std::optional<uint64_t> startPosition_;
+    std::optional<int32_t> startColumn_;
+    Rect loopStartLine_ {0, -1, 0, -1};
+    Rect loopEndLine_ {0, -1, 0, -1};
+    Zone zoneA_;
+    Zone zoneB_;
+    uint32_t startColour_ = 0;
+    uint32_t loopColour_ = 0;
+    uint32_t playheadColour_ = 0;
+    uint32_t validLine_ = 0;
+    uint32_t validFill_ = 0;
+    uint32_t invalidLine_ = 0;
+    uint32_t invalidFill_ = 0;
+    uint32_t gapColour_ = 0;
 };
 
 } // namespace UI

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,10 @@ public:
     std::shared_ptr<Sample> GetPoolSample(uint32_t n) const;
     uint64_t GetPoolLoopStartFrame(uint32_t n) const;
     uint64_t GetPoolLoopEndFrame(uint32_t n) const;
+    // Voice v's play position in pool n as the last play-head update left it on the UI side; none
+    // while the voice does not play there.
+    std::optional<uint64_t> GetVoicePoolPosition(uint32_t voice, uint32_t n) const;
+    void SetVoicePoolPosition(uint32_t voice, uint32_t n, std::optional<uint64_t> position);
     bool IsPoolAwaitingClip(uint32_t n) const;
     // Set while the pool reader waits for a clip it could not make at once.
     void SetPoolAwaitingClip(uint32_t n, bool awaiting);
@@ -435,6 +440,8 @@ private:
     std::bitset<SynthData::kPoolCount> poolAwaitingClip_;
     std::vector<uint64_t> poolLoopStartFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
     std::vector<uint64_t> poolLoopEndFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
+    std::vector<std::optional<uint64_t>> voicePoolPositions_ =
+        std::vector<std::optional<uint64_t>>(size_t(kVoiceCount) * SynthData::kPoolCount);
     int32_t pendingSampleUpdates_ = 0;
     TarshVoiceAccess* tarshVoices_ = nullptr;
     uint32_t vennicRTInstances_ = 4;

@@ -29,6 +29,19 @@ std::shared_ptr<Sample> VeskElement::GetPoolSample(uint32_t n) const { return Mi
 
 uint64_t VeskElement::GetPoolLoopStartFrame(uint32_t n) const { return MirrorOf(poolLoopStartFrames_, n); }
 
+std::optional<uint64_t> VeskElement::GetVoicePoolPosition(uint32_t voice, uint32_t n) const
+{
+    if (voice >= kVoiceCount || n >= kPools)
+        return std::nullopt;
+    return voicePoolPositions_[size_t(voice) * kPools + n];
+}
+
+void VeskElement::SetVoicePoolPosition(uint32_t voice, uint32_t n, std::optional<uint64_t> position)
+{
+    if (voice < kVoiceCount && n < kPools)
+        voicePoolPositions_[size_t(voice) * kPools + n] = position;
+}
+
 uint64_t VeskElement::GetPoolLoopEndFrame(uint32_t n) const { return MirrorOf(poolLoopEndFrames_, n); }
 
 bool VeskElement::IsPoolAwaitingClip(uint32_t n) const { return n < kPools && poolAwaitingClip_[n]; }
