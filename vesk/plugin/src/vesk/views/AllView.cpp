@@ -172,7 +172,7 @@ void AllView::RefreshPools()
 void AllView::RedrawSelections()
 {
     for (PoolView* pool : pools_)
-        pool->RefreshSelectionAndMarkers();
+        pool->RedrawSelection();
 }
 
 void AllView::InvalidateIfVisible()

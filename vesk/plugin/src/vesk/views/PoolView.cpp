@@ -47,6 +47,17 @@ void SetShown(Window* window, bool shown)
         window->Hide();
 }
 
+template <typename T>
+std::optional<T> GlobalValue(VeskController& controller, const char* name)
+{
+    const std::shared_ptr<DSP::Vesk::Global> global = controller.GetGlobalElement();
+    if (!global)
+        return std::nullopt;
+    const DSP::ElementParamValue value = global->GetParamValue(1, String(name));
+    const T* held = std::get_if<T>(&value);
+    return held != nullptr ? std::optional<T>(*held) : std::nullopt;
+}
+
 bool GlobalFlag(VeskController& controller, const char* name, bool otherwise)
 {
     const std::shared_ptr<DSP::Vesk::Global> global = controller.GetGlobalElement();
@@ -120,6 +131,8 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
     freqRulerWindow_ = new VeskFreqRuler(canvas, frame, this, String("Frequency Ruler"), 1, &pc.GetFreqScale(), 41,
                                          false, false);
     timeRuler_ = new VeskTimeRuler(canvas, frame, this, String("Time Ruler"), &pc.GetTimeScale(), 1);
+    if (const std::optional<uint32_t> mode = GlobalValue<uint32_t>(*controller_, "TimeRulerMode"))
+        SetTimeRulerMode(*mode);
 
     emptyPool_ = new EmptyPoolView(frame, this, String("Empty Pool View"), controller_, pool);
     dropImage_ = std::make_unique<StretchableBits>(String("UI/png/Skin/Backgrounds/emptypool_dragdrop_overlay.png"),
@@ -139,6 +152,9 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
         ConnectChanged(p.name, [this] { OnBoundsChanged(); });
     }
     UpdateRulerVisibility();
+    // Last: the pool controller may call back into the finished view.
+    if (const std::optional<uint32_t> type = GlobalValue<uint32_t>(*controller_, "FreqScaleType"))
+        pc.SetFreqScaleType(int32_t(*type));
 }
 
 PoolView::~PoolView()
@@ -300,6 +316,26 @@ void PoolView::SetTimeRulerVisible(bool visible)
     timeRulerOn_ = visible;
     UpdateRulerVisibility();
     OnBoundsChanged();
+}
+
+void PoolView::SetTimeRulerMode(unsigned mode)
+{
+    if (int(mode) != timeRuler_->GetMode())
+        timeRuler_->SetMode(int(mode));
+}
+
+void PoolView::SetSpectrogramFrozen(bool frozen) { spectrogram_->SetFrozen(frozen); }
+
+void PoolView::UpdateFreqScaleHeight()
+{
+    OnBoundsChanged();
+    poolController_->GetFreqScale().SetHeight(freqRulerWindow_->Height());
+}
+
+void PoolView::RedrawSelection()
+{
+    if (clip_)
+        overlay_->RefreshMarkers();
 }
 
 void PoolView::SetDisplayOpacities(uint8_t waveform, uint8_t spectrogram)

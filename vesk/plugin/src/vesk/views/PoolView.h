@@ -71,6 +71,12 @@ public:
     void SetTimeRulerVisible(bool visible);
     bool IsFreqRulerEnabled() const { return freqRuler_; }
     bool IsTimeRulerEnabled() const { return timeRulerOn_; }
+    void SetTimeRulerMode(unsigned mode);
+    void SetSpectrogramFrozen(bool frozen);
+    // Lays out, then gives the frequency scale the frequency ruler's height.
+    void UpdateFreqScaleHeight();
+    // With a clip shown: the overlay draws its selection again.
+    void RedrawSelection();
     void SetDisplayOpacities(uint8_t waveform, uint8_t spectrogram);
     bool IsEmptyPoolShown() const;
     void UpdateRulerVisibility();
