@@ -63,8 +63,11 @@ void VeskAudioDisplayFrame::Layout()
     }
     timeScale->SetPixelWidth(width);
     ampScale->SetHeight(height);
-    freqScale->SetHeight(height);
-    magScale->SetLevels(height);
+    // The overview frame holds no frequency or magnitude scale.
+    if (freqScale != nullptr)
+        freqScale->SetHeight(height);
+    if (magScale != nullptr)
+        magScale->SetLevels(height);
     for (Window* display : displays)
         display->SetBounds(content.left, content.top, width, height);
 }

@@ -1,0 +1,315 @@
+#include "vesk/views/TimeView.h"
+
+#include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/VeskController.h"
+#include "vesk/display/TimeScale.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/widgets/VeskDoubleScrubText.h"
+#include "vesk/widgets/VeskScrubText.h"
+
+#include "ui/controls/DIBits.h"
+#include "ui/controls/ImageResource.h"
+#include "ui/controls/PixmapButton.h"
+#include "ui/controls/StretchableBits.h"
+#include "ui/controls/Text.h"
+#include "ui/core/DrawContext.h"
+#include "ui/core/PropertyTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace UI {
+
+namespace {
+
+constexpr int kFieldWidth = 45;
+constexpr const char* kButtonBackground = "UI/png/Skin/Buttons/Button_PlusMinus_Background.png";
+
+// The loop fields' sample positions: halves away from zero.
+uint64_t ToFrame(double value) { return value <= 0.0 ? 0 : static_cast<uint64_t>(std::llround(value)); }
+
+} // namespace
+
+TimeView::TimeView(Frame* frame, Window* parent, VeskController* controller)
+    : Window(frame, parent, String("TimeView")), controller_(controller),
+      background_(std::make_unique<StretchableBits>(String("UI/png/Skin/ComboBox/lfotype_combobox_closed.png"), 20,
+                                                    25, 10, 13))
+{
+    time_ = controller_->GetTimeController();
+    if (time_)
+        time_->SetView(this);
+    prefix_ = String("dsp.") + "Vesk Element" + ".";
+
+    // Loop start and end.
+    MakeCaption("Loop Start Text", "Loop Start", "Position (in samples) where looping begins");
+    const auto loopField = [&](const char* name, const char* tip) {
+        auto* field = new VeskDoubleScrubText(frame, this, String(name));
+        field->integerMode = true;
+        field->SetDecimalPlaces(0);
+        field->postUndoLabels = true;
+        field->showUnderline = false;
+        field->SetToolTip(String(tip));
+        field->SetBounds(0, 0, kFieldWidth, 15);
+        controls_.push_back(field);
+        return field;
+    };
+    loopStart_ = loopField("Loop Start Frame", "Position (in samples) where looping begins");
+    loopEnd_ = loopField("Loop End Frame", "Position (in samples) where looping ends");
+    MakeCaption("Loop End Text", "Loop End", "Position (in samples) where looping ends");
+    fields_ = {{1, loopStart_}, {2, loopEnd_}};
+    loopStart_->valueChanged.connect([this](float value) { OnLoopStartChanged(value); });
+    loopEnd_->valueChanged.connect([this](float value) { OnLoopEndChanged(value); });
+    loopStart_->userValueChanged.connect([this](float) { OnTimingEdited(); });
+    loopEnd_->userValueChanged.connect([this](float) { OnTimingEdited(); });
+    Connect(MakeButton("LoopStartPlus", true, "Increase loop start by 1 sample"), [this] { loopStart_->NudgeUp(); });
+    Connect(MakeButton("LoopStartMinus", false, "Decrease loop start by 1 sample"), [this] { loopStart_->NudgeDown(); });
+    Connect(MakeButton("LoopEndPlus", true, "Increase loop end by 1 sample"), [this] { loopEnd_->NudgeUp(); });
+    Connect(MakeButton("LoopEndMinus", false, "Decrease loop end by 1 sample"), [this] { loopEnd_->NudgeDown(); });
+
+    // The parameter fields' tool tips are stored values only, so that the layout's win.
+    // Start offset. Its focus re-renders the pool before an edit, and the end of each user edit
+    // again, so that the edited timing is what sounds.
+    MakeCaption("Start Offset Text", "Offset",
+                "Position (in samples) from the beginning of the selection where audio will begin playback");
+    startOffset_ = MakeParamField("Start Offset", "Pool%1_Start_Offset", false);
+    startOffset_->SetStoredValue(
+        "ToolTip", std::any(String("Position (in samples) from the beginning of the selection where audio will "
+                                   "begin playback")));
+    startOffset_->valueChanged.connect([this](float) { OnTimingValueChanged(); });
+    Connect(MakeButton("OffsetPlus", true, "Increase start offset by 1 sample"), [this] {
+        startOffset_->StepUp();
+        OnTimingEdited();
+    });
+    Connect(MakeButton("OffsetMinus", false, "Decrease start offset by 1 sample"), [this] {
+        startOffset_->StepDown();
+        OnTimingEdited();
+    });
+
+    // Start delay.
+    MakeCaption("Start Delay Text", "Delay", "Sets a delay between Note On and playback start");
+    startDelay_ = MakeParamField("Start Delay", "Pool%1_Start_Delay", true);
+    startDelay_->SetStoredValue("ToolTip", std::any(String("Sets a delay between Note On and playback start")));
+    startDelay_->valueChanged.connect([this](float) { OnTimingValueChanged(); });
+    Connect(MakeButton("DelayPlus", true, "Increase sample start delay by 1 sample"), [this] { startDelay_->StepUp(); });
+    Connect(MakeButton("DelayMinus", false, "Decrease sample start delay by 1 sample"),
+            [this] { startDelay_->StepDown(); });
+
+    // Cross-fade.
+    MakeCaption("XFade Text", "Crossfade", "Amount of cross fading (in samples) between the loop start and end");
+    xfade_ = MakeParamField("XFade Length", "Pool%1_XFade_Length", true);
+    xfade_->SetStoredValue("ToolTip",
+                           std::any(String("Amount of cross fading (in samples) between the loop start and end")));
+    xfade_->valueChanged.connect([this](float length) {
+        OnXFadeLengthChanged(length);
+        OnTimingValueChanged();
+    });
+    Connect(MakeButton("XFadePlus", true, "Increase cross fade length by 1 sample"), [this] {
+        xfade_->StepUp();
+        OnTimingEdited();
+    });
+    Connect(MakeButton("XFadeMinus", false, "Decrease cross fade length by 1 sample"), [this] {
+        xfade_->StepDown();
+        OnTimingEdited();
+    });
+    for (VeskScrubText* edited : {startOffset_, xfade_}) {
+        edited->focusGained.connect([this] { OnTimingEdited(); });
+        edited->DragEnded.connect([this] { OnTimingEdited(); });
+        edited->WheelChanged.connect([this] { OnTimingEdited(); });
+        edited->KeyEditEnded.connect([this] { OnTimingEdited(); });
+    }
+    fields_[3] = startOffset_;
+    fields_[4] = xfade_;
+    fields_[5] = startDelay_;
+    bound_ = {startOffset_, startDelay_, xfade_};
+    templates_ = {prefix_ + "Pool%1_Start_Offset", prefix_ + "Pool%1_Start_Delay", prefix_ + "Pool%1_XFade_Length"};
+    constructing_ = false;
+
+    const struct {
+        const char* name;
+        int value;
+        int* copy;
+    } properties[] = {{"Time View Height", 27, &timeViewHeight_}, {"Arrow Gap", 0, &arrowGap_},
+                      {"Arrow Spacer", 6, &arrowSpacer_},      {"Arrow Y OFfset", -1, nullptr},
+                      {"Control Spacer", 10, &controlSpacer_}, {"Center Offset", 600, nullptr}};
+    for (const auto& p : properties) {
+        AddProperty<int>(p.name, PropertyType::kInt, p.value);
+        ConnectChanged(p.name, [this, name = p.name, copy = p.copy] {
+            if (copy != nullptr)
+                *copy = Property(name);
+            OnBoundsChanged();
+        });
+    }
+    SetLayoutName(String("Layout_TimeView"));
+    SetLayoutMode(kLayoutFull);
+    LoadOwnLayout();
+    OnBoundsChanged();
+    Refresh();
+}
+
+TimeView::~TimeView()
+{
+    if (time_)
+        time_->SetView(nullptr);
+}
+
+Text* TimeView::MakeCaption(const char* name, const char* text, const char* tip)
+{
+    auto* caption = new Text(GetFrame(), this, String(name), String(text), 10u, kLayoutFull, std::nullopt, std::nullopt,
+                             String("LabelTextColor"), false);
+    caption->SetToolTip(String(tip));
+    captions_.push_back(caption);
+    return caption;
+}
+
+PixmapButton* TimeView::MakeButton(const char* name, bool plus, const char* tip)
+{
+    auto* button = new PixmapButton(GetFrame(), this, String(name));
+    const std::shared_ptr<DIBits> background = GetImageResource(String(kButtonBackground));
+    button->SetImages(background, background);
+    const char* sign = plus ? "UI/png/Skin/Buttons/Button_PlusMinus_Plus" : "UI/png/Skin/Buttons/Button_PlusMinus_Minus";
+    button->SetOverlayImages(GetImageResource(String(sign) + ".png"), GetImageResource(String(sign) + "_Pressed.png"),
+                             {0, 0}, {0, 0});
+    button->SetToolTip(String(tip));
+    controls_.push_back(button);
+    return button;
+}
+
+VeskScrubText* TimeView::MakeParamField(const char* name, const char* parameter, bool fixedStep)
+{
+    const String path = prefix_ + String(parameter).ArgUInt(Pool());
+    auto* field = new VeskScrubText(GetFrame(), this, String(name), path);
+    field->SetWidth(kFieldWidth);
+    field->dottedUnderline = false;
+    if (fixedStep) {
+        field->dragStep = 10.0f;
+        field->SetWheelDeltaMultiplier(2.0f);
+    }
+    controls_.push_back(field);
+    return field;
+}
+
+void TimeView::Connect(PixmapButton* button, std::function<void()> action)
+{
+    button->Clicked.connect(std::move(action));
+}
+
+int TimeView::Property(const char* name) const { return GetProperty<int>(name).ValueOr(0); }
+
+uint32_t TimeView::Pool() const { return controller_->GetSelectedPool(); }
+
+Window* TimeView::GetField(int id) const
+{
+    const auto found = fields_.find(id);
+    return found != fields_.end() ? found->second : nullptr;
+}
+
+void TimeView::OnLoopStartChanged(double value)
+{
+    if (!time_ || value == double(time_->GetLoopStart()))
+        return;
+    time_->SetLoopStart(ToFrame(value));
+    SelectionAndMarkersChanged();
+}
+
+void TimeView::OnLoopEndChanged(double value)
+{
+    if (!time_ || value == double(time_->GetLoopEnd()))
+        return;
+    time_->SetLoopEnd(ToFrame(value));
+    SelectionAndMarkersChanged();
+}
+
+void TimeView::OnTimingEdited()
+{
+    const std::shared_ptr<DSP::Vesk::VeskElement> element = controller_->GetVeskElement();
+    if (element && element->IsPoolReady(Pool()))
+        controller_->SetPoolSelection(Pool());
+}
+
+void TimeView::OnTimingValueChanged() { SelectionAndMarkersChanged(); }
+
+void TimeView::OnXFadeLengthChanged(float length)
+{
+    const double clamped = std::isnan(length) ? 0.0 : std::clamp(double(length), 0.0, kMaxXFadeLength);
+    if (const std::shared_ptr<DSP::Vesk::VeskElement> element = controller_->GetVeskElement())
+        element->UpdatePoolXFadeTable(Pool(), static_cast<uint64_t>(clamped));
+}
+
+void TimeView::Refresh()
+{
+    if (constructing_)
+        return;
+    const uint32_t pool = Pool();
+    const String number = String("%1").ArgUInt(pool);
+    for (size_t i = 0; i < bound_.size(); ++i)
+        if (templates_[i].IndexOfString("%1"))
+            bound_[i]->SetControllerKeyPath(templates_[i].Replace("%1", number));
+
+    uint64_t length = 0;
+    if (const std::shared_ptr<PoolController> poolController = controller_->GetPoolController(pool))
+        length = poolController->GetTimeScale().GetLength();
+    const double last = length > 1 ? double(length - 1) : 1.0;
+    for (VeskDoubleScrubText* field : {loopStart_, loopEnd_})
+        field->SetRange(0.0, last, true);
+    if (time_) {
+        loopStart_->SetValue(double(time_->GetLoopStart()));
+        loopStart_->SetDefaultValue(double(time_->GetLoopStart()));
+        loopEnd_->SetValue(double(time_->GetLoopEnd()));
+        loopEnd_->SetDefaultValue(double(time_->GetLoopEnd()));
+    }
+
+    const std::shared_ptr<DSP::Vesk::VeskElement> element = controller_->GetVeskElement();
+    const bool hasSample = element && element->GetPoolSample(pool) != nullptr;
+    for (Window* control : controls_)
+        if (hasSample)
+            control->Show();
+        else
+            control->Hide();
+    const uint8_t alpha = hasSample ? 255 : GetPaletteAlpha(String("VeskDisabledAlpha")).value_or(100);
+    for (Text* caption : captions_)
+        caption->SetAlpha(alpha);
+}
+
+void TimeView::OnBoundsChanged()
+{
+    background_->SetSize(Width(), Height());
+    const int c = GetProperty<int>("Center Offset").ValueOr(0);
+    const int a = GetProperty<int>("Arrow Y OFfset").ValueOr(0);
+    const int half = Width() / 2;
+    Window* start = GetChild(String("Loop Start Text"));
+    if (start == nullptr)
+        return;
+    start->SetPosition(c < half ? half - c - 5 : 8, start->GetBounds().top);
+    const int arrow = arrowSpacer_, gap = arrowGap_, control = controlSpacer_;
+    const struct {
+        const char* window;
+        const char* after;
+        int gap;
+    } chain[] = {{"LoopStartMinus", "Loop Start Text", arrow}, {"LoopStartPlus", "LoopStartMinus", gap},
+                 {"Loop Start Frame", "LoopStartPlus", arrow}, {"Loop End Text", "Loop Start Frame", control},
+                 {"LoopEndMinus", "Loop End Text", arrow},     {"LoopEndPlus", "LoopEndMinus", gap},
+                 {"Loop End Frame", "LoopEndPlus", arrow},     {"XFade Text", "Loop End Frame", control},
+                 {"XFadeMinus", "XFade Text", arrow},          {"XFadePlus", "XFadeMinus", gap},
+                 {"XFade Length", "XFadePlus", control},       {"Start Offset Text", "XFade Length", control},
+                 {"OffsetMinus", "Start Offset Text", arrow},  {"OffsetPlus", "OffsetMinus", gap},
+                 {"Start Offset", "OffsetPlus", control},      {"Start Delay Text", "Start Offset", control},
+                 {"DelayMinus", "Start Delay Text", arrow},    {"DelayPlus", "DelayMinus", gap},
+                 {"Start Delay", "DelayPlus", control}};
+    for (const auto& link : chain) {
+        Window* window = GetChild(String(link.window));
+        const Window* previous = GetChild(String(link.after));
+        if (window == nullptr || previous == nullptr)
+            continue;
+        const bool button = dynamic_cast<PixmapButton*>(window) != nullptr;
+        window->SetPosition(previous->GetBounds().right + link.gap, button ? a : window->GetBounds().top);
+    }
+}
+
+void TimeView::Draw(DrawContext& context)
+{
+    if (const std::shared_ptr<DIBits>& image = background_->GetImage())
+        context.DrawImage(*image, image->Bounds(), {0, 0}, GetEffectiveAlpha());
+    Window::Draw(context);
+}
+
+} // namespace UI
