@@ -545,3 +545,31 @@ TEST_F(ModControlsTest, SliderKeyRunsMakeOneUndoStepEach)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModControlsTest, MiniKnobRefusesSourceIndicesAndTextsOutsideItsRange)
+{
+    Knob("dsp.Vesk Element.Filter_Cutoff");
+    VeskMiniKnob& m = Mini(0);
+    m.OnModSourceChanged(3);
+    for (float refused : {std::nanf(""), -1.0f, 22.5f, 23.0f, 1e9f, -INFINITY})
+        m.OnModSourceValue(refused);
+    m.OnModSourceChanged(23);
+    EXPECT_EQ(m.GetAssignedSource().value_or(String()), String("LFO 3"));
+    m.OnModSourceValue(22.0f);
+    EXPECT_EQ(m.GetAssignedSource().value_or(String()), String("Mod Wheel"));
+    m.OnModSourceValue(0.0f);
+    EXPECT_FALSE(m.GetAssignedSource());
+
+    auto* amount = m.GetController();
+    for (const char* text : {"inf", "nan", "-inf", "1e39"}) {
+        amount->SetValue(0.5f);
+        EXPECT_FALSE(m.ApplyEditText(String(text))) << text;
+        EXPECT_EQ(amount->GetValue(), 0.5f) << text;
+    }
+    EXPECT_TRUE(m.ApplyEditText(String("1e30")));
+    EXPECT_EQ(amount->GetValue(), 1.0f);
+}
+
+} // namespace
