@@ -58,6 +58,14 @@ struct ModKnobArcsTest : WidgetFixture {
     }
     ~ModKnobArcsTest() override { delete knob; }
 
+    // Each channel within one unit.
+    static bool Near(uint32_t p, uint32_t colour)
+    {
+        bool close = true;
+        for (int shift : {0, 8, 16})
+            close = close && std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= 1;
+        return close;
+    }
     // Whether a pixel within one of the point at the value's angle on the radius has the
     // palette colour, each channel within one unit.
     static bool ColourNear(const Painted& painted, const UI::VeskModKnob& k, float value, float radius, uint32_t colour)
@@ -67,11 +75,7 @@ struct ModKnobArcsTest : WidgetFixture {
         const int x = int(std::floor(cx + std::cos(angle) * radius)), y = int(std::floor(cy - std::sin(angle) * radius));
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
-                const uint32_t p = painted.At(x + dx, y + dy);
-                bool close = true;
-                for (int shift : {0, 8, 16})
-                    close = close && std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= 1;
-                if (close)
+                if (Near(painted.At(x + dx, y + dy), colour))
                     return true;
             }
         return false;
@@ -145,6 +149,80 @@ TEST_F(ModKnobArcsTest, InnerArcStartsAtZeroOrTheMinimum)
         const Painted envelope(k);
         EXPECT_TRUE(ColourNear(envelope, k, 0.25f, 15.0f, Palette("ModKnobTypeEnvColor")));
     }
+}
+
+} // namespace
+
+#include "vesk/modulation/VeskModMeter.h"
+#include "vesk/modulation/VeskModSliderGroup.h"
+
+namespace {
+
+struct ModSliderLinesTest : ModKnobArcsTest {
+    UI::VeskModSliderGroup& MakeSlider(int backgroundWidth, float v)
+    {
+        PutSolid("UI/png/Skin/Slider/lfoslider_back.png", backgroundWidth, 5, 0xFF101010u);
+        target = std::make_unique<FakeTarget>(0.0f, 1.0f, v);
+        canvas.SetValueForKey("fake", static_cast<Controller::KeyValueCoding*>(target.get()));
+        slider = new UI::VeskModSliderGroup(&frame, &root, "LFO Shape");
+        slider->SetBounds(0, 0, 76, 55);
+        slider->SetControllerKeyPath(String("fake.Knob_Value"));
+        return *slider;
+    }
+    ~ModSliderLinesTest() override { delete slider; }
+    // The line's colour at x on the line of the slot (2 pixels over its y).
+    bool LineAt(const Painted& painted, int x, unsigned slot, const char* colour) const
+    {
+        const int y = int(slider->GetTargetState().GetTarget(slot).radius);
+        return Near(painted.At(x, y - 1), Palette(colour)) && Near(painted.At(x, y), Palette(colour));
+    }
+    UI::VeskModSliderGroup* slider = nullptr;
+};
+
+TEST_F(ModSliderLinesTest, LinesRunBesideTheHandleInsideTheBackground)
+{
+    UI::VeskModSliderGroup& s = MakeSlider(70, 0.5f);
+    const float centre = s.GetHandleCentre(0.5f);
+    const int left = int(s.GetHandleCentre(0.35f)), right = int(s.GetHandleCentre(0.65f));
+    ASSERT_LT(left + 1, int(centre));
+    ASSERT_GT(right - 1, int(centre));
+    target->amounts[1]->SetValue(0.25f);
+    target->types[1]->SetValue(2);
+    EXPECT_EQ(s.GetTargetState().GetTarget(1).radius, 23.0f);
+    {
+        const Painted painted(s);
+        EXPECT_TRUE(LineAt(painted, left, 1, "ModKnobTypeLFONegColor"));
+        EXPECT_TRUE(LineAt(painted, right, 1, "ModKnobTypeLFOColor"));
+        EXPECT_TRUE(s.GetMeterContainer()->IsVisible());
+    }
+    target->amounts[1]->SetValue(-0.25f);
+    {
+        const Painted painted(s);
+        EXPECT_TRUE(LineAt(painted, left, 1, "ModKnobTypeLFOColor"));
+        EXPECT_TRUE(LineAt(painted, right, 1, "ModKnobTypeLFONegColor"));
+    }
+    // An envelope moving down draws only to the left, and a new radius moves the line.
+    target->types[1]->SetValue(1);
+    s.SetProperty<float>("Arc 1 Radius", 30.0f);
+    {
+        const Painted painted(s);
+        EXPECT_TRUE(LineAt(painted, left, 1, "ModKnobTypeEnvColor"));
+        EXPECT_FALSE(LineAt(painted, right, 1, "ModKnobTypeEnvColor"));
+        EXPECT_EQ(painted.At(left, 23), 0xFF000000u);
+    }
+    target->types[1]->SetValue(0);
+    EXPECT_FALSE(s.GetMeterContainer()->IsVisible());
+}
+
+TEST_F(ModSliderLinesTest, LinesStopAtTheBackgroundsRightEnd)
+{
+    UI::VeskModSliderGroup& s = MakeSlider(40, 0.5f);
+    target->amounts[0]->SetValue(1.0f);
+    target->types[0]->SetValue(1);
+    const Painted painted(s);
+    EXPECT_TRUE(LineAt(painted, 39, 0, "ModKnobTypeEnvColor"));
+    for (int x : {41, 45, 60})
+        EXPECT_FALSE(LineAt(painted, x, 0, "ModKnobTypeEnvColor")) << x;
 }
 
 } // namespace
