@@ -1,4 +1,6 @@
+#include "vesk/modulation/VeskMiniKnob.h"
 #include "vesk/modulation/VeskModControllerCommon.h"
+#include "vesk/modulation/VeskModKnobAmountContainer.h"
 #include "vesk/modulation/VeskModKnob.h"
 
 #include "kvbase/util/EnumParamMemory.h"
@@ -7,6 +9,7 @@
 
 #include "vesk/plugin/widgets/WidgetFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -223,6 +226,39 @@ TEST_F(ModSliderLinesTest, LinesStopAtTheBackgroundsRightEnd)
     EXPECT_TRUE(LineAt(painted, 39, 0, "ModKnobTypeEnvColor"));
     for (int x : {41, 45, 60})
         EXPECT_FALSE(LineAt(painted, x, 0, "ModKnobTypeEnvColor")) << x;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModKnobArcsTest, AmountKnobArcTakesItsSourceTypesColour)
+{
+    Controller::FloatParamMemory amount {0.5f, -1.0f, 1.0f, ""};
+    UI::VeskModKnobAmountContainer amounts(&frame, &root, "Amounts", false);
+    UI::VeskMiniKnob& mini = *amounts.GetKnob(0);
+    mini.SetController(&amount);
+    const auto anyNear = [&](uint32_t colour) {
+        const Painted painted(mini);
+        for (uint32_t p : painted.pixels)
+            if (Near(p, colour))
+                return true;
+        return false;
+    };
+    const auto allBlack = [&] {
+        const Painted painted(mini);
+        return std::all_of(painted.pixels.begin(), painted.pixels.end(), [](uint32_t p) { return p == 0xFF000000u; });
+    };
+    for (float value : {0.5f, -0.5f}) {
+        SCOPED_TRACE(value);
+        amount.SetValue(value);
+        mini.OnModTypeChanged(1);
+        EXPECT_TRUE(anyNear(Palette("ModKnobTypeEnvColor")));
+        mini.OnModTypeChanged(2);
+        EXPECT_TRUE(anyNear(Palette("ModKnobTypeLFOColor")));
+        mini.OnModTypeChanged(0); // no visible arc whatever the amount
+        EXPECT_TRUE(allBlack());
+    }
 }
 
 } // namespace
