@@ -4,10 +4,12 @@
 
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/ui/VeskPalette.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "kvbase/util/EnumParamMemory.h"
 #include "kvbase/util/FloatParamMemory.h"
 #include "kvbase/util/KeyValueCoding.h"
+#include "kvbase/util/ResourceManager.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
@@ -60,7 +62,9 @@ public:
 struct Editor {
     Editor()
     {
-        canvas.SetPalette(std::make_unique<UI::VeskPalette>());
+        // The shipped skin images, so that the faces are drawn too.
+        Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
+        UI::PrepareCanvas(canvas);
         canvas.SetValueForKey("bench", static_cast<Controller::KeyValueCoding*>(&targets));
         frame.SetPaintEnabled(true);
         frame.AddTopLevelWindow(root);
