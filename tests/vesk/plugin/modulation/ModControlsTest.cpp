@@ -278,9 +278,13 @@ TEST_F(ModControlsTest, AmountDragsMoveByHeightSensitivityAndCtrl)
         bool gain;
         unsigned flags;
         int moved;
-    } cases[] = {{false, 0, 10000}, {false, UI::MouseFlag::kCtrl, 1000}, {true, 0, 2500}};
+        const char* source; // shows the meter over the knob
+    } cases[] = {{false, 0, 10000, "None"}, {false, UI::MouseFlag::kCtrl, 1000, "None"}, {true, 0, 2500, "None"},
+                 {false, 0, 10000, "LFO1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moved);
+        Mini(0).AssignSource(String(c.source));
+        EXPECT_EQ(k.GetMeterContainer()->IsVisible(), std::string(c.source) != "None");
         k.SetProperty<bool>("Gain Miniknob Sensitivity", c.gain);
         amount->SetValue(-1.0f);
         const int before = Mini(1).GetPosition();
