@@ -308,6 +308,54 @@ void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& b
     }
 }
 
+// Letters and digits of the ringed source icons, 3 x 5 pixels, rows top first (bit 2 the left).
+int FontRows(char c, const int*& rows)
+{
+    static const struct {
+        char c;
+        int rows[5];
+    } kGlyphs[] = {
+        {'A', {2, 5, 7, 5, 5}}, {'E', {7, 4, 6, 4, 7}}, {'K', {5, 6, 4, 6, 5}}, {'L', {4, 4, 4, 4, 7}},
+        {'M', {5, 7, 7, 5, 5}}, {'T', {7, 2, 2, 2, 2}}, {'V', {5, 5, 5, 5, 2}}, {'W', {5, 5, 7, 7, 5}},
+        {'1', {2, 6, 2, 2, 7}}, {'2', {6, 1, 2, 4, 7}}, {'3', {6, 1, 2, 1, 6}}, {'4', {5, 5, 7, 1, 1}},
+        {'5', {7, 4, 6, 1, 6}}, {'6', {3, 4, 6, 5, 2}}, {'7', {7, 1, 2, 2, 2}}, {'8', {2, 5, 2, 5, 2}},
+    };
+    for (const auto& g : kGlyphs)
+        if (g.c == c) {
+            rows = g.rows;
+            return 5;
+        }
+    return 0;
+}
+
+// A filled disc with a ring and a few characters centred in it.
+bool DrawRinged(const Row& row, UI::DIBits& image, UI::AGGRenderer& renderer, std::string& error)
+{
+    const std::string text = TextParam(row, "text");
+    // Centred on the width, the same distance down: where the amount arc runs round it.
+    const float cx = float(row.width) / 2, cy = cx;
+    const float r = float(IntParam(row, "ring", 7));
+    const uint32_t ink = ColorAt(row, 0, 0xFFC3C3E0u);
+    renderer.FillCircle(cx, cy, r, ColorAt(row, 1, 0xFF1A1A1Au));
+    renderer.StrokeCircle(cx, cy, 1.0f, r, ink, 1.0f);
+    const int width = int(text.size()) * 4 - 1;
+    const int left = int(std::floor(cx)) - width / 2, top = int(std::floor(cy)) - 2;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int* rows = nullptr;
+        if (FontRows(text[i], rows) == 0) {
+            error = std::string("no glyph for ") + text[i];
+            return false;
+        }
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const int px = left + int(i) * 4 + x, py = top + y;
+                if ((rows[y] >> (2 - x) & 1) != 0 && px >= 0 && py >= 0 && px < row.width && py < row.height)
+                    image.At(px, py) = ink;
+            }
+    }
+    return true;
+}
+
 bool Draw(const Row& row, UI::DIBits& image, std::string& error)
 {
     UI::AGGRenderer renderer(image, image.Bounds(), false);
@@ -396,6 +444,8 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         DrawGlyph(renderer, glyph, whole, ColorAt(row, 0, 0xFFC3C3E0u));
         return true;
     }
+    if (row.kind == "ringed")
+        return DrawRinged(row, image, renderer, error);
     if (row.kind == "banner") {
         // A field, a band across it and a mark of a ring around a triangle; band=top,height and
         // mark=x,y,radius place them.

@@ -339,6 +339,11 @@ void Window::Invalidate(const std::optional<Rect>& rect, bool absolute, bool for
     frame_->Invalidate(dirty, true);
 }
 
+void Window::InvalidateArea(int x, int y, int width, int height, bool absolute, bool force)
+{
+    Invalidate(Rect {x, x + width - 1, y, y + height - 1}, absolute, force);
+}
+
 void Window::Show()
 {
     if (visible_)

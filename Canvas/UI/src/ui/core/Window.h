@@ -240,6 +240,8 @@ public:
     // window; an absolute one is used as given. Unless forced, nothing while hidden.
     void Invalidate(const std::optional<Rect>& rect = std::nullopt, bool absolute = false, bool force = false);
     void InvalidateAll() { Invalidate(); }
+    // The rectangle of that position and size (inclusive edges), passed on to Invalidate.
+    void InvalidateArea(int x, int y, int width, int height, bool absolute = false, bool force = false);
 
     // Properties.
     uint32_t GetColor() const { return color_; }

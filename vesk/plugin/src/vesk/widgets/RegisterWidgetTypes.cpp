@@ -6,6 +6,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/FocusIndicator.h"
+#include "vesk/modulation/VeskModKnob.h"
+#include "vesk/modulation/VeskModSliderGroup.h"
 #include "vesk/panels/VeskPresetControl.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/IconButtons.h"
@@ -82,6 +84,8 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<VeskEditBox>(factory, "Edit Box");
     RegisterWidgetType<VeskProperPushButton>(factory, "Push Button");
     RegisterWidgetType<VeskKnob>(factory, "Knob");
+    RegisterWidgetType<VeskModKnob>(factory, "Mod Knob");
+    RegisterWidgetType<VeskModSliderGroup>(factory, "Mod Slider");
     RegisterWidgetType<DualListBox>(factory, "Dual List Box");
     RegisterWidgetType<Wheel>(factory, "Wheel");
     RegisterWidgetType<VeskPresetControl>(factory, "Preset Control");

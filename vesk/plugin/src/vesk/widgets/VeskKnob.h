@@ -107,18 +107,21 @@ public:
     bool contextMenuDisabled = false;
     std::optional<int> labelOffsetX, labelOffsetY;
 
+protected:
+    // The drawn pointer line, and the alpha the face is drawn with.
+    void DrawTick(DrawContext& context, unsigned alpha);
+    unsigned FaceAlpha() const;
+
 private:
     void Construct(const String& label, bool notch);
     void RegisterProperties(const String& label);
     void LoadSkins(bool notch);
     void ReloadNotch();
     void MakeUndoRoute();
-    void DrawTick(DrawContext& context, unsigned alpha);
     int IndexStep(int position, int step) const;
     bool StepPosition(float step, bool indexStepping);
     void ChangeValueBy(float change);
     bool PanReadout() const { return panReadout_ || mode_ == Pan; }
-    unsigned FaceAlpha() const;
     void Relayout();
 
     Style style_;

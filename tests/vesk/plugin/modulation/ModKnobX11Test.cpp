@@ -1,0 +1,95 @@
+#include "vesk/modulation/VeskMiniKnob.h"
+#include "vesk/modulation/VeskModKnob.h"
+#include "vesk/modulation/VeskModKnobAmountContainer.h"
+#include "vesk/ui/VeskPalette.h"
+
+#include "Canvas/UI/support/PaintAlone.h"
+#include "kvbase/util/FloatParamMemory.h"
+#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
+#include "platform/window/X11WindowSystem.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/platform/HostWindowNative.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+// A modulation knob in a host window on a private X server; a second client drags the amount
+// knob of its first slot.
+class ModKnobX11 : public X11Rig {
+protected:
+    bool NeedsXTest() const override { return true; }
+    void SetUp() override
+    {
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        canvas.emplace("Vesk2");
+        canvas->SetPalette(std::make_unique<UI::VeskPalette>());
+        auto made = std::make_unique<UI::Frame>(&*canvas);
+        frame = made.get();
+        root = new UI::Window(frame, nullptr, "Root");
+        root->SetBounds(0, 0, 320, 200);
+        frame->SetRootWindow(root);
+        knob = new UI::VeskModKnob(frame, root, "Cutoff");
+        knob->SetBounds(40, 40, 88, 77);
+        knob->GetAmounts()->SetBounds(61, 0, 27, 77);
+        mini = knob->GetAmounts()->GetKnob(0);
+        mini->SetController(&amount);
+        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
+                                                                            nullptr);
+        UI::Native::HostWindowStyle style;
+        style.popup = true; // placed where asked: there is no window manager
+        host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
+        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(PumpUntilViewable(xid));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        canvas.reset();
+        X11Rig::TearDown();
+    }
+
+    Controller::FloatParamMemory amount {-1.0f, -1.0f, 1.0f, ""}; // outlives the knob
+    std::optional<UI::Canvas> canvas;
+    UI::Frame* frame = nullptr;
+    UI::Window* root = nullptr;
+    UI::VeskModKnob* knob = nullptr;
+    UI::VeskMiniKnob* mini = nullptr;
+    std::unique_ptr<UI::Native::HostWindow> host;
+    unsigned long xid = 0;
+};
+
+TEST_F(ModKnobX11, AUserDragsAnAmountKnobFiftyPixelsUp)
+{
+    int ended = 0;
+    mini->DragEnded.connect([&] { ++ended; });
+    const int before = mini->GetPosition();
+    const UI::Rect r = mini->GetFrameRect();
+    const int x = 100 + r.left + r.Width() / 2, y = 100 + r.top + r.Height() / 2;
+    XTestFakeMotionEvent(peer, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+    for (int i = 1; i <= 50; ++i)
+        XTestFakeMotionEvent(peer, -1, x, y - i, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+    XSync(peer, False);
+    ASSERT_TRUE(PumpUntil([&] { return ended == 1; }));
+    EXPECT_EQ(mini->GetPosition() - before, 10000);
+    EXPECT_NEAR(amount.GetValue(), 0.0f, 1e-3f);
+    Painted(*knob).Save("mod-knob-after-drag.png");
+}
+
+} // namespace
