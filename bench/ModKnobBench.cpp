@@ -15,9 +15,8 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
-#include <agg_pixfmt_rgba.h>
-#include <agg_renderer_base.h>
-#include <agg_rendering_buffer.h>
+#include "support/AggFillPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -109,19 +108,7 @@ void BM_ModKnobsIdleFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ModKnobsIdleFrame);
 
-void BM_AggFrameFill(benchmark::State& state)
-{
-    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-    agg::rendering_buffer buffer(reinterpret_cast<agg::int8u*>(pixels.data()), kWidth, kHeight, kWidth * 4);
-    agg::pixfmt_bgra32 format(buffer);
-    agg::renderer_base<agg::pixfmt_bgra32> base(format);
-    uint8_t shade = 0;
-    for (auto _ : state) {
-        base.clear(agg::rgba8(shade, 0, 0, 255));
-        ++shade;
-        benchmark::DoNotOptimize(pixels.data());
-    }
-}
+void BM_AggFrameFill(benchmark::State& state) { Bench::RunAggFill(state, kWidth, kHeight); }
 BENCHMARK(BM_AggFrameFill);
 
 } // namespace

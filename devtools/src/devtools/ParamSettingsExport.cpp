@@ -1,12 +1,9 @@
 #include "devtools/ParamSettingsExport.h"
 
 #include "kvbase/util/Path.h"
+#include "ui/platform/ReplaceFile.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 namespace UI {
 
@@ -27,27 +24,7 @@ String WithParamSettingsSuffix(const String& path)
 
 bool WriteWholeFile(const String& path, const String& text)
 {
-    const std::filesystem::path target(std::string(path.CStr(), path.Length()));
-    std::filesystem::path beside = target;
-    beside += ".writing";
-    {
-        std::ofstream out(beside, std::ios::binary | std::ios::trunc);
-        if (out)
-            out.write(text.CStr(), static_cast<std::streamsize>(text.Length()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(beside, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(beside, target, error);
-    if (error) {
-        std::filesystem::remove(beside, error);
-        return false;
-    }
-    return true;
+    return ReplaceFile(std::string(path.CStr(), path.Length()), text.CStr(), text.Length());
 }
 
 } // namespace UI

@@ -3,6 +3,8 @@
 
 #include "vesk/controllers/ModDragController.h"
 
+#include "vesk/plugin/controllers/ModDragForwardingRoot.h"
+
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "support/TestHive.h"
 #include "ui/controls/Bitmap.h"
@@ -31,33 +33,7 @@ using DSP::Vesk::ModSourceType;
 using Log = std::vector<std::string>;
 using UI::ModDragController;
 
-// What the editor's root view does with the drag controller's events.
-struct ForwardingRoot : UI::Window {
-    ForwardingRoot(UI::Frame* frame, ModDragController& controller) : Window(frame, nullptr, "Root"), controller(controller)
-    {
-        SetBounds(0, 0, 100, 100);
-        frame->SetRootWindow(this);
-    }
-    bool OnMouseUp(const UI::Point& point, unsigned) override
-    {
-        return controller.IsDragging() && controller.HandleMouseUp(GetFrame(), point);
-    }
-    bool OnMouseMove(const UI::Point&, unsigned) override
-    {
-        return controller.IsDragging() && controller.HandleMouseMove(GetFrame());
-    }
-    void OnMouseEnter() override
-    {
-        if (controller.IsDragging())
-            controller.HandleMouseEnter(GetFrame());
-    }
-    void OnMouseLeave() override
-    {
-        if (controller.IsDragging())
-            controller.HandleMouseLeave(GetFrame());
-    }
-    ModDragController& controller;
-};
+using ModDragTest::ForwardingRoot;
 
 // A modulation target: logs the source it can read on a release, and the data of drops.
 struct Target : UI::Window {
@@ -94,7 +70,7 @@ struct Editor {
         : host(UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, name, nullptr, nullptr))
     {
         host->OpenAt(0, 0, name, rect, false, true, {}, false);
-        root = std::make_unique<ForwardingRoot>(host->GetFrame(), controller);
+        root = std::make_unique<ForwardingRoot>(host->GetFrame(), controller, 100, 100);
         grip = new UI::VeskModDragButton(frame(), root.get(), "Mod Drag LFO 2");
         grip->SetBounds(10, 10, 30, 20);
         target = new Target(frame(), root.get(), controller, log);

@@ -3,6 +3,8 @@
 
 #include "vesk/controllers/ModDragController.h"
 
+#include "vesk/plugin/controllers/ModDragForwardingRoot.h"
+
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "kvbase/util/ResourceManager.h"
 #include "ui/controls/Bitmap.h"
@@ -31,33 +33,7 @@ using DSP::Vesk::ModSourceType;
 using Log = std::vector<std::string>;
 using UI::ModDragController;
 
-// The editor's root view's part: its mouse goes to the controller while it drags.
-struct ForwardingRoot : UI::Window {
-    ForwardingRoot(UI::Frame* frame, ModDragController& controller) : Window(frame, nullptr, "Root"), controller(controller)
-    {
-        SetBounds(0, 0, 320, 200);
-        frame->SetRootWindow(this);
-    }
-    bool OnMouseUp(const UI::Point& point, unsigned) override
-    {
-        return controller.IsDragging() && controller.HandleMouseUp(GetFrame(), point);
-    }
-    bool OnMouseMove(const UI::Point&, unsigned) override
-    {
-        return controller.IsDragging() && controller.HandleMouseMove(GetFrame());
-    }
-    void OnMouseEnter() override
-    {
-        if (controller.IsDragging())
-            controller.HandleMouseEnter(GetFrame());
-    }
-    void OnMouseLeave() override
-    {
-        if (controller.IsDragging())
-            controller.HandleMouseLeave(GetFrame());
-    }
-    ModDragController& controller;
-};
+using ModDragTest::ForwardingRoot;
 
 // A modulation target at (150, 20) - (189, 59): what it reads on a release and what drops bring.
 struct Target : UI::Window {
@@ -126,7 +102,7 @@ protected:
         auto made = std::make_unique<UI::Frame>(&*canvas);
         UI::Frame* frame = made.get();
         frame->SetPaintEnabled(true);
-        roots.push_back(std::make_unique<ForwardingRoot>(frame, *controller));
+        roots.push_back(std::make_unique<ForwardingRoot>(frame, *controller, 320, 200));
         // Built before the host window takes the frame, as an editor's panels are.
         new Target(frame, roots.back().get(), *controller, log);
         auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, name, std::move(made),
