@@ -1,9 +1,9 @@
 #include "vesk/views/EmptyPoolView.h"
 
 #include "vesk/panels/SampleBrowserView.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/controls/OnOffButton.h"
 #include "ui/controls/StretchableBits.h"
 
 #include <functional>
@@ -14,6 +14,12 @@ namespace {
 
 class EmptyPoolViewTest : public ViewTest::Fixture {
 protected:
+    // The product palette, as the plug-in's canvas has it: the buttons' label colours.
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        UI::PrepareCanvas(canvas);
+    }
     // An empty-pool view of pool 1 inside a pool-view stand-in at (x, y) of the root view.
     UI::EmptyPoolView& Make(int x, int y, int width = 400, int height = 300)
     {
@@ -34,8 +40,10 @@ TEST_F(EmptyPoolViewTest, TheLayoutBuildsTheLoadAreaAndTheBrowserFillsAllButItsM
     UI::EmptyPoolView& v = Make(0, 0);
     ExpectLayoutRows(v, {{"Sample Load Area", "UI::Window", 0, 0, 216, 27, {}},
                          {"Sample Load Area/Sample Label", "Label", 0, 5, 48, 25, {{"Text", "Sample 2"}}},
-                         {"Sample Load Area/Select Sample Empty Pool Button", "UI::OnOffButton", 48, 2, 139, 25,
-                          {{"ToolTip", "Click here to load a sample"}}},
+                         {"Sample Load Area/Select Sample Empty Pool Button", "On Off Button", 48, 2, 139, 25,
+                          {{"ToolTip", "Click here to load a sample"},
+                           {"Proper On/Off Button Style", "All View Sample Display"},
+                           {"Label", "Click here to load a sample"}}},
                          {"Sample Load Area/File System Button", "Push Button", 190, 0, 27, 27,
                           {{"Proper Push Button Style", "File System"}}}});
     EXPECT_EQ(v.GetFileSystemButton()->GetStyle(), UI::VeskProperPushButton::FileSystem);
@@ -76,6 +84,25 @@ TEST_F(EmptyPoolViewTest, AllPoolsModeCentresTheLoadAreaAndPlacesThePopupBelowOr
         EXPECT_EQ(v.GetDialog()->GetChild(String("Background Above"))->IsVisible(), c.above);
         delete holder;
     }
+}
+
+TEST_F(EmptyPoolViewTest, InAllPoolsModeTheSelectButtonDrawsTheDropDownSkinAndItsLabel)
+{
+    UI::EmptyPoolView& v = Make(0, 0);
+    const uint32_t text = *canvas.GetPaletteColor("VeskDropDownTextOn");
+    v.SetAllPoolsMode(true);
+    UI::VeskProperOnOffButton& button = *v.GetSelectButton();
+    // The skin stretched to the layout's width, drawn where the label leaves it bare.
+    const auto& skin = button.GetNineSlices()[2]->GetImage();
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->Width(), 139);
+    const Painted painted(v);
+    painted.Save("empty-pool-view-all-pools.png");
+    const ViewTest::ChildPixels pixels(painted, v, button);
+    EXPECT_EQ(pixels.origin, (UI::Point {92 + 48, 137 + 2}));
+    for (const int x : {0, 128, 138})
+        EXPECT_TRUE(pixels.ShowsColumn(*skin, x)) << x;
+    EXPECT_GT(pixels.Count(text), 50) << "the label";
 }
 
 TEST_F(EmptyPoolViewTest, TheButtonTogglesThePopupAndHidingOrLeavingAllPoolsModeClosesIt)

@@ -6,6 +6,7 @@
 
 #include "kvbase/util/Clipboard.h"
 #include "ui/controls/ButtonGroup.h"
+#include "ui/controls/ImageResource.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/platform/NativeMenu.h"
 
@@ -18,6 +19,12 @@ namespace {
 
 class GenPickerViewTest : public ViewTest::Fixture {
 protected:
+    // The product palette, as the plug-in's canvas has it: the buttons' label colours.
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        UI::PrepareCanvas(canvas);
+    }
     UI::GenPickerView& Make()
     {
         view = new UI::GenPickerView(&frame, rootView.get(), &Controller());
@@ -39,8 +46,14 @@ TEST_F(GenPickerViewTest, TheLayoutPlacesTheButtonsAndMakesOneBalanceKnobPerPool
     EXPECT_EQ(v.Width(), 205);
     EXPECT_EQ(v.Height(), 60);
     std::vector<LayoutRow> rows {
-        {"All Full Picker Button", "UI::OnOffButton", 162, 6, 41, 25, {{"ToolTip", "Shows all four sample spectograms at once"}}},
-        {"Mix Full Picker Button", "UI::OnOffButton", 162, 28, 43, 25, {}}};
+        {"All Full Picker Button", "On Off Button", 162, 6, 41, 25,
+         {{"ToolTip", "Shows all four sample spectograms at once"},
+          {"Proper On/Off Button Style", "Global Small"},
+          {"Label", "All"}}},
+        {"Mix Full Picker Button", "On Off Button", 162, 28, 43, 25,
+         {{"ToolTip", "Shows all four sample control panels and the master panel in a separate window"},
+          {"Proper On/Off Button Style", "Global Small"},
+          {"Label", "Mix"}}}};
     const int xs[] = {5, 46, 87, 128};
     for (int p = 0; p < 4; ++p) {
         const std::string n = std::to_string(p + 1);
@@ -123,6 +136,46 @@ TEST_F(GenPickerViewTest, APoolButtonStaysDimmedUntilTheNextRefreshOrMuteOrSoloC
     Controller().ClearPoolSample(1);
     v.GetSoloButton(3)->SetOn(true);
     EXPECT_EQ(v.GetPoolOffImage(1), dimmed);
+}
+
+TEST_F(GenPickerViewTest, AllAndMixDrawTheGlobalSkinOfTheirStateWithTheirLabels)
+{
+    UI::GenPickerView& v = Make();
+    const auto image = [](const char* name) {
+        return UI::GetImageResource(String("UI/png/Skin/Buttons/Global/") + name);
+    };
+    const uint32_t onText = *canvas.GetPaletteColor("ModButtonTextOnColor");
+    const uint32_t offText = *canvas.GetPaletteColor("ModButtonTextOffColor");
+    ASSERT_NE(onText, offText);
+    const struct {
+        int32_t panel;
+        bool mixer;
+        bool allOn, mixOn;
+        const char* shot;
+    } cases[] = {{1, false, true, false, "gen-picker-view-all.png"},
+                 {0, true, false, true, "gen-picker-view-mix.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        Controller().SetDockedPanel(c.panel);
+        Controller().SetUndockedMixerVisible(c.mixer);
+        v.Refresh(false);
+        const Painted painted(v);
+        painted.Save(c.shot);
+        for (const auto& [index, on] : {std::pair {size_t(4), c.allOn}, std::pair {size_t(5), c.mixOn}}) {
+            SCOPED_TRACE(index);
+            const ViewTest::ChildPixels button(painted, v, *v.GetPickerButton(index));
+            const auto skin = image(on ? "button_on_up.png" : "button_off.png");
+            ASSERT_TRUE(skin);
+            EXPECT_TRUE(button.ShowsColumn(*skin, 1));
+            // The label in its state's colour (the skins hold no grey of the off text).
+            if (on) {
+                EXPECT_GT(button.Count(onText), 10);
+                EXPECT_EQ(button.Count(offText), 0);
+            } else {
+                EXPECT_GT(button.Count(offText), 10);
+            }
+        }
+    }
 }
 
 // The shared pool menu.

@@ -7,14 +7,17 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/PaintAlone.h"
 #include "kvbase/util/ResourceManager.h"
 #include "Canvas/UI/support/LayoutCheck.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
+#include "ui/controls/DIBits.h"
 #include "ui/core/Window.h"
 #include "ui/platform/FileDialogs.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,43 @@ struct CountingDialogs : UI::Native::FileDialogPresenter {
 };
 
 constexpr UI::Native::NativeWindow kNative = 7;
+
+// Pixel probes of a child as its view painted it (Painted of the view).
+struct ChildPixels {
+    ChildPixels(const Painted& painted, const UI::Window& view, const UI::Window& child)
+        : painted(painted), origin {child.GetAbsolutePosition().x - view.GetAbsolutePosition().x,
+                                    child.GetAbsolutePosition().y - view.GetAbsolutePosition().y},
+          width(child.Width()), height(child.Height())
+    {
+    }
+    uint32_t At(int x, int y) const { return painted.At(origin.x + x, origin.y + y); }
+    int Count(uint32_t color) const
+    {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                n += At(x, y) == (color | 0xFF000000u) ? 1 : 0;
+        return n;
+    }
+    // The opaque pixels of the image's column x at the child's column x, from the child's top.
+    bool ShowsColumn(const UI::DIBits& image, int x) const
+    {
+        int opaque = 0;
+        for (int y = 0; y < std::min(height, image.Height()); ++y) {
+            const uint32_t pixel = image.Pixels()[y * image.Stride() + x];
+            if (pixel >> 24 != 0xFFu)
+                continue;
+            ++opaque;
+            if (At(x, y) != pixel)
+                return false;
+        }
+        return opaque > 0;
+    }
+    const Painted& painted;
+    UI::Point origin;
+    int width, height;
+};
+
 
 // The editor's root view reduced to a window that holds the popup manager and writes down what
 // the root controller tells it.

@@ -6,10 +6,10 @@
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/SampleBrowserView.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/controls/DIBits.h"
-#include "ui/controls/OnOffButton.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
@@ -38,9 +38,10 @@ EmptyPoolView::EmptyPoolView(Frame* frame, Window* parent, const String& name, V
     visibilityChanged.connect([this](bool visible) { browser_->visibilityChanged(visible); });
 
     loadArea_ = new Window(frame, this, String("Sample Load Area"));
-    selectButton_ = new OnOffButton(frame, loadArea_, String("Select Sample Empty Pool Button"), Button::Toggle,
-                                    static_cast<Controller::BoolParam*>(nullptr));
-    selectButton_->captionFont = 10u;
+    selectButton_ = new VeskProperOnOffButton(frame, loadArea_, String("Select Sample Empty Pool Button"), String(),
+                                              VeskProperOnOffButton::AllViewSampleDisplay,
+                                              static_cast<Controller::BoolParam*>(nullptr));
+    selectButton_->SetFontIndex(10u);
     fileButton_ = new VeskProperPushButton(frame, loadArea_, String("File System Button"));
     fileButton_->Clicked.connect([this] { controller_->ShowLoadSampleDialog(pool_); });
     label_ = new VeskLabel(frame, loadArea_, String("Sample Label"), String("Sample %1").ArgUInt(pool + 1), 10u,
@@ -54,7 +55,7 @@ EmptyPoolView::EmptyPoolView(Frame* frame, Window* parent, const String& name, V
     Window* root = RootWindow();
     dialog_ = new SampleBrowserDialog(frame, root, String("%1 %2 Sample Browser").Arg(name).ArgUInt(pool), controller,
                                       1, PopupIndex());
-    selectButton_->Clicked.connect([this] { TogglePopup(); });
+    selectButton_->clickedSignal.connect([this] { TogglePopup(); });
     visibilityChanged.connect([this](bool visible) {
         if (!visible)
             ClosePopup();

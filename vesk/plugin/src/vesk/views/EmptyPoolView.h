@@ -7,12 +7,12 @@
 
 namespace UI {
 
-class OnOffButton;
 class SampleBrowserDialog;
 class SampleBrowserView;
 class StretchableBits;
 class VeskController;
 class VeskLabel;
+class VeskProperOnOffButton;
 class VeskProperPushButton;
 
 // What a pool view shows while its pool holds no sample: a plate with a sample browser that loads
@@ -38,7 +38,7 @@ public:
 
     SampleBrowserView* GetBrowserView() const { return browser_; }
     Window* GetLoadArea() const { return loadArea_; }
-    OnOffButton* GetSelectButton() const { return selectButton_; }
+    VeskProperOnOffButton* GetSelectButton() const { return selectButton_; }
     VeskProperPushButton* GetFileSystemButton() const { return fileButton_; }
     SampleBrowserDialog* GetDialog() const { return dialog_; }
     const StretchableBits& GetBackground() const { return *background_; }
@@ -58,7 +58,7 @@ private:
     bool allPools_ = false;
     SampleBrowserView* browser_;
     Window* loadArea_;
-    OnOffButton* selectButton_;
+    VeskProperOnOffButton* selectButton_;
     VeskProperPushButton* fileButton_;
     VeskLabel* label_;
     SampleBrowserDialog* dialog_;

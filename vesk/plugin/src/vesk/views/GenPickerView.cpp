@@ -4,6 +4,7 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/PoolMenu.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/ButtonGroup.h"
@@ -58,17 +59,18 @@ GenPickerView::GenPickerView(Frame* frame, Window* parent, VeskController* contr
     }
 
     const auto textButton = [&](const char* which, const char* tip) {
-        auto* button = new OnOffButton(frame, this, String("%1 Full Picker Button").Arg(String(which)), Button::Toggle,
-                                       static_cast<Controller::BoolParam*>(nullptr));
-        button->SetCaption(String(which));
+        auto* button = new VeskProperOnOffButton(frame, this, String("%1 Full Picker Button").Arg(String(which)),
+                                                 String(which), VeskProperOnOffButton::GlobalSmall,
+                                                 static_cast<Controller::BoolParam*>(nullptr));
         button->SetToolTip(String(tip));
         return button;
     };
     picker_[4] = textButton("All", "Shows all four sample spectograms at once");
-    picker_[5] = textButton("Mix", "Shows all four sample control panels and the master panel in a separate window");
+    auto* mix = textButton("Mix", "Shows all four sample control panels and the master panel in a separate window");
+    picker_[5] = mix;
     group_->Add(picker_[4], kAllId);
-    picker_[5]->toggleEnabled = false;
-    Track(picker_[5]->Clicked.connect([this] { OnMixClicked(); }));
+    mix->toggleEnabled = false;
+    Track(mix->clickedSignal.connect([this] { OnMixClicked(); }));
     ids_[140] = picker_[4];
     ids_[150] = picker_[5];
 
