@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -98,6 +99,26 @@ TEST_F(ParamSetImplTest, IndexOfAnswersTheFirstPosition)
     EXPECT_EQ(params.IndexOf(set.fx.get(), String("Mix")), checked_value<unsigned>(1u));
     EXPECT_FALSE(params.IndexOf(set.fx.get(), String("Mode")));
     EXPECT_FALSE(params.IndexOf(nullptr, String()));
+}
+
+TEST_F(ParamSetImplTest, FindParamAnswersTheFirstPositionByElementName)
+{
+    // "D" names no parameter: its empty handle belongs to no element, also not to an empty name.
+    Build("A\tSynth\tMode\r\nB\tFx\tMix\r\nC\tSynth\tMode\r\nD\tNobody\tX\r\nE\tSynth\tGain\r\n");
+    const struct {
+        const char* element;
+        const char* id;
+        std::optional<unsigned> expected;
+    } cases[] = {
+        {"Synth", "Mode", 0u}, {"Fx", "Mix", 1u},       {"Synth", "Gain", 4u},     {"Fx", "Mode", std::nullopt},
+        {"Nobody", "X", std::nullopt}, {"", "", std::nullopt}, {"synth", "Mode", std::nullopt},
+        {"Synth", "mode", std::nullopt}, {"Synth", "Cutoff", std::nullopt},
+    };
+    const DSP::ParamSetBase& base = params;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + "." + c.id);
+        EXPECT_EQ(base.FindParam(String(c.element), String(c.id)), c.expected);
+    }
 }
 
 TEST_F(ParamSetImplTest, ListsSavedParamsAsAThreeColumnTableThatBuildsAgain)

@@ -1,5 +1,7 @@
 #include "plugincore/preset/ParamSetBase.h"
 
+#include "dsp/element/Element.h"
+
 #include <variant>
 
 namespace DSP {
@@ -14,6 +16,23 @@ checked_value<unsigned> ParamSetBase::IndexOf(const Element* element, const Stri
             return i;
     }
     return {};
+}
+
+std::optional<unsigned> ParamSetBase::FindParam(const String& elementId, const String& parameterId) const
+{
+    const std::vector<ParamSetEntry>& entries = GetEntries();
+    for (unsigned i = 0; i < entries.size(); ++i) {
+        const bool same = std::visit(
+            [&](const auto& p) {
+                const auto* impl = p.GetImpl();
+                const Element* element = impl != nullptr ? impl->GetElement() : nullptr;
+                return element != nullptr && element->GetName() == elementId && p.GetName() == parameterId;
+            },
+            entries[i].param);
+        if (same)
+            return i;
+    }
+    return std::nullopt;
 }
 
 } // namespace DSP

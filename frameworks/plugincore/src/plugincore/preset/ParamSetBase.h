@@ -6,6 +6,7 @@
 #include "kvbase/util/String.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace DSP {
@@ -36,6 +37,8 @@ public:
     virtual std::vector<ParamSetEntry>& GetEntries() = 0;
     // The first position whose handle belongs to the element and has the id.
     virtual checked_value<unsigned> IndexOf(const Element* element, const String& parameterId) const;
+    // The first position whose handle belongs to an element of that name and has the id.
+    virtual std::optional<unsigned> FindParam(const String& elementId, const String& parameterId) const;
     virtual void Clear() = 0;
 };
 
