@@ -1,7 +1,5 @@
 #include "plugincore/preset/ParamSetBase.h"
 
-#include "dsp/element/Element.h"
-
 #include <variant>
 
 namespace DSP {
@@ -22,14 +20,10 @@ std::optional<unsigned> ParamSetBase::FindParam(const String& elementId, const S
 {
     const std::vector<ParamSetEntry>& entries = GetEntries();
     for (unsigned i = 0; i < entries.size(); ++i) {
-        const bool same = std::visit(
-            [&](const auto& p) {
-                const auto* impl = p.GetImpl();
-                const Element* element = impl != nullptr ? impl->GetElement() : nullptr;
-                return element != nullptr && element->GetName() == elementId && p.GetName() == parameterId;
-            },
-            entries[i].param);
-        if (same)
+        const ParamSetEntry& entry = entries[i];
+        if (entry.elementId == elementId &&
+            std::visit([&](const auto& p) { return p.GetImpl() != nullptr && p.GetName() == parameterId; },
+                       entry.param))
             return i;
     }
     return std::nullopt;
