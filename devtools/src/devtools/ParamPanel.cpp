@@ -112,17 +112,11 @@ ParamPanel::ParamPanel(Frame* frame, Window* parent, DSP::DSPSetBase* elements, 
                 const int32_t persistence = element->GetParamInfo(id).persistence;
                 std::optional<unsigned> order;
                 String name;
-                if (automatable_ != nullptr)
-                    for (const DSP::ParamSetEntry& entry : automatable_->GetEntries()) {
-                        const bool same = std::visit(
-                            [&](const auto& p) { return p.GetImpl() != nullptr && p.Matches(element.get(), id); },
-                            entry.param);
-                        if (same) {
-                            order = ++automationCount_;
-                            name = entry.displayName;
-                            break;
-                        }
-                    }
+                if (const auto entry = automatable_ != nullptr ? automatable_->FindParam(elementName, id)
+                                                               : std::nullopt) {
+                    order = ++automationCount_;
+                    name = automatable_->GetEntries()[*entry].displayName;
+                }
                 std::optional<unsigned> category = noneCategory_;
                 if (persistence == 0 && metadata != nullptr)
                     category = CategoryIndex(Opt(metadata->GetParamCategory(elementName, id)));

@@ -52,14 +52,14 @@ public:
 // A delegate that records what reaches it.
 class RecordingDelegate : public ConsoleCommand::Delegate {
 public:
-    UI::Frame* GetFrame() override { return nullptr; }
+    UI::Frame* GetFrame() override { return frame; }
     Util::ConfigFile* GetSettings() override { return settings; }
     void OnUnmatchedCommand(const String& line) override { unmatched.push_back(line.CStr()); }
     void ShowPaletteEditor() override {}
     void SetResourceDirectory(const std::optional<String>& path) override { resourceDirectory.push_back(path); }
     String GetVersionDescription() override { return version; }
     DSP::DSPSetBase* GetDSPSet() override { return dspSet; }
-    DSP::ParamSetImpl* GetParamSet() override { return nullptr; }
+    DSP::ParamSetImpl* GetParamSet() override { return paramSet; }
     void RefreshEditor() override { ++refreshes; }
     void EmitConsoleValue(const std::pair<String, String>& value) override { values.push_back(value); }
     void ShowScriptConsole() override {}
@@ -71,6 +71,8 @@ public:
     std::map<String, String> buildInfo;
     String version;
     DSP::DSPSetBase* dspSet = nullptr;
+    DSP::ParamSetImpl* paramSet = nullptr;
+    UI::Frame* frame = nullptr;
     Util::ConfigFile* settings = nullptr;
     int refreshes = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -98,6 +99,49 @@ TEST_F(ParamSetImplTest, IndexOfAnswersTheFirstPosition)
     EXPECT_EQ(params.IndexOf(set.fx.get(), String("Mix")), checked_value<unsigned>(1u));
     EXPECT_FALSE(params.IndexOf(set.fx.get(), String("Mode")));
     EXPECT_FALSE(params.IndexOf(nullptr, String()));
+}
+
+// The synthesizer element under a key of the set that is not its own name, as product
+// elements are kept.
+class RenamedSet : public DSP::DSPSetImpl {
+public:
+    explicit RenamedSet(PresetTest::TestSet& from) : DSPSetImpl(&from.host)
+    {
+        AddElement(String("Synth Element"), from.synth);
+    }
+    void Configure(float, uint32_t) override {}
+};
+
+TEST_F(ParamSetImplTest, FindParamAnswersTheFirstPositionByElementKeyAndId)
+{
+    // "D" names no parameter: its empty handle belongs to no element, also not to an empty key.
+    Build("A\tSynth\tMode\r\nB\tFx\tMix\r\nC\tSynth\tMode\r\nD\tNobody\tX\r\nE\tSynth\tGain\r\n");
+    RenamedSet renamed(set);
+    DSP::ParamSetImpl keyed;
+    const std::string table = "F\tSynth Element\tCutoff\r\n";
+    keyed.Build(renamed, table.data(), table.size());
+    const struct {
+        const DSP::ParamSetBase& params;
+        const char* element;
+        const char* id;
+        std::optional<unsigned> expected;
+    } cases[] = {
+        {params, "Synth", "Mode", 0u},
+        {params, "Fx", "Mix", 1u},
+        {params, "Synth", "Gain", 4u},
+        {params, "Fx", "Mode", std::nullopt},
+        {params, "Nobody", "X", std::nullopt},
+        {params, "", "", std::nullopt},
+        {params, "synth", "Mode", std::nullopt},
+        {params, "Synth", "mode", std::nullopt},
+        {params, "Synth", "Cutoff", std::nullopt},
+        {keyed, "Synth Element", "Cutoff", 0u},
+        {keyed, "Synth", "Cutoff", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + "." + c.id);
+        EXPECT_EQ(c.params.FindParam(String(c.element), String(c.id)), c.expected);
+    }
 }
 
 TEST_F(ParamSetImplTest, ListsSavedParamsAsAThreeColumnTableThatBuildsAgain)

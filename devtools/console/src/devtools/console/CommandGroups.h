@@ -14,7 +14,7 @@ class ConsoleOutput;
 void InstallDiagnosticCommands(ConsoleCommand::Manager& manager, std::shared_ptr<ConsoleOutput> output);
 // "scramble", "default", "comptodefault", "comptoseed" and "snapshot".
 void InstallParamCommands(ConsoleCommand::Manager& manager, std::shared_ptr<ConsoleOutput> output);
-// The design settings, "designaid", "resourcedir" and "preset".
+// "parampanel", the design settings, "designaid", "resourcedir" and "preset".
 void InstallToolCommands(ConsoleCommand::Manager& manager, std::shared_ptr<ConsoleOutput> output);
 
 } // namespace DevTools

@@ -42,8 +42,9 @@ public:
     {
         if (!pending_.Post(title, text))
             return;
-        timer_ = std::make_unique<UI::SimpleTimer>([this] { ShowPosted(); }, 0, false, nullptr,
-                                                   UI::SimpleTimer::kNormalPriority);
+        // On the window timer: it comes once the queue is idle, so after the current command
+        // has returned, and needs no worker thread for a single tick.
+        timer_ = std::make_unique<UI::SimpleTimer>([this] { ShowPosted(); }, 0, false, nullptr, 0);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "devtools/console/CommandGroups.h"
 #include "devtools/console/ConsoleCommands.h"
 
+#include "devtools/ParamPanel.h"
 #include "plugincore/editor/ConsoleCommand.h"
 
 #include "kvbase/util/ConfigFile.h"
@@ -11,9 +12,13 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/design/DesignAid.h"
+#include "ui/platform/HostWindow.h"
+#include "ui/platform/HostWindowStyle.h"
+#include "ui/platform/PlatformSupportFactory.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace DevTools {
@@ -21,6 +26,68 @@ namespace DevTools {
 namespace {
 
 using ConsoleCommand::Manager;
+
+// The console's parameter panel: made on first use, kept until the console goes. Closing its
+// window closes only the native window; the next opening shows the same panel.
+class ParamPanelTool {
+public:
+    static constexpr const char* kHostName = "ParamPanel HostWindow";
+
+    void Show(Manager& manager)
+    {
+        ConsoleCommand::Delegate* delegate = manager.GetDelegate();
+        if (!delegate)
+            return;
+        UI::Frame* console = delegate->GetFrame();
+        if (!panel_ && !Make(*delegate, console))
+            return;
+        if (host_->GetNativeWindow() != 0) {
+            host_->BringToFront(true, true);
+            return;
+        }
+        const UI::Native::NativeWindow owner = console ? console->GetNativeWindow() : 0;
+        const UI::Rect rect {100, 949, 100, 699};
+        // A saved geometry takes precedence; without a settings store there is none to read.
+        if (host_->GetSettings())
+            host_->Open(owner, 0, "Param Panel", rect, false, true, style_, false, true);
+        else
+            host_->OpenAt(owner, 0, "Param Panel", rect, false, true, style_, true);
+    }
+
+private:
+    bool Make(ConsoleCommand::Delegate& delegate, UI::Frame* console)
+    {
+        UI::Canvas* canvas = console ? console->GetCanvas() : nullptr;
+        if (!canvas)
+            return false;
+        // A resizable tool window with a maximise box and no minimise box. The record's sixth
+        // flag asks for the caption and system menu every window that is no popup has here.
+        style_.popup = false;
+        style_.toolWindow = true;
+        style_.resizable = true;
+        style_.minimizeBox = false;
+        style_.maximizeBox = true;
+        style_.topmost = false;
+        Util::ConfigFile* settings = delegate.GetSettings();
+        // The instance's store outlives the console: the host window only borrows it.
+        std::shared_ptr<Util::ConfigFile> borrowed =
+            settings ? std::shared_ptr<Util::ConfigFile>(std::shared_ptr<void>(), settings) : nullptr;
+        host_ = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(canvas, kHostName, nullptr,
+                                                                               std::move(borrowed));
+        UI::Frame* frame = host_->GetFrame();
+        // The frame owns its root window.
+        panel_ = new UI::ParamPanel(frame, nullptr, delegate.GetDSPSet(), delegate.GetParamSet(), settings);
+        frame->SetRootWindow(panel_);
+        host_->minClientWidth = 680;
+        host_->minClientHeight = 400;
+        frame->SetPaintEnabled(true);
+        return true;
+    }
+
+    std::unique_ptr<UI::Native::HostWindow> host_;
+    UI::Native::HostWindowStyle style_;
+    UI::ParamPanel* panel_ = nullptr;
+};
 
 void WriteDesignSetting(Manager& manager, const char* name, int value)
 {
@@ -135,6 +202,8 @@ void InstallToolCommands(Manager& manager, std::shared_ptr<ConsoleOutput> output
                   {"disabledesign", "RuntimeDesignEnable", 0},
                   {"preventdesign", "PreventRuntimeDesign", 1},
                   {"preventdesignoff", "PreventRuntimeDesign", 0}};
+    auto panel = std::make_shared<ParamPanelTool>();
+    manager.SetFunction("parampanel", [panel](Manager& m, const String&) { panel->Show(m); });
     for (const auto& d : design) {
         const char* setting = d.setting;
         const int value = d.value;

@@ -16,4 +16,17 @@ checked_value<unsigned> ParamSetBase::IndexOf(const Element* element, const Stri
     return {};
 }
 
+std::optional<unsigned> ParamSetBase::FindParam(const String& elementId, const String& parameterId) const
+{
+    const std::vector<ParamSetEntry>& entries = GetEntries();
+    for (unsigned i = 0; i < entries.size(); ++i) {
+        const ParamSetEntry& entry = entries[i];
+        if (entry.elementId == elementId &&
+            std::visit([&](const auto& p) { return p.GetImpl() != nullptr && p.GetName() == parameterId; },
+                       entry.param))
+            return i;
+    }
+    return std::nullopt;
+}
+
 } // namespace DSP

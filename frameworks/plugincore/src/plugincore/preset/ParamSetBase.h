@@ -6,6 +6,7 @@
 #include "kvbase/util/String.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace DSP {
@@ -20,6 +21,9 @@ struct ParamSetEntry {
     // Kept for the entry's users; 0 when built.
     uint32_t valueA = 0;
     uint32_t valueB = 0;
+    // The element set's key of the parameter's element, which its own name need not be;
+    // empty while the handle is.
+    String elementId;
 };
 
 // The ordered list of automatable parameters; a position is a host parameter
@@ -36,6 +40,8 @@ public:
     virtual std::vector<ParamSetEntry>& GetEntries() = 0;
     // The first position whose handle belongs to the element and has the id.
     virtual checked_value<unsigned> IndexOf(const Element* element, const String& parameterId) const;
+    // The first position whose handle was found under that element key and has the id.
+    virtual std::optional<unsigned> FindParam(const String& elementId, const String& parameterId) const;
     virtual void Clear() = 0;
 };
 

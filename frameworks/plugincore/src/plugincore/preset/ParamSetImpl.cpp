@@ -120,12 +120,14 @@ void ParamSetImpl::Resolve(DSPSetBase& dspSet, const std::vector<Row>& rows)
             continue;
         // A row that names nothing keeps its place, so that the host indexes of
         // the rows after it (and the automation saved against them) stay put.
-        ParamSetEntry entry{row.displayName, ElementParamVariant(), 0, 0};
+        ParamSetEntry entry{row.displayName, ElementParamVariant(), 0, 0, String()};
         if (const std::shared_ptr<Element> element = dspSet.GetElement(row.elementName)) {
             const ElementParamMap& params = element->GetParamMap();
             const auto param = params.find(row.parameterId);
-            if (param != params.end())
+            if (param != params.end()) {
                 entry.param = param->second;
+                entry.elementId = row.elementName;
+            }
         }
         entries_.push_back(std::move(entry));
     }
