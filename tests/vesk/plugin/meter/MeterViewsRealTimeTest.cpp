@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -67,13 +68,18 @@ TEST(MeterViewsRealTime, BlocksAllocateNothingWhileBothViewsComeAndGo)
             UI::StereoLevelMeterView levelView(&frame, nullptr, "Level Meter", level.GetResultsDelegate().get(), image,
                                                image);
             UI::SpectrumUI spectrumView(&frame, nullptr, "Spectrum UI", 44100.0f, &spectrum, nullptr, nullptr);
+            // At least eight blocks with the views subscribed, and on until a result reaches one of
+            // them: on a loaded machine the blocks may outrun the first subscription's hand-over.
             const int start = blocks;
-            while (blocks < start + 8 && std::chrono::steady_clock::now() < deadline) {
+            const auto roundEnd = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+            bool got = false;
+            while ((blocks < start + 8 || !got) && std::chrono::steady_clock::now() < roundEnd) {
                 level.ServiceUICommands();
                 spectrum.ServiceUICommands();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                got = spectrumView.GetValueCount() != 0 || levelView.GetLevelIndex()[0] != 0;
             }
-            delivered += spectrumView.GetValueCount() != 0 || levelView.GetLevelIndex()[0] != 0;
+            delivered += got;
         }
         level.ServiceUICommands();
         spectrum.ServiceUICommands();
