@@ -5,6 +5,7 @@
 
 #include "Canvas/UI/support/PaintAlone.h"
 #include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
@@ -30,6 +31,8 @@ namespace {
 class ModKnobX11 : public X11Rig {
 protected:
     bool NeedsXTest() const override { return true; }
+    // The built skins, so that the screenshot shows the knob as the editor draws it.
+    static void SetUpTestSuite() { Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")); }
     void SetUp() override
     {
         X11Rig::SetUp();
