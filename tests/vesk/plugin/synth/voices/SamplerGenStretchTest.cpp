@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 
 namespace {
@@ -19,6 +20,11 @@ using DSP::Vesk::TarshPlusData;
 
 // A "Vennic RT" pool at an engine rate, its sample prepared for the instance settings.
 struct SamplerGenStretch : ::testing::Test {
+    // Estimated FFT plans only (wisdom in a place that cannot exist): measured plans depend on
+    // the machine's timing, and the clicks' echo limit sits near what another plan's rounding
+    // gives. Set before the test process's first plan.
+    SamplerGenStretch() { ::setenv("VESK_FFT_WISDOM", "/dev/null/fftw3f.wisdom", 1); }
+
     FileTestSupport::ScratchFolder folder;
     Pool pool;
     float rate = 44100.0f;
