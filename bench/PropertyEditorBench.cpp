@@ -2,63 +2,32 @@
 // every window has and 60 more), beside serialising the same properties alone. Goal: the refresh
 // under 5 ms, as it runs at every commit.
 
-#include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
-#include "ui/core/Window.h"
-#include "ui/design/DesignAid.h"
+#include "support/DesignScene.h"
 #include "ui/design/PropertyEditor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Scene {
-    Scene()
-        : hive((std::filesystem::temp_directory_path() / ("property-bench-" + std::to_string(::getpid()) + ".sqlite3"))
-                   .string())
+struct Scene : DesignScene {
+    Scene() : DesignScene("property-bench")
     {
-        ::setenv("VESK_REGISTRY", hive.c_str(), 1);
-        canvas = std::make_unique<UI::Canvas>("PropertyEditorBench");
-        designed = std::make_unique<UI::Frame>(canvas.get(), 0, nullptr, UI::Point {}, UI::Rect {0, 999, 0, 999});
-        auto* root = new UI::Window(designed.get(), nullptr, "Root");
         for (int w = 0; w < 10; ++w) {
             auto* window = new UI::Window(designed.get(), root, String("Window %1").ArgInt(w));
             for (int p = 0; p < 60; ++p)
                 window->AddProperty<int>(String("Value %1").ArgInt(p, 10, 2u), "Int", p * (w % 2 + 1));
             windows.push_back(window);
         }
-        aidFrame = std::make_unique<UI::Frame>(canvas.get());
-        aid = std::make_unique<UI::DesignAid>(aidFrame.get());
-        aid->SetDesignFrame(designed.get());
+        AttachAid();
         editorFrame = std::make_unique<UI::Frame>(canvas.get(), 0, nullptr, UI::Point {}, UI::Rect {0, 399, 0, 599});
         editor = new UI::PropertyEditor(editorFrame.get(), aid.get());
         editor->SetBounds(0, 0, 400, 600);
         aid->SetSelection(windows);
     }
-    ~Scene()
-    {
-        editorFrame.reset();
-        aid.reset();
-        aidFrame.reset();
-        designed.reset();
-        canvas.reset();
-        std::error_code ignored;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            std::filesystem::remove(hive + suffix, ignored);
-    }
-    std::string hive;
-    std::unique_ptr<UI::Canvas> canvas;
-    std::unique_ptr<UI::Frame> designed;
     std::vector<UI::Window*> windows;
-    std::unique_ptr<UI::Frame> aidFrame;
-    std::unique_ptr<UI::DesignAid> aid;
     std::unique_ptr<UI::Frame> editorFrame;
     UI::PropertyEditor* editor = nullptr;
 };

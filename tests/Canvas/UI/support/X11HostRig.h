@@ -3,6 +3,7 @@
 // A frame in a popup host window on the private X server, mapped and viewable before a test
 // starts, for the tests that drive the toolkit as a user would through a second client.
 
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 // A popup host window (placed where asked: there is no window manager) at the screen rectangle;
 // without a frame the host window makes its own.
@@ -56,6 +59,17 @@ protected:
     virtual UI::Rect HostRect() const { return {100, 419, 100, 299}; }
     // Fills the frame before the host window takes it (the canvas is there already).
     virtual void Populate() {}
+    // What the server shows of a part of the host window, once the whole frame is repainted,
+    // beside the other test output.
+    void Screenshot(const char* name, const UI::Rect& area)
+    {
+        frame->SetPaintEnabled(true);
+        frame->Invalidate(frame->GetFrameRect(), true);
+        ASSERT_TRUE(PumpUntil([&] { return frame->GetDirtyRects().empty(); })) << name;
+        const std::vector<uint32_t> pixels = Capture(xid, area.left, area.top, area.Width(), area.Height());
+        ASSERT_FALSE(pixels.empty()) << name;
+        EXPECT_FALSE(WriteScreenshotPng(pixels, area.Width(), area.Height(), name).empty()) << name;
+    }
 
     std::optional<UI::Canvas> canvas;
     FrameType* frame = nullptr;

@@ -30,39 +30,11 @@ namespace {
 namespace W = Platform::Window;
 using E = W::DeviceEvent;
 using DSP::Vesk::ModSourceType;
-using Log = std::vector<std::string>;
+using ModDragTest::Log;
 using UI::ModDragController;
 
 using ModDragTest::ForwardingRoot;
-
-// A modulation target: logs the source it can read on a release, and the data of drops.
-struct Target : UI::Window {
-    Target(UI::Frame* frame, UI::Window* parent, ModDragController& controller, Log& log)
-        : Window(frame, parent, "Target"), controller(controller), log(log)
-    {
-        SetBounds(60, 10, 30, 30);
-        SetAcceptedDragTypes({ModDragController::kSourceTypeFormat, ModDragController::kSourceNameFormat});
-    }
-    bool OnMouseUp(const UI::Point&, unsigned) override
-    {
-        const auto name = controller.GetSource();
-        const auto type = controller.GetSourceType();
-        log.push_back("release " + std::string(name ? name->CStr() : "-") + " "
-                      + (type ? std::to_string(static_cast<unsigned>(*type)) : "-"));
-        return true;
-    }
-    bool OnDrop(int, int, const UI::Native::DragInfo& info) override
-    {
-        std::vector<uint8_t> bytes;
-        String text;
-        info.GetBytes(ModDragController::kSourceTypeFormat, bytes);
-        info.GetText(ModDragController::kSourceNameFormat, text);
-        log.push_back("drop " + std::string(text.CStr()) + " " + (bytes.size() == 1 ? std::to_string(bytes[0]) : "?"));
-        return true;
-    }
-    ModDragController& controller;
-    Log& log;
-};
+using ModDragTest::Target;
 
 // One editor window with a grip at (10, 10) - (39, 29) and a target at (60, 10) - (89, 39).
 struct Editor {
@@ -73,7 +45,7 @@ struct Editor {
         root = std::make_unique<ForwardingRoot>(host->GetFrame(), controller, 100, 100);
         grip = new UI::VeskModDragButton(frame(), root.get(), "Mod Drag LFO 2");
         grip->SetBounds(10, 10, 30, 20);
-        target = new Target(frame(), root.get(), controller, log);
+        target = new Target(frame(), root.get(), controller, log, {60, 89, 10, 39});
     }
     ~Editor()
     {

@@ -30,37 +30,11 @@ namespace {
 [[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
 using DSP::Vesk::ModSourceType;
-using Log = std::vector<std::string>;
+using ModDragTest::Log;
 using UI::ModDragController;
 
 using ModDragTest::ForwardingRoot;
-
-// A modulation target at (150, 20) - (189, 59): what it reads on a release and what drops bring.
-struct Target : UI::Window {
-    Target(UI::Frame* frame, UI::Window* parent, ModDragController& controller, Log& log)
-        : Window(frame, parent, "Target"), controller(controller), log(log)
-    {
-        SetBounds(150, 20, 40, 40);
-        SetAcceptedDragTypes({ModDragController::kSourceTypeFormat, ModDragController::kSourceNameFormat});
-    }
-    bool OnMouseUp(const UI::Point&, unsigned) override
-    {
-        const auto name = controller.GetSource();
-        log.push_back("release " + std::string(name ? name->CStr() : "-"));
-        return true;
-    }
-    bool OnDrop(int, int, const UI::Native::DragInfo& info) override
-    {
-        std::vector<uint8_t> bytes;
-        String text;
-        info.GetBytes(ModDragController::kSourceTypeFormat, bytes);
-        info.GetText(ModDragController::kSourceNameFormat, text);
-        log.push_back("drop " + std::string(text.CStr()) + " " + (bytes.size() == 1 ? std::to_string(bytes[0]) : "?"));
-        return true;
-    }
-    ModDragController& controller;
-    Log& log;
-};
+using ModDragTest::Target;
 
 class ModDragX11 : public X11Rig {
 protected:
@@ -104,7 +78,7 @@ protected:
         frame->SetPaintEnabled(true);
         roots.push_back(std::make_unique<ForwardingRoot>(frame, *controller, 320, 200));
         // Built before the host window takes the frame, as an editor's panels are.
-        new Target(frame, roots.back().get(), *controller, log);
+        new Target(frame, roots.back().get(), *controller, log, {150, 189, 20, 59});
         auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, name, std::move(made),
                                                                                  nullptr);
         UI::Native::HostWindowStyle style;
@@ -160,7 +134,7 @@ TEST_F(ModDragX11, ClickThenClickCarriesTheIconToATarget)
     Button(false);
     XSync(peer, False);
     ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
-    EXPECT_EQ(log, (Log {"release LFO1"}));
+    EXPECT_EQ(log, (Log {"release LFO1 2"}));
     EXPECT_FALSE(controller->IsDragging());
     EXPECT_FALSE(icon->IsVisible());
 }

@@ -4,23 +4,16 @@
 #include "vesk/ui/VeskPalette.h"
 
 #include "Canvas/UI/support/PaintAlone.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "kvbase/util/FloatParamMemory.h"
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
-#include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 namespace {
 
@@ -28,20 +21,13 @@ namespace {
 
 // A modulation knob in a host window on a private X server; a second client drags the amount
 // knob of its first slot.
-class ModKnobX11 : public X11Rig {
+class ModKnobX11 : public X11HostRig<> {
 protected:
-    bool NeedsXTest() const override { return true; }
     // The built skins, so that the screenshot shows the knob as the editor draws it.
     static void SetUpTestSuite() { Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")); }
-    void SetUp() override
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        canvas.emplace("Vesk2");
         canvas->SetPalette(std::make_unique<UI::VeskPalette>());
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
         root->SetBounds(0, 0, 320, 200);
         frame->SetRootWindow(root);
@@ -50,36 +36,20 @@ protected:
         knob->GetAmounts()->SetBounds(61, 0, 27, 77);
         mini = knob->GetAmounts()->GetKnob(0);
         mini->SetController(&amount);
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {100, 419, 100, 299}, false, true, style, false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
-    }
-    void TearDown() override
-    {
-        host.reset();
-        canvas.reset();
-        X11Rig::TearDown();
     }
 
     Controller::FloatParamMemory amount {-1.0f, -1.0f, 1.0f, ""}; // outlives the knob
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
     UI::VeskModKnob* knob = nullptr;
     UI::VeskMiniKnob* mini = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 TEST_F(ModKnobX11, AUserDragsAnAmountKnobFiftyPixelsUp)
 {
     int ended = 0;
     mini->DragEnded.connect([&] { ++ended; });
+    // Before the drag the amount is at its minimum and draws its arc (dragged to 0 it has none).
+    Screenshot("mod-knob-before-drag.png", {0, 319, 0, 199});
     const int before = mini->GetPosition();
     const UI::Rect r = mini->GetFrameRect();
     const int x = 100 + r.left + r.Width() / 2, y = 100 + r.top + r.Height() / 2;

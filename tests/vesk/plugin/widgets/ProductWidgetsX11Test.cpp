@@ -10,6 +10,7 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
@@ -20,7 +21,6 @@
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/Messages.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
@@ -67,16 +67,12 @@ struct Backdrop : UI::Window {
 
 // The product's widgets with the built skins and palette in a host window on a private X server,
 // driven by a second client as a user would.
-class ProductWidgetsX11 : public X11Rig, protected TestHive::Private {
+class ProductWidgetsX11 : public X11HostRig<>, protected TestHive::Private {
 protected:
-    bool NeedsXTest() const override { return true; }
     static void SetUpTestSuite() { Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")); }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {kHostX, kHostX + kWidth - 1, kHostY, kHostY + kHeight - 1}; }
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        canvas.emplace("Vesk2");
         for (unsigned i = 0; i < 12; ++i)
             canvas->SetFont(i, std::make_shared<UI::Font>(&*canvas, TextFixture::Mono(7.0f + 0.5f * float(i))));
         UI::PrepareCanvas(*canvas);
@@ -86,22 +82,10 @@ protected:
         canvas->SetValueForKey("dsp", std::any(static_cast<Controller::KeyValueCoding*>(dspSet.get())));
         canvas->SetValueForKey("DSPSet", std::any(dspSet.get()));
         canvas->SetValueForKey("MIDIParamRemapper", std::any(contents.GetParamRemapper().get()));
-
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new Backdrop(frame, nullptr, "Root");
         root->SetBounds(0, 0, kWidth, kHeight);
         frame->SetRootWindow(root);
         BuildWidgets();
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {kHostX, kHostX + kWidth - 1, kHostY, kHostY + kHeight - 1}, false, true, style,
-                     false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
@@ -109,8 +93,7 @@ protected:
         if (canvas)
             for (const char* key : {"dsp", "DSPSet", "MIDIParamRemapper"})
                 canvas->RemoveValueForKey(key);
-        canvas.reset();
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
 
     void BuildWidgets()
@@ -246,16 +229,6 @@ protected:
         return std::make_unique<Typist>(xid, host->GetNativeWindow(), std::move(keys));
     }
 
-    // What the server shows of a part of the root window, beside the other test output.
-    void Screenshot(const char* name, const UI::Rect& area)
-    {
-        frame->SetPaintEnabled(true);
-        frame->Invalidate(frame->GetFrameRect(), true);
-        ASSERT_TRUE(PumpUntil([&] { return frame->GetDirtyRects().empty(); })) << name;
-        const std::vector<uint32_t> pixels = Capture(xid, area.left, area.top, area.Width(), area.Height());
-        ASSERT_FALSE(pixels.empty()) << name;
-        EXPECT_FALSE(WriteScreenshotPng(pixels, area.Width(), area.Height(), name).empty()) << name;
-    }
 
     const String kRate {"dsp.Vesk Element.LFO1_Rate"};
     Util::ConfigFile store {String("SOFTWARE/Tolvane/ProductWidgetsX11")};
@@ -264,15 +237,11 @@ protected:
     Controller::FloatParamMemory cutoff {100.0f, 0.0f, 10000.0f, ""};
     Controller::BoolParamMemory lit {true};
     Controller::BoolParamMemory unlit {false};
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
     UI::VeskDoubleScrubText* scrub = nullptr;
     UI::VeskMIDIScrubText* note = nullptr;
     UI::VeskKnob* knob = nullptr;
     UI::MIDIMapControl* overlay = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 TEST_F(ProductWidgetsX11, AUserDragsAScrubTextAndANoteFieldTwentyPixelsUp)

@@ -4,6 +4,7 @@
 
 #include "ui/core/CommandManager.h"
 
+#include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
 #include <string>
@@ -19,12 +20,7 @@ struct DoubleScrubTextTest : WidgetFixture {
     DoubleScrubTextTest()
     {
         root.SetBounds(0, 0, 400, 300);
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
-                handled = true;
-                if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
-                    undoLabels.push_back(undo->label.CStr());
-            });
+        RecordUndoLabels(canvas, undoLabels);
     }
     Scrub& Make(double minimum, double maximum)
     {

@@ -8,6 +8,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/core/CommandManager.h"
 
+#include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
 #include <string>
@@ -21,18 +22,8 @@ struct CheckBoxTest : WidgetFixture {
     CheckBoxTest()
     {
         root.SetBounds(0, 0, 400, 300);
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
-                handled = true;
-                if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
-                    undoLabels.push_back(undo->label.CStr());
-            });
-        canvas.GetCommandManager().Register(Box::kContextCommand, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
-                handled = true;
-                if (auto* request = dynamic_cast<const Command::CommandInvocationString*>(&invocation))
-                    contextPaths.push_back(request->argument.CStr());
-            });
+        RecordUndoLabels(canvas, undoLabels);
+        RecordStringRequests(canvas, Box::kContextCommand, contextPaths);
         // Each image a size of its own, so that a probe can tell which one a style loaded.
         PutImage("UI/png/Skin/CheckBox/CheckBox_Off_Normal.png", 16, 16, [](int, int) { return 0xFF101010u; });
         PutImage("UI/png/Skin/CheckBox/CheckBox_On_Normal.png", 16, 16, [](int, int) { return 0xFF00FF00u; });

@@ -11,6 +11,7 @@
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/CommandManager.h"
 
+#include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
 #include <string>
@@ -24,18 +25,8 @@ struct OnOffFixture : WidgetFixture {
     explicit OnOffFixture(unsigned fonts = 12) : WidgetFixture(fonts)
     {
         root.SetBounds(0, 0, 400, 300);
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
-                handled = true;
-                if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
-                    undoLabels.push_back(undo->label.CStr());
-            });
-        canvas.GetCommandManager().Register(Button::kContextCommand, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
-                handled = true;
-                if (auto* request = dynamic_cast<const Command::CommandInvocationString*>(&invocation))
-                    contextPaths.push_back(request->argument.CStr());
-            });
+        RecordUndoLabels(canvas, undoLabels);
+        RecordStringRequests(canvas, Button::kContextCommand, contextPaths);
         // Each image a colour and size of its own, so that a probe tells which one a style loaded.
         const std::string b = "UI/png/Skin/Buttons/";
         PutSolid(b + "button_on_up.png", 57, 25, 0xFF00A000u);

@@ -7,6 +7,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/CommandManager.h"
 
+#include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
 #include <string>
@@ -22,12 +23,7 @@ struct ScrubTextTest : WidgetFixture {
     ScrubTextTest()
     {
         root.SetBounds(0, 0, 400, 300);
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
-                handled = true;
-                if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
-                    undoLabels.push_back(undo->label.CStr());
-            });
+        RecordUndoLabels(canvas, undoLabels);
         canvas.GetCommandManager().Register(Scrub::kContextCommand, String(), true).connect(
             [this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
