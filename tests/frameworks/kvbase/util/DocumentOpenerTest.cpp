@@ -79,6 +79,7 @@ TEST_F(DocumentOpenerTest, OpensWebAddressesAndDocumentsAsOneArgument)
         {"file://" + In("page.htm") + "?x=1", "file://" + In("page.htm") + "?x=1"},
     };
     for (const auto& [target, argument] : cases) {
+        EXPECT_TRUE(CanShellOpen(String(target.c_str()))) << target;
         ASSERT_TRUE(ShellOpen(String(target.c_str()))) << target;
         EXPECT_EQ(Opened(), "1|" + argument + "|") << target;
     }
@@ -114,8 +115,10 @@ TEST_F(DocumentOpenerTest, RefusesEverythingElse)
         "-" + In("page.htm"),
         "/etc/passwd",
     };
-    for (const auto& target : refused)
+    for (const auto& target : refused) {
+        EXPECT_FALSE(CanShellOpen(String(target.c_str()))) << target;
         EXPECT_FALSE(ShellOpen(String(target.c_str()))) << target;
+    }
     EXPECT_FALSE(fs::exists(log_));
 }
 

@@ -93,6 +93,7 @@ public:
     void Relayout() override { log_.push_back("relayout"); }
     void CloseAllPopups() override {}
     UI::PopupManagerBase* GetPopupManager() const override { return &manager; }
+    void OpenHelpResource(uint32_t resource) override { log_.push_back("help " + std::to_string(resource)); }
 
     mutable UI::BasicPopupManager manager;
 

@@ -63,6 +63,8 @@ public:
     void SetFeatherWidth(int width) { feather_ = width; }
     void SetVerticalOffset(int offset) { verticalOffset_ = offset; }
     void SetReleaseSignal(bool on) { releaseSignal_ = on; }
+    // A text made to fit its text sizes itself to it again (after a layout set its size).
+    void FitToText();
 
     // The canvas font chosen by the selection (font 0 when unset or out of range); none
     // without canvas fonts.
@@ -82,7 +84,6 @@ public:
 
 private:
     void ApplyPaletteColor();
-    void FitToText();
     void DropImageAndRedraw();
     void RenderText();
     void OnTextChanged();

@@ -74,29 +74,38 @@ bool HasControlCharacters(const std::string& text)
     return false;
 }
 
-} // namespace
-
-bool ShellOpen(const String& target)
+// The text the desktop's opener gets for the target, or nothing when the target is refused.
+checked_value<std::string> OpenableForm(const String& target)
 {
     const std::string text = ToStd(target);
     if (text.empty() || HasControlCharacters(text))
-        return false;
+        return {};
     const String lower = target.ToLower();
     if (lower.StartsWith(String("http://")) || lower.StartsWith(String("https://"))) {
         if (text.size() == (lower.StartsWith(String("http://")) ? 7u : 8u))
-            return false;
-        return Platform::Os::OpenWithDesktop(text);
+            return {};
+        return text;
     }
     if (target.StartsWith(String("file://"))) {
         if (!IsOpenableDocument(LocalPathOfFileUrl(text)))
-            return false;
-        return Platform::Os::OpenWithDesktop(text);
+            return {};
+        return text;
     }
     // A plain path: absolute, so the opener never reads it as an option.
     const String path = Path::Normalize(target);
     if (!IsOpenableDocument(path))
-        return false;
-    return Platform::Os::OpenWithDesktop(ToStd(path));
+        return {};
+    return ToStd(path);
+}
+
+} // namespace
+
+bool CanShellOpen(const String& target) { return bool(OpenableForm(target)); }
+
+bool ShellOpen(const String& target)
+{
+    const checked_value<std::string> form = OpenableForm(target);
+    return form && Platform::Os::OpenWithDesktop(*form);
 }
 
 bool OpenDocument(const String& path, checked_value<uint32_t> contextId, unsigned count, const HelpContext* table)

@@ -21,6 +21,8 @@ struct HelpContext {
 
 // True when the URL or file was handed to the desktop's opener.
 bool ShellOpen(const String& target);
+// Whether ShellOpen would hand the target on (whether the desktop then opens it is its own).
+bool CanShellOpen(const String& target);
 
 // Opens a manual page or PDF. For a web page with a context id, the first table
 // row with that id adds its text (an anchor such as "#filters") to the page's

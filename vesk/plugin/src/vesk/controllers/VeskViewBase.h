@@ -43,6 +43,9 @@ public:
     virtual void SetAllPoolsTimeRange(const value_range<unsigned long long>&) {}
     // The manager every product popup registers with; null before the view builds one.
     virtual PopupManagerBase* GetPopupManager() const { return nullptr; }
+    // A help entry: 0 the help document, 1 the tutorial popup, 2 the tutorials page, 3 the sounds
+    // page, 4 the about popup.
+    virtual void OpenHelpResource(uint32_t) {}
 
 protected:
     ~VeskViewBase() = default;

@@ -274,6 +274,8 @@ void VeskPopupWindow::GetTabOrder(std::vector<Window*>& list) const
         list.push_back(closeButton_);
 }
 
+Util::ConfigFile* VeskPopupWindow::GetSettings() const { return controller_ ? controller_->GetSettings() : nullptr; }
+
 void VeskPopupWindow::OnCloseButtonClicked()
 {
     OnCloseRequested();

@@ -8,6 +8,10 @@
 #include <map>
 #include <vector>
 
+namespace Util {
+class ConfigFile;
+}
+
 namespace UI {
 
 class PixmapButton;
@@ -67,6 +71,8 @@ public:
     Window* GetContent() const { return content_; }
     // Through the controller's root view; null while there is none.
     PopupManagerBase* GetPopupManager() const;
+    // The editor's settings store, through the controller; null without one.
+    Util::ConfigFile* GetSettings() const;
 
     void OnBoundsChanged() override;
     bool OnMouseDown(const Point& point, unsigned flags) override;
