@@ -3,6 +3,7 @@
 
 #include "vesk/panels/ContentNotices.h"
 #include "vesk/panels/HelpPopup.h"
+#include "vesk/panels/MissingSamplesPopup.h"
 #include "vesk/panels/SimpleTutorialPopup.h"
 #include "vesk/panels/VennicRTPopup.h"
 
@@ -19,6 +20,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/core/Font.h"
+#include "ui/platform/PlatformSupportFactory.h"
 
 #include <string>
 #include <vector>
@@ -324,6 +326,8 @@ TEST_F(NoticePopupsTest, EveryNoticeDrawsOnTheBuiltSkins)
          "notice-factory-content.png"},
         {new UI::AdditionalSoundsPopup(&frame, rootView.get(), String("Additional Sounds Popup"), &Controller()),
          "notice-additional-sounds.png"},
+        {new UI::MissingSamplesPopup(&frame, rootView.get(), String("Missing Samples Popup"), &Controller()),
+         "notice-missing-samples.png"},
     };
     for (const auto& [popup, file] : popups) {
         popup->Show();
@@ -334,6 +338,127 @@ TEST_F(NoticePopupsTest, EveryNoticeDrawsOnTheBuiltSkins)
         painted.Save(file);
         popup->Hide();
     }
+}
+
+class MissingSamplesTest : public NoticePopupsTest {
+protected:
+    void SetUp() override
+    {
+        NoticePopupsTest::SetUp();
+        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter([this](const UI::Native::MessageBoxRequest& r) {
+            std::string text;
+            for (const char16_t* part : {r.caption.c_str(), u": ", r.text.c_str()})
+                for (const char16_t* c = part; *c != 0; ++c)
+                    text += *c < 0x80 ? char(*c) : '?';
+            boxes.push_back(text);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(nullptr);
+        NoticePopupsTest::TearDown();
+    }
+    // A pool that names a file a preset could not find: its path, no clip, waiting.
+    void NameMissingFile(uint32_t pool, const String& path)
+    {
+        Element().SetPoolFilePath(pool, std::make_shared<const String>(path));
+        Element().SetPoolAwaitingClip(pool, true);
+    }
+    String Wav(const char* name) const { return SampleTest::WriteWav(folder, name, {std::vector<float>(4410, 0.25f)}, 44100); }
+    uint32_t Palette(const char* name) const { return canvas.GetPaletteColor(String(name)).value() | 0xFF000000u; }
+
+    std::vector<std::string> boxes;
+};
+
+TEST_F(MissingSamplesTest, EachRowShowsItsFileItsStateAndTheRepairsThatApply)
+{
+    const String loaded = Wav("loaded.wav");
+    Controller().LoadPoolSampleFile(loaded, 1);
+    const String gone = folder.Str("gone.wav");
+    NameMissingFile(2, gone);
+    const std::string longName = "/very/long/folder/" + std::string(300, 'x') + ".wav";
+    NameMissingFile(3, String(longName.c_str()));
+    auto* popup = new UI::MissingSamplesPopup(&frame, rootView.get(), String("Missing Samples Popup"), &Controller());
+    EXPECT_EQ(Manager().GetPopup(30), popup);
+
+    struct Row {
+        uint32_t pool;
+        std::string text;
+        uint32_t color;
+        bool check, cross, reload, clear;
+    };
+    const Row rows[] = {
+        {0, "<None>", Palette("TextColor"), false, false, false, false},
+        {1, loaded.CStr(), Palette("VeskSampleLoadSuccessTextColor"), true, false, false, true},
+        {2, gone.CStr(), Palette("VeskSampleLoadErrorTextColor"), false, true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pool);
+        UI::Text* text = popup->GetSampleText(row.pool);
+        // A path too wide for the row is cut, and whole in the tool tip.
+        const String tip = text->GetProperty<String>("ToolTip").ValueOr(String());
+        EXPECT_EQ(tip.IsEmpty() ? Text(text) : std::string(tip.CStr()), row.text);
+        EXPECT_EQ(text->GetColor(), row.color);
+        EXPECT_EQ(popup->GetCheckmark(row.pool)->IsVisible(), row.check);
+        EXPECT_EQ(popup->GetRedCross(row.pool)->IsVisible(), row.cross);
+        EXPECT_EQ(popup->GetReloadButton(row.pool)->IsEnabled(), row.reload);
+        EXPECT_TRUE(popup->GetChangeButton(row.pool)->IsEnabled());
+        EXPECT_EQ(popup->GetClearButton(row.pool)->IsEnabled(), row.clear);
+    }
+    // The sample text follows its label; a long path is cut with its whole in the tool tip, and the
+    // mark follows the cut text.
+    UI::Text* cut = popup->GetSampleText(3);
+    const UI::Rect label = popup->GetChild(String("Pool 4 Label"))->GetBounds();
+    EXPECT_EQ(cut->GetBounds().left, label.right + 5);
+    EXPECT_EQ(cut->Width(), popup->Width() - 1 - label.right - 38);
+    EXPECT_NE(Text(cut), longName);
+    EXPECT_LE(cut->MeasureString(cut->GetLabelText()), cut->Width());
+    EXPECT_EQ(std::string(cut->GetProperty<String>("ToolTip").ValueOr(String()).CStr()), longName);
+    EXPECT_EQ(popup->GetRedCross(3)->GetBounds().left,
+              cut->GetBounds().left + cut->MeasureString(cut->GetLabelText()) + 10);
+}
+
+TEST_F(MissingSamplesTest, ReloadTellsAStillMissingFileLoadsOneBackInPlaceAndRestoresTheSelectionFlagEitherWay)
+{
+    const std::string path = folder.Std("back.wav");
+    NameMissingFile(0, String(path.c_str()));
+    auto* popup = new UI::MissingSamplesPopup(&frame, rootView.get(), String("Missing Samples Popup"), &Controller());
+    Controller().SetClearSelections(true);
+
+    popup->Reload(0);
+    EXPECT_EQ(boxes, (std::vector<std::string> {"Missing Sample: The sample is still missing. Please place the file here: '"
+                                                + path + "' and try again."}));
+    EXPECT_TRUE(Controller().IsClearSelections()) << "restored on the missing-file path too";
+
+    Wav("back.wav");
+    popup->Reload(0);
+    EXPECT_EQ(boxes.size(), 1u) << "no box for a file that loads";
+    EXPECT_NE(Element().GetPoolClip(0), nullptr);
+    EXPECT_FALSE(Element().IsPoolAwaitingClip(0));
+    EXPECT_TRUE(Controller().IsClearSelections());
+    popup->Refresh();
+    EXPECT_TRUE(popup->GetCheckmark(0)->IsVisible());
+    EXPECT_FALSE(popup->GetRedCross(0)->IsVisible());
+}
+
+TEST_F(MissingSamplesTest, ClearingAMissingFileForgetsOnlyItsNameAndALoadedPoolIsCleared)
+{
+    NameMissingFile(0, folder.Str("gone.wav"));
+    const String gain("Pool0_Gain");
+    Element().SetParamValue(1, gain, DSP::ElementParamValue(0.5f));
+    const DSP::ElementParamValue before = Element().GetParamValue(1, gain);
+    Controller().LoadPoolSampleFile(Wav("kept.wav"), 1);
+    auto* popup = new UI::MissingSamplesPopup(&frame, rootView.get(), String("Missing Samples Popup"), &Controller());
+
+    popup->Clear(0);
+    EXPECT_EQ(Element().GetPoolFilePath(0), nullptr);
+    EXPECT_EQ(Element().GetParamValue(1, gain), before);
+    popup->Clear(1);
+    EXPECT_EQ(Element().GetPoolClip(1), nullptr);
+    popup->Refresh();
+    for (uint32_t pool : {0u, 1u})
+        EXPECT_EQ(Text(popup->GetSampleText(pool)), "<None>") << pool;
 }
 
 } // namespace

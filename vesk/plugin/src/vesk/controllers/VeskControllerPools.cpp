@@ -94,6 +94,8 @@ void VeskController::ApplyClipToPool(std::shared_ptr<Velmar::Clip> clip, const S
     const std::shared_ptr<Velmar::Clip> oldClip = element->GetPoolClip(pool);
     element->SetPoolClip(pool, clip);
     element->SetPoolFilePath(pool, std::make_shared<const String>(path));
+    // The pool has its clip now, whatever a preset's load left it waiting for.
+    element->SetPoolAwaitingClip(pool, false);
 
     const uint64_t oldLength = oldClip ? oldClip->GetFrameCount() : 0;
     const uint64_t newLength = clip->GetFrameCount();
