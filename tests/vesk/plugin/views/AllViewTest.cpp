@@ -4,6 +4,7 @@
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/display/VeskTimeRuler.h"
+#include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/views/PoolView.h"
 
 #include "ViewFixture.h"
@@ -91,6 +92,28 @@ TEST_F(AllViewTest, OnEqualLengthsTheLowerPoolKeepsTheRuler)
     EXPECT_EQ(all->GetRulerPool(), std::optional<uint32_t>(1u));
     EXPECT_TRUE(Controller().GetPoolController(1)->IsTimeMaster());
     EXPECT_FALSE(Controller().GetPoolController(3)->IsTimeMaster());
+}
+
+// The wheel over any pool zooms the shared ruler, and through it every loaded pool; outside
+// all-pools mode it stays the pool's own.
+TEST_F(AllViewTest, AWheelOverAnyPoolZoomsTheSharedRulerInAllPoolsModeOnly)
+{
+    Load(0, 48000);
+    Load(2, 96000);
+    all->EnterAllPoolsMode();
+    ASSERT_EQ(all->GetRulerPool(), std::optional<uint32_t>(2u));
+    const auto whole = Scale(2).GetVisibleRange();
+    EXPECT_TRUE(pools[0]->GetOverlay()->OnMouseWheel({100, 20}, 120, 0));
+    const auto zoomed = Scale(2).GetVisibleRange();
+    EXPECT_LT(zoomed.last - zoomed.first, whole.last - whole.first);
+    EXPECT_EQ(Scale(0).GetVisibleRange(), zoomed);
+
+    all->LeaveAllPoolsMode();
+    for (UI::PoolView* pool : pools)
+        pool->SetAllPoolsMode(false);
+    pools[0]->GetOverlay()->OnMouseWheel({100, 20}, 120, 0);
+    EXPECT_EQ(Scale(2).GetVisibleRange(), zoomed) << "pool 0 zooms alone";
+    EXPECT_NE(Scale(0).GetVisibleRange(), zoomed);
 }
 
 } // namespace
