@@ -102,6 +102,7 @@ TEST_F(AllViewTest, AWheelOverAnyPoolZoomsTheSharedRulerInAllPoolsModeOnly)
     Load(2, 96000);
     all->EnterAllPoolsMode();
     ASSERT_EQ(all->GetRulerPool(), std::optional<uint32_t>(2u));
+    Painted(*all).Save("all-view.png");
     const auto whole = Scale(2).GetVisibleRange();
     EXPECT_TRUE(pools[0]->GetOverlay()->OnMouseWheel({100, 20}, 120, 0));
     const auto zoomed = Scale(2).GetVisibleRange();
