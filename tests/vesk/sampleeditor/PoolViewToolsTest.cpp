@@ -24,7 +24,7 @@
 #include "ui/core/CommandManager.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
-#include <optional>
+#include <array>
 #include <vector>
 
 namespace {
@@ -103,43 +103,66 @@ TEST_P(PoolViewToolsTest, ScriptedGesturesLeaveTheseRegions)
 {
     Time().SetVisibleRange({0, (unsigned long long)(Time().GetPixelWidth() - 1)});
     ASSERT_EQ(Column(100.0 / kRate), 100);
-    struct Preset {
-        double t0, t1, f0, f1;
-    };
+    const int middle = (Row(4000) + Row(12000)) / 2, low = Row(4000);
     struct Case {
         const char* name;
         Tool tool;
         bool shift, ctrl, alt;
-        std::optional<Preset> preset;
+        std::vector<std::array<double, 4>> preset; // time and frequency ranges, united
         std::vector<UI::Point> path;
+        size_t polygons;
         double first, last, slack;
         size_t holes;
     };
     const double length = double(kLength);
+    const std::vector<std::array<double, 4>> two {{100, 199, 2000, 6000}, {500, 599, 2000, 6000}};
     const Case cases[] = {
-        {"time drag right", Tool::TimeSelect, true, true, false, {}, {{100, 50}, {150, 50}, {200, 50}}, 100, 199, 0, 0},
-        {"time drag back", Tool::TimeSelect, true, true, false, {}, {{200, 50}, {150, 50}, {100, 50}}, 100, 199, 0, 0},
-        {"10 x 2 px in Add", Tool::TimeFreqSelect, false, false, false, Preset {600, 700, 1000, 5000},
-         {{100, 100}, {105, 101}, {110, 102}}, 600, 700, 0, 0},
+        {"time drag right", Tool::TimeSelect, true, true, false, {}, {{100, 50}, {150, 50}, {200, 50}}, 1, 100, 199,
+         0, 0},
+        {"time drag back", Tool::TimeSelect, true, true, false, {}, {{200, 50}, {150, 50}, {100, 50}}, 1, 100, 199,
+         0, 0},
+        {"10 x 2 px in Add", Tool::TimeFreqSelect, false, false, false, {{600, 700, 1000, 5000}},
+         {{100, 100}, {105, 101}, {110, 102}}, 1, 600, 700, 0, 0},
         // The band spans past both ends of the sample; the pool keeps what lies in it.
-        {"frequency band in Add", Tool::FreqSelect, false, false, false, Preset {100, 199, 2000, 6000},
-         {{400, Row(12000)}, {400, Row(11000)}, {400, Row(10000)}}, 0, length, 0, 0},
-        {"Alt hole", Tool::TimeFreqSelect, false, false, true, Preset {100, 599, 2000, 12000},
-         {{200, Row(8000)}, {450, Row(3000)}, {300, Row(4000)}}, 100, 599, 0, 1},
-        {"unmoved stamp", Tool::Brush, false, false, false, {}, {{300, Row(5000)}}, 300 - 12.12, 300 + 12.12, 1.5, 0},
+        {"frequency band in Add", Tool::FreqSelect, false, false, false, {{100, 199, 2000, 6000}},
+         {{400, Row(12000)}, {400, Row(11000)}, {400, Row(10000)}}, 2, 0, length, 0, 0},
+        {"Alt hole", Tool::TimeFreqSelect, false, false, true, {{100, 599, 2000, 12000}},
+         {{200, Row(8000)}, {450, Row(3000)}, {300, Row(4000)}}, 1, 100, 599, 0, 1},
+        {"edge click", Tool::TimeSelect, false, false, false, {{100, 199, 0, 22050}}, {{300, 50}, {301, 51}}, 1, 100,
+         301, 0, 0},
+        {"reshape past the far edge", Tool::TimeFreqSelect, false, false, false, {{100, 199, 4000, 12000}},
+         {{98, middle}, {150, middle}, {300, middle + 30}}, 1, 199, 301, 0, 0},
+        {"move one", Tool::TimeFreqSelect, false, false, false, two, {{520, low}, {545, low}, {570, low}}, 2, 100, 649,
+         1e-6, 0},
+        {"Ctrl move", Tool::TimeFreqSelect, false, true, false, two, {{520, low}, {545, low}, {570, low}}, 2, 150, 649,
+         1e-6, 0},
+        {"Alt wand", Tool::Wand, false, false, true, two, {{550, low}}, 1, 100, 199, 0, 0},
+        {"two-point lasso", Tool::Lasso, false, false, false, {}, {{100, 40}, {300, 180}}, 0, 0, 0, 0, 0},
+        {"unmoved stamp", Tool::Brush, false, false, false, {}, {{300, Row(5000)}}, 1, 300 - 12.12, 300 + 12.12, 1.5,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Controller().GetSelectionController()->ClearSelection(0);
-        if (c.preset)
-            Select(c.preset->t0, c.preset->t1, c.preset->f0, c.preset->f1);
+        if (!c.preset.empty()) {
+            Math::PolygonBag bag;
+            for (const auto& [t0, t1, f0, f1] : c.preset) {
+                Math::PolygonBag united;
+                bag.SimplifyAndApplyOperation({{{t0, f0}, {t0, f1}, {t1, f1}, {t1, f0}, {t0, f0}}},
+                                              Math::PolygonBag::SetOp::Union, united);
+                bag = united;
+            }
+            Controller().GetSelectionController()->SetRegion(std::make_shared<DSP::Region>(bag, 20.0f), 0);
+        }
         Controller().GetSelectionController()->SetCurrentTool(int32_t(c.tool));
         Keys(c.shift, c.ctrl, c.alt);
         steps = 0;
         Gesture(c.path);
         EXPECT_EQ(steps, 1);
-        const auto region = Selection();
-        ASSERT_TRUE(region && region->HasPolygons());
+        const auto region = Selection(); // an empty selection is kept as none
+        ASSERT_EQ(region ? region->GetPolygonBag().GetPolygonCount() : 0u, c.polygons);
+        if (c.polygons == 0)
+            continue;
         const auto& bag = region->GetPolygonBag();
         EXPECT_NEAR(bag.GetBoundsX().first, c.first, c.slack);
         EXPECT_NEAR(bag.GetBoundsX().last, c.last, c.slack);
