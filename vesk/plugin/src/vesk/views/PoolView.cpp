@@ -101,7 +101,7 @@ void PlaceRect(Window* window, int left, int right, int top, int bottom)
 
 PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name, VeskController* controller,
                    AudioUpdater* updater, uint32_t pool)
-    : Window(frame, parent, name), AudioCanvasWindow(canvas), controller_(controller), pool_(pool), updater_(updater)
+    : Window(frame, parent, name), AudioCanvasWindow(canvas), controller_(controller), pool_(pool)
 {
     poolController_ = controller_->GetPoolController(pool);
     freqRuler_ = GlobalFlag(*controller_, "FreqRulerVisible", true);

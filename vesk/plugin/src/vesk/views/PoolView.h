@@ -110,7 +110,6 @@ private:
 
     VeskController* controller_;
     uint32_t pool_;
-    AudioUpdater* updater_;
     std::shared_ptr<PoolController> poolController_;
     bool allPools_ = false;
     bool freqRuler_ = false;
