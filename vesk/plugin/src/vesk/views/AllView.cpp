@@ -4,6 +4,7 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/display/VeskTimeRuler.h"
+#include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/views/PoolView.h"
 
@@ -27,6 +28,9 @@ AllView::AllView(AudioCanvas*, Frame* frame, Window* parent, VeskController* con
         }));
         connections_.emplace_back(pools_[i]->GetOverlay()->WheelPassed.connect(
             [this](const Point& point, int delta, unsigned modifiers) { ForwardWheel(point, delta, modifiers); }));
+        // The zoom tool's and the hand's results, which a pool hands on in all-pools mode.
+        connections_.emplace_back(pools_[i]->GetOverlay()->GetMouseHandler().ZoomRequested.connect(
+            [this](const value_range<unsigned long long>& range) { SetVisibleRange(range); }));
     }
     ArrangeTimeRuler();
 }
