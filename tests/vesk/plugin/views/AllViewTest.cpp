@@ -1,9 +1,11 @@
 #include "vesk/views/AllView.h"
 
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/SelectionController.h"
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/display/VeskTimeRuler.h"
+#include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/views/PoolView.h"
 
 #include "ViewFixture.h"
@@ -91,6 +93,41 @@ TEST_F(AllViewTest, OnEqualLengthsTheLowerPoolKeepsTheRuler)
     EXPECT_EQ(all->GetRulerPool(), std::optional<uint32_t>(1u));
     EXPECT_TRUE(Controller().GetPoolController(1)->IsTimeMaster());
     EXPECT_FALSE(Controller().GetPoolController(3)->IsTimeMaster());
+}
+
+// The wheel or a zoom click over any pool zooms the shared ruler, and through it every loaded
+// pool; outside all-pools mode the wheel stays the pool's own.
+TEST_F(AllViewTest, AWheelOrAZoomClickOverAnyPoolZoomsTheSharedRulerInAllPoolsModeOnly)
+{
+    Load(0, 48000);
+    Load(2, 96000);
+    all->EnterAllPoolsMode();
+    ASSERT_EQ(all->GetRulerPool(), std::optional<uint32_t>(2u));
+    Painted(*all).Save("all-view.png");
+    const auto whole = Scale(2).GetVisibleRange();
+    EXPECT_TRUE(pools[0]->GetOverlay()->OnMouseWheel({100, 20}, 120, 0));
+    const auto zoomed = Scale(2).GetVisibleRange();
+    EXPECT_LT(zoomed.last - zoomed.first, whole.last - whole.first);
+    EXPECT_EQ(Scale(0).GetVisibleRange(), zoomed);
+
+    Controller().GetSelectionController()->SetCurrentTool(
+        int32_t(UI::EditorSelectionMouseHandlerDelegate::Tool::Zoom));
+    UI::EditorSelectionOverlay& overlay = *pools[0]->GetOverlay();
+    overlay.OnMouseDown({100, 20}, UI::MouseFlag::kLeft);
+    overlay.OnMouseUp({100, 20}, 0);
+    const auto clicked = Scale(2).GetVisibleRange();
+    EXPECT_LT(clicked.last - clicked.first, zoomed.last - zoomed.first);
+    EXPECT_EQ(Scale(0).GetVisibleRange(), clicked);
+    Controller().GetSelectionController()->SetCurrentTool(
+        int32_t(UI::EditorSelectionMouseHandlerDelegate::Tool::TimeSelect));
+
+    all->LeaveAllPoolsMode();
+    for (UI::PoolView* pool : pools)
+        pool->SetAllPoolsMode(false);
+    const auto other = Scale(2).GetVisibleRange(), own = Scale(0).GetVisibleRange();
+    pools[0]->GetOverlay()->OnMouseWheel({100, 20}, 120, 0);
+    EXPECT_EQ(Scale(2).GetVisibleRange(), other) << "pool 0 zooms alone";
+    EXPECT_NE(Scale(0).GetVisibleRange(), own);
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 // The pool area on a private X server, played through XTest from a second client: "Clear
-// Sample" from a pool's drawn menu, and a click on the tool strip's "Brush".
+// Sample" from a pool's drawn menu, a click on the tool strip's "Brush", and a rectangle, a
+// lasso and a brush stroke drawn by the pointer over the pool's displays.
 #include "vesk/views/PoolView.h"
 #include "vesk/views/ToolsView.h"
 
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/AudioUpdater.h"
+#include "vesk/display/FreqScale.h"
+#include "vesk/display/TimeScale.h"
+#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
+#include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
@@ -14,19 +20,14 @@
 
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/TestFonts.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
+#include "dsp/selection/Region.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/EnumParam.h"
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
-#include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
-#include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 #include "ui/platform/PopupMenuLoop.h"
 
 #include "support/TestHive.h"
@@ -37,10 +38,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <chrono>
+#include <cmath>
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -48,27 +56,22 @@ namespace {
 
 constexpr int kLeft = 100, kTop = 100;
 
-class PoolAreaX11 : public X11Rig, protected TestHive::Private {
+class PoolAreaX11 : public X11HostRig<>, protected TestHive::Private {
 protected:
     static void SetUpTestSuite()
     {
         TestFonts::UseTestFontconfig();
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {kLeft, kLeft + 699, kTop, kTop + 519}; }
+    // The synthesizer published on the canvas; the tool strip and pool 0 under one root window.
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
         set->Configure(44100.0f, 1);
-        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
         canvas->SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
         root->SetBounds(0, 0, 700, 520);
         frame->SetRootWindow(root);
@@ -76,21 +79,11 @@ protected:
         tools->SetBounds(0, 0, 40, 500);
         pool = new UI::PoolView(&audioCanvas, frame, root, String("Pool 0"), &Controller(), &updater, 0);
         pool->SetBounds(45, 0, 640, 500);
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + 699, kTop, kTop + 519}, false, true, style, false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
-        host.reset();
-        canvas.reset();
+        X11HostRig::TearDown();
         set.reset();
-        X11Rig::TearDown();
     }
     UI::VeskController& Controller()
     {
@@ -99,6 +92,13 @@ protected:
     DSP::Vesk::VeskElement& Element()
     {
         return *static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()).GetVeskElement();
+    }
+    void LoadPool(int frames)
+    {
+        const auto clip = SampleTest::MakeClip(folder, {std::vector<float>(size_t(frames), 0.25f)}, 44100, "x11.wav");
+        Element().SetPoolClip(0, clip);
+        Element().SetPoolSample(0, Element().MakePoolSample(0, clip, nullptr));
+        Controller().GetPoolController(0)->RefreshFromElement();
     }
     void Click(int x, int y, unsigned button)
     {
@@ -129,6 +129,36 @@ protected:
         return found;
     }
     static void Screenshot(UI::Window& window, const char* name) { Painted(window).Save(name); }
+    // The screen point of a time (seconds) and frequency over pool 0's displays.
+    UI::Point ScreenAt(double seconds, double hz)
+    {
+        UI::PoolController& pc = *Controller().GetPoolController(0);
+        const UI::Point origin = pool->GetOverlay()->GetAbsolutePosition();
+        return {kLeft + origin.x + int(pc.GetTimeScale().PositionToPixel(seconds * 44100.0, false).value),
+                kTop + origin.y + pc.GetFreqScale().ValueToPixelRounded(0, hz, true).value};
+    }
+    // The pointer pressed at the first point, moved through the others one by one as the frame
+    // sees them, released at the last.
+    void Drag(const std::vector<UI::Point>& points)
+    {
+        const auto seen = [&](const UI::Point& p) {
+            return PumpUntil([&] { return frame->GetMousePosition() == UI::Point {p.x - kLeft, p.y - kTop}; });
+        };
+        XTestFakeMotionEvent(peer, -1, points.front().x, points.front().y, CurrentTime);
+        XSync(peer, False);
+        ASSERT_TRUE(seen(points.front()));
+        XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+        XSync(peer, False);
+        ASSERT_TRUE(PumpUntil([&] { return frame->GetCaptureWindow() != nullptr; }));
+        for (size_t i = 1; i < points.size(); ++i) {
+            XTestFakeMotionEvent(peer, -1, points[i].x, points[i].y, CurrentTime);
+            XSync(peer, False);
+            ASSERT_TRUE(seen(points[i]));
+        }
+        XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+        XSync(peer, False);
+        ASSERT_TRUE(PumpUntil([&] { return frame->GetCaptureWindow() == nullptr; }));
+    }
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/PoolAreaX11")};
     DSP::ReferenceElementHost elementHost;
@@ -136,21 +166,14 @@ protected:
     FileTestSupport::ScratchFolder folder;
     UI::AudioCanvas audioCanvas {44100.0f};
     UI::AudioUpdater updater;
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
     UI::ToolsView* tools = nullptr;
     UI::PoolView* pool = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 TEST_F(PoolAreaX11, ClearSampleFromThePoolsDrawnMenuAndAClickOnBrush)
 {
-    const auto clip = SampleTest::MakeClip(folder, {std::vector<float>(44100, 0.25f)}, 44100, "x11.wav");
-    Element().SetPoolClip(0, clip);
-    Element().SetPoolSample(0, Element().MakePoolSample(0, clip, nullptr));
-    Controller().GetPoolController(0)->RefreshFromElement();
+    LoadPool(44100);
     tools->Refresh();
     ASSERT_FALSE(pool->IsEmptyPoolShown());
     Screenshot(*pool, "pool-view-x11.png");
@@ -182,6 +205,66 @@ TEST_F(PoolAreaX11, ClearSampleFromThePoolsDrawnMenuAndAClickOnBrush)
     user.join();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(cleared);
+}
+
+// What the pointer draws over the displays ends as the pool's selection: its box in overlay
+// pixels as the gesture spans them, the brush's grown by its radius (0.505 x 24 pixels).
+TEST_F(PoolAreaX11, ARectangleALassoAndABrushStrokeDrawnByThePointerSelect)
+{
+    using Tool = UI::EditorSelectionMouseHandlerDelegate::Tool;
+    LoadPool(44100);
+    ASSERT_FALSE(pool->IsEmptyPoolShown());
+    UI::PoolController& pc = *Controller().GetPoolController(0);
+    const auto path = [&](std::initializer_list<std::pair<double, double>> corners, int steps) {
+        std::vector<UI::Point> points;
+        const std::vector<std::pair<double, double>> c(corners);
+        for (size_t i = 0; i + 1 < c.size(); ++i)
+            for (int k = 0; k < steps; ++k) {
+                const double f = double(k) / steps;
+                points.push_back(ScreenAt(c[i].first + f * (c[i + 1].first - c[i].first),
+                                          c[i].second + f * (c[i + 1].second - c[i].second)));
+            }
+        points.push_back(ScreenAt(c.back().first, c.back().second));
+        return points;
+    };
+    struct Case {
+        const char* name;
+        Tool tool;
+        std::vector<UI::Point> points;
+        int grow, slack;
+    };
+    const Case cases[] = {
+        {"rectangle", Tool::TimeFreqSelect, path({{0.2, 8000.0}, {0.6, 2000.0}}, 6), 0, 1},
+        {"lasso", Tool::Lasso, path({{0.2, 8000.0}, {0.6, 8000.0}, {0.6, 2000.0}, {0.2, 2000.0}, {0.2, 8000.0}}, 5),
+         0, 6},
+        {"brush", Tool::Brush, path({{0.2, 5000.0}, {0.6, 5000.0}}, 8), 12, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller().GetSelectionController()->ClearSelection(0);
+        Controller().GetSelectionController()->SetCurrentTool(int32_t(c.tool));
+        Drag(c.points);
+        if (HasFatalFailure())
+            return;
+        const auto region = Controller().GetSelectionController()->GetRegion(0);
+        ASSERT_TRUE(region && region->HasPolygons());
+        Painted(*pool).Save((std::string("pool-view-x11-") + c.name + ".png").c_str());
+        // The drawn box in overlay pixels, and the region's.
+        int left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+        const UI::Point origin = pool->GetOverlay()->GetAbsolutePosition();
+        for (const UI::Point& p : c.points) {
+            left = std::min(left, p.x - kLeft - origin.x);
+            right = std::max(right, p.x - kLeft - origin.x);
+            top = std::min(top, p.y - kTop - origin.y);
+            bottom = std::max(bottom, p.y - kTop - origin.y);
+        }
+        const auto time = region->GetPolygonBag().GetBoundsX();
+        const auto freq = region->GetPolygonBag().GetBoundsY();
+        EXPECT_NEAR(double(pc.GetTimeScale().PositionToPixel(time.first, false).value), left - c.grow, c.slack);
+        EXPECT_NEAR(double(pc.GetTimeScale().PositionToPixel(time.last, false).value), right + c.grow, c.slack);
+        EXPECT_NEAR(pc.GetFreqScale().ValueToPixel(0, freq.last), top - c.grow, c.slack);
+        EXPECT_NEAR(pc.GetFreqScale().ValueToPixel(0, freq.first), bottom + c.grow, c.slack);
+    }
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 #include "vesk/display/AudioDisplayFrame.h"
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/display/TimeScale.h"
+#include "vesk/controllers/SelectionController.h"
+#include "vesk/display/FreqScale.h"
 #include "vesk/display/VeskFreqRuler.h"
+#include "vesk/display/VeskSpectrogram.h"
+#include "vesk/display/Waveform.h"
+#include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 #include "vesk/display/VeskTimeRuler.h"
 #include "vesk/sampleeditor/EditorSelectionLoopControlView.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
@@ -13,6 +18,8 @@
 #include "vesk/widgets/VeskPlacemat.h"
 
 #include "Canvas/UI/support/PaintAlone.h"
+#include "dsp/selection/Region.h"
+#include "ui/core/Canvas.h"
 
 #include "ViewFixture.h"
 
@@ -37,6 +44,18 @@ protected:
     {
         LoadPool(pool, 44100, rate);
         Controller().GetPoolController(pool)->RefreshFromElement();
+    }
+    void LoadStereo(uint32_t pool)
+    {
+        const auto clip = SampleTest::MakeClip(folder, {std::vector<float>(4410, 0.25f), std::vector<float>(4410, -0.25f)},
+                                               44100, "stereo.wav");
+        Element().SetPoolClip(pool, clip);
+        Element().SetPoolSample(pool, Element().MakePoolSample(pool, clip, nullptr));
+        Controller().GetPoolController(pool)->RefreshFromElement();
+    }
+    void Select(uint32_t pool, double t0, double t1, double f0, double f1)
+    {
+        Controller().GetSelectionController()->SetRegion(std::make_shared<DSP::Region>(t0, t1, f0, f1, 20.0f), pool);
     }
     static UI::Rect Bounds(const UI::Window* window) { return window->GetBounds(); }
 
@@ -147,6 +166,110 @@ TEST_F(PoolViewTest, InAllPoolsModeAClickSelectsThePoolAndTheSelectedPoolIsOutli
     const Painted painted(v);
     painted.Save("pool-view-all-pools-selected.png");
     EXPECT_EQ(painted.At(r.left - 1, r.top - 1), 0xFFD8D8D8u);
+}
+
+TEST_F(PoolViewTest, EachWaveformTakesAThreeStopGradientFromItsPalettePair)
+{
+    UI::PoolView& v = Make(0);
+    // Averaged channel by channel, rounded down: no carry from one channel into the next.
+    canvas.SetPaletteColor(String("VeskWaveformMainTopColor"), 0xFF0101FFu);
+    canvas.SetPaletteColor(String("VeskWaveformMainBottomColor"), 0x80000200u);
+    canvas.SetPaletteColor(String("VeskWaveformOverviewTopColor"), 0xFF204060u);
+    canvas.SetPaletteColor(String("VeskWaveformOverviewBottomColor"), 0xFF000000u);
+    v.OnPaletteChanged();
+    struct Case {
+        const UI::Waveform* waveform;
+        uint32_t top, middle, bottom, curve;
+    };
+    const Case cases[] = {
+        {v.GetWaveform(), 0xFF0101FFu, 0xBF00017Fu, 0x80000200u, 0xBF00017Fu},
+        {v.GetExtractedWaveform(), 0xFFDFBF6Du, 0xFFDFBF6Du, 0xFFDFBF6Du, 0xFFDFBF6Du},
+        {v.GetOverviewWaveform(), 0xFF204060u, 0xFF102030u,
+         0xFF000000u, 0x00FFFFFFu},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.waveform, nullptr);
+        SCOPED_TRACE(c.waveform->GetName().CStr());
+        const UI::WaveformSettings& s = c.waveform->GetSettings();
+        EXPECT_EQ(s.envelopeAboveColour, c.top);
+        EXPECT_EQ(s.peakAboveColour, c.top);
+        EXPECT_EQ(s.envelopeZeroColour, c.middle);
+        EXPECT_EQ(s.peakZeroColour, c.middle);
+        EXPECT_EQ(s.envelopeBelowColour, c.bottom);
+        EXPECT_EQ(s.peakBelowColour, c.bottom);
+        EXPECT_EQ(s.curveColour, c.curve);
+        for (uint32_t other : {s.backgroundColour, s.zeroLineColour, s.pointColour, s.topRowColour, s.spareColour,
+                               s.outlineColour})
+            EXPECT_EQ(other, 0x00FFFFFFu);
+    }
+}
+
+// The pool's scales have one lane, so a stereo clip is drawn in one lane by every display, and
+// a zoom moves the overlay's outlines with the displays.
+TEST_F(PoolViewTest, AStereoClipIsDrawnInTheOneLaneAndTheOutlinesFollowAZoom)
+{
+    UI::PoolView& v = Make(0, 600, 300);
+    LoadStereo(0);
+    for (const UI::AudioDisplay* display :
+         {static_cast<const UI::AudioDisplay*>(v.GetSpectrogramDisplay()), static_cast<const UI::AudioDisplay*>(v.GetWaveform()),
+          static_cast<const UI::AudioDisplay*>(v.GetOverviewWaveform())}) {
+        ASSERT_TRUE(display->GetCalculator()) << display->GetName().CStr();
+        EXPECT_TRUE(display->GetCalculator()->IsSingleLane()) << display->GetName().CStr();
+    }
+    Select(0, 1000, 1999, 2000, 6000);
+    const UI::EditorSelectionMouseHandler& handler = v.GetOverlay()->GetMouseHandler();
+    ASSERT_FALSE(handler.GetOutlines().empty());
+    const UI::Rect before = handler.GetOutlines().front().bounds;
+    Controller().GetPoolController(0)->GetTimeScale().SetVisibleRange({1000, 2999});
+    ASSERT_FALSE(handler.GetOutlines().empty());
+    const UI::Rect after = handler.GetOutlines().front().bounds;
+    EXPECT_LT(after.left, before.left);
+    EXPECT_GT(after.Width(), 2 * before.Width());
+}
+
+// The selection's mask reaches the spectrogram: inside it the picture shows as calculated,
+// outside dimmed; with the selection gone the picture shows plain again.
+TEST_F(PoolViewTest, TheSelectionsMaskDimsTheSpectrogramOutsideIt)
+{
+    UI::PoolView& v = Make(0, 600, 300);
+    Load(0);
+    UI::VeskSpectrogram& spectrogram = *v.GetSpectrogramDisplay();
+    ASSERT_EQ(spectrogram.GetBounds().Height(), v.GetOverlay()->Height());
+    const auto picture = UI::DIBits::Create(spectrogram.Width(), spectrogram.Height(), 0xFF40C080u, true);
+    spectrogram.OnPicture(picture);
+    EXPECT_FALSE(spectrogram.GetComposite());
+    Select(0, 11025, 22049, 0.0, 22050.0); // the middle quarter of the second, every frequency
+    const auto& composite = spectrogram.GetComposite();
+    ASSERT_TRUE(composite);
+    const int middle = spectrogram.Height() / 2;
+    EXPECT_EQ(composite->At(spectrogram.Width() * 3 / 8, middle), 0xFF40C080u);
+    EXPECT_EQ(composite->At(spectrogram.Width() / 8, middle), UI::VeskSpectrogram::DimPixel(0xFF40C080u));
+    Controller().GetSelectionController()->ClearSelection(0);
+    EXPECT_FALSE(spectrogram.GetComposite());
+}
+
+// The start offset the overlay writes is told on by the view; in all-pools mode the wheel
+// and zoom clicks are passed on instead of zooming the pool alone.
+TEST_F(PoolViewTest, TheViewRetellsParameterWritesAndPassesTheWheelOnInAllPoolsMode)
+{
+    UI::PoolView& v = Make(0, 600, 300);
+    Load(0);
+    int written = 0;
+    v.ParameterWritten.connect([&] { ++written; });
+    Select(0, 1000, 2000, 0.0, 20000.0);
+    v.GetOverlay()->SetStartPosition(1500);
+    EXPECT_EQ(written, 1);
+
+    int passed = 0;
+    v.GetOverlay()->WheelPassed.connect([&](const UI::Point&, int, unsigned) { ++passed; });
+    UI::TimeScale& time = Controller().GetPoolController(0)->GetTimeScale();
+    for (const bool allPools : {true, false}) {
+        v.SetAllPoolsMode(allPools);
+        const auto range = time.GetVisibleRange();
+        v.GetOverlay()->OnMouseWheel({100, 50}, 120, 0);
+        EXPECT_EQ(passed, 1) << allPools;
+        EXPECT_EQ(time.GetVisibleRange() == range, allPools);
+    }
 }
 
 } // namespace

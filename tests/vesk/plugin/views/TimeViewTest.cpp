@@ -128,6 +128,7 @@ TEST_F(TimeViewTest, LoopValuesAreRoundedAndCrossFadesClampedAndTruncatedBeforeT
 {
     LoadReadyPool();
     UI::TimeView& v = Make();
+    Painted(v).Save("time-view.png");
     const struct {
         double value;
         uint64_t stored;

@@ -16,7 +16,7 @@ VeskSpectrogram::~VeskSpectrogram()
 {
     pictureConnection.disconnect();
     composite.reset();
-    selectionMask.reset();
+    selectionMask = {};
     pictureCopy.reset();
 }
 
@@ -36,7 +36,7 @@ void VeskSpectrogram::OnPicture(const std::shared_ptr<DIBits>& picture)
 {
     if (picture) {
         pictureCopy = picture->CloneShared();
-        SetSelectionMask(selectionMask);
+        InstallMask(selectionMask);
         return;
     }
     pictureCopy.reset();
@@ -46,13 +46,29 @@ void VeskSpectrogram::OnPicture(const std::shared_ptr<DIBits>& picture)
 
 bool VeskSpectrogram::MaskFitsPicture() const
 {
-    return selectionMask && pictureCopy && selectionMask->Pixels() && !pictureCopy->IsEmpty() &&
-           selectionMask->Width() == pictureCopy->Width() && selectionMask->Height() == pictureCopy->Height();
+    return selectionMask.pixels && pictureCopy && !pictureCopy->IsEmpty() &&
+           selectionMask.width == pictureCopy->Width() && selectionMask.height == pictureCopy->Height();
 }
 
 void VeskSpectrogram::SetSelectionMask(const std::shared_ptr<Native::DIBSection>& mask)
 {
-    selectionMask = mask;
+    if (!mask)
+        InstallMask({});
+    else
+        InstallMask({mask, mask->Pixels(), mask->Width(), mask->Height(), mask->Stride()});
+}
+
+void VeskSpectrogram::SetSelectionMask(const std::shared_ptr<DIBits>& mask)
+{
+    if (!mask || mask->IsEmpty())
+        InstallMask({});
+    else
+        InstallMask({mask, mask->Pixels(), mask->Width(), mask->Height(), mask->Stride()});
+}
+
+void VeskSpectrogram::InstallMask(Mask mask)
+{
+    selectionMask = std::move(mask);
     // A composite of another mask's size would show a selection that is gone.
     if (MaskFitsPicture())
         Composite();
@@ -73,8 +89,8 @@ void VeskSpectrogram::Composite()
         return;
     }
     // Each image with its own row length.
-    const uint32_t* mask = selectionMask->Pixels();
-    const auto maskStride = static_cast<size_t>(selectionMask->Stride());
+    const uint32_t* mask = selectionMask.pixels;
+    const auto maskStride = static_cast<size_t>(selectionMask.stride);
     for (int y = 0; y < height; ++y) {
         const uint32_t* maskRow = mask + static_cast<size_t>(y) * maskStride;
         for (int x = 0; x < width; ++x) {
@@ -101,7 +117,7 @@ void VeskSpectrogram::Draw(DrawContext& context)
     }
     AudioDisplay::Draw(context);
     auto* memory = dynamic_cast<MemoryDrawContext*>(&context);
-    if (!selectionMask || !memory || !memory->GetSurface())
+    if (!selectionMask.owner || !memory || !memory->GetSurface())
         return;
     const std::shared_ptr<Native::DIBSection>& surface = memory->GetSurface();
     if (!surface->Pixels())

@@ -6,6 +6,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -28,6 +29,9 @@ public:
     void OnPicture(const std::shared_ptr<DIBits>& picture);
     // None, or a mask of another size than the picture, drops the composite.
     void SetSelectionMask(const std::shared_ptr<Native::DIBSection>& mask);
+    // The same from a toolkit picture (the sample editor's stencil).
+    void SetSelectionMask(const std::shared_ptr<DIBits>& mask);
+    void SetSelectionMask(std::nullptr_t) { InstallMask({}); }
     void Composite();
 
     // Grey at 64 % of the pixel's luminance with a fifth of its own colour; alpha kept.
@@ -37,11 +41,19 @@ public:
     const std::shared_ptr<DIBits>& GetComposite() const { return composite; }
 
 private:
+    // The mask's pixels, kept alive by its owner.
+    struct Mask {
+        std::shared_ptr<const void> owner;
+        const uint32_t* pixels = nullptr;
+        int width = 0, height = 0, stride = 0;
+    };
+
+    void InstallMask(Mask mask);
     bool MaskFitsPicture() const;
 
     std::shared_ptr<DIBits> pictureCopy;
     std::shared_ptr<DIBits> composite;
-    std::shared_ptr<Native::DIBSection> selectionMask;
+    Mask selectionMask;
     boost::signals2::scoped_connection pictureConnection;
 };
 

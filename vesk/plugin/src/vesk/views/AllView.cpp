@@ -4,6 +4,8 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/display/VeskTimeRuler.h"
+#include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
+#include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/views/PoolView.h"
 
 #include <cmath>
@@ -19,11 +21,17 @@ AllView::AllView(AudioCanvas*, Frame* frame, Window* parent, VeskController* con
             connections_.emplace_back(pool->ClipChanged.connect([this] { OnPoolChanged(); }));
             connections_.emplace_back(pool->SampleChanged.connect([this] { OnPoolChanged(); }));
         }
-    for (size_t i = 0; i < pools_.size(); ++i)
+    for (size_t i = 0; i < pools_.size(); ++i) {
         connections_.emplace_back(ScaleOf(i).rangeChanged.connect([this, i] {
             if (!syncing_)
                 OnPoolRangeChanged(ScaleOf(i).GetVisibleRange());
         }));
+        connections_.emplace_back(pools_[i]->GetOverlay()->WheelPassed.connect(
+            [this](const Point& point, int delta, unsigned modifiers) { ForwardWheel(point, delta, modifiers); }));
+        // The zoom tool's and the hand's results, which a pool hands on in all-pools mode.
+        connections_.emplace_back(pools_[i]->GetOverlay()->GetMouseHandler().ZoomRequested.connect(
+            [this](const value_range<unsigned long long>& range) { SetVisibleRange(range); }));
+    }
     ArrangeTimeRuler();
 }
 
@@ -155,6 +163,12 @@ void AllView::OnPoolRangeChanged(const value_range<unsigned long long>& range)
 {
     if (ruler_ != nullptr)
         ScaleOf(rulerPool_).SetVisibleRange(range, false);
+}
+
+void AllView::ForwardWheel(const Point& point, int delta, unsigned modifiers)
+{
+    if (active_ && ruler_ != nullptr)
+        ruler_->OnMouseWheel(point, delta, modifiers);
 }
 
 void AllView::SetVisibleRange(const value_range<unsigned long long>& range)

@@ -44,6 +44,9 @@ public:
     void SyncTimeScales();
     void OnPoolChanged();
     void OnPoolRangeChanged(const value_range<unsigned long long>& range);
+    // A pool's wheel, passed on by its overlay in all-pools mode, goes to the shared ruler, as do
+    // its zoom clicks and pans.
+    void ForwardWheel(const Point& point, int delta, unsigned modifiers);
 
 private:
     void GiveRulerBack(bool show);

@@ -23,6 +23,7 @@ public:
     GenPickerView(Frame* frame, Window* parent, VeskController* controller);
     ~GenPickerView() override;
 
+    using Window::Refresh;
     void Refresh(bool force);
     void UpdatePoolImages(bool force);
     // The keyboard-focus windows in ascending id order.

@@ -12,6 +12,7 @@
 #include "vesk/display/VeskTimeRuler.h"
 #include "vesk/display/Waveform.h"
 #include "vesk/sampleeditor/EditorSelectionLoopControlView.h"
+#include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/sampleeditor/OverviewAudioDisplayFrame.h"
 #include "vesk/synth/Global.h"
@@ -68,6 +69,29 @@ bool GlobalFlag(VeskController& controller, const char* name, bool otherwise)
     return flag != nullptr ? *flag : otherwise;
 }
 
+// Each 8-bit channel halved on its own, rounded down.
+uint32_t AverageColour(uint32_t a, uint32_t b)
+{
+    uint32_t average = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        average |= (((a >> shift & 0xFFu) + (b >> shift & 0xFFu)) / 2u) << shift;
+    return average;
+}
+
+// Top, middle and bottom stops for both gradients; every other colour transparent white.
+WaveformStyle PaletteStyle(uint32_t top, uint32_t bottom, bool averageCurve)
+{
+    constexpr uint32_t kNone = 0x00FFFFFFu;
+    const uint32_t middle = AverageColour(top, bottom);
+    WaveformStyle style;
+    style.background = style.zeroLine = style.point = style.topRow = style.spare = style.outline = kNone;
+    style.curve = averageCurve ? middle : kNone;
+    style.envelopeAbove = style.peakAbove = top;
+    style.envelopeZero = style.peakZero = middle;
+    style.envelopeBelow = style.peakBelow = bottom;
+    return style;
+}
+
 void PlaceRect(Window* window, int left, int right, int top, int bottom)
 {
     window->SetBounds(left, top, right - left + 1, bottom - top + 1);
@@ -77,7 +101,7 @@ void PlaceRect(Window* window, int left, int right, int top, int bottom)
 
 PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name, VeskController* controller,
                    AudioUpdater* updater, uint32_t pool)
-    : Window(frame, parent, name), AudioCanvasWindow(canvas), controller_(controller), pool_(pool), updater_(updater)
+    : Window(frame, parent, name), AudioCanvasWindow(canvas), controller_(controller), pool_(pool)
 {
     poolController_ = controller_->GetPoolController(pool);
     freqRuler_ = GlobalFlag(*controller_, "FreqRulerVisible", true);
@@ -97,6 +121,8 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
     spectrogram_->SetKeepWhenHidden(true);
     spectrogram_->SetBackground(true);
     spectrogram_->SetColourMap(7);
+    // The pool's scales have one lane: every channel is drawn in it.
+    spectrogram_->SetSingleLane(true);
     waveform_ = new Waveform(canvas, frame, displayFrame_, String("EditorView Waveform"), 0, updater,
                              &pc.GetTimeScale(), &pc.GetAmpScale());
     extracted_ = new Waveform(canvas, frame, displayFrame_, String("EditorView Extracted Waveform"), 0, updater,
@@ -106,6 +132,8 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
     overviewAmp_->SetLimits({-1.0f, 1.0f});
     overviewWaveform_ = new Waveform(canvas, frame, this, String("EditorView Waveform Overview"), 0, updater,
                                      overviewTime_.get(), overviewAmp_.get());
+    for (Waveform* waveform : {waveform_, extracted_, overviewWaveform_})
+        waveform->SetSingleLane(true);
     overviewWaveform_->SetEnabled(false);
     overviewWaveform_->Hide();
     overviewPlacemat_ = new VeskPlacemat(frame, this, String("Waveform Overview Placemat"), VeskPlacemat::Style::Outline);
@@ -122,10 +150,15 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
 
     overlay_ = new EditorSelectionOverlay(frame, this, String("EditorSelectionOverlay %1").ArgUInt(pool), controller_,
                                           &pc.GetTimeScale(), &pc.GetFreqScale(), &pc.GetAmpScale(), pool);
-    overlay_->Clicked.connect([this] {
+    connections_.emplace_back(pc.GetTimeScale().rangeChanged.connect([this] { overlay_->OnScaleChanged(); }));
+    connections_.emplace_back(pc.GetFreqScale().rangeChanged.connect([this] { overlay_->OnScaleChanged(); }));
+    connections_.emplace_back(overlay_->Clicked.connect([this] {
         if (allPools_)
             controller_->SelectPool(pool_);
-    });
+    }));
+    connections_.emplace_back(overlay_->StartPositionChanged.connect([this] { ParameterWritten(); }));
+    connections_.emplace_back(overlay_->GetMouseHandler().StencilChanged.connect(
+        [this](const std::shared_ptr<DIBits>& stencil) { spectrogram_->SetSelectionMask(stencil); }));
     loopView_ = new EditorSelectionLoopControlView(frame, this, String("EditorView Selection Marker View"),
                                                    controller_, poolController_.get(), pool);
     freqRulerWindow_ = new VeskFreqRuler(canvas, frame, this, String("Frequency Ruler"), 1, &pc.GetFreqScale(), 41,
@@ -278,6 +311,9 @@ void PoolView::SetAllPoolsMode(bool on)
     SetShown(innerPlacemat_, on);
     SetShown(loopView_, !on);
     emptyPool_->SetAllPoolsMode(on);
+    // The wheel and zoom clicks go to the all-pools view's shared ruler.
+    overlay_->SetDelegatedWheel(on);
+    overlay_->GetMouseHandler().SetDelegatedZoom(on);
     if (poolController_)
         poolController_->SetStacked(on);
     UpdateSampleVisibility();
@@ -389,6 +425,18 @@ void PoolView::OnBoundsChanged()
 
 void PoolView::OnPaletteChanged()
 {
+    const auto colour = [this](const char* name) { return GetPaletteColor(String(name)).value_or(0u); };
+    const struct {
+        Waveform* waveform;
+        const char* top;
+        const char* bottom;
+        bool averageCurve;
+    } waveforms[] = {{waveform_, "VeskWaveformMainTopColor", "VeskWaveformMainBottomColor", true},
+                     {extracted_, "VeskWaveformExtractedTopColor", "VeskWaveformExtractedBottomColor", true},
+                     {overviewWaveform_, "VeskWaveformOverviewTopColor", "VeskWaveformOverviewBottomColor", false}};
+    for (const auto& w : waveforms)
+        w.waveform->SetStyle(PaletteStyle(colour(w.top), colour(w.bottom), w.averageCurve));
+    overviewWaveform_->InvalidateAll();
     highlight_ = GetPaletteColor(String("SelectedPoolHighlightColor")).value_or(0u);
 }
 

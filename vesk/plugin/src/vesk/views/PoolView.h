@@ -5,10 +5,12 @@
 
 #include "ui/core/Window.h"
 
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Velmar {
 class Clip;
@@ -44,6 +46,7 @@ public:
              AudioUpdater* updater, uint32_t pool);
     ~PoolView() override;
 
+    // After the overlay wrote one of the pool's synthesizer parameters (the start offset).
     boost::signals2::signal<void()> ParameterWritten;
 
     void Draw(DrawContext& context) override;
@@ -96,6 +99,7 @@ public:
     EmptyPoolView* GetEmptyPoolView() const { return emptyPool_; }
     Waveform* GetWaveform() const { return waveform_; }
     Waveform* GetExtractedWaveform() const { return extracted_; }
+    Waveform* GetOverviewWaveform() const { return overviewWaveform_; }
     VeskSpectrogram* GetSpectrogramDisplay() const { return spectrogram_; }
     TimeScale& GetOverviewTimeScale() const { return *overviewTime_; }
     const std::shared_ptr<PoolController>& GetPoolController() const { return poolController_; }
@@ -106,7 +110,6 @@ private:
 
     VeskController* controller_;
     uint32_t pool_;
-    AudioUpdater* updater_;
     std::shared_ptr<PoolController> poolController_;
     bool allPools_ = false;
     bool freqRuler_ = false;
@@ -135,6 +138,7 @@ private:
     EmptyPoolView* emptyPool_ = nullptr;
     std::unique_ptr<StretchableBits> dropImage_;
     std::unique_ptr<StretchableBits> allDropImage_;
+    std::vector<boost::signals2::scoped_connection> connections_;
 };
 
 } // namespace UI
