@@ -1,5 +1,11 @@
 #include "vesk/panels/PianoRollKeyboard.h"
 
+#include "vesk/controllers/SynthController.h"
+#include "vesk/controllers/UndoRedoController.h"
+#include "vesk/panels/KeyMapView.h"
+#include "vesk/widgets/VeskMIDIScrubText.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
+
 #include "vesk/display/MIDINoteScale.h"
 #include "vesk/widgets/DrawerGaps.h"
 
@@ -443,6 +449,154 @@ TEST_F(KeyboardTest, DraggingTheMarkerJumpsKeyToKeyAndEveryReleaseAsksForOneUndo
     marker.Released(UI::Point {2, 2}, 0);
     EXPECT_EQ(labels.back(), "Piano Roll Root Note: 62.000000");
     EXPECT_EQ(labels.size(), 2u);
+}
+
+// The key map over the real element set: the pools' ranges through their synth controllers.
+class KeyMapTest : public ViewTest::Fixture {
+protected:
+    UI::KeyMapView& Make()
+    {
+        view = new UI::KeyMapView(&frame, rootView.get(), String("Key Map View"), &Controller());
+        return *view;
+    }
+    UI::SynthController& Synth(unsigned pool) { return *Controller().GetSynthController(pool, true); }
+    void SetKeys(unsigned pool, unsigned low, unsigned high)
+    {
+        Synth(pool).SetLowKey(0);
+        Synth(pool).SetHighKey(high);
+        Synth(pool).SetLowKey(low);
+        view->Refresh();
+    }
+    std::pair<int, int> Keys(unsigned pool) { return {Synth(pool).GetLowKey(), Synth(pool).GetHighKey()}; }
+    size_t History() { return Controller().GetUndoRedoController()->GetHistory().size(); }
+    // A press at x on the row's bar, a move by dx and the release.
+    void Drag(unsigned row, int x, int dx)
+    {
+        const int y = view->RangeRect(row).top + 2;
+        view->OnMouseDown({x, y}, 0);
+        view->OnMouseMove({x + dx, y}, 0);
+        view->OnMouseUp({x + dx, y}, 0);
+    }
+    UI::KeyMapView* view = nullptr;
+};
+
+TEST_F(KeyMapTest, RowsBarsAndControlsSitWhereTheKeysAre)
+{
+    UI::KeyMapView& v = Make();
+    EXPECT_EQ(v.Width(), 935);
+    EXPECT_EQ(v.Height(), 144);
+    SetKeys(0, 36, 59);
+    const UI::Rect bar = v.RangeRect(0);
+    EXPECT_EQ((std::vector<int> {bar.left, bar.right, bar.top, bar.bottom}), (std::vector<int> {439, 558, 61, 70}));
+    const UI::Rect row = v.RowRect(3);
+    EXPECT_EQ((std::vector<int> {row.left, row.right, row.top, row.bottom}), (std::vector<int> {5, 930, 120, 141}));
+    EXPECT_TRUE(v.RowRect(4).IsEmpty());
+    EXPECT_TRUE(v.RangeRect(4).IsEmpty());
+
+    const UI::KeyMapEntry& e = v.GetRows()[0];
+    EXPECT_EQ(e.start->GetValue(), 36.0);
+    EXPECT_EQ(e.end->GetValue(), 59.0);
+    EXPECT_EQ(e.solo->GetBounds().left, 22);
+    EXPECT_EQ(e.solo->GetBounds().top, 58);
+    EXPECT_EQ(e.mute->GetBounds().left, e.solo->GetBounds().right + 4);
+    EXPECT_EQ(e.start->GetBounds().left, 224);
+    EXPECT_EQ(e.end->GetBounds().left, 910);
+    const std::map<unsigned, UI::Window*>& tabs = v.GetTabOrder();
+    EXPECT_EQ(tabs.size(), 16u);
+    EXPECT_EQ(tabs.at(130), v.GetRows()[3].solo);
+    EXPECT_EQ(tabs.at(133), v.GetRows()[3].end);
+    // Mute and solo here leave no undo entry, also after their binding.
+    for (const UI::KeyMapEntry& each : v.GetRows()) {
+        EXPECT_FALSE(each.mute->HasUndoForwarding());
+        EXPECT_FALSE(each.solo->HasUndoForwarding());
+    }
+    const Painted painted(v);
+    EXPECT_EQ(painted.At(450, 65), 0xffd8d8d8u);
+    EXPECT_EQ(painted.At(439, 65), 0xff000000u);
+    painted.Save("keymap.png");
+}
+
+TEST_F(KeyMapTest, APressPicksTheEndOrTheWholeBarAndMovesTheHighlight)
+{
+    UI::KeyMapView& v = Make();
+    SetKeys(1, 36, 59);
+    const UI::Rect bar = v.RangeRect(1);
+    const struct {
+        int x;
+        int mode;
+    } cases[] = {{bar.left + 3, UI::KeyMapView::kLowEnd}, {bar.left - 4, UI::KeyMapView::kLowEnd},
+                 {bar.right - 3, UI::KeyMapView::kHighEnd}, {bar.right + 4, UI::KeyMapView::kHighEnd},
+                 {bar.left + 20, UI::KeyMapView::kWholeBar}, {bar.right + 5, UI::KeyMapView::kNone}};
+    for (const auto& c : cases) {
+        v.OnMouseDown({c.x, bar.top + 1}, 0);
+        EXPECT_EQ(v.GetDragMode(), c.mode) << c.x;
+        EXPECT_EQ(v.GetHighlightedRow(), checked_value<unsigned>(1u));
+        v.OnMouseUp({c.x, bar.top + 1}, 0);
+    }
+    v.OnMouseDown({400, 20}, 0);
+    EXPECT_FALSE(v.GetHighlightedRow());
+    v.OnMouseUp({400, 20}, 0);
+}
+
+TEST_F(KeyMapTest, DragsMoveWholeNotesAndKeepTheRangeInsideTheKeys)
+{
+    UI::KeyMapView& v = Make();
+    struct Case {
+        const char* name;
+        unsigned low, high;
+        int grab; // 0 low end, 1 high end, 2 middle
+        int dx;
+        std::pair<int, int> expected;
+    };
+    const Case cases[] = {
+        {"12 px: 2 notes", 36, 59, 0, 12, {38, 59}},
+        {"-12 px on the high end", 36, 59, 1, -12, {36, 57}},
+        {"low end past the high end", 36, 59, 0, 300, {59, 59}},
+        {"high end past 127", 36, 59, 1, 1000, {36, 127}},
+        {"bar left past 0", 36, 59, 2, -400, {0, 23}},
+        {"bar right past 127", 36, 59, 2, 1000, {104, 127}},
+        // Far enough down that the new high lies below the old low: the low end leads.
+        {"fast drag down keeps the width", 60, 71, 2, -300, {0, 11}},
+        {"fast drag up keeps the width", 0, 11, 2, 300, {60, 71}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetKeys(2, c.low, c.high);
+        const UI::Rect bar = v.RangeRect(2);
+        const int x = c.grab == 0 ? bar.left : c.grab == 1 ? bar.right : (bar.left + bar.right) / 2;
+        Drag(2, x, c.dx);
+        EXPECT_EQ(Keys(2), c.expected);
+        EXPECT_EQ(v.GetRows()[2].lowKey, unsigned(c.expected.first));
+        EXPECT_EQ(v.GetRows()[2].highKey, unsigned(c.expected.second));
+    }
+}
+
+TEST_F(KeyMapTest, ADragIsOneUndoStepAtTheReleaseAndAPlainPressNone)
+{
+    UI::KeyMapView& v = Make();
+    SetKeys(0, 36, 59);
+    const size_t before = History();
+    // 4 px: no note moved, yet the pointer moved.
+    Drag(0, 450, 4);
+    EXPECT_EQ(Keys(0), (std::pair<int, int> {36, 59}));
+    EXPECT_EQ(History(), before + 1);
+    // Many moves, one step.
+    const int y = v.RangeRect(0).top + 2;
+    v.OnMouseDown({450, y}, 0);
+    for (int dx = 5; dx <= 50; dx += 5)
+        v.OnMouseMove({450 + dx, y}, 0);
+    EXPECT_EQ(History(), before + 1);
+    v.OnMouseUp({500, y}, 0);
+    EXPECT_EQ(Keys(0), (std::pair<int, int> {46, 69}));
+    EXPECT_EQ(History(), before + 2);
+    Drag(0, 470, 0);
+    EXPECT_EQ(History(), before + 2);
+    // Outside a drag each change is its own step; no change, none.
+    v.SetRange(0, 40, 60);
+    EXPECT_EQ(History(), before + 3);
+    v.SetRange(0, 40, 60);
+    v.SetRange(0, 60, 40);
+    EXPECT_EQ(History(), before + 3);
 }
 
 } // namespace
