@@ -3,6 +3,11 @@
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/panels/KeyMapView.h"
+#include "vesk/panels/VeskPopupWindow.h"
+#include "vesk/views/PianoView.h"
+#include "vesk/widgets/IconButtons.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
+#include "vesk/widgets/Wheel.h"
 #include "vesk/widgets/VeskMIDIScrubText.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
@@ -597,6 +602,192 @@ TEST_F(KeyMapTest, ADragIsOneUndoStepAtTheReleaseAndAPlainPressNone)
     v.SetRange(0, 40, 60);
     v.SetRange(0, 60, 40);
     EXPECT_EQ(History(), before + 3);
+}
+
+// The strip as the root view makes it, over the real element set; blocks run on this thread.
+class PianoViewTest : public ViewTest::Fixture {
+protected:
+    UI::PianoView& Make(int width = 900)
+    {
+        view = new UI::PianoView(&frame, rootView.get(), &Controller());
+        view->SetBounds(0, 600, width, view->Height());
+        return *view;
+    }
+    void Blocks(int count = 4)
+    {
+        std::vector<float> left(32), right(32);
+        float* channels[] = {left.data(), right.data()};
+        for (int i = 0; i < count; ++i) {
+            DSP::ReferenceElementHost::ProcessCall call(host);
+            Element().ProcessMainBus(32, channels);
+        }
+    }
+    UI::Point KeyPoint(unsigned note) const
+    {
+        for (const auto& key : view->GetKeyboard()->GetKeys())
+            if (key.note == note)
+                return {(key.left + key.right) / 2, key.bottom - 5};
+        return {};
+    }
+    UI::PianoView* view = nullptr;
+};
+
+TEST_F(PianoViewTest, TheLayoutAndTheMetricsPlaceTheChildren)
+{
+    UI::PianoView& v = Make();
+    ExpectLayout(v, "Layout_PianoView",
+                 {{"Overlay Button", "Check Box", 848, 19, 50, 24, {}},
+                  {"PianoRollKeyboard", "UI::PianoRollKeyboard", 5, 5, 756, 67, {}},
+                  {"Marker Bitmap", "UI::DraggableBitmap", 0, 15, 24, 13, {}},
+                  {"Keyboard Left Button", "Icon PushButton", 75, 44, 19, 19, {}},
+                  {"Keyboard Right Button", "Icon PushButton", 840, 44, 19, 19, {}},
+                  {"Pitch Wheel", "Wheel", 10, 23, 23, 67, {}},
+                  {"Mod Wheel", "Wheel", 56, 23, 23, 67, {}},
+                  {"Pitch Range Scrub Up", "UI::VeskScrubText", 23, 26, 20, 9, {}},
+                  {"Pitch Range Scrub Down", "UI::VeskScrubText", 23, 60, 20, 9, {}}});
+    v.SetBounds(0, 600, 900, v.Height());
+    v.OnBoundsChanged();
+    EXPECT_EQ(v.Height(), 77);
+    const auto left = [](UI::Window* w) { return w->GetBounds().left; };
+    EXPECT_EQ(left(v.GetKeyboard()), 91);
+    EXPECT_EQ(v.GetKeyboard()->Width(), 776);
+    EXPECT_EQ(v.GetKeyboard()->GetBounds().top, 13);
+    EXPECT_EQ(v.GetNoteScale().GetWidth(), 776);
+    EXPECT_EQ(left(v.GetRightButton()), 870);
+    EXPECT_EQ(left(v.GetLeftButton()), 91 - v.GetLeftButton()->Width() + 2);
+    EXPECT_EQ(left(v.GetMapButton()), 877);
+    EXPECT_EQ(v.GetMapButton()->GetBounds().top, 9);
+    EXPECT_EQ(left(v.GetKeyMapPopup()), 1000 - 1040);
+    EXPECT_TRUE(v.GetLeftButton()->IsVisible());
+    std::vector<UI::Window*> ids;
+    v.AppendIdentifiedWindows(ids);
+    EXPECT_EQ(ids, (std::vector<UI::Window*> {v.GetMapButton()}));
+
+    // A keyboard wide enough for every key: no octave buttons.
+    v.SetBounds(0, 600, 1500, v.Height());
+    EXPECT_TRUE(v.GetKeyboard()->ShowsWholeRange());
+    EXPECT_FALSE(v.GetLeftButton()->IsVisible());
+    EXPECT_FALSE(v.GetRightButton()->IsVisible());
+    v.SetProperty<int>("Keyboard End Offset", 800);
+    EXPECT_EQ(v.GetKeyboard()->Width(), 1500 - 91 - 800 + 1);
+    EXPECT_TRUE(v.GetRightButton()->IsVisible());
+    v.SetBounds(0, 600, 900, v.Height());
+    v.SetProperty<int>("Keyboard End Offset", 34);
+    Painted(v).Save("pianoview.png");
+}
+
+TEST_F(PianoViewTest, TheReleasedPitchWheelReturnsToTheCentreInWholeSteps)
+{
+    UI::PianoView& v = Make();
+    const struct {
+        int32_t from;
+        std::vector<int32_t> ticks;
+    } cases[] = {
+        {8190, {5460, 2730, 0, 0}},
+        {-8190, {-5460, -2730, 0, 0}},
+        // A third of 2 is 0: still one step a tick toward the centre, and an end.
+        {2, {1, 0, 0}},
+        {-1, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        Element().SetPitchWheel(c.from);
+        ASSERT_EQ(Element().GetPitchWheelPosition(), c.from);
+        v.OnPitchWheelReleased();
+        std::vector<int32_t> seen;
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            v.RefreshKeyboard();
+            seen.push_back(Element().GetPitchWheelPosition());
+            // The wheel shows it to its one-pixel steps.
+            EXPECT_NEAR(v.GetPitchWheel()->Value(), float(seen.back()), 16384.0f / 57.0f);
+        }
+        EXPECT_EQ(seen, c.ticks);
+        EXPECT_FALSE(v.IsReturningPitch());
+    }
+}
+
+TEST_F(PianoViewTest, SoundingNotesAreMarkedExceptTheKeyTheMouseHolds)
+{
+    LoadPool(0, 441000);
+    UI::PianoView& v = Make();
+    UI::PianoRollKeyboard& k = *v.GetKeyboard();
+    Controller().GetPianoController()->NoteOn(64);
+    Blocks();
+    ASSERT_TRUE(Element().GetSoundingNotes().test(64));
+    v.RefreshKeyboard();
+    EXPECT_TRUE(k.IsNoteShown(64));
+    EXPECT_EQ(v.GetSoundingList(), (std::list<unsigned> {64}));
+
+    // Held with the mouse: sounding, yet not marked until released.
+    k.OnMouseDown(KeyPoint(60), 0);
+    Blocks();
+    ASSERT_TRUE(Element().GetSoundingNotes().test(60));
+    v.RefreshKeyboard();
+    EXPECT_FALSE(k.IsNoteShown(60));
+    EXPECT_TRUE(k.IsKeyDown(60));
+
+    Controller().GetPianoController()->NoteOff(64);
+    // The release tail may last: wait for the voice to end, with a generous bound.
+    for (int i = 0; i < 20000 && Element().GetSoundingNotes().test(64); ++i)
+        Blocks(1);
+    ASSERT_FALSE(Element().GetSoundingNotes().test(64));
+    v.RefreshKeyboard();
+    EXPECT_FALSE(k.IsNoteShown(64));
+
+    // Let go while it still sounds: the next tick marks it.
+    k.OnMouseUp(KeyPoint(60), 0);
+    if (Element().GetSoundingNotes().test(60)) {
+        v.RefreshKeyboard();
+        EXPECT_TRUE(k.IsNoteShown(60));
+    }
+    v.ClearKeyboard();
+    EXPECT_FALSE(k.IsNoteShown(60));
+    EXPECT_TRUE(v.GetSoundingList().empty());
+}
+
+TEST_F(PianoViewTest, TheRootMarkerFollowsTheSelectedPool)
+{
+    LoadPool(0);
+    Controller::FloatParam* root0 = Element().GetFloatController(String("Pool0_Root_MIDI"));
+    root0->SetValue(59.5f);
+    UI::PianoView& v = Make();
+    UI::PianoRollKeyboard& k = *v.GetKeyboard();
+    // Halves away from zero.
+    EXPECT_EQ(k.GetRootNote(), checked_value<unsigned>(60u));
+    EXPECT_EQ(k.GetMarkerState(), UI::PianoRollKeyboard::kMarkerOnKey);
+
+    // Pool 2 holds no sample: no root, yet bound to its parameter.
+    Controller().SelectPool(2);
+    v.UpdateRootMarker();
+    EXPECT_FALSE(k.GetRootNote());
+    EXPECT_EQ(k.GetMarkerState(), UI::PianoRollKeyboard::kNoRoot);
+    const std::any found = frame.ResolveKeyPath(String("dsp.Vesk Element.Pool2_Root_MIDI"));
+    EXPECT_EQ(k.GetRootNoteParameter(), *std::any_cast<Controller::FloatParam*>(&found));
+
+    // The range check follows the pool's pitch mode; the range the octave count.
+    Controller().SelectPool(0);
+    Element().SetEnumParamValue(1, 316, 1);
+    v.UpdateRootMarker();
+    EXPECT_TRUE(k.GetRangeCheck());
+    const int octaves = Controller().GetVennicRTOctaves();
+    EXPECT_EQ(k.GetPlayableLow(), std::clamp(60 - 12 * octaves, 0, 127));
+    EXPECT_EQ(k.GetPlayableHigh(), std::clamp(60 + 12 * octaves, 0, 127));
+}
+
+TEST_F(PianoViewTest, TheMapButtonTogglesTheKeyMapPopup)
+{
+    UI::PianoView& v = Make();
+    UI::VeskPopupWindow& popup = *v.GetKeyMapPopup();
+    EXPECT_EQ(rootView->manager.GetPopup(2), &popup);
+    EXPECT_EQ(popup.TabOrder().size(), 16u);
+    v.GetMapButton()->Toggled();
+    EXPECT_TRUE(popup.IsVisible());
+    EXPECT_TRUE(v.GetMapButton()->IsChecked());
+    rootView->manager.ClosePopup(2);
+    EXPECT_FALSE(v.GetMapButton()->IsChecked());
+    v.GetMapButton()->Toggled();
+    v.GetMapButton()->Toggled();
+    EXPECT_FALSE(popup.IsVisible());
 }
 
 } // namespace
