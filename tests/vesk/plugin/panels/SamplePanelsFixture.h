@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/display/MIDINoteScale.h"
+#include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/views/PopupManager.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
@@ -14,16 +16,22 @@
 
 namespace SamplePanelsTest {
 
-// The root view with what the sample panels ask of it written down.
+// The root view with a keyboard of its own, and the stretch notices it was asked for.
 class PanelRoot : public ViewTest::RootView, public UI::PitchModeHost {
 public:
-    using RootView::RootView;
-    void ShowTimeStretchNotice() override { calls.push_back("notice"); }
-    void SetKeyboardRangeCheck(bool on, int32_t octaves) override
+    PanelRoot(UI::Frame* frame, std::vector<std::string>& log) : RootView(frame, log)
     {
-        calls.push_back(std::string(on ? "range on " : "range off ") + std::to_string(octaves));
+        keyboard = new UI::PianoRollKeyboard(frame, this, String("PianoRollKeyboard"), nullptr, &scale,
+                                             UI::PianoRollKeyboard::kPlay);
+        keyboard->SetBounds(0, 600, 756, 67);
     }
-    std::vector<std::string> calls;
+    ~PanelRoot() override { delete keyboard; }
+    void ShowTimeStretchNotice() override { ++notices; }
+    UI::PianoRollKeyboard* GetKeyboard() const override { return keyboard; }
+
+    UI::MIDINoteScale scale {String("MIDI Note Scale"), 440.0f, UI::MIDINoteScale::kHorizontal};
+    UI::PianoRollKeyboard* keyboard;
+    int notices = 0;
 };
 
 // The real element set and its editor controllers on a headless canvas with the product palette, a

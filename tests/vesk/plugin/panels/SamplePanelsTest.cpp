@@ -1,5 +1,6 @@
 #include "vesk/panels/MasterPanelView.h"
 #include "vesk/panels/PanelDropDown.h"
+#include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/SampleBrowserView.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/SamplePanelView.h"
@@ -370,20 +371,26 @@ TEST_F(SamplePanelTest, OnlyTheSelectedPoolsSynthPagePanelFollowsThePitchModeAnd
         for (uint32_t pool = 0; pool < 4; ++pool)
             panels.push_back(&Panel(pool, mixPage));
     Controller().SetVennicRTOctaves(3);
-    root->calls.clear();
+    UI::PianoRollKeyboard& keyboard = *root->GetKeyboard();
+    keyboard.SetRootNote(checked_value<unsigned>(60u));
     // The user picks the real-time stretch for pool 2 on the mix page while pool 0 is selected:
-    // one notice, and the keyboard follows pool 0, once.
+    // one notice, and the keyboard keeps following pool 0.
     ASSERT_TRUE(panels[6]->GetPitchMode()->ChooseLabel(String("Vennic RT")));
-    EXPECT_EQ(root->calls, (std::vector<std::string> {"range off 3", "notice"}));
+    EXPECT_EQ(root->notices, 1);
+    EXPECT_FALSE(keyboard.GetRangeCheck());
 
+    // Once pool 2 is selected, its synth page panel alone decides: the range check comes on with
+    // three octaves around the root, and a notification alone shows no notice.
     Controller().SelectPool(2);
-    root->calls.clear();
     Element().GetPitchModeSignal()();
-    EXPECT_EQ(root->calls, (std::vector<std::string> {"range on 3"})) << "a notification alone shows no notice";
-    // Switching back to resampling shows nothing.
-    root->calls.clear();
+    EXPECT_TRUE(keyboard.GetRangeCheck());
+    EXPECT_EQ(keyboard.GetPlayableLow(), 24);
+    EXPECT_EQ(keyboard.GetPlayableHigh(), 96);
+    EXPECT_EQ(root->notices, 1);
+    // Switching back to resampling turns the check off and shows nothing.
     ASSERT_TRUE(panels[2]->GetPitchMode()->ChooseLabel(String("Resample")));
-    EXPECT_EQ(root->calls, (std::vector<std::string> {"range off 3", "range off 3"}));
+    EXPECT_FALSE(keyboard.GetRangeCheck());
+    EXPECT_EQ(root->notices, 1);
 }
 
 TEST_F(SamplePanelTest, TheViewShowsTheSelectedPoolsPanelAndStretchesOnlyTheBandOfItsBackground)

@@ -8,6 +8,7 @@
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/panels/EffectPopovers.h"
 #include "vesk/panels/PanelDropDown.h"
+#include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/SampleBrowserView.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
@@ -242,8 +243,12 @@ void SamplePanel::UpdatePitchModeDisplay(bool userSwitched)
     // Every panel hears the notification; the keyboard follows the selected pool alone.
     if (!IsSynthPagePanel() || controller_->GetSelectedPool() != pool_)
         return;
-    if (host != nullptr)
-        host->SetKeyboardRangeCheck(stretched, controller_->GetVennicRTOctaves());
+    if (PianoRollKeyboard* keyboard = host != nullptr ? host->GetKeyboard() : nullptr) {
+        keyboard->SetRangeCheck(stretched);
+        if (stretched)
+            keyboard->SetPlayableRange(controller_->GetVennicRTOctaves());
+        keyboard->InvalidateAll();
+    }
     controller_->RefreshControllers();
 }
 

@@ -20,6 +20,7 @@ namespace UI {
 class Bitmap;
 class EffectPopovers;
 class PanelDropDown;
+class PianoRollKeyboard;
 class PopupManager;
 class SampleBrowserDialog;
 class VeskController;
@@ -30,14 +31,14 @@ class VeskProperOnOffButton;
 class VeskProperPushButton;
 
 // What the sample panels ask of the editor's root view for the real-time stretch pitch mode,
-// beside its VeskViewBase side: the stretch notice and the on-screen keyboard's range. The panels
-// find it by a cast of the root controller's view and skip both without one.
+// beside its VeskViewBase side: the stretch notice and the on-screen keyboard. The panels find it
+// by a cast of the root controller's view and skip both without one.
 class PitchModeHost {
 public:
     // The notice about the real-time stretch engine, unless the user turned it off.
     virtual void ShowTimeStretchNotice() = 0;
-    // The keyboard's range check on with the playable range of that many octaves, or off.
-    virtual void SetKeyboardRangeCheck(bool on, int32_t octaves) = 0;
+    // The piano view's keyboard; null while there is none.
+    virtual PianoRollKeyboard* GetKeyboard() const = 0;
 
 protected:
     ~PitchModeHost() = default;
