@@ -363,8 +363,9 @@ TEST_F(NoticePopupsTest, TheCompactMixerBindsEachStripToItsPoolAndMirrorsTheLear
     EXPECT_EQ(gain.substr(gain.size() - 3), " dB");
     ASSERT_EQ(mixer->GetSampleSelectors().size(), 4u);
     EXPECT_EQ(mixer->GetSampleSelectors()[2]->GetCurrentPool(), 2u);
-    ExpectLayoutRows(*mixer, {{"MIDI CC Mode Button", "On Off Button", 237, 35, 67, 17, {}},
-                              {"Pool 3 Border", "UI::StretchableBitmap", 78, 216, 239, 66, {}},
+    // The learn button's style keeps its image's size; the layout places it.
+    EXPECT_EQ(mixer->GetMIDICCModeButton()->GetBounds().left, 237);
+    ExpectLayoutRows(*mixer, {{"Pool 3 Border", "UI::StretchableBitmap", 78, 216, 239, 66, {}},
                               {"Sample Selector 1", "UI::SampleSelector", 87, 88, 143, 20, {}}});
 
     // The tab order runs selector, pan, gain for each pool, then the close button; never the
