@@ -62,7 +62,8 @@ TEST_F(SynthControllerTest, TheKeyRangeNeverCrossesItselfAndTellsEveryChange)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
         mappings = 0;
-        EXPECT_TRUE(c.low ? synth.SetLowKey(c.note) : synth.SetHighKey(c.note));
+        // The answer says whether the key moved.
+        EXPECT_EQ(c.low ? synth.SetLowKey(c.note) : synth.SetHighKey(c.note), c.told);
         EXPECT_EQ(synth.GetLowKey(), c.expectedLow);
         EXPECT_EQ(synth.GetHighKey(), c.expectedHigh);
         EXPECT_EQ(mappings, c.told ? 1 : 0);

@@ -3,6 +3,7 @@
 
 #include "vesk/panels/ContentNotices.h"
 #include "vesk/panels/HelpPopup.h"
+#include "vesk/panels/LiteMixerPopup.h"
 #include "vesk/panels/MissingSamplesPopup.h"
 #include "vesk/panels/SimpleTutorialPopup.h"
 #include "vesk/panels/VennicRTPopup.h"
@@ -11,7 +12,11 @@
 
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/ui/VeskPalette.h"
+#include "vesk/controllers/GlobalController.h"
+#include "vesk/panels/SampleSelector.h"
+#include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperCheckBox.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/composite/Hyperlink.h"
@@ -328,6 +333,8 @@ TEST_F(NoticePopupsTest, EveryNoticeDrawsOnTheBuiltSkins)
          "notice-additional-sounds.png"},
         {new UI::MissingSamplesPopup(&frame, rootView.get(), String("Missing Samples Popup"), &Controller()),
          "notice-missing-samples.png"},
+        {new UI::LiteMixerPopup(&frame, rootView.get(), String("Lite Mixer Popup"), &Controller()),
+         "notice-lite-mixer.png"},
     };
     for (const auto& [popup, file] : popups) {
         popup->Show();
@@ -338,6 +345,46 @@ TEST_F(NoticePopupsTest, EveryNoticeDrawsOnTheBuiltSkins)
         painted.Save(file);
         popup->Hide();
     }
+}
+
+TEST_F(NoticePopupsTest, TheCompactMixerBindsEachStripToItsPoolAndMirrorsTheLearnMode)
+{
+    auto* mixer = new UI::LiteMixerPopup(&frame, rootView.get(), String("Lite Mixer Popup"), &Controller());
+    EXPECT_EQ(Manager().GetPopup(28), mixer);
+    // Names count pools from 1, parameters from 0.
+    const auto knob = [&](const char* name) { return dynamic_cast<UI::VeskKnob*>(mixer->GetChild(String(name))); };
+    EXPECT_EQ(std::string(knob("Pan 2 Knob")->GetKeyPath().CStr()), "dsp.Vesk Element.Pool1_Pan");
+    EXPECT_EQ(std::string(knob("Gain 4 Knob")->GetKeyPath().CStr()), "dsp.Vesk Element.Pool3_Gain");
+    Element().SetParamValue(1, String("Pool1_Pan"), DSP::ElementParamValue(0.0f));
+    knob("Pan 2 Knob")->UpdateReadout();
+    EXPECT_EQ(Text(knob("Pan 2 Knob")->GetReadoutText()), "C");
+    knob("Gain 2 Knob")->UpdateReadout();
+    const std::string gain = Text(knob("Gain 2 Knob")->GetReadoutText());
+    EXPECT_EQ(gain.substr(gain.size() - 3), " dB");
+    ASSERT_EQ(mixer->GetSampleSelectors().size(), 4u);
+    EXPECT_EQ(mixer->GetSampleSelectors()[2]->GetCurrentPool(), 2u);
+    // The learn button's style keeps its image's size; the layout places it.
+    EXPECT_EQ(mixer->GetMIDICCModeButton()->GetBounds().left, 237);
+    ExpectLayoutRows(*mixer, {{"Pool 3 Border", "UI::StretchableBitmap", 78, 216, 239, 66, {}},
+                              {"Sample Selector 1", "UI::SampleSelector", 87, 88, 143, 20, {}}});
+
+    // The tab order runs selector, pan, gain for each pool, then the close button; never the
+    // learn button.
+    std::vector<UI::Window*> order;
+    mixer->GetTabOrder(order);
+    ASSERT_EQ(order.size(), 13u);
+    EXPECT_EQ(order[0], mixer->GetSampleSelectors()[0]);
+    EXPECT_EQ(order[1], knob("Pan 1 Knob"));
+    EXPECT_EQ(order[2], knob("Gain 1 Knob"));
+    EXPECT_EQ(order[11], knob("Gain 4 Knob"));
+    EXPECT_EQ(order[12], mixer->GetCloseButton());
+
+    Controller().GetGlobalController()->SetMIDILearnEnabled(true);
+    mixer->Refresh();
+    EXPECT_TRUE(mixer->GetMIDICCModeButton()->IsOn());
+    Controller().GetGlobalController()->SetMIDILearnEnabled(false);
+    mixer->Refresh();
+    EXPECT_FALSE(mixer->GetMIDICCModeButton()->IsOn());
 }
 
 class MissingSamplesTest : public NoticePopupsTest {

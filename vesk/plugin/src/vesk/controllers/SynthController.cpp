@@ -150,14 +150,16 @@ void SynthController::SetKeyParam(const char* pattern, float note)
 
 bool SynthController::SetLowKey(uint32_t note)
 {
+    const int32_t before = GetLowKey();
     SetLowKeyValue(float(note));
-    return true;
+    return GetLowKey() != before;
 }
 
 bool SynthController::SetHighKey(uint32_t note)
 {
+    const int32_t before = GetHighKey();
     SetHighKeyValue(float(note));
-    return true;
+    return GetHighKey() != before;
 }
 
 void SynthController::SetLowKeyValue(float note)

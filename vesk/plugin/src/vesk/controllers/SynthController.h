@@ -43,7 +43,7 @@ public:
     int32_t GetLowKey() const;
     int32_t GetHighKey() const;
     float GetRootNote() const;
-    // Always true; the key does not move past the other end of the range.
+    // Whether the key changed; it does not move past the other end of the range.
     bool SetLowKey(uint32_t note);
     bool SetHighKey(uint32_t note);
     void SetLowKeyValue(float note);

@@ -92,6 +92,7 @@ public:
     bool HasReadoutTextOverride() const { return readoutOverride_.has_value(); }
     void SetReadoutTextOverride(const std::optional<String>& text);
     void SetReadoutColorOverride(std::optional<uint32_t> color);
+    std::optional<uint32_t> GetReadoutColorOverride() const { return readoutColorOverride_; }
     void SetToolTipText(const String& text) { SetToolTip(text); }
     void UpdateLabel();
     void FireEditSignals();

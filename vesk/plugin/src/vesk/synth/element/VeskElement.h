@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/synth/voices/KeyBits.h"
 #include "vesk/synth/voices/PlayheadTable.h"
 #include "vesk/synth/voices/Playheads.h"
 #include "vesk/synth/SynthData.h"
@@ -244,6 +245,9 @@ public:
     void SetNoteState(uint8_t note, checked_value<uint8_t> velocity, bool on);
     // The voice controller's 128 key-down bits.
     void GetKeyStates(std::bitset<128>& keys) const;
+    // The notes of the voices that sounded at the end of the last block, releases included. Any
+    // thread; real-time safe.
+    std::bitset<128> GetSoundingNotes() const { return soundingNotes_.Copy(); }
     void ReactivateVoices();
     // The editor's play-heads, filled from the voices' snapshot.
     void ReceivePlayheads(const PlayheadTable& snapshot);
@@ -499,6 +503,7 @@ private:
     void CreateModMeterDelegates();
     void CreateModMeterReaders();
     void PublishModulationMeters() KV_REALTIME;
+    void PublishSoundingNotes() KV_REALTIME;
     void SetModMeterActive(uint32_t slot, bool active) KV_REALTIME;
     void ReadModMeter(uint32_t slot, MeterResults::ModResult& result) const KV_REALTIME;
     // The voice's channel of the slot's target input; null when there is none.
@@ -522,6 +527,7 @@ private:
     std::shared_ptr<VeskVoiceBuilder> voiceBuilder_;
     std::unique_ptr<VeskVoiceController> voiceController_;
     std::vector<VeskVoice*> voices_;
+    KeyBits soundingNotes_;
     std::vector<ModuleHandle> modules_;
     // The inputs the meters read, in slot order.
     std::vector<const ModuleInput*> targetInputs_;

@@ -70,9 +70,21 @@ void VeskElement::ProcessAudio(uint32_t frames, float** channels) KV_REALTIME
         Util::VecMath::Copy(int(frames), mix[c], channels[c]);
 
     PublishModulationMeters();
+    PublishSoundingNotes();
 
     if (hadVoices && controller.GetActiveVoiceCount() == 0)
         RestartGlobalModulators();
+}
+
+void VeskElement::PublishSoundingNotes() KV_REALTIME
+{
+    uint64_t words[2] = {0, 0};
+    for (const VeskVoice* voice : voices_)
+        if (voice->IsActive()) {
+            const uint8_t note = voice->GetNote() & 127u;
+            words[note >> 6] |= uint64_t(1) << (note & 63u);
+        }
+    soundingNotes_.Assign(words[0], words[1]);
 }
 
 void VeskElement::RestartGlobalModulators() KV_REALTIME
@@ -86,6 +98,7 @@ void VeskElement::RestartGlobalModulators() KV_REALTIME
 void VeskElement::OnReset() KV_REALTIME
 {
     voiceController_->ResetVoices();
+    soundingNotes_.ReleaseAll();
     phasor_->Reset();
     lastModWheel_.store(0, std::memory_order_relaxed);
 }

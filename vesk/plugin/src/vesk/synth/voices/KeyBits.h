@@ -18,6 +18,12 @@ public:
     }
     void Press(uint8_t note) { Word(note).fetch_or(Bit(note), std::memory_order_relaxed); }
     void Release(uint8_t note) { Word(note).fetch_and(~Bit(note), std::memory_order_relaxed); }
+    // Both words at once, notes 0-63 in the first.
+    void Assign(uint64_t low, uint64_t high)
+    {
+        words_[0].store(low, std::memory_order_relaxed);
+        words_[1].store(high, std::memory_order_relaxed);
+    }
     void ReleaseAll()
     {
         for (auto& word : words_)

@@ -1,0 +1,178 @@
+// The synth page's sample panel view and master panel view on a private X server, played through
+// XTest from a second client: a click on the master panel's FX mode button hands the effects to
+// the sends, and a click on the selected pool's solo button solos it. Screenshots of both panels
+// and a sample selector land in the build's test-tmp folder.
+#include "vesk/panels/MasterPanelView.h"
+#include "vesk/panels/SamplePanel.h"
+#include "vesk/panels/SamplePanelView.h"
+#include "vesk/panels/SampleSelector.h"
+#include "vesk/views/PopupManager.h"
+
+#include "vesk/controllers/VeskController.h"
+#include "vesk/modulation/VeskModKnob.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
+
+#include "vesk/plugin/controllers/ControllerFixture.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+
+#include "Canvas/UI/support/PaintAlone.h"
+#include "Canvas/UI/support/TestFonts.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/EnumParam.h"
+#include "kvbase/util/ResourceManager.h"
+#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
+#include "platform/window/X11WindowSystem.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/platform/HostWindowNative.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include "support/TestHive.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+constexpr int kLeft = 100, kTop = 60;
+constexpr int kMasterX = 210;
+
+class SamplePanelsX11 : public X11Rig, protected TestHive::Private {
+protected:
+    static void SetUpTestSuite()
+    {
+        TestFonts::UseTestFontconfig();
+        ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
+    }
+    bool NeedsXTest() const override { return true; }
+    void SetUp() override
+    {
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set->Configure(44100.0f, 1);
+        Controller().SetView(&view);
+        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
+        RegisterWidgetTypes(*canvas);
+        UI::PrepareCanvas(*canvas);
+        canvas->SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
+        canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
+        popups = std::make_unique<UI::PopupManager>(&Controller());
+        auto made = std::make_unique<UI::Frame>(&*canvas);
+        frame = made.get();
+        root = new UI::Window(frame, nullptr, "Root");
+        root->SetBounds(0, 0, 640, 600);
+        frame->SetRootWindow(root);
+        const String path = SampleTest::WriteWav(folder, "Tone.wav", {std::vector<float>(4410, 0.25f)}, 44100);
+        Controller().LoadPoolSampleFile(path, 0);
+        samples = new UI::SamplePanelView(frame, root, String("Sample Panel View"), popups.get());
+        samples->SetBounds(0, 0, 202, 568);
+        samples->RefreshPanel(0);
+        master = new UI::MasterPanelView(frame, root, String("Master Panel View"), popups.get(), 4);
+        master->SetBounds(kMasterX, 0, 205, 568);
+        selector = new UI::SampleSelector(frame, root, String("Sample Selector 1"), &Controller(), {0, true}, false,
+                                          true, true);
+        selector->SetBounds(425, 10, 200, 20);
+        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
+                                                                            nullptr);
+        UI::Native::HostWindowStyle style;
+        style.popup = true; // placed where asked: there is no window manager
+        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + 639, kTop, kTop + 599}, false, true, style, false);
+        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(PumpUntilViewable(xid));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        popups.reset();
+        canvas.reset();
+        if (set)
+            Controller().SetView(nullptr);
+        set.reset();
+        X11Rig::TearDown();
+    }
+    UI::VeskController& Controller()
+    {
+        return *static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()).GetRootController();
+    }
+    DSP::Vesk::VeskElement& Element()
+    {
+        return *static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()).GetVeskElement();
+    }
+    template <typename T>
+    T* Param(const char* keyPath)
+    {
+        return canvas->ValueForKeyPathAs<T>(String(keyPath));
+    }
+    // A left click at the centre of a window of the editor.
+    void ClickOn(const UI::Window& window)
+    {
+        const UI::Point at = window.GetAbsolutePosition();
+        XTestFakeMotionEvent(peer, -1, kLeft + at.x + window.Width() / 2, kTop + at.y + window.Height() / 2,
+                             CurrentTime);
+        XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+        XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+        XFlush(peer);
+    }
+    // The whole editor: its root window lies at the frame's origin.
+    static void Screenshot(UI::Window& window, const char* name) { Painted(window).Save(name); }
+
+    Util::ConfigFile store {String("SOFTWARE/Tolvane/SamplePanelsX11")};
+    DSP::ReferenceElementHost elementHost;
+    std::unique_ptr<DSP::DSPSet> set;
+    std::vector<std::string> log;
+    ControllerTest::FakeView view {log};
+    FileTestSupport::ScratchFolder folder;
+    std::optional<UI::Canvas> canvas;
+    std::unique_ptr<UI::PopupManager> popups;
+    UI::Frame* frame = nullptr;
+    UI::Window* root = nullptr;
+    UI::SamplePanelView* samples = nullptr;
+    UI::MasterPanelView* master = nullptr;
+    UI::SampleSelector* selector = nullptr;
+    std::unique_ptr<UI::Native::HostWindow> host;
+    unsigned long xid = 0;
+};
+
+TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosThePool)
+{
+    auto* fxMode = Param<Controller::EnumParam>("dsp.EffectCanopy.FX Mode");
+    auto* solo = Param<Controller::BoolParam>("dsp.Vesk Element.Pool_0_Solo");
+    ASSERT_NE(fxMode, nullptr);
+    ASSERT_NE(solo, nullptr);
+    ASSERT_EQ(fxMode->GetValue(), 0u);
+    UI::SamplePanel& panel = *samples->GetPanel(0);
+    EXPECT_FALSE(panel.GetSendKnob(0)->IsEnabled());
+    Screenshot(*root, "sample-and-master-panels-master-mode-x11.png");
+
+    ClickOn(*master->GetFXModeButton());
+    ASSERT_TRUE(PumpUntil([&] { return fxMode->GetValue() == 1u; }));
+    EXPECT_FALSE(master->GetFXModeButton()->IsOn());
+    EXPECT_FALSE(master->GetWetDryKnob(0)->IsEnabled());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(panel.GetEnableButton(i)->IsEnabled()) << i;
+
+    ClickOn(*panel.GetChild(String("Solo Button")));
+    ASSERT_TRUE(PumpUntil([&] { return solo->GetValue(); }));
+    Screenshot(*root, "sample-and-master-panels-send-mode-x11.png");
+}
+
+} // namespace
