@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/composite/PopupWindow.h"
+#include "kvbase/util/ValueRange.h"
 #include "ui/controls/ParamView.h"
 
 #include <boost/signals2/connection.hpp>
@@ -119,7 +120,10 @@ private:
     void EmitUndoLabel();
     void ShowLabelOnButton(const String& label);
     unsigned ValueOfLabel(const String& label) const;
-    void StepTo(unsigned value);
+    void Step(bool forward);
+    std::optional<size_t> NeighbourCategory(bool forward) const;
+    // Without categories: the values the arrows run through; none for an empty list.
+    std::optional<value_range<unsigned>> StepRange() const;
     Point ToListBox(const Point& point) const;
     bool InsideListBox(const Point& local) const;
     void TakeCaptureBack();

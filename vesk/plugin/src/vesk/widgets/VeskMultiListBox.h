@@ -152,6 +152,8 @@ public:
 private:
     // Hides the cursor of a confirming column being left, gives the new one a cursor.
     void MoveActiveTo(size_t column);
+    // A list-box point in the window's coordinates.
+    Point ToWindow(const Window& window, const Point& point) const;
     std::optional<bool> RouteToScrollBar(size_t column, const Point& point, unsigned flags, bool doubleClick);
     std::optional<std::pair<size_t, size_t>> PressedRow(const Point& point, unsigned flags, bool doubleClick,
                                                         std::optional<bool>& answer);
