@@ -584,8 +584,16 @@ bool VeskKnob::GetLabelAnchor(String& text, Point& position) const
 {
     if (label_ == nullptr)
         return false;
-    text = label_->GetLabelText();
     const Rect r = label_->GetFrameRect();
+    if (labelAnchorText && readoutText_ != nullptr) {
+        // Centred over the readout, at the label's height.
+        const Rect readout = readoutText_->GetFrameRect();
+        const int width = label_->MeasureString(*labelAnchorText);
+        text = *labelAnchorText;
+        position = {readout.left + readout.Width() / 2 - width / 2, r.top};
+        return true;
+    }
+    text = label_->GetLabelText();
     position = {r.left, r.top};
     return true;
 }
@@ -874,7 +882,7 @@ bool VeskKnob::OnDoubleClick(const Point& point, unsigned flags)
 bool VeskKnob::OnRightMouseDown(const Point&, unsigned)
 {
     if (contextMenuDisabled)
-        return true;
+        return false;
     if (Canvas* canvas = GetCanvas()) {
         const Command::CommandInvocationEditFunction invocation(kContextCommand, this, keyPath_,
                                                                 [this] { RunInlineEdit(); });
