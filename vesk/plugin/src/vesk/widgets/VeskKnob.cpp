@@ -18,6 +18,7 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -252,7 +253,9 @@ void VeskKnob::MakeUndoRoute()
 {
     if (undoConnection_.connected())
         return;
-    SetUndoLabels(displayName_, String());
+    // As stored values, so that a layout's labels (an empty prefix) still win over these.
+    SetStoredValue(String("UndoPrefix"), std::any(displayName_));
+    SetStoredValue(String("UndoUnits"), std::any(String()));
     undoConnection_ = UndoLabelSignal.connect([this](const String& label) { SendAddToUndoStack(this, label); });
 }
 
