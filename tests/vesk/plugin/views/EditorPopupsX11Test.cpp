@@ -11,21 +11,19 @@
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/TestFonts.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 
 #include "support/TestHive.h"
 
@@ -52,46 +50,30 @@ struct Host : UI::OptionsViewHost {
     void RequestAudioHardwareSetup() override {}
 };
 
-class EditorPopupsX11 : public X11Rig, protected TestHive::Private {
+class EditorPopupsX11 : public X11HostRig<>, protected TestHive::Private {
 protected:
     static void SetUpTestSuite()
     {
         TestFonts::UseTestFontconfig();
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {kLeft, kLeft + 699, kTop, kTop + 519}; }
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
         set->Configure(44100.0f, 1);
-        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
         canvas->SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
         canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
         root->SetBounds(0, 0, 700, 520);
         frame->SetRootWindow(root);
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + 699, kTop, kTop + 519}, false, true, style, false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
-        host.reset();
-        canvas.reset();
+        X11HostRig::TearDown();
         set.reset();
-        X11Rig::TearDown();
     }
     UI::VeskController& Controller()
     {
@@ -114,17 +96,16 @@ protected:
     Util::ConfigFile store {String("SOFTWARE/Tolvane/EditorPopupsX11")};
     DSP::ReferenceElementHost elementHost;
     std::unique_ptr<DSP::DSPSet> set;
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 TEST_F(EditorPopupsX11, ADropDownRowChosenWithTheMouse)
 {
     auto* dropDown = new UI::VeskDropDown(frame, root, "Wave");
     dropDown->GetButton()->SetBounds(0, 0, 150, 25);
+    dropDown->GetUpArrow()->SetBounds(0, 4, 8, 7);
+    dropDown->GetDownArrow()->SetBounds(0, 0, 8, 7);
+    dropDown->GetItemColumn()->SetProperty<unsigned>("Cell Width", 100u);
     dropDown->SetBounds(40, 40, 220, 160);
     dropDown->AddCategory(String("Basic"), {String("Sine"), String("Saw"), String("Square")});
     dropDown->AddCategory(String("Noise"), {String("White"), String("Pink")});
@@ -158,7 +139,8 @@ TEST_F(EditorPopupsX11, TheMacroViewAndTheOptionsPopupAsDrawn)
     auto* options = new UI::OptionsView(frame, root, "Options View", &page, &Controller());
     options->Show();
     EXPECT_EQ(options->GetBounds(), (UI::Rect {10, 652, 30, 487}));
-    Screenshot(*options, "options-view-x11.png");
+    // From the root: a window's drawing alone places its children by their frame positions.
+    Screenshot(*root, "options-view-x11.png");
 }
 
 } // namespace

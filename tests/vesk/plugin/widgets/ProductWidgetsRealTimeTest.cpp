@@ -24,18 +24,25 @@
 
 namespace {
 
-using ProductWidgetsRealTimeTest = RealTimeTest::BlocksRunning;
+// The blocks running, and a headless canvas with twelve fonts on which the set's parameters resolve.
+class ProductWidgetsRealTimeTest : public RealTimeTest::BlocksRunning {
+protected:
+    ProductWidgetsRealTimeTest()
+    {
+        for (unsigned i = 0; i < 12; ++i)
+            canvas.SetFont(i, std::make_shared<UI::Font>(&canvas, TextFixture::Mono(8.0f + float(i))));
+        canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(&set));
+    }
+
+    HeadlessWindows windows;
+    TestFonts::PrivateFolder folder;
+    UI::Canvas canvas {"Test"};
+    UI::Frame frame {&canvas};
+};
 namespace Key = UI::VirtualKey;
 
 TEST_F(ProductWidgetsRealTimeTest, KnobScrubTextAndOnOffButtonMoveSynthesizerParameters)
 {
-    HeadlessWindows windows;
-    TestFonts::PrivateFolder folder;
-    UI::Canvas canvas("Test");
-    for (unsigned i = 0; i < 12; ++i)
-        canvas.SetFont(i, std::make_shared<UI::Font>(&canvas, TextFixture::Mono(8.0f + float(i))));
-    canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(&set));
-    UI::Frame frame(&canvas);
     UI::Window view(&frame, nullptr, "View");
     view.SetBounds(0, 0, 400, 300);
 
@@ -79,13 +86,6 @@ TEST_F(ProductWidgetsRealTimeTest, KnobScrubTextAndOnOffButtonMoveSynthesizerPar
 
 TEST_F(ProductWidgetsRealTimeTest, MacroKnobsMoveTheMacroParametersWhileBlocksRun)
 {
-    HeadlessWindows windows;
-    TestFonts::PrivateFolder folder;
-    UI::Canvas canvas("Test");
-    for (unsigned i = 0; i < 12; ++i)
-        canvas.SetFont(i, std::make_shared<UI::Font>(&canvas, TextFixture::Mono(8.0f + float(i))));
-    canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(&set));
-    UI::Frame frame(&canvas);
     UI::MacroView view(&frame, nullptr, "Macro View", root.GetMacroController().get());
     view.SetBounds(0, 0, 320, 220);
     std::vector<Controller::FloatParam*> macros;

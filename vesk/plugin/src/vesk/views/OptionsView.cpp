@@ -49,7 +49,7 @@ bool IsFolder(const String& path)
     return !path.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(Std(path)), error);
 }
 
-String NativeFolder(const String& folder) { return Util::Path::ToNativeFolder(folder); }
+String NativeFolder(const String& folder) { return folder.IsEmpty() ? String() : Util::Path::ToNativeFolder(folder); }
 
 } // namespace
 
