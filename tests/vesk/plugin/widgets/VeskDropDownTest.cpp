@@ -181,6 +181,22 @@ TEST_F(ListBoxTest, ClearingAColumnDropsItsRowsSelectionAndCursor)
     EXPECT_EQ(fired, (std::vector<std::string> {"right 2"}));
 }
 
+TEST_F(ListBoxTest, HighlightedRowsFillInTheSelectedColourAtItsOwnAlphaAndHoverCanBeLeftUnlit)
+{
+    constexpr uint32_t kGreen = 0xFF20C020u;
+    right->SetProperty<unsigned>("Selected Item Color", kGreen);
+    right->SetProperty<unsigned>("Unselected Item Color", 0xFF202080u);
+    box.SetSubtreeAlpha(60); // the window's alpha does not reach the fills
+    box.SelectRow(1, 1, false);
+    const auto fill = [&](size_t row) { return PaintAlone(*box.GetRow(1, row))[size_t(2 * 60 + 2)]; };
+    EXPECT_EQ(fill(1), kGreen);
+    EXPECT_EQ(fill(0), 0xFF202080u);
+    box.GetRow(1, 2)->OnMouseEnter();
+    EXPECT_EQ(fill(2), kGreen);
+    right->SetHoverHighlightOff(true);
+    EXPECT_EQ(fill(2), 0xFF202080u);
+}
+
 // A drop-down at (20, 10) of 200 x 150 with its button over the top 25 rows.
 struct DropDownTest : WidgetFixture {
     DropDownTest()
