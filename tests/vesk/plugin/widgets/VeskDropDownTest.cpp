@@ -407,6 +407,29 @@ TEST_F(DropDownTest, OpeningWithCategoriesShowsTheCurrentOneAndAChoiceTakesTheLa
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(DropDownTest, TheKeyboardWalksCategoriesAndItemsAndEnterChooses)
+{
+    VeskDropDown& d = Make();
+    d.AddCategory(String("Basic"), Texts({"Sine", "Saw"}));
+    d.AddCategory(String("Noise"), Texts({"White", "Pink"}));
+    d.SetItems(Texts({"Sine", "Saw", "White", "Pink"}));
+    d.ShowValue(0);
+    events.clear();
+    Open(d);
+    EXPECT_TRUE(d.GetListBox()->IsFocused());
+    VeskMultiListBox& list = *d.GetListBox();
+    list.OnKeyDown(UI::VirtualKey::kDown, 0, 0); // the next category shows at once
+    EXPECT_EQ(list.GetRow(1, 0)->GetLabel(), String("White"));
+    list.OnKeyDown(UI::VirtualKey::kRight, 0, 0);
+    list.OnKeyDown(UI::VirtualKey::kDown, 0, 0); // the items only move the cursor
+    EXPECT_TRUE(d.IsOpen());
+    EXPECT_TRUE(events.empty());
+    list.OnKeyDown(0x0D, 0, 0);
+    EXPECT_FALSE(d.IsOpen());
+    EXPECT_EQ(events, (std::vector<std::string> {"label Pink", "changed"}));
+    EXPECT_EQ(d.GetCurrentCategory(), 1);
+}
+
 TEST_F(DropDownTest, BoundToARangeFromThreeRowsAreValueNamesAndOnlyAChoiceAddsAnUndoStep)
 {
     Controller::EnumParamMemory param(4, 3, 6, Texts({"Three", "Four", "Five", "Six"}));
