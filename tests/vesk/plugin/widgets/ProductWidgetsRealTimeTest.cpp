@@ -4,9 +4,11 @@
 // lock (and the host pools' few-instruction ones).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vesk/plugin/controllers/BlocksRunning.h"
 
+#include "vesk/views/MacroView.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskScrubText.h"
@@ -22,18 +24,25 @@
 
 namespace {
 
-using ProductWidgetsRealTimeTest = RealTimeTest::BlocksRunning;
+// The blocks running, and a headless canvas with twelve fonts on which the set's parameters resolve.
+class ProductWidgetsRealTimeTest : public RealTimeTest::BlocksRunning {
+protected:
+    ProductWidgetsRealTimeTest()
+    {
+        for (unsigned i = 0; i < 12; ++i)
+            canvas.SetFont(i, std::make_shared<UI::Font>(&canvas, TextFixture::Mono(8.0f + float(i))));
+        canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(&set));
+    }
+
+    HeadlessWindows windows;
+    TestFonts::PrivateFolder folder;
+    UI::Canvas canvas {"Test"};
+    UI::Frame frame {&canvas};
+};
 namespace Key = UI::VirtualKey;
 
 TEST_F(ProductWidgetsRealTimeTest, KnobScrubTextAndOnOffButtonMoveSynthesizerParameters)
 {
-    HeadlessWindows windows;
-    TestFonts::PrivateFolder folder;
-    UI::Canvas canvas("Test");
-    for (unsigned i = 0; i < 12; ++i)
-        canvas.SetFont(i, std::make_shared<UI::Font>(&canvas, TextFixture::Mono(8.0f + float(i))));
-    canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(&set));
-    UI::Frame frame(&canvas);
     UI::Window view(&frame, nullptr, "View");
     view.SetBounds(0, 0, 400, 300);
 
@@ -73,6 +82,35 @@ TEST_F(ProductWidgetsRealTimeTest, KnobScrubTextAndOnOffButtonMoveSynthesizerPar
     EXPECT_NEAR(rate.GetValue(), range.first, (range.last - range.first) * 1e-4f);
     EXPECT_NE(sync.GetValue(), syncBefore); // 21 clicks
     EXPECT_NE(element.GetFloatController(String("ENV0_Attack"))->GetValue(), attackBefore);
+}
+
+TEST_F(ProductWidgetsRealTimeTest, MacroKnobsMoveTheMacroParametersWhileBlocksRun)
+{
+    UI::MacroView view(&frame, nullptr, "Macro View", root.GetMacroController().get());
+    view.SetBounds(0, 0, 320, 220);
+    std::vector<Controller::FloatParam*> macros;
+    for (uint32_t i = 0; i < UI::MacroView::kMacroCount; ++i) {
+        macros.push_back(element.GetFloatController(String("Macro_Knob_%1").ArgUInt(i + 1)));
+        const String path = String("dsp.Vesk Element.Macro_Knob_%1").ArgUInt(i + 1);
+        ASSERT_NE(view.GetKnob(i)->GetController(), nullptr);
+        ASSERT_EQ(view.GetKnob(i)->GetController(), frame.ValueForKeyPathAs<Controller::FloatParam>(path));
+        view.GetKnob(i)->SetBounds(10 + 40 * int(i), 60, 27, 32);
+    }
+
+    WhileBlocksRun([&] {
+        for (int round = 0; round < 16; ++round) {
+            UI::VeskKnob& knob = *view.GetKnob(uint32_t(round % 8));
+            knob.OnMouseDown({10, 20}, UI::MouseFlag::kLeft);
+            knob.OnMouseMove({10, 20 - 10}, UI::MouseFlag::kLeft);
+            knob.OnMouseUp({10, 10}, UI::MouseFlag::kLeft);
+            knob.OnKeyDown(Key::kUp, 0, 0);
+            knob.OnKeyUp(Key::kUp, 0);
+            knob.OnMouseWheel({5, 5}, 120, 0);
+            set.ServiceUI();
+        }
+    });
+    for (uint32_t i = 0; i < UI::MacroView::kMacroCount; ++i)
+        EXPECT_GT(macros[i]->GetValue(), 0.0f) << "macro " << i + 1;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskEditBox.h"
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/VeskProperComboBox.h"
@@ -74,6 +75,7 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
                  {"Wheel", typeid(UI::Wheel)},
                  {"Preset Control", typeid(UI::VeskPresetControl)},
                  {"Menu", typeid(UI::VeskProperMenu)},
+                 {"Drop Down", typeid(UI::VeskDropDown)},
                  {"Drawer Button", typeid(UI::VeskDrawerButton)},
                  {"Icon RadioButton", typeid(UI::VeskIconRadioButton)},
                  {"Icon PushButton", typeid(UI::VeskIconPushButton)},

@@ -13,6 +13,7 @@
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/ListBoxes.h"
 #include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskEditBox.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskPlacemat.h"
@@ -90,6 +91,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<Wheel>(factory, "Wheel");
     RegisterWidgetType<VeskPresetControl>(factory, "Preset Control");
     RegisterWidgetType<VeskProperMenu>(factory, "Menu");
+    RegisterWidgetType<VeskDropDown>(factory, "Drop Down");
     RegisterWidgetType<VeskDrawerButton>(factory, "Drawer Button");
     RegisterWidgetType<VeskIconRadioButton>(factory, "Icon RadioButton");
     RegisterWidgetType<VeskIconPushButton>(factory, "Icon PushButton");

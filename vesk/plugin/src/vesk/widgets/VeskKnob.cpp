@@ -18,6 +18,7 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -252,7 +253,9 @@ void VeskKnob::MakeUndoRoute()
 {
     if (undoConnection_.connected())
         return;
-    SetUndoLabels(displayName_, String());
+    // As stored values, so that a layout's labels (an empty prefix) still win over these.
+    SetStoredValue(String("UndoPrefix"), std::any(displayName_));
+    SetStoredValue(String("UndoUnits"), std::any(String()));
     undoConnection_ = UndoLabelSignal.connect([this](const String& label) { SendAddToUndoStack(this, label); });
 }
 
@@ -584,8 +587,16 @@ bool VeskKnob::GetLabelAnchor(String& text, Point& position) const
 {
     if (label_ == nullptr)
         return false;
-    text = label_->GetLabelText();
     const Rect r = label_->GetFrameRect();
+    if (labelAnchorText && readoutText_ != nullptr) {
+        // Centred over the readout, at the label's height.
+        const Rect readout = readoutText_->GetFrameRect();
+        const int width = label_->MeasureString(*labelAnchorText);
+        text = *labelAnchorText;
+        position = {readout.left + readout.Width() / 2 - width / 2, r.top};
+        return true;
+    }
+    text = label_->GetLabelText();
     position = {r.left, r.top};
     return true;
 }
@@ -874,7 +885,7 @@ bool VeskKnob::OnDoubleClick(const Point& point, unsigned flags)
 bool VeskKnob::OnRightMouseDown(const Point&, unsigned)
 {
     if (contextMenuDisabled)
-        return true;
+        return false;
     if (Canvas* canvas = GetCanvas()) {
         const Command::CommandInvocationEditFunction invocation(kContextCommand, this, keyPath_,
                                                                 [this] { RunInlineEdit(); });

@@ -104,7 +104,10 @@ public:
 
     // Owners set these directly.
     bool snapToInteger = false;
+    // A right click is left to the parent.
     bool contextMenuDisabled = false;
+    // The name the knob reports for its label instead of the label's text.
+    std::optional<String> labelAnchorText;
     std::optional<int> labelOffsetX, labelOffsetY;
 
 protected:
