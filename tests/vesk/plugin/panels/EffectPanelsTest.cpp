@@ -65,7 +65,10 @@ LayoutRow KnobRow(const std::string& name, int x, int y, const std::string& key,
              {"Modulation Source Type", "None"}}};
 }
 
-LayoutRow Amounts(const std::string& knob, int width) { return {knob + "/Amounts", "UI::VeskModKnobAmountContainer", 61, 0, width, 77, {}}; }
+LayoutRow Amounts(const std::string& knob, int width)
+{
+    return {knob + "/Amounts", "UI::VeskModKnobAmountContainer", 61, 0, width, 77, {}};
+}
 
 TEST_F(EffectPanelsTest, TheLayoutsPlaceBindAndLabelEveryControl)
 {

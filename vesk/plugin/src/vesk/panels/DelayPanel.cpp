@@ -56,12 +56,14 @@ DelayPanel::DelayPanel(Frame* frame, Window* parent, VeskController* controller,
     const std::pair<VeskModKnob*, VeskModKnob*> pairs[] = {
         {time_[0], time_[1]}, {time_[1], time_[0]}, {feedback_[0], feedback_[1]}, {feedback_[1], feedback_[0]}};
     for (const auto& [from, to] : pairs)
-        connections_.emplace_back(from->PositionChanged.connect([this, from = from, to = to](int) { Mirror(from, to); }));
+        connections_.emplace_back(
+            from->PositionChanged.connect([this, from = from, to = to](int) { Mirror(from, to); }));
 
     // The knobs edit the effects controller's keys; their MIDI overlays name the element's.
     for (int side = 0; side < 2; ++side)
         if (MIDIMapControl* map = time_[side]->GetMIDIMapControl())
-            map->FindAssignedController(String("dsp.EffectCanopy.") + (side == 0 ? "Delay_TimeLeft" : "Delay_TimeRight"));
+            map->FindAssignedController(String("dsp.EffectCanopy.") +
+                                        (side == 0 ? "Delay_TimeLeft" : "Delay_TimeRight"));
 
     connections_.emplace_back(
         hostSync_->GetController()->valueChanged.connect([this](const bool& synced) { ApplyHostSync(synced); }));
@@ -122,7 +124,8 @@ void DelayPanel::Mirror(VeskModKnob* from, VeskModKnob* to)
     // A knob reports every move, also those of automation and presets, which change no grabbed
     // parameter; the partner's report of the copy is not sent back.
     VeskController* controller = GetRootController();
-    if (mirroring_ || controller == nullptr || !controller->IsDelayTimeLinked() || !from->GetController()->IsGrabbed())
+    if (mirroring_ || controller == nullptr || !controller->IsDelayTimeLinked() ||
+        !from->GetController()->IsGrabbed())
         return;
     mirroring_ = true;
     to->GetController()->SetValueWithGrab(from->GetController()->GetValue());

@@ -14,10 +14,11 @@ ChorusPanel::ChorusPanel(Frame* frame, Window* parent, VeskController* controlle
     : EffectPanel(frame, parent, String("Chorus Panel"), controller)
 {
     SetLayoutMode(kLayoutOwnFile);
-    MakeKnobs({
-        {"Chorus Depth", "", "%", kNoScale},      {"Chorus Rate", "Rate", " Hz", kLog},
-        {"Chorus Delay", "Delay", " ms", kCubeRoot}, {"Chorus Width", "Width", "%", kNoScale},
-        {"Chorus Feedback", "Feedback", "%", kNoScale}},
+    MakeKnobs({{"Chorus Depth", "", "%", kNoScale},
+               {"Chorus Rate", "Rate", " Hz", kLog},
+               {"Chorus Delay", "Delay", " ms", kCubeRoot},
+               {"Chorus Width", "Width", "%", kNoScale},
+               {"Chorus Feedback", "Feedback", "%", kNoScale}},
               controls_);
     LoadLayoutLast(String("Layout_ChorusPanel"), controls_);
     Refresh();
@@ -51,10 +52,12 @@ ReverbPanel::ReverbPanel(Frame* frame, Window* parent, VeskController* controlle
     : EffectPanel(frame, parent, String("Reverb Panel"), controller)
 {
     SetLayoutMode(kLayoutOwnFile);
-    MakeKnobs({
-        {"Reverb Size", "", nullptr, kCubeRoot},     {"Reverb Density", "", "%", kNoScale},
-        {"Reverb Predelay", "", " ms", kCubeRoot},   {"Reverb Width", "", "%", kNoScale},
-        {"Reverb Low Cutoff", "", " Hz", kLog},      {"Reverb High Cutoff", "", " Hz", kLog}},
+    MakeKnobs({{"Reverb Size", "", nullptr, kCubeRoot},
+               {"Reverb Density", "", "%", kNoScale},
+               {"Reverb Predelay", "", " ms", kCubeRoot},
+               {"Reverb Width", "", "%", kNoScale},
+               {"Reverb Low Cutoff", "", " Hz", kLog},
+               {"Reverb High Cutoff", "", " Hz", kLog}},
               controls_);
     LoadLayoutLast(String("Layout_ReverbPanel"), controls_);
     Refresh();
