@@ -1,11 +1,9 @@
 #include "vesk/modulation/LFOView.h"
 
 #include "vesk/controllers/ModController.h"
-#include "vesk/controllers/PublishedObjects.h"
 #include "vesk/modulation/LFOWavetableView.h"
 #include "vesk/modulation/VeskModSliderGroup.h"
 #include "vesk/modulation/WavetableDropDown.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/VeskKnob.h"
@@ -69,12 +67,9 @@ LFOView::LFOView(Frame* frame, Window* parent, const String& name, std::shared_p
     dropDown_ = new WavetableDropDown(frame, this, String("Wavetable Drop Down"));
     if (auto* button = dynamic_cast<VeskProperOnOffButton*>(dropDown_->GetChild(String("Drop Down Button"))))
         button->SetStyle(kDropDownStyle);
-    String folder;
-    if (Canvas* canvas = GetCanvas())
-        if (DSP::Vesk::VeskDSPSetContents* contents = PublishedSetContents(*canvas))
-            if (const auto& element = contents->GetVeskElement())
-                folder = element->GetWavetableFolder();
-    FillDropDown(folder);
+    // The element's own folder: every name listed there is one the element can load.
+    if (controller_ && controller_->GetElement())
+        FillDropDown(controller_->GetElement()->GetWavetableFolder());
     connections_.emplace_back(dropDown_->LabelChosen.connect(
         [this](const String& category, const String& label) { OnWavetableChosen(category, label); }));
     if (const std::optional<uint32_t> colour = GetPaletteColor(String("LFOColor")))

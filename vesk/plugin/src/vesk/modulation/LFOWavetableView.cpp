@@ -42,6 +42,7 @@ LFOWavetableView::LFOWavetableView(Frame* frame, Window* parent, const String& n
         if (DSP::Vesk::VeskDSPSetContents* contents = PublishedSetContents(*canvas))
             element = contents->GetVeskElement().get();
     controller_ = std::make_shared<LFOVizController>(element, element, ShapeMeter(element), this);
+    hasElement_ = element != nullptr;
 
     audioCanvas_ = std::make_unique<AudioCanvas>(kSampleRate);
     updater_ = std::make_unique<AudioUpdater>();
@@ -55,7 +56,7 @@ LFOWavetableView::LFOWavetableView(Frame* frame, Window* parent, const String& n
                                  timeScale_.get(), ampScale_.get());
     waveform_->SetWheelZoomEnabled(false);
     ApplyColours();
-    if (element)
+    if (hasElement_)
         controller_->Attach();
     SetLayoutMode(kLayoutFull);
     SetCursorWithOverride(Cursor::FromKind(2), false);
@@ -68,6 +69,11 @@ LFOWavetableView::~LFOWavetableView()
     // The display child goes before the axes and worker it was given.
     delete waveform_;
     waveform_ = nullptr;
+}
+
+Controller::FloatParam* LFOWavetableView::Shape() const
+{
+    return hasElement_ ? controller_->GetShapeParam() : nullptr;
 }
 
 void LFOWavetableView::ApplyColours()
@@ -115,7 +121,7 @@ bool LFOWavetableView::OnMouseDown(const Point& point, unsigned)
     frame->SetCaptureWindow(this);
     press_ = point;
     last_ = point;
-    Controller::FloatParam* shape = controller_->GetShapeParam();
+    Controller::FloatParam* shape = Shape();
     if (shape) {
         startValue_ = shape->GetValue();
         grab_ = shape->Grab();
@@ -140,7 +146,7 @@ bool LFOWavetableView::OnMouseMove(const Point& point, unsigned flags)
     else if (ctrl && !shift)
         delta *= 0.1f;
     last_ = point;
-    if (Controller::FloatParam* shape = controller_->GetShapeParam())
+    if (Controller::FloatParam* shape = Shape())
         shape->SetValueWithGrab(shape->GetValue() + delta);
     return true;
 }
@@ -161,7 +167,7 @@ void LFOWavetableView::EndDrag()
     last_.reset();
     const bool dragged = grab_ != nullptr;
     grab_.reset();
-    Controller::FloatParam* shape = controller_->GetShapeParam();
+    Controller::FloatParam* shape = Shape();
     if (!dragged || !shape)
         return;
     const float value = shape->GetValue();

@@ -43,6 +43,8 @@ public:
     bool IsDragging() const { return grab_ != nullptr; }
 
 private:
+    // Null without an element: then nothing is dragged.
+    Controller::FloatParam* Shape() const;
     void ApplyColours();
     void EndDrag();
 
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<TimeScale> timeScale_;
     VeskWaveform* waveform_ = nullptr;
     std::shared_ptr<LFOVizController> controller_;
+    bool hasElement_ = false;
     std::optional<Point> press_;
     std::optional<Point> last_;
     std::optional<float> startValue_;
