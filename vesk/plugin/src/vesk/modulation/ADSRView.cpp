@@ -442,6 +442,7 @@ void ADSRView::Draw(DrawContext& context)
     const int width = Width(), height = Height();
     if (width > 0 && height > 0) {
         std::shared_ptr<DIBits> layer = DIBits::Create(width, height, 0, true);
+        layer->SetHasAlpha(true);
         std::vector<float> xs, ys;
         const auto add = [&xs, &ys](const std::vector<std::pair<double, double>>& points) {
             for (const auto& [x, y] : points) {
