@@ -245,6 +245,21 @@ TEST_F(Editors, TheDisplayShowsOneWholeWaveOfTheTableAndFillsTheView)
     waveView->SetBounds(20, 20, 100, 40);
     EXPECT_EQ(waveView->GetWaveform()->GetBounds(), (UI::Rect {0, 99, 0, 39}));
 
+    // A palette edit reaches the display's colours.
+    canvas.SetPaletteColor(String("LFOColor"), 0x80112233u);
+    canvas.SetPaletteColor(String("LFOWaveformFill1Color"), 0xFF010203u);
+    canvas.SetPaletteColor(String("LFOWaveformFill3Color"), 0xFF040506u);
+    waveView->OnPaletteChanged();
+    const UI::WaveformSettings& style = waveView->GetWaveform()->GetSettings();
+    EXPECT_EQ(style.zeroLineColour, 0u);
+    EXPECT_EQ(style.topRowColour, 0x80112233u);
+    EXPECT_EQ(style.curveColour, 0x80112233u);
+    EXPECT_EQ(style.envelopeAboveColour, 0xFF010203u);
+    EXPECT_EQ(style.peakAboveColour, 0xFF010203u);
+    EXPECT_EQ(style.envelopeBelowColour, 0xFF040506u);
+    EXPECT_EQ(style.peakBelowColour, 0xFF040506u);
+    EXPECT_EQ(style.alphaOverride, 0x80u);
+
     // Eight waves of 16 samples, driven as the editor drives the view.
     TableProxy proxy;
     proxy.table = WavetableTest::Make(16, 8, 44100.0f, [](uint32_t w, uint32_t) { return float(w) / 8.0f; });
