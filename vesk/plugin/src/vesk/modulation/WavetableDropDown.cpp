@@ -2,12 +2,15 @@
 
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
+#include "ui/core/PropertyTypes.h"
+
 #include <algorithm>
 
 namespace UI {
 
 WavetableDropDown::WavetableDropDown(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name)
 {
+    AddProperty<unsigned>(String("Selection Color"), String(PropertyType::kColor), 0xFF53BCD2u);
     new VeskProperOnOffButton(frame, this, String("Drop Down Button"));
 }
 
