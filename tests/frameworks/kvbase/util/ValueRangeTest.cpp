@@ -41,6 +41,28 @@ TEST(ValueRangeTest, SizeAndValidityCountBothEnds)
     }
 }
 
+TEST(ValueRangeTest, EndIsOnePastTheLastAndALoopToItVisitsEveryPosition)
+{
+    const struct {
+        value_range<int> range;
+        int end;
+        int steps;
+    } cases[] = {
+        {{3, 7}, 8, 5},
+        {{0, 0}, 1, 1},
+        {{5, 4}, 0, 0},
+        {{-3, -1}, 0, 3},
+        {{-2, 1}, 2, 4},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.range.End(), c.end) << c.range;
+        int steps = 0;
+        for (int i = c.range.IsEmpty() ? 0 : c.range.first; i < c.range.End(); ++i)
+            ++steps;
+        EXPECT_EQ(steps, c.steps) << c.range;
+    }
+}
+
 TEST(ValueRangeTest, UnionAndIntersection)
 {
     const Samples none{1, 0};

@@ -5,6 +5,8 @@
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SampleSelector.h"
+#include "vesk/panels/VeskPopupWindow.h"
+#include "vesk/views/MixerView.h"
 
 #include "vesk/controllers/SynthController.h"
 #include "vesk/meter/SpectrumUI.h"
@@ -28,6 +30,8 @@
 #include <fstream>
 
 #include "SamplePanelsFixture.h"
+#include "vesk/panels/VeskPopupWindow.h"
+#include "vesk/views/MixerView.h"
 
 namespace {
 
@@ -427,6 +431,40 @@ TEST_F(SamplePanelTest, TheViewShowsTheSelectedPoolsPanelAndStretchesOnlyTheBand
 }
 
 // ---- Master panel view ----
+
+// The mix page: its own effect popups, four pool strips and the master strip laid out by width.
+TEST_F(SamplePanelTest, TheMixPageLaysItsStripsOutByAFifthOfItsWidthAndLetsTheControllerKnowIt)
+{
+    auto* mixer = new UI::MixerView(&frame, root, &Controller(), popups.get());
+    EXPECT_EQ(Controller().GetMixerView(), mixer);
+    EXPECT_EQ(mixer->Width(), 1033) << "sized by its background";
+    for (uint32_t effect = 0; effect < 4; ++effect) {
+        UI::VeskPopupWindow* popup = mixer->GetEffectPopup(effect);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetPopupIndex(), 8u + effect);
+        EXPECT_FALSE(popup->IsVisible());
+        ASSERT_EQ(popup->GetChildren().empty(), false);
+    }
+    for (int pass = 0; pass < 2; ++pass) { // laid out twice, the same places
+        mixer->SetBounds(0, 0, 1033, 568);
+        const int xs[] = {7, 213, 419, 625};
+        for (uint32_t pool = 0; pool < 4; ++pool) {
+            UI::SamplePanel* panel = mixer->GetSamplePanel(pool);
+            EXPECT_EQ(panel->GetBounds().left, xs[pool]) << pool;
+            EXPECT_EQ(panel->Width(), 206);
+            EXPECT_EQ(panel->GetFirstEffectPopup(), 8u);
+            EXPECT_EQ(panel->GetBrowserPopup(), 17u + pool);
+        }
+        EXPECT_EQ(mixer->GetMasterPanel()->GetBounds().left, 828);
+        EXPECT_EQ(mixer->GetMasterPanel()->Width(), 206);
+    }
+    EXPECT_FALSE(mixer->GetMasterPanel()->DrawsBackground());
+    // Without a modulation drag the page claims no mouse.
+    EXPECT_FALSE(mixer->OnMouseMove({10, 10}, 0));
+    EXPECT_FALSE(mixer->OnMouseUp({10, 10}, 0));
+    delete mixer;
+    EXPECT_EQ(Controller().GetMixerView(), nullptr);
+}
 
 class MasterPanelTest : public Fixture {
 protected:

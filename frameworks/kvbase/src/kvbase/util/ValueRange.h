@@ -19,6 +19,13 @@ struct value_range {
     {
         return IsEmpty() ? T{} : static_cast<T>(last - first + 1);
     }
+    // One past the last position, 0 when empty, so that a loop from first (0 when empty) up to
+    // it steps over exactly the positions inside. Whole numbers only.
+    T End() const
+        requires std::is_integral_v<T>
+    {
+        return IsEmpty() ? T{} : static_cast<T>(last + 1);
+    }
     // [start, start + length - 1]; (start + 1, start) for a length of 0.
     static value_range FromStartLength(T start, T length)
     {

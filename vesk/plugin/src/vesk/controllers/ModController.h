@@ -96,6 +96,7 @@ public:
     void LoadLFOWavetable(const String& name);
     void OnTempoChanged(float tempo);
 
+    DSP::Vesk::VeskElement* GetElement() const { return element_; }
     int32_t GetSelectedLFO() const { return selectedLFO_; }
     int32_t GetSelectedEnvelope() const { return selectedEnvelope_; }
     checked_value<float> GetLastTempo() const { return lastTempo_; }

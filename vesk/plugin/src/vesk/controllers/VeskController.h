@@ -63,6 +63,7 @@ class TimeController;
 class ToolsController;
 class UndoRedoController;
 class VeskViewBase;
+class MixerView;
 
 // The root of the editor's controller layer, one per synthesizer instance. The
 // element set creates it at every configuration, holds it, and calls
@@ -122,6 +123,9 @@ public:
     // The root view; view notifications are skipped while none is registered.
     VeskViewBase* GetView() const { return view_; }
     void SetView(VeskViewBase* view) { view_ = view; }
+    // The mix page, while it exists; it sets and clears itself.
+    MixerView* GetMixerView() const { return mixerView_; }
+    void SetMixerView(MixerView* view) { mixerView_ = view; }
 
     // The pool controllers' scales; neutral answers (empty ranges, length 0)
     // while a pool has no controller.
@@ -329,6 +333,7 @@ private:
     std::shared_ptr<StateController> state_;
     std::shared_ptr<UndoRedoController> undoRedo_;
     Util::ConfigFile* settings_;
+    MixerView* mixerView_ = nullptr;
     Plugin* plugin_;
     DSP::DSPSet* set_;
     DSP::VeskTransform* transform_;

@@ -330,9 +330,9 @@ void VeskKnob::UpdateReadout()
     if (mode_ == BeatSync) {
         const float v = std::clamp(value, std::min(lo, hi), std::max(lo, hi));
         const int index =
-            lo == hi ? kNoteIndexLast
-                     : ClampToInt(RoundHalfAway(kNoteIndexLast + double(v - lo) / double(hi - lo) *
-                                                                     (kNoteIndexFirst - kNoteIndexLast)));
+            lo == hi ? noteIndexLast_
+                     : ClampToInt(RoundHalfAway(noteIndexLast_ + double(v - lo) / double(hi - lo) *
+                                                                     (noteIndexFirst_ - noteIndexLast_)));
         text = NoteValueNames()[size_t(std::clamp(index, 0, 47))];
     } else if (mode_ == Midi) {
         text = MIDI::FormatNoteName(ClampToInt(RoundHalfAway(value)), true);
@@ -371,7 +371,7 @@ bool VeskKnob::ApplyTypedText(const String& typed)
     if (mode_ == BeatSync) {
         // A text naming no note value changes nothing (index 0 lies above the range).
         if (const std::optional<int> index = ParseNoteValue(typed.ReplaceChar('t', 'T')))
-            value = lo + float(*index - kNoteIndexLast) / float(kNoteIndexFirst - kNoteIndexLast) * (hi - lo);
+            value = lo + float(*index - noteIndexLast_) / float(noteIndexFirst_ - noteIndexLast_) * (hi - lo);
     } else if (mode_ == Midi) {
         value = float(MIDI::ParseNoteName(typed));
     } else {
@@ -480,6 +480,15 @@ void VeskKnob::SetBeatSync(bool on)
     UpdateReadout();
 }
 
+void VeskKnob::SetNoteIndexRange(int first, int last)
+{
+    if (first < 0 || first >= last || last > 47 || (first == noteIndexFirst_ && last == noteIndexLast_))
+        return;
+    noteIndexFirst_ = first;
+    noteIndexLast_ = last;
+    UpdateReadout();
+}
+
 void VeskKnob::SetPanReadout(bool on)
 {
     if (panReadout_ == on)
@@ -515,7 +524,7 @@ void VeskKnob::SetUnits(const String& units)
 float VeskKnob::QuantizeValue(float value) const
 {
     if (mode_ == BeatSync) {
-        const int n = std::max(kNoteIndexLast - kNoteIndexFirst, 0);
+        const int n = std::max(noteIndexLast_ - noteIndexFirst_, 0);
         return n == 0 ? 0.0f : float(RoundHalfAway(double(n) * value) / n);
     }
     if (snapToInteger)
@@ -695,8 +704,8 @@ void VeskKnob::DrawTick(DrawContext& context, unsigned alpha)
 int VeskKnob::IndexStep(int position, int step) const
 {
     const value_range<int32_t> p = GetPositionRange();
-    const double top = mode_ == BeatSync ? kNoteIndexLast : 127;
-    const double bottom = mode_ == BeatSync ? kNoteIndexFirst : 0;
+    const double top = mode_ == BeatSync ? noteIndexLast_ : 127;
+    const double bottom = mode_ == BeatSync ? noteIndexFirst_ : 0;
     const int index = MapIntRangeRounded(position, p.first, p.last, top, bottom);
     const double moved = std::trunc(double(index) - step);
     return MapIntRangeRounded(moved, top, bottom, p.first, p.last);

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace UI {
@@ -26,6 +27,7 @@ public:
     enum NotchType { NoNotch, Top, GainNormal, GainSend };
 
     static constexpr const char* kContextCommand = "Execute Knob Context";
+    // The default span of the synced readout over the note-value table.
     static constexpr int kNoteIndexFirst = 18, kNoteIndexLast = 47;
 
     VeskKnob(Frame* frame, Window* parent, const String& name, const String& label, const String& keyPath,
@@ -69,6 +71,10 @@ public:
     void SetMinusInfinityAtMinimum(bool on);
     void SetNotchType(NotchType type);
     void SetBeatSync(bool on);
+    // The note-value table's entries the synced readout spans: first at the range's top, last at
+    // its bottom. Ignored unless 0 <= first < last <= 47.
+    void SetNoteIndexRange(int first, int last);
+    std::pair<int, int> GetNoteIndexRange() const { return {noteIndexFirst_, noteIndexLast_}; }
     void SetPanReadout(bool on);
     void SetCentreText(const String& text);
     void SetShowPlusSign(bool on);
@@ -132,6 +138,7 @@ private:
     bool readoutLeftAligned_ = false;
     int readoutXOffset_;
     Mode mode_;
+    int noteIndexFirst_ = kNoteIndexFirst, noteIndexLast_ = kNoteIndexLast;
     bool panReadout_ = false;
     bool showPlusSign_ = false;
     bool minusInfinityAtMinimum_ = false;

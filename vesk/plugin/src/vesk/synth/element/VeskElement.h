@@ -271,6 +271,8 @@ public:
                 WavetableFolder wavetableFolder);
     // The shipped wavetables: "Wavetables/" beside the module. Any thread.
     static String DefaultWavetableFolder();
+    // The folder the resolver answers now, where wavetable names are looked up. UI thread.
+    String GetWavetableFolder() const { return wavetableFolder_ ? wavetableFolder_() : String(); }
 
     // Audio thread, under the processing lock (or the UI thread while audio is
     // stopped); real-time safe. Blocks over 32 frames are ignored.

@@ -1,0 +1,202 @@
+// The LFO and envelope panels in a host window on a private X server, with the built skins and
+// layouts: a second client drags the envelope's decay node through XTest; both panels are saved
+// as screenshots for a reviewer.
+#include "vesk/modulation/ADSRView.h"
+#include "vesk/modulation/EnvelopeView.h"
+#include "vesk/modulation/LFOView.h"
+#include "vesk/modulation/LFOWavetableView.h"
+
+#include "vesk/controllers/LFOVizController.h"
+#include "vesk/display/VeskWaveform.h"
+#include "vesk/plugin/instrument/WavetableTestSupport.h"
+
+#include "vesk/controllers/ModController.h"
+#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/ui/VeskPalette.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
+
+#include "Canvas/UI/support/PaintAlone.h"
+#include "Canvas/UI/support/TestFonts.h"
+#include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
+#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/ResourceManager.h"
+#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Rig.h"
+#include "platform/window/X11WindowSystem.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/CommandManager.h"
+#include "ui/core/Frame.h"
+#include "ui/platform/HostWindowNative.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include "support/TestHive.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+constexpr int kLeft = 100, kTop = 100;
+
+class LFOEnvelopeX11 : public X11Rig, protected TestHive::Private {
+protected:
+    static void SetUpTestSuite()
+    {
+        TestFonts::UseTestFontconfig();
+        ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
+    }
+    bool NeedsXTest() const override { return true; }
+    void SetUp() override
+    {
+        X11Rig::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set->Configure(44100.0f, 1);
+        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
+        RegisterWidgetTypes(*canvas);
+        UI::PrepareCanvas(*canvas);
+        canvas->SetPalette(std::make_unique<UI::VeskPalette>());
+        canvas->SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
+        canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
+        canvas->SetValueForKey("routing", static_cast<Controller::KeyValueCoding*>(Contents().GetModRouting().get()));
+        canvas->SetValueForKey("ModMeterDelegates", &Element().GetModMeterDelegatesByKey());
+        canvas->GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
+            [this](const Command::CommandInvocation& invocation, bool& handled) {
+                handled = true;
+                if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
+                    labels.push_back(undo->label.CStr());
+            });
+        auto made = std::make_unique<UI::Frame>(&*canvas);
+        frame = made.get();
+        root = new UI::Window(frame, nullptr, "Root");
+        root->SetBounds(0, 0, 380, 380);
+        frame->SetRootWindow(root);
+        modView = new UI::Window(frame, root, "Mod View");
+        modView->SetBounds(0, 0, 380, 380);
+        mod = std::make_shared<UI::ModController>(&Element(), &Element(), &*canvas, modView);
+        lfo = new UI::LFOView(frame, modView, String("LFO View"), mod);
+        lfo->SetBounds(6, 6, 368, 182);
+        envelope = new UI::EnvelopeView(frame, modView, String("Envelope View"), mod);
+        envelope->SetBounds(6, 192, 368, 182);
+        mod->Initialize();
+        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
+                                                                            nullptr);
+        UI::Native::HostWindowStyle style;
+        style.popup = true; // placed where asked: there is no window manager
+        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + 379, kTop, kTop + 379}, false, true, style, false);
+        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(PumpUntilViewable(xid));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        mod.reset();
+        canvas.reset();
+        set.reset();
+        X11Rig::TearDown();
+    }
+    DSP::Vesk::VeskDSPSetContents& Contents()
+    {
+        return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
+    }
+    DSP::Vesk::VeskElement& Element() { return *Contents().GetVeskElement(); }
+    // Windows draw in frame coordinates: the panel is painted at the frame's origin.
+    static void Shot(UI::Window& view, const char* name)
+    {
+        const UI::Rect at = view.GetBounds();
+        view.SetPosition(0, 0);
+        Painted(view).Save(name);
+        view.SetPosition(at.left, at.top);
+    }
+
+    Util::ConfigFile store {String("SOFTWARE/Tolvane/LFOEnvelopeX11")};
+    DSP::ReferenceElementHost elementHost;
+    std::unique_ptr<DSP::DSPSet> set;
+    std::optional<UI::Canvas> canvas;
+    UI::Frame* frame = nullptr;
+    UI::Window* root = nullptr;
+    UI::Window* modView = nullptr;
+    std::shared_ptr<UI::ModController> mod;
+    UI::LFOView* lfo = nullptr;
+    UI::EnvelopeView* envelope = nullptr;
+    std::unique_ptr<UI::Native::HostWindow> host;
+    unsigned long xid = 0;
+    std::vector<std::string> labels;
+};
+
+TEST_F(LFOEnvelopeX11, AUserDragsTheDecayNodeDownAndRight)
+{
+    Controller::FloatParam& decay = *Element().GetFloatController(String("ENV0_Decay"));
+    Controller::FloatParam& sustain = *Element().GetFloatController(String("ENV0_Sustain"));
+    decay.SetValue(100.0f);
+    sustain.SetValue(85.0f);
+    UI::ADSRView& graph = *envelope->GetGraph();
+    const UI::Point node = graph.GetNodes()[1];
+    const int x = kLeft + graph.GetAbsolutePosition().x + node.x, y = kTop + graph.GetAbsolutePosition().y + node.y;
+    XTestFakeMotionEvent(peer, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+    for (int i = 1; i <= 20; ++i)
+        XTestFakeMotionEvent(peer, -1, x + i, y + i, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+    XSync(peer, False);
+    ASSERT_TRUE(PumpUntil([&] { return labels.size() == 1; }));
+    EXPECT_EQ(labels[0].rfind("Envelope Decay: ", 0), 0u) << labels[0];
+    EXPECT_GT(decay.GetValue(), 100.0f);
+    // The node started 9 rows down the 65-row plot (85 truncated to a row); now it is 29 down.
+    EXPECT_NEAR(sustain.GetValue(), 100.0f - 29.0f * 100.0f / 65.0f, 1e-3f);
+    EXPECT_EQ(graph.GetNodes()[1].x, node.x + 20);
+    EXPECT_NEAR(graph.GetNodes()[1].y, node.y + 20, 1); // the level's float round trip may truncate a row
+    Shot(*envelope, "envelope-view-after-drag.png");
+}
+
+// The element's editor interface with a wavetable of its own for LFO 0.
+class TableProxy : public DSP::Vesk::VeskElementProxy {
+public:
+    bool SetLFOWavetable(const String&, uint32_t) override { return false; }
+    String GetLFOWavetableName(uint32_t) const override { return String(); }
+    bool IsLFOWavetableMissing(uint32_t) const override { return false; }
+    std::shared_ptr<Instrument::Wavetable> GetLFOWavetable(uint32_t lfo) override { return lfo == 0 ? table : nullptr; }
+    checked_value<double> GetTempo() const override { return {}; }
+    std::shared_ptr<ModMeterDelegate> GetModMeterDelegate(const String&) override { throw std::out_of_range("none"); }
+    std::shared_ptr<Instrument::Wavetable> table;
+};
+
+TEST_F(LFOEnvelopeX11, TheLFOViewShowsOneWaveOfItsTable)
+{
+    // Four waves of a sine with ever more harmonics; the shape picks the third.
+    TableProxy proxy;
+    proxy.table = WavetableTest::Make(256, 4, 44100.0f, [](uint32_t w, uint32_t i) {
+        float v = 0.0f;
+        for (uint32_t k = 1; k <= w + 1; ++k)
+            v += float(std::sin(2.0 * std::numbers::pi * (2 * k - 1) * i / 256.0) / (2 * k - 1));
+        return 0.9f * v;
+    });
+    UI::LFOWavetableView& wave = *lfo->GetWaveformView();
+    wave.GetWaveform()->SetCompletionSignal(true);
+    UI::LFOVizController driver(&Element(), &proxy, nullptr, &wave);
+    Element().GetFloatController(String("LFO0_Shape"))->SetValue(0.6f);
+    driver.Attach();
+    ASSERT_TRUE(PumpUntil([&] { return wave.GetWaveform()->GetPicture() != nullptr; }));
+    lfo->InvalidateAll();
+    Shot(*lfo, "lfo-view.png");
+}
+
+} // namespace
