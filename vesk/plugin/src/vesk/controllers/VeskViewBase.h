@@ -1,16 +1,20 @@
 #pragma once
 
+#include "ui/core/Geometry.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
+#include "kvbase/util/String.h"
 #include "kvbase/util/ValueRange.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace UI {
 
 namespace Native {
 class HostWindow;
 }
+class Frame;
 class PopupManagerBase;
 
 // What the root controller tells the editor's root view. The view registers
@@ -43,6 +47,12 @@ public:
     virtual void SetAllPoolsTimeRange(const value_range<unsigned long long>&) {}
     // The manager every product popup registers with; null before the view builds one.
     virtual PopupManagerBase* GetPopupManager() const { return nullptr; }
+    // The frame the root view lies in; drags from other frames are turned into its coordinates.
+    virtual Frame* GetViewFrame() const { return nullptr; }
+    // A sample file dragged from a browser is over this point of the root view's frame.
+    virtual void ShowSampleDropTarget(const Point&) {}
+    // Sample files let go over the root view (the pool under the mouse takes them).
+    virtual void DropSampleFiles(const std::vector<String>&) {}
 
 protected:
     ~VeskViewBase() = default;

@@ -70,6 +70,9 @@ public:
     void PreviewFile(const String& path);
     void OnFileSelected(const String& path);
     void OnFileActivated(const String& path);
+    // Drags of the file list, handed to the root view while dragging is on.
+    void OnDragMoved(const Point& point);
+    void OnDragDropped(const Point& point, const String& path);
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;

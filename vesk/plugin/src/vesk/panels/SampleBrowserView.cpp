@@ -2,6 +2,7 @@
 
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/SampleBrowser.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "ui/composite/WindowStack.h"
 #include "ui/controls/Bitmap.h"
@@ -28,8 +29,9 @@ SampleBrowserView::SampleBrowserView(Frame* frame, Window* parent, const String&
         stack_->AddWindow(page);
         page->SampleLoaded.connect([this] { SampleLoaded(); });
     }
-    preview_ = new OnOffButton(frame, this, String("Preview Sample Button"), Button::Toggle,
-                               static_cast<Controller::BoolParam*>(nullptr));
+    preview_ = new VeskProperOnOffButton(frame, this, String("Preview Sample Button"), String(),
+                                         VeskProperOnOffButton::CheckboxInverted,
+                                         static_cast<Controller::BoolParam*>(nullptr));
     preview_->SetBounds(11, 8, 56, 19);
     preview_->Changed.connect([this] {
         samples_->SetPreviewEnabled(preview_->IsOn());
