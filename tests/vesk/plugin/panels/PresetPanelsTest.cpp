@@ -491,12 +491,18 @@ TEST_F(PresetDialogTest, SwitchingModesMovesTheStackAndButtonsAndResizesTheDialo
     std::vector<bool> modes;
     view->ModeChanged.connect([&](bool full) { modes.push_back(full); });
     EXPECT_EQ(view->GetStack()->GetBounds().top, 6);
+    const auto shown = [&] {
+        return std::vector<bool> {view->GetPatchBrowser()->IsVisible(), view->GetSampleBrowser()->IsVisible(),
+                                  view->GetOscBrowser()->IsVisible()};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool> {true, false, false}));
     const int closeSimple = view->GetButton("Close Button")->GetBounds().left;
     view->SetFullMode(true);
     EXPECT_EQ(dialog->Width(), 874);
     EXPECT_EQ(view->GetStack()->GetBounds().top, 25);
     EXPECT_EQ(view->GetButton("Close Button")->GetBounds().left, closeSimple + 228);
     view->SelectTab(1);
+    EXPECT_EQ(shown(), (std::vector<bool> {false, true, false}));
     EXPECT_TRUE(view->GetPreviewButton()->IsVisible());
     EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), 1);
 
@@ -524,6 +530,16 @@ TEST_F(PresetDialogTest, ALargerViewGrowsTheBrowsersAndASmallerOneNeverShrinksTh
     view.SetBounds(0, 0, 500, 200);
     EXPECT_EQ(view.GetPatchBrowser()->Width(), 303);
     EXPECT_EQ(view.GetPatchBrowser()->Height(), 176);
+    // Back at the page size the layout was made for, whatever size the pages had first (the
+    // view is built at the full width in simple mode): the columns where the layout put them.
+    const auto at = [](const UI::Window* w) {
+        const UI::Rect b = w->GetBounds();
+        return std::vector<int> {b.left, b.Width(), b.Height()};
+    };
+    EXPECT_EQ(at(view.GetPatchBrowser()->GetCategories()), (std::vector<int> {0, 108, 145}));
+    EXPECT_EQ(at(view.GetPatchBrowser()->GetItems()), (std::vector<int> {115, 161, 145}));
+    EXPECT_EQ(at(view.GetSampleBrowser()->GetFileExplorer()), (std::vector<int> {150, 140, 142}));
+    EXPECT_EQ(at(view.GetOscBrowser()->GetFileExplorer()), (std::vector<int> {129, 153, 142}));
 }
 
 TEST_F(PresetDialogTest, RemoveAndExportNeedASelectedPreset)
@@ -619,11 +635,15 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
     EXPECT_EQ(compact->GetView()->GetBounds().top, 31);
 
     UI::SampleBrowserView* view = dialog->GetView();
+    EXPECT_TRUE(view->GetSampleBrowser()->IsVisible());
+    EXPECT_FALSE(view->GetOscBrowser()->IsVisible());
     view->SetPool(3, true);
     EXPECT_FALSE(view->GetSampleBrowser()->GetFileExplorer()->IsDragEnabled());
     popupView.manager.ShowPopup(13);
     ASSERT_TRUE(dialog->IsVisible());
     view->SelectTab(1);
+    EXPECT_FALSE(view->GetSampleBrowser()->IsVisible());
+    EXPECT_TRUE(view->GetOscBrowser()->IsVisible());
     view->GetOscBrowser()->GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
     EXPECT_TRUE(Element().GetPoolFilePath(3));
     EXPECT_FALSE(dialog->IsVisible());

@@ -53,8 +53,18 @@ PatchBrowser::PatchBrowser(Frame* frame, Window* parent, const String& name, Ves
                                         String("UI/png/Skin/Preset/patch_title.png"), 60, 0, 0, 0);
     categories_->SelectionChanged.connect([this](std::optional<unsigned> s) { OnCategorySelected(s); });
     items_->SelectionChanged.connect([this](std::optional<unsigned> s) { OnItemSelected(s); });
+    // The shipped geometry; the layout may move it.
+    categoryLabel_->SetBounds(14, 8, 108, 13);
+    patchLabel_->SetBounds(129, 8, 161, 13);
+    list_->SetBounds(14, 21, 276, 145);
+    categories_->SetBounds(0, 0, 108, 145);
+    items_->SetBounds(115, 0, 161, 145);
     SetLayoutName(String("Layout_PatchBrowser"));
     LoadOwnLayout();
+    // Growth is measured from the page size the layout was made for, whatever size the page
+    // was given while it was built.
+    RecordBase();
+    OnBoundsChanged();
     PopulateCategories();
 }
 
@@ -108,13 +118,18 @@ void PatchBrowser::Draw(DrawContext& context)
     Window::Draw(context);
 }
 
-void PatchBrowser::OnBoundsChanged()
+void PatchBrowser::RecordBase()
 {
     const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
-    if (!base_)
-        base_ = BaseGeometry {size(this),          size(list_),       size(categories_),       size(items_),
-                              size(categoryLabel_), size(patchLabel_), items_->GetBounds().left,
-                              patchLabel_->GetBounds().left};
+    base_ = BaseGeometry {{kPageWidth, kPageHeight}, size(list_),       size(categories_),       size(items_),
+                          size(categoryLabel_),      size(patchLabel_), items_->GetBounds().left,
+                          patchLabel_->GetBounds().left};
+}
+
+void PatchBrowser::OnBoundsChanged()
+{
+    if (!base_ || (Width() == 0 && Height() == 0))
+        return;
     genericBackground_->SetSize(Width(), Height());
     simpleBackground_->SetSize(Width(), Height());
     const int extraW = Width() - base_->own.width;

@@ -70,6 +70,9 @@ private:
 // operations of the preset view. UI thread only.
 class PatchBrowser : public Window {
 public:
+    // The page size the layout places the children for.
+    static constexpr int kPageWidth = 303, kPageHeight = 176;
+
     PatchBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller);
     ~PatchBrowser() override;
 
@@ -96,6 +99,7 @@ public:
 private:
     void Tell(const char* caption, const char* text, int icon) const;
     bool Ask(const char* caption, const String& text) const;
+    void RecordBase();
     Native::NativeWindow Owner() const;
 
     VeskController* controller_;

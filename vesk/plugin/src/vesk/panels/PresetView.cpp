@@ -65,11 +65,11 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
     patchBrowser_ = new PatchBrowser(frame, stack_, String("Patch Browser"), controller);
     sampleBrowser_ = new SampleBrowser(frame, stack_, String("Sample Browser"), controller);
     oscBrowser_ = new SampleBrowser(frame, stack_, String("OSC Browser"), controller, SampleBrowser::Kind::Oscillators);
+    // Each page joined the stack as it was made, numbered 0, 1, 2 in that order; adding it again
+    // would renumber it and leave no page 0 to show.
     for (Window* page : {static_cast<Window*>(patchBrowser_), static_cast<Window*>(sampleBrowser_),
-                         static_cast<Window*>(oscBrowser_)}) {
+                         static_cast<Window*>(oscBrowser_)})
         page->SetBounds(0, 0, 303, 176);
-        stack_->AddWindow(page);
-    }
     if (Canvas* canvas = GetCanvas()) {
         // One preset view per editor: the first handler to see a command runs it.
         const auto handle = [](auto run) {
@@ -121,7 +121,7 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
     dockButton_ = new VeskProperOnOffButton(frame, columnButtons_, String("Dock Button"), String(),
                                             VeskProperOnOffButton::Undock,
                                             static_cast<Controller::BoolParam*>(nullptr));
-    dockButton_->SetBounds(745, 204, 30, 25);
+    dockButton_->SetBounds(745, 208, 16, 16);
     dockButton_->Clicked.connect([this] { ToggleDocked(); });
 
     for (uint32_t pool = 4; pool-- > 0;) {

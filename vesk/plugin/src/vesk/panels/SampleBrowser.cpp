@@ -45,6 +45,13 @@ SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, V
     files_->SetBounds(samples ? 150 : 129, 24, samples ? 140 : 153, 142);
     SetLayoutName(String(samples ? "Layout_SampleBrowser" : "Layout_OscBrowser"));
     LoadOwnLayout();
+    // Growth is measured from the page size the layout was made for, whatever size the page
+    // was given while it was built.
+    const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
+    first_ = FirstLayout {{kPageWidth, kPageHeight}, size(folders_),     size(files_),
+                          size(folderTitle_),         size(fileTitle_),   files_->GetBounds().left,
+                          fileTitle_->GetBounds().left};
+    OnBoundsChanged();
     RefreshRoots();
     visibilityChanged.connect([this](bool visible) {
         if (!visible)
@@ -147,11 +154,8 @@ void SampleBrowser::Draw(DrawContext& context)
 
 void SampleBrowser::OnBoundsChanged()
 {
-    const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
-    if (!first_)
-        first_ = FirstLayout {size(this),          size(folders_),       size(files_),
-                              size(folderTitle_),  size(fileTitle_),     files_->GetBounds().left,
-                              fileTitle_->GetBounds().left};
+    if (!first_ || (Width() == 0 && Height() == 0))
+        return;
     background_->SetSize(Width(), Height());
     const int dW = (Width() - first_->own.width) / 2;
     const int dH = Height() - first_->own.height;

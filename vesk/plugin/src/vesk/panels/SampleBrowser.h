@@ -51,6 +51,8 @@ private:
 class SampleBrowser : public Window {
 public:
     enum class Kind { Samples, Oscillators };
+    // The page size the layout places the children for.
+    static constexpr int kPageWidth = 303, kPageHeight = 176;
 
     SampleBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller,
                   Kind kind = Kind::Samples);

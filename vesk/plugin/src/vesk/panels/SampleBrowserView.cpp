@@ -25,8 +25,7 @@ SampleBrowserView::SampleBrowserView(Frame* frame, Window* parent, const String&
     oscillators_ = new SampleBrowser(frame, stack_, String("OSC Browser"), controller, SampleBrowser::Kind::Oscillators);
     for (SampleBrowser* page : {samples_, oscillators_}) {
         page->SetDragEnabled(false);
-        page->SetBounds(0, 0, 303, 176);
-        stack_->AddWindow(page);
+        page->SetBounds(0, 0, 303, 176); // a page of the stack since it was made, 0 then 1
         page->SampleLoaded.connect([this] { SampleLoaded(); });
     }
     preview_ = new VeskProperOnOffButton(frame, this, String("Preview Sample Button"), String(),

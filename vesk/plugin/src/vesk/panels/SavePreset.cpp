@@ -36,6 +36,9 @@ SavePreset::SavePreset(Frame* frame, Window* parent, VeskController* controller)
     FillCategories();
 
     nameBox_ = new Edit(frame, this, String("Preset Name Edit Box"), String(), false);
+    // The edit locks its own default size; the layout sizes the field.
+    nameBox_->UnlockWidth();
+    nameBox_->UnlockHeight();
     TabOrder()[1] = nameBox_;
     nameBox_->TextEdited.connect([this] { OnNameEdited(); });
 

@@ -20,7 +20,7 @@ namespace DSP::Vesk {
 
 namespace {
 
-constexpr uint32_t kReadChunkFrames = 65536;
+constexpr uint32_t kReadChunkFrames = 4096;
 constexpr uint32_t kPrepareChunkFrames = 2048;
 
 // One minute of frames at the rate of the clip's last edit-list version.
