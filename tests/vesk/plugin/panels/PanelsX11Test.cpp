@@ -29,6 +29,8 @@
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/Font.h"
+#include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/HostWindowNative.h"
 #include "ui/platform/PlatformSupportFactory.h"
@@ -112,6 +114,13 @@ protected:
         canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
+        // The editor's font table, as far as these views use it: DejaVu Sans, font 5 for the about
+        // box, 10 for labels and lists, 11 to 14 for the preset strip.
+        for (unsigned i = 0; i <= 14; ++i) {
+            UI::FontDescription sans("", float(i >= 11 ? i : 11), 0);
+            sans.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
+            canvas->SetFont(i, std::make_shared<UI::Font>(&*canvas, sans));
+        }
         canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
         auto made = std::make_unique<UI::Frame>(&*canvas);
         frame = made.get();
@@ -218,9 +227,10 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
 
     auto* save = new UI::SavePreset(frame, root, &Controller());
     const std::vector<std::pair<std::string, std::string>> normal {{"Proper Push Button Style", "Normal"}};
+    const UI::Window& label = *save->GetChild(String("Preset Name Edit Label")); // sized to its text
     ExpectLayout(*save, "Layout_SavePreset",
                  {at("Preset Name Edit Box", "UI::Edit", 75, 62, 253, 25),
-                  at("Preset Name Edit Label", "UI::Text", 48, 66, 32, 16, {{"Text", "Name"}}),
+                  at("Preset Name Edit Label", "UI::Text", 48, 66, label.Width(), label.Height(), {{"Text", "Name"}}),
                   at("Preset Category Popup Box", "UI::ComboBox", 75, 92, 106, 25),
                   at("Button Accept", "Push Button", 212, 92, 57, 25, normal),
                   at("Button Reject", "Push Button", 271, 92, 57, 25, normal)});

@@ -90,7 +90,7 @@ bool PatchBrowser::Ask(const char* caption, const String& text) const
 
 void PatchListColumn::Draw(DrawContext& context)
 {
-    const std::shared_ptr<Font> font = GetCanvas() ? GetCanvas()->GetFont(10u, true) : nullptr;
+    const std::shared_ptr<Font> font = GetCanvas() ? GetCanvas()->GetFont(10u, false) : nullptr;
     for (size_t i = 0; i < items_.size(); ++i) {
         const int top = int(i) * kRowHeight;
         const bool selected = selection_ == unsigned(i);
