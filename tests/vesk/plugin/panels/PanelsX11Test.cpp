@@ -10,6 +10,7 @@
 #include "vesk/panels/SampleBrowserView.h"
 #include "vesk/panels/SamplePoolView.h"
 #include "vesk/panels/SavePreset.h"
+#include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/panels/VeskPresetControl.h"
 
 #include "vesk/controllers/VeskController.h"
@@ -336,6 +337,28 @@ TEST_F(PanelsX11, EachPopupAndPageDrawsWithTheBuiltSkins)
         for (uint32_t pixel : painted.pixels)
             drawn += pixel != 0xFF000000u;
         EXPECT_GT(drawn, painted.pixels.size() / 10);
+    }
+}
+
+// The effect popups of the root view (4 to 7) and of the mixer (8 to 11) take the size of their
+// effect's background, which holds the panel's knobs above the popup's lower margin.
+TEST_F(PanelsX11, EachEffectPopupTakesItsBackgroundsSize)
+{
+    const struct {
+        uint32_t index;
+        const char* name;
+        int width, height;
+    } popups[] = {{4, "Distortion Popup", 220, 180}, {5, "Chorus Popup", 220, 334}, {6, "Delay Popup", 220, 453},
+                  {7, "Reverb Popup", 220, 334},     {8, "Distortion Popup", 220, 180}, {11, "Reverb Popup", 220, 334}};
+    for (const auto& p : popups) {
+        SCOPED_TRACE(p.index);
+        auto* popup = new UI::VeskPopupWindow(frame, root, String(p.name), &Controller(), p.index,
+                                              UI::VeskPopupWindow::Effect, nullptr);
+        EXPECT_EQ((std::vector<int> {popup->Width(), popup->Height()}), (std::vector<int> {p.width, p.height}));
+        popup->Resize({400, 600}); // locked to the image
+        EXPECT_EQ((std::vector<int> {popup->Width(), popup->Height()}), (std::vector<int> {p.width, p.height}));
+        if (p.index == 6)
+            Painted(*popup).Save("panels-delay-popup.png");
     }
 }
 
