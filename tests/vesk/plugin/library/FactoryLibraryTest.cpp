@@ -1,8 +1,11 @@
 #include "vesk/plugin/controllers/ControllerFixture.h"
+#include "vesk/plugin/synth/TransformSoundSupport.h"
+#include "vesk/controllers/VeskController.h"
 #include "vesk/preset/PresetController.h"
 
 #include "support/ScratchFolder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +74,46 @@ TEST_F(FactoryLibraryTest, TwoRunsWriteTheSameSamplesAndEveryPatchLoadsThem)
         }
     }
     store.DeleteValue(String("Library"));
+}
+
+// Each factory patch loaded through the whole synthesizer (the transform, its element set and its
+// preset controller) plays a held middle C for a second: not silent, and nothing but numbers.
+TEST(FactoryPatchSoundTest, EveryFactoryPatchSoundsThroughTheElementSet)
+{
+    ScratchFolder out {"factory-sound"};
+    ASSERT_EQ(Make(out.path / "Vesk 2 Library"), 0);
+    TransformSound::Rig rig;
+    UI::PresetController& presets = *rig.Contents().GetRootController()->GetPresetController();
+    presets.SetLibraryFolder(String((out.path / "Vesk 2 Library").string().c_str()));
+    presets.Initialize();
+    ASSERT_EQ(presets.GetCategories().size(), 3u);
+    for (uint32_t category = 0; category < 3; ++category) {
+        std::vector<String> names;
+        presets.ListCategoryPresets(names, category);
+        ASSERT_EQ(names.size(), 2u);
+        for (uint32_t preset = 0; preset < 2; ++preset) {
+            SCOPED_TRACE(names[preset].CStr());
+            presets.BrowseCategory(category);
+            ASSERT_TRUE(presets.SelectByIndices(category, preset));
+            // The load crossfades on the audio side, and the pool's sample is analysed apart.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto ready = [&] {
+                const std::shared_ptr<DSP::Vesk::Sample> sample = rig.Vesk().GetPoolSample(0);
+                return sample && sample->IsValid();
+            };
+            while (!ready() && std::chrono::steady_clock::now() < deadline) {
+                rig.Render(512, 64);
+                rig.Transform().GetDSPSet()->ServiceUI();
+            }
+            ASSERT_TRUE(ready());
+            rig.Render(4410, 64);
+            const TransformSound::Stereo sound = rig.Render(
+                44100, 64, {TransformSound::NoteOn(0, 60, 100), TransformSound::NoteOff(44099, 60)});
+            EXPECT_TRUE(TransformSound::AllFinite(sound));
+            EXPECT_GT(std::max(TransformSound::Peak(sound.left), TransformSound::Peak(sound.right)), 1e-3f);
+            rig.Render(44100, 64); // the release dies away before the next patch
+        }
+    }
 }
 
 } // namespace

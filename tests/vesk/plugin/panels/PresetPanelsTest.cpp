@@ -10,6 +10,7 @@
 #include "vesk/panels/SamplePoolView.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/Preview.h"
 #include "vesk/panels/PatchNames.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
@@ -30,6 +31,7 @@
 #include "ui/controls/Text.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/CommandManager.h"
 #include "ui/core/Font.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
@@ -39,6 +41,8 @@
 
 #include "kvbase/util/SystemInfo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,7 +77,13 @@ class PopupManagerView : public ControllerTest::FakeView {
 public:
     using ControllerTest::FakeView::FakeView;
     UI::PopupManagerBase* GetPopupManager() const override { return &manager; }
+    UI::Frame* GetViewFrame() const override { return viewFrame; }
+    void ShowSampleDropTarget(const UI::Point& point) override { dragPoints.push_back(point); }
+    void DropSampleFiles(const std::vector<String>& paths) override { drops.push_back(paths); }
     mutable UI::BasicPopupManager manager;
+    UI::Frame* viewFrame = nullptr;
+    std::vector<UI::Point> dragPoints;
+    std::vector<std::vector<String>> drops;
 };
 
 // The real element set with a library {Bass: Deep, Sub; Lead: Saw; Pads: empty}, a frame whose
@@ -481,12 +491,18 @@ TEST_F(PresetDialogTest, SwitchingModesMovesTheStackAndButtonsAndResizesTheDialo
     std::vector<bool> modes;
     view->ModeChanged.connect([&](bool full) { modes.push_back(full); });
     EXPECT_EQ(view->GetStack()->GetBounds().top, 6);
+    const auto shown = [&] {
+        return std::vector<bool> {view->GetPatchBrowser()->IsVisible(), view->GetSampleBrowser()->IsVisible(),
+                                  view->GetOscBrowser()->IsVisible()};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool> {true, false, false}));
     const int closeSimple = view->GetButton("Close Button")->GetBounds().left;
     view->SetFullMode(true);
     EXPECT_EQ(dialog->Width(), 874);
     EXPECT_EQ(view->GetStack()->GetBounds().top, 25);
     EXPECT_EQ(view->GetButton("Close Button")->GetBounds().left, closeSimple + 228);
     view->SelectTab(1);
+    EXPECT_EQ(shown(), (std::vector<bool> {false, true, false}));
     EXPECT_TRUE(view->GetPreviewButton()->IsVisible());
     EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), 1);
 
@@ -514,6 +530,16 @@ TEST_F(PresetDialogTest, ALargerViewGrowsTheBrowsersAndASmallerOneNeverShrinksTh
     view.SetBounds(0, 0, 500, 200);
     EXPECT_EQ(view.GetPatchBrowser()->Width(), 303);
     EXPECT_EQ(view.GetPatchBrowser()->Height(), 176);
+    // Back at the page size the layout was made for, whatever size the pages had first (the
+    // view is built at the full width in simple mode): the columns where the layout put them.
+    const auto at = [](const UI::Window* w) {
+        const UI::Rect b = w->GetBounds();
+        return std::vector<int> {b.left, b.Width(), b.Height()};
+    };
+    EXPECT_EQ(at(view.GetPatchBrowser()->GetCategories()), (std::vector<int> {0, 108, 145}));
+    EXPECT_EQ(at(view.GetPatchBrowser()->GetItems()), (std::vector<int> {115, 161, 145}));
+    EXPECT_EQ(at(view.GetSampleBrowser()->GetFileExplorer()), (std::vector<int> {150, 140, 142}));
+    EXPECT_EQ(at(view.GetOscBrowser()->GetFileExplorer()), (std::vector<int> {129, 153, 142}));
 }
 
 TEST_F(PresetDialogTest, RemoveAndExportNeedASelectedPreset)
@@ -609,11 +635,15 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
     EXPECT_EQ(compact->GetView()->GetBounds().top, 31);
 
     UI::SampleBrowserView* view = dialog->GetView();
+    EXPECT_TRUE(view->GetSampleBrowser()->IsVisible());
+    EXPECT_FALSE(view->GetOscBrowser()->IsVisible());
     view->SetPool(3, true);
     EXPECT_FALSE(view->GetSampleBrowser()->GetFileExplorer()->IsDragEnabled());
     popupView.manager.ShowPopup(13);
     ASSERT_TRUE(dialog->IsVisible());
     view->SelectTab(1);
+    EXPECT_FALSE(view->GetSampleBrowser()->IsVisible());
+    EXPECT_TRUE(view->GetOscBrowser()->IsVisible());
     view->GetOscBrowser()->GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
     EXPECT_TRUE(Element().GetPoolFilePath(3));
     EXPECT_FALSE(dialog->IsVisible());
@@ -622,6 +652,125 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
     view->GetPreviewButton()->SetOn(true);
     EXPECT_TRUE(view->GetSampleBrowser()->IsPreviewEnabled());
     EXPECT_TRUE(view->GetOscBrowser()->IsPreviewEnabled());
+}
+
+TEST_F(PresetDialogTest, ImportAndExportGoThroughTheCommandsTheViewRegisters)
+{
+    std::vector<std::string> seen;
+    const auto record = [&](const Command::CommandInvocation& invocation, bool& handled) {
+        seen.push_back(std::string(invocation.name.CStr()) + (handled ? " handled" : " open"));
+    };
+    Command::CommandManager& commands = canvas.GetCommandManager();
+    {
+        UI::PresetView view(&frame, root, String("Preset View"), &Controller());
+        const boost::signals2::scoped_connection importSeen =
+            commands.Register(String("Import Preset"), String(), true).connect(record);
+        const boost::signals2::scoped_connection exportSeen =
+            commands.Register(String("Export Preset"), String(), true).connect(record);
+        view.SetFullMode(true);
+        view.GetButton("Import App Presets Button")->Clicked();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].title, "Import Preset");
+        // Any window may post the command: it reaches the view's patch browser.
+        EXPECT_TRUE(canvas.HandleCommand(Command::CommandInvocation(String("Export Preset"), root)));
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[1].title, "Export Location");
+        EXPECT_EQ(seen, (std::vector<std::string> {"Import Preset handled", "Export Preset handled"}));
+    }
+    // A view gone leaves no handler behind.
+    EXPECT_FALSE(canvas.HandleCommand(Command::CommandInvocation(String("Import Preset"), root)));
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+}
+
+TEST_F(PresetPanelsTest, FileDragsOfABrowserReachTheRootViewInItsFrame)
+{
+    UI::MemoryDrawContext otherSurface {"PresetPanelsOther"};
+    UI::Frame editor {&canvas, 8, &otherSurface, {}, {0, 999, 0, 999}};
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    platform.SetClientScreenOrigin(7, {300, 200});
+    platform.SetClientScreenOrigin(8, {100, 50});
+    UI::SampleBrowser samples(&frame, root, String("Sample Browser"), &Controller());
+    const String kick("/samples/kick.wav");
+    const struct {
+        UI::Frame* viewFrame;
+        bool drag;
+        std::vector<UI::Point> points;
+    } cases[] = {
+        {&editor, true, {{205, 156}}}, // the undocked browser's frame lies elsewhere on the screen
+        {&frame, true, {{5, 6}}},
+        {nullptr, true, {{5, 6}}},
+        {&editor, false, {}},
+    };
+    for (const auto& c : cases) {
+        popupView.viewFrame = c.viewFrame;
+        popupView.dragPoints.clear();
+        popupView.drops.clear();
+        samples.SetDragEnabled(c.drag);
+        samples.GetFileExplorer()->DragMoved(UI::Point {5, 6});
+        samples.GetFileExplorer()->DragReleased(UI::Point {5, 6}, kick);
+        EXPECT_EQ(popupView.dragPoints, c.points);
+        EXPECT_EQ(popupView.drops, c.drag ? std::vector<std::vector<String>> {{kick}}
+                                          : std::vector<std::vector<String>> {});
+    }
+    platform.SetClientScreenOrigin(7, {0, 0});
+    platform.SetClientScreenOrigin(8, {0, 0});
+}
+
+// What the preview element adds to silence over frames, in blocks as the engine runs it.
+std::vector<float> PreviewOutput(DSP::Vesk::Preview& preview, size_t frames)
+{
+    std::vector<float> out;
+    std::vector<float> left(32), right(32);
+    while (out.size() < frames) {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        float* channels[2] = {left.data(), right.data()};
+        preview.Process(0, 32, channels);
+        out.insert(out.end(), left.begin(), left.end());
+        preview.ServiceUICommands();
+    }
+    return out;
+}
+
+float PeakOf(const std::vector<float>& y)
+{
+    float peak = 0.0f;
+    for (float v : y)
+        peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+TEST_F(PresetPanelsTest, ThePreviewPlaysTheSelectedFileOnlyWhilePreviewingIsOn)
+{
+    host.SetForcedRunning(true);
+    FileTestSupport::ScratchFolder folder;
+    SampleTest::WriteWav(folder, "quiet.wav", {std::vector<float>(8820, 0.1f)}, 44100);
+    SampleTest::WriteWav(folder, "loud.wav", {std::vector<float>(8820, 0.5f)}, 44100);
+    std::ofstream(folder.Str("broken.wav").CStr()) << "RIFF, but nothing after it";
+    UI::SampleBrowser samples(&frame, root, String("Sample Browser"), &Controller());
+    const std::shared_ptr<DSP::Vesk::Preview> preview = Controller().GetPreviewElement();
+    ASSERT_TRUE(preview);
+
+    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    EXPECT_LT(PeakOf(PreviewOutput(*preview, 2048)), 1e-6f) << "previewing is off";
+
+    samples.GetFileExplorer()->SetSelectedFile(folder.Str("quiet.wav"));
+    samples.SetPreviewEnabled(true); // plays what is selected now
+    const float quiet = PeakOf(PreviewOutput(*preview, 2048));
+    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    const float loud = PeakOf(PreviewOutput(*preview, 2048));
+    EXPECT_GT(quiet, 0.02f);
+    EXPECT_NEAR(loud / quiet, 5.0f, 0.5f) << "the second file's level, not the first's";
+
+    // An unreadable file stops what played and plays nothing.
+    samples.GetFileExplorer()->FileSelected(folder.Str("broken.wav"));
+    PreviewOutput(*preview, 4096); // the stop's fade
+    EXPECT_LT(PeakOf(PreviewOutput(*preview, 2048)), 1e-6f);
+    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    EXPECT_GT(PeakOf(PreviewOutput(*preview, 2048)), 0.1f);
+    samples.SetPreviewEnabled(false);
+    PreviewOutput(*preview, 4096); // the stop's fade
+    EXPECT_LT(PeakOf(PreviewOutput(*preview, 2048)), 1e-6f);
 }
 
 } // namespace

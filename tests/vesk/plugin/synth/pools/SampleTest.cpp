@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,26 @@ TEST_F(SampleBuild, AMinuteAtMost)
     ASSERT_TRUE(small->IsValid());
     EXPECT_EQ(small->GetFrameCount(), 100u);
     EXPECT_EQ(small->GetChannel(1)[99], 0.25f);
+}
+
+// Each channel of a file over several read chunks (and a partial one) lands whole in its own
+// block, mono, stereo and beyond.
+TEST_F(SampleBuild, AFileIsReadIntoOneBlockPerChannel)
+{
+    for (const uint32_t channels : {1u, 2u, 3u}) {
+        SCOPED_TRACE(channels);
+        Channels x(channels, std::vector<float>(10000));
+        for (uint32_t c = 0; c < channels; ++c)
+            for (size_t i = 0; i < x[c].size(); ++i)
+                x[c][i] = float(int((i * 7 + c * 1000) % 512) - 256) / 1024.0f; // exact in 16 bits
+        const String path = SampleTest::WriteWav(folder, "c" + std::to_string(channels) + ".wav", x, 44100);
+        const auto sample = Sample::SampleFromFile(path, 44100.0f, 44100.0f, 4.0);
+        ASSERT_TRUE(sample->IsValid());
+        ASSERT_EQ(sample->GetChannelCount(), channels);
+        ASSERT_EQ(sample->GetFrameCount(), 10000u);
+        for (uint32_t c = 0; c < channels; ++c)
+            EXPECT_EQ(std::vector<float>(sample->GetChannel(c), sample->GetChannel(c) + 10000), x[c]) << c;
+    }
 }
 
 TEST_F(SampleBuild, SilenceStaysSilentAndFinite)

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "ui/core/Geometry.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
+#include "kvbase/util/String.h"
 #include "kvbase/util/ValueRange.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace UI {
 
 namespace Native {
 class HostWindow;
 }
+class Frame;
 class PopupManagerBase;
 
 // What the root controller tells the editor's root view. The view registers
@@ -46,6 +50,12 @@ public:
     // A help entry: 0 the help document, 1 the tutorial popup, 2 the tutorials page, 3 the sounds
     // page, 4 the about popup.
     virtual void OpenHelpResource(uint32_t) {}
+    // The frame the root view lies in; drags from other frames are turned into its coordinates.
+    virtual Frame* GetViewFrame() const { return nullptr; }
+    // A sample file dragged from a browser is over this point of the root view's frame.
+    virtual void ShowSampleDropTarget(const Point&) {}
+    // Sample files let go over the root view (the pool under the mouse takes them).
+    virtual void DropSampleFiles(const std::vector<String>&) {}
 
 protected:
     ~VeskViewBase() = default;

@@ -4,6 +4,12 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/preset/PresetController.h"
 
+#include "ui/controls/DIBits.h"
+#include "ui/controls/StretchableBitmap.h"
+#include "ui/controls/StretchableBits.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/DrawContext.h"
+#include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/MessageBox.h"
@@ -13,6 +19,7 @@
 #include "kvbase/util/Path.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace UI {
 
@@ -30,13 +37,34 @@ String HomeFolder()
 PatchBrowser::PatchBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller)
     : Window(frame, parent, name), controller_(controller)
 {
-    auto* list = new Window(frame, this, String("Preset List Box"));
-    categories_ = new PatchListColumn(frame, list, String("Preset Categories"));
-    items_ = new PatchListColumn(frame, list, String("Preset Items"));
+    genericBackground_ = std::make_unique<StretchableBits>(String("UI/png/Skin/Preset/generic_page_background.png"),
+                                                           100, 10, 10, 10);
+    simpleBackground_ = std::make_unique<StretchableBits>(
+        String("UI/png/Skin/Preset/simplepresetpage_background.png"), 100, 10, 10, 10);
+    list_ = new Window(frame, this, String("Preset List Box"));
+    categories_ = new PatchListColumn(frame, list_, String("Preset Categories"));
+    items_ = new PatchListColumn(frame, list_, String("Preset Items"));
+    const uint32_t accent = GetPaletteColor(String("VeskAccentColor")).value_or(0xFFE8A900u);
+    categories_->SetColors(0xFF838383u, accent, 0);
+    items_->SetColors(0xFF838383u, 0xFF000000u, accent);
+    categoryLabel_ = new StretchableBitmap(frame, this, String("Category Label"),
+                                           String("UI/png/Skin/Preset/category_title.png"), 100, 0, 0, 0);
+    patchLabel_ = new StretchableBitmap(frame, this, String("Patch Label"),
+                                        String("UI/png/Skin/Preset/patch_title.png"), 60, 0, 0, 0);
     categories_->SelectionChanged.connect([this](std::optional<unsigned> s) { OnCategorySelected(s); });
     items_->SelectionChanged.connect([this](std::optional<unsigned> s) { OnItemSelected(s); });
+    // The shipped geometry; the layout may move it.
+    categoryLabel_->SetBounds(14, 8, 108, 13);
+    patchLabel_->SetBounds(129, 8, 161, 13);
+    list_->SetBounds(14, 21, 276, 145);
+    categories_->SetBounds(0, 0, 108, 145);
+    items_->SetBounds(115, 0, 161, 145);
     SetLayoutName(String("Layout_PatchBrowser"));
     LoadOwnLayout();
+    // Growth is measured from the page size the layout was made for, whatever size the page
+    // was given while it was built.
+    RecordBase();
+    OnBoundsChanged();
     PopulateCategories();
 }
 
@@ -58,6 +86,65 @@ void PatchBrowser::Tell(const char* caption, const char* text, int icon) const
 bool PatchBrowser::Ask(const char* caption, const String& text) const
 {
     return Native::AskYesNo(Owner(), String(caption), text, false, false, 0);
+}
+
+void PatchListColumn::Draw(DrawContext& context)
+{
+    const std::shared_ptr<Font> font = GetCanvas() ? GetCanvas()->GetFont(10u, false) : nullptr;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const int top = int(i) * kRowHeight;
+        const bool selected = selection_ == unsigned(i);
+        if (selected && selectedFill_ != 0)
+            context.DrawRect({0, Width() - 1, top, top + kRowHeight - 1}, 1, selectedFill_, GetEffectiveAlpha());
+        if (font)
+            context.DrawText(font.get(), {4, top + 1}, items_[i], selected ? selectedTextColor_ : textColor_,
+                             GetEffectiveAlpha());
+    }
+    Window::Draw(context);
+}
+
+bool PatchListColumn::OnMouseDown(const Point& point, unsigned)
+{
+    if (point.y >= 0 && point.y / kRowHeight < int(items_.size()))
+        Select(unsigned(point.y / kRowHeight), true);
+    return true;
+}
+
+void PatchBrowser::Draw(DrawContext& context)
+{
+    const StretchableBits& background = simpleMode_ ? *simpleBackground_ : *genericBackground_;
+    if (const std::shared_ptr<DIBits>& image = background.GetImage())
+        context.DrawImage(*image, {0, image->Width() - 1, 0, image->Height() - 1}, {0, 0}, GetEffectiveAlpha());
+    Window::Draw(context);
+}
+
+void PatchBrowser::RecordBase()
+{
+    const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
+    base_ = BaseGeometry {{kPageWidth, kPageHeight}, size(list_),       size(categories_),       size(items_),
+                          size(categoryLabel_),      size(patchLabel_), items_->GetBounds().left,
+                          patchLabel_->GetBounds().left};
+}
+
+void PatchBrowser::OnBoundsChanged()
+{
+    if (!base_ || (Width() == 0 && Height() == 0))
+        return;
+    genericBackground_->SetSize(Width(), Height());
+    simpleBackground_->SetSize(Width(), Height());
+    const int extraW = Width() - base_->own.width;
+    const int half = extraW / 2;
+    const int extraH = Height() - base_->own.height;
+    const auto place = [](Window* w, int left, int width, int height) {
+        w->SetBounds(left, w->GetBounds().top, width, height);
+    };
+    place(categoryLabel_, categoryLabel_->GetBounds().left, base_->categoryLabel.width + half,
+          base_->categoryLabel.height);
+    place(patchLabel_, base_->patchLabelLeft + half, base_->patchLabel.width + half, base_->patchLabel.height);
+    place(list_, list_->GetBounds().left, base_->list.width + extraW, base_->list.height + extraH);
+    place(categories_, categories_->GetBounds().left, base_->categories.width + half,
+          base_->categories.height + extraH);
+    place(items_, base_->itemsLeft + half, base_->items.width + half, base_->items.height + extraH);
 }
 
 void PatchBrowser::PopulateCategories()

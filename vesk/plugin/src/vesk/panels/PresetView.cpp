@@ -5,12 +5,17 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PatchBrowser.h"
 #include "vesk/panels/PopupManagerBase.h"
+#include "vesk/panels/SampleBrowser.h"
 #include "vesk/panels/SamplePoolView.h"
 #include "vesk/preset/PresetController.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/composite/PushButton.h"
 #include "ui/composite/WindowStack.h"
 #include "ui/controls/OnOffButton.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/CommandManager.h"
 #include "ui/core/Frame.h"
 
 #include "kvbase/util/ConfigFile.h"
@@ -58,11 +63,28 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
     stack_ = new WindowStack(frame, this, String("Window Stack"));
     stack_->SetBounds(9, 25, 303, 176);
     patchBrowser_ = new PatchBrowser(frame, stack_, String("Patch Browser"), controller);
-    auto* samples = new Window(frame, stack_, String("Sample Browser"));
-    auto* oscillators = new Window(frame, stack_, String("OSC Browser"));
-    for (Window* page : {static_cast<Window*>(patchBrowser_), samples, oscillators}) {
+    sampleBrowser_ = new SampleBrowser(frame, stack_, String("Sample Browser"), controller);
+    oscBrowser_ = new SampleBrowser(frame, stack_, String("OSC Browser"), controller, SampleBrowser::Kind::Oscillators);
+    // Each page joined the stack as it was made, numbered 0, 1, 2 in that order; adding it again
+    // would renumber it and leave no page 0 to show.
+    for (Window* page : {static_cast<Window*>(patchBrowser_), static_cast<Window*>(sampleBrowser_),
+                         static_cast<Window*>(oscBrowser_)})
         page->SetBounds(0, 0, 303, 176);
-        stack_->AddWindow(page);
+    if (Canvas* canvas = GetCanvas()) {
+        // One preset view per editor: the first handler to see a command runs it.
+        const auto handle = [](auto run) {
+            return [run](const Command::CommandInvocation&, bool& handled) {
+                if (!handled) {
+                    run();
+                    handled = true;
+                }
+            };
+        };
+        Command::CommandManager& commands = canvas->GetCommandManager();
+        commandConnections_[0] = commands.Register(String(kImportCommand), String("Importing Preset"), true)
+                                     .connect(handle([this] { patchBrowser_->ImportPatch(); }));
+        commandConnections_[1] = commands.Register(String(kExportCommand), String("Exporting Preset"), true)
+                                     .connect(handle([this] { patchBrowser_->ExportPatch(); }));
     }
 
     macroView_ = new Window(frame, this, String("Macro View"));
@@ -73,27 +95,33 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
     columnButtons_ = new Window(frame, miscButtons_, String("Column Buttons"));
     columnButtons_->SetBounds(0, 0, kFullWidth, kHeight);
     const auto button = [&](const char* id, Window* holder, int x, int width) {
-        auto* b = new PushButton(frame, holder, String(id), String(), 0, String(), false);
+        auto* b = new VeskProperPushButton(frame, holder, String(id));
         b->SetBounds(x, 204, width, 25);
         buttons_[String(id)] = b;
         return b;
     };
     button("Close Button", columnButtons_, 781, 60)->Clicked.connect([this] { CloseRequested(); });
     button("Remove Button", miscButtons_, 19, 70)->Clicked.connect([this] { patchBrowser_->RemoveSelectedPatch(); });
-    button("Import App Presets Button", miscButtons_, 95, 70)->Clicked.connect([this] { patchBrowser_->ImportPatch(); });
-    button("Export Preset Button", miscButtons_, 171, 70)->Clicked.connect([this] { patchBrowser_->ExportPatch(); });
+    button("Import App Presets Button", miscButtons_, 95, 70)->Clicked.connect([this] { PostImportCommand(); });
+    button("Export Preset Button", miscButtons_, 171, 70)->Clicked.connect([this] { PostExportCommand(); });
     button("Mode Button", miscButtons_, 317, 110)->Clicked.connect([this] { ToggleMode(); });
     button("Manage Library Folder Button", columnButtons_, 560, 110)->Clicked.connect([this] {
         if (controller_->GetView() && controller_->GetView()->GetPopupManager())
             controller_->GetView()->GetPopupManager()->ShowPopup(kOptionsIndex);
     });
 
-    previewButton_ = new OnOffButton(frame, this, String("Preview Sample Button"), Button::Toggle,
-                                     static_cast<Controller::BoolParam*>(nullptr));
+    previewButton_ = new VeskProperOnOffButton(frame, this, String("Preview Sample Button"), String(),
+                                               VeskProperOnOffButton::Checkbox,
+                                               static_cast<Controller::BoolParam*>(nullptr));
     previewButton_->SetBounds(240, 6, 60, 19);
-    dockButton_ = new OnOffButton(frame, columnButtons_, String("Dock Button"), Button::Toggle,
-                                  static_cast<Controller::BoolParam*>(nullptr));
-    dockButton_->SetBounds(745, 204, 30, 25);
+    previewButton_->Changed.connect([this] {
+        sampleBrowser_->SetPreviewEnabled(previewButton_->IsOn());
+        oscBrowser_->SetPreviewEnabled(previewButton_->IsOn());
+    });
+    dockButton_ = new VeskProperOnOffButton(frame, columnButtons_, String("Dock Button"), String(),
+                                            VeskProperOnOffButton::Undock,
+                                            static_cast<Controller::BoolParam*>(nullptr));
+    dockButton_->SetBounds(745, 208, 16, 16);
     dockButton_->Clicked.connect([this] { ToggleDocked(); });
 
     for (uint32_t pool = 4; pool-- > 0;) {
@@ -106,7 +134,10 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
             poolController->SampleChanged.connect([this] { RefreshPoolViews(); });
         }
     if (const std::shared_ptr<PresetController> presets = controller->GetPresetController()) {
-        presets->LibraryChanged.connect([this] { patchBrowser_->OnLibraryChanged(); });
+        presets->LibraryChanged.connect([this] {
+            patchBrowser_->OnLibraryChanged();
+            sampleBrowser_->RefreshRoots();
+        });
         presets->PresetChanged.connect([this] {
             patchBrowser_->SyncSelection();
             UpdateButtons();
@@ -128,13 +159,25 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
     ShowPage(0);
     OnTabSelected(0);
     ApplyMode();
-    visibilityChanged.connect([samples, oscillators](bool visible) {
-        samples->visibilityChanged(visible);
-        oscillators->visibilityChanged(visible);
+    visibilityChanged.connect([this](bool visible) {
+        sampleBrowser_->visibilityChanged(visible);
+        oscBrowser_->visibilityChanged(visible);
     });
 }
 
 PresetView::~PresetView() = default;
+
+void PresetView::PostImportCommand()
+{
+    if (Canvas* canvas = GetCanvas())
+        canvas->HandleCommand(Command::CommandInvocation(String(kImportCommand), this));
+}
+
+void PresetView::PostExportCommand()
+{
+    if (Canvas* canvas = GetCanvas())
+        canvas->HandleCommand(Command::CommandInvocation(String(kExportCommand), this));
+}
 
 PushButton* PresetView::GetButton(const char* name) const
 {

@@ -15,6 +15,7 @@ namespace UI {
 class OnOffButton;
 class PatchBrowser;
 class PushButton;
+class SampleBrowser;
 class SamplePoolView;
 class VeskController;
 class WindowStack;
@@ -22,11 +23,13 @@ class WindowStack;
 // The preset browser: the patch browser alone with close and dock (simple), or three tabs over
 // the patches, samples and oscillator pages with the four pool strips, the macro view and the
 // management buttons (full). Mode and tab are kept in the editor settings. The product's tab
-// group, browsers and macro view fill in the plain windows named after them. UI thread only.
+// group and macro view fill in the plain windows named after them. UI thread only.
 class PresetView : public Window {
 public:
     static constexpr int kFullWidth = 856, kSimpleWidth = 628, kHeight = 250;
     static constexpr int kButtonShift = 228;
+    static constexpr const char* kImportCommand = "Import Preset";
+    static constexpr const char* kExportCommand = "Export Preset";
 
     PresetView(Frame* frame, Window* parent, const String& name, VeskController* controller);
     ~PresetView() override;
@@ -43,6 +46,9 @@ public:
     void UpdateButtons();
     void ToggleDocked();
     void RefreshPoolViews();
+    // The import and export buttons go through the canvas's commands, where the view registered them.
+    void PostImportCommand();
+    void PostExportCommand();
     // Width, height of the current mode.
     Size GetModeSize() const { return fullMode_ ? Size {kFullWidth, kHeight} : Size {kSimpleWidth, kHeight}; }
 
@@ -58,6 +64,8 @@ public:
     void OnBoundsChanged() override;
 
     PatchBrowser* GetPatchBrowser() const { return patchBrowser_; }
+    SampleBrowser* GetSampleBrowser() const { return sampleBrowser_; }
+    SampleBrowser* GetOscBrowser() const { return oscBrowser_; }
     WindowStack* GetStack() const { return stack_; }
     Window* GetTab(unsigned index) const { return tabs_[index]; }
     SamplePoolView* GetPoolView(uint32_t pool) const { return pools_[pool]; }
@@ -76,6 +84,9 @@ private:
     std::optional<unsigned> selectedTab_;
     WindowStack* stack_;
     PatchBrowser* patchBrowser_;
+    SampleBrowser* sampleBrowser_;
+    SampleBrowser* oscBrowser_;
+    std::array<boost::signals2::scoped_connection, 2> commandConnections_;
     Window* macroView_;
     Window* miscButtons_;
     Window* columnButtons_;

@@ -1,6 +1,7 @@
 #include "vesk/panels/SampleBrowser.h"
 
 #include "vesk/controllers/VeskController.h"
+#include "vesk/controllers/VeskViewBase.h"
 #include "vesk/preset/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
@@ -9,6 +10,7 @@
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
+#include "ui/core/Frame.h"
 
 #include "kvbase/util/Path.h"
 
@@ -34,6 +36,8 @@ SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, V
     files_->SetExtensions({String(".aif"), String(".aiff"), String(".wav"), String(".vess")});
     files_->FileSelected.connect([this](const String& path) { OnFileSelected(path); });
     files_->FileActivated.connect([this](const String& path) { OnFileActivated(path); });
+    files_->DragMoved.connect([this](const Point& point) { OnDragMoved(point); });
+    files_->DragReleased.connect([this](const Point& point, const String& path) { OnDragDropped(point, path); });
     // The shipped geometry; the layout may move it.
     folderTitle_->SetBounds(10, 8, samples ? 131 : 113, 13);
     fileTitle_->SetBounds(samples ? 150 : 130, 8, samples ? 140 : 161, 13);
@@ -41,6 +45,13 @@ SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, V
     files_->SetBounds(samples ? 150 : 129, 24, samples ? 140 : 153, 142);
     SetLayoutName(String(samples ? "Layout_SampleBrowser" : "Layout_OscBrowser"));
     LoadOwnLayout();
+    // Growth is measured from the page size the layout was made for, whatever size the page
+    // was given while it was built.
+    const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
+    first_ = FirstLayout {{kPageWidth, kPageHeight}, size(folders_),     size(files_),
+                          size(folderTitle_),         size(fileTitle_),   files_->GetBounds().left,
+                          fileTitle_->GetBounds().left};
+    OnBoundsChanged();
     RefreshRoots();
     visibilityChanged.connect([this](bool visible) {
         if (!visible)
@@ -113,6 +124,27 @@ void SampleBrowser::OnFileActivated(const String& path)
     SampleLoaded();
 }
 
+void SampleBrowser::OnDragMoved(const Point& point)
+{
+    VeskViewBase* view = controller_->GetView();
+    if (!dragEnabled_ || view == nullptr)
+        return;
+    // The browser may lie in the undocked preset window's frame, the root view in the editor's.
+    Point at = point;
+    if (Frame* target = view->GetViewFrame(); target != nullptr && target != GetFrame()) {
+        const Point from = GetFrame()->GetScreenOrigin();
+        const Point to = target->GetScreenOrigin();
+        at = {point.x + from.x - to.x, point.y + from.y - to.y};
+    }
+    view->ShowSampleDropTarget(at);
+}
+
+void SampleBrowser::OnDragDropped(const Point&, const String& path)
+{
+    if (VeskViewBase* view = controller_->GetView(); dragEnabled_ && view != nullptr)
+        view->DropSampleFiles({path});
+}
+
 void SampleBrowser::Draw(DrawContext& context)
 {
     if (const std::shared_ptr<DIBits>& image = background_->GetImage())
@@ -122,11 +154,8 @@ void SampleBrowser::Draw(DrawContext& context)
 
 void SampleBrowser::OnBoundsChanged()
 {
-    const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
-    if (!first_)
-        first_ = FirstLayout {size(this),          size(folders_),       size(files_),
-                              size(folderTitle_),  size(fileTitle_),     files_->GetBounds().left,
-                              fileTitle_->GetBounds().left};
+    if (!first_ || (Width() == 0 && Height() == 0))
+        return;
     background_->SetSize(Width(), Height());
     const int dW = (Width() - first_->own.width) / 2;
     const int dH = Height() - first_->own.height;

@@ -51,6 +51,8 @@ private:
 class SampleBrowser : public Window {
 public:
     enum class Kind { Samples, Oscillators };
+    // The page size the layout places the children for.
+    static constexpr int kPageWidth = 303, kPageHeight = 176;
 
     SampleBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller,
                   Kind kind = Kind::Samples);
@@ -70,6 +72,9 @@ public:
     void PreviewFile(const String& path);
     void OnFileSelected(const String& path);
     void OnFileActivated(const String& path);
+    // Drags of the file list, handed to the root view while dragging is on.
+    void OnDragMoved(const Point& point);
+    void OnDragDropped(const Point& point, const String& path);
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;

@@ -2,6 +2,7 @@
 
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/SampleBrowser.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "ui/composite/WindowStack.h"
 #include "ui/controls/Bitmap.h"
@@ -24,12 +25,12 @@ SampleBrowserView::SampleBrowserView(Frame* frame, Window* parent, const String&
     oscillators_ = new SampleBrowser(frame, stack_, String("OSC Browser"), controller, SampleBrowser::Kind::Oscillators);
     for (SampleBrowser* page : {samples_, oscillators_}) {
         page->SetDragEnabled(false);
-        page->SetBounds(0, 0, 303, 176);
-        stack_->AddWindow(page);
+        page->SetBounds(0, 0, 303, 176); // a page of the stack since it was made, 0 then 1
         page->SampleLoaded.connect([this] { SampleLoaded(); });
     }
-    preview_ = new OnOffButton(frame, this, String("Preview Sample Button"), Button::Toggle,
-                               static_cast<Controller::BoolParam*>(nullptr));
+    preview_ = new VeskProperOnOffButton(frame, this, String("Preview Sample Button"), String(),
+                                         VeskProperOnOffButton::CheckboxInverted,
+                                         static_cast<Controller::BoolParam*>(nullptr));
     preview_->SetBounds(11, 8, 56, 19);
     preview_->Changed.connect([this] {
         samples_->SetPreviewEnabled(preview_->IsOn());

@@ -3,6 +3,7 @@
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/composite/PushButton.h"
 #include "ui/controls/Bitmap.h"
@@ -44,9 +45,9 @@ SamplePoolView::SamplePoolView(Frame* frame, Window* parent, const String& name,
     highlight_ = new Bitmap(frame, this, String("Sample Drag Highlight"));
     highlight_->Hide();
 
-    loadButton_ = new PushButton(frame, this, String("Load Sample Button"), String(), 0, String(), false);
+    loadButton_ = new VeskProperPushButton(frame, this, String("Load Sample Button"));
     loadButton_->Clicked.connect([this] { controller_->ShowLoadSampleDialog(pool_); });
-    clearButton_ = new PushButton(frame, this, String("Clear Sample Button"), String(), 0, String(), false);
+    clearButton_ = new VeskProperPushButton(frame, this, String("Clear Sample Button"));
     clearButton_->Clicked.connect([this] { controller_->ClearPoolSample(pool_); });
 
     // The shipped geometry; the layout may move it.

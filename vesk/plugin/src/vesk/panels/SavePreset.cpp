@@ -4,6 +4,7 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PatchNames.h"
 #include "vesk/preset/PresetController.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/composite/Edit.h"
 #include "ui/composite/PushButton.h"
@@ -35,16 +36,19 @@ SavePreset::SavePreset(Frame* frame, Window* parent, VeskController* controller)
     FillCategories();
 
     nameBox_ = new Edit(frame, this, String("Preset Name Edit Box"), String(), false);
+    // The edit locks its own default size; the layout sizes the field.
+    nameBox_->UnlockWidth();
+    nameBox_->UnlockHeight();
     TabOrder()[1] = nameBox_;
     nameBox_->TextEdited.connect([this] { OnNameEdited(); });
 
     new Text(frame, this, String("Preset Name Edit Label"), String("Patch Name:"), 10u, kLayoutNameOnly,
              std::nullopt, std::nullopt, std::nullopt, true);
 
-    saveButton_ = new PushButton(frame, this, String("Button Accept"), String("Save"), 0, String(), false);
+    saveButton_ = new VeskProperPushButton(frame, this, String("Button Accept"), String("Save"));
     TabOrder()[3] = saveButton_;
     saveButton_->Clicked.connect([this] { Save(); });
-    cancelButton_ = new PushButton(frame, this, String("Button Reject"), String("Cancel"), 0, String(), false);
+    cancelButton_ = new VeskProperPushButton(frame, this, String("Button Reject"), String("Cancel"));
     TabOrder()[4] = cancelButton_;
     cancelButton_->Clicked.connect([this] { Cancelled(); });
 

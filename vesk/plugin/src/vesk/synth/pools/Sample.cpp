@@ -20,7 +20,7 @@ namespace DSP::Vesk {
 
 namespace {
 
-constexpr uint32_t kReadChunkFrames = 65536;
+constexpr uint32_t kReadChunkFrames = 4096;
 constexpr uint32_t kPrepareChunkFrames = 2048;
 
 // One minute of frames at the rate of the clip's last edit-list version.
@@ -53,10 +53,21 @@ uint64_t ReadDeinterleaved(Velmar::Clip& clip, uint64_t from, uint64_t count, ui
             *failed = true;
             break;
         }
-        for (uint32_t c = 0; c < channels; ++c) {
-            float* to = blocks[c] + offset + done;
-            for (uint32_t i = 0; i < got; ++i)
-                to[i] = interleaved[size_t(i) * channels + c];
+        if (channels == 2) {
+            // One pass over the chunk for both sides of a stereo file.
+            const float* __restrict in = interleaved.data();
+            float* __restrict left = blocks[0] + offset + done;
+            float* __restrict right = blocks[1] + offset + done;
+            for (uint32_t i = 0; i < got; ++i) {
+                left[i] = in[2 * size_t(i)];
+                right[i] = in[2 * size_t(i) + 1];
+            }
+        } else {
+            for (uint32_t c = 0; c < channels; ++c) {
+                float* to = blocks[c] + offset + done;
+                for (uint32_t i = 0; i < got; ++i)
+                    to[i] = interleaved[size_t(i) * channels + c];
+            }
         }
         done += got;
         if (got < want)
@@ -127,7 +138,7 @@ void Sample::FillFromClip(Velmar::Clip& clip)
     const uint64_t frames = std::min(frameCount_, OneMinute(clip));
     if (frames != frameCount_)
         return; // longer than a minute: the preview stays empty
-    data_.assign(size_t(frames) * channelCount_, 0.0f);
+    data_.resize(size_t(frames) * channelCount_); // unset: the read writes every sample, or clears them all
     SetChannelPointers();
     bool failed = false;
     if (ReadDeinterleaved(clip, 0, frames, channelCount_, channels_, 0, &failed) != frameCount_ || failed) {

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace Velmar {
@@ -142,7 +144,30 @@ private:
     uint64_t startOffset_ = 0;
     uint64_t position_ = 0;
     uint64_t effectiveLoopStart_ = 0, effectiveLoopEnd_ = 0;
-    std::vector<float> data_;
+    // Growing leaves new samples unset: every sample is written by the read that follows.
+    template <typename T>
+    struct UnsetAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UnsetAllocator<U>;
+        };
+        UnsetAllocator() = default;
+        template <typename U>
+        UnsetAllocator(const UnsetAllocator<U>&) noexcept
+        {
+        }
+        template <typename U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<float, UnsetAllocator<float>> data_;
     std::vector<float*> channels_;
     bool built_ = false;
     bool backwards_ = false;
