@@ -3,6 +3,8 @@
 // store (the device, parameters) and tells analytics.
 #include "standalone/app/Startup.h"
 
+#include "HeldNote.h"
+
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"
@@ -182,19 +184,16 @@ struct StartupRun : ::testing::Test, private TestHive::Private {
     }
 };
 
-TEST_F(StartupRun, OnTheJackServerWithANoteHeldTheOutputIsBoundedAndFileExitEndsWithZero)
+TEST_F(StartupRun, OnTheJackServerAHeldNoteSoundsAndFileExitEndsWithZero)
 {
     TestSupport::JackServer server;
     ASSERT_TRUE(server.Ready()) << "jackd did not come up";
     OutputListener listener(server.Name());
     ASSERT_TRUE(listener.Ok());
-    // The note is held before the engine starts.
-    options.midi = [] {
-        auto midi = std::make_unique<ScriptedBackend>();
-        midi->ports.push_back({{true, "Keys", true, false}, {}, 0, false});
-        midi->ports[0].pending.push_back({0x643C90u, 0}); // note-on 60, velocity 100
-        return midi;
-    };
+    FileTestSupport::ScratchFolder samples;
+    bool loaded = false;
+    options.midi = HeldNote::Midi;
+    options.editor = HeldNote::LoadingEditor(HeldNote::WriteTone(samples), loaded);
 
     bool connected = false;
     std::chrono::steady_clock::time_point heardFrom;
@@ -215,12 +214,12 @@ TEST_F(StartupRun, OnTheJackServerWithANoteHeldTheOutputIsBoundedAndFileExitEnds
     };
     EXPECT_EQ(Standalone::RunApplication(options), 0);
     ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(loaded) << "the pool did not take the tone";
     ASSERT_TRUE(connected) << "the program's outputs never appeared";
     EXPECT_GE(listener.Frames(), 48000u);
     EXPECT_TRUE(listener.AllFinite());
     EXPECT_LE(listener.Peak(), 1.0f);
-    // An empty sample pool sounds nothing: the level is only bounded here.
-    EXPECT_LT(listener.RmsDb(), 0.0);
+    EXPECT_GT(listener.RmsDb(), -60.0);
     EXPECT_TRUE(Settings().GetBool("Option/AudioDevice.Saved", false));
     EXPECT_STREQ(Settings().GetString("Option/AudioDevice.Name", "").CStr(), server.Name().c_str());
 }
