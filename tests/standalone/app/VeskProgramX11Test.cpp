@@ -1,6 +1,8 @@
 // tolvane-vesk2 as a user starts it: on a private X server with a dummy JACK server, over a
 // scratch settings hive and runtime folder, watched by a second X client.
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Capture.h"
 #include "standalone/devices/JackServer.h"
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"
@@ -16,6 +18,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +35,25 @@ namespace fs = std::filesystem;
 
 // The menu bar's band lies inside the native window, above the editor's 1080 x 630.
 constexpr int kMenuBand = 20;
+
+// The titles drawn in the menu band of a window's picture: runs of columns holding text, apart
+// by more than a letter's gap.
+int TitlesInBand(const std::vector<uint32_t>& pixels, int width)
+{
+    if (pixels.size() < static_cast<size_t>(width) * kMenuBand)
+        return 0;
+    const uint32_t background = pixels[0];
+    int titles = 0, blank = width;
+    for (int x = 0; x < width; ++x) {
+        bool text = false;
+        for (int y = 0; y < kMenuBand - 1 && !text; ++y)
+            text = pixels[static_cast<size_t>(y) * width + x] != background;
+        if (text && blank > 6)
+            ++titles;
+        blank = text ? 0 : blank + 1;
+    }
+    return titles;
+}
 
 struct VeskProgram : testing::Test {
     void SetUp() override
@@ -164,6 +187,13 @@ TEST_F(VeskProgram, OpensItsWindowOnceAndTheCloseBoxEndsItWithZero)
     }));
     EXPECT_EQ(hints.min_width, 1080);
     EXPECT_EQ(hints.min_height, 630 + kMenuBand);
+    // Once the menu band shows its three titles, the window as the user sees it, for a reviewer.
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        pixels = CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand);
+        return TitlesInBand(pixels, 1080) == 3;
+    })) << "the menu band never showed File, Edit and Help";
+    EXPECT_FALSE(WriteScreenshotPng(pixels, 1080, 630 + kMenuBand, "vesk-program-main-window.png").empty());
 
     // A second start leaves at once, silently.
     pid_t second = Start();
