@@ -1,11 +1,12 @@
 #pragma once
 
-// What an X server shows of a window, read by a client of that server.
+// What an X server shows of a window, read by a client of that server: its picture and title.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // As 0xRRGGBB row by row; empty when it cannot be read.
@@ -22,4 +23,26 @@ inline std::vector<uint32_t> CaptureX11Window(Display* display, ::Window window,
                 static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu;
     XDestroyImage(image);
     return pixels;
+}
+
+// _NET_WM_NAME, else WM_NAME; empty when it has none.
+inline std::string X11WindowTitle(Display* display, ::Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success
+        && data != nullptr)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    char* name = nullptr;
+    if (title.empty() && XFetchName(display, window, &name) && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
 }

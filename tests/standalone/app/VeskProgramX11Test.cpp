@@ -7,7 +7,6 @@
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -113,26 +112,7 @@ struct VeskProgram : testing::Test {
         child = 0;
         return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
     }
-    std::string Title(Window window)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string title;
-        if (XGetWindowProperty(user, window, XInternAtom(user, "_NET_WM_NAME", False), 0, 1024, False,
-                               XInternAtom(user, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
-            data != nullptr)
-            title.assign(reinterpret_cast<char*>(data), count);
-        if (data != nullptr)
-            XFree(data);
-        char* name = nullptr;
-        if (title.empty() && XFetchName(user, window, &name) && name != nullptr) {
-            title = name;
-            XFree(name);
-        }
-        return title;
-    }
+    std::string Title(Window window) { return X11WindowTitle(user, window); }
     // The first top-level window mapped with that title.
     Window NextMapped(const std::string& title)
     {
