@@ -152,21 +152,6 @@ struct CrashEndToEnd : testing::Test, private TestHive::Private {
             return std::nullopt;
         return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
     }
-    // The first top-level window mapped with that title.
-    Window NextMapped(const std::string& title)
-    {
-        Window found = 0;
-        TestSupport::Eventually([&] {
-            while (found == 0 && XPending(user) > 0) {
-                XEvent event;
-                XNextEvent(user, &event);
-                if (event.type == MapNotify && !event.xmap.override_redirect && X11WindowTitle(user, event.xmap.window) == title)
-                    found = event.xmap.window;
-            }
-            return found != 0;
-        });
-        return found;
-    }
     // Runs the reporter program by itself with one argument.
     pid_t StartReporter(const fs::path& config)
     {
@@ -204,7 +189,7 @@ TEST_F(CrashEndToEnd, ACrashedProgramsReportIsSentByClickingSend)
     const auto dump = std::find_if(written.begin(), written.end(), [](const fs::path& p) { return p.extension() == ".dmp"; });
     ASSERT_NE(dump, written.end());
 
-    const Window window = NextMapped("Tolvane Crash Reporter");
+    const Window window = NextMappedWindow(user, "Tolvane Crash Reporter");
     ASSERT_NE(window, 0u) << "the crash window was never mapped";
     // Clicked once the button is drawn.
     EXPECT_TRUE(TestSupport::Eventually([&] {

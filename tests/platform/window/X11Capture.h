@@ -1,9 +1,12 @@
 #pragma once
 
-// What an X server shows of a window, read by a client of that server: its picture and title.
+// What an X server shows of a window, read by a client of that server: its picture and title, and
+// the next top-level window mapped.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "support/Eventually.h"
 
 #include <cstdint>
 #include <string>
@@ -45,4 +48,22 @@ inline std::string X11WindowTitle(Display* display, ::Window window)
         XFree(name);
     }
     return title;
+}
+
+// The first top-level window mapped with that title, from the display's events (the caller
+// selected SubstructureNotifyMask on the root window); 0 when none came in the patience.
+inline ::Window NextMappedWindow(Display* display, const std::string& title)
+{
+    ::Window found = 0;
+    TestSupport::Eventually([&] {
+        while (found == 0 && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect
+                && X11WindowTitle(display, event.xmap.window) == title)
+                found = event.xmap.window;
+        }
+        return found != 0;
+    });
+    return found;
 }

@@ -112,22 +112,6 @@ struct VeskProgram : testing::Test {
         child = 0;
         return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
     }
-    std::string Title(Window window) { return X11WindowTitle(user, window); }
-    // The first top-level window mapped with that title.
-    Window NextMapped(const std::string& title)
-    {
-        Window found = 0;
-        TestSupport::Eventually([&] {
-            while (found == 0 && XPending(user) > 0) {
-                XEvent event;
-                XNextEvent(user, &event);
-                if (event.type == MapNotify && !event.xmap.override_redirect && Title(event.xmap.window) == title)
-                    found = event.xmap.window;
-            }
-            return found != 0;
-        });
-        return found;
-    }
     bool AnyMapped()
     {
         XSync(user, False);
@@ -149,7 +133,7 @@ struct VeskProgram : testing::Test {
 TEST_F(VeskProgram, OpensItsWindowOnceAndTheCloseBoxEndsItWithZero)
 {
     pid_t first = Start();
-    const Window window = NextMapped("Tolvane Vesk 2");
+    const Window window = NextMappedWindow(user, "Tolvane Vesk 2");
     ASSERT_NE(window, 0u) << "the main window was never mapped";
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(user, window, &attributes));
