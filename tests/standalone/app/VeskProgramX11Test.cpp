@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,43 @@ TEST_F(VeskProgram, OpensItsWindowOnceAndTheCloseBoxEndsItWithZero)
     XSendEvent(user, window, False, NoEventMask, &close);
     XSync(user, False);
     EXPECT_EQ(Ended(first), 0);
+}
+
+// File > Exit chosen with the mouse, as a user does: the menu band's title, then the item.
+TEST_F(VeskProgram, FileExitChosenWithTheMouseEndsItWithZero)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    pid_t program = Start();
+    const Window window = NextMappedWindow(user, "Tolvane Vesk 2");
+    ASSERT_NE(window, 0u) << "the main window was never mapped";
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        return TitlesInBand(CaptureX11Window(user, window, 0, 0, 1080, kMenuBand), 1080) == 3;
+    })) << "the menu band was never drawn";
+    const auto click = [&](int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        XTestFakeButtonEvent(user, 1, False, CurrentTime);
+        XSync(user, False);
+    };
+    click(10, kMenuBand / 2);
+    // The popup opens below the title: Import Patch, Export Patch (20 pixels each below a
+    // 1-pixel border), a 7-pixel separator, then Exit.
+    bool popup = false;
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        while (!popup && XPending(user) > 0) {
+            XEvent shown;
+            XNextEvent(user, &shown);
+            popup = shown.type == MapNotify && shown.xmap.override_redirect;
+        }
+        return popup;
+    })) << "the File menu never opened";
+    click(40, kMenuBand + 1 + 20 + 20 + 7 + 10);
+    EXPECT_EQ(Ended(program), 0);
 }
 
 } // namespace
