@@ -196,13 +196,7 @@ TEST_F(CrashEndToEnd, ACrashedProgramsReportIsSentByClickingSend)
         const std::vector<uint32_t> button = CaptureX11Window(user, window, kSendX - 40, kSendY - 10, 80, 20);
         return !button.empty() && std::any_of(button.begin(), button.end(), [&](uint32_t p) { return p != button[0]; });
     })) << "the Send button was never drawn";
-    int x = 0, y = 0;
-    Window ignored = 0;
-    XTranslateCoordinates(user, window, DefaultRootWindow(user), kSendX, kSendY, &x, &y, &ignored);
-    XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(user, 1, True, CurrentTime);
-    XTestFakeButtonEvent(user, 1, False, CurrentTime);
-    XSync(user, False);
+    ClickX11Window(user, window, kSendX, kSendY);
 
     EXPECT_EQ(Ended(reporter), 0);
     children.pop_back();

@@ -1,10 +1,11 @@
 #pragma once
 
-// What an X server shows of a window, read by a client of that server: its picture and title, and
-// the next top-level window mapped.
+// A client of an X server watching another program's windows: a window's picture and title, the
+// next top-level window mapped, and a click as the user makes it (XTest).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "support/Eventually.h"
 
@@ -66,4 +67,16 @@ inline ::Window NextMappedWindow(Display* display, const std::string& title)
         return found != 0;
     });
     return found;
+}
+
+// Button 1 pressed and released at a point of the window.
+inline void ClickX11Window(Display* display, ::Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
 }

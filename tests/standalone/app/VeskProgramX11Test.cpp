@@ -189,16 +189,7 @@ TEST_F(VeskProgram, FileExitChosenWithTheMouseEndsItWithZero)
     ASSERT_TRUE(TestSupport::Eventually([&] {
         return TitlesInBand(CaptureX11Window(user, window, 0, 0, 1080, kMenuBand), 1080) == 3;
     })) << "the menu band was never drawn";
-    const auto click = [&](int x, int y) {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(user, window, DefaultRootWindow(user), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
-        XTestFakeButtonEvent(user, 1, True, CurrentTime);
-        XTestFakeButtonEvent(user, 1, False, CurrentTime);
-        XSync(user, False);
-    };
-    click(10, kMenuBand / 2);
+    ClickX11Window(user, window, 10, kMenuBand / 2);
     // The popup opens below the title: Import Patch, Export Patch (20 pixels each below a
     // 1-pixel border), a 7-pixel separator, then Exit.
     bool popup = false;
@@ -210,7 +201,7 @@ TEST_F(VeskProgram, FileExitChosenWithTheMouseEndsItWithZero)
         }
         return popup;
     })) << "the File menu never opened";
-    click(40, kMenuBand + 1 + 20 + 20 + 7 + 10);
+    ClickX11Window(user, window, 40, kMenuBand + 1 + 20 + 20 + 7 + 10);
     EXPECT_EQ(Ended(program), 0);
 }
 
