@@ -1,5 +1,7 @@
 // One idle tick of an open plug-in editor (the UI side serviced, the idle hook due, nothing to
-// repaint) beside AGG clearing a buffer of the editor's 1080 x 630. Goal: the tick under 0.2 ms.
+// repaint) and of the standalone program's main window (the editor's idle step, the engine
+// bridge's UI service), beside AGG clearing a buffer of the editor's 1080 x 630. Goal: each tick
+// under 0.2 ms.
 
 #include "support/AggFillPeer.h"
 #include "plugincore/Plugin.h"
@@ -10,12 +12,22 @@
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include "kvbase/util/ResourceManager.h"
+#include "platform/midi/ScriptedMidi.h"
+#include "platform/window/HeadlessWindowSystem.h"
+#include "standalone/app/MainAppWindow.h"
+#include "standalone/app/Startup.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +79,41 @@ void BM_EditorIdleTick(benchmark::State& state)
     DispatchPluginCoreCall(kPluginMagic, 7, 0, slot, nullptr);
 }
 BENCHMARK(BM_EditorIdleTick)->Unit(benchmark::kMicrosecond);
+
+// The program's own start-up on headless windows over a settings hive and per-user folders of the
+// benchmark's, with no audio device to open (no JACK server, ALSA's default a card that is not
+// there), so that no audio thread competes with the ticks.
+void BM_StandaloneIdleTick(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const fs::path scratch = fs::temp_directory_path() / ("standalone-tick-bench-" + std::to_string(::getpid()));
+    fs::create_directories(scratch / "run");
+    fs::permissions(scratch / "run", fs::perms::owner_all);
+    std::ofstream(scratch / "asoundrc") << "pcm.!default { type hw card 99 }\n";
+    ::setenv("ALSA_CONFIG_PATH", (scratch / "asoundrc").c_str(), 1);
+    ::setenv("JACK_DEFAULT_SERVER", "vesk-bench-none", 1);
+    ::setenv("VESK_REGISTRY", (scratch / "hive.sqlite3").c_str(), 1);
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_STATE_HOME", "XDG_DATA_HOME"})
+        ::setenv(name, (scratch / "run").c_str(), 1);
+    auto system = std::make_unique<Platform::Window::HeadlessWindowSystem>();
+    system->FollowRealClock();
+    Platform::Window::WindowSystem::Install(std::move(system));
+
+    Standalone::StartOptions options;
+    options.midi = [] { return std::make_unique<Platform::Midi::ScriptedBackend>(); };
+    options.boxes = [](const UI::Native::MessageBoxRequest&) { return true; };
+    options.started = [&state](UI::MainAppWindow& window) {
+        window.OnTick(); // the first tick's work is not the steady state
+        for (auto _ : state)
+            window.OnTick();
+        window.OnExitCommand();
+    };
+    if (Standalone::RunApplication(options) != 0)
+        state.SkipWithError("the program did not run");
+    Platform::Window::WindowSystem::Install(nullptr);
+    fs::remove_all(scratch);
+}
+BENCHMARK(BM_StandaloneIdleTick)->Unit(benchmark::kMicrosecond);
 
 void BM_AggFillEditorSize(benchmark::State& state)
 {

@@ -389,16 +389,22 @@ TEST_F(CrashReporter, AltSendPostsTheReportAndShowsItsId)
     server.Put("submit", "x\nCrashID=bp-42\n");
     const fs::path config = WriteConfig(Config());
     std::string message, copied;
+    W::Rect dialog {};
+    bool quitClosed = false;
     const int code = Run(config, [&](UI::CrashWindow& window) {
         PaintAlone(*window.GetComments());
         for (const char16_t c : std::u16string(u"It froze"))
             windows->Send(window.GetComments()->GetControl(), W::WM_CHAR, c, 0);
         window.GetEmailField()->SetText(String("me@example.com"));
-        window.onResultsShown = [&](UI::ResultsWindow& results, UI::Native::Dialog::Shell&) {
+        window.onResultsShown = [&](UI::ResultsWindow& results, UI::Native::Dialog::Shell& shell) {
             message = Str(results.GetMessage()->GetText());
-            results.GetCopyButton()->Clicked();
+            windows->SetKeyState(W::VK_MENU, false, false); // Send was pressed; now Alt is let go
+            // The dialog is as large as its layout, so the buttons take clicks.
+            dialog = W::WindowSystem::Current().GetClientRect(results.GetFrame()->GetNativeWindow());
+            Click(*results.GetCopyButton());
             copied = Str(Util::Clipboard::GetText(nullptr, 1024));
-            results.GetQuitButton()->Clicked();
+            Click(*results.GetQuitButton());
+            quitClosed = !shell.IsRunning();
         };
         windows->SetKeyState(W::VK_MENU, true, false);
         SendAndWait(window);
@@ -407,6 +413,9 @@ TEST_F(CrashReporter, AltSendPostsTheReportAndShowsItsId)
     EXPECT_EQ(code, 0);
     EXPECT_NE(message.find("The server ID for this crash is bp-42."), std::string::npos) << message;
     EXPECT_EQ(copied, "bp-42");
+    EXPECT_EQ(dialog.Width(), 446);
+    EXPECT_EQ(dialog.Height(), 271);
+    EXPECT_TRUE(quitClosed);
     std::string sent;
     EXPECT_EQ(PostedNames(1, &sent), (std::vector<std::string> {"CrashTime", "StartupTime", "Version", "ProductName",
                                                                   "GitHead", "REFCON_ID", "Comments", "Email",
@@ -455,18 +464,20 @@ TEST_F(CrashReporter, AFailedSendShowsTheErrorAndKeepsTheConfiguration)
 {
     const fs::path config = WriteConfig(Config()); // nothing served: a 404
     std::string message;
-    bool copyVisible = true;
+    bool copyVisible = true, quitClosed = false;
     const int code = Run(config, [&](UI::CrashWindow& window) {
-        window.onResultsShown = [&](UI::ResultsWindow& results, UI::Native::Dialog::Shell&) {
+        window.onResultsShown = [&](UI::ResultsWindow& results, UI::Native::Dialog::Shell& shell) {
             message = Str(results.GetMessage()->GetText());
             copyVisible = results.GetCopyButton()->IsVisible();
-            results.GetQuitButton()->Clicked();
+            Click(*results.GetQuitButton());
+            quitClosed = !shell.IsRunning();
         };
         SendAndWait(window);
     });
     EXPECT_EQ(code, 0);
     EXPECT_NE(message.find("A network failure occurred."), std::string::npos) << message;
     EXPECT_FALSE(copyVisible);
+    EXPECT_TRUE(quitClosed);
     EXPECT_TRUE(fs::exists(config));
     EXPECT_TRUE(fs::exists(dumps / "dump-1.dmp"));
 }

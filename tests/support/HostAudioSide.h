@@ -24,7 +24,7 @@ namespace TestSupport {
 // The locks the audio side shares with nobody but itself and the host.
 class AudioSideLocks {
 public:
-    explicit AudioSideLocks(DSP::ReferenceElementHost& host)
+    explicit AudioSideLocks(DSP::ElementHost& host)
     {
         processing_ = RealTimeProbe::CountDuring([&] {
                           host.GetProcessingLock().Enter();
@@ -38,6 +38,12 @@ public:
     // One mutex behind the processing lock: anything else means the probe missed it.
     bool Found() const { return processing_.size() == 1; }
     bool Allows(const void* mutex) const { return Contains(processing_, mutex) || Contains(pools_, mutex); }
+    std::vector<const void*> All() const
+    {
+        std::vector<const void*> all = processing_;
+        all.insert(all.end(), pools_.begin(), pools_.end());
+        return all;
+    }
 
 private:
     static bool Contains(const std::vector<const void*>& list, const void* mutex)

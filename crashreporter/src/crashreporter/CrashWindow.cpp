@@ -265,10 +265,12 @@ void CrashWindow::ShowResult(int kind, const String& text)
             else
                 message = String("");
         }
-        auto frame = std::make_unique<Frame>(GetCanvas());
+        // The frame has the dialog's size from the start: its root takes the frame's size, and
+        // the dialog is made as large as its root.
+        constexpr int kWidth = 446, kHeight = 271;
+        auto frame = std::make_unique<Frame>(GetCanvas(), 0, nullptr, Point {}, Rect {0, kWidth - 1, 0, kHeight - 1});
         auto* results = new ResultsWindow(frame.get(), nullptr, String("Results"),
                                           uploader_ ? uploader_->GetCrashId() : String(), message);
-        results->SetBounds(0, 0, 446, 271);
         frame->SetRootWindow(results);
         frame->SetPaintEnabled(true);
         Native::HostWindowStyle style;
@@ -279,7 +281,7 @@ void CrashWindow::ShowResult(int kind, const String& text)
         style.maximizeBox = false;
         Native::Dialog::Shell shell(std::move(frame), 0, String("Crash Results Shell"),
                                     String("Crash Submission Results"), style,
-                                    Updater::CentreOnWorkArea(results->Width(), results->Height()), false);
+                                    Updater::CentreOnWorkArea(kWidth, kHeight), false);
         results->CloseRequested.connect([&shell] { shell.Accept(); });
         if (onResultsShown)
             shell.onShown = [this, results](Native::Dialog::Shell& shown) { onResultsShown(*results, shown); };

@@ -4,6 +4,7 @@
 // client of that server that plays the user, another program or a plug-in's host.
 
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Capture.h"
 #include "platform/window/X11WindowSystem.h"
 
 #include <X11/Xlib.h>
@@ -108,17 +109,7 @@ protected:
     // What the server shows of a window, as 0xRRGGBB row by row; empty when it cannot be read.
     std::vector<uint32_t> Capture(::Window window, int x, int y, int width, int height)
     {
-        XImage* image = XGetImage(peer, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return {};
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-                pixels[static_cast<size_t>(row) * width + column] =
-                    static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return pixels;
+        return CaptureX11Window(peer, window, x, y, width, height);
     }
 
     Display* peer = nullptr;

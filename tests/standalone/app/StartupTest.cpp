@@ -1,7 +1,8 @@
 // The standalone program run in this process on headless windows: a dummy JACK server plays what
-// a held note makes, File > Exit ends the run with 0, and what the run keeps in the settings
-// store (the device, parameters) and tells analytics.
-#include "standalone/app/Startup.h"
+// a held note makes, or ALSA's default device when no server answers; File > Exit ends the run
+// with 0; what the run keeps in the settings store (the device, parameters) and tells analytics.
+#include "HeldNote.h"
+#include "StartupRun.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "kvbase/util/ConfigFile.h"
@@ -28,14 +29,34 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Platform::Midi::ScriptedBackend;
+
+// The sound library's configuration of this program, in place before the library first reads
+// one, never the user's: the default device is a file PCM over a sink that takes everything, so
+// whatever plays on ALSA lands in the tape.
+fs::path TestTemp(const std::string& leaf)
+{
+    const char* root = std::getenv("VESK_TEST_TMP");
+    return fs::path(root != nullptr ? root : "/tmp") / ("standalone-startup-" + std::to_string(::getpid()) + "-" + leaf);
+}
+const fs::path kTape = TestTemp("tape.raw");
+const bool kAlsaConfigured = [] {
+    const fs::path path = TestTemp("asoundrc");
+    std::ofstream(path) << "pcm.!default { type file slave.pcm \"sink\" file \"" << kTape.string()
+                        << "\" format \"raw\" }\npcm.sink { type null }\n";
+    ::setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+    return true;
+}();
 
 // A JACK client of the test's: two inputs fed by every output port that is not the server's,
 // summing the squares of what arrives once a note has had time to sound.
@@ -131,70 +152,16 @@ struct CountingAnalytics : Platform::Analytics::Library {
     std::vector<std::string> calls;
 };
 
-// The exit item of the File menu, chosen as the user chooses it.
-void ChooseExit(UI::MainAppWindow& window)
-{
-    auto& file = *window.GetHostWindow()->GetMenuBar()->GetPopups().at(0);
-    (*file.GetItems().at(3).activated)();
-}
-
-// The hive and the per-user folders are the test's; the program's start-up order builds the rest.
-struct StartupRun : ::testing::Test, private TestHive::Private {
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String(Standalone::Identity::kResourceArchive)));
-    }
-    ScratchFolder scratch {"standalone-startup"};
-    HeadlessWindows windows;
-    std::vector<std::string> boxes;
-    Standalone::StartOptions options;
-
-    void SetUp() override
-    {
-        windows->FollowRealClock();
-        for (const char* folder : {"run", "state", "data"})
-            fs::create_directories(scratch.path / folder);
-        ::chmod((scratch.path / "run").c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", (scratch.path / "run").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (scratch.path / "state").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (scratch.path / "data").c_str(), 1);
-        Settings().DeleteKey("Option");
-        Settings().DeleteValue("EnableAnalytics");
-        // The system's MIDI backend would read the machine's ports.
-        options.midi = [] { return std::make_unique<ScriptedBackend>(); };
-        options.boxes = [this](const UI::Native::MessageBoxRequest& request) {
-            boxes.push_back(String::FromWide(request.caption.c_str()).CStr());
-            return true;
-        };
-    }
-    static Util::ConfigFile& Settings()
-    {
-        static Util::ConfigFile settings(String("SOFTWARE\\Tolvane\\Vesk2"));
-        return settings;
-    }
-    // A run that leaves through File > Exit at its first tick.
-    int RunAndExit()
-    {
-        options.started = [](UI::MainAppWindow& window) {
-            window.Tick.connect([&window] { ChooseExit(window); });
-        };
-        return Standalone::RunApplication(options);
-    }
-};
-
-TEST_F(StartupRun, OnTheJackServerWithANoteHeldTheOutputIsBoundedAndFileExitEndsWithZero)
+TEST_F(StartupRun, OnTheJackServerAHeldNoteSoundsAndFileExitEndsWithZero)
 {
     TestSupport::JackServer server;
     ASSERT_TRUE(server.Ready()) << "jackd did not come up";
     OutputListener listener(server.Name());
     ASSERT_TRUE(listener.Ok());
-    // The note is held before the engine starts.
-    options.midi = [] {
-        auto midi = std::make_unique<ScriptedBackend>();
-        midi->ports.push_back({{true, "Keys", true, false}, {}, 0, false});
-        midi->ports[0].pending.push_back({0x643C90u, 0}); // note-on 60, velocity 100
-        return midi;
-    };
+    FileTestSupport::ScratchFolder samples;
+    bool loaded = false;
+    options.midi = HeldNote::Midi;
+    options.editor = HeldNote::LoadingEditor(HeldNote::WriteTone(samples), loaded);
 
     bool connected = false;
     std::chrono::steady_clock::time_point heardFrom;
@@ -215,14 +182,88 @@ TEST_F(StartupRun, OnTheJackServerWithANoteHeldTheOutputIsBoundedAndFileExitEnds
     };
     EXPECT_EQ(Standalone::RunApplication(options), 0);
     ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(loaded) << "the pool did not take the tone";
     ASSERT_TRUE(connected) << "the program's outputs never appeared";
     EXPECT_GE(listener.Frames(), 48000u);
     EXPECT_TRUE(listener.AllFinite());
     EXPECT_LE(listener.Peak(), 1.0f);
-    // An empty sample pool sounds nothing: the level is only bounded here.
-    EXPECT_LT(listener.RmsDb(), 0.0);
+    EXPECT_GT(listener.RmsDb(), -60.0);
     EXPECT_TRUE(Settings().GetBool("Option/AudioDevice.Saved", false));
     EXPECT_STREQ(Settings().GetString("Option/AudioDevice.Name", "").CStr(), server.Name().c_str());
+}
+
+// With no JACK server answering, a first start plays on ALSA's default device.
+TEST_F(StartupRun, WithNoJackServerAHeldNoteSoundsOnAlsasDefaultDevice)
+{
+    ASSERT_TRUE(kAlsaConfigured);
+    ::setenv("JACK_DEFAULT_SERVER", ("vesk-none-" + std::to_string(::getpid())).c_str(), 1);
+    fs::remove(kTape);
+    FileTestSupport::ScratchFolder samples;
+    bool loaded = false;
+    options.midi = HeldNote::Midi;
+    options.editor = HeldNote::LoadingEditor(HeldNote::WriteTone(samples), loaded);
+    // Stereo frames of 32-bit samples; the sink takes them as fast as they come.
+    constexpr uintmax_t kFrameBytes = 2 * 4, kSecond = 44100;
+    const auto started = std::chrono::steady_clock::now();
+    options.started = [&](UI::MainAppWindow& window) {
+        window.Tick.connect([&] {
+            std::error_code error;
+            const uintmax_t size = fs::file_size(kTape, error);
+            if ((!error && size >= kSecond * kFrameBytes) || std::chrono::steady_clock::now() - started > std::chrono::seconds(120))
+                ChooseExit(window);
+        });
+    };
+    EXPECT_EQ(Standalone::RunApplication(options), 0);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(loaded) << "the pool did not take the tone";
+    EXPECT_STREQ(Settings().GetString("Option/AudioDevice.Name", "").CStr(), "Default Output Device");
+
+    std::ifstream tape(kTape, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(tape)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), kSecond * kFrameBytes) << "ALSA's default device got too little";
+    double squares = 0.0;
+    for (size_t at = 0; at < kSecond * kFrameBytes; at += 4) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, 4);
+        squares += (value / 2147483648.0) * (value / 2147483648.0);
+    }
+    // The first second of the note.
+    EXPECT_GT(10.0 * std::log10(squares / (2.0 * kSecond) + 1e-30), -60.0);
+    fs::remove(kTape);
+}
+
+// Without a temporary folder for the clips no sample could load: the run tells so and ends with 1
+// before any window.
+TEST_F(StartupRun, AnUnusableTemporaryFolderShowsTheFatalErrorAndEndsWithOne)
+{
+    const fs::path file = scratch.path / "a-file";
+    std::ofstream(file) << "x";
+    const fs::path planted = scratch.path / "planted";
+    fs::create_directories(planted);
+    fs::create_symlink(scratch.path / "data", planted / ("Velmar-" + std::to_string(::geteuid())));
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    std::vector<std::string> texts;
+    options.boxes = [&](const UI::Native::MessageBoxRequest& request) {
+        boxes.push_back(String::FromWide(request.caption.c_str()).CStr());
+        texts.push_back(String::FromWide(request.text.c_str()).CStr());
+        return true;
+    };
+    options.started = [](UI::MainAppWindow&) { FAIL() << "no window without a temporary folder"; };
+    for (const fs::path& temp : {file, scratch.path / "missing" / "deeper", planted}) {
+        SCOPED_TRACE(temp.string());
+        boxes.clear();
+        texts.clear();
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        EXPECT_EQ(Standalone::RunApplication(options), 1);
+        EXPECT_EQ(boxes, std::vector<std::string> {"Fatal Error"});
+        EXPECT_EQ(texts, std::vector<std::string> {"The audio engine could not be instantiated (check temp file)."});
+    }
+    if (before != nullptr)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_TRUE(fs::is_empty(scratch.path / "data"));
 }
 
 TEST_F(StartupRun, AnalyticsIsCalledOnlyWhenTheUserAllowedIt)

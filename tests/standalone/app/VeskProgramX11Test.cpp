@@ -1,13 +1,15 @@
 // tolvane-vesk2 as a user starts it: on a private X server with a dummy JACK server, over a
 // scratch settings hive and runtime folder, watched by a second X client.
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Capture.h"
 #include "standalone/devices/JackServer.h"
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +35,25 @@ namespace fs = std::filesystem;
 
 // The menu bar's band lies inside the native window, above the editor's 1080 x 630.
 constexpr int kMenuBand = 20;
+
+// The titles drawn in the menu band of a window's picture: runs of columns holding text, apart
+// by more than a letter's gap.
+int TitlesInBand(const std::vector<uint32_t>& pixels, int width)
+{
+    if (pixels.size() < static_cast<size_t>(width) * kMenuBand)
+        return 0;
+    const uint32_t background = pixels[0];
+    int titles = 0, blank = width;
+    for (int x = 0; x < width; ++x) {
+        bool text = false;
+        for (int y = 0; y < kMenuBand - 1 && !text; ++y)
+            text = pixels[static_cast<size_t>(y) * width + x] != background;
+        if (text && blank > 6)
+            ++titles;
+        blank = text ? 0 : blank + 1;
+    }
+    return titles;
+}
 
 struct VeskProgram : testing::Test {
     void SetUp() override
@@ -90,41 +113,6 @@ struct VeskProgram : testing::Test {
         child = 0;
         return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
     }
-    std::string Title(Window window)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string title;
-        if (XGetWindowProperty(user, window, XInternAtom(user, "_NET_WM_NAME", False), 0, 1024, False,
-                               XInternAtom(user, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
-            data != nullptr)
-            title.assign(reinterpret_cast<char*>(data), count);
-        if (data != nullptr)
-            XFree(data);
-        char* name = nullptr;
-        if (title.empty() && XFetchName(user, window, &name) && name != nullptr) {
-            title = name;
-            XFree(name);
-        }
-        return title;
-    }
-    // The first top-level window mapped with that title.
-    Window NextMapped(const std::string& title)
-    {
-        Window found = 0;
-        TestSupport::Eventually([&] {
-            while (found == 0 && XPending(user) > 0) {
-                XEvent event;
-                XNextEvent(user, &event);
-                if (event.type == MapNotify && !event.xmap.override_redirect && Title(event.xmap.window) == title)
-                    found = event.xmap.window;
-            }
-            return found != 0;
-        });
-        return found;
-    }
     bool AnyMapped()
     {
         XSync(user, False);
@@ -146,7 +134,7 @@ struct VeskProgram : testing::Test {
 TEST_F(VeskProgram, OpensItsWindowOnceAndTheCloseBoxEndsItWithZero)
 {
     pid_t first = Start();
-    const Window window = NextMapped("Tolvane Vesk 2");
+    const Window window = NextMappedWindow(user, "Tolvane Vesk 2");
     ASSERT_NE(window, 0u) << "the main window was never mapped";
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(user, window, &attributes));
@@ -164,6 +152,13 @@ TEST_F(VeskProgram, OpensItsWindowOnceAndTheCloseBoxEndsItWithZero)
     }));
     EXPECT_EQ(hints.min_width, 1080);
     EXPECT_EQ(hints.min_height, 630 + kMenuBand);
+    // Once the menu band shows its three titles, the window as the user sees it, for a reviewer.
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        pixels = CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand);
+        return TitlesInBand(pixels, 1080) == 3;
+    })) << "the menu band never showed File, Edit and Help";
+    EXPECT_FALSE(WriteScreenshotPng(pixels, 1080, 630 + kMenuBand, "vesk-program-main-window.png").empty());
 
     // A second start leaves at once, silently.
     pid_t second = Start();
@@ -180,6 +175,34 @@ TEST_F(VeskProgram, OpensItsWindowOnceAndTheCloseBoxEndsItWithZero)
     XSendEvent(user, window, False, NoEventMask, &close);
     XSync(user, False);
     EXPECT_EQ(Ended(first), 0);
+}
+
+// File > Exit chosen with the mouse, as a user does: the menu band's title, then the item.
+TEST_F(VeskProgram, FileExitChosenWithTheMouseEndsItWithZero)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    pid_t program = Start();
+    const Window window = NextMappedWindow(user, "Tolvane Vesk 2");
+    ASSERT_NE(window, 0u) << "the main window was never mapped";
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        return TitlesInBand(CaptureX11Window(user, window, 0, 0, 1080, kMenuBand), 1080) == 3;
+    })) << "the menu band was never drawn";
+    ClickX11Window(user, window, 10, kMenuBand / 2);
+    // The popup opens below the title: Import Patch, Export Patch (20 pixels each below a
+    // 1-pixel border), a 7-pixel separator, then Exit.
+    bool popup = false;
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        while (!popup && XPending(user) > 0) {
+            XEvent shown;
+            XNextEvent(user, &shown);
+            popup = shown.type == MapNotify && shown.xmap.override_redirect;
+        }
+        return popup;
+    })) << "the File menu never opened";
+    ClickX11Window(user, window, 40, kMenuBand + 1 + 20 + 20 + 7 + 10);
+    EXPECT_EQ(Ended(program), 0);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "standalone/devices/JackServer.h"
 
@@ -29,6 +31,9 @@ inline std::atomic<int> gCycles {0};
 inline std::atomic<int> gAllocations {0};
 inline std::atomic<int> gBlockingLocks {0};
 inline std::atomic<int> gTries {0};
+// The mutexes the design lets the callback wait for (the processing lock, the host pools'); not
+// counted as blocking locks. Set before counting starts.
+inline std::vector<const void*> gAllowed;
 
 // A cycle adds its counts before it counts itself.
 inline int Process(uint32_t frames, void*)
@@ -38,7 +43,8 @@ inline int Process(uint32_t frames, void*)
     int result = 0;
     const RealTimeProbe::Counts counts = RealTimeProbe::CountDuring([&] { result = gProcess(frames, gProcessArg); });
     gAllocations += counts.allocations;
-    gBlockingLocks += static_cast<int>(counts.locked.size());
+    for (const void* mutex : counts.locked)
+        gBlockingLocks += std::find(gAllowed.begin(), gAllowed.end(), mutex) == gAllowed.end() ? 1 : 0;
     gTries += static_cast<int>(RealTimeProbe::TriedMutexes().size());
     ++gCycles;
     return result;

@@ -4,8 +4,10 @@
 #include "standalone/devices/DriverModules.h"
 
 #include "kvbase/util/DenormalGuard.h"
+#include "kvbase/util/SpecialFolders.h"
 #include "platform/os/Clock.h"
 #include "platform/os/ThreadPriority.h"
+#include "zoriduz/audio/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,10 @@ Engine::Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audi
 {
     ok = false;
     if (channelCount_ > kMaxChannels)
+        return;
+    // Every clip keeps its samples in a temporary file there: without it no sample could load.
+    int tempError = 0;
+    if (PrivateTempFolder(Util::SpecialFolders::GetTemp(), &tempError).IsEmpty())
         return;
     pool_ = std::make_unique<DevicePool>(this, audioEnabled, midiEnabled, includeNetworkDevice, std::move(midi));
     if (DriverBridge::DriverBridge* bridge = pool_->GetDriverBridge()) {

@@ -135,7 +135,7 @@ public:
     static constexpr uint32_t kHoldLimitMs = 2000;
 
     // UI thread. ok reports whether the engine could be built (at most 24
-    // channels). Without a MIDI backend the pool uses the system's.
+    // channels, and the clips' private temporary folder made or found). Without a MIDI backend the pool uses the system's.
     Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audioEnabled, bool midiEnabled,
            bool includeNetworkDevice, std::unique_ptr<Platform::Midi::Backend> midi = nullptr);
     ~Engine() override;

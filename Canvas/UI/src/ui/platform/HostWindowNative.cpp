@@ -432,7 +432,7 @@ std::vector<std::pair<int, int>> HostWindowNative::MenuBandTitleSpans()
         bandFont_ = CreateInlineEditFont(canvas_);
     int x = 0;
     for (const MenuNative::Title& title : bar->GetTitles()) {
-        const int width = kMenuBandPadding * 2 + (bandFont_ ? bandFont_->GetStringWidth(title.text) : 0);
+        const int width = kMenuBandPadding * 2 + (bandFont_ ? bandFont_->GetStringWidth(MenuLabelText(title.text)) : 0);
         spans.emplace_back(x, x + width - 1);
         x += width;
     }
@@ -467,8 +467,8 @@ void HostWindowNative::PaintMenuBand()
         if (bandFont_) {
             const uint32_t color = static_cast<int>(i) == openTitle_ ? PopupMenuLook::kHighlightedText : PopupMenuLook::kText;
             bandFont_->DrawText({spans[i].first + kMenuBandPadding, (kMenuBandHeight - bandFont_->GetLineHeight()) / 2},
-                                bar->GetTitles()[i].text, color, 255, {0, width - 1, 0, kMenuBandHeight - 1}, *band_, 0,
-                                0, Rect());
+                                MenuLabelText(bar->GetTitles()[i].text), color, 255,
+                                {0, width - 1, 0, kMenuBandHeight - 1}, *band_, 0, 0, Rect());
         }
     }
     const Surface view {pixels, width, kMenuBandHeight, stride};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace UI::Native {
@@ -47,7 +48,7 @@ bool Choosable(const ShownMenuItem& item) { return !item.separator && !item.gray
 String TextPart(const String& text)
 {
     const checked_value<unsigned> tab = text.IndexOf('\t');
-    return tab ? text.Left(*tab) : text;
+    return MenuLabelText(tab ? text.Left(*tab) : text);
 }
 
 String ShortcutPart(const String& text)
@@ -419,6 +420,22 @@ uint32_t RunPopupMenuLoop(const PopupMenuNative& menu, NativeWindow owner, const
 {
     Loop loop(owner, band);
     return loop.Run(menu, screen);
+}
+
+String MenuLabelText(const String& label)
+{
+    const std::string text = label.IsNull() ? std::string() : std::string(label.CStr());
+    if (text.find('&') == std::string::npos)
+        return label;
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&')
+            continue;
+        shown += text[i];
+        if (text[i] == '&')
+            ++i; // the second of "&&"
+    }
+    return String(shown.c_str());
 }
 
 } // namespace UI::Native

@@ -26,6 +26,10 @@ struct PopupMenuLook {
     static constexpr uint32_t kSeparator = 0xFFC8C8C8;
 };
 
+// A menu label as it is drawn: "&" marks the next character as the item's key and is not shown;
+// "&&" shows one "&".
+String MenuLabelText(const String& label);
+
 // A popup opened from a menu bar's band: from the keyboard its first item is lit at once; Left on
 // the top level, or Right where no submenu opens, ends the loop with nothing chosen and the
 // step (-1 or +1) towards the neighbouring title, for the band to open that one. Escape on the

@@ -301,6 +301,19 @@ TEST_F(Menus, TheMouseChoosesWithEitherButtonAndAPressOutsideDismisses)
     EXPECT_EQ(fired, (std::vector<std::string> {}));
 }
 
+// The key marker of a label is never drawn, in the bar's titles or the popups' items.
+TEST(MenuLabelText, DropsTheKeyMarkerAndKeepsADoubledOne)
+{
+    const struct {
+        const char* label;
+        const char* shown;
+    } table[] = {{"&File", "File"},       {"E&xit", "Exit"},        {"Audio &Hardware Setup...", "Audio Hardware Setup..."},
+                 {"Save && Quit", "Save & Quit"}, {"&&&A", "&A"}, {"End&", "End&"},
+                 {"Plain", "Plain"},      {"", ""}};
+    for (const auto& c : table)
+        EXPECT_STREQ(UI::Native::MenuLabelText(String(c.label)).CStr(), c.shown) << c.label;
+}
+
 TEST_F(Menus, AnOpenMenuOnScreen)
 {
     std::vector<std::string> fired;
