@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class X11Rig : public ::testing::Test {
@@ -110,6 +111,29 @@ protected:
     std::vector<uint32_t> Capture(::Window window, int x, int y, int width, int height)
     {
         return CaptureX11Window(peer, window, x, y, width, height);
+    }
+
+    // A viewable top-level window other than the given one and the peer's own, seen from the peer
+    // (a drawn menu beside the editor); the last such in stacking order.
+    std::optional<XRectangle> PeerOtherTopLevel(unsigned long window)
+    {
+        ::Window rootWindow = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        std::optional<XRectangle> found;
+        if (XQueryTree(peer, DefaultRootWindow(peer), &rootWindow, &parent, &children, &count) == 0)
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (children[i] == window || children[i] == peerWindow
+                || !XGetWindowAttributes(peer, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            found = XRectangle {short(attributes.x), short(attributes.y), (unsigned short)(attributes.width),
+                                (unsigned short)(attributes.height)};
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
     }
 
     Display* peer = nullptr;

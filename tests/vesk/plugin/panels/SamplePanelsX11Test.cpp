@@ -1,7 +1,8 @@
 // The synth page's sample panel view and master panel view on a private X server, played through
 // XTest from a second client: a click on the master panel's FX mode button hands the effects to
-// the sends, and a click on the selected pool's solo button solos it. Screenshots of both panels
-// and a sample selector land in the build's test-tmp folder.
+// the sends, "Copy Sample" from a sample selector's menu copies the pool's sample, and a click
+// on the selected pool's solo button solos it. Screenshots of both panels and a sample selector,
+// in either effects mode, land in the build's test-tmp folder.
 #include "vesk/panels/MasterPanelView.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/SamplePanelView.h"
@@ -23,6 +24,7 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "kvbase/util/BoolParam.h"
+#include "kvbase/util/Clipboard.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/EnumParam.h"
 #include "kvbase/util/ResourceManager.h"
@@ -33,6 +35,7 @@
 #include "ui/core/Frame.h"
 #include "ui/platform/HostWindowNative.h"
 #include "ui/platform/PlatformSupportFactory.h"
+#include "ui/platform/PopupMenuLoop.h"
 
 #include "support/TestHive.h"
 
@@ -41,9 +44,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -133,6 +139,8 @@ protected:
         XFlush(peer);
     }
     // The whole editor: its root window lies at the frame's origin.
+    // The drawn menu beside the editor.
+    std::optional<XRectangle> PeerMenuRect() { return PeerOtherTopLevel(xid); }
     static void Screenshot(UI::Window& window, const char* name) { Painted(window).Save(name); }
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/SamplePanelsX11")};
@@ -169,6 +177,35 @@ TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosTheP
     EXPECT_FALSE(master->GetWetDryKnob(0)->IsEnabled());
     for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(panel.GetEnableButton(i)->IsEnabled()) << i;
+
+    // The selector's right-click menu: "Copy Sample" puts pool 0's sample on the clipboard. The
+    // menu runs its own loop inside the click, so a second thread plays the user.
+    const unsigned sampleFormat = Controller().GetClipboardFormat(1);
+    ASSERT_FALSE(Util::Clipboard::HasFormat(sampleFormat));
+    std::atomic<bool> chosen {false};
+    const UI::Point at = selector->GetAbsolutePosition();
+    XTestFakeMotionEvent(peer, -1, kLeft + at.x + 40, kTop + at.y + 1, CurrentTime);
+    XTestFakeButtonEvent(peer, 3, True, CurrentTime);
+    XTestFakeButtonEvent(peer, 3, False, CurrentTime);
+    XFlush(peer);
+    std::thread user([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (const std::optional<XRectangle> menu = PeerMenuRect()) {
+                XTestFakeMotionEvent(peer, -1, menu->x + 30, menu->y + 1 + UI::Native::PopupMenuLook::kItemHeight / 2,
+                                     CurrentTime);
+                XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+                XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+                XFlush(peer);
+                chosen = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const bool copied = PumpUntil([&] { return chosen && Util::Clipboard::HasFormat(sampleFormat); });
+    user.join();
+    EXPECT_TRUE(copied);
 
     ClickOn(*panel.GetChild(String("Solo Button")));
     ASSERT_TRUE(PumpUntil([&] { return solo->GetValue(); }));

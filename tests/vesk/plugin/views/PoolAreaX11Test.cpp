@@ -107,27 +107,8 @@ protected:
         XTestFakeButtonEvent(peer, button, False, CurrentTime);
         XFlush(peer);
     }
-    // Another viewable top-level window than the editor's, seen from the peer: the drawn menu.
-    std::optional<XRectangle> PeerMenuRect()
-    {
-        Window rootWindow = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        std::optional<XRectangle> found;
-        if (XQueryTree(peer, DefaultRootWindow(peer), &rootWindow, &parent, &children, &count) == 0)
-            return found;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (children[i] == xid || children[i] == peerWindow || !XGetWindowAttributes(peer, children[i], &attributes)
-                || attributes.map_state != IsViewable)
-                continue;
-            found = XRectangle {short(attributes.x), short(attributes.y), (unsigned short)(attributes.width),
-                                (unsigned short)(attributes.height)};
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
+    // The drawn menu beside the editor.
+    std::optional<XRectangle> PeerMenuRect() { return PeerOtherTopLevel(xid); }
     static void Screenshot(UI::Window& window, const char* name) { Painted(window).Save(name); }
     // The screen point of a time (seconds) and frequency over pool 0's displays.
     UI::Point ScreenAt(double seconds, double hz)

@@ -65,7 +65,7 @@ public:
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
 
-    void Refresh();
+    void Refresh() override;
     void ToggleSampleBrowser();
     void ClearSample();
     void OnPlaybackChanged();
