@@ -29,6 +29,7 @@
 #include "support/TestHive.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,26 @@ TEST_F(PianoViewX11, PlaysAndGlidesOnTheKeysDragsABarAndLetsThePitchWheelGo)
     XSync(peer, False);
     ASSERT_TRUE(PumpUntil([&] { return !keyboard->GetHeldNote() && notes.size() >= 4; }));
     EXPECT_EQ(notes, (std::vector<std::string> {"on 60", "on 62", "off 60", "off 62"}));
+
+    // Shift+click latches E4: it stays down after the release; a plain click then ends it.
+    notes.clear();
+    const UI::Point e4 = KeyOnScreen(64);
+    const KeyCode shift = XKeysymToKeycode(peer, XK_Shift_L);
+    // The key state is read when the press arrives: Shift stays down until then.
+    XTestFakeKeyEvent(peer, shift, True, CurrentTime);
+    XTestFakeMotionEvent(peer, -1, e4.x, e4.y, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+    XSync(peer, False);
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->IsNoteShown(64); }));
+    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+    XTestFakeKeyEvent(peer, shift, False, CurrentTime);
+    XSync(peer, False);
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetCaptureWindow() == nullptr; }));
+    EXPECT_EQ(notes, (std::vector<std::string> {"on 64"}));
+    Screenshot("piano-view-x11-latched.png");
+    DragButton1(e4.x, e4.y, e4.x, e4.y);
+    ASSERT_TRUE(PumpUntil([&] { return !keyboard->IsNoteShown(64) && notes.size() >= 4; }));
+    EXPECT_EQ(notes, (std::vector<std::string> {"on 64", "on 64", "off 64", "off 64"}));
 
     // Pool 1's bar dragged right by 12 px: two notes up at both ends, one undo step.
     const std::shared_ptr<UI::SynthController> synth = Controller().GetSynthController(1, true);
