@@ -745,6 +745,21 @@ TEST_F(PianoViewTest, SoundingNotesAreMarkedExceptTheKeyTheMouseHolds)
     EXPECT_TRUE(v.GetSoundingList().empty());
 }
 
+TEST_F(PianoViewTest, AKeyHeldWhenTheStripGoesIsReleasedInTheEngine)
+{
+    // Thirty seconds of sample: a voice that never hears its note-off sounds far beyond the wait.
+    LoadPool(0, 30 * 44100);
+    UI::PianoView& v = Make();
+    v.GetKeyboard()->OnMouseDown(KeyPoint(60), 0);
+    Blocks();
+    ASSERT_TRUE(Element().GetSoundingNotes().test(60));
+    delete view;
+    // Two seconds of blocks for the release to end.
+    for (int i = 0; i < 2 * 44100 / 32 && Element().GetSoundingNotes().test(60); ++i)
+        Blocks(1);
+    EXPECT_FALSE(Element().GetSoundingNotes().test(60));
+}
+
 TEST_F(PianoViewTest, TheRootMarkerFollowsTheSelectedPool)
 {
     LoadPool(0);
