@@ -18,6 +18,8 @@
 #include "ui/controls/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
+#include "ui/core/Cursor.h"
+#include "ui/platform/PlatformSupportFactory.h"
 
 #include "ViewFixture.h"
 
@@ -456,6 +458,46 @@ TEST_F(KeyboardTest, DraggingTheMarkerJumpsKeyToKeyAndEveryReleaseAsksForOneUndo
     EXPECT_EQ(labels.size(), 2u);
 }
 
+// A note display beside the keyboard: what the keyboard forwards and highlights.
+struct FakeDisplay : UI::PianoRollNoteDisplay {
+    void ForwardMouseDown(const UI::Point& p, unsigned) override { log.push_back("down " + std::to_string(p.x)); }
+    void ForwardMouseUp(const UI::Point& p, unsigned) override { log.push_back("up " + std::to_string(p.x)); }
+    void ForwardMouseMove(const UI::Point& p, unsigned) override { log.push_back("move " + std::to_string(p.x)); }
+    bool WheelZoom(const UI::Point&, int delta, unsigned) override
+    {
+        log.push_back("wheel " + std::to_string(delta));
+        return true;
+    }
+    void HighlightNote(unsigned note) override { log.push_back("highlight " + std::to_string(note)); }
+    void ClearHighlight() override { log.push_back("clear"); }
+    void SetZoomFloor(float pixels, bool enabled) override
+    {
+        log.push_back("floor " + std::to_string(int(pixels)) + (enabled ? " on" : " off"));
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(KeyboardTest, ACompanionDisplayGetsTheForwardedMouseAndTheHighlightedNote)
+{
+    Make();
+    for (int mode : {UI::PianoRollKeyboard::kForward, UI::PianoRollKeyboard::kPlay}) {
+        FakeDisplay display;
+        auto* k = new UI::PianoRollKeyboard(&frame, parent, String("With Display"), &display, scale.get(), mode);
+        k->SetBounds(5, 5, 756, 67);
+        k->OnMouseDown(Low(60), 0);
+        k->OnMouseMove(Low(62), 0);
+        k->OnMouseUp(Low(62), 0);
+        EXPECT_TRUE(k->OnMouseWheel({10, 10}, 120, 0));
+        if (mode == UI::PianoRollKeyboard::kForward)
+            EXPECT_EQ(display.log, (Strings {"floor 6 on", "down 386", "move 404", "up 404", "wheel 120"}));
+        else
+            EXPECT_EQ(display.log, (Strings {"floor 6 on", "highlight 60", "highlight 62", "clear", "wheel 120"}));
+        delete k;
+    }
+    // Without one the wheel is not taken.
+    EXPECT_FALSE(keyboard->OnMouseWheel({10, 10}, 120, 0));
+}
+
 // The key map over the real element set: the pools' ranges through their synth controllers.
 class KeyMapTest : public ViewTest::Fixture {
 protected:
@@ -541,6 +583,25 @@ TEST_F(KeyMapTest, APressPicksTheEndOrTheWholeBarAndMovesTheHighlight)
     v.OnMouseDown({400, 20}, 0);
     EXPECT_FALSE(v.GetHighlightedRow());
     v.OnMouseUp({400, 20}, 0);
+}
+
+TEST_F(KeyMapTest, TheCursorOverABarsEndIsTheHorizontalResizeCursor)
+{
+    UI::KeyMapView& v = Make();
+    SetKeys(0, 36, 59);
+    const UI::Rect bar = v.RangeRect(0);
+    auto& platform = UI::Native::PlatformSupportFactory::Instance();
+    const struct {
+        int x, y;
+        unsigned kind;
+    } cases[] = {{bar.left - 4, bar.top, 7}, {bar.right + 4, bar.bottom, 7}, {bar.left + 20, bar.top, 0},
+                 {bar.left, bar.top - 1, 0}};
+    for (const auto& c : cases) {
+        platform.SetCursorPosition(UI::Point {c.x, c.y});
+        v.OnTimer(0);
+        EXPECT_EQ(v.GetCursor().GetKind(), c.kind) << c.x << "," << c.y;
+    }
+    platform.SetCursorPosition({});
 }
 
 TEST_F(KeyMapTest, DragsMoveWholeNotesAndKeepTheRangeInsideTheKeys)
