@@ -697,7 +697,7 @@ TEST_F(PianoViewTest, TheLayoutAndTheMetricsPlaceTheChildren)
 {
     UI::PianoView& v = Make();
     ExpectLayout(v, "Layout_PianoView",
-                 {{"Overlay Button", "Check Box", 848, 19, 50, 24, {}},
+                 {{"Overlay Button", "Check Box", 848, 19, 13, 13, {}},
                   {"PianoRollKeyboard", "UI::PianoRollKeyboard", 5, 5, 756, 67, {}},
                   {"Marker Bitmap", "UI::DraggableBitmap", 0, 15, 24, 13, {}},
                   {"Keyboard Left Button", "Icon PushButton", 75, 44, 19, 19, {}},

@@ -72,6 +72,8 @@ PianoView::PianoView(Frame* frame, Window* parent, VeskController* controller)
     map_->SetToolTip(String("Show/hide key mapping window"));
     map_->SetLabelXOffset(1);
     map_->SetLabelYOffset(2);
+    // The box alone: this style sets its label under the box, not beside it.
+    map_->SetSize(13, 13);
     ids_[1] = map_;
     connections_.emplace_back(map_->Toggled.connect([this] {
         PopupManagerBase* manager = controller_->GetView() ? controller_->GetView()->GetPopupManager() : nullptr;
