@@ -1,6 +1,7 @@
 #include "vesk/panels/PianoRollKeyboard.h"
 
 #include "vesk/controllers/SynthController.h"
+#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/panels/KeyMapView.h"
 #include "vesk/panels/VeskPopupWindow.h"
@@ -456,6 +457,13 @@ TEST_F(KeyboardTest, DraggingTheMarkerJumpsKeyToKeyAndEveryReleaseAsksForOneUndo
     marker.Released(UI::Point {2, 2}, 0);
     EXPECT_EQ(labels.back(), "Piano Roll Root Note: 62.000000");
     EXPECT_EQ(labels.size(), 2u);
+
+    // Each release reaches the root view's undo handler as one step.
+    const boost::signals2::scoped_connection handler =
+        UI::RegisterAddToUndoStack(canvas.GetCommandManager(), &Controller());
+    const size_t before = Controller().GetUndoRedoController()->GetHistory().size();
+    marker.Released(UI::Point {2, 2}, 0);
+    EXPECT_EQ(Controller().GetUndoRedoController()->GetHistory().size(), before + 1);
 }
 
 // A note display beside the keyboard: what the keyboard forwards and highlights.
