@@ -740,8 +740,9 @@ TEST_F(PianoViewTest, TheLayoutAndTheMetricsPlaceTheChildren)
     v.SetProperty<int>("Keyboard End Offset", 800);
     EXPECT_EQ(v.GetKeyboard()->Width(), 1500 - 91 - 800 + 1);
     EXPECT_TRUE(v.GetRightButton()->IsVisible());
-    v.SetBounds(0, 600, 900, v.Height());
     v.SetProperty<int>("Keyboard End Offset", 34);
+    // Children draw at their frame positions: the view at the frame's top for the picture.
+    v.SetBounds(0, 0, 900, v.Height());
     Painted(v).Save("pianoview.png");
 }
 
