@@ -1,6 +1,7 @@
 #include "vesk/panels/PianoRollKeyboard.h"
 
 #include "vesk/controllers/SynthController.h"
+#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/panels/KeyMapView.h"
 #include "vesk/panels/VeskPopupWindow.h"
@@ -18,6 +19,8 @@
 #include "ui/controls/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
+#include "ui/core/Cursor.h"
+#include "ui/platform/PlatformSupportFactory.h"
 
 #include "ViewFixture.h"
 
@@ -454,6 +457,53 @@ TEST_F(KeyboardTest, DraggingTheMarkerJumpsKeyToKeyAndEveryReleaseAsksForOneUndo
     marker.Released(UI::Point {2, 2}, 0);
     EXPECT_EQ(labels.back(), "Piano Roll Root Note: 62.000000");
     EXPECT_EQ(labels.size(), 2u);
+
+    // Each release reaches the root view's undo handler as one step.
+    const boost::signals2::scoped_connection handler =
+        UI::RegisterAddToUndoStack(canvas.GetCommandManager(), &Controller());
+    const size_t before = Controller().GetUndoRedoController()->GetHistory().size();
+    marker.Released(UI::Point {2, 2}, 0);
+    EXPECT_EQ(Controller().GetUndoRedoController()->GetHistory().size(), before + 1);
+}
+
+// A note display beside the keyboard: what the keyboard forwards and highlights.
+struct FakeDisplay : UI::PianoRollNoteDisplay {
+    void ForwardMouseDown(const UI::Point& p, unsigned) override { log.push_back("down " + std::to_string(p.x)); }
+    void ForwardMouseUp(const UI::Point& p, unsigned) override { log.push_back("up " + std::to_string(p.x)); }
+    void ForwardMouseMove(const UI::Point& p, unsigned) override { log.push_back("move " + std::to_string(p.x)); }
+    bool WheelZoom(const UI::Point&, int delta, unsigned) override
+    {
+        log.push_back("wheel " + std::to_string(delta));
+        return true;
+    }
+    void HighlightNote(unsigned note) override { log.push_back("highlight " + std::to_string(note)); }
+    void ClearHighlight() override { log.push_back("clear"); }
+    void SetZoomFloor(float pixels, bool enabled) override
+    {
+        log.push_back("floor " + std::to_string(int(pixels)) + (enabled ? " on" : " off"));
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(KeyboardTest, ACompanionDisplayGetsTheForwardedMouseAndTheHighlightedNote)
+{
+    Make();
+    for (int mode : {UI::PianoRollKeyboard::kForward, UI::PianoRollKeyboard::kPlay}) {
+        FakeDisplay display;
+        auto* k = new UI::PianoRollKeyboard(&frame, parent, String("With Display"), &display, scale.get(), mode);
+        k->SetBounds(5, 5, 756, 67);
+        k->OnMouseDown(Low(60), 0);
+        k->OnMouseMove(Low(62), 0);
+        k->OnMouseUp(Low(62), 0);
+        EXPECT_TRUE(k->OnMouseWheel({10, 10}, 120, 0));
+        if (mode == UI::PianoRollKeyboard::kForward)
+            EXPECT_EQ(display.log, (Strings {"floor 6 on", "down 386", "move 404", "up 404", "wheel 120"}));
+        else
+            EXPECT_EQ(display.log, (Strings {"floor 6 on", "highlight 60", "highlight 62", "clear", "wheel 120"}));
+        delete k;
+    }
+    // Without one the wheel is not taken.
+    EXPECT_FALSE(keyboard->OnMouseWheel({10, 10}, 120, 0));
 }
 
 // The key map over the real element set: the pools' ranges through their synth controllers.
@@ -541,6 +591,25 @@ TEST_F(KeyMapTest, APressPicksTheEndOrTheWholeBarAndMovesTheHighlight)
     v.OnMouseDown({400, 20}, 0);
     EXPECT_FALSE(v.GetHighlightedRow());
     v.OnMouseUp({400, 20}, 0);
+}
+
+TEST_F(KeyMapTest, TheCursorOverABarsEndIsTheHorizontalResizeCursor)
+{
+    UI::KeyMapView& v = Make();
+    SetKeys(0, 36, 59);
+    const UI::Rect bar = v.RangeRect(0);
+    auto& platform = UI::Native::PlatformSupportFactory::Instance();
+    const struct {
+        int x, y;
+        unsigned kind;
+    } cases[] = {{bar.left - 4, bar.top, 7}, {bar.right + 4, bar.bottom, 7}, {bar.left + 20, bar.top, 0},
+                 {bar.left, bar.top - 1, 0}};
+    for (const auto& c : cases) {
+        platform.SetCursorPosition(UI::Point {c.x, c.y});
+        v.OnTimer(0);
+        EXPECT_EQ(v.GetCursor().GetKind(), c.kind) << c.x << "," << c.y;
+    }
+    platform.SetCursorPosition({});
 }
 
 TEST_F(KeyMapTest, DragsMoveWholeNotesAndKeepTheRangeInsideTheKeys)
@@ -636,7 +705,7 @@ TEST_F(PianoViewTest, TheLayoutAndTheMetricsPlaceTheChildren)
 {
     UI::PianoView& v = Make();
     ExpectLayout(v, "Layout_PianoView",
-                 {{"Overlay Button", "Check Box", 848, 19, 50, 24, {}},
+                 {{"Overlay Button", "Check Box", 848, 19, 13, 13, {}},
                   {"PianoRollKeyboard", "UI::PianoRollKeyboard", 5, 5, 756, 67, {}},
                   {"Marker Bitmap", "UI::DraggableBitmap", 0, 15, 24, 13, {}},
                   {"Keyboard Left Button", "Icon PushButton", 75, 44, 19, 19, {}},
@@ -671,8 +740,9 @@ TEST_F(PianoViewTest, TheLayoutAndTheMetricsPlaceTheChildren)
     v.SetProperty<int>("Keyboard End Offset", 800);
     EXPECT_EQ(v.GetKeyboard()->Width(), 1500 - 91 - 800 + 1);
     EXPECT_TRUE(v.GetRightButton()->IsVisible());
-    v.SetBounds(0, 600, 900, v.Height());
     v.SetProperty<int>("Keyboard End Offset", 34);
+    // Children draw at their frame positions: the view at the frame's top for the picture.
+    v.SetBounds(0, 0, 900, v.Height());
     Painted(v).Save("pianoview.png");
 }
 
@@ -743,6 +813,21 @@ TEST_F(PianoViewTest, SoundingNotesAreMarkedExceptTheKeyTheMouseHolds)
     v.ClearKeyboard();
     EXPECT_FALSE(k.IsNoteShown(60));
     EXPECT_TRUE(v.GetSoundingList().empty());
+}
+
+TEST_F(PianoViewTest, AKeyHeldWhenTheStripGoesIsReleasedInTheEngine)
+{
+    // Thirty seconds of sample: a voice that never hears its note-off sounds far beyond the wait.
+    LoadPool(0, 30 * 44100);
+    UI::PianoView& v = Make();
+    v.GetKeyboard()->OnMouseDown(KeyPoint(60), 0);
+    Blocks();
+    ASSERT_TRUE(Element().GetSoundingNotes().test(60));
+    delete view;
+    // Two seconds of blocks for the release to end.
+    for (int i = 0; i < 2 * 44100 / 32 && Element().GetSoundingNotes().test(60); ++i)
+        Blocks(1);
+    EXPECT_FALSE(Element().GetSoundingNotes().test(60));
 }
 
 TEST_F(PianoViewTest, TheRootMarkerFollowsTheSelectedPool)

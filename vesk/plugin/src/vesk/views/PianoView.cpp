@@ -72,6 +72,8 @@ PianoView::PianoView(Frame* frame, Window* parent, VeskController* controller)
     map_->SetToolTip(String("Show/hide key mapping window"));
     map_->SetLabelXOffset(1);
     map_->SetLabelYOffset(2);
+    // The box alone: this style sets its label under the box, not beside it.
+    map_->SetSize(13, 13);
     ids_[1] = map_;
     connections_.emplace_back(map_->Toggled.connect([this] {
         PopupManagerBase* manager = controller_->GetView() ? controller_->GetView()->GetPopupManager() : nullptr;
@@ -102,16 +104,17 @@ PianoView::PianoView(Frame* frame, Window* parent, VeskController* controller)
                                       PianoRollKeyboard::kPlay);
     keyboard_->SetLabelMode(1);
     keyboard_->SetLabelOctave(true);
-    // The slots hold the controller themselves: the keyboard outlives this view's members.
+    // The slots hold the controller themselves and stay as long as the keyboard: it outlives this
+    // view's members and still ends a held note when it goes.
     if (const std::shared_ptr<PianoController> piano = piano_) {
-        connections_.emplace_back(keyboard_->NoteOnSignal.connect([piano](checked_value<unsigned> note) {
+        keyboard_->NoteOnSignal.connect([piano](checked_value<unsigned> note) {
             if (note)
                 piano->NoteOn(uint8_t(*note));
-        }));
-        connections_.emplace_back(keyboard_->NoteOffSignal.connect([piano](checked_value<unsigned> note) {
+        });
+        keyboard_->NoteOffSignal.connect([piano](checked_value<unsigned> note) {
             if (note)
                 piano->NoteOff(uint8_t(*note));
-        }));
+        });
     }
 
     left_ = new VeskIconPushButton(frame, this, String("Keyboard Left Button"));
