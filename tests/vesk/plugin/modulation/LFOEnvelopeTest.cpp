@@ -32,6 +32,7 @@
 #include "platform/window/Messages.h"
 #include "ui/core/CommandManager.h"
 
+#include "Canvas/UI/support/LayoutCheck.h"
 #include "support/TestHive.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/plugin/widgets/WidgetFixture.h"
@@ -571,6 +572,44 @@ TEST_F(Editors, LFOViewFollowsTheSelectedLFOItsSyncAndItsWavetable)
         lfoView->OnWavetableChanged(String(text));
         EXPECT_EQ(shape->IsEnabled(), enabled) << text;
     }
+}
+
+TEST_F(Editors, TheShippedLayoutsPlaceAndBindThePanelsChildren)
+{
+    lfoView = new UI::LFOView(&frame, &modView, String("LFO View"), mod);
+    envelopeView = new UI::EnvelopeView(&frame, &modView, String("Envelope View"), mod);
+    const auto knob = [](const char* name, int x, int y, const char* path, const char* units, const char* scaling,
+                         const char* source) {
+        return LayoutRow {name, "Mod Knob", x, y, 88, 77,
+                          {{"Controller Key Path", path}, {"Units", units}, {"Scaling", scaling},
+                           {"Knob Style", "Mod"}, {"Modulation Source Type", source}}};
+    };
+    const auto button = [](const char* name, int x, int y, int width, int height, const char* path,
+                           const char* style, const char* undo) {
+        return LayoutRow {name, "On Off Button", x, y, width, height,
+                          {{"Controller Key Path", path}, {"Proper On/Off Button Style", style}, {"UndoPrefix", undo}}};
+    };
+    ExpectLayoutRows(
+        *lfoView,
+        {{"LFO Wavetable View", "UI::LFOWavetableView", 14, 33, 162, 85,
+          {{"ToolTip", "Displays your current LFO shape (drag to change shape)"}}},
+         {"Wavetable Type Label", "Label", 14, 10, 42, 23, {{"Text", "Type"}}},
+         {"Wavetable Drop Down/Drop Down Button", "On Off Button", 0, 0, 104, 25,
+          {{"Proper On/Off Button Style", "Drop Down LFO"}}},
+         {"LFO Shape", "Mod Slider", 14, 124, 76, 55, {{"Controller Key Path", "Mod.LFO_Shape"}}},
+         button("LFO Sync", 100, 128, 56, 18, "Mod.LFO_Sync", "LFO On Off", "LFO Sync"),
+         button("LFO Restart", 100, 152, 56, 18, "Mod.LFO_Restart", "LFO On Off", "LFO Restart"),
+         knob("LFO Rate", 186, 4, "Mod.LFO_Rate", " Hz", "Log", "LFO"),
+         knob("LFO Depth", 276, 4, "Mod.LFO_Depth", "%", "Linear", "LFO"),
+         knob("LFO Attack", 186, 92, "Mod.LFO_Attack", " ms", "Cbrt", "LFO"),
+         knob("LFO Phase", 276, 92, "Mod.LFO_Phase", "", "Linear", "LFO")});
+    ExpectLayoutRows(*envelopeView,
+                     {{"ADSR View", "UI::ADSRView", 8, 9, 352, 89, {}},
+                      knob("Env Attack Knob", 8, 96, "Mod.ENV_Attack", " ms", "Cbrt", "Envelope"),
+                      knob("Env Decay Knob", 96, 96, "Mod.ENV_Decay", " ms", "Cbrt", "Envelope"),
+                      knob("Env Sustain Knob", 184, 96, "Mod.ENV_Sustain", "%", "Linear", "Envelope"),
+                      knob("Env Release Knob", 272, 96, "Mod.ENV_Release", " ms", "Cbrt", "Envelope"),
+                      button("Env Invert", 306, 12, 46, 16, "Mod.ENV_Invert", "Envelope Property", "Envelope Invert")});
 }
 
 // A synthesizer element of its own wavetable folder, with a modulation controller over it and an

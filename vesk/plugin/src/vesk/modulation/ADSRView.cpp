@@ -26,8 +26,8 @@ constexpr float kTimeDefaults[3] = {0.08f, 0.3f, 0.6f};
 
 const char* const kTips[3] = {
     "Drag this node to change the Attack time.Click and drag on the line segment to change the Attack time curve.",
-    "Drag this node from left to right to change the Decay time. Drag drag this node up and down to change the "
-    "Sustain level. Drag the line segment to change the Decay time curve.",
+    ("Drag this node from left to right to change the Decay time. Drag drag this node up and down to change the "
+     "Sustain level. Drag the line segment to change the Decay time curve."),
     "Drag this node to change the Release time. Drag on the line segment to change the Release time curve.",
 };
 const char* const kCurveNames[3] = {"Envelope Attack Curve", "Envelope Decay Curve", "Envelope Release Curve"};
