@@ -48,7 +48,7 @@ public:
     // Alignment 0 left, 1 centred, 2 right; the point in frame coordinates.
     void Place(int alignment, const Point& point);
     // Shown while the parameter is assignable, learn mode is on and the owner is shown.
-    void Refresh();
+    void Refresh() override;
     void SetOwnerShown(bool shown) { ownerShown_ = shown; }
     void SetLabelProvider(LabelProvider provider) { labelProvider_ = std::move(provider); }
     bool IsLearning() const;
