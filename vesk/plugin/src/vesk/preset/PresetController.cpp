@@ -358,6 +358,22 @@ String PresetController::GetSelectedPresetName() const
     return presets_[*selectedPreset_];
 }
 
+String PresetController::GetCurrentPatchEntry() const
+{
+    if (!selectedPreset_ || *selectedPreset_ >= presets_.size())
+        return String();
+    return presets_[*selectedPreset_];
+}
+
+String PresetController::GetCurrentPatchName() const
+{
+    const String entry = GetCurrentPatchEntry();
+    const String ending(kBundleExtension);
+    if (entry.Length() > ending.Length() && entry.EndsWith(ending))
+        return entry.Left(entry.Length() - ending.Length());
+    return entry;
+}
+
 String PresetController::GetSuggestedSaveName()
 {
     const String name = GetSelectedPresetName();

@@ -94,6 +94,10 @@ public:
     void SelectPreset(checked_value<uint32_t> index) { selectedPreset_ = index; }
     String GetSelectedCategory() const;
     String GetSelectedPresetName() const;
+    // The selected list entry and the patch name taken from it (a bundle ending cut); both
+    // empty while nothing is selected, an unsaved new patch included.
+    String GetCurrentPatchEntry() const;
+    String GetCurrentPatchName() const;
     String GetSuggestedSaveName();
     String MakeUniqueName(const String& base) const;
     bool PresetExists(const String& name, uint32_t categoryIndex, bool useIndex);

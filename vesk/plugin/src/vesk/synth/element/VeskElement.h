@@ -253,6 +253,8 @@ public:
     void ReceivePlayheads(const PlayheadTable& snapshot);
     ::PlayheadTable& GetPlayheadDisplay() { return playheadDisplay_; }
     const ::PlayheadTable& GetPlayheadDisplay() const { return playheadDisplay_; }
+    // Voices (of 32) with a pool layer sounding, as the play-head display last saw them. UI thread.
+    uint32_t GetActiveVoiceCount() const { return playheadDisplay_.CountActiveVoices(); }
     // A control change through the learned assignments; asks the host to update
     // when one was set. Audio thread; real-time safe.
     void ApplyControllerChange(uint32_t controller, int32_t minimum, int32_t maximum, float value) KV_REALTIME;
