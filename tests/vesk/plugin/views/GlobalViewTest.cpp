@@ -1,0 +1,401 @@
+#include "vesk/views/GlobalView.h"
+
+#include "vesk/controllers/GlobalController.h"
+#include "vesk/controllers/PianoController.h"
+#include "vesk/meter/StereoLevelMeterView.h"
+#include "vesk/panels/PresetDialog.h"
+#include "vesk/panels/SavePreset.h"
+#include "vesk/panels/VeskPresetControl.h"
+#include "vesk/preset/PresetController.h"
+#include "vesk/views/PopupManager.h"
+#include "vesk/widgets/IconButtons.h"
+#include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskProperPushButton.h"
+#include "vesk/widgets/VeskScrubText.h"
+
+#include "kvbase/util/FloatParam.h"
+#include "platform/window/HeadlessWindowSystem.h"
+#include "ui/controls/OnOffButton.h"
+#include "ui/controls/PixmapButton.h"
+#include "ui/controls/Text.h"
+#include "ui/platform/PlatformSupportFactory.h"
+
+#include "ViewFixture.h"
+
+#include <any>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kCtrl = 8, kShift = 16;
+
+struct CountingPiano : UI::PianoViewBase {
+    void Refresh() override {}
+    void ClearKeyboard() override { ++cleared; }
+    int cleared = 0;
+};
+
+// The strip on the real element set with a library {Bass: Deep, Sub; Lead: Saw}, the editor's
+// popup manager (popup 26 a plain window) and every message box written down and answered with
+// `answer`. Without `library` no library can be found at all.
+class GlobalViewTest : public ViewTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        if (library) {
+            fs::create_directories(folder.Get() / "Library" / "Patches" / "Bass");
+            fs::create_directories(folder.Get() / "Library" / "Patches" / "Lead");
+            store.SetString(String("Library"), String((folder.Get() / "Library").string().c_str()));
+        } else {
+            if (const char* home = std::getenv("HOME"))
+                oldHome = home;
+            ::setenv("HOME", (folder.Get() / "Home").c_str(), 1);
+            ::setenv("XDG_DOCUMENTS_DIR", (folder.Get() / "NoDocuments").c_str(), 1);
+            store.SetString(String("Library"), String((folder.Get() / "Gone").string().c_str()));
+        }
+        store.DeleteValue(String("SubPath"));
+        ViewTest::Fixture::SetUp();
+        Presets().SetFactoryLibraryFolder(String((folder.Get() / "NoFactory").string().c_str()));
+        Presets().Initialize();
+        if (library) {
+            for (const auto& [category, name] : {std::pair {0u, "Deep"}, {0u, "Sub"}, {1u, "Saw"}}) {
+                Presets().SelectCategory(category);
+                Presets().RefreshPresetList({});
+                ASSERT_TRUE(Presets().SaveAsNew(String(name)));
+            }
+        }
+        Controller().SetPresetModified(false);
+        for (uint32_t key : {Platform::Window::VK_SHIFT, Platform::Window::VK_CONTROL, Platform::Window::VK_MENU})
+            windows->SetKeyState(key, false, false);
+        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(
+            [this](const UI::Native::MessageBoxRequest& request) {
+                boxes.push_back(Narrow(request.caption) + ": " + Narrow(request.text));
+                icons.push_back(request.iconKind);
+                return answer;
+            });
+        popups = std::make_unique<UI::PopupManager>(&Controller());
+        vennicPopup = new UI::Window(&frame, rootView.get(), String("Vennic RT Popup"));
+        vennicPopup->Hide();
+        popups->RegisterPopup(26, vennicPopup);
+        if (auto piano = Controller().GetPianoController())
+            piano->SetView(&piano_);
+    }
+    void TearDown() override
+    {
+        if (auto piano = Controller().GetPianoController())
+            piano->SetView(nullptr);
+        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(nullptr);
+        store.DeleteValue(String("Library"));
+        ViewTest::Fixture::TearDown();
+        popups.reset();
+        if (!library) {
+            if (oldHome)
+                ::setenv("HOME", oldHome->c_str(), 1);
+            ::unsetenv("XDG_DOCUMENTS_DIR");
+        }
+    }
+
+    UI::GlobalView& Make()
+    {
+        view = new UI::GlobalView(&frame, rootView.get(), &Controller(), popups.get());
+        boxes.clear();
+        icons.clear();
+        return *view;
+    }
+    UI::PresetController& Presets() { return *Controller().GetPresetController(); }
+    static std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+    static std::string Str(const String& text) { return text.CStr(); }
+    bool SaveShown() const { return view->GetSaveDialog()->IsVisible(); }
+    void Select(uint32_t category, uint32_t preset)
+    {
+        Presets().SelectCategory(category);
+        Presets().RefreshPresetList({});
+        ASSERT_TRUE(Presets().SelectByIndices(category, preset));
+        Controller().SetPresetModified(false);
+    }
+    void Click(const UI::Window& window, int x = 2, int y = 2)
+    {
+        const UI::Point at {window.GetAbsolutePosition().x + x, window.GetAbsolutePosition().y + y};
+        frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft, 0);
+        frame.DispatchMouseEvent(1, at, 0, 0);
+    }
+
+    bool library = true;
+    std::unique_ptr<UI::PopupManager> popups;
+    UI::Window* vennicPopup = nullptr;
+    CountingPiano piano_;
+    UI::GlobalView* view = nullptr;
+    std::vector<std::string> boxes;
+    std::vector<int> icons;
+    bool answer = false;
+    std::optional<std::string> oldHome;
+};
+
+class GlobalViewNoLibraryTest : public GlobalViewTest {
+protected:
+    GlobalViewNoLibraryTest() { library = false; }
+};
+
+TEST_F(GlobalViewTest, TheLayoutPlacesTheStripInsideItsBackgroundAndOverridesTheCode)
+{
+    UI::GlobalView& v = Make();
+    EXPECT_EQ(v.Width(), 652);
+    EXPECT_EQ(v.Height(), 60);
+    const std::string tip = "ToolTip";
+    ExpectLayoutRows(
+        v, {{"Voice Mode Label", "UI::Text", 8, 4, 64, 12, {}},
+            {"Voice Mode Buttons 0 Button", TypeOf(v.GetCanvas()->GetWindowFactory(), *v.GetChild(String("Voice Mode Buttons 0 Button"))), 8, 18, 20, 14,
+             {{tip, "Allows one voice at a time"}}},
+            {"Num Voices Scrub", "UI::VeskScrubText", 44, 36, 30, 15,
+             {{tip, "Sets the maximum number of voices that can be played at once"}}},
+            {"Preset New Button", "Push Button", 160, 33, 52, 25, {{tip, "Clears all samples and parameter settings"}}},
+            {"Random Preset Button", "Push Button", 337, 33, 52, 25, {{tip, "Loads a random patch"}}},
+            {"Glide", "Knob", 430, 10, 27, 32,
+             {{"Controller Key Path", "dsp.Vesk Element.Glide_Time"}, {"Scaling", "Log"}, {"Units", " ms"},
+              {tip, "Amount of glide time between any two notes"}}},
+            {"Intensity", "Knob", 465, 10, 27, 32,
+             {{"Controller Key Path", "dsp.Maximizer Element.Amount"}, {"Units", " %"},
+              {tip, "Adds loudness to the output by reducing peaks and boosting overall level"}}},
+            {"Gain Knob", "Knob", 500, 10, 27, 32,
+             {{"Knob Style", "Small"}, {"Label", "Output"}, {"Readout X-Offset", "-1"},
+              {tip, "Adjusts the output volume of Vesk 2"}}},
+            {"Meter Background", "Bitmap", 540, 6, 15, 48,
+             {{"Image", "UI/png/Skin/LevelMeter/output_meter_background.png"}}},
+            {"Level Meter", "UI::StereoLevelMeterView", 540, 6, 15, 48,
+             {{"Level Meter Channel Spacing", "1"}, {"Level Meter Channel Width", "7"},
+              {"Level Meter Light Height", "3"}, {"Level Meter Number of Levels", "15"}}},
+            {"Help Button", "Icon RadioButton", 620, 8, 19, 19, {{tip, "Show and hide help resources menu"}}}});
+    // The code's gain settings stay where the layout says nothing.
+    EXPECT_EQ(v.GetGainKnob()->GetScaleType(), 7);
+    auto* glide = dynamic_cast<UI::VeskKnob*>(v.GetChild(String("Glide")));
+    ASSERT_NE(glide, nullptr);
+    EXPECT_EQ(glide->labelOffsetX, -2);
+    EXPECT_EQ(v.GetGainKnob()->labelOffsetX, -1);
+}
+
+TEST_F(GlobalViewTest, TheIdMapListsItsWindowsInAscendingIdOrder)
+{
+    UI::GlobalView& v = Make();
+    std::vector<UI::Window*> windows;
+    v.AppendIdentifiedWindows(windows);
+    UI::VeskPresetControl& strip = *v.GetPresetControl();
+    EXPECT_EQ(windows, (std::vector<UI::Window*> {v.GetOptionsButton(), v.GetHelpButton(), v.GetPanicButton(),
+                                                  strip.GetPresetButton(), strip.GetPreviousButton(),
+                                                  strip.GetNextButton(), v.GetSaveButton(), v.GetNewButton(),
+                                                  v.GetUndoButton(), v.GetRedoButton(), v.GetVoicesScrub(),
+                                                  v.GetGainKnob()}));
+}
+
+TEST_F(GlobalViewTest, TheActivityReadoutIsTheSoundingVoicesCappedAtTheRoundedVoiceCount)
+{
+    UI::GlobalView& v = Make();
+    const std::any found = frame.ResolveKeyPath(String("dsp.Vesk Element.Poly_Num_Voices"));
+    Controller::FloatParam* count = *std::any_cast<Controller::FloatParam*>(&found);
+    const struct {
+        uint32_t sounding;
+        float voices;
+        const char* shown;
+    } cases[] = {{20, 8.0f, "[8]"}, {3, 8.0f, "[3]"}, {20, 7.5f, "[8]"}, {0, 8.0f, "[0]"}, {8, 8.0f, "[8]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PlayheadTable& table = Element().GetPlayheadDisplay();
+        for (uint32_t voice = 0; voice < PlayheadTable::kVoiceCount; ++voice)
+            table.ClearSlot(voice, 1);
+        for (uint32_t voice = 0; voice < c.sounding; ++voice)
+            table.Push(voice, 1, {0, 0, 100, true});
+        table.Update(10);
+        count->SetValue(c.voices);
+        v.UpdateVoiceActivity();
+        EXPECT_EQ(Str(v.GetVoiceActivityLabel()->GetLabelText()), c.shown);
+    }
+}
+
+TEST_F(GlobalViewTest, TheHiddenCornerNeedsCtrlShiftAltInsideFortyPixels)
+{
+    UI::GlobalView& v = Make();
+    int fired = 0;
+    v.HiddenCornerSignal.connect([&] { ++fired; });
+    const struct {
+        unsigned flags;
+        bool alt;
+        UI::Point at;
+        bool fires;
+    } cases[] = {{kCtrl | kShift, true, {5, 5}, true},    {kCtrl | kShift, true, {39, 39}, true},
+                 {kCtrl | kShift, false, {5, 5}, false},  {kCtrl | kShift, true, {40, 5}, false},
+                 {kCtrl | kShift, true, {5, 40}, false},  {kCtrl, true, {5, 5}, false},
+                 {kShift, true, {5, 5}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " alt " << c.alt << " at " << c.at.x << "," << c.at.y);
+        windows->SetKeyState(Platform::Window::VK_MENU, c.alt, false);
+        fired = 0;
+        EXPECT_FALSE(v.OnDoubleClick(c.at, c.flags));
+        EXPECT_EQ(fired, c.fires ? 1 : 0);
+    }
+}
+
+TEST_F(GlobalViewTest, NewAsksOnlyForAModifiedPatchWhilePromptingAndNoChangesNothing)
+{
+    UI::GlobalView& v = Make();
+    const struct {
+        bool modified;
+        bool prompt;
+        bool answer;
+        bool asks;
+        bool starts;
+    } cases[] = {{false, true, false, false, true},
+                 {true, false, false, false, true},
+                 {true, true, false, true, false},
+                 {true, true, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modified " << c.modified << " prompt " << c.prompt << " yes " << c.answer);
+        Select(0, 1);
+        Controller().SetPresetModified(c.modified);
+        Controller().SetPromptForUnsavedPresetChanges(c.prompt);
+        answer = c.answer;
+        boxes.clear();
+        piano_.cleared = 0;
+        v.GetNewButton()->Clicked();
+        EXPECT_EQ(boxes, c.asks ? std::vector<std::string> {"Unsaved Changes: Are you sure you want to start a new "
+                                                            "patch without saving your settings?"}
+                                : std::vector<std::string> {});
+        EXPECT_EQ(piano_.cleared, c.starts ? 1 : 0);
+        EXPECT_EQ(bool(Presets().GetSelectedPresetIndex()), !c.starts);
+        EXPECT_EQ(Str(Presets().GetCurrentPatchEntry()), c.starts ? "" : "Sub");
+    }
+}
+
+TEST_F(GlobalViewTest, SaveOpensTheDialogAndClosesItWhenOpen)
+{
+    UI::GlobalView& v = Make();
+    Select(0, 0);
+    v.GetSaveButton()->Clicked();
+    EXPECT_TRUE(SaveShown());
+    v.GetSaveButton()->Clicked();
+    EXPECT_FALSE(SaveShown());
+    // The dialog's own cancel closes popup 25 too.
+    v.GetSaveButton()->Clicked();
+    v.GetSaveDialog()->Cancelled();
+    EXPECT_FALSE(SaveShown());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GlobalViewTest, ShiftSaveAndUpdateOverwriteOnlyAListedPatch)
+{
+    UI::GlobalView& v = Make();
+    // An unsaved new patch: Shift-Save does nothing visible, Update asks where to save.
+    Presets().NewPatch();
+    Controller().SetPresetModified(true);
+    windows->SetKeyState(Platform::Window::VK_SHIFT, true, false);
+    v.GetSaveButton()->Clicked();
+    EXPECT_FALSE(SaveShown());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Controller().GetGlobalController()->IsPresetModified());
+    windows->SetKeyState(Platform::Window::VK_SHIFT, false, false);
+    v.GetUpdateButton()->Clicked();
+    EXPECT_TRUE(SaveShown());
+    v.GetSaveButton()->Clicked();
+    ASSERT_FALSE(SaveShown());
+
+    // A listed patch is written over in place and no longer marked modified.
+    Select(1, 0);
+    Controller().SetPresetModified(true);
+    const fs::path bundle = folder.Get() / "Library" / "Patches" / "Lead" / "Saw.vesk";
+    ASSERT_TRUE(fs::exists(bundle));
+    v.GetUpdateButton()->Clicked();
+    EXPECT_FALSE(SaveShown());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(Controller().GetGlobalController()->IsPresetModified());
+    EXPECT_EQ(Str(Presets().GetCurrentPatchEntry()), "Saw");
+}
+
+TEST_F(GlobalViewTest, TheStripShowsTheCurrentPatchAndItsModifiedMark)
+{
+    UI::GlobalView& v = Make();
+    Select(0, 0);
+    EXPECT_EQ(Str(v.GetPresetControl()->GetDisplayText()), "Bass - Deep");
+    Controller().SetPresetModified(true);
+    EXPECT_EQ(Str(v.GetPresetControl()->GetDisplayText()), "* Bass - Deep");
+    v.GetPresetControl()->NextClicked();
+    EXPECT_EQ(Str(Presets().GetCurrentPatchEntry()), "Sub");
+    EXPECT_EQ(Str(Presets().GetCurrentPatchName()), "Sub");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GlobalViewNoLibraryTest, WithoutALibraryNewSaveAndUpdateStopAtTheLibraryError)
+{
+    UI::GlobalView& v = Make();
+    ASSERT_EQ(Str(Presets().GetLibraryFolder()), "");
+    const std::string error = "Library Error: Please select a valid Vesk Library folder before attempting to save "
+                              "a preset.";
+    for (UI::VeskProperPushButton* button : {v.GetNewButton(), v.GetSaveButton(), v.GetUpdateButton()}) {
+        SCOPED_TRACE(Str(button->GetName()));
+        boxes.clear();
+        icons.clear();
+        piano_.cleared = 0;
+        button->Clicked();
+        EXPECT_EQ(boxes, std::vector<std::string> {error});
+        EXPECT_EQ(icons, std::vector<int> {2});
+        EXPECT_FALSE(SaveShown());
+        EXPECT_EQ(piano_.cleared, 0);
+    }
+}
+
+TEST_F(GlobalViewTest, VoicesOpensTheRealTimePopupOnlyWhileAPoolIsReady)
+{
+    UI::GlobalView& v = Make();
+    UI::Text& label = *v.GetVoicesLabel();
+    EXPECT_FALSE(label.IsEnabled());
+    Click(label);
+    EXPECT_FALSE(vennicPopup->IsVisible());
+
+    LoadPool(0);
+    Element().SetEnumParamValue(1, 316, 1);
+    ASSERT_GT(Element().CountReadyPools(), 0u);
+    Controller().GetGlobalController()->Refresh();
+    EXPECT_TRUE(label.IsEnabled());
+    Click(label);
+    EXPECT_TRUE(vennicPopup->IsVisible());
+}
+
+TEST_F(GlobalViewTest, CaptionRectanglesComeFromTheSizeAtCreation)
+{
+    UI::VeskProperPushButton probe(&frame, rootView.get(), String("Probe"), String("New"));
+    const int w = probe.Width(), h = probe.Height();
+    UI::GlobalView& v = Make();
+    for (UI::VeskProperPushButton* button : {v.GetNewButton(), v.GetSaveButton(), v.GetUpdateButton(),
+                                             v.GetRandomButton()}) {
+        SCOPED_TRACE(Str(button->GetName()));
+        const UI::Rect r = v.GetCaptionRect(button);
+        EXPECT_EQ((std::vector<int> {r.left, r.top, r.right, r.bottom}), (std::vector<int> {2, 1, w - 12, h - 8}));
+    }
+    // The layout resized them afterwards; the rectangles stay.
+    ASSERT_NE(v.GetNewButton()->Width(), w);
+}
+
+TEST_F(GlobalViewTest, UndoAndRedoDimWithTheirButtons)
+{
+    UI::GlobalView& v = Make();
+    EXPECT_FALSE(v.GetUndoButton()->IsEnabled());
+    const uint8_t dim = v.GetPaletteAlpha(String("VeskDisabledTextAlpha")).value_or(0x80);
+    EXPECT_EQ(v.GetUndoLabel()->GetSubtreeAlpha(), dim);
+    EXPECT_EQ(v.GetRedoLabel()->GetSubtreeAlpha(), dim);
+}
+
+TEST_F(GlobalViewTest, TheDestructorUnregistersFromTheGlobalController)
+{
+    Make();
+    delete view;
+    view = nullptr;
+    // A refresh after the view is gone reaches nothing.
+    Controller().GetGlobalController()->Refresh();
+    Controller().SetPresetModified(true);
+    SUCCEED();
+}
+
+} // namespace
