@@ -7,6 +7,7 @@
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
 #include "vesk/preset/PresetController.h"
+#include "vesk/ui/VeskPalette.h"
 #include "vesk/views/PopupManager.h"
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/VeskKnob.h"
@@ -61,6 +62,7 @@ protected:
         }
         store.DeleteValue(String("SubPath"));
         ViewTest::Fixture::SetUp();
+        canvas.SetPalette(std::make_unique<UI::VeskPalette>());
         Presets().SetFactoryLibraryFolder(String((folder.Get() / "NoFactory").string().c_str()));
         Presets().Initialize();
         if (library) {
@@ -351,6 +353,7 @@ TEST_F(GlobalViewTest, VoicesOpensTheRealTimePopupOnlyWhileAPoolIsReady)
     UI::GlobalView& v = Make();
     UI::Text& label = *v.GetVoicesLabel();
     EXPECT_FALSE(label.IsEnabled());
+    EXPECT_EQ(label.GetColor(), 0x99FFFFFFu);
     Click(label);
     EXPECT_FALSE(vennicPopup->IsVisible());
 
@@ -359,6 +362,7 @@ TEST_F(GlobalViewTest, VoicesOpensTheRealTimePopupOnlyWhileAPoolIsReady)
     ASSERT_GT(Element().CountReadyPools(), 0u);
     Controller().GetGlobalController()->Refresh();
     EXPECT_TRUE(label.IsEnabled());
+    EXPECT_EQ(label.GetColor(), 0xFFFF0000u);
     Click(label);
     EXPECT_TRUE(vennicPopup->IsVisible());
 }
@@ -382,9 +386,60 @@ TEST_F(GlobalViewTest, UndoAndRedoDimWithTheirButtons)
 {
     UI::GlobalView& v = Make();
     EXPECT_FALSE(v.GetUndoButton()->IsEnabled());
-    const uint8_t dim = v.GetPaletteAlpha(String("VeskDisabledTextAlpha")).value_or(0x80);
-    EXPECT_EQ(v.GetUndoLabel()->GetSubtreeAlpha(), dim);
-    EXPECT_EQ(v.GetRedoLabel()->GetSubtreeAlpha(), dim);
+    EXPECT_EQ(v.GetUndoLabel()->GetSubtreeAlpha(), 150);
+    EXPECT_EQ(v.GetRedoLabel()->GetSubtreeAlpha(), 150);
+    // The labels' own opacity is the readout colour's, their colour opaque.
+    EXPECT_EQ(v.GetUndoLabel()->GetAlpha(), 0x99);
+    EXPECT_EQ(v.GetUndoLabel()->GetColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(v.GetVoiceActivityLabel()->GetAlpha(), 0x99);
+}
+
+TEST_F(GlobalViewTest, TheToggleButtonsFollowTheirPopups)
+{
+    UI::GlobalView& v = Make();
+    std::vector<UI::Window*> shown;
+    for (int index : {0, 1}) {
+        auto* popup = new UI::Window(&frame, rootView.get(), String("Popup %1").ArgUInt(unsigned(index)));
+        popup->Hide();
+        popups->RegisterPopup(index, popup);
+        shown.push_back(popup);
+    }
+    const struct {
+        UI::VeskIconRadioButton* button;
+        int index;
+    } toggles[] = {{v.GetOptionsButton(), 0}, {v.GetHelpButton(), 1}};
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(t.index);
+        EXPECT_FALSE(t.button->IsSelected());
+        t.button->Clicked();
+        EXPECT_TRUE(shown[size_t(t.index)]->IsVisible());
+        EXPECT_TRUE(t.button->IsSelected());
+        // Closed from elsewhere, the button follows.
+        popups->ClosePopup(t.index);
+        EXPECT_FALSE(t.button->IsSelected());
+        t.button->Clicked();
+        t.button->Clicked();
+        EXPECT_FALSE(shown[size_t(t.index)]->IsVisible());
+        EXPECT_FALSE(t.button->IsSelected());
+    }
+
+    // The docked patch browser: the strip's button toggles popup 12 and shows its state; the
+    // browser's rectangle counts only while it is shown, both ends included.
+    ASSERT_TRUE(Controller().IsPresetBrowserDocked());
+    UI::PresetDialog& browser = *v.GetPatchBrowser();
+    const UI::Rect b = browser.GetBounds();
+    EXPECT_FALSE(v.PatchBrowserContains({b.left, b.top}));
+    v.GetPresetControl()->PresetButtonClicked();
+    EXPECT_TRUE(browser.IsVisible());
+    EXPECT_TRUE(v.GetPresetControl()->GetPresetButton()->IsOn());
+    EXPECT_EQ((std::vector<int> {b.left, b.top}), (std::vector<int> {144, 33}));
+    EXPECT_TRUE(v.PatchBrowserContains({b.left, b.top}));
+    EXPECT_TRUE(v.PatchBrowserContains({b.right, b.bottom}));
+    EXPECT_FALSE(v.PatchBrowserContains({b.right + 1, b.bottom}));
+    EXPECT_FALSE(v.PatchBrowserContains({b.left, b.top - 1}));
+    v.GetPresetControl()->PresetButtonClicked();
+    EXPECT_FALSE(browser.IsVisible());
+    EXPECT_FALSE(v.GetPresetControl()->GetPresetButton()->IsOn());
 }
 
 TEST_F(GlobalViewTest, TheDestructorUnregistersFromTheGlobalController)
