@@ -2,6 +2,7 @@
 
 #include "vesk/controllers/GlobalController.h"
 #include "vesk/controllers/PianoController.h"
+#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/meter/StereoLevelMeterView.h"
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/SavePreset.h"
@@ -14,11 +15,15 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskScrubText.h"
 
+#include "kvbase/util/EnumParam.h"
 #include "kvbase/util/FloatParam.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/CommandManager.h"
+#include "ui/composite/Button.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
 #include "ViewFixture.h"
@@ -165,7 +170,7 @@ TEST_F(GlobalViewTest, TheLayoutPlacesTheStripInsideItsBackgroundAndOverridesThe
              {{"Controller Key Path", "dsp.Maximizer Element.Amount"}, {"Units", " %"},
               {tip, "Adds loudness to the output by reducing peaks and boosting overall level"}}},
             {"Gain Knob", "Knob", 500, 10, 27, 32,
-             {{"Knob Style", "Small"}, {"Label", "Output"}, {"Readout X-Offset", "-1"},
+             {{"Keyboard Delta", "250.000000"}, {"Knob Style", "Small"}, {"Label", "Output"}, {"Readout X-Offset", "-1"},
               {tip, "Adjusts the output volume of Vesk 2"}}},
             {"Meter Background", "Bitmap", 540, 6, 15, 48,
              {{"Image", "UI/png/Skin/LevelMeter/output_meter_background.png"}}},
@@ -440,6 +445,30 @@ TEST_F(GlobalViewTest, TheToggleButtonsFollowTheirPopups)
     v.GetPresetControl()->PresetButtonClicked();
     EXPECT_FALSE(browser.IsVisible());
     EXPECT_FALSE(v.GetPresetControl()->GetPresetButton()->IsOn());
+}
+
+TEST_F(GlobalViewTest, AVoiceModeClickAsksForOneUndoStepUnderItsLabel)
+{
+    UI::GlobalView& v = Make();
+    std::vector<std::string> labels;
+    boost::signals2::scoped_connection handler =
+        canvas.GetCommandManager()
+            .Register(String(UI::kAddToUndoStack), String("Adding to Undo Stack"), false)
+            .connect([&](const Command::CommandInvocation& invocation, bool& handled) {
+                const auto* undo = dynamic_cast<const ::UndoCommandInvocation*>(&invocation);
+                EXPECT_EQ(invocation.sender, &v);
+                labels.push_back(undo ? Str(undo->label) : "?");
+                handled = true;
+            });
+    const std::any found = frame.ResolveKeyPath(String("dsp.Vesk Element.Poly_Mode"));
+    Controller::EnumParam* mode = *std::any_cast<Controller::EnumParam*>(&found);
+    const uint32_t before = mode->GetValue();
+    const uint32_t target = before == 0 ? 2 : 0;
+    auto* button = dynamic_cast<UI::Button*>(v.GetChild(String("Voice Mode Buttons %1 Button").ArgUInt(target)));
+    ASSERT_NE(button, nullptr);
+    Click(*button);
+    EXPECT_EQ(mode->GetValue(), target);
+    EXPECT_EQ(labels, std::vector<std::string> {"Voice Mode: " + Str(mode->GetValueName(target))});
 }
 
 TEST_F(GlobalViewTest, TheDestructorUnregistersFromTheGlobalController)
