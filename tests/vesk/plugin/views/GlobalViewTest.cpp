@@ -12,9 +12,11 @@
 #include "vesk/views/PopupManager.h"
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskScrubText.h"
 
+#include "kvbase/util/BoolParam.h"
 #include "kvbase/util/EnumParam.h"
 #include "kvbase/util/FloatParam.h"
 #include "platform/window/HeadlessWindowSystem.h"
@@ -469,6 +471,22 @@ TEST_F(GlobalViewTest, AVoiceModeClickAsksForOneUndoStepUnderItsLabel)
     Click(*button);
     EXPECT_EQ(mode->GetValue(), target);
     EXPECT_EQ(labels, std::vector<std::string> {"Voice Mode: " + Str(mode->GetValueName(target))});
+}
+
+TEST_F(GlobalViewTest, MIDIAssignModeFollowsItsParameterFromTheStart)
+{
+    const std::any found = frame.ResolveKeyPath(String("dsp.Vesk Element.MIDI_Learn_Enabled"));
+    Controller::BoolParam* learn = *std::any_cast<Controller::BoolParam*>(&found);
+    UI::GlobalController& global = *Controller().GetGlobalController();
+    // Set while no strip listened: the strip brings the controller in step.
+    learn->SetValue(true);
+    ASSERT_FALSE(global.IsMIDILearnEnabled());
+    UI::GlobalView& v = Make();
+    EXPECT_TRUE(global.IsMIDILearnEnabled());
+    EXPECT_TRUE(v.GetMIDICCModeButton()->IsOn());
+    learn->SetValue(false);
+    EXPECT_FALSE(global.IsMIDILearnEnabled());
+    EXPECT_FALSE(v.GetMIDICCModeButton()->IsOn());
 }
 
 TEST_F(GlobalViewTest, TheDestructorUnregistersFromTheGlobalController)

@@ -98,6 +98,7 @@ GlobalView::GlobalView(Frame* frame, Window* parent, VeskController* controller,
     ids_[303] = voicesScrub_;
     voicesScrub_->DragSensitivity() = 0.07f;
     voicesScrub_->SetDecimals(0);
+    voicesScrub_->fontId = int(kFont);
     connections_.emplace_back(voicesScrub_->valueChanged.connect([this](float) { UpdateVoicesLabel(); }));
     if (element)
         connections_.emplace_back(
