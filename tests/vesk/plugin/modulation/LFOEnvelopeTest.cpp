@@ -707,11 +707,17 @@ TEST_F(Folders, CategoriesSortByteWiseAndEachNameLoadsItsOwnFile)
         EXPECT_EQ(undoLabels.size(), 1u) << c.loaded;
     }
 
+    // An arrow step loads too, from the category it steps into: after Analog's only entry, a's first.
+    undoLabels.clear();
+    DropDown().StepNext();
+    EXPECT_EQ(Str(synth->element->GetLFOWavetableName(0)), "a/Ramp.wavetable");
+    EXPECT_EQ(undoLabels.size(), 1u);
+
     // A name the list does not hold loads nothing and records nothing.
     undoLabels.clear();
     view->OnWavetableChosen(String("A"), String("Ramp"));
     view->OnWavetableChosen(String("Analog"), String(""));
-    EXPECT_EQ(Str(synth->element->GetLFOWavetableName(0)), "Analog/Sines.wavetable");
+    EXPECT_EQ(Str(synth->element->GetLFOWavetableName(0)), "a/Ramp.wavetable");
     EXPECT_TRUE(undoLabels.empty());
 }
 
