@@ -4,7 +4,6 @@
 #include "vesk/modulation/LFOWavetableView.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/modulation/VeskModSliderGroup.h"
-#include "vesk/modulation/WavetableDropDown.h"
 
 #include "vesk/controllers/LFOVizController.h"
 #include "vesk/controllers/ModController.h"
@@ -19,6 +18,8 @@
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/widgets/MIDIMapControl.h"
+#include "vesk/widgets/VeskDropDown.h"
+#include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "dsp/element/DSPSet.h"
@@ -35,6 +36,7 @@
 #include "Canvas/UI/support/LayoutCheck.h"
 #include "support/TestHive.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
+#include "vesk/plugin/widgets/DropDownPick.h"
 #include "vesk/plugin/widgets/WidgetFixture.h"
 
 #include <any>
@@ -543,9 +545,7 @@ TEST_F(Editors, LFOViewFollowsTheSelectedLFOItsSyncAndItsWavetable)
     ASSERT_EQ(display, lfoView->GetWaveformView());
     EXPECT_EQ(display->GetBounds(), (UI::Rect {14, 175, 33, 117}));
     EXPECT_EQ(Str(display->GetToolTip()), "Displays your current LFO shape (drag to change shape)");
-    auto* face = dynamic_cast<UI::VeskProperOnOffButton*>(lfoView->GetDropDown()->GetChild(String("Drop Down Button")));
-    ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->GetStyle(), UI::VeskProperOnOffButton::DropDownLFO);
+    EXPECT_EQ(lfoView->GetDropDown()->GetButton()->GetStyle(), UI::VeskProperOnOffButton::DropDownLFO);
     const auto& children = lfoView->GetChildren();
     ASSERT_GE(children.size(), 2u);
     EXPECT_EQ(Str(children[children.size() - 2]->GetName()), "LFO Sync");
@@ -595,7 +595,12 @@ TEST_F(Editors, TheShippedLayoutsPlaceAndBindThePanelsChildren)
           {{"ToolTip", "Displays your current LFO shape (drag to change shape)"}}},
          {"Wavetable Type Label", "Label", 14, 10, 42, 23, {{"Text", "Type"}}},
          {"Wavetable Drop Down/Drop Down Button", "On Off Button", 0, 0, 104, 25,
-          {{"Proper On/Off Button Style", "Drop Down LFO"}}},
+          {{"Proper On/Off Button Style", "Drop Down LFO"}, {"ToolTip", "Selects the wavetable the LFO plays"}}},
+         {"Wavetable Drop Down/Up Arrow", "Push Button", 102, 0, 8, 7, {}},
+         {"Wavetable Drop Down/Drop Down Popup/Drop Down List Box/Drop Down Items", "UI::MultiListBoxColumn", 61, 0,
+          72, 125, {{"Cell Width", "72"}}},
+         {"Wavetable Drop Down/Drop Down Popup/Drop Down List Box/Drop Down Category Selector Arrow", "Bitmap", 60,
+          0, 5, 8, {{"Image", "UI/png/Skin/ModAssignControl/category_selector_arrow_lfo.png"}}},
          {"LFO Shape", "Mod Slider", 14, 124, 76, 55, {{"Controller Key Path", "Mod.LFO_Shape"}}},
          button("LFO Sync", 100, 128, 56, 18, "Mod.LFO_Sync", "LFO On Off", "LFO Sync"),
          button("LFO Restart", 100, 152, 56, 18, "Mod.LFO_Restart", "LFO On Off", "LFO Restart"),
@@ -658,14 +663,12 @@ struct Folders : TestHive::Private, WidgetFixture {
         mod = std::make_shared<UI::ModController>(synth->element.get(), synth->element.get(), &canvas, &root);
         view = new UI::LFOView(&frame, &root, String("LFO View"), mod);
     }
-    std::vector<std::string> Names(const std::vector<String>& names) const
+    UI::VeskDropDown& DropDown() { return *view->GetDropDown(); }
+    std::string CurrentCategory()
     {
-        std::vector<std::string> out;
-        for (const String& n : names)
-            out.push_back(Str(n));
-        return out;
+        const UI::MultiListBoxItem* row = DropDown().GetListBox()->GetRow(0, size_t(DropDown().GetCurrentCategory()));
+        return row != nullptr ? Str(row->GetLabel()) : std::string();
     }
-    UI::WavetableDropDown& DropDown() { return *view->GetDropDown(); }
 
     ScratchFolder tables {"lfo-tables"};
     DSP::ReferenceElementHost host;
@@ -682,14 +685,15 @@ TEST_F(Folders, CategoriesSortByteWiseAndEachNameLoadsItsOwnFile)
                              "a/Ramp.wavetable", "Analog/Sines.wavetable", "loose.wavetable", "Empty/readme.txt"})
         Table(name);
     Build();
-    std::vector<std::string> categories;
-    for (const auto& c : DropDown().GetCategories())
-        categories.push_back(Str(c.name));
-    EXPECT_EQ(categories, (std::vector<std::string> {"A", "Analog", "a", "b"}));
-    EXPECT_EQ(Names(DropDown().GetCategories()[2].labels), (std::vector<std::string> {"Ramp", "Sines"}));
-    EXPECT_EQ(Names(DropDown().GetItems()), (std::vector<std::string> {"Saw", "Sines", "Ramp", "Sines", "Saw"}));
-    EXPECT_EQ(Str(DropDown().GetCurrentCategory()), "Analog");
-    EXPECT_EQ(Str(DropDown().GetSelectedLabel()), "Sines");
+    EXPECT_EQ(DropDownPick::Rows(DropDown(), 0), (std::vector<std::string> {"A", "Analog", "a", "b"}));
+    EXPECT_EQ(CurrentCategory(), "Analog");
+    EXPECT_EQ(DropDownPick::Rows(DropDown(), 1), (std::vector<std::string> {"Sines"}));
+    EXPECT_EQ(Str(DropDown().GetShownLabel()), "Sines");
+    DropDown().ShowCategory(2);
+    EXPECT_EQ(DropDownPick::Rows(DropDown(), 1), (std::vector<std::string> {"Ramp", "Sines"}));
+    // The flat list "Saw", "Sines", "Ramp", "Sines", "Saw": a name's value is its last position.
+    for (const auto& [name, value] : {std::pair {"Saw", 4u}, {"Sines", 3u}, {"Ramp", 2u}})
+        EXPECT_EQ(DropDown().GetValueForLabel(String(name)), std::optional<unsigned>(value)) << name;
 
     const struct {
         const char* category;
@@ -701,17 +705,24 @@ TEST_F(Folders, CategoriesSortByteWiseAndEachNameLoadsItsOwnFile)
                    {"Analog", "Sines", "Analog/Sines.wavetable"}};
     for (const auto& c : choices) {
         undoLabels.clear();
-        DropDown().Choose(String(c.category), String(c.label));
+        ASSERT_TRUE(DropDownPick::Choose(DropDown(), String(c.label), String(c.category))) << c.loaded;
+        EXPECT_FALSE(DropDown().IsOpen());
         EXPECT_EQ(Str(synth->element->GetLFOWavetableName(0)), c.loaded);
         EXPECT_FALSE(synth->element->IsLFOWavetableMissing(0)) << c.loaded;
         EXPECT_EQ(undoLabels.size(), 1u) << c.loaded;
     }
 
+    // An arrow step loads too, from the category it steps into: after Analog's only entry, a's first.
+    undoLabels.clear();
+    DropDown().StepNext();
+    EXPECT_EQ(Str(synth->element->GetLFOWavetableName(0)), "a/Ramp.wavetable");
+    EXPECT_EQ(undoLabels.size(), 1u);
+
     // A name the list does not hold loads nothing and records nothing.
     undoLabels.clear();
     view->OnWavetableChosen(String("A"), String("Ramp"));
     view->OnWavetableChosen(String("Analog"), String(""));
-    EXPECT_EQ(Str(synth->element->GetLFOWavetableName(0)), "Analog/Sines.wavetable");
+    EXPECT_EQ(Str(synth->element->GetLFOWavetableName(0)), "a/Ramp.wavetable");
     EXPECT_TRUE(undoLabels.empty());
 }
 
@@ -720,13 +731,13 @@ TEST_F(Folders, AnnouncedNamesOnlySelectListedEntries)
     Table("Analog/Saw.wavetable");
     Table("Vesk 1/Sine.wavetable");
     Build();
-    EXPECT_EQ(Str(DropDown().GetSelectedLabel()), ""); // no Analog/Sines
+    EXPECT_EQ(Str(DropDown().GetShownLabel()), ""); // no Analog/Sines
     view->OnWavetableChanged(String("Vesk 1/Sine"));
-    EXPECT_EQ(Str(DropDown().GetCurrentCategory()), "Vesk 1");
-    EXPECT_EQ(Str(DropDown().GetSelectedLabel()), "Sine");
+    EXPECT_EQ(CurrentCategory(), "Vesk 1");
+    EXPECT_EQ(Str(DropDown().GetShownLabel()), "Sine");
     for (const char* text : {"../../etc/passwd", "Analog/../Vesk 1/Sine", "/abs/Sine", "Analog/Missing", ""}) {
         view->OnWavetableChanged(String(text));
-        EXPECT_EQ(Str(DropDown().GetSelectedLabel()), "Sine") << text;
+        EXPECT_EQ(Str(DropDown().GetShownLabel()), "Sine") << text;
     }
     EXPECT_TRUE(undoLabels.empty());
 }
@@ -735,8 +746,9 @@ TEST_F(Folders, AMissingFolderLeavesTheListEmpty)
 {
     fs::remove_all(tables.path);
     Build();
-    EXPECT_TRUE(DropDown().GetCategories().empty());
-    EXPECT_TRUE(DropDown().GetItems().empty());
+    EXPECT_EQ(DropDown().GetCategoryCount(), 0u);
+    EXPECT_TRUE(DropDownPick::Rows(DropDown(), 1).empty());
+    EXPECT_EQ(DropDown().GetValueForLabel(String("Sines")), std::nullopt);
 }
 
 } // namespace

@@ -1,16 +1,18 @@
 #include "vesk/panels/DelayPanel.h"
-#include "vesk/panels/EffectDropDown.h"
 #include "vesk/panels/EffectPanels.h"
 
 #include "vesk/controllers/EffectsController.h"
 #include "vesk/effects/EffectsCanopy.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
+#include "vesk/widgets/VeskDropDown.h"
+#include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "ui/controls/Text.h"
 
 #include "vesk/plugin/views/ViewFixture.h"
+#include "vesk/plugin/widgets/DropDownPick.h"
 
 #include <memory>
 #include <string>
@@ -95,16 +97,18 @@ TEST_F(EffectPanelsTest, TheLayoutsPlaceBindAndLabelEveryControl)
                               "Controls how much distortion is applied to the incoming signal"),
                       tone, Amounts("Distortion Tone", 25),
                       {"Distortion Type Label", "Label", 23, 44, 50, 20, {{"Text", "Type"}}},
-                      {"Distortion Type", "UI::EffectDropDown", 51, 42, 172, 126,
+                      {"Distortion Type", "Drop Down", 51, 42, 172, 126,
                        {{"Controller Key Path", e + "Distortion Type"}, {"TabXOffset", "80"}}},
-                      {"Distortion Type/Drop Down Button", "UI::Window", 0, 0, 104, 25,
+                      {"Distortion Type/Drop Down Button", "On Off Button", 0, 0, 104, 25,
                        {{"ToolTip", "Selects the distortion profile that is applied to the signal"}}},
-                      {"Distortion Type/Up Arrow", "UI::Window", 102, 0, 8, 7, {}},
-                      {"Distortion Type/Down Arrow", "UI::Window", 102, 10, 8, 7, {}},
-                      {"Distortion Type/Drop Down Popup", "UI::Window", 0, 19, 106, 105, {}},
-                      {"Distortion Type/Drop Down Popup/Drop Down List Box", "UI::Window", 3, 8, 96, 100, {}},
-                      {"Distortion Type/Drop Down Popup/Drop Down List Box/Drop Down Items", "UI::Window", 0, 0, 96,
-                       100, {{"Cell Width", "96"}}}});
+                      {"Distortion Type/Up Arrow", "Push Button", 102, 0, 8, 7, {}},
+                      {"Distortion Type/Down Arrow", "Push Button", 102, 10, 8, 7, {}},
+                      {"Distortion Type/Drop Down Popup", "UI::VeskDropDownPopup", 0, 19, 106, 105, {}},
+                      {"Distortion Type/Drop Down Popup/Drop Down List Box", "UI::VeskMultiListBox", 3, 8, 96, 100,
+                       {}},
+                      {"Distortion Type/Drop Down Popup/Drop Down List Box/Drop Down Items",
+                       "UI::MultiListBoxColumn", 0, 0, 96, 100, {{"Cell Width", "96"}}}});
+    EXPECT_EQ(distortion.GetTypeDropDown()->GetPopup()->tabXOffset, 80);
 
     UI::ReverbPanel& reverb = Make<UI::ReverbPanel>();
     LayoutRow low = KnobRow("Reverb Low Cutoff", 16, 222, e + "Reverb_LowCutoff", "Low Cut", "Log",
@@ -270,17 +274,17 @@ TEST_F(EffectPanelsTest, SetControlsEnabledReachesExactlyTheControls)
 TEST_F(EffectPanelsTest, TheTypeDropDownListsTheEnumerationAndWritesTheChoice)
 {
     UI::DistortionPanel& distortion = Make<UI::DistortionPanel>();
-    UI::EffectDropDown& type = *distortion.GetTypeDropDown();
-    std::vector<std::string> items;
-    for (const String& item : type.GetItems())
-        items.push_back(Str(item));
-    EXPECT_EQ(items, (std::vector<std::string> {"Tube", "Saturate", "Clipping", "Asymmetrical", "Scream", "Aliasing"}));
-    EXPECT_EQ(type.GetSelectedIndex(), std::optional<size_t>(0));
-    type.ChooseItem(4);
+    UI::VeskDropDown& type = *distortion.GetTypeDropDown();
+    EXPECT_EQ(DropDownPick::Rows(type, 1),
+              (std::vector<std::string> {"Tube", "Saturate", "Clipping", "Asymmetrical", "Scream", "Aliasing"}));
+    EXPECT_EQ(type.GetListBox()->GetSelection(1), std::optional<size_t>(0));
+    EXPECT_EQ(type.GetShownLabel(), String("Tube"));
+    ASSERT_TRUE(DropDownPick::Choose(type, String("Scream")));
     EXPECT_EQ(std::get<uint32_t>(Contents().GetCanopy()->GetParamValue(0, String("Distortion Type"))), 4u);
-    EXPECT_EQ(type.GetSelectedIndex(), std::optional<size_t>(4));
-    type.ChooseItem(6); // past the list: nothing
-    EXPECT_EQ(type.GetSelectedIndex(), std::optional<size_t>(4));
+    EXPECT_EQ(type.GetListBox()->GetSelection(1), std::optional<size_t>(4));
+    EXPECT_EQ(type.GetShownLabel(), String("Scream"));
+    EXPECT_FALSE(DropDownPick::Choose(type, String("Fuzz"))); // not in the list: nothing
+    EXPECT_EQ(std::get<uint32_t>(Contents().GetCanopy()->GetParamValue(0, String("Distortion Type"))), 4u);
 }
 
 class DelayPanelTest : public EffectPanelsTest {

@@ -268,8 +268,10 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
 
     UI::SamplePoolView strip0(frame, root, String("Sample0 Pool View"), &Controller(), 0);
     ExpectLayout(strip0, "Layout_SamplePoolView",
-                 {at("Sample Select Drop Down", "UI::SampleDropDown", 1, 1, 217, 100),
-                  at("Sample Select Drop Down/Drop Down Button", "UI::Window", 0, 0, 211, 25),
+                 {at("Sample Select Drop Down", "Drop Down", 1, 1, 217, 100),
+                  at("Sample Select Drop Down/Drop Down Button", "On Off Button", 0, 0, 211, 25),
+                  at("Sample Select Drop Down/Up Arrow", "Push Button", 209, 0, 8, 7),
+                  at("Sample Select Drop Down/Down Arrow", "Push Button", 209, 10, 8, 7),
                   at("Sample Drag Highlight", "Bitmap", 3, 4, 207, 19,
                      {{"Image", "UI/png/Skin/Preset/samplearea_drophighlight.png"}}),
                   at("Load Sample Button", "Push Button", -1, 21, 57, 25, caption("Load")),

@@ -14,12 +14,15 @@
 #include "vesk/panels/PatchNames.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
+#include "vesk/widgets/VeskDropDown.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/panels/PopupManagerBase.h"
 
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
 
 #include "vesk/plugin/controllers/ControllerFixture.h"
+#include "vesk/plugin/widgets/DropDownPick.h"
 #include "vesk/preset/PresetController.h"
 
 #include "Canvas/UI/support/TestFonts.h"
@@ -403,20 +406,28 @@ TEST_F(PresetPanelsTest, APoolStripLoadsTheFileOfTheChosenEntry)
     for (const char* name : {"b.wav", "a.wav", "a.aif", "notes.txt"})
         SampleTest::WriteWav(folder, name, {std::vector<float>(1000, 0.25f)}, 44100);
     UI::SamplePoolView strip(&frame, root, String("Sample0 Pool View"), &Controller(), 0);
-    EXPECT_EQ(strip.GetDropDown()->GetEntries().size(), 3u);
+    UI::VeskDropDown& list = *strip.GetDropDown();
+    EXPECT_EQ(DropDownPick::Rows(list, 1), (std::vector<std::string> {"<Load...>", "<Clear>", "<Clear All>"}));
     EXPECT_EQ(strip.GetSampleNameLabel()->GetToolTip(), "Currently loaded sample");
 
     Controller().LoadPoolSampleFile(folder.Str("b.wav"), 0);
     strip.Refresh();
-    EXPECT_EQ(strip.GetDropDown()->GetEntries(),
-              (std::vector<String> {String("<Load...>"), String("<Clear>"), String("<Clear All>"), String("a.aif"),
-                                    String("a.wav"), String("b.wav")}));
+    EXPECT_EQ(DropDownPick::Rows(list, 1),
+              (std::vector<std::string> {"<Load...>", "<Clear>", "<Clear All>", "a.aif", "a.wav", "b.wav"}));
     EXPECT_EQ(strip.GetSampleNameLabel()->GetToolTip(), folder.Str("b.wav"));
+    EXPECT_EQ(strip.GetSampleNameLabel()->GetParent(), list.GetButton());
 
-    // Twins of one base name each load their own file.
-    strip.OnItemChosen(3);
+    // Each entry loads its own file, and the face keeps the strip's labels, not the entry.
+    ASSERT_TRUE(DropDownPick::Choose(list, String("a.aif")));
     EXPECT_EQ(*Element().GetPoolFilePath(0), folder.Str("a.aif"));
-    strip.OnItemChosen(4);
+    ASSERT_TRUE(DropDownPick::Choose(list, String("a.wav")));
+    EXPECT_EQ(*Element().GetPoolFilePath(0), folder.Str("a.wav"));
+    EXPECT_FALSE(list.IsOpen());
+    EXPECT_EQ(list.GetShownLabel(), String());
+    // The arrows step through the folder instead of the list.
+    list.GetDownArrow()->Clicked();
+    EXPECT_EQ(*Element().GetPoolFilePath(0), folder.Str("b.wav"));
+    list.GetUpArrow()->Clicked();
     EXPECT_EQ(*Element().GetPoolFilePath(0), folder.Str("a.wav"));
 
     // A file gone since the list was built, or an entry past it, loads nothing.

@@ -3,7 +3,6 @@
 // blocks: the audio side allocates nothing and takes no lock but the processing lock (and the host
 // pools' few-instruction ones).
 #include "vesk/panels/MasterPanelView.h"
-#include "vesk/panels/PanelDropDown.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/views/PopupManager.h"
 #include "vesk/modulation/VeskModKnob.h"

@@ -1,5 +1,4 @@
 #include "vesk/panels/MasterPanelView.h"
-#include "vesk/panels/PanelDropDown.h"
 #include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/SampleBrowserView.h"
 #include "vesk/panels/SamplePanel.h"
@@ -11,6 +10,7 @@
 #include "vesk/controllers/SynthController.h"
 #include "vesk/meter/SpectrumUI.h"
 #include "vesk/modulation/VeskModKnob.h"
+#include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
@@ -30,6 +30,7 @@
 #include <fstream>
 
 #include "SamplePanelsFixture.h"
+#include "vesk/plugin/widgets/DropDownPick.h"
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/views/MixerView.h"
 
@@ -236,7 +237,11 @@ TEST_F(SamplePanelTest, TheThirdPoolsPanelBindsItsOwnParametersAndCountsPoolsFro
                           {{"Proper Push Button Style", "File System"}}},
                          {"Playback Label", "Label", 12, 80, 80, 12, {{"Text", "Playback"}}},
                          {"Pitch Mode Label", "Label", 12, 122, 80, 12, {{"Text", "Pitch Mode"}}},
-                         {"Playback Mode Drop Down", "UI::PanelDropDown", 12, 94, 120, 20, {}},
+                         {"Playback Mode Drop Down", "Drop Down", 12, 94, 120, 89, {}},
+                         {"Playback Mode Drop Down/Drop Down Button", "On Off Button", 0, 0, 108, 20,
+                          {{"ToolTip", "Direction the sample plays in"}}},
+                         {"Playback Mode Drop Down/Drop Down Popup", "UI::VeskDropDownPopup", 0, 19, 120, 70, {}},
+                         {"Pitch Mode Drop Down/Down Arrow", "Push Button", 110, 11, 8, 7, {}},
                          {"Gain Knob", "Mod Knob", 10, 244, 88, 77, {{"Label", "Gain"}}},
                          {"Send Effects Label", "Bitmap", 12, 334, 80, 9,
                           {{"Image", "UI/png/Skin/Labels/send_effects_label.png"}}},
@@ -379,7 +384,7 @@ TEST_F(SamplePanelTest, OnlyTheSelectedPoolsSynthPagePanelFollowsThePitchModeAnd
     keyboard.SetRootNote(checked_value<unsigned>(60u));
     // The user picks the real-time stretch for pool 2 on the mix page while pool 0 is selected:
     // one notice, and the keyboard keeps following pool 0.
-    ASSERT_TRUE(panels[6]->GetPitchMode()->ChooseLabel(String("Vennic RT")));
+    ASSERT_TRUE(DropDownPick::Choose(*panels[6]->GetPitchMode(), String("Vennic RT")));
     EXPECT_EQ(root->notices, 1);
     EXPECT_FALSE(keyboard.GetRangeCheck());
 
@@ -392,7 +397,7 @@ TEST_F(SamplePanelTest, OnlyTheSelectedPoolsSynthPagePanelFollowsThePitchModeAnd
     EXPECT_EQ(keyboard.GetPlayableHigh(), 96);
     EXPECT_EQ(root->notices, 1);
     // Switching back to resampling turns the check off and shows nothing.
-    ASSERT_TRUE(panels[2]->GetPitchMode()->ChooseLabel(String("Resample")));
+    ASSERT_TRUE(DropDownPick::Choose(*panels[2]->GetPitchMode(), String("Resample")));
     EXPECT_FALSE(keyboard.GetRangeCheck());
     EXPECT_EQ(root->notices, 1);
 }
@@ -484,14 +489,15 @@ protected:
 TEST_F(MasterPanelTest, TheFilterTypesComeInFourCategoriesAndAChoiceSetsTheValueOfItsName)
 {
     UI::MasterPanelView& v = Make();
-    std::vector<std::string> categories;
-    for (const auto& [name, labels] : v.GetFilterType()->GetCategories())
-        categories.push_back(name.CStr());
-    EXPECT_EQ(categories, (std::vector<std::string> {"Low Pass", "High Pass", "Band Pass", "Peak"}));
-    EXPECT_EQ(v.GetFilterType()->GetCategories()[3].second, std::vector<String> {String("Screaming Peak")});
-    EXPECT_EQ(v.GetFilterType()->GetCategories()[2].second.back(), String("Formant Bright"));
-    ASSERT_TRUE(v.GetFilterType()->ChooseLabel(String("Tokyo HP")));
+    UI::VeskDropDown& type = *v.GetFilterType();
+    EXPECT_EQ(DropDownPick::Rows(type, 0), (std::vector<std::string> {"Low Pass", "High Pass", "Band Pass", "Peak"}));
+    type.ShowCategory(3);
+    EXPECT_EQ(DropDownPick::Rows(type, 1), std::vector<std::string> {"Screaming Peak"});
+    type.ShowCategory(2);
+    EXPECT_EQ(DropDownPick::Rows(type, 1).back(), "Formant Bright");
+    ASSERT_TRUE(DropDownPick::Choose(type, String("Tokyo HP")));
     EXPECT_EQ(Param<Controller::EnumParam>("dsp.Vesk Element.Filter_Mode")->GetValue(), 13u);
+    EXPECT_EQ(type.GetShownLabel(), String("Tokyo HP"));
     EXPECT_EQ(v.GetSpectrum()->GetBounds().left, 16);
     EXPECT_EQ(v.GetSpectrum()->Width(), 172);
 
@@ -500,8 +506,13 @@ TEST_F(MasterPanelTest, TheFilterTypesComeInFourCategoriesAndAChoiceSetsTheValue
                          {"Velocity to Gain", "Knob", 150, 8, 44, 36, {}},
                          {"Filter Enable", "On Off Button", 12, 206, 14, 14,
                           {{"Proper On/Off Button Style", "Power"}}},
-                         {"Filter Type", "UI::PanelDropDown", 32, 204, 160, 20,
+                         {"Filter Type", "Drop Down", 32, 204, 160, 119,
                           {{"Controller Key Path", "dsp.Vesk Element.Filter_Mode"}}},
+                         {"Filter Type/Drop Down Button", "On Off Button", 0, 0, 148, 20, {{"ToolTip", "Filter type"}}},
+                         {"Filter Type/Drop Down Popup/Drop Down List Box/Drop Down Categories",
+                          "UI::MultiListBoxColumn", 0, 0, 60, 90, {{"Cell Width", "60"}}},
+                         {"Filter Type/Drop Down Popup/Drop Down List Box/Drop Down Items", "UI::MultiListBoxColumn",
+                          69, 0, 80, 90, {{"Cell Width", "80"}}},
                          {"FX Mode Button", "On Off Button", 123, 354, 82, 25,
                           {{"Proper On/Off Button Style", "FX Mode"}}},
                          {"Master Effects Label", "Bitmap", 12, 360, 80, 9,

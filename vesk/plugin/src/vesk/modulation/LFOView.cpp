@@ -3,10 +3,11 @@
 #include "vesk/controllers/ModController.h"
 #include "vesk/modulation/LFOWavetableView.h"
 #include "vesk/modulation/VeskModSliderGroup.h"
-#include "vesk/modulation/WavetableDropDown.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/MIDIMapControl.h"
+#include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "ui/controls/DIBits.h"
@@ -64,14 +65,13 @@ LFOView::LFOView(Frame* frame, Window* parent, const String& name, std::shared_p
     if (controller_)
         connections_.emplace_back(controller_->LFOSyncChanged.connect([this](bool synced) { OnSyncChanged(synced); }));
     waveform_ = new LFOWavetableView(frame, this, String("LFO Wavetable View"));
-    dropDown_ = new WavetableDropDown(frame, this, String("Wavetable Drop Down"));
-    if (auto* button = dynamic_cast<VeskProperOnOffButton*>(dropDown_->GetChild(String("Drop Down Button"))))
-        button->SetStyle(kDropDownStyle);
+    dropDown_ = new VeskDropDown(frame, this, String("Wavetable Drop Down"));
+    dropDown_->GetButton()->SetStyle(kDropDownStyle);
     // The element's own folder: every name listed there is one the element can load.
     if (controller_ && controller_->GetElement())
         FillDropDown(controller_->GetElement()->GetWavetableFolder());
     connections_.emplace_back(dropDown_->LabelChosen.connect(
-        [this](const String& category, const String& label) { OnWavetableChosen(category, label); }));
+        [this](const String& label) { OnWavetableChosen(ChosenCategory(), label); }));
     if (const std::optional<uint32_t> colour = GetPaletteColor(String("LFOColor")))
         dropDown_->SetProperty<unsigned>(String("Selection Color"), *colour);
     SetLayoutName(String("Layout_LFOView"));
@@ -120,6 +120,16 @@ void LFOView::FillDropDown(const String& folder)
         dropDown_->SelectCategoryByName(String("Analog"));
         dropDown_->SetSelectedLabel(*selection);
     }
+}
+
+// A name may stand in several categories: a click in the list chooses within the category the
+// list shows, an arrow step within the drop-down's current one.
+String LFOView::ChosenCategory() const
+{
+    const VeskMultiListBox& list = *dropDown_->GetListBox();
+    const std::optional<size_t> shown = dropDown_->IsOpen() ? list.GetSelection(0) : std::nullopt;
+    const MultiListBoxItem* row = list.GetRow(0, shown.value_or(size_t(dropDown_->GetCurrentCategory())));
+    return row != nullptr ? row->GetLabel() : String();
 }
 
 void LFOView::OnWavetableChosen(const String& category, const String& label)

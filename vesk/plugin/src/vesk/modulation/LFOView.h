@@ -15,7 +15,7 @@ class DIBits;
 class LFOWavetableView;
 class ModController;
 class StretchableBits;
-class WavetableDropDown;
+class VeskDropDown;
 
 // The LFO panel of the modulation view: the selected LFO's wave display, the wavetable chooser
 // over the shipped wavetable folder, and the layout's knobs, buttons and shape slider bound
@@ -38,15 +38,16 @@ public:
     void OnWavetableChosen(const String& category, const String& label);
 
     LFOWavetableView* GetWaveformView() const { return waveform_; }
-    WavetableDropDown* GetDropDown() const { return dropDown_; }
+    VeskDropDown* GetDropDown() const { return dropDown_; }
     // "category/name" of each listed wavetable, keyed by category and display name.
     const std::map<std::pair<String, String>, String>& GetWavetablePaths() const { return paths_; }
 
 private:
     void FillDropDown(const String& folder);
+    String ChosenCategory() const;
 
     LFOWavetableView* waveform_ = nullptr;
-    WavetableDropDown* dropDown_ = nullptr;
+    VeskDropDown* dropDown_ = nullptr;
     std::shared_ptr<ModController> controller_;
     std::shared_ptr<StretchableBits> background_;
     std::shared_ptr<DIBits> displayBackground_;

@@ -1,8 +1,8 @@
 #include "vesk/panels/EffectPanels.h"
 
 #include "vesk/modulation/VeskModKnob.h"
-#include "vesk/panels/EffectDropDown.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
+#include "vesk/widgets/VeskDropDown.h"
 
 namespace UI {
 
@@ -34,7 +34,7 @@ DistortionPanel::DistortionPanel(Frame* frame, Window* parent, VeskController* c
     SetLayoutMode(kLayoutOwnFile);
     MakeKnobs({{"Distortion Amount", "", "%", kNoScale}, {"Distortion Tone", "", nullptr, kNoScale}},
               controls_);
-    type_ = new EffectDropDown(frame, this, String("Distortion Type"));
+    type_ = new VeskDropDown(frame, this, String("Distortion Type"));
     controls_.push_back(type_);
     typeLabel_ = new VeskLabel(frame, this, String("Distortion Type Label"), String(), 10u, kLayoutNameOnly,
                                std::nullopt, std::nullopt, String("LabelTextColor"), false);

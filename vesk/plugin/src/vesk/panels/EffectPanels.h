@@ -4,7 +4,7 @@
 
 namespace UI {
 
-class EffectDropDown;
+class VeskDropDown;
 class VeskLabel;
 
 // The chorus's panel: depth, rate, delay, width and feedback knobs ("Layout_ChorusPanel").
@@ -29,12 +29,12 @@ public:
 
     void SetControlsEnabled(bool enabled) override;
     const std::vector<Window*>& GetControls() const { return controls_; }
-    EffectDropDown* GetTypeDropDown() const { return type_; }
+    VeskDropDown* GetTypeDropDown() const { return type_; }
     VeskLabel* GetTypeLabel() const { return typeLabel_; }
 
 private:
     std::vector<Window*> controls_;
-    EffectDropDown* type_ = nullptr;
+    VeskDropDown* type_ = nullptr;
     VeskLabel* typeLabel_ = nullptr;
 };
 

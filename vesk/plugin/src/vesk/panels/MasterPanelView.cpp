@@ -4,8 +4,8 @@
 #include "vesk/meter/SpectrumUI.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/panels/EffectPopovers.h"
-#include "vesk/panels/PanelDropDown.h"
 #include "vesk/views/PopupManager.h"
+#include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
@@ -56,7 +56,7 @@ MasterPanelView::MasterPanelView(Frame* frame, Window* parent, const String& nam
     spectrum_->SetFill(true);
     spectrum_->SetBounds(16, 130, 172, 64);
 
-    filterType_ = new PanelDropDown(frame, this, String("Filter Type"));
+    filterType_ = new VeskDropDown(frame, this, String("Filter Type"));
     filterType_->AddCategory(String("Low Pass"),
                              Names({"New York LP", "Tokyo LP", "Warm Synth LP", "Retro LP", "Saturated LP"}));
     filterType_->AddCategory(String("High Pass"),

@@ -19,7 +19,7 @@ namespace UI {
 
 class Bitmap;
 class EffectPopovers;
-class PanelDropDown;
+class VeskDropDown;
 class PopupManager;
 class SpectrumUI;
 class StretchableBits;
@@ -50,7 +50,7 @@ public:
     void OnVisibilityChanged(bool visible);
 
     SpectrumUI* GetSpectrum() const { return spectrum_; }
-    PanelDropDown* GetFilterType() const { return filterType_; }
+    VeskDropDown* GetFilterType() const { return filterType_; }
     VeskProperOnOffButton* GetFXModeButton() const { return fxModeButton_; }
     VeskProperOnOffButton* GetEnableButton(size_t effect) const { return enables_.at(effect); }
     VeskProperOnOffButton* GetPopover(size_t effect) const;
@@ -62,7 +62,7 @@ public:
 private:
     std::unique_ptr<StretchableBits> background_;
     SpectrumUI* spectrum_ = nullptr;
-    PanelDropDown* filterType_ = nullptr;
+    VeskDropDown* filterType_ = nullptr;
     VeskModKnob* filterCutoff_ = nullptr;
     VeskModKnob* filterResonance_ = nullptr;
     VeskKnob* filterTrack_ = nullptr;

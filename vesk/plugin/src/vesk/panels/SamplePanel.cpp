@@ -7,13 +7,13 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/panels/EffectPopovers.h"
-#include "vesk/panels/PanelDropDown.h"
 #include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/SampleBrowserView.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/PopupManager.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
+#include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
@@ -85,7 +85,7 @@ SamplePanel::SamplePanel(Frame* frame, Window* parent, const String& name, uint3
     playbackLabel_ = label("Playback Label");
     pitchModeLabel_ = label("Pitch Mode Label");
 
-    playback_ = new PanelDropDown(frame, this, String("Playback Mode Drop Down"));
+    playback_ = new VeskDropDown(frame, this, String("Playback Mode Drop Down"));
     playback_->SetControllerKeyPath(KeyPath("Pool%1_Playback_Mode"));
     connections_.emplace_back(playback_->Changed.connect([this] { OnPlaybackChanged(); }));
 
@@ -94,7 +94,7 @@ SamplePanel::SamplePanel(Frame* frame, Window* parent, const String& name, uint3
     loop_->SetFontIndex(10u);
     connections_.emplace_back(loop_->valueClickedSignal.connect([this](bool) { OnPlaybackChanged(); }));
 
-    pitchMode_ = new PanelDropDown(frame, this, String("Pitch Mode Drop Down"));
+    pitchMode_ = new VeskDropDown(frame, this, String("Pitch Mode Drop Down"));
     pitchMode_->SetControllerKeyPath(KeyPath("Pool%1_Pitch_Mode"));
     connections_.emplace_back(pitchMode_->Changed.connect([this] { OnPitchModeChanged(); }));
 
@@ -228,7 +228,7 @@ void SamplePanel::OnPitchModeChanged()
     if (controller_ == nullptr)
         return;
     if (const std::shared_ptr<SynthController> synth = controller_->GetSynthController(pool_, true))
-        synth->PitchModeChanged(int32_t(pitchMode_->GetValue()));
+        synth->PitchModeChanged(int32_t(pitchMode_->GetController()->GetValue()));
     UpdatePitchModeDisplay(true);
 }
 
@@ -237,7 +237,7 @@ void SamplePanel::UpdatePitchModeDisplay(bool userSwitched)
     if (controller_ == nullptr)
         return;
     auto* host = dynamic_cast<PitchModeHost*>(controller_->GetView());
-    const bool stretched = pitchMode_->GetValue() == kVennicRT;
+    const bool stretched = pitchMode_->GetController()->GetValue() == kVennicRT;
     if (userSwitched && stretched && host != nullptr)
         host->ShowTimeStretchNotice();
     // Every panel hears the notification; the keyboard follows the selected pool alone.

@@ -19,7 +19,7 @@ namespace UI {
 
 class Bitmap;
 class EffectPopovers;
-class PanelDropDown;
+class VeskDropDown;
 class PianoRollKeyboard;
 class PopupManager;
 class SampleBrowserDialog;
@@ -85,8 +85,8 @@ public:
     Bitmap* GetSendEffectsLabel() const { return sendLabel_; }
     VeskProperOnOffButton* GetSelectButton() const { return select_; }
     VeskProperPushButton* GetClearButton() const { return clear_; }
-    PanelDropDown* GetPlaybackMode() const { return playback_; }
-    PanelDropDown* GetPitchMode() const { return pitchMode_; }
+    VeskDropDown* GetPlaybackMode() const { return playback_; }
+    VeskDropDown* GetPitchMode() const { return pitchMode_; }
     VeskProperOnOffButton* GetEnableButton(size_t effect) const { return enables_.at(effect); }
     VeskProperOnOffButton* GetPopover(size_t effect) const;
     VeskModKnob* GetSendKnob(size_t effect) const { return sends_.at(effect); }
@@ -108,8 +108,8 @@ private:
     VeskProperPushButton* fileSystem_ = nullptr;
     VeskLabel* playbackLabel_ = nullptr;
     VeskLabel* pitchModeLabel_ = nullptr;
-    PanelDropDown* playback_ = nullptr;
-    PanelDropDown* pitchMode_ = nullptr;
+    VeskDropDown* playback_ = nullptr;
+    VeskDropDown* pitchMode_ = nullptr;
     VeskKnob* rootNote_ = nullptr;
     VeskProperPushButton* clear_ = nullptr;
     VeskModKnob* coarse_ = nullptr;

@@ -3,6 +3,8 @@
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
+#include "vesk/widgets/VeskDropDown.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/composite/PushButton.h"
@@ -31,12 +33,14 @@ SamplePoolView::SamplePoolView(Frame* frame, Window* parent, const String& name,
                                uint32_t pool)
     : Window(frame, parent, name), controller_(controller), pool_(pool)
 {
-    dropDown_ = new SampleDropDown(frame, this, String("Sample Select Drop Down"));
-    dropDown_->ItemChosen.connect([this](unsigned index) { OnItemChosen(index); });
-    dropDown_->UpArrow.connect([this] { controller_->LoadPreviousSampleInFolder(pool_); });
-    dropDown_->DownArrow.connect([this] { controller_->LoadNextSampleInFolder(pool_); });
+    dropDown_ = new VeskDropDown(frame, this, String("Sample Select Drop Down"));
+    dropDown_->forwardsChoices = true;
+    // The chosen row, not its text: twins of one base name stay apart.
+    dropDown_->LabelChosen.connect([this](const String&) { OnItemChosen(unsigned(dropDown_->GetCurrentIndex())); });
+    dropDown_->PreviousRequested.connect([this] { controller_->LoadPreviousSampleInFolder(pool_); });
+    dropDown_->NextRequested.connect([this] { controller_->LoadNextSampleInFolder(pool_); });
 
-    Window* face = dropDown_->GetFaceButton();
+    Window* face = dropDown_->GetButton();
     poolName_ = new Text(frame, face, String("Pool Name Label"), String("Sample %1:").ArgUInt(pool + 1), 10u,
                          kLayoutHidden, std::nullopt, 0xFF838383u, String("LabelTextColor"), true);
     sampleName_ = new Text(frame, face, String("Sample Name Label"), String(), 10u, kLayoutHidden, std::nullopt,
@@ -52,8 +56,8 @@ SamplePoolView::SamplePoolView(Frame* frame, Window* parent, const String& name,
 
     // The shipped geometry; the layout may move it.
     SetBounds(0, 0, 220, 100);
+    dropDown_->GetButton()->SetBounds(0, 0, 211, 25);
     dropDown_->SetBounds(1, 1, 217, 100);
-    dropDown_->GetFaceButton()->SetBounds(0, 0, 211, 25);
     highlight_->SetBounds(0, 0, 207, 19);
     loadButton_->SetBounds(-1, 21, 57, 25);
     clearButton_->SetBounds(58, 21, 57, 25);
@@ -78,7 +82,8 @@ void SamplePoolView::Refresh()
     std::vector<String> entries {String("<Load...>"), String("<Clear>"), String("<Clear All>")};
     for (const String& file : files_)
         entries.push_back(Util::Path::GetFileName(file));
-    dropDown_->SetEntries(entries);
+    dropDown_->ClearLists();
+    dropDown_->SetItems(entries);
     listBuilt_ = true;
 
     for (const String& file : files_)

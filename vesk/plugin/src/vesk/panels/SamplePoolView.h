@@ -2,8 +2,6 @@
 
 #include "ui/core/Window.h"
 
-#include <boost/signals2/signal.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,30 +12,7 @@ class Bitmap;
 class PushButton;
 class Text;
 class VeskController;
-
-// The face and list of the pool strip's drop-down, with stepping left to its owner: its two
-// arrows signal instead of moving the selection, and a choice names the entry's index. The
-// product's drop-down fills this in; until it does, a plain window keeps the entries.
-class SampleDropDown : public Window {
-public:
-    SampleDropDown(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name)
-    {
-        button_ = new Window(frame, this, String("Drop Down Button"));
-    }
-
-    boost::signals2::signal<void(unsigned)> ItemChosen;
-    boost::signals2::signal<void()> UpArrow;
-    boost::signals2::signal<void()> DownArrow;
-
-    virtual void SetEntries(const std::vector<String>& entries) { entries_ = entries; }
-    const std::vector<String>& GetEntries() const { return entries_; }
-    // The window the labels sit on.
-    Window* GetFaceButton() const { return button_; }
-
-private:
-    std::vector<String> entries_;
-    Window* button_;
-};
+class VeskDropDown;
 
 // One pool's strip in the preset browser: the pool's label and sample name on a drop-down that
 // offers loading, clearing and the other sample files of the sample's folder, the folder stepped
@@ -56,7 +31,7 @@ public:
     void ShowDragHighlight(bool show);
     void OnItemChosen(unsigned index);
 
-    SampleDropDown* GetDropDown() const { return dropDown_; }
+    VeskDropDown* GetDropDown() const { return dropDown_; }
     Text* GetSampleNameLabel() const { return sampleName_; }
     Bitmap* GetDragHighlight() const { return highlight_; }
     // The files behind the file entries, in entry order.
@@ -65,7 +40,7 @@ public:
 private:
     VeskController* controller_;
     uint32_t pool_;
-    SampleDropDown* dropDown_;
+    VeskDropDown* dropDown_;
     Text* poolName_;
     Text* sampleName_;
     Bitmap* highlight_;
