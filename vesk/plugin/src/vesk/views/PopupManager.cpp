@@ -2,16 +2,47 @@
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
+#include "vesk/panels/VeskPopupWindow.h"
 
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace UI {
 
 namespace {
 bool InRange(int index) { return index >= 0 && index < PopupManager::kCount; }
+
+// The product popups take the same hooks under their own names.
+void TellShown(Window* popup)
+{
+    if (auto* behaviour = dynamic_cast<PopupWindowInterface*>(popup))
+        behaviour->OnPopupShown();
+    else if (auto* product = dynamic_cast<VeskPopupWindow*>(popup))
+        product->OnPopupShown();
+}
+
+void TellHidden(Window* popup)
+{
+    if (auto* behaviour = dynamic_cast<PopupWindowInterface*>(popup))
+        behaviour->OnPopupHidden();
+    else if (auto* product = dynamic_cast<VeskPopupWindow*>(popup))
+        product->OnPopupHidden();
+}
+
+std::optional<std::vector<Window*>> FocusWindows(Window* popup)
+{
+    if (auto* behaviour = dynamic_cast<PopupWindowInterface*>(popup))
+        return behaviour->GetFocusWindows();
+    if (auto* product = dynamic_cast<VeskPopupWindow*>(popup)) {
+        std::vector<Window*> order;
+        product->GetTabOrder(order);
+        return order;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 PopupManager::PopupManager(VeskController* rootController)
@@ -30,6 +61,15 @@ void PopupManager::RegisterPopup(int index, Window* window)
     popups_[size_t(index)] = window;
     // Popups belong to the windows that made them and may go first (the mixer's effect popups).
     destroyed_[size_t(index)] = window->destroying.connect([this, index] { popups_[size_t(index)] = nullptr; });
+}
+
+void PopupManager::UnregisterPopup(Window* window)
+{
+    for (size_t i = 0; i < popups_.size(); ++i)
+        if (window != nullptr && popups_[i] == window) {
+            popups_[i] = nullptr;
+            destroyed_[i].disconnect();
+        }
 }
 
 Window* PopupManager::GetPopup(int index) const { return InRange(index) ? popups_[size_t(index)] : nullptr; }
@@ -56,23 +96,20 @@ void PopupManager::SetPopupVisible(int index, bool visible, bool protect33)
     Window* popup = GetPopup(index);
     if (popup == nullptr || popup->IsVisible() == visible || (index == kUnmanaged && protect33) || !HasRootView())
         return;
-    auto* behaviour = dynamic_cast<PopupWindowInterface*>(popup);
     if (visible) {
         if (auto* root = dynamic_cast<PopupRootView*>(rootController_->GetView()))
             root->OnPopupVisibilityChanged();
         popup->Show();
         popup->BringToFront(nullptr);
-        if (behaviour != nullptr)
-            behaviour->OnPopupShown();
+        TellShown(popup);
         PopupShown(index);
         Window* unmanaged = popups_[kUnmanaged];
-        if ((index == kUnmanaged || unmanaged == nullptr || !unmanaged->IsVisible()) && behaviour != nullptr
-            && popup->GetFrame() != nullptr)
-            popup->GetFrame()->SetTabOrder(behaviour->GetFocusWindows());
+        if ((index == kUnmanaged || unmanaged == nullptr || !unmanaged->IsVisible()) && popup->GetFrame() != nullptr)
+            if (const auto order = FocusWindows(popup))
+                popup->GetFrame()->SetTabOrder(*order);
     } else {
         popup->Hide();
-        if (behaviour != nullptr)
-            behaviour->OnPopupHidden();
+        TellHidden(popup);
         PopupClosed(index);
     }
     FireOwnSignal(index, visible);
@@ -84,8 +121,7 @@ void PopupManager::CloseQuietly(int index)
     if (popup == nullptr || !popup->IsVisible() || index == kUnmanaged || !HasRootView())
         return;
     popup->Hide();
-    if (auto* behaviour = dynamic_cast<PopupWindowInterface*>(popup))
-        behaviour->OnPopupHidden();
+    TellHidden(popup);
     PopupClosed(index);
     FireOwnSignal(index, false);
 }

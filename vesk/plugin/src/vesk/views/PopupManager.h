@@ -59,6 +59,8 @@ public:
 
     // The first registration at an index wins; a window registered already is ignored.
     void RegisterPopup(int index, Window* window);
+    // Frees the window's slot; nothing for a window not registered.
+    void UnregisterPopup(Window* window);
     Window* GetPopup(int index) const;
     void SetPopupVisible(int index, bool visible, bool protect33);
     // True when it was shown already; false for an empty or unknown index.

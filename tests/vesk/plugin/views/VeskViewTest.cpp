@@ -1,0 +1,344 @@
+#include "vesk/plugin/views/ViewFixture.h"
+
+#include "vesk/controllers/VeskController.h"
+#include "vesk/panels/VeskPopupWindow.h"
+#include "vesk/views/VeskView.h"
+#include "vesk/views/VeskViewLayout.h"
+#include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskSlider.h"
+#include "vesk/widgets/VeskToolTip.h"
+
+#include "ui/core/WindowAnimator.h"
+
+#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/ConfigFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace UI::RootSlot;
+
+bool IsZero(const UI::Rect& r) { return r.left == 0 && r.right == 0 && r.top == 0 && r.bottom == 0; }
+
+UI::PanelBits Bits(bool sample, bool master, bool piano, bool mod)
+{
+    UI::PanelBits bits;
+    bits[3] = sample;
+    bits[4] = master;
+    bits[5] = piano;
+    bits[6] = mod;
+    return bits;
+}
+
+// A 1080 x 630 editor with the default metrics and drawer buttons of plausible sizes.
+UI::RootLayoutInputs Editor()
+{
+    UI::RootLayoutInputs in;
+    in.width = 1080;
+    in.height = 630;
+    in.sampleButton = {20, 110};
+    in.masterButton = {20, 100};
+    in.sampleTabY = 4;
+    in.masterTabY = 2;
+    in.modButton = {90, 20};
+    in.keyboardButton = {100, 22};
+    in.genPicker = {208, 60};
+    in.opacitySlider = {110, 14};
+    in.timeView = {600, 40};
+    in.metrics = UI::DefaultRootMetrics();
+    return in;
+}
+
+TEST(RootLayoutTest, RightDrawersFollowTheirBits)
+{
+    struct Case {
+        bool sample, master;
+        int32_t docked;
+        int tabGap;
+        bool masterOnSeparator;
+    };
+    const Case cases[] = {
+        {false, false, 0, 6, false}, {true, false, 0, 4, true}, {false, true, 0, 3, false},
+        {true, true, 0, 4, true},
+        // Docked panel 2 closes the sample drawer whatever its bit says; the master bit still counts.
+        {true, false, 2, 6, false}, {true, true, 2, 3, false},
+    };
+    for (const Case& c : cases) {
+        UI::RootLayoutInputs in = Editor();
+        in.dockedPanel = c.docked;
+        const auto r = UI::ComputeRootLayout(in, Bits(c.sample, c.master, false, false));
+        SCOPED_TRACE(testing::Message() << c.sample << c.master << " docked " << c.docked);
+        EXPECT_EQ(r[kRightTabGap].Width(), c.tabGap);
+        EXPECT_EQ(r[kSamplePanel].left, r[kRightTabGap].right);
+        EXPECT_EQ(r[kMasterPanel].left, c.masterOnSeparator ? r[kSeparator].right : r[kSamplePanel].left - 2);
+        EXPECT_EQ(r[kSamplePanel].Width(), 202);
+        EXPECT_EQ(r[kMasterPanel].Width(), 205);
+        // The drawers reach the view's bottom row, under the global strip.
+        EXPECT_EQ(r[kSamplePanel].top, 62);
+        EXPECT_EQ(r[kSamplePanel].bottom, 629);
+        // The pool frame ends two pixels left of the right side's extent.
+        EXPECT_EQ(r[kRightTabGap].left - r[kSampleButton].left, 18);
+        EXPECT_EQ(r[kSampleButton].left, r[kPoolFrame].right + 1);
+    }
+}
+
+TEST(RootLayoutTest, UnusedSlotsStayEmptyForEveryState)
+{
+    for (unsigned mask = 0; mask < 16; ++mask)
+        for (const int32_t docked : {0, 1, 2})
+            for (const bool modDocked : {false, true}) {
+                UI::RootLayoutInputs in = Editor();
+                in.dockedPanel = docked;
+                in.modViewDocked = modDocked;
+                const auto r = UI::ComputeRootLayout(in, Bits(mask & 1, mask & 2, mask & 4, mask & 8));
+                ASSERT_EQ(r.size(), 27u);
+                EXPECT_TRUE(IsZero(r[11]) && IsZero(r[12]) && IsZero(r[15])) << mask << " " << docked;
+            }
+}
+
+TEST(RootLayoutTest, BottomDrawersStackModAboveKeyboard)
+{
+    UI::RootLayoutInputs in = Editor();
+    const auto closed = UI::ComputeRootLayout(in, Bits(false, false, false, false));
+    const auto both = UI::ComputeRootLayout(in, Bits(false, false, true, true));
+    // Opening both drawers lifts the pool frame by their heights.
+    EXPECT_EQ(closed[kPoolFrame].bottom - both[kPoolFrame].bottom, 183 + 77);
+    EXPECT_EQ(both[kPiano].top, both[kMod].bottom + 1);
+    EXPECT_EQ(both[kBottomEdge].top, both[kPiano].bottom + 1);
+    EXPECT_EQ(both[kModButton].left, 39 + 2 + 14);
+    EXPECT_EQ(both[kKeyboardButton].left, both[kModButton].right + 1);
+    EXPECT_EQ(both[kPiano].right, both[kRightTabGap].left - 3);
+    // An undocked mod view takes no room even with its bit set.
+    in.modViewDocked = false;
+    const auto undocked = UI::ComputeRootLayout(in, Bits(false, false, true, true));
+    EXPECT_EQ(undocked[kPiano].top, undocked[kBottomTabGap].bottom - 1);
+}
+
+TEST(RootLayoutTest, TimeViewTakesItsHeightFromThePools)
+{
+    UI::RootLayoutInputs in = Editor();
+    const auto hidden = UI::ComputeRootLayout(in, {});
+    EXPECT_EQ(hidden[kPoolEmpty].bottom, hidden[kPoolFrame].bottom);
+    EXPECT_EQ(hidden[kTime].top, hidden[kPoolEmpty].bottom + 1);
+    EXPECT_EQ(hidden[kTime].Height(), 40);
+    in.timeViewVisible = true;
+    const auto shown = UI::ComputeRootLayout(in, {});
+    EXPECT_EQ(shown[kPoolEmpty].bottom, shown[kPoolFrame].bottom - 3 - 40);
+    EXPECT_EQ(shown[kTime].top, shown[kPoolEmpty].bottom + 3);
+    EXPECT_EQ(shown[kTime].bottom, shown[kPoolFrame].bottom - 1);
+    EXPECT_EQ(shown[kPoolEmpty].left, 39 + 10);
+    EXPECT_EQ(shown[kPoolEmpty].right, shown[kPoolFrame].right + 6 - 10);
+    in.poolLeftExtension = true;
+    const auto extended = UI::ComputeRootLayout(in, {});
+    EXPECT_EQ(extended[kPoolWithSample].left, extended[kPoolEmpty].left - 25);
+    EXPECT_EQ(extended[kAllPoolsEmpty].left, extended[kPoolEmpty].left);
+}
+
+TEST(RootLayoutTest, MissingMetricsLeaveTheirSlotsEmpty)
+{
+    UI::RootLayoutInputs in = Editor();
+    in.metrics.toolsWidth.reset();
+    const auto r = UI::ComputeRootLayout(in, {});
+    for (const size_t i : {kGlobal, kTools, kGenPicker, kAllPoolsEmpty, kPoolFrame, kPoolEmpty, kPoolWithSample,
+                           kOpacitySlider, kBrushSlider, kEraserSlider, kTime})
+        EXPECT_TRUE(IsZero(r[i])) << i;
+    // The drawers stay where they were computed, at x 0 and y 0.
+    EXPECT_EQ(r[kSampleButton].left, 0);
+    EXPECT_EQ(r[kSampleButton].top, 4);
+    EXPECT_EQ(r[kRightTabGap].Width(), 6);
+    EXPECT_EQ(r[kModButton].left, 14);
+
+    in = Editor();
+    in.metrics.synthWidth.reset();
+    in.metrics.modHeight.reset();
+    const auto sides = UI::ComputeRootLayout(in, {});
+    for (const size_t i : {kSamplePanel, kMasterPanel, kSampleButton, kMasterButton, kRightEdge, kRightTabGap,
+                           kSeparator, kPiano, kMod, kKeyboardButton, kModButton, kBottomEdge, kBottomTabGap})
+        EXPECT_TRUE(IsZero(sides[i])) << i;
+    EXPECT_EQ(sides[kPoolFrame].right, 1080 - 2);
+}
+
+TEST(RootLayoutTest, SlidersFollowTheirNudges)
+{
+    const auto r = UI::ComputeRootLayout(Editor(), {});
+    EXPECT_EQ(r[kOpacitySlider].left, r[kPoolEmpty].right - 127);
+    EXPECT_EQ(r[kOpacitySlider].top, r[kPoolEmpty].bottom + 26);
+    EXPECT_EQ(r[kBrushSlider].left, 39 - 1 - 4);
+    EXPECT_EQ(r[kBrushSlider].top, 62 + 150);
+    EXPECT_EQ(r[kEraserSlider].top, 62 + 211);
+    EXPECT_EQ(r[kEraserSlider].Width(), 110);
+    EXPECT_EQ(r[kGlobal].right, 1079 - 207);
+    EXPECT_EQ(r[kGenPicker].left, 1080 - 208);
+    EXPECT_EQ(r[kTools].bottom, 631);
+}
+
+TEST(VeskViewStaticTest, KnobContextKeyNamesMacroKnobs)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"dsp.Vesk Element.Macro_Knob_3", "Macro_Knob_3"},
+        {"dsp.Vesk Element.Pool_Gain_0", "dsp.Vesk Element.Pool_Gain_0"},
+        {"", ""},
+    };
+    for (const auto& [path, key] : cases)
+        EXPECT_EQ(UI::VeskView::KnobContextKey(String(path)), String(key)) << path;
+}
+
+// The root view on the real controller, in place of the fixture's stand-in.
+class VeskViewTest : public ViewTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        ViewTest::Fixture::SetUp();
+        view = std::make_unique<UI::VeskView>(&frame, &Controller());
+        view->SetBounds(0, 0, 1080, 630);
+        const auto metrics = UI::DefaultRootMetrics();
+        const std::pair<const char*, std::optional<int>> named[] = {
+            {"Tools Width", metrics.toolsWidth}, {"Global Panel Height", metrics.globalPanelHeight},
+            {"Interior Rectangle Margin", metrics.interiorMargin}, {"Synth Width", metrics.synthWidth},
+            {"Master Width", metrics.masterWidth}, {"Right Drawer Edge Offset", metrics.rightEdgeOffset},
+            {"Right Drawer Tab Gap Width", metrics.rightTabGapWidth}};
+        for (const auto& [name, value] : named)
+            view->AddProperty(String(name), String("int"), *value);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        ViewTest::Fixture::TearDown();
+    }
+
+    std::unique_ptr<UI::VeskView> view;
+};
+
+TEST_F(VeskViewTest, RegistersAsTheControllersViewWhileItLives)
+{
+    EXPECT_EQ(Controller().GetView(), view.get());
+    view.reset();
+    EXPECT_EQ(Controller().GetView(), nullptr);
+}
+
+TEST_F(VeskViewTest, AppliesTheLayoutToItsPanels)
+{
+    auto* gap = new UI::Window(&frame, view.get(), String("Right Tab Gap"));
+    auto* separator = new UI::Window(&frame, view.get(), String("Separator"));
+    UI::VeskView::Panels panels;
+    panels.rightTabGap = gap;
+    panels.separator = separator;
+    view->AttachPanels(panels);
+    view->ApplyLayout();
+    EXPECT_EQ(gap->Width(), 6);
+    EXPECT_EQ(gap->Height(), 630 - 62);
+
+    view->SetPanelBits(Bits(true, false, false, false));
+    view->ApplyLayout();
+    EXPECT_EQ(gap->Width(), 4);
+    EXPECT_EQ(separator->Width(), 3);
+
+    // A metric that is not an integer counts as missing: the bottom drawers still lack one.
+    for (const char* name : {"Keyboard Height", "Bottom Edge Height", "Bottom Drawer Tab Gap Height"})
+        view->AddProperty(String(name), String("int"), 10);
+    view->AddProperty(String("Mod Height"), String("string"), String("183"));
+    EXPECT_TRUE(IsZero(view->ComputeLayout(view->GetPanelBits())[kBottomTabGap]));
+    EXPECT_FALSE(IsZero(view->ComputeLayout(view->GetPanelBits())[kRightTabGap]));
+}
+
+TEST_F(VeskViewTest, AnimatedTransitionEndsOnTheNewRectangles)
+{
+    auto* separator = new UI::Window(&frame, view.get(), String("Separator"));
+    UI::VeskView::Panels panels;
+    panels.separator = separator;
+    view->AttachPanels(panels);
+    const auto from = view->ComputeLayout({});
+    const auto to = view->ComputeLayout(Bits(true, false, false, false));
+    view->SetPanelBits(Bits(true, false, false, false));
+    UI::WindowAnimator& animator = frame.GetAnimator();
+    // Running: one move per window present, under the layout's tag.
+    animator.SetEnabled(true);
+    view->AnimateLayoutTransition(from, to);
+    EXPECT_EQ(animator.CountWithTag(UI::VeskView::kAnimationTag), 1);
+    animator.RemoveWithTag(UI::VeskView::kAnimationTag);
+    // Off: applied at once, and the view lays out again.
+    animator.SetEnabled(false);
+    separator->SetBounds(0, 0, 1, 1);
+    view->AnimateLayoutTransition(from, to);
+    EXPECT_EQ(animator.CountWithTag(UI::VeskView::kAnimationTag), 0);
+    EXPECT_EQ(separator->GetFrameRect().left - view->GetFrameRect().left, to[kSeparator].left);
+    EXPECT_EQ(separator->Width(), to[kSeparator].Width());
+}
+
+TEST_F(VeskViewTest, MIDILearnOverlayFramesTheWholeEditor)
+{
+    const Painted off(*view);
+    Element().GetBoolController(String("MIDI_Learn_Enabled"))->SetValue(true);
+    const Painted on(*view);
+    const uint32_t outline = 0xFFDFBF6Du;
+    for (const auto& [x, y] : std::initializer_list<std::pair<int, int>> {
+             {0, 0}, {540, 2}, {540, 627}, {1079, 629}, {2, 300}, {1077, 300}})
+        EXPECT_EQ(on.At(x, y), outline) << x << "," << y;
+    for (const auto& [x, y] : std::initializer_list<std::pair<int, int>> {{3, 3}, {540, 300}, {1076, 626}}) {
+        EXPECT_NE(on.At(x, y), outline) << x << "," << y;
+        EXPECT_NE(on.At(x, y), off.At(x, y)) << x << "," << y;
+    }
+    EXPECT_NE(off.At(0, 0), outline);
+}
+
+TEST_F(VeskViewTest, ToolTipIsMadeOnceAndRemovedFromTheCanvas)
+{
+    view->SetToolTipsEnabled(true);
+    UI::VeskToolTip* first = view->GetToolTip();
+    ASSERT_NE(first, nullptr);
+    view->SetToolTipsEnabled(true);
+    EXPECT_EQ(view->GetToolTip(), first);
+    EXPECT_EQ(canvas.GetToolTipWindow(), first);
+    EXPECT_TRUE(first->GetWrap());
+    view->SetToolTipsEnabled(false);
+    EXPECT_EQ(view->GetToolTip(), nullptr);
+    EXPECT_EQ(canvas.GetToolTipWindow(), nullptr);
+}
+
+TEST_F(VeskViewTest, ProductPopupsShareTheManagersSlots)
+{
+    UI::PopupManagerBase* base = view->GetPopupManager();
+    ASSERT_NE(base, nullptr);
+    auto* first = new UI::VeskPopupWindow(&frame, view.get(), String("First"), &Controller(), 5, 0, nullptr);
+    auto* second = new UI::VeskPopupWindow(&frame, view.get(), String("Second"), &Controller(), 5, 0, nullptr);
+    EXPECT_EQ(view->GetManager().GetPopup(5), first);
+    EXPECT_FALSE(base->RegisterPopup(6, first)) << "registered twice";
+
+    std::vector<int> shown;
+    const auto connection = view->GetManager().PopupShown.connect([&](int index) { shown.push_back(index); });
+    base->ShowPopup(5);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_TRUE(base->IsPopupVisible(5));
+    EXPECT_EQ(shown, std::vector<int> {5});
+    view->GetManager().ClosePopup(5);
+    EXPECT_FALSE(base->IsPopupVisible(5));
+
+    delete first;
+    EXPECT_EQ(view->GetManager().GetPopup(5), nullptr);
+    EXPECT_TRUE(base->RegisterPopup(5, second));
+    connection.disconnect();
+}
+
+TEST_F(VeskViewTest, ClosingWritesThePanelState)
+{
+    auto* opacity = new UI::VeskSlider(&frame, view.get(), String("Opacity"));
+    auto* master = new UI::VeskDrawerButton(&frame, view.get(), String("Master"), UI::VeskDrawerButton::Style::MASTER);
+    auto* sample = new UI::VeskDrawerButton(&frame, view.get(), String("Sample"), UI::VeskDrawerButton::Style::SAMPLE);
+    sample->SetOn(true);
+    UI::VeskView::Panels panels;
+    panels.opacitySlider = opacity;
+    panels.masterButton = master;
+    panels.sampleButton = sample;
+    view->AttachPanels(panels);
+    Util::ConfigFile* settings = Controller().GetSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->SetUInt(String("MasterViewVisible"), 1);
+    const int position = opacity->GetPosition();
+    view.reset();
+    EXPECT_EQ(settings->GetUInt(String("MasterViewVisible"), 7), 0u);
+    EXPECT_EQ(settings->GetUInt(String("SampleViewVisible"), 7), 1u);
+    EXPECT_EQ(settings->GetInt(String("EditorPanelOpacityPosition"), -7), position);
+}
+
+} // namespace

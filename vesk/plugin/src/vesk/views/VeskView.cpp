@@ -1,0 +1,409 @@
+#include "vesk/views/VeskView.h"
+
+#include "vesk/controllers/VeskController.h"
+#include "vesk/panels/PianoRollKeyboard.h"
+#include "vesk/panels/SamplePanelView.h"
+#include "vesk/panels/VennicRTPopup.h"
+#include "vesk/panels/VeskPopupWindow.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/views/AllView.h"
+#include "vesk/views/GenPickerView.h"
+#include "vesk/views/MixerView.h"
+#include "vesk/views/PianoView.h"
+#include "vesk/views/PoolView.h"
+#include "vesk/views/TimeView.h"
+#include "vesk/views/ToolsView.h"
+#include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskSlider.h"
+#include "vesk/widgets/VeskToolTip.h"
+
+#include "ui/core/Canvas.h"
+#include "ui/core/DrawContext.h"
+#include "ui/core/Frame.h"
+#include "ui/core/WindowAnimator.h"
+
+#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/ConfigFile.h"
+
+namespace UI {
+
+namespace {
+
+Point SizeOf(const Window* window) { return window ? Point {window->Width(), window->Height()} : Point {0, 0}; }
+
+std::optional<int> Metric(const Window& view, const char* name)
+{
+    const auto value = view.GetProperty<int>(String(name));
+    return value ? std::optional<int>(*value) : std::nullopt;
+}
+
+void Place(Window* window, const Rect& rect)
+{
+    if (window != nullptr)
+        window->SetBoundsRect(rect);
+}
+
+} // namespace
+
+VeskView::VeskView(Frame* frame, VeskController* controller)
+    : Window(frame, nullptr, String("VeskView")), controller_(controller), popups_(controller)
+{
+    if (controller_ != nullptr)
+        controller_->SetView(this);
+    RefreshStyleColors();
+    BuildPanels();
+}
+
+VeskView::~VeskView()
+{
+    for (PoolView* pool : panels_.pools)
+        if (pool != nullptr)
+            pool->SetParent(nullptr, GetFrame());
+    WritePanelState();
+    if (controller_ != nullptr && controller_->GetView() == this)
+        controller_->SetView(nullptr);
+    if (toolTip_ != nullptr && GetCanvas() != nullptr && GetCanvas()->GetToolTipWindow() == toolTip_.get())
+        GetCanvas()->SetToolTipWindow(nullptr);
+    toolTip_.reset();
+    // Detached above, so they go after the settings are written and are no child of ours.
+    for (PoolView*& pool : panels_.pools) {
+        delete pool;
+        pool = nullptr;
+    }
+}
+
+void VeskView::WritePanelState() const
+{
+    Util::ConfigFile* settings = controller_ ? controller_->GetSettings() : nullptr;
+    if (settings == nullptr)
+        return;
+    // Only what panel building made: a missing widget has no state to keep.
+    const std::pair<const char*, VeskSlider*> sliders[] = {{"EditorPanelOpacityPosition", panels_.opacitySlider},
+                                                            {"EditorPanelBrushSizePosition", panels_.brushSlider},
+                                                            {"EditorPanelEraserSizePosition", panels_.eraserSlider}};
+    for (const auto& [key, slider] : sliders)
+        if (slider != nullptr)
+            settings->SetInt(String(key), int32_t(slider->GetPosition()));
+    const std::pair<const char*, VeskDrawerButton*> buttons[] = {{"PianoViewVisible", panels_.keyboardButton},
+                                                                  {"ModViewVisible", panels_.modButton},
+                                                                  {"SampleViewVisible", panels_.sampleButton},
+                                                                  {"MasterViewVisible", panels_.masterButton}};
+    for (const auto& [key, button] : buttons)
+        if (button != nullptr)
+            settings->SetUInt(String(key), button->IsOn() ? 1u : 0u);
+}
+
+void VeskView::AttachPanels(const Panels& panels)
+{
+    panels_ = panels;
+    if (panels_.pools[0] != nullptr)
+        for (PoolView* pool : panels_.pools)
+            if (pool != nullptr)
+                pool->SetDropTargetPool(dragHoverPool_);
+}
+
+bool VeskView::PoolHasSample(uint32_t pool) const
+{
+    const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
+    return element && pool < 4 && element->GetPoolClip(pool) != nullptr;
+}
+
+bool VeskView::AnyPoolHasSample() const
+{
+    for (uint32_t pool = 0; pool < 4; ++pool)
+        if (PoolHasSample(pool))
+            return true;
+    return false;
+}
+
+RootLayout VeskView::ComputeLayout(PanelBits bits) const
+{
+    RootLayoutInputs in;
+    in.width = Width();
+    in.height = Height();
+    if (controller_ != nullptr) {
+        in.dockedPanel = controller_->GetDockedPanel();
+        in.modViewDocked = controller_->IsModViewDocked();
+    }
+    in.sampleButton = SizeOf(panels_.sampleButton);
+    in.masterButton = SizeOf(panels_.masterButton);
+    in.modButton = SizeOf(panels_.modButton);
+    in.keyboardButton = SizeOf(panels_.keyboardButton);
+    in.sampleTabY = panels_.sampleButton ? panels_.sampleButton->GetTabOrigin().y : 0;
+    in.masterTabY = panels_.masterButton ? panels_.masterButton->GetTabOrigin().y : 0;
+    in.genPicker = SizeOf(panels_.genPicker);
+    in.opacitySlider = SizeOf(panels_.opacitySlider);
+    in.timeView = SizeOf(panels_.time);
+    in.timeViewVisible = panels_.time != nullptr && panels_.time->IsVisible();
+    // The pool view keeps no left-extension state yet; its rectangle stays with the others.
+    in.poolLeftExtension = false;
+    auto& m = in.metrics;
+    m.toolsWidth = Metric(*this, "Tools Width");
+    m.globalPanelHeight = Metric(*this, "Global Panel Height");
+    m.interiorMargin = Metric(*this, "Interior Rectangle Margin");
+    m.dropShadowOffset = Metric(*this, "Drop Shadow Offset");
+    m.synthWidth = Metric(*this, "Synth Width");
+    m.masterWidth = Metric(*this, "Master Width");
+    m.rightEdgeOffset = Metric(*this, "Right Drawer Edge Offset");
+    m.rightTabGapWidth = Metric(*this, "Right Drawer Tab Gap Width");
+    m.keyboardHeight = Metric(*this, "Keyboard Height");
+    m.modHeight = Metric(*this, "Mod Height");
+    m.bottomEdgeHeight = Metric(*this, "Bottom Edge Height");
+    m.bottomTabGapHeight = Metric(*this, "Bottom Drawer Tab Gap Height");
+    m.bottomButtonOffset = Metric(*this, "Bottom Drawer Button Y-Offset");
+    m.opacityNudgeLeft = Metric(*this, "Opacity Slider Nudge Left");
+    m.opacityNudgeDown = Metric(*this, "Opacity Slider Nudge Down");
+    m.brushNudgeLeft = Metric(*this, "Brush Slider Nudge Left");
+    m.brushNudgeDown = Metric(*this, "Brush Slider Nudge Down");
+    m.eraserNudgeDown = Metric(*this, "Eraser Slider Nudge Down");
+    return ComputeRootLayout(in, bits);
+}
+
+void VeskView::ApplyLayout()
+{
+    using namespace RootSlot;
+    const RootLayout r = ComputeLayout(panelBits_);
+    Place(panels_.global, r[kGlobal]);
+    Place(panels_.tools, r[kTools]);
+    Place(panels_.genPicker, r[kGenPicker]);
+    Place(panels_.samplePanel, r[kSamplePanel]);
+    Place(panels_.masterPanel, r[kMasterPanel]);
+    Place(panels_.piano, r[kPiano]);
+    if (controller_ == nullptr || controller_->IsModViewDocked())
+        Place(panels_.mod, r[kMod]);
+    Place(panels_.allPools, r[AnyPoolHasSample() ? kPoolWithSample : kAllPoolsEmpty]);
+    if (PoolView* current = GetCurrentPoolView())
+        Place(current, r[PoolHasSample(current->GetPoolIndex()) ? kPoolWithSample : kPoolEmpty]);
+    Place(panels_.sampleButton, r[kSampleButton]);
+    Place(panels_.masterButton, r[kMasterButton]);
+    Place(panels_.keyboardButton, r[kKeyboardButton]);
+    Place(panels_.modButton, r[kModButton]);
+    Place(panels_.opacitySlider, r[kOpacitySlider]);
+    Place(panels_.brushSlider, r[kBrushSlider]);
+    Place(panels_.eraserSlider, r[kEraserSlider]);
+    Place(panels_.rightEdge, r[kRightEdge]);
+    Place(panels_.rightTabGap, r[kRightTabGap]);
+    Place(panels_.separator, r[kSeparator]);
+    Place(panels_.bottomEdge, r[kBottomEdge]);
+    Place(panels_.bottomTabGap, r[kBottomTabGap]);
+    Place(panels_.time, r[kTime]);
+}
+
+void VeskView::AnimateLayoutTransition(const RootLayout& from, const RootLayout& to)
+{
+    using namespace RootSlot;
+    if (GetFrame() == nullptr)
+        return;
+    PoolView* current = GetCurrentPoolView();
+    if (current != nullptr)
+        current->SetSpectrogramFrozen(true);
+    std::vector<std::pair<Window*, size_t>> moves = {
+        {panels_.global, kGlobal},          {panels_.tools, kTools},
+        {panels_.genPicker, kGenPicker},    {panels_.separator, kSeparator},
+        {panels_.masterPanel, kMasterPanel}, {panels_.samplePanel, kSamplePanel},
+        {panels_.sampleButton, kSampleButton}, {panels_.masterButton, kMasterButton},
+        {panels_.piano, kPiano}};
+    if (controller_ == nullptr || controller_->IsModViewDocked())
+        moves.emplace_back(panels_.mod, kMod);
+    moves.insert(moves.end(), {{panels_.modButton, kModButton},
+                               {panels_.keyboardButton, kKeyboardButton},
+                               {panels_.opacitySlider, kOpacitySlider},
+                               {panels_.brushSlider, kBrushSlider},
+                               {panels_.eraserSlider, kEraserSlider},
+                               {panels_.allPools, AnyPoolHasSample() ? kPoolWithSample : kAllPoolsEmpty},
+                               {panels_.rightTabGap, kRightTabGap},
+                               {panels_.bottomTabGap, kBottomTabGap},
+                               {panels_.time, kTime}});
+    if (current != nullptr && (controller_ == nullptr || controller_->GetDockedPanel() == 0))
+        moves.emplace_back(current, PoolHasSample(current->GetPoolIndex()) ? kPoolWithSample : kPoolEmpty);
+    WindowAnimator& animator = GetFrame()->GetAnimator();
+    for (const auto& [window, index] : moves)
+        if (window != nullptr)
+            animator.AnimateBounds(kAnimationTag, window, kAnimationMs, from[index], to[index], std::nullopt,
+                                   [this] { OnAnimationsFinished(); }, false);
+    // Applied at once (animations off): nothing will call back.
+    if (animator.CountWithTag(kAnimationTag) == 0)
+        OnAnimationsFinished();
+}
+
+void VeskView::OnAnimationsFinished()
+{
+    if (GetFrame() != nullptr && GetFrame()->GetAnimator().CountWithTag(kAnimationTag) > 1)
+        return;
+    if (PoolView* current = GetCurrentPoolView())
+        current->SetSpectrogramFrozen(false);
+    ApplyLayout();
+}
+
+PoolView* VeskView::GetCurrentPoolView() const
+{
+    const uint32_t selected = controller_ ? controller_->GetSelectedPool() : 0;
+    return selected < 4 ? panels_.pools[selected] : panels_.pools[0];
+}
+
+void VeskView::SetDragHoverPool(std::optional<uint32_t> pool)
+{
+    if (pool == dragHoverPool_)
+        return;
+    dragHoverPool_ = pool;
+    for (PoolView* view : panels_.pools)
+        if (view != nullptr)
+            view->SetDropTargetPool(pool);
+}
+
+String VeskView::KnobContextKey(const String& keyPath)
+{
+    if (!keyPath.StartsWith(String("dsp.Vesk Element.Macro_Knob_")))
+        return keyPath;
+    const auto dot = keyPath.LastIndexOf('.');
+    return dot ? keyPath.Mid(*dot + 1) : keyPath;
+}
+
+void VeskView::RefreshStyleColors()
+{
+    Canvas* canvas = GetCanvas();
+    if (canvas == nullptr)
+        return;
+    overlayOutline_ = canvas->GetPaletteColor(String("VeskMIDICCOverlayOutlineColor")).value_or(overlayOutline_);
+    overlayFill_ = canvas->GetPaletteColor(String("VeskMIDICCOverlayFillColor")).value_or(overlayFill_);
+}
+
+bool VeskView::IsMIDILearnOn() const
+{
+    const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
+    Controller::BoolParam* learn = element ? element->GetBoolController(String("MIDI_Learn_Enabled")) : nullptr;
+    return learn != nullptr && learn->GetValue();
+}
+
+void VeskView::Draw(DrawContext& context)
+{
+    Window::Draw(context);
+    if (!IsMIDILearnOn() || Width() < 1 || Height() < 1)
+        return;
+    // A three-pixel outline round the whole editor and a faint fill inside it.
+    const int right = Width() - 1, bottom = Height() - 1;
+    const Rect bands[] = {{0, right, 0, 2}, {0, right, bottom - 2, bottom}, {0, 2, 3, bottom - 3},
+                          {right - 2, right, 3, bottom - 3}};
+    for (const Rect& band : bands)
+        context.DrawRect(band, 1, overlayOutline_, overlayOutline_ >> 24);
+    if (right - 3 >= 3 && bottom - 3 >= 3)
+        context.DrawRect({3, right - 3, 3, bottom - 3}, 1, overlayFill_, overlayFill_ >> 24);
+}
+
+void VeskView::OnDockedPanelChanged() { ApplyLayout(); }
+
+void VeskView::OnPoolSelected()
+{
+    if (panels_.genPicker != nullptr)
+        panels_.genPicker->Refresh(false);
+    if (panels_.allPools != nullptr)
+        panels_.allPools->InvalidateIfVisible();
+    ApplyLayout();
+}
+
+void VeskView::OnModViewChanged() { ApplyLayout(); }
+
+void VeskView::OnMIDILearnModeChanged()
+{
+    if (panels_.midiLearnClose != nullptr)
+        {
+        if (IsMIDILearnOn())
+            panels_.midiLearnClose->Show();
+        else
+            panels_.midiLearnClose->Hide();
+    }
+    InvalidateAll();
+}
+
+void VeskView::Refresh()
+{
+    if (building_)
+        return;
+    for (Window* panel : {static_cast<Window*>(panels_.global), static_cast<Window*>(panels_.tools),
+                          static_cast<Window*>(panels_.piano), static_cast<Window*>(panels_.allPools)})
+        if (panel != nullptr)
+            panel->Refresh();
+    if (panels_.genPicker != nullptr)
+        panels_.genPicker->Refresh(true);
+}
+
+void VeskView::OnPoolSampleChanged(uint32_t pool)
+{
+    if (panels_.tools != nullptr)
+        panels_.tools->Refresh();
+    if (panels_.samplePanel != nullptr)
+        panels_.samplePanel->RefreshPanel(pool);
+    if (panels_.mixer != nullptr)
+        panels_.mixer->RefreshSamplePanel(pool);
+    ApplyLayout();
+}
+
+bool VeskView::IsAllPoolsViewShown() const { return panels_.allPools != nullptr && panels_.allPools->IsVisible(); }
+
+void VeskView::ShowTimeStretchNotice() { OnStretchSettingsChanged(); }
+
+void VeskView::OnStretchSettingsChanged()
+{
+    if (panels_.stretchNotice != nullptr)
+        panels_.stretchNotice->ShowIfAllowed();
+    if (controller_ != nullptr)
+        SetStretchOctaves(controller_->GetVennicRTOctaves());
+}
+
+PianoRollKeyboard* VeskView::GetKeyboard() const { return panels_.piano ? panels_.piano->GetKeyboard() : nullptr; }
+
+void VeskView::SetStretchOctaves(int octaves)
+{
+    if (PianoRollKeyboard* keyboard = GetKeyboard()) {
+        keyboard->SetRangeCheck(true);
+        keyboard->SetPlayableRange(octaves);
+    }
+}
+
+void VeskView::SetToolTipsEnabled(bool enabled)
+{
+    Canvas* canvas = GetCanvas();
+    if (canvas == nullptr)
+        return;
+    if (enabled && toolTip_ == nullptr) {
+        Frame* host = canvas->GetToolTipHostFrame();
+        toolTip_ = std::make_unique<VeskToolTip>(host != nullptr ? host : GetFrame());
+        toolTip_->SetWrap(true);
+        toolTip_->SetMaxWidth(kToolTipWrapWidth);
+    } else if (!enabled && toolTip_ != nullptr) {
+        canvas->SetToolTipWindow(nullptr);
+        toolTip_.reset();
+    }
+    canvas->SetToolTipWindow(toolTip_.get());
+}
+
+void VeskView::OnPopupVisibilityChanged()
+{
+    for (int i = 0; i < PopupManager::kCount; ++i) {
+        const Window* popup = popups_.GetPopup(i);
+        if (popup != nullptr && popup->GetFrame() == GetFrame() && popup->IsVisible())
+            return;
+    }
+    focusWindow_ = GetFrame() ? GetFrame()->GetFocusWindow() : nullptr;
+}
+
+bool VeskView::PopupBridge::RegisterPopup(uint32_t index, VeskPopupWindow* popup)
+{
+    if (popup == nullptr || index >= uint32_t(PopupManager::kCount) || manager_.GetPopup(int(index)) != nullptr)
+        return false;
+    for (int i = 0; i < PopupManager::kCount; ++i)
+        if (manager_.GetPopup(i) == popup)
+            return false;
+    manager_.RegisterPopup(int(index), popup);
+    return true;
+}
+
+void VeskView::PopupBridge::UnregisterPopup(VeskPopupWindow* popup) { manager_.UnregisterPopup(popup); }
+
+bool VeskView::PopupBridge::IsPopupVisible(uint32_t index) const
+{
+    const Window* popup = index < uint32_t(PopupManager::kCount) ? manager_.GetPopup(int(index)) : nullptr;
+    return popup != nullptr && popup->IsVisible();
+}
+
+} // namespace UI

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "vesk/controllers/VeskViewBase.h"
+#include "vesk/panels/PopupManagerBase.h"
+#include "vesk/panels/SamplePanel.h"
+#include "vesk/views/OptionsView.h"
+#include "vesk/views/PopupManager.h"
+#include "vesk/views/VeskViewLayout.h"
+
+#include "ui/core/Window.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace UI {
+
+class AllView;
+class GenPickerView;
+class MixerView;
+class PianoView;
+class PoolView;
+class SamplePanelView;
+class TimeView;
+class ToolsView;
+class VennicRTPopup;
+class VeskController;
+class VeskDrawerButton;
+class VeskSlider;
+class VeskToolTip;
+
+// The editor's root window: lays out every panel from its own size, answers the root controller
+// while it is its view, holds the popup manager, draws the MIDI-learn overlay and writes the
+// panel state back to the settings on the way out. UI thread only.
+class VeskView : public Window,
+                 public VeskViewBase,
+                 public PitchModeHost,
+                 public OptionsViewHost,
+                 public PopupRootView {
+public:
+    // The windows panel building makes, all children of this view (deleted with it; the pool
+    // views are detached first and deleted after the panel state is written). Any may be null:
+    // the layout skips what is missing and measures it as 0 x 0.
+    struct Panels {
+        Window* global = nullptr;
+        ToolsView* tools = nullptr;
+        GenPickerView* genPicker = nullptr;
+        SamplePanelView* samplePanel = nullptr;
+        Window* masterPanel = nullptr;
+        MixerView* mixer = nullptr;
+        PianoView* piano = nullptr;
+        Window* mod = nullptr;
+        AllView* allPools = nullptr;
+        TimeView* time = nullptr;
+        std::array<PoolView*, 4> pools {};
+        VeskDrawerButton* sampleButton = nullptr;
+        VeskDrawerButton* masterButton = nullptr;
+        VeskDrawerButton* modButton = nullptr;
+        VeskDrawerButton* keyboardButton = nullptr;
+        Window* rightTabGap = nullptr;
+        Window* bottomTabGap = nullptr;
+        Window* separator = nullptr;
+        Window* rightEdge = nullptr;
+        Window* bottomEdge = nullptr;
+        VeskSlider* opacitySlider = nullptr;
+        VeskSlider* brushSlider = nullptr;
+        VeskSlider* eraserSlider = nullptr;
+        Window* midiLearnClose = nullptr;
+        VennicRTPopup* stretchNotice = nullptr;
+    };
+
+    static constexpr int kAnimationTag = int(0xABBAD00D);
+    static constexpr uint32_t kAnimationMs = 150;
+    static constexpr int kToolTipWrapWidth = 400;
+
+    // Registers with the controller as its view; the controller outlives the view.
+    VeskView(Frame* frame, VeskController* controller);
+    ~VeskView() override;
+
+    // Panel building fills this; until then the view holds no panels.
+    virtual void BuildPanels() {}
+    void AttachPanels(const Panels& panels);
+    const Panels& GetPanels() const { return panels_; }
+    bool IsBuilding() const { return building_; }
+    void SetBuilding(bool building) { building_ = building; }
+
+    VeskController* GetController() const { return controller_; }
+    PopupManager& GetManager() { return popups_; }
+
+    // Layout.
+    PanelBits GetPanelBits() const { return panelBits_; }
+    void SetPanelBits(PanelBits bits) { panelBits_ = bits; }
+    RootLayout ComputeLayout(PanelBits bits) const;
+    void AnimateLayoutTransition(const RootLayout& from, const RootLayout& to);
+    void OnAnimationsFinished();
+
+    PoolView* GetCurrentPoolView() const;
+    void SetDragHoverPool(std::optional<uint32_t> pool);
+    std::optional<uint32_t> GetDragHoverPool() const { return dragHoverPool_; }
+    void OnStretchSettingsChanged();
+    VeskToolTip* GetToolTip() const { return toolTip_.get(); }
+    Window* GetRememberedFocus() const { return focusWindow_; }
+
+    // The key the knob context menu is given: a macro knob's parameter id in place of its key path.
+    static String KnobContextKey(const String& keyPath);
+
+    void Draw(DrawContext& context) override;
+    void OnBoundsChanged() override { ApplyLayout(); }
+    void OnStyleRefresh() override { RefreshStyleColors(); }
+    void RefreshStyleColors();
+
+    // VeskViewBase.
+    void OnDockedPanelChanged() override;
+    void OnPoolSelected() override;
+    void OnMacroViewVisibilityChanged() override {}
+    void OnPresetBrowserDockingChanged() override {}
+    void OnUndockedMixerVisibilityChanged() override {}
+    void OnUndockedPresetBrowserVisibilityChanged() override {}
+    void OnModViewChanged() override;
+    void OnMIDILearnModeChanged() override;
+    void Refresh() override;
+    void OnPoolSampleChanged(uint32_t pool) override;
+    void Relayout() override { ApplyLayout(); }
+    void CloseAllPopups() override { popups_.CloseAllPopups(); }
+    PopupManagerBase* GetPopupManager() const override { return &popupBridge_; }
+    Frame* GetViewFrame() const override { return GetFrame(); }
+    bool IsAllPoolsViewShown() const override;
+
+    // PitchModeHost.
+    void ShowTimeStretchNotice() override;
+    PianoRollKeyboard* GetKeyboard() const override;
+
+    // OptionsViewHost.
+    void SetToolTipsEnabled(bool enabled) override;
+    PoolView* GetPoolView(uint32_t pool) const override { return pool < 4 ? panels_.pools[pool] : nullptr; }
+    AllView* GetAllView() const override { return panels_.allPools; }
+    void ApplyLayout() override;
+    void SetStretchOctaves(int octaves) override;
+    // The audio set-up belongs to the standalone program's main window; inside a host there is none.
+    void RequestAudioHardwareSetup() override {}
+
+    // PopupRootView.
+    void OnPopupVisibilityChanged() override;
+
+private:
+    // The product popups' view of the one manager: the same slots, so both kinds of caller see
+    // one popup per index.
+    class PopupBridge : public PopupManagerBase {
+    public:
+        explicit PopupBridge(PopupManager& manager) : manager_(manager) {}
+        bool RegisterPopup(uint32_t index, VeskPopupWindow* popup) override;
+        void UnregisterPopup(VeskPopupWindow* popup) override;
+        void ShowPopup(uint32_t index) override { manager_.ShowPopup(int(index)); }
+        void ClosePopup(uint32_t index) override { manager_.ClosePopup(int(index)); }
+        bool IsPopupVisible(uint32_t index) const override;
+
+    private:
+        PopupManager& manager_;
+    };
+
+    bool PoolHasSample(uint32_t pool) const;
+    bool AnyPoolHasSample() const;
+    bool IsMIDILearnOn() const;
+    void WritePanelState() const;
+
+    VeskController* controller_;
+    bool building_ = true;
+    PopupManager popups_;
+    mutable PopupBridge popupBridge_ {popups_};
+    Panels panels_;
+    PanelBits panelBits_;
+    std::optional<uint32_t> dragHoverPool_;
+    uint32_t overlayOutline_ = 0xFFDFBF6Du;
+    uint32_t overlayFill_ = 0x0AFFFFFFu;
+    std::unique_ptr<VeskToolTip> toolTip_;
+    Window* focusWindow_ = nullptr;
+};
+
+} // namespace UI

@@ -1,0 +1,144 @@
+#include "vesk/views/VeskViewLayout.h"
+
+namespace UI {
+
+namespace {
+
+constexpr Rect kEmpty {0, 0, 0, 0};
+
+void Move(Rect& rect, int dx, int dy)
+{
+    rect.left += dx;
+    rect.right += dx;
+    rect.top += dy;
+    rect.bottom += dy;
+}
+
+Rect Sized(int left, int top, const Point& size) { return {left, left + size.x - 1, top, top + size.y - 1}; }
+
+} // namespace
+
+RootLayoutInputs::Metrics DefaultRootMetrics()
+{
+    RootLayoutInputs::Metrics m;
+    m.toolsWidth = 39;
+    m.globalPanelHeight = 60;
+    m.interiorMargin = 10;
+    m.dropShadowOffset = 6;
+    m.synthWidth = 202;
+    m.masterWidth = 205;
+    m.rightEdgeOffset = 2;
+    m.rightTabGapWidth = 3;
+    m.keyboardHeight = 77;
+    m.modHeight = 183;
+    m.bottomEdgeHeight = 2;
+    m.bottomTabGapHeight = 6;
+    m.bottomButtonOffset = 14;
+    m.opacityNudgeLeft = 127;
+    m.opacityNudgeDown = 26;
+    m.brushNudgeLeft = -4;
+    m.brushNudgeDown = 150;
+    m.eraserNudgeDown = 211;
+    return m;
+}
+
+RootLayout ComputeRootLayout(const RootLayoutInputs& in, PanelBits bits)
+{
+    using namespace RootSlot;
+    RootLayout r;
+    r.fill(kEmpty);
+    const auto& m = in.metrics;
+
+    // Docked panel 2 takes the sample drawer's and the keyboard's place; the mod view only counts docked.
+    const bool sample = bits[3] && in.dockedPanel != 2;
+    const bool master = bits[4];
+    const bool piano = bits[5] && in.dockedPanel != 2;
+    const bool mod = bits[6] && in.modViewDocked && in.dockedPanel != 2;
+
+    const bool right = m.synthWidth && m.masterWidth && m.rightEdgeOffset && m.rightTabGapWidth;
+    if (right) {
+        const int tg = *m.rightTabGapWidth + (sample ? 1 : 0);
+        const int j = sample || master ? tg : tg + 3;
+        const Point s = in.sampleButton, ms = in.masterButton;
+        r[kSampleButton] = {0, s.x - 1, in.sampleTabY, in.sampleTabY + s.y - 1};
+        r[kMasterButton] = {0, ms.x - 1, s.y + in.masterTabY, s.y + in.masterTabY + ms.y - 1};
+        r[kRightTabGap] = {s.x - 2, s.x - 3 + j, 0, 0};
+        const int sampleLeft = r[kRightTabGap].right;
+        r[kSamplePanel] = {sampleLeft, sampleLeft + *m.synthWidth - 1, 0, 0};
+        r[kSeparator] = {r[kSamplePanel].right, r[kSamplePanel].right + 2, 0, 0};
+        const int masterLeft = sample ? r[kSeparator].right : r[kSamplePanel].left - 2;
+        r[kMasterPanel] = {masterLeft, masterLeft + *m.masterWidth - 1, 0, 0};
+        const int edgeLeft = master ? r[kMasterPanel].right - 1
+                             : sample ? r[kSamplePanel].right - 1
+                                      : r[kSamplePanel].left;
+        r[kRightEdge] = {edgeLeft, edgeLeft + *m.rightEdgeOffset - 1, 0, 0};
+    }
+
+    const bool bottom = m.keyboardHeight && m.modHeight && m.bottomEdgeHeight && m.bottomTabGapHeight;
+    if (bottom) {
+        const int y = m.bottomButtonOffset.value_or(0);
+        const Point d = in.modButton, p = in.keyboardButton;
+        r[kModButton] = {y, y + d.x - 1, 0, d.y - 1};
+        r[kKeyboardButton] = {y + d.x, y + d.x + p.x - 1, 0, p.y - 1};
+        const int gapTop = p.y - 6;
+        r[kBottomTabGap] = {0, 0, gapTop, gapTop + *m.bottomTabGapHeight - 1};
+        r[kMod] = {0, 0, r[kBottomTabGap].bottom, r[kBottomTabGap].bottom + *m.modHeight - 1};
+        const int pianoTop = mod ? r[kMod].bottom + 1 : r[kBottomTabGap].bottom - 1;
+        r[kPiano] = {0, 0, pianoTop, pianoTop + *m.keyboardHeight - 1};
+        const int edgeTop = piano ? r[kPiano].bottom + 1 : mod ? r[kMod].bottom : r[kBottomTabGap].bottom;
+        r[kBottomEdge] = {0, 0, edgeTop, edgeTop + *m.bottomEdgeHeight - 1};
+    }
+
+    if (!m.toolsWidth || !m.globalPanelHeight || !m.interiorMargin)
+        return r;
+    const int tw = *m.toolsWidth, gh = *m.globalPanelHeight, margin = *m.interiorMargin;
+    const int w = in.width, h = in.height;
+
+    const int rw = r[kRightEdge].right - r[kMasterButton].left;
+    const int bh = r[kBottomEdge].bottom - r[kKeyboardButton].top;
+    const int t = in.timeViewVisible ? in.timeView.y : 0;
+
+    r[kPoolFrame] = {tw, w - 2 - rw, gh, h - 4 - bh};
+    Rect pool = r[kPoolFrame];
+    pool.left += margin;
+    pool.right += m.dropShadowOffset.value_or(0) - margin;
+    pool.top += margin;
+    if (in.timeViewVisible && t != 0)
+        pool.bottom -= 3 + t;
+    r[kAllPoolsEmpty] = r[kPoolEmpty] = r[kPoolWithSample] = pool;
+    if (in.poolLeftExtension)
+        r[kPoolWithSample].left -= 25;
+
+    r[kGlobal] = {0, (w - 1) - 207, 0, gh - 1};
+    r[kTools] = {0, tw - 1, gh + 2, h + 1};
+
+    if (right) {
+        for (const size_t i : {kSamplePanel, kMasterPanel, kSampleButton, kMasterButton, kRightEdge, kRightTabGap,
+                               kSeparator})
+            Move(r[i], r[kPoolFrame].right + 1, gh + 2);
+        for (const size_t i : {kSamplePanel, kMasterPanel, kRightEdge, kRightTabGap, kSeparator})
+            r[i].bottom = r[i].top + (h - gh - 2) - 1;
+    }
+    if (bottom) {
+        for (const size_t i : {kPiano, kMod, kKeyboardButton, kModButton, kBottomEdge, kBottomTabGap})
+            Move(r[i], tw + 2, r[kPoolFrame].bottom + 3);
+        for (const size_t i : {kPiano, kMod, kBottomEdge, kBottomTabGap})
+            r[i].right = r[i].left + (r[kRightTabGap].left - 4 - tw) - 1;
+    }
+
+    const Rect& p9 = r[kPoolEmpty];
+    const int g = in.timeViewVisible ? 2 : 0;
+    r[kTime] = {p9.left, p9.right, p9.bottom + 1 + g, p9.bottom + g + in.timeView.y};
+
+    r[kGenPicker] = Sized(w - in.genPicker.x, 0, in.genPicker);
+
+    const Point slider = in.opacitySlider;
+    r[kOpacitySlider] =
+        Sized(p9.right - m.opacityNudgeLeft.value_or(0), p9.bottom + m.opacityNudgeDown.value_or(0), slider);
+    const int brushLeft = r[kTools].right + m.brushNudgeLeft.value_or(0);
+    r[kBrushSlider] = Sized(brushLeft, r[kTools].top + m.brushNudgeDown.value_or(0), slider);
+    r[kEraserSlider] = Sized(brushLeft, r[kTools].top + m.eraserNudgeDown.value_or(0), slider);
+    return r;
+}
+
+} // namespace UI
