@@ -1,14 +1,19 @@
 #include "vesk/plugin/views/ViewFixture.h"
 
+#include "vesk/controllers/ContextMenuHandler.h"
+#include "vesk/controllers/ModOutputContextMenuHandler.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/views/VeskView.h"
 #include "vesk/views/VeskViewLayout.h"
+#include "vesk/widgets/CommandInvocationEditFunction.h"
+#include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/VeskToolTip.h"
 
 #include "ui/core/WindowAnimator.h"
+#include "ui/platform/NativeMenu.h"
 
 #include "kvbase/util/BoolParam.h"
 #include "kvbase/util/ConfigFile.h"
@@ -184,13 +189,43 @@ TEST(VeskViewStaticTest, KnobContextKeyNamesMacroKnobs)
         EXPECT_EQ(UI::VeskView::KnobContextKey(String(path)), String(key)) << path;
 }
 
+// The root view with its context menus written down instead of shown.
+class MenuRecordingView : public UI::VeskView {
+public:
+    using VeskView::VeskView;
+    struct Menu {
+        std::string key;
+        std::vector<std::string> items;
+    };
+    std::vector<Menu> menus;
+
+protected:
+    void ShowContextMenu(UI::ContextMenuHandler& menu) override
+    {
+        menus.push_back({menu.GetKeyPath().CStr(), Labels(menu.GetMenu())});
+    }
+    void ShowContextMenu(UI::ModOutputContextMenuHandler& menu) override
+    {
+        menus.push_back({"mod output", Labels(menu.GetMenu())});
+    }
+
+private:
+    static std::vector<std::string> Labels(const UI::Native::PopupMenu& menu)
+    {
+        std::vector<std::string> labels;
+        for (const auto& item : menu.GetItems())
+            labels.push_back(item.label.CStr());
+        return labels;
+    }
+};
+
 // The root view on the real controller, in place of the fixture's stand-in.
 class VeskViewTest : public ViewTest::Fixture {
 protected:
     void SetUp() override
     {
         ViewTest::Fixture::SetUp();
-        view = std::make_unique<UI::VeskView>(&frame, &Controller());
+        view = std::make_unique<MenuRecordingView>(&frame, &Controller());
         view->SetBounds(0, 0, 1080, 630);
         const auto metrics = UI::DefaultRootMetrics();
         const std::pair<const char*, std::optional<int>> named[] = {
@@ -207,8 +242,53 @@ protected:
         ViewTest::Fixture::TearDown();
     }
 
-    std::unique_ptr<UI::VeskView> view;
+    std::unique_ptr<MenuRecordingView> view;
 };
+
+TEST_F(VeskViewTest, KnobContextMenusNameTheirParameter)
+{
+    Command::CommandManager& commands = canvas.GetCommandManager();
+    const String knob("Execute Knob Context");
+    const Command::CommandInvocationEditFunction macroKnob(knob, view.get(), String("dsp.Vesk Element.Macro_Knob_3"),
+                                                           [] {});
+    EXPECT_TRUE(commands.Invoke(macroKnob));
+    const Command::CommandInvocationEditFunction gain(knob, view.get(), String("dsp.Vesk Element.Pool_Gain_0"), {});
+    EXPECT_TRUE(commands.Invoke(gain));
+    // The on/off button and check box send the key path alone.
+    const Command::CommandInvocationString button(knob, view.get(), String("dsp.Vesk Element.Pool_Mute_0"));
+    EXPECT_TRUE(commands.Invoke(button));
+    ASSERT_EQ(view->menus.size(), 3u);
+    EXPECT_EQ(view->menus[0].key, "Macro_Knob_3");
+    EXPECT_EQ(view->menus[0].items, (std::vector<std::string> {"Copy", "Paste", "Edit"}));
+    EXPECT_EQ(view->menus[1].key, "dsp.Vesk Element.Pool_Gain_0");
+    EXPECT_EQ(view->menus[2].items, (std::vector<std::string> {"Copy", "Paste"}));
+
+    // A widget bound to nothing, and invocations of other kinds, open no menu.
+    const Command::CommandInvocationEditFunction unbound(knob, view.get(), String(), [] {});
+    const Command::CommandInvocation bare(knob, view.get());
+    const Command::CommandInvocationString macroAsString(String("Execute Macro Context"), view.get(), String("x"));
+    const Command::CommandInvocation modOutput(String("Execute Mod Output Context"), view.get());
+    for (const Command::CommandInvocation* invocation : {static_cast<const Command::CommandInvocation*>(&unbound),
+                                                         &bare, static_cast<const Command::CommandInvocation*>(&macroAsString),
+                                                         &modOutput})
+        EXPECT_FALSE(commands.Invoke(*invocation)) << invocation->name.CStr();
+    EXPECT_EQ(view->menus.size(), 3u);
+
+    const Command::CommandInvocationMacro macro(String("Execute Macro Context"), view.get(),
+                                                String("dsp.Vesk Element.Macro_Knob_1"), [] {}, [] {});
+    EXPECT_TRUE(commands.Invoke(macro));
+    ASSERT_EQ(view->menus.size(), 4u);
+    EXPECT_EQ(view->menus[3].items, (std::vector<std::string> {"Copy", "Paste", "Edit", "", "Rename"}));
+}
+
+TEST_F(VeskViewTest, ModOutputMenuListsTheSourcesTargets)
+{
+    const Command::CommandInvocationString source(String("Execute Mod Output Context"), view.get(), String("LFO1"));
+    EXPECT_TRUE(canvas.GetCommandManager().Invoke(source));
+    ASSERT_EQ(view->menus.size(), 1u);
+    EXPECT_EQ(view->menus[0].key, "mod output");
+    EXPECT_FALSE(view->menus[0].items.empty());
+}
 
 TEST_F(VeskViewTest, RegistersAsTheControllersViewWhileItLives)
 {

@@ -37,6 +37,7 @@ public:
     void Copy();
     void Paste();
     Native::PopupMenu& GetMenu() const { return *menu_; }
+    const String& GetKeyPath() const { return keyPath_; }
 
 private:
     String keyPath_;

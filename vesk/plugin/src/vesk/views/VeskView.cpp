@@ -1,5 +1,9 @@
 #include "vesk/views/VeskView.h"
 
+#include "vesk/controllers/ContextMenuHandler.h"
+#include "vesk/controllers/ModOutputContextMenuHandler.h"
+#include "vesk/controllers/PublishedObjects.h"
+#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/SamplePanelView.h"
@@ -12,7 +16,10 @@
 #include "vesk/views/PianoView.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/views/TimeView.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/views/ToolsView.h"
+#include "vesk/widgets/CommandInvocationEditFunction.h"
+#include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/VeskDrawerButton.h"
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/VeskToolTip.h"
@@ -51,11 +58,91 @@ VeskView::VeskView(Frame* frame, VeskController* controller)
     if (controller_ != nullptr)
         controller_->SetView(this);
     RefreshStyleColors();
+    RegisterCommands();
     BuildPanels();
 }
 
+void VeskView::RegisterCommands()
+{
+    Canvas* canvas = GetCanvas();
+    if (canvas == nullptr)
+        return;
+    Command::CommandManager& commands = canvas->GetCommandManager();
+    const auto handle = [&](const char* name, bool (VeskView::*handler)(const Command::CommandInvocation&)) {
+        commands_.emplace_back(commands.Register(String(name), String(), false)
+                                   .connect([this, handler](const Command::CommandInvocation& invocation,
+                                                            bool& handled) {
+                                       if (!handled)
+                                           handled = (this->*handler)(invocation);
+                                   }));
+    };
+    handle("Execute Knob Context", &VeskView::OnKnobContext);
+    handle("Execute Macro Context", &VeskView::OnMacroContext);
+    handle("Execute Mod Output Context", &VeskView::OnModOutputContext);
+    if (controller_ != nullptr)
+        commands_.emplace_back(RegisterAddToUndoStack(commands, controller_));
+}
+
+bool VeskView::OnKnobContext(const Command::CommandInvocation& invocation)
+{
+    String keyPath;
+    std::function<void()> edit;
+    if (const auto* withEdit = dynamic_cast<const Command::CommandInvocationEditFunction*>(&invocation)) {
+        keyPath = withEdit->keyPath;
+        edit = withEdit->editFunction;
+    } else if (const auto* plain = dynamic_cast<const Command::CommandInvocationString*>(&invocation)) {
+        keyPath = plain->argument;
+    } else {
+        return false;
+    }
+    // A widget bound to nothing has no value to copy or paste.
+    if (keyPath.IsEmpty())
+        return false;
+    ContextMenuHandler menu(KnobContextKey(keyPath), GetCanvas(), GetFrame() ? GetFrame()->GetNativeWindow() : 0,
+                            {}, std::move(edit));
+    ShowContextMenu(menu);
+    return true;
+}
+
+bool VeskView::OnMacroContext(const Command::CommandInvocation& invocation)
+{
+    const auto* macro = dynamic_cast<const Command::CommandInvocationMacro*>(&invocation);
+    if (macro == nullptr)
+        return false;
+    ContextMenuHandler menu(macro->keyPath, GetCanvas(), GetFrame() ? GetFrame()->GetNativeWindow() : 0,
+                            macro->macroFunction, macro->editFunction);
+    ShowContextMenu(menu);
+    return true;
+}
+
+bool VeskView::OnModOutputContext(const Command::CommandInvocation& invocation)
+{
+    const auto* source = dynamic_cast<const Command::CommandInvocationString*>(&invocation);
+    DSP::Vesk::ModRoutingController* routing = GetCanvas() ? PublishedRouting(*GetCanvas()) : nullptr;
+    if (source == nullptr || routing == nullptr)
+        return false;
+    const String name = source->argument;
+    ModOutputContextMenuHandler menu(GetFrame() ? GetFrame()->GetNativeWindow() : 0);
+    menu.AddAssignmentItems(
+        [routing, name](const String& module, const String& input) {
+            routing->DisconnectSourceFromTarget(name, module, input);
+        },
+        routing->ListTargetsOfSource(name));
+    menu.AddClearAllItem([routing, name] {
+        for (const auto& [module, input] : routing->ListTargetsOfSource(name))
+            routing->DisconnectSourceFromTarget(name, module, input);
+    });
+    ShowContextMenu(menu);
+    return true;
+}
+
+void VeskView::ShowContextMenu(ContextMenuHandler& menu) { menu.Show(); }
+
+void VeskView::ShowContextMenu(ModOutputContextMenuHandler& menu) { menu.Show(); }
+
 VeskView::~VeskView()
 {
+    commands_.clear();
     for (PoolView* pool : panels_.pools)
         if (pool != nullptr)
             pool->SetParent(nullptr, GetFrame());

@@ -9,13 +9,22 @@
 
 #include "ui/core/Window.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
+
+namespace Command {
+struct CommandInvocation;
+}
 
 namespace UI {
 
 class AllView;
+class ContextMenuHandler;
+class ModOutputContextMenuHandler;
 class GenPickerView;
 class MixerView;
 class PianoView;
@@ -103,6 +112,10 @@ public:
 
     // The key the knob context menu is given: a macro knob's parameter id in place of its key path.
     static String KnobContextKey(const String& keyPath);
+    // The editor's context and undo commands; false when the invocation is not one they take.
+    bool OnKnobContext(const Command::CommandInvocation& invocation);
+    bool OnMacroContext(const Command::CommandInvocation& invocation);
+    bool OnModOutputContext(const Command::CommandInvocation& invocation);
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override { ApplyLayout(); }
@@ -142,6 +155,11 @@ public:
     // PopupRootView.
     void OnPopupVisibilityChanged() override;
 
+protected:
+    // Modal: the chosen item has run when these return.
+    virtual void ShowContextMenu(ContextMenuHandler& menu);
+    virtual void ShowContextMenu(ModOutputContextMenuHandler& menu);
+
 private:
     // The product popups' view of the one manager: the same slots, so both kinds of caller see
     // one popup per index.
@@ -158,6 +176,7 @@ private:
         PopupManager& manager_;
     };
 
+    void RegisterCommands();
     bool PoolHasSample(uint32_t pool) const;
     bool AnyPoolHasSample() const;
     bool IsMIDILearnOn() const;
@@ -174,6 +193,7 @@ private:
     uint32_t overlayFill_ = 0x0AFFFFFFu;
     std::unique_ptr<VeskToolTip> toolTip_;
     Window* focusWindow_ = nullptr;
+    std::vector<boost::signals2::scoped_connection> commands_;
 };
 
 } // namespace UI
