@@ -1,6 +1,7 @@
 #include "vesk/plugin/views/ViewFixture.h"
 
 #include "vesk/controllers/ContextMenuHandler.h"
+#include "vesk/controllers/ModDragController.h"
 #include "vesk/controllers/ModOutputContextMenuHandler.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/VeskPopupWindow.h"
@@ -332,16 +333,24 @@ TEST_F(VeskViewTest, AnimatedTransitionEndsOnTheNewRectangles)
     const auto to = view->ComputeLayout(Bits(true, false, false, false));
     view->SetPanelBits(Bits(true, false, false, false));
     UI::WindowAnimator& animator = frame.GetAnimator();
-    // Running: one move per window present, under the layout's tag.
+    int ended = 0;
+    const auto connection = view->AnimationsEnded.connect([&] { ++ended; });
+    // Running: one move per window present, under the layout's tag; the end announced once.
+    auto* gap = new UI::Window(&frame, view.get(), String("Right Tab Gap"));
+    panels.rightTabGap = gap;
+    view->AttachPanels(panels);
     animator.SetEnabled(true);
     view->AnimateLayoutTransition(from, to);
-    EXPECT_EQ(animator.CountWithTag(UI::VeskView::kAnimationTag), 1);
+    EXPECT_EQ(animator.CountWithTag(UI::VeskView::kAnimationTag), 2);
+    EXPECT_EQ(ended, 0);
     animator.RemoveWithTag(UI::VeskView::kAnimationTag);
-    // Off: applied at once, and the view lays out again.
+    // Off: applied at once, the view lays out again and says so once.
+    ended = 0;
     animator.SetEnabled(false);
     separator->SetBounds(0, 0, 1, 1);
     view->AnimateLayoutTransition(from, to);
     EXPECT_EQ(animator.CountWithTag(UI::VeskView::kAnimationTag), 0);
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(separator->GetFrameRect().left - view->GetFrameRect().left, to[kSeparator].left);
     EXPECT_EQ(separator->Width(), to[kSeparator].Width());
 }
@@ -374,6 +383,33 @@ TEST_F(VeskViewTest, ToolTipIsMadeOnceAndRemovedFromTheCanvas)
     view->SetToolTipsEnabled(false);
     EXPECT_EQ(view->GetToolTip(), nullptr);
     EXPECT_EQ(canvas.GetToolTipWindow(), nullptr);
+}
+
+TEST_F(VeskViewTest, EffectPopupsFrameTheirPanels)
+{
+    view->BuildEffectPopups();
+    const std::pair<int, const char*> popups[] = {
+        {4, "Distortion Popup"}, {5, "Chorus Popup"}, {6, "Delay Popup"}, {7, "Reverb Popup"}};
+    for (const auto& [index, name] : popups) {
+        auto* popup = dynamic_cast<UI::VeskPopupWindow*>(view->GetManager().GetPopup(index));
+        ASSERT_NE(popup, nullptr) << name;
+        EXPECT_EQ(popup->GetName(), String(name));
+        EXPECT_NE(popup->GetContent(), nullptr) << name;
+        EXPECT_FALSE(popup->IsVisible()) << name;
+    }
+    view->GetManager().ShowPopup(6);
+    EXPECT_TRUE(view->GetPopupManager()->IsPopupVisible(6));
+}
+
+TEST_F(VeskViewTest, ModDragControllerIsTheNewestEditors)
+{
+    EXPECT_EQ(UI::ModDragController::Find(&canvas), view->GetModDragController().get());
+    {
+        MenuRecordingView second(&frame, &Controller());
+        EXPECT_EQ(UI::ModDragController::Find(&canvas), second.GetModDragController().get());
+    }
+    // The closed editor took its own entry along; the earlier one's was replaced, not kept.
+    EXPECT_EQ(UI::ModDragController::Find(&canvas), nullptr);
 }
 
 TEST_F(VeskViewTest, ProductPopupsShareTheManagersSlots)

@@ -1,10 +1,14 @@
 #include "vesk/views/VeskView.h"
 
 #include "vesk/controllers/ContextMenuHandler.h"
+#include "vesk/controllers/EffectsController.h"
+#include "vesk/controllers/ModDragController.h"
 #include "vesk/controllers/ModOutputContextMenuHandler.h"
 #include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/panels/DelayPanel.h"
+#include "vesk/panels/EffectPanels.h"
 #include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/VennicRTPopup.h"
@@ -57,6 +61,12 @@ VeskView::VeskView(Frame* frame, VeskController* controller)
 {
     if (controller_ != nullptr)
         controller_->SetView(this);
+    if (Canvas* canvas = GetCanvas()) {
+        effects_ = std::make_unique<EffectsController>(*canvas);
+        // A later editor on the same canvas takes the entry over.
+        modDrag_ = std::make_shared<ModDragController>();
+        ModDragController::Publish(*canvas, modDrag_.get());
+    }
     RefreshStyleColors();
     RegisterCommands();
     BuildPanels();
@@ -152,11 +162,31 @@ VeskView::~VeskView()
     if (toolTip_ != nullptr && GetCanvas() != nullptr && GetCanvas()->GetToolTipWindow() == toolTip_.get())
         GetCanvas()->SetToolTipWindow(nullptr);
     toolTip_.reset();
+    if (Canvas* canvas = GetCanvas(); canvas != nullptr && modDrag_ != nullptr
+                                      && ModDragController::Find(canvas) == modDrag_.get())
+        canvas->RemoveValueForKey(ModDragController::kPublishedKey);
+    modDrag_.reset();
     // Detached above, so they go after the settings are written and are no child of ours.
     for (PoolView*& pool : panels_.pools) {
         delete pool;
         pool = nullptr;
     }
+}
+
+void VeskView::BuildEffectPopups()
+{
+    struct Popup {
+        const char* name;
+        uint32_t index;
+        Window* panel;
+    };
+    const Popup popups[] = {{"Distortion Popup", 4, new DistortionPanel(GetFrame(), this, controller_)},
+                            {"Chorus Popup", 5, new ChorusPanel(GetFrame(), this, controller_)},
+                            {"Delay Popup", 6, new DelayPanel(GetFrame(), this, controller_)},
+                            {"Reverb Popup", 7, new ReverbPanel(GetFrame(), this, controller_)}};
+    for (const Popup& popup : popups)
+        new VeskPopupWindow(GetFrame(), this, String(popup.name), controller_, popup.index,
+                            VeskPopupWindow::Effect, popup.panel);
 }
 
 void VeskView::WritePanelState() const
@@ -304,22 +334,27 @@ void VeskView::AnimateLayoutTransition(const RootLayout& from, const RootLayout&
     if (current != nullptr && (controller_ == nullptr || controller_->GetDockedPanel() == 0))
         moves.emplace_back(current, PoolHasSample(current->GetPoolIndex()) ? kPoolWithSample : kPoolEmpty);
     WindowAnimator& animator = GetFrame()->GetAnimator();
+    // Moves applied at once call back while they start: the end is handled once, below.
+    startingAnimations_ = true;
     for (const auto& [window, index] : moves)
         if (window != nullptr)
             animator.AnimateBounds(kAnimationTag, window, kAnimationMs, from[index], to[index], std::nullopt,
                                    [this] { OnAnimationsFinished(); }, false);
-    // Applied at once (animations off): nothing will call back.
+    startingAnimations_ = false;
     if (animator.CountWithTag(kAnimationTag) == 0)
         OnAnimationsFinished();
 }
 
 void VeskView::OnAnimationsFinished()
 {
-    if (GetFrame() != nullptr && GetFrame()->GetAnimator().CountWithTag(kAnimationTag) > 1)
+    // The finished one has left the animator when it calls back.
+    if (startingAnimations_
+        || (GetFrame() != nullptr && GetFrame()->GetAnimator().CountWithTag(kAnimationTag) > 0))
         return;
     if (PoolView* current = GetCurrentPoolView())
         current->SetSpectrogramFrozen(false);
     ApplyLayout();
+    AnimationsEnded();
 }
 
 PoolView* VeskView::GetCurrentPoolView() const

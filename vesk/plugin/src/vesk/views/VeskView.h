@@ -10,6 +10,7 @@
 #include "ui/core/Window.h"
 
 #include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include <array>
 #include <memory>
@@ -24,6 +25,8 @@ namespace UI {
 
 class AllView;
 class ContextMenuHandler;
+class EffectsController;
+class ModDragController;
 class ModOutputContextMenuHandler;
 class GenPickerView;
 class MixerView;
@@ -85,6 +88,20 @@ public:
     // Registers with the controller as its view; the controller outlives the view.
     VeskView(Frame* frame, VeskController* controller);
     ~VeskView() override;
+
+    // In this order. The resize grip asks for (dx, dy) through the second; the fourth fires when
+    // the last panel animation has ended. The first, third and fifth are for the main window's
+    // use; the view itself never fires them.
+    boost::signals2::signal<void()> FirstNotice;
+    boost::signals2::signal<void(const Point&)> ResizeRequested;
+    boost::signals2::signal<void()> ThirdNotice;
+    boost::signals2::signal<void()> AnimationsEnded;
+    boost::signals2::signal<void()> FifthNotice;
+
+    // The four send-effect popups (slots 4-7), each framing its effect panel.
+    void BuildEffectPopups();
+    EffectsController* GetEffectsController() const { return effects_.get(); }
+    const std::shared_ptr<ModDragController>& GetModDragController() const { return modDrag_; }
 
     // Panel building fills this; until then the view holds no panels.
     virtual void BuildPanels() {}
@@ -183,7 +200,10 @@ private:
     void WritePanelState() const;
 
     VeskController* controller_;
+    std::unique_ptr<EffectsController> effects_;
+    std::shared_ptr<ModDragController> modDrag_;
     bool building_ = true;
+    bool startingAnimations_ = false;
     PopupManager popups_;
     mutable PopupBridge popupBridge_ {popups_};
     Panels panels_;
