@@ -1,7 +1,9 @@
 #include "vesk/plugin/views/ViewFixture.h"
 
 #include "vesk/controllers/ContextMenuHandler.h"
+#include "vesk/controllers/ModAssignContextMenuHandler.h"
 #include "vesk/controllers/ModDragController.h"
+#include "vesk/modulation/ModCommands.h"
 #include "vesk/controllers/ModOutputContextMenuHandler.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/VeskPopupWindow.h"
@@ -205,6 +207,10 @@ protected:
     {
         menus.push_back({menu.GetKeyPath().CStr(), Labels(menu.GetMenu())});
     }
+    void ShowContextMenu(UI::ModAssignContextMenuHandler& menu) override
+    {
+        menus.push_back({"mod assign", Labels(menu.GetMenu())});
+    }
     void ShowContextMenu(UI::ModOutputContextMenuHandler& menu) override
     {
         menus.push_back({"mod output", Labels(menu.GetMenu())});
@@ -280,6 +286,21 @@ TEST_F(VeskViewTest, KnobContextMenusNameTheirParameter)
     EXPECT_TRUE(commands.Invoke(macro));
     ASSERT_EQ(view->menus.size(), 4u);
     EXPECT_EQ(view->menus[3].items, (std::vector<std::string> {"Copy", "Paste", "Edit", "", "Rename"}));
+}
+
+TEST_F(VeskViewTest, ModAssignMenuAddsOnlyWhatTheRequestCarries)
+{
+    Command::CommandInvocationModCommands bare(view.get());
+    bare.items.push_back({String("Reset"), [] {}});
+    EXPECT_TRUE(canvas.GetCommandManager().Invoke(bare));
+    Command::CommandInvocationModCommands full(view.get());
+    full.sourceCallback = [](const String&) {};
+    full.combineCallback = [](uint32_t, uint32_t) {};
+    full.combineValues = {0, 1};
+    EXPECT_TRUE(canvas.GetCommandManager().Invoke(full));
+    ASSERT_EQ(view->menus.size(), 2u);
+    EXPECT_EQ(view->menus[0].items, std::vector<std::string> {"Reset"});
+    EXPECT_GT(view->menus[1].items.size(), 1u);
 }
 
 TEST_F(VeskViewTest, ModOutputMenuListsTheSourcesTargets)

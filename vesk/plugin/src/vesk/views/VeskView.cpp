@@ -2,11 +2,13 @@
 
 #include "vesk/controllers/ContextMenuHandler.h"
 #include "vesk/controllers/EffectsController.h"
+#include "vesk/controllers/ModAssignContextMenuHandler.h"
 #include "vesk/controllers/ModDragController.h"
 #include "vesk/controllers/ModOutputContextMenuHandler.h"
 #include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/modulation/ModCommands.h"
 #include "vesk/panels/DelayPanel.h"
 #include "vesk/panels/EffectPanels.h"
 #include "vesk/panels/PianoRollKeyboard.h"
@@ -88,6 +90,7 @@ void VeskView::RegisterCommands()
     };
     handle("Execute Knob Context", &VeskView::OnKnobContext);
     handle("Execute Macro Context", &VeskView::OnMacroContext);
+    handle(Command::CommandInvocationModCommands::kName, &VeskView::OnModAssignContext);
     handle("Execute Mod Output Context", &VeskView::OnModOutputContext);
     if (controller_ != nullptr)
         commands_.emplace_back(RegisterAddToUndoStack(commands, controller_));
@@ -125,6 +128,22 @@ bool VeskView::OnMacroContext(const Command::CommandInvocation& invocation)
     return true;
 }
 
+bool VeskView::OnModAssignContext(const Command::CommandInvocation& invocation)
+{
+    const auto* request = dynamic_cast<const Command::CommandInvocationModCommands*>(&invocation);
+    if (request == nullptr)
+        return false;
+    ModAssignContextMenuHandler menu(GetFrame() ? GetFrame()->GetNativeWindow() : 0);
+    for (const auto& item : request->items)
+        menu.AddCommandItem(item.label, item.action);
+    if (request->sourceCallback)
+        menu.BuildAssignMenu(request->sourceCallback, request->target);
+    if (request->combineCallback)
+        menu.BuildCombineModeMenu(request->combineCallback, request->combineValues);
+    ShowContextMenu(menu);
+    return true;
+}
+
 bool VeskView::OnModOutputContext(const Command::CommandInvocation& invocation)
 {
     const auto* source = dynamic_cast<const Command::CommandInvocationString*>(&invocation);
@@ -147,6 +166,8 @@ bool VeskView::OnModOutputContext(const Command::CommandInvocation& invocation)
 }
 
 void VeskView::ShowContextMenu(ContextMenuHandler& menu) { menu.Show(); }
+
+void VeskView::ShowContextMenu(ModAssignContextMenuHandler& menu) { menu.Show(); }
 
 void VeskView::ShowContextMenu(ModOutputContextMenuHandler& menu) { menu.Show(); }
 

@@ -27,6 +27,7 @@ class AllView;
 class ContextMenuHandler;
 class EffectsController;
 class ModDragController;
+class ModAssignContextMenuHandler;
 class ModOutputContextMenuHandler;
 class GenPickerView;
 class MixerView;
@@ -132,6 +133,7 @@ public:
     // The editor's context and undo commands; false when the invocation is not one they take.
     bool OnKnobContext(const Command::CommandInvocation& invocation);
     bool OnMacroContext(const Command::CommandInvocation& invocation);
+    bool OnModAssignContext(const Command::CommandInvocation& invocation);
     bool OnModOutputContext(const Command::CommandInvocation& invocation);
 
     void Draw(DrawContext& context) override;
@@ -175,6 +177,7 @@ public:
 protected:
     // Modal: the chosen item has run when these return.
     virtual void ShowContextMenu(ContextMenuHandler& menu);
+    virtual void ShowContextMenu(ModAssignContextMenuHandler& menu);
     virtual void ShowContextMenu(ModOutputContextMenuHandler& menu);
 
 private:
