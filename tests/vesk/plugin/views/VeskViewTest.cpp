@@ -422,6 +422,32 @@ TEST_F(VeskViewTest, EffectPopupsFrameTheirPanels)
     EXPECT_TRUE(view->GetPopupManager()->IsPopupVisible(6));
 }
 
+TEST_F(VeskViewTest, FocusIsRememberedOnlyBeforeTheFirstPopupShows)
+{
+    // Off screen, so the frame takes the focus without a platform window to wait for.
+    UI::MemoryDrawContext offscreenSurface {"Offscreen"};
+    UI::Frame offscreen {&canvas, 0, &offscreenSurface, {}, {0, 999, 0, 699}};
+    MenuRecordingView root(&offscreen, &Controller());
+    auto* first = new UI::VeskPopupWindow(&offscreen, &root, String("First"), &Controller(), 4, 0, nullptr);
+    auto* second = new UI::VeskPopupWindow(&offscreen, &root, String("Second"), &Controller(), 33, 0, nullptr);
+    struct Focusable : UI::Window {
+        using Window::Window;
+        bool RefusesFocus() const override { return false; }
+    };
+    auto* knob = new Focusable(&offscreen, &root, String("Knob"));
+    auto* other = new Focusable(&offscreen, &root, String("Other"));
+    offscreen.SetFocusWindow(knob);
+    ASSERT_EQ(offscreen.GetFocusWindow(), knob);
+    root.GetManager().ShowPopup(4);
+    ASSERT_TRUE(first->IsVisible());
+    EXPECT_EQ(root.GetRememberedFocus(), knob);
+    // A popup of this frame is up already: the window focused inside it is not the one to return to.
+    offscreen.SetFocusWindow(other);
+    root.GetManager().SetPopupVisible(33, true, false);
+    ASSERT_TRUE(second->IsVisible());
+    EXPECT_EQ(root.GetRememberedFocus(), knob);
+}
+
 TEST_F(VeskViewTest, ModDragControllerIsTheNewestEditors)
 {
     EXPECT_EQ(UI::ModDragController::Find(&canvas), view->GetModDragController().get());
