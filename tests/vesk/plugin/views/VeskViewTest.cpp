@@ -6,6 +6,9 @@
 #include "vesk/modulation/ModCommands.h"
 #include "vesk/controllers/ModOutputContextMenuHandler.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/display/AudioCanvas.h"
+#include "vesk/display/AudioUpdater.h"
+#include "vesk/views/PoolView.h"
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/views/VeskView.h"
 #include "vesk/views/VeskViewLayout.h"
@@ -446,6 +449,32 @@ TEST_F(VeskViewTest, FocusIsRememberedOnlyBeforeTheFirstPopupShows)
     root.GetManager().SetPopupVisible(33, true, false);
     ASSERT_TRUE(second->IsVisible());
     EXPECT_EQ(root.GetRememberedFocus(), knob);
+}
+
+TEST_F(VeskViewTest, PoolViewsFollowTheDragAndTheSelectedPool)
+{
+    UI::PrepareCanvas(canvas);
+    UI::AudioCanvas audioCanvas {44100.0f};
+    UI::AudioUpdater updater;
+    UI::VeskView::Panels panels;
+    for (uint32_t pool = 0; pool < 4; ++pool)
+        panels.pools[pool] = new UI::PoolView(&audioCanvas, &frame, view.get(), String("Pool %1").ArgUInt(pool),
+                                              &Controller(), &updater, pool);
+    view->AttachPanels(panels);
+    view->SetDragHoverPool(0u);
+    for (UI::PoolView* pool : panels.pools)
+        EXPECT_EQ(pool->GetDropTargetPool(), std::optional<uint32_t>(0u));
+    view->SetDragHoverPool(std::nullopt);
+    for (UI::PoolView* pool : panels.pools)
+        EXPECT_EQ(pool->GetDropTargetPool(), std::nullopt);
+
+    EXPECT_EQ(view->GetCurrentPoolView(), panels.pools[Controller().GetSelectedPool()]);
+    view->ApplyLayout();
+    const auto layout = view->ComputeLayout(view->GetPanelBits());
+    EXPECT_EQ(view->GetCurrentPoolView()->GetBounds().left, layout[kPoolEmpty].left);
+    EXPECT_EQ(view->GetCurrentPoolView()->Width(), layout[kPoolEmpty].Width());
+    // The pool views leave with the view, after it has let go of them.
+    view.reset();
 }
 
 TEST_F(VeskViewTest, ModDragControllerIsTheNewestEditors)

@@ -86,6 +86,7 @@ public:
     void UpdateSampleVisibility();
     // The pool a dragged file would land in, as the root view tracks it; none when no drag.
     void SetDropTargetPool(std::optional<uint32_t> pool);
+    std::optional<uint32_t> GetDropTargetPool() const { return dropTarget_; }
 
     uint32_t GetPoolIndex() const { return pool_; }
     const std::shared_ptr<Velmar::Clip>& GetClip() const { return clip_; }
