@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+
 namespace {
 
 using namespace UI::RootSlot;
@@ -168,6 +171,23 @@ TEST(RootLayoutTest, MissingMetricsLeaveTheirSlotsEmpty)
                            kSeparator, kPiano, kMod, kKeyboardButton, kModButton, kBottomEdge, kBottomTabGap})
         EXPECT_TRUE(IsZero(sides[i])) << i;
     EXPECT_EQ(sides[kPoolFrame].right, 1080 - 2);
+}
+
+TEST(RootLayoutTest, ExtremeMetricsStayInRange)
+{
+    // A layout file may give any integer; the sums must not overflow (the sanitizer would stop here).
+    for (const int extreme : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        UI::RootLayoutInputs in = Editor();
+        auto& m = in.metrics;
+        for (std::optional<int>* metric : {&m.toolsWidth, &m.globalPanelHeight, &m.synthWidth, &m.masterWidth,
+                                           &m.rightTabGapWidth, &m.modHeight, &m.keyboardHeight,
+                                           &m.opacityNudgeLeft, &m.eraserNudgeDown})
+            *metric = extreme;
+        in.sampleButton = {extreme, extreme};
+        const auto r = UI::ComputeRootLayout(in, Bits(true, true, true, true));
+        EXPECT_TRUE(IsZero(r[11]));
+        EXPECT_LT(std::abs(static_cast<long long>(r[kEraserSlider].top)), 1LL << 24);
+    }
 }
 
 TEST(RootLayoutTest, SlidersFollowTheirNudges)

@@ -1,5 +1,7 @@
 #include "vesk/views/VeskViewLayout.h"
 
+#include <algorithm>
+
 namespace UI {
 
 namespace {
@@ -15,6 +17,39 @@ void Move(Rect& rect, int dx, int dy)
 }
 
 Rect Sized(int left, int top, const Point& size) { return {left, left + size.x - 1, top, top + size.y - 1}; }
+
+// Metrics come from layout files and sizes from windows: kept to a range where no sum of a few
+// of them can overflow.
+constexpr int kLimit = 1 << 20;
+
+int Bounded(int value) { return std::clamp(value, -kLimit, kLimit); }
+
+void Bound(std::optional<int>& value)
+{
+    if (value)
+        *value = Bounded(*value);
+}
+
+void Bound(Point& size) { size = {Bounded(size.x), Bounded(size.y)}; }
+
+RootLayoutInputs Bounded(RootLayoutInputs in)
+{
+    in.width = Bounded(in.width);
+    in.height = Bounded(in.height);
+    in.sampleTabY = Bounded(in.sampleTabY);
+    in.masterTabY = Bounded(in.masterTabY);
+    for (Point* size : {&in.sampleButton, &in.masterButton, &in.modButton, &in.keyboardButton, &in.genPicker,
+                        &in.opacitySlider, &in.timeView})
+        Bound(*size);
+    auto& m = in.metrics;
+    for (std::optional<int>* metric :
+         {&m.toolsWidth, &m.globalPanelHeight, &m.interiorMargin, &m.dropShadowOffset, &m.synthWidth, &m.masterWidth,
+          &m.rightEdgeOffset, &m.rightTabGapWidth, &m.keyboardHeight, &m.modHeight, &m.bottomEdgeHeight,
+          &m.bottomTabGapHeight, &m.bottomButtonOffset, &m.opacityNudgeLeft, &m.opacityNudgeDown, &m.brushNudgeLeft,
+          &m.brushNudgeDown, &m.eraserNudgeDown})
+        Bound(*metric);
+    return in;
+}
 
 } // namespace
 
@@ -42,8 +77,9 @@ RootLayoutInputs::Metrics DefaultRootMetrics()
     return m;
 }
 
-RootLayout ComputeRootLayout(const RootLayoutInputs& in, PanelBits bits)
+RootLayout ComputeRootLayout(const RootLayoutInputs& given, PanelBits bits)
 {
+    const RootLayoutInputs in = Bounded(given);
     using namespace RootSlot;
     RootLayout r;
     r.fill(kEmpty);
