@@ -309,6 +309,12 @@ TEST_F(VeskViewTest, KnobContextMenusNameTheirParameter)
     EXPECT_TRUE(commands.Invoke(macro));
     ASSERT_EQ(view->menus.size(), 4u);
     EXPECT_EQ(view->menus[3].items, (std::vector<std::string> {"Copy", "Paste", "Edit", "", "Rename"}));
+
+    // Without "routing" on the canvas a source's menu has nothing to list or remove: none opens.
+    const Command::CommandInvocationString source(String("Execute Mod Output Context"), view.get(), String("LFO 1"));
+    canvas.RemoveValueForKey(String("routing"));
+    EXPECT_FALSE(commands.Invoke(source));
+    EXPECT_EQ(view->menus.size(), 4u);
 }
 
 TEST_F(VeskViewTest, ModAssignMenuAddsOnlyWhatTheRequestCarries)
