@@ -293,9 +293,9 @@ private:
     std::vector<boost::signals2::scoped_connection> commands_;
 
     // ---- Floating windows (VeskViewFloating.cpp) ----
-    // Last of the members, so it goes first, while the popup manager and the controllers that a
-    // floating panel's destructor reaches are still there. Each host window deletes its frame's
-    // root: a floating panel, the undocked preset window, the undocked macro view.
+    // Declared last, so the host windows go before the members a panel floating in one may reach.
+    // Each deletes its frame's root: a floating panel, the undocked preset window or the undocked
+    // macro view.
     struct FloatingWindows {
         FloatingWindows();
         ~FloatingWindows();
