@@ -1,5 +1,6 @@
 #include "platform/os/Process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,7 +21,8 @@ namespace {
 // Holds the spawn attributes and file actions for one start.
 class SpawnSetup {
 public:
-    SpawnSetup()
+    // With an output descriptor the child's standard output goes there.
+    explicit SpawnSetup(int output = -1)
     {
         valid_ = posix_spawnattr_init(&attributes_) == 0;
         if (!valid_)
@@ -38,6 +40,13 @@ public:
         posix_spawnattr_setsigmask(&attributes_, &none);
         posix_spawnattr_setsigdefault(&attributes_, &all);
         posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        // Before the descriptors above 2 close: the output may be one of them.
+        if (output >= 0 && posix_spawn_file_actions_adddup2(&actions_, output, 1) != 0) {
+            posix_spawn_file_actions_destroy(&actions_);
+            posix_spawnattr_destroy(&attributes_);
+            valid_ = false;
+            return;
+        }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
         // Descriptors the host opened without close-on-exec stay with the host.
         posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
@@ -98,6 +107,25 @@ UnwaitedChildren& Unwaited()
     return children;
 }
 
+std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    if (arguments.empty())
+        argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+void WaitFor(pid_t child)
+{
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 } // namespace
 
 bool SpawnProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait)
@@ -107,27 +135,55 @@ bool SpawnProcess(const std::string& program, const std::vector<std::string>& ar
     SpawnSetup setup;
     if (!setup.IsValid())
         return false;
-
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    if (arguments.empty())
-        argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(program, arguments);
 
     Unwaited().Reap();
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(), argv.data(), environ) != 0)
         return false;
-    if (wait) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    } else {
+    if (wait)
+        WaitFor(child);
+    else
         Unwaited().Add(child);
-    }
     return true;
+}
+
+bool RunForOutput(const std::string& program, const std::vector<std::string>& arguments, std::string& output,
+                  size_t maxBytes)
+{
+    output.clear();
+    if (program.empty())
+        return false;
+    int pipeEnds[2] = {-1, -1};
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return false;
+    pid_t child = 0;
+    bool started = false;
+    {
+        SpawnSetup setup(pipeEnds[1]);
+        std::vector<char*> argv = ArgumentVector(program, arguments);
+        Unwaited().Reap();
+        started = setup.IsValid()
+                  && posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(), argv.data(), environ)
+                         == 0;
+    }
+    close(pipeEnds[1]);
+    if (started) {
+        // Read to the end, so a talkative child never blocks on a full pipe; keep the start.
+        char buffer[1024];
+        for (;;) {
+            const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            if (output.size() < maxBytes)
+                output.append(buffer, std::min(size_t(got), maxBytes - output.size()));
+        }
+        WaitFor(child);
+    }
+    close(pipeEnds[0]);
+    return started;
 }
 
 std::string FindProgram(const std::string& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace Platform::Os {
 // process ends), so unwaited starts leave no growing trail of zombies.
 // Any thread; not real-time safe.
 bool SpawnProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait);
+
+// Starts the program as SpawnProcess does, with its standard output into a pipe, and waits
+// for it to end; the first maxBytes bytes it wrote are kept in output (the rest is read and
+// dropped). True when the child was started. Any thread; not real-time safe.
+bool RunForOutput(const std::string& program, const std::vector<std::string>& arguments, std::string& output,
+                  size_t maxBytes = 4096);
 
 // The absolute path of an executable file of that name in one of the absolute
 // folders of PATH (relative entries are skipped); empty when there is none.

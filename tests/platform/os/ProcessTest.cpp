@@ -50,4 +50,21 @@ TEST(ProcessTest, WaitedChildLeavesNothingBehindAndMissingProgramFails)
     EXPECT_FALSE(Platform::Os::SpawnProcess("", {}, true));
 }
 
+TEST(ProcessTest, OutputIsReadToTheEndAndKeptUpToTheLimit)
+{
+    std::string output = "stale";
+    ASSERT_TRUE(Platform::Os::RunForOutput("/bin/echo", {"echo", "two words"}, output));
+    EXPECT_EQ(output, "two words\n");
+    EXPECT_EQ(ZombieChildren(), 0);
+
+    // Far more than a pipe holds: the child still ends, and only the start is kept.
+    const std::string script = "head -c 200000 /dev/zero | tr '\\0' x";
+    ASSERT_TRUE(Platform::Os::RunForOutput("/bin/sh", {"sh", "-c", script}, output, 10));
+    EXPECT_EQ(output, "xxxxxxxxxx");
+
+    EXPECT_FALSE(Platform::Os::RunForOutput("/no/such/program", {"x"}, output));
+    EXPECT_TRUE(output.empty());
+    EXPECT_FALSE(Platform::Os::RunForOutput("", {}, output));
+}
+
 } // namespace

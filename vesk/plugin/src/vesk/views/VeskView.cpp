@@ -433,8 +433,6 @@ void VeskView::Draw(DrawContext& context)
         context.DrawRect({3, right - 3, 3, bottom - 3}, 1, overlayFill_, overlayFill_ >> 24);
 }
 
-void VeskView::OnDockedPanelChanged() { ApplyLayout(); }
-
 void VeskView::OnPoolSelected()
 {
     if (panels_.genPicker != nullptr)
@@ -443,8 +441,6 @@ void VeskView::OnPoolSelected()
         panels_.allPools->InvalidateIfVisible();
     ApplyLayout();
 }
-
-void VeskView::OnModViewChanged() { ApplyLayout(); }
 
 void VeskView::OnMIDILearnModeChanged()
 {
@@ -548,5 +544,13 @@ bool VeskView::PopupBridge::IsPopupVisible(uint32_t index) const
     const Window* popup = index < uint32_t(PopupManager::kCount) ? manager_.GetPopup(int(index)) : nullptr;
     return popup != nullptr && popup->IsVisible();
 }
+
+// ---- Panel operations the docking pass runs: empty until panel building brings their bodies ----
+void VeskView::UpdateAllPoolsMode() {}
+void VeskView::UpdatePoolViewVisibility() {}
+void VeskView::ApplyPanelVisibility(PanelBits) {}
+void VeskView::PlaceNoticePopups() {}
+void VeskView::UpdateTabOrder() {}
+void VeskView::UpdateDrawerButtons() {}
 
 } // namespace UI

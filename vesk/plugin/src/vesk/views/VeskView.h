@@ -8,17 +8,25 @@
 #include "vesk/views/VeskViewLayout.h"
 
 #include "ui/core/Window.h"
+#include "ui/platform/HostWindowStyle.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Command {
 struct CommandInvocation;
+}
+
+namespace TestAutomation {
+class AutomationResponse;
 }
 
 namespace UI {
@@ -33,9 +41,11 @@ class GenPickerView;
 class MixerView;
 class PianoView;
 class PoolView;
+class PresetView;
 class SamplePanelView;
 class TimeView;
 class ToolsView;
+class UndockedPresetWindow;
 class VennicRTPopup;
 class VeskController;
 class VeskDrawerButton;
@@ -144,10 +154,10 @@ public:
     // VeskViewBase.
     void OnDockedPanelChanged() override;
     void OnPoolSelected() override;
-    void OnMacroViewVisibilityChanged() override {}
-    void OnPresetBrowserDockingChanged() override {}
-    void OnUndockedMixerVisibilityChanged() override {}
-    void OnUndockedPresetBrowserVisibilityChanged() override {}
+    void OnMacroViewVisibilityChanged() override;
+    void OnPresetBrowserDockingChanged() override;
+    void OnUndockedMixerVisibilityChanged() override;
+    void OnUndockedPresetBrowserVisibilityChanged() override;
     void OnModViewChanged() override;
     void OnMIDILearnModeChanged() override;
     void Refresh() override;
@@ -173,6 +183,70 @@ public:
 
     // PopupRootView.
     void OnPopupVisibilityChanged() override;
+
+    // ---- Floating windows, docking, automation queries and help ----
+    // (VeskViewFloating.cpp, VeskViewDocking.cpp, VeskViewAutomation.cpp, VeskViewHelp.cpp)
+
+    // Test automation about the target's direct children: "GetInfo" reports the dual list boxes'
+    // items with their screen centres and the preset controls' captions; "EnsureVisible:L:" or
+    // "EnsureVisible:R:" followed by a caption scrolls that item of a dual list box into view and
+    // reports its centre. False for other commands and without a target.
+    virtual bool HandleAutomationQuery(const String& command, Window* target,
+                                       TestAutomation::AutomationResponse& reply);
+
+    // The mixer's, modulation view's, preset browser's and macro view's host windows, each with a
+    // frame of its own and no native window until a panel floats. Panel building calls it once.
+    void BuildFloatingWindows();
+    // Each moves its panel between its docked place and its floating window as the controller's
+    // docking flags say.
+    void UpdateMixerDocking();
+    void UpdateModViewDocking();
+    void UpdatePresetBrowserDocking();
+    void UpdateMacroWindow();
+    // The user closed a floating window.
+    void OnMixerHostClosed();
+    void OnModViewHostClosed();
+    void OnPresetBrowserHostClosed();
+    // The browser changed its size (its mode) while it floats.
+    void OnFloatingPresetBrowserSized();
+    void CloseFloatingPresetBrowser();
+    // The controller's docking notifications.
+    void OnDockingChanged();
+    void OnUndockedWindowsChanged();
+    void OnModViewDockingChanged();
+
+    Native::HostWindow* GetFloatingMixerHost() const { return floating_.mixer.get(); }
+    Native::HostWindow* GetFloatingModViewHost() const { return floating_.modView.get(); }
+    Native::HostWindow* GetFloatingPresetHost() const { return floating_.presets.get(); }
+    Native::HostWindow* GetFloatingMacroHost() const { return floating_.macro.get(); }
+    UndockedPresetWindow* GetUndockedPresetWindow() const { return floating_.presetRoot; }
+    Window* GetUndockedMacroView() const { return floating_.macroView; }
+
+    bool IsUpdateCheckDue() const;
+    // Starts the updater silently when the check is due; panel building calls it once.
+    void StartUpdateCheckIfDue();
+    // Opens the manual with the desktop's PDF viewer; a message box explains a failure.
+    bool OpenHelpDocument();
+
+    // What the update check and the help document reach outside the editor; tests replace them.
+    struct OutsideServices {
+        std::function<int64_t()> now;                  // seconds since 1970
+        std::function<bool()> startSilentUpdater;      // the updater with "-silent", not waited for
+        std::function<std::string()> defaultPdfViewer; // the desktop entry, empty for none
+        std::function<bool(const String&)> openDocument;
+        // Unset: a message box on the editor's window.
+        std::function<void(const String& caption, const String& text)> showMessage;
+    };
+    static OutsideServices DefaultOutsideServices();
+    OutsideServices outside = DefaultOutsideServices();
+
+    // ---- Panel operations the docking pass runs (declared here until panel building lands) ----
+    void UpdateAllPoolsMode();
+    void UpdatePoolViewVisibility();
+    void ApplyPanelVisibility(PanelBits bits);
+    void PlaceNoticePopups();
+    void UpdateTabOrder();
+    void UpdateDrawerButtons();
 
 protected:
     // Modal: the chosen item has run when these return.
@@ -217,6 +291,33 @@ private:
     std::unique_ptr<VeskToolTip> toolTip_;
     Window* focusWindow_ = nullptr;
     std::vector<boost::signals2::scoped_connection> commands_;
+
+    // ---- Floating windows (VeskViewFloating.cpp) ----
+    // Declared last, so the host windows go before the members a panel floating in one may reach.
+    // Each deletes its frame's root: a floating panel, the undocked preset window or the undocked
+    // macro view.
+    struct FloatingWindows {
+        FloatingWindows();
+        ~FloatingWindows();
+        FloatingWindows(const FloatingWindows&) = delete;
+        FloatingWindows& operator=(const FloatingWindows&) = delete;
+
+        std::unique_ptr<Native::HostWindow> mixer;
+        std::unique_ptr<Native::HostWindow> modView;
+        std::unique_ptr<Native::HostWindow> presets;
+        std::unique_ptr<Native::HostWindow> macro;
+        UndockedPresetWindow* presetRoot = nullptr;
+        Window* macroView = nullptr;
+        std::vector<boost::signals2::scoped_connection> connections;
+        boost::signals2::scoped_connection browserSized;
+        boost::signals2::scoped_connection browserVisibility;
+    };
+    void OpenFloatingWindow(Native::HostWindow& host, const String& title, const Point& clientSize,
+                            const Native::HostWindowStyle& style);
+    void FitFloatingBrowser(PresetView& browser);
+    void HideAboutAndPlaceNotices();
+    void OnMacroHostClosed();
+    FloatingWindows floating_;
 };
 
 } // namespace UI
