@@ -19,8 +19,8 @@
 #include "vesk/plugin/controllers/ControllerFixture.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
-#include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/TestFonts.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "kvbase/util/BoolParam.h"
@@ -29,12 +29,7 @@
 #include "kvbase/util/EnumParam.h"
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 #include "ui/platform/PopupMenuLoop.h"
 
 #include "support/TestHive.h"
@@ -59,30 +54,26 @@ namespace {
 constexpr int kLeft = 100, kTop = 60;
 constexpr int kMasterX = 210;
 
-class SamplePanelsX11 : public X11Rig, protected TestHive::Private {
+class SamplePanelsX11 : public X11HostRig<>, protected TestHive::Private {
 protected:
     static void SetUpTestSuite()
     {
         TestFonts::UseTestFontconfig();
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {kLeft, kLeft + 639, kTop, kTop + 599}; }
+    // The element set published on the canvas with pool 0 holding a tone; the sample panel view,
+    // the master panel view and a sample selector with the editor's popup manager.
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
         set->Configure(44100.0f, 1);
         Controller().SetView(&view);
-        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
         canvas->SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
         canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
         popups = std::make_unique<UI::PopupManager>(&Controller());
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
         root->SetBounds(0, 0, 640, 600);
         frame->SetRootWindow(root);
@@ -96,14 +87,6 @@ protected:
         selector = new UI::SampleSelector(frame, root, String("Sample Selector 1"), &Controller(), {0, true}, false,
                                           true, true);
         selector->SetBounds(425, 10, 200, 20);
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + 639, kTop, kTop + 599}, false, true, style, false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
@@ -113,7 +96,7 @@ protected:
         if (set)
             Controller().SetView(nullptr);
         set.reset();
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
     UI::VeskController& Controller()
     {
@@ -138,10 +121,8 @@ protected:
         XTestFakeButtonEvent(peer, 1, False, CurrentTime);
         XFlush(peer);
     }
-    // The whole editor: its root window lies at the frame's origin.
     // The drawn menu beside the editor.
     std::optional<XRectangle> PeerMenuRect() { return PeerOtherTopLevel(xid); }
-    static void Screenshot(UI::Window& window, const char* name) { Painted(window).Save(name); }
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/SamplePanelsX11")};
     DSP::ReferenceElementHost elementHost;
@@ -149,15 +130,11 @@ protected:
     std::vector<std::string> log;
     ControllerTest::FakeView view {log};
     FileTestSupport::ScratchFolder folder;
-    std::optional<UI::Canvas> canvas;
     std::unique_ptr<UI::PopupManager> popups;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
     UI::SamplePanelView* samples = nullptr;
     UI::MasterPanelView* master = nullptr;
     UI::SampleSelector* selector = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosThePool)
@@ -169,7 +146,7 @@ TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosTheP
     ASSERT_EQ(fxMode->GetValue(), 0u);
     UI::SamplePanel& panel = *samples->GetPanel(0);
     EXPECT_FALSE(panel.GetSendKnob(0)->IsEnabled());
-    Screenshot(*root, "sample-and-master-panels-master-mode-x11.png");
+    Screenshot("sample-and-master-panels-master-mode-x11.png", *root);
 
     ClickOn(*master->GetFXModeButton());
     ASSERT_TRUE(PumpUntil([&] { return fxMode->GetValue() == 1u; }));
@@ -209,7 +186,7 @@ TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosTheP
 
     ClickOn(*panel.GetChild(String("Solo Button")));
     ASSERT_TRUE(PumpUntil([&] { return solo->GetValue(); }));
-    Screenshot(*root, "sample-and-master-panels-send-mode-x11.png");
+    Screenshot("sample-and-master-panels-send-mode-x11.png", *root);
 }
 
 } // namespace
