@@ -2,14 +2,18 @@
 // XTest from a second client: a click on the master panel's FX mode button hands the effects to
 // the sends, "Copy Sample" from a sample selector's menu copies the pool's sample, and a click
 // on the selected pool's solo button solos it. Screenshots of both panels and a sample selector,
-// in either effects mode, land in the build's test-tmp folder.
+// in either effects mode, and of the mix page and the global strip as built, land in the build's
+// test-tmp folder.
 #include "vesk/panels/MasterPanelView.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SampleSelector.h"
+#include "vesk/views/GlobalView.h"
+#include "vesk/views/MixerView.h"
 #include "vesk/views/PopupManager.h"
 
 #include "vesk/controllers/VeskController.h"
+#include "vesk/preset/PresetController.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
@@ -41,8 +45,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,9 +68,9 @@ protected:
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
     UI::Rect HostRect() const override { return {kLeft, kLeft + 639, kTop, kTop + 599}; }
-    // The element set published on the canvas with pool 0 holding a tone; the sample panel view,
-    // the master panel view and a sample selector with the editor's popup manager.
-    void Populate() override
+    // The element set published on the canvas with pool 0 holding a tone, the editor's popup
+    // manager and a root window over the whole host window.
+    void PopulateEditor()
     {
         set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
         set->Configure(44100.0f, 1);
@@ -75,10 +81,15 @@ protected:
         canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
         popups = std::make_unique<UI::PopupManager>(&Controller());
         root = new UI::Window(frame, nullptr, "Root");
-        root->SetBounds(0, 0, 640, 600);
+        root->SetBounds(0, 0, HostRect().Width(), HostRect().Height());
         frame->SetRootWindow(root);
         const String path = SampleTest::WriteWav(folder, "Tone.wav", {std::vector<float>(4410, 0.25f)}, 44100);
         Controller().LoadPoolSampleFile(path, 0);
+    }
+    // The sample panel view, the master panel view and a sample selector.
+    void Populate() override
+    {
+        PopulateEditor();
         samples = new UI::SamplePanelView(frame, root, String("Sample Panel View"), popups.get());
         samples->SetBounds(0, 0, 202, 568);
         samples->RefreshPanel(0);
@@ -187,6 +198,49 @@ TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosTheP
     ClickOn(*panel.GetChild(String("Solo Button")));
     ASSERT_TRUE(PumpUntil([&] { return solo->GetValue(); }));
     Screenshot("sample-and-master-panels-send-mode-x11.png", *root);
+}
+
+// The global strip above the mix page, each as its constructor builds it, with a library holding
+// one patch, selected.
+class MixAndGlobalViewsX11 : public SamplePanelsX11 {
+protected:
+    UI::Rect HostRect() const override { return {kLeft, kLeft + 1039, kTop, kTop + 639}; }
+    void Populate() override
+    {
+        std::filesystem::create_directories(folder.Get() / "Library" / "Patches" / "Bass");
+        store.DeleteValue(String("SubPath"));
+        store.SetString(String("Library"), folder.Str("Library"));
+        PopulateEditor();
+        UI::PresetController& presets = *Controller().GetPresetController();
+        presets.Initialize();
+        presets.SelectCategory(0u);
+        presets.RefreshPresetList({});
+        ASSERT_TRUE(presets.SaveAsNew(String("Deep")));
+        ASSERT_TRUE(presets.SelectByIndices(0u, 0u));
+        global = new UI::GlobalView(frame, root, &Controller(), popups.get());
+        mixer = new UI::MixerView(frame, root, &Controller(), popups.get());
+        mixer->SetPosition(0, global->Height() + 4);
+    }
+    void TearDown() override
+    {
+        SamplePanelsX11::TearDown();
+        store.DeleteValue(String("Library"));
+    }
+
+    UI::GlobalView* global = nullptr;
+    UI::MixerView* mixer = nullptr;
+};
+
+TEST_F(MixAndGlobalViewsX11, BothDrawWithTheBuiltSkins)
+{
+    ASSERT_EQ((std::vector<int> {global->Width(), global->Height()}), (std::vector<int> {652, 60}));
+    ASSERT_EQ((std::vector<int> {mixer->Width(), mixer->Height()}), (std::vector<int> {1033, 568}));
+    // More than a plain background: the strips, knobs and texts are there.
+    for (const auto& [view, name] : {std::pair<UI::Window*, const char*> {global, "global-view-x11.png"},
+                                     {mixer, "mixer-view-x11.png"}}) {
+        const std::vector<uint32_t> shown = Screenshot(name, *view);
+        EXPECT_GT(std::set<uint32_t>(shown.begin(), shown.end()).size(), 8u) << name;
+    }
 }
 
 } // namespace
