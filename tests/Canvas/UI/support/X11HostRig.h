@@ -8,6 +8,7 @@
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/Window.h"
 #include "ui/platform/HostWindowNative.h"
 #include "ui/platform/PlatformSupportFactory.h"
 
@@ -43,6 +44,8 @@ protected:
         auto made = std::make_unique<FrameType>(&*canvas);
         frame = made.get();
         Populate();
+        if (HasFatalFailure())
+            return;
         host = OpenPopupHost(*canvas, "Editor", std::move(made), HostRect());
         xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
         ASSERT_NE(xid, 0u);
@@ -59,16 +62,26 @@ protected:
     virtual UI::Rect HostRect() const { return {100, 419, 100, 299}; }
     // Fills the frame before the host window takes it (the canvas is there already).
     virtual void Populate() {}
-    // What the server shows of a part of the host window, once the whole frame is repainted,
-    // beside the other test output.
-    void Screenshot(const char* name, const UI::Rect& area)
+    // What the server shows of a part of the host window (frame coordinates), once the whole frame
+    // is repainted, saved under name beside the other test output; the pixels as 0xRRGGBB row by
+    // row, empty when they could not be read.
+    std::vector<uint32_t> Screenshot(const char* name, const UI::Rect& area)
     {
-        frame->SetPaintEnabled(true);
-        frame->Invalidate(frame->GetFrameRect(), true);
-        ASSERT_TRUE(PumpUntil([&] { return frame->GetDirtyRects().empty(); })) << name;
-        const std::vector<uint32_t> pixels = Capture(xid, area.left, area.top, area.Width(), area.Height());
-        ASSERT_FALSE(pixels.empty()) << name;
-        EXPECT_FALSE(WriteScreenshotPng(pixels, area.Width(), area.Height(), name).empty()) << name;
+        std::vector<uint32_t> pixels;
+        [&] {
+            frame->SetPaintEnabled(true);
+            frame->Invalidate(frame->GetFrameRect(), true);
+            ASSERT_TRUE(PumpUntil([&] { return frame->GetDirtyRects().empty(); })) << name;
+            pixels = Capture(xid, area.left, area.top, area.Width(), area.Height());
+            ASSERT_FALSE(pixels.empty()) << name;
+            EXPECT_FALSE(WriteScreenshotPng(pixels, area.Width(), area.Height(), name).empty()) << name;
+        }();
+        return pixels;
+    }
+    // What the server shows where a window of the frame lies.
+    std::vector<uint32_t> Screenshot(const char* name, const UI::Window& window)
+    {
+        return Screenshot(name, window.GetFrameRect());
     }
 
     std::optional<UI::Canvas> canvas;

@@ -18,21 +18,16 @@
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
-#include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/TestFonts.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/FloatParam.h"
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
-#include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 
 #include "support/TestHive.h"
 
@@ -54,22 +49,20 @@ namespace {
 
 constexpr int kLeft = 100, kTop = 100;
 
-class LFOEnvelopeX11 : public X11Rig, protected TestHive::Private {
+class LFOEnvelopeX11 : public X11HostRig<>, protected TestHive::Private {
 protected:
     static void SetUpTestSuite()
     {
         TestFonts::UseTestFontconfig();
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {kLeft, kLeft + 379, kTop, kTop + 379}; }
+    // The element set published on the canvas, undo steps written down; the LFO panel above the
+    // envelope panel in a modulation view.
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
         set->Configure(44100.0f, 1);
-        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
         canvas->SetPalette(std::make_unique<UI::VeskPalette>());
@@ -83,8 +76,6 @@ protected:
                 if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
                     labels.push_back(undo->label.CStr());
             });
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
         root->SetBounds(0, 0, 380, 380);
         frame->SetRootWindow(root);
@@ -96,14 +87,6 @@ protected:
         envelope = new UI::EnvelopeView(frame, modView, String("Envelope View"), mod);
         envelope->SetBounds(6, 192, 368, 182);
         mod->Initialize();
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + 379, kTop, kTop + 379}, false, true, style, false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
@@ -111,34 +94,22 @@ protected:
         mod.reset();
         canvas.reset();
         set.reset();
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
     DSP::Vesk::VeskDSPSetContents& Contents()
     {
         return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
     }
     DSP::Vesk::VeskElement& Element() { return *Contents().GetVeskElement(); }
-    // Windows draw in frame coordinates: the panel is painted at the frame's origin.
-    static void Shot(UI::Window& view, const char* name)
-    {
-        const UI::Rect at = view.GetBounds();
-        view.SetPosition(0, 0);
-        Painted(view).Save(name);
-        view.SetPosition(at.left, at.top);
-    }
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/LFOEnvelopeX11")};
     DSP::ReferenceElementHost elementHost;
     std::unique_ptr<DSP::DSPSet> set;
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
     UI::Window* modView = nullptr;
     std::shared_ptr<UI::ModController> mod;
     UI::LFOView* lfo = nullptr;
     UI::EnvelopeView* envelope = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
     std::vector<std::string> labels;
 };
 
@@ -164,7 +135,7 @@ TEST_F(LFOEnvelopeX11, AUserDragsTheDecayNodeDownAndRight)
     EXPECT_NEAR(sustain.GetValue(), 100.0f - 29.0f * 100.0f / 65.0f, 1e-3f);
     EXPECT_EQ(graph.GetNodes()[1].x, node.x + 20);
     EXPECT_NEAR(graph.GetNodes()[1].y, node.y + 20, 1); // the level's float round trip may truncate a row
-    Shot(*envelope, "envelope-view-after-drag.png");
+    Screenshot("envelope-view-after-drag.png", *envelope);
 }
 
 // The element's editor interface with a wavetable of its own for LFO 0.
@@ -196,7 +167,7 @@ TEST_F(LFOEnvelopeX11, TheLFOViewShowsOneWaveOfItsTable)
     driver.Attach();
     ASSERT_TRUE(PumpUntil([&] { return wave.GetWaveform()->GetPicture() != nullptr; }));
     lfo->InvalidateAll();
-    Shot(*lfo, "lfo-view.png");
+    Screenshot("lfo-view.png", *lfo);
 }
 
 } // namespace

@@ -22,19 +22,15 @@
 #include "Canvas/UI/support/LayoutCheck.h"
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/TestFonts.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
 #include "ui/core/FontDescription.h"
-#include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
@@ -54,7 +50,7 @@ namespace {
 
 [[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
-constexpr int kLeft = 100, kTop = 100, kWidth = 900, kHeight = 320;
+constexpr int kLeft = 100, kTop = 100, kWidth = 900, kHeight = 460; // the delay popup is 453 rows tall
 
 // A root view that holds a popup manager.
 class PopupView : public UI::VeskViewBase {
@@ -77,19 +73,16 @@ public:
 
 // The real element set with a library {Bass: Deep, Sub; Keys: Bell}, on a canvas with the
 // product's widget types, layouts and skins, in a host window at (kLeft, kTop).
-class PanelsX11 : public X11Rig, protected TestHive::Private {
+class PanelsX11 : public X11HostRig<>, protected TestHive::Private {
 protected:
     static void SetUpTestSuite()
     {
         TestFonts::UseTestFontconfig();
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {kLeft, kLeft + kWidth - 1, kTop, kTop + kHeight - 1}; }
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         namespace fs = std::filesystem;
         for (const char* category : {"Bass", "Keys"})
             fs::create_directories(library.path / "Patches" / category);
@@ -112,7 +105,6 @@ protected:
         presets.SelectCategory({});
         presets.SelectPreset({});
 
-        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
         // The editor's font table, as far as these views use it: DejaVu Sans, font 5 for the about
@@ -123,20 +115,9 @@ protected:
             canvas->SetFont(i, std::make_shared<UI::Font>(&*canvas, sans));
         }
         canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
         root->SetBounds(0, 0, kWidth, kHeight);
         frame->SetRootWindow(root);
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + kWidth - 1, kTop, kTop + kHeight - 1}, false, true, style,
-                     false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
@@ -147,7 +128,7 @@ protected:
         set.reset();
         for (const char* key : {"Library", "PresetViewTab", "PresetViewFullMode"})
             store.DeleteValue(String(key));
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
     UI::VeskController& Controller()
     {
@@ -173,11 +154,7 @@ protected:
     DSP::ReferenceElementHost elementHost;
     std::unique_ptr<DSP::DSPSet> set;
     PopupView view;
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 TEST_F(PanelsX11, AUserPicksACategoryAndThenAPatchInTheDockedBrowser)
@@ -197,12 +174,12 @@ TEST_F(PanelsX11, AUserPicksACategoryAndThenAPatchInTheDockedBrowser)
     ASSERT_TRUE(PumpUntil([&] { return Presets().GetSelectedPresetIndex() == checked_value<uint32_t>(1u); }));
     EXPECT_EQ(std::string(Presets().GetSelectedPresetName().CStr()), "Sub");
     EXPECT_EQ(browser.GetItems()->GetSelection(), std::optional<unsigned>(1u));
-    Painted(*dialog).Save("panels-preset-dialog-simple.png");
+    Screenshot("panels-preset-dialog-simple.png", *dialog);
 
     dialog->GetView()->SetFullMode(true);
-    Painted(*dialog).Save("panels-preset-dialog-full.png");
+    Screenshot("panels-preset-dialog-full.png", *dialog);
     dialog->GetView()->SelectTab(1);
-    Painted(*dialog).Save("panels-preset-dialog-samples.png");
+    Screenshot("panels-preset-dialog-samples.png", *dialog);
 }
 
 // Each view's own layout, loaded again over the view as built: the rows the code relies on.
@@ -319,26 +296,31 @@ TEST_F(PanelsX11, EachPopupAndPageDrawsWithTheBuiltSkins)
     UI::VeskPresetControl strip(frame, root, String("Preset Control"));
     strip.SetBounds(0, 0, 214, 31);
     strip.UpdatePresetText(Controller().GetPresetController(), true);
-    Painted(strip).Save("panels-preset-strip.png");
-
     auto* about = new UI::AboutPopup(frame, root, String("About Popup"), &Controller());
-    Painted(*about).Save("panels-about.png");
     auto* save = new UI::SavePreset(frame, root, &Controller());
     save->Prepare();
-    Painted(*save).Save("panels-save-preset.png");
     auto* dialog = new UI::SampleBrowserDialog(frame, root, String("Sample Browser Dialog"), &Controller(), 1, 13);
-    Painted(*dialog).Save("panels-sample-browser-dialog.png");
     UI::SamplePoolView pool(frame, root, String("Sample0 Pool View"), &Controller(), 0);
-    Painted(pool).Save("panels-pool-strip.png");
 
-    // Every drawing holds more than its backdrop: a background, buttons or text were drawn.
-    for (UI::Window* window : std::vector<UI::Window*> {&strip, about, save, dialog, &pool}) {
+    // One at a time on the server, as they overlap.
+    const std::pair<UI::Window*, const char*> views[] = {{&strip, "panels-preset-strip.png"},
+                                                         {about, "panels-about.png"},
+                                                         {save, "panels-save-preset.png"},
+                                                         {dialog, "panels-sample-browser-dialog.png"},
+                                                         {&pool, "panels-pool-strip.png"}};
+    for (const auto& [window, name] : views)
+        window->Hide();
+    for (const auto& [window, name] : views) {
         SCOPED_TRACE(window->GetName().CStr());
+        window->Show();
+        Screenshot(name, *window);
+        // Every drawing holds more than its backdrop: a background, buttons or text were drawn.
         const Painted painted(*window);
         size_t drawn = 0;
         for (uint32_t pixel : painted.pixels)
             drawn += pixel != 0xFF000000u;
         EXPECT_GT(drawn, painted.pixels.size() / 10);
+        window->Hide();
     }
 }
 
@@ -359,8 +341,11 @@ TEST_F(PanelsX11, EachEffectPopupTakesItsBackgroundsSize)
         EXPECT_EQ((std::vector<int> {popup->Width(), popup->Height()}), (std::vector<int> {p.width, p.height}));
         popup->Resize({400, 600}); // locked to the image
         EXPECT_EQ((std::vector<int> {popup->Width(), popup->Height()}), (std::vector<int> {p.width, p.height}));
-        if (p.index == 6)
-            Painted(*popup).Save("panels-delay-popup.png");
+        if (p.index == 6) {
+            popup->Show();
+            Screenshot("panels-delay-popup.png", *popup);
+            popup->Hide();
+        }
     }
 }
 

@@ -2,14 +2,18 @@
 // XTest from a second client: a click on the master panel's FX mode button hands the effects to
 // the sends, "Copy Sample" from a sample selector's menu copies the pool's sample, and a click
 // on the selected pool's solo button solos it. Screenshots of both panels and a sample selector,
-// in either effects mode, land in the build's test-tmp folder.
+// in either effects mode, and of the mix page and the global strip as built, land in the build's
+// test-tmp folder.
 #include "vesk/panels/MasterPanelView.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SampleSelector.h"
+#include "vesk/views/GlobalView.h"
+#include "vesk/views/MixerView.h"
 #include "vesk/views/PopupManager.h"
 
 #include "vesk/controllers/VeskController.h"
+#include "vesk/preset/PresetController.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
@@ -19,8 +23,8 @@
 #include "vesk/plugin/controllers/ControllerFixture.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
-#include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/TestFonts.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "kvbase/util/BoolParam.h"
@@ -29,12 +33,7 @@
 #include "kvbase/util/EnumParam.h"
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 #include "ui/platform/PopupMenuLoop.h"
 
 #include "support/TestHive.h"
@@ -46,8 +45,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,35 +60,36 @@ namespace {
 constexpr int kLeft = 100, kTop = 60;
 constexpr int kMasterX = 210;
 
-class SamplePanelsX11 : public X11Rig, protected TestHive::Private {
+class SamplePanelsX11 : public X11HostRig<>, protected TestHive::Private {
 protected:
     static void SetUpTestSuite()
     {
         TestFonts::UseTestFontconfig();
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {kLeft, kLeft + 639, kTop, kTop + 599}; }
+    // The element set published on the canvas with pool 0 holding a tone, the editor's popup
+    // manager and a root window over the whole host window.
+    void PopulateEditor()
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
         set->Configure(44100.0f, 1);
         Controller().SetView(&view);
-        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
         canvas->SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
         canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
         popups = std::make_unique<UI::PopupManager>(&Controller());
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
-        root->SetBounds(0, 0, 640, 600);
+        root->SetBounds(0, 0, HostRect().Width(), HostRect().Height());
         frame->SetRootWindow(root);
         const String path = SampleTest::WriteWav(folder, "Tone.wav", {std::vector<float>(4410, 0.25f)}, 44100);
         Controller().LoadPoolSampleFile(path, 0);
+    }
+    // The sample panel view, the master panel view and a sample selector.
+    void Populate() override
+    {
+        PopulateEditor();
         samples = new UI::SamplePanelView(frame, root, String("Sample Panel View"), popups.get());
         samples->SetBounds(0, 0, 202, 568);
         samples->RefreshPanel(0);
@@ -96,14 +98,6 @@ protected:
         selector = new UI::SampleSelector(frame, root, String("Sample Selector 1"), &Controller(), {0, true}, false,
                                           true, true);
         selector->SetBounds(425, 10, 200, 20);
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + 639, kTop, kTop + 599}, false, true, style, false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
@@ -113,7 +107,7 @@ protected:
         if (set)
             Controller().SetView(nullptr);
         set.reset();
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
     UI::VeskController& Controller()
     {
@@ -138,10 +132,8 @@ protected:
         XTestFakeButtonEvent(peer, 1, False, CurrentTime);
         XFlush(peer);
     }
-    // The whole editor: its root window lies at the frame's origin.
     // The drawn menu beside the editor.
     std::optional<XRectangle> PeerMenuRect() { return PeerOtherTopLevel(xid); }
-    static void Screenshot(UI::Window& window, const char* name) { Painted(window).Save(name); }
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/SamplePanelsX11")};
     DSP::ReferenceElementHost elementHost;
@@ -149,15 +141,11 @@ protected:
     std::vector<std::string> log;
     ControllerTest::FakeView view {log};
     FileTestSupport::ScratchFolder folder;
-    std::optional<UI::Canvas> canvas;
     std::unique_ptr<UI::PopupManager> popups;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
     UI::SamplePanelView* samples = nullptr;
     UI::MasterPanelView* master = nullptr;
     UI::SampleSelector* selector = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
 };
 
 TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosThePool)
@@ -169,7 +157,7 @@ TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosTheP
     ASSERT_EQ(fxMode->GetValue(), 0u);
     UI::SamplePanel& panel = *samples->GetPanel(0);
     EXPECT_FALSE(panel.GetSendKnob(0)->IsEnabled());
-    Screenshot(*root, "sample-and-master-panels-master-mode-x11.png");
+    Screenshot("sample-and-master-panels-master-mode-x11.png", *root);
 
     ClickOn(*master->GetFXModeButton());
     ASSERT_TRUE(PumpUntil([&] { return fxMode->GetValue() == 1u; }));
@@ -209,7 +197,50 @@ TEST_F(SamplePanelsX11, TheFXModeButtonHandsTheEffectsToTheSendsAndSoloSolosTheP
 
     ClickOn(*panel.GetChild(String("Solo Button")));
     ASSERT_TRUE(PumpUntil([&] { return solo->GetValue(); }));
-    Screenshot(*root, "sample-and-master-panels-send-mode-x11.png");
+    Screenshot("sample-and-master-panels-send-mode-x11.png", *root);
+}
+
+// The global strip above the mix page, each as its constructor builds it, with a library holding
+// one patch, selected.
+class MixAndGlobalViewsX11 : public SamplePanelsX11 {
+protected:
+    UI::Rect HostRect() const override { return {kLeft, kLeft + 1039, kTop, kTop + 639}; }
+    void Populate() override
+    {
+        std::filesystem::create_directories(folder.Get() / "Library" / "Patches" / "Bass");
+        store.DeleteValue(String("SubPath"));
+        store.SetString(String("Library"), folder.Str("Library"));
+        PopulateEditor();
+        UI::PresetController& presets = *Controller().GetPresetController();
+        presets.Initialize();
+        presets.SelectCategory(0u);
+        presets.RefreshPresetList({});
+        ASSERT_TRUE(presets.SaveAsNew(String("Deep")));
+        ASSERT_TRUE(presets.SelectByIndices(0u, 0u));
+        global = new UI::GlobalView(frame, root, &Controller(), popups.get());
+        mixer = new UI::MixerView(frame, root, &Controller(), popups.get());
+        mixer->SetPosition(0, global->Height() + 4);
+    }
+    void TearDown() override
+    {
+        SamplePanelsX11::TearDown();
+        store.DeleteValue(String("Library"));
+    }
+
+    UI::GlobalView* global = nullptr;
+    UI::MixerView* mixer = nullptr;
+};
+
+TEST_F(MixAndGlobalViewsX11, BothDrawWithTheBuiltSkins)
+{
+    ASSERT_EQ((std::vector<int> {global->Width(), global->Height()}), (std::vector<int> {652, 60}));
+    ASSERT_EQ((std::vector<int> {mixer->Width(), mixer->Height()}), (std::vector<int> {1033, 568}));
+    // More than a plain background: the strips, knobs and texts are there.
+    for (const auto& [view, name] : {std::pair<UI::Window*, const char*> {global, "global-view-x11.png"},
+                                     {mixer, "mixer-view-x11.png"}}) {
+        const std::vector<uint32_t> shown = Screenshot(name, *view);
+        EXPECT_GT(std::set<uint32_t>(shown.begin(), shown.end()).size(), 8u) << name;
+    }
 }
 
 } // namespace

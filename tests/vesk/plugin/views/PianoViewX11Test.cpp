@@ -12,19 +12,14 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/Wheel.h"
 
-#include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/TestFonts.h"
+#include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Rig.h"
-#include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
 
 #include "support/TestHive.h"
 
@@ -45,27 +40,23 @@ namespace {
 constexpr int kLeft = 100, kTop = 100, kWidth = 940, kHeight = 260;
 constexpr int kMapTop = 100;
 
-class PianoViewX11 : public X11Rig, protected TestHive::Private {
+class PianoViewX11 : public X11HostRig<>, protected TestHive::Private {
 protected:
     static void SetUpTestSuite()
     {
         TestFonts::UseTestFontconfig();
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
+    UI::Rect HostRect() const override { return {kLeft, kLeft + kWidth - 1, kTop, kTop + kHeight - 1}; }
+    // The element set published on the canvas; the piano strip above a key map, the notes the
+    // keyboard plays written down.
+    void Populate() override
     {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
         set->Configure(44100.0f, 1);
-        canvas.emplace("Vesk2", 0, 0, String(), "UI/Layout");
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
         canvas->SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
-        auto made = std::make_unique<UI::Frame>(&*canvas);
-        frame = made.get();
         root = new UI::Window(frame, nullptr, "Root");
         root->SetBounds(0, 0, kWidth, kHeight);
         frame->SetRootWindow(root);
@@ -76,22 +67,13 @@ protected:
         keyboard = piano->GetKeyboard();
         keyboard->NoteOnSignal.connect([this](checked_value<unsigned> n) { notes.push_back("on " + Name(n)); });
         keyboard->NoteOffSignal.connect([this](checked_value<unsigned> n) { notes.push_back("off " + Name(n)); });
-        host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                            nullptr);
-        UI::Native::HostWindowStyle style;
-        style.popup = true; // placed where asked: there is no window manager
-        host->OpenAt(0, 0, "Editor", {kLeft, kLeft + kWidth - 1, kTop, kTop + kHeight - 1}, false, true, style,
-                     false);
-        xid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), host->GetNativeWindow());
-        ASSERT_NE(xid, 0u);
-        ASSERT_TRUE(PumpUntilViewable(xid));
     }
     void TearDown() override
     {
         host.reset();
         canvas.reset();
         set.reset();
-        X11Rig::TearDown();
+        X11HostRig::TearDown();
     }
     static std::string Name(checked_value<unsigned> note) { return note ? std::to_string(*note) : "none"; }
     UI::VeskController& Controller()
@@ -112,20 +94,16 @@ protected:
         ADD_FAILURE() << "no key " << note;
         return {};
     }
-    // The editor's windows as they draw, saved beside the test output.
-    void Screenshot(const char* name) { Painted(*root).Save(name); }
+    // What the server shows of the editor's windows, saved beside the test output.
+    void Screenshot(const char* name) { X11HostRig::Screenshot(name, *root); }
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/PianoViewX11")};
     DSP::ReferenceElementHost elementHost;
     std::unique_ptr<DSP::DSPSet> set;
-    std::optional<UI::Canvas> canvas;
-    UI::Frame* frame = nullptr;
     UI::Window* root = nullptr;
     UI::PianoView* piano = nullptr;
     UI::KeyMapView* keyMap = nullptr;
     UI::PianoRollKeyboard* keyboard = nullptr;
-    std::unique_ptr<UI::Native::HostWindow> host;
-    unsigned long xid = 0;
     std::vector<std::string> notes;
 };
 
