@@ -187,16 +187,24 @@ TEST_F(PanelsX11, AUserPicksACategoryAndThenAPatchInTheDockedBrowser)
     ASSERT_TRUE(dialog->IsVisible());
     root->InvalidateAll();
     UI::PatchBrowser& browser = *dialog->GetView()->GetPatchBrowser();
-    ASSERT_EQ(browser.GetCategories()->GetItems(), (std::vector<String> {String("Bass"), String("Keys")}));
+    ASSERT_EQ(browser.GetCategories()->GetRowCount(), 2u);
+    EXPECT_EQ(browser.GetCategories()->GetRow(0)->GetLabel(), "Bass");
+    EXPECT_EQ(browser.GetCategories()->GetRow(1)->GetLabel(), "Keys");
+    // The middle of a list row, a little in from its left, on the screen.
+    const auto onScreen = [](const UI::Window& row) {
+        const UI::Rect r = row.GetFrameRect();
+        return UI::Point {kLeft + r.left + 12, kTop + (r.top + r.bottom) / 2};
+    };
 
-    const UI::Point bass = RowOnScreen(*browser.GetCategories(), 0);
+    const UI::Point bass = onScreen(*browser.GetCategories()->GetRow(0));
     Click(bass.x, bass.y);
-    ASSERT_TRUE(PumpUntil([&] { return browser.GetItems()->GetItemCount() == 2; }));
-    const UI::Point sub = RowOnScreen(*browser.GetItems(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return browser.GetItems()->GetRowCount() == 2; }));
+    const UI::Point sub = onScreen(*browser.GetItems()->GetRow(1));
     Click(sub.x, sub.y);
     ASSERT_TRUE(PumpUntil([&] { return Presets().GetSelectedPresetIndex() == checked_value<uint32_t>(1u); }));
     EXPECT_EQ(std::string(Presets().GetSelectedPresetName().CStr()), "Sub");
-    EXPECT_EQ(browser.GetItems()->GetSelection(), std::optional<unsigned>(1u));
+    // The view mirrors the controller's choice into the list.
+    EXPECT_EQ(browser.GetItems()->GetSelection(), std::optional<size_t>(1u));
     Painted(*dialog).Save("panels-preset-dialog-simple.png");
 
     dialog->GetView()->SetFullMode(true);
@@ -240,9 +248,11 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
     ExpectLayout(patches, "Layout_PatchBrowser",
                  {at("Category Label", "UI::StretchableBitmap", 14, 8, 108, 13),
                   at("Patch Label", "UI::StretchableBitmap", 129, 8, 161, 13),
-                  at("Preset List Box", "UI::Window", 14, 21, 276, 145),
-                  at("Preset List Box/Preset Categories", "UI::PatchListColumn", 0, 0, 108, 145),
-                  at("Preset List Box/Preset Items", "UI::PatchListColumn", 115, 0, 161, 145)});
+                  at("Preset List Box", "UI::VeskMultiListBox", 14, 21, 276, 145),
+                  at("Preset List Box/Preset Categories", "UI::MultiListBoxColumn", 0, 0, 108, 145,
+                     {{"Cell Spacing", "5"}}),
+                  at("Preset List Box/Preset Items", "UI::MultiListBoxColumn", 115, 0, 161, 145,
+                     {{"Left Margin", "8"}, {"Cell Spacing", "5"}})});
 
     UI::SampleBrowser samples(frame, root, String("Sample Browser"), &Controller());
     ExpectLayout(samples, "Layout_SampleBrowser",

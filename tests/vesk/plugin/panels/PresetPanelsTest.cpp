@@ -15,6 +15,7 @@
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
 #include "vesk/widgets/VeskDropDown.h"
+#include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/panels/PopupManagerBase.h"
 
@@ -142,6 +143,23 @@ struct PresetPanelsTest : ControllerTest::Fixture {
         return out;
     }
     UI::PresetController& Presets() { return *Controller().GetPresetController(); }
+    // A left press and release in the middle of a row of a list box, as the user gives them.
+    static void ClickRow(UI::VeskMultiListBox& list, size_t column, size_t row)
+    {
+        ASSERT_NE(list.GetRow(column, row), nullptr);
+        const UI::Rect r = list.GetRow(column, row)->GetFrameRect();
+        const UI::Point origin = list.GetAbsolutePosition();
+        const UI::Point at {(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
+        list.OnMouseDown(at, 0);
+        list.OnMouseUp(at, 0);
+    }
+    static std::vector<String> Labels(const UI::MultiListBoxColumn& column)
+    {
+        std::vector<String> labels;
+        for (size_t i = 0; i < column.GetRowCount(); ++i)
+            labels.push_back(column.GetRow(i)->GetLabel());
+        return labels;
+    }
     int Width(unsigned font, const String& text) { return canvas.GetFont(font, true)->GetStringWidth(text); }
 
     ScratchFolder library {"presetpanels-library"};
@@ -335,9 +353,9 @@ TEST_F(PresetPanelsTest, ImportTakesTheChosenFileAndShowsItInTheLists)
     EXPECT_TRUE(fs::exists(library.path / "Patches" / "Imported" / "Pluck.vesk"));
     EXPECT_FALSE(fs::exists(library.path / "Patches" / "Imported" / "presetpanels-downloads.vesk"));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(browser->GetCategories()->GetItems().size(), 4u);
+    EXPECT_EQ(browser->GetCategories()->GetRowCount(), 4u);
     ASSERT_TRUE(browser->GetItems()->GetSelection());
-    EXPECT_EQ(browser->GetItems()->GetItems()[*browser->GetItems()->GetSelection()], "Pluck");
+    EXPECT_EQ(browser->GetItems()->GetRow(*browser->GetItems()->GetSelection())->GetLabel(), "Pluck");
 
     browser->ImportPatch(); // the same name again
     EXPECT_EQ(boxes, (std::vector<std::string> {"Import error: The preset import failed. Check to see if a preset "
@@ -347,21 +365,40 @@ TEST_F(PresetPanelsTest, ImportTakesTheChosenFileAndShowsItInTheLists)
 TEST_F(PresetPanelsTest, ChoosingAPatchLoadsItAndFailuresAreShown)
 {
     auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
-    browser->GetCategories()->Select(0u, true);
-    EXPECT_EQ(browser->GetItems()->GetItems(), (std::vector<String> {String("Deep"), String("Sub")}));
-    browser->GetItems()->Select(1u, true);
+    browser->SetBounds(0, 0, UI::PatchBrowser::kPageWidth, UI::PatchBrowser::kPageHeight);
+    UI::VeskMultiListBox& list = *browser->GetList();
+    const auto arrows = [&] {
+        std::vector<bool> shown;
+        for (size_t i = 0; i < browser->GetCategories()->GetRowCount(); ++i)
+            shown.push_back(browser->GetCategories()->GetRow(i)->GetChild(String("Selector Arrow"))->IsVisible());
+        return shown;
+    };
+    EXPECT_EQ(arrows(), (std::vector<bool> {false, false, false}));
+    ClickRow(list, 0, 0);
+    EXPECT_EQ(Labels(*browser->GetItems()), (std::vector<String> {String("Deep"), String("Sub")}));
+    EXPECT_EQ(arrows(), (std::vector<bool> {true, false, false}));
+    ClickRow(list, 1, 1);
     EXPECT_EQ(std::string(Presets().GetSelectedCategory().CStr()) + "/" + Presets().GetSelectedPresetName().CStr(),
               "Bass/Sub");
     EXPECT_TRUE(boxes.empty());
+    // The patch list only chooses: the controller's answer marks the row.
+    EXPECT_FALSE(browser->GetItems()->GetSelection());
+    browser->SyncSelection();
+    EXPECT_EQ(browser->GetItems()->GetSelection(), std::optional<size_t>(1u));
+
+    // The chosen category again rebuilds nothing and keeps the marked patch.
+    ClickRow(list, 0, 0);
+    EXPECT_EQ(browser->GetItems()->GetSelection(), std::optional<size_t>(1u));
 
     // A patch list of another category than the controller's shows no selected patch.
-    browser->GetCategories()->Select(1u, true);
+    ClickRow(list, 0, 1);
     EXPECT_FALSE(browser->GetItems()->GetSelection());
+    EXPECT_EQ(arrows(), (std::vector<bool> {false, true, false}));
 
     // A bundle that no longer reads.
-    browser->GetCategories()->Select(0u, true);
+    ClickRow(list, 0, 0);
     fs::remove(library.path / "Patches" / "Bass" / "Deep.vesk" / "Content.veskpatch");
-    browser->GetItems()->Select(0u, true);
+    ClickRow(list, 1, 0);
     EXPECT_EQ(boxes, (std::vector<std::string> {"Preset Error: The selected patch could not be loaded."}));
 }
 
@@ -538,6 +575,9 @@ TEST_F(PresetDialogTest, ALargerViewGrowsTheBrowsersAndASmallerOneNeverShrinksTh
     EXPECT_EQ(view.GetPatchBrowser()->Width(), 303 + 40);
     EXPECT_EQ(view.GetPatchBrowser()->Height(), 176 + 10);
     EXPECT_EQ(view.GetPoolView(0)->GetBounds().left, 317 + 40);
+    // Each column takes half of the growth, its rows too.
+    EXPECT_EQ(view.GetPatchBrowser()->GetCategories()->GetCellWidth(), 108 + 20);
+    EXPECT_EQ(view.GetPatchBrowser()->GetItems()->GetCellWidth(), 161 + 20);
     view.SetBounds(0, 0, 500, 200);
     EXPECT_EQ(view.GetPatchBrowser()->Width(), 303);
     EXPECT_EQ(view.GetPatchBrowser()->Height(), 176);
