@@ -258,14 +258,14 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
     ExpectLayout(samples, "Layout_SampleBrowser",
                  {at("Folder Label", "UI::StretchableBitmap", 10, 8, 131, 13),
                   at("Sample Label", "UI::StretchableBitmap", 150, 8, 140, 13),
-                  at("Folder FileExplorer", "UI::SampleExplorer", 10, 24, 131, 142),
-                  at("Sample FileExplorer", "UI::SampleExplorer", 150, 24, 140, 142)});
+                  at("Folder FileExplorer", "UI::VeskFileExplorerView", 10, 24, 131, 142),
+                  at("Sample FileExplorer", "UI::VeskFileExplorerView", 150, 24, 140, 142)});
     UI::SampleBrowser waves(frame, root, String("OSC Browser"), &Controller(), UI::SampleBrowser::Kind::Oscillators);
     ExpectLayout(waves, "Layout_OscBrowser",
                  {at("Category Label", "UI::StretchableBitmap", 10, 8, 113, 13),
                   at("Osc Label", "UI::StretchableBitmap", 130, 8, 161, 13),
-                  at("Folder FileExplorer", "UI::SampleExplorer", 10, 24, 111, 142),
-                  at("Sample FileExplorer", "UI::SampleExplorer", 129, 24, 153, 142)});
+                  at("Folder FileExplorer", "UI::VeskFileExplorerView", 10, 24, 111, 142),
+                  at("Sample FileExplorer", "UI::VeskFileExplorerView", 129, 24, 153, 142)});
 
     UI::SampleBrowserView browserView(frame, root, String("Sample Browser View"), &Controller());
     ExpectLayout(browserView, "Layout_SampleBrowserView",

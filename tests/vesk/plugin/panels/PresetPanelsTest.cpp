@@ -153,6 +153,19 @@ struct PresetPanelsTest : ControllerTest::Fixture {
         list.OnMouseDown(at, 0);
         list.OnMouseUp(at, 0);
     }
+    // A press and release (and with `twice` a double click) on the explorer row showing `name`.
+    static void Press(UI::VeskFileExplorerView& view, const char* name, bool twice = false)
+    {
+        const std::vector<UI::FileExplorerView::Row>& rows = view.GetRows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.displayName == name; });
+        ASSERT_NE(row, rows.end()) << name;
+        const int shown = int(row - rows.begin()) - int(view.GetFirstVisibleRow());
+        const UI::Point at {view.Width() / 2, shown * view.rowHeight + view.rowHeight / 2};
+        view.OnMouseDown(at, 0);
+        view.OnMouseUp(at, 0);
+        if (twice)
+            view.OnDoubleClick(at, 0);
+    }
     static std::vector<String> Labels(const UI::MultiListBoxColumn& column)
     {
         std::vector<String> labels;
@@ -638,24 +651,32 @@ TEST_F(PresetPanelsTest, ASampleBrowserLoadsActivatedFilesAndSharesGrowthBetween
 {
     FileTestSupport::ScratchFolder folder;
     SampleTest::WriteWav(folder, "kick.wav", {std::vector<float>(1000, 0.25f)}, 44100);
+    fs::copy_file(folder.Str("kick.wav").CStr(), library.path / "Samples" / "Sub" / "kick.wav");
+    std::ofstream(library.path / "Samples" / "Sub" / "notes.txt") << "not a sample";
     UI::SampleBrowser samples(&frame, root, String("Sample Browser"), &Controller());
     UI::SampleBrowser waves(&frame, root, String("OSC Browser"), &Controller(), UI::SampleBrowser::Kind::Oscillators);
-    EXPECT_EQ(std::string(samples.GetFolderExplorer()->GetRoot().CStr()), (library.path / "Samples").string() + "/");
-    EXPECT_EQ(std::string(samples.GetFileExplorer()->GetRoot().CStr()), "");
+    samples.SetBounds(0, 0, 303, 176);
+    const std::string sub = (library.path / "Samples" / "Sub").string() + "/";
+    EXPECT_EQ(std::string(samples.GetFolderExplorer()->GetRootFolder().CStr()),
+              (library.path / "Samples").string() + "/");
+    EXPECT_EQ(std::string(samples.GetFileExplorer()->GetRootFolder().CStr()), "");
     // The oscillator page roots both sides at the sub-oscillator folder.
-    EXPECT_EQ(std::string(waves.GetFileExplorer()->GetRoot().CStr()), (library.path / "Samples" / "Sub").string() + "/");
-    EXPECT_EQ(samples.GetFileExplorer()->GetExtensions(),
-              (std::vector<String> {String(".aif"), String(".aiff"), String(".wav"), String(".vess")}));
-    samples.GetFolderExplorer()->FolderSelected(folder.Str(""));
-    EXPECT_EQ(samples.GetFileExplorer()->GetRoot(), folder.Str(""));
+    EXPECT_EQ(std::string(waves.GetFileExplorer()->GetRootFolder().CStr()), sub);
+    // The folder tree lists folders only; the file list the sample files of the folder chosen there.
+    ASSERT_EQ(samples.GetFolderExplorer()->GetRows().size(), 1u);
+    Press(*samples.GetFolderExplorer(), "Sub");
+    EXPECT_EQ(std::string(samples.GetFileExplorer()->GetRootFolder().CStr()), sub);
+    ASSERT_EQ(samples.GetFileExplorer()->GetRows().size(), 1u);
+    EXPECT_EQ(samples.GetFileExplorer()->GetRows()[0].displayName, "kick");
 
     int loaded = 0;
     samples.SampleLoaded.connect([&] { ++loaded; });
     Controller().SelectPool(2);
-    samples.GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    Press(*samples.GetFileExplorer(), "kick", true);
     ASSERT_TRUE(Element().GetPoolFilePath(2));
+    EXPECT_EQ(std::string(Element().GetPoolFilePath(2)->CStr()), sub + "kick.wav");
     samples.SetPool(1, true);
-    samples.GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    Press(*samples.GetFileExplorer(), "kick", true);
     EXPECT_TRUE(Element().GetPoolFilePath(1));
     EXPECT_EQ(loaded, 2);
 
@@ -674,6 +695,7 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
 {
     FileTestSupport::ScratchFolder folder;
     SampleTest::WriteWav(folder, "kick.wav", {std::vector<float>(1000, 0.25f)}, 44100);
+    fs::copy_file(folder.Str("kick.wav").CStr(), library.path / "Samples" / "Sub" / "kick.wav");
     auto* dialog = new UI::SampleBrowserDialog(&frame, root, String("Sample Browser Dialog"), &Controller(), 1, 13);
     auto* compact = new UI::SampleBrowserDialog(&frame, root, String("Compact Browser"), &Controller(), 0, 14);
     EXPECT_EQ(dialog->Width(), 349);
@@ -695,7 +717,7 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
     view->SelectTab(1);
     EXPECT_FALSE(view->GetSampleBrowser()->IsVisible());
     EXPECT_TRUE(view->GetOscBrowser()->IsVisible());
-    view->GetOscBrowser()->GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    Press(*view->GetOscBrowser()->GetFileExplorer(), "kick", true);
     EXPECT_TRUE(Element().GetPoolFilePath(3));
     EXPECT_FALSE(dialog->IsVisible());
 
@@ -757,8 +779,8 @@ TEST_F(PresetPanelsTest, FileDragsOfABrowserReachTheRootViewInItsFrame)
         popupView.dragPoints.clear();
         popupView.drops.clear();
         samples.SetDragEnabled(c.drag);
-        samples.GetFileExplorer()->DragMoved(UI::Point {5, 6});
-        samples.GetFileExplorer()->DragReleased(UI::Point {5, 6}, kick);
+        samples.GetFileExplorer()->dragMoved(UI::Point {5, 6});
+        samples.GetFileExplorer()->dropped(UI::Point {5, 6}, kick);
         EXPECT_EQ(popupView.dragPoints, c.points);
         EXPECT_EQ(popupView.drops, c.drag ? std::vector<std::vector<String>> {{kick}}
                                           : std::vector<std::vector<String>> {});
@@ -802,22 +824,25 @@ TEST_F(PresetPanelsTest, ThePreviewPlaysTheSelectedFileOnlyWhilePreviewingIsOn)
     const std::shared_ptr<DSP::Vesk::Preview> preview = Controller().GetPreviewElement();
     ASSERT_TRUE(preview);
 
-    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    samples.SetBounds(0, 0, 303, 176);
+    UI::VeskFileExplorerView& files = *samples.GetFileExplorer();
+    files.SetRootFolder(folder.Str("")); // as the folder tree does
+    Press(files, "loud");
     EXPECT_LT(PeakOf(PreviewOutput(*preview, 2048)), 1e-6f) << "previewing is off";
 
-    samples.GetFileExplorer()->SetSelectedFile(folder.Str("quiet.wav"));
+    Press(files, "quiet");
     samples.SetPreviewEnabled(true); // plays what is selected now
     const float quiet = PeakOf(PreviewOutput(*preview, 2048));
-    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    Press(files, "loud");
     const float loud = PeakOf(PreviewOutput(*preview, 2048));
     EXPECT_GT(quiet, 0.02f);
     EXPECT_NEAR(loud / quiet, 5.0f, 0.5f) << "the second file's level, not the first's";
 
     // An unreadable file stops what played and plays nothing.
-    samples.GetFileExplorer()->FileSelected(folder.Str("broken.wav"));
+    Press(files, "broken");
     PreviewOutput(*preview, 4096); // the stop's fade
     EXPECT_LT(PeakOf(PreviewOutput(*preview, 2048)), 1e-6f);
-    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    Press(files, "loud");
     EXPECT_GT(PeakOf(PreviewOutput(*preview, 2048)), 0.1f);
     samples.SetPreviewEnabled(false);
     PreviewOutput(*preview, 4096); // the stop's fade
