@@ -272,7 +272,8 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
                  {at("Window Stack", "UI::WindowStack", 5, 24, 303, 176),
                   at("Window Stack/Sample Browser", "UI::SampleBrowser", 0, 0, 303, 176),
                   at("Window Stack/OSC Browser", "UI::SampleBrowser", 0, 0, 303, 176),
-                  at("Samples Tab", "UI::Window", 104, 5, 98, 21), at("OSC WAV Tab", "UI::Window", 195, 5, 98, 21),
+                  at("Samples Tab", "UI::VeskProperTab", 104, 5, 98, 21),
+                  at("OSC WAV Tab", "UI::VeskProperTab", 195, 5, 98, 21),
                   at("Preview Sample Button", "On Off Button", 11, 8, 56, 19,
                      {{"Proper On/Off Button Style", "Checkbox Inverted"}, {"Label", "Preview"}})});
 
@@ -297,8 +298,9 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
                                                                  {"Proper Push Button Style", "Large"}};
     };
     ExpectLayout(presetView, "Layout_PresetView",
-                 {at("Presets Tab", "UI::Window", 19, 6, 98, 21), at("Samples Tab", "UI::Window", 110, 6, 98, 21),
-                  at("OSC WAV Tab", "UI::Window", 201, 6, 98, 21),
+                 {at("Presets Tab", "UI::VeskProperTab", 19, 6, 98, 21),
+                  at("Samples Tab", "UI::VeskProperTab", 110, 6, 98, 21),
+                  at("OSC WAV Tab", "UI::VeskProperTab", 201, 6, 98, 21),
                   at("Window Stack", "UI::WindowStack", 9, 25, 303, 176),
                   at("Window Stack/Patch Browser", "UI::PatchBrowser", 0, 0, 303, 176),
                   at("Window Stack/Sample Browser", "UI::SampleBrowser", 0, 0, 303, 176),

@@ -16,6 +16,7 @@
 #include "vesk/panels/VeskPresetControl.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskMultiListBox.h"
+#include "vesk/widgets/VeskProperTab.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/panels/PopupManagerBase.h"
 
@@ -562,8 +563,14 @@ TEST_F(PresetDialogTest, SwitchingModesMovesTheStackAndButtonsAndResizesTheDialo
     EXPECT_EQ(dialog->Width(), 874);
     EXPECT_EQ(view->GetStack()->GetBounds().top, 25);
     EXPECT_EQ(view->GetButton("Close Button")->GetBounds().left, closeSimple + 228);
-    view->SelectTab(1);
+    const auto active = [&] {
+        return std::vector<bool> {view->GetTab(0)->IsActive(), view->GetTab(1)->IsActive(),
+                                  view->GetTab(2)->IsActive()};
+    };
+    EXPECT_EQ(active(), (std::vector<bool> {true, false, false}));
+    view->GetTab(1)->Click();
     EXPECT_EQ(shown(), (std::vector<bool> {false, true, false}));
+    EXPECT_EQ(active(), (std::vector<bool> {false, true, false}));
     EXPECT_TRUE(view->GetPreviewButton()->IsVisible());
     EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), 1);
 
@@ -571,6 +578,8 @@ TEST_F(PresetDialogTest, SwitchingModesMovesTheStackAndButtonsAndResizesTheDialo
     EXPECT_EQ(dialog->Width(), 646);
     EXPECT_EQ(view->GetStack()->GetBounds().top, 6);
     EXPECT_EQ(view->GetSelectedTab().value_or(9), 0u);
+    EXPECT_EQ(active(), (std::vector<bool> {true, false, false}));
+    EXPECT_FALSE(view->GetTab(0)->IsVisible());
     EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), 0);
     EXPECT_FALSE(view->GetPreviewButton()->IsVisible());
     view->SetFullMode(false);
@@ -714,9 +723,12 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
     EXPECT_FALSE(view->GetSampleBrowser()->GetFileExplorer()->IsDragEnabled());
     popupView.manager.ShowPopup(13);
     ASSERT_TRUE(dialog->IsVisible());
-    view->SelectTab(1);
+    EXPECT_TRUE(view->GetTab(0)->IsActive());
+    view->GetTab(1)->Click();
     EXPECT_FALSE(view->GetSampleBrowser()->IsVisible());
     EXPECT_TRUE(view->GetOscBrowser()->IsVisible());
+    EXPECT_TRUE(view->GetTab(1)->IsActive());
+    EXPECT_FALSE(view->GetTab(0)->IsActive());
     Press(*view->GetOscBrowser()->GetFileExplorer(), "kick", true);
     EXPECT_TRUE(Element().GetPoolFilePath(3));
     EXPECT_FALSE(dialog->IsVisible());

@@ -18,12 +18,14 @@ class PushButton;
 class SampleBrowser;
 class SamplePoolView;
 class VeskController;
+class VeskProperTab;
+class VeskProperTabGroup;
 class WindowStack;
 
 // The preset browser: the patch browser alone with close and dock (simple), or three tabs over
 // the patches, samples and oscillator pages with the four pool strips, the macro view and the
-// management buttons (full). Mode and tab are kept in the editor settings. The product's tab
-// group and macro view fill in the plain windows named after them. UI thread only.
+// management buttons (full). Mode and tab are kept in the editor settings. The product's macro
+// view fills in the plain window named after it. UI thread only.
 class PresetView : public Window {
 public:
     static constexpr int kFullWidth = 856, kSimpleWidth = 628, kHeight = 250;
@@ -42,7 +44,7 @@ public:
     bool IsFullMode() const { return fullMode_; }
     void SelectTab(unsigned index);
     void OnTabSelected(unsigned index);
-    std::optional<unsigned> GetSelectedTab() const { return selectedTab_; }
+    std::optional<unsigned> GetSelectedTab() const;
     void UpdateButtons();
     void ToggleDocked();
     void RefreshPoolViews();
@@ -67,7 +69,8 @@ public:
     SampleBrowser* GetSampleBrowser() const { return sampleBrowser_; }
     SampleBrowser* GetOscBrowser() const { return oscBrowser_; }
     WindowStack* GetStack() const { return stack_; }
-    Window* GetTab(unsigned index) const { return tabs_[index]; }
+    VeskProperTab* GetTab(unsigned index) const { return tabs_[index]; }
+    VeskProperTabGroup* GetTabGroup() const { return tabGroup_; }
     SamplePoolView* GetPoolView(uint32_t pool) const { return pools_[pool]; }
     PushButton* GetButton(const char* name) const;
     OnOffButton* GetDockButton() const { return dockButton_; }
@@ -80,8 +83,8 @@ private:
 
     VeskController* controller_;
     std::map<int, Window*> tabOrder_;
-    std::array<Window*, 3> tabs_ {};
-    std::optional<unsigned> selectedTab_;
+    std::array<VeskProperTab*, 3> tabs_ {};
+    VeskProperTabGroup* tabGroup_;
     WindowStack* stack_;
     PatchBrowser* patchBrowser_;
     SampleBrowser* sampleBrowser_;
