@@ -14,6 +14,7 @@
 #include "vesk/panels/PatchNames.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperTab.h"
