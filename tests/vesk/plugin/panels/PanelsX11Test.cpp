@@ -309,7 +309,7 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
                   at("Sample1 Pool View", "UI::SamplePoolView", 317, 56, 220, 100),
                   at("Sample2 Pool View", "UI::SamplePoolView", 317, 104, 220, 100),
                   at("Sample3 Pool View", "UI::SamplePoolView", 317, 152, 220, 100),
-                  at("Macro View", "UI::Window", 534, -5, 217, 250),
+                  at("Macro View", "UI::MacroView", 534, -5, 217, 250),
                   at("Misc Buttons/Remove Button", "Push Button", 19, 204, 70, 25, caption("Remove")),
                   at("Misc Buttons/Import App Presets Button", "Push Button", 95, 204, 70, 25, caption("Import...")),
                   at("Misc Buttons/Export Preset Button", "Push Button", 171, 204, 70, 25, caption("Export...")),

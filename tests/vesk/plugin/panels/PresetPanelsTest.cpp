@@ -20,6 +20,7 @@
 #include "vesk/widgets/VeskProperTab.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/panels/PopupManagerBase.h"
+#include "vesk/views/MacroView.h"
 
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
@@ -598,6 +599,7 @@ TEST_F(PresetDialogTest, ALargerViewGrowsTheBrowsersAndASmallerOneNeverShrinksTh
     EXPECT_EQ(view.GetPatchBrowser()->Width(), 303 + 40);
     EXPECT_EQ(view.GetPatchBrowser()->Height(), 176 + 10);
     EXPECT_EQ(view.GetPoolView(0)->GetBounds().left, 317 + 40);
+    EXPECT_EQ(view.GetMacroView()->GetBounds().left, 534 + 40);
     // Each column takes half of the growth, its rows too.
     EXPECT_EQ(view.GetPatchBrowser()->GetCategories()->GetCellWidth(), 108 + 20);
     EXPECT_EQ(view.GetPatchBrowser()->GetItems()->GetCellWidth(), 161 + 20);

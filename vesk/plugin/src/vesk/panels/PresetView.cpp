@@ -8,6 +8,7 @@
 #include "vesk/panels/SampleBrowser.h"
 #include "vesk/panels/SamplePoolView.h"
 #include "vesk/preset/PresetController.h"
+#include "vesk/views/MacroView.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperTab.h"
@@ -97,7 +98,7 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
                                      .connect(handle([this] { patchBrowser_->ExportPatch(); }));
     }
 
-    macroView_ = new Window(frame, this, String("Macro View"));
+    macroView_ = new MacroView(frame, this, String("Macro View"), controller->GetMacroController().get());
     macroView_->SetBounds(534, -5, 217, 250);
 
     miscButtons_ = new Window(frame, this, String("Misc Buttons"));

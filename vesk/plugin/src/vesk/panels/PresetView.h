@@ -12,6 +12,7 @@
 
 namespace UI {
 
+class MacroView;
 class OnOffButton;
 class PatchBrowser;
 class PushButton;
@@ -24,8 +25,7 @@ class WindowStack;
 
 // The preset browser: the patch browser alone with close and dock (simple), or three tabs over
 // the patches, samples and oscillator pages with the four pool strips, the macro view and the
-// management buttons (full). Mode and tab are kept in the editor settings. The product's macro
-// view fills in the plain window named after it. UI thread only.
+// management buttons (full). Mode and tab are kept in the editor settings. UI thread only.
 class PresetView : public Window {
 public:
     static constexpr int kFullWidth = 856, kSimpleWidth = 628, kHeight = 250;
@@ -75,7 +75,7 @@ public:
     PushButton* GetButton(const char* name) const;
     OnOffButton* GetDockButton() const { return dockButton_; }
     OnOffButton* GetPreviewButton() const { return previewButton_; }
-    Window* GetMacroView() const { return macroView_; }
+    MacroView* GetMacroView() const { return macroView_; }
 
 private:
     void ApplyMode();
@@ -90,7 +90,7 @@ private:
     SampleBrowser* sampleBrowser_;
     SampleBrowser* oscBrowser_;
     std::array<boost::signals2::scoped_connection, 2> commandConnections_;
-    Window* macroView_;
+    MacroView* macroView_;
     Window* miscButtons_;
     Window* columnButtons_;
     std::map<String, PushButton*> buttons_;
