@@ -238,9 +238,9 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
     const std::vector<std::pair<std::string, std::string>> normal {{"Proper Push Button Style", "Normal"}};
     const UI::Window& label = *save->GetChild(String("Preset Name Edit Label")); // sized to its text
     ExpectLayout(*save, "Layout_SavePreset",
-                 {at("Preset Name Edit Box", "UI::Edit", 75, 62, 253, 25),
+                 {at("Preset Name Edit Box", "Edit Box", 75, 62, 253, 25),
                   at("Preset Name Edit Label", "UI::Text", 48, 66, label.Width(), label.Height(), {{"Text", "Name"}}),
-                  at("Preset Category Popup Box", "UI::ComboBox", 75, 92, 106, 25),
+                  at("Preset Category Popup Box", "Combo Box", 75, 92, 106, 25),
                   at("Button Accept", "Push Button", 212, 92, 57, 25, normal),
                   at("Button Reject", "Push Button", 271, 92, 57, 25, normal)});
 

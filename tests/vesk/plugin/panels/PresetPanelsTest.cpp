@@ -16,8 +16,10 @@
 #include "vesk/panels/VeskPresetControl.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
+#include "vesk/widgets/VeskEditBox.h"
 #include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperTab.h"
+#include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/views/MacroView.h"
@@ -268,7 +270,7 @@ TEST_F(PresetPanelsTest, SavingChecksTheNameAndAsksBeforeReplacing)
     // Typed illegal characters are reported and dropped.
     boxes.clear();
     dialog->GetNameBox()->SetText(String("Mid/Range:\tOne"));
-    dialog->OnNameEdited();
+    dialog->GetNameBox()->TextEdited(); // an accepted in-line edit
     EXPECT_EQ(boxes, (std::vector<std::string> {
                          "Illegal Characters: The characters < > : \" / \\ | ? * are not allowed in patch names."}));
     EXPECT_EQ(std::string(dialog->GetNameBox()->GetText().CStr()), "MidRangeOne");
