@@ -420,6 +420,29 @@ TEST_F(PresetPanelsTest, ChoosingAPatchLoadsItAndFailuresAreShown)
     EXPECT_EQ(boxes, (std::vector<std::string> {"Preset Error: The selected patch could not be loaded."}));
 }
 
+// Both columns, their cell widths and the selected category's arrow follow half the width change,
+// rounded toward zero, both ways.
+TEST_F(PresetPanelsTest, ThePatchColumnsShareTheWidthChange)
+{
+    auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
+    browser->SetBounds(0, 0, UI::PatchBrowser::kPageWidth, UI::PatchBrowser::kPageHeight);
+    ClickRow(*browser->GetList(), 0, 1);
+    const UI::Window* arrow = browser->GetCategories()->GetRow(1)->GetChild(String("Selector Arrow"));
+    const struct {
+        int dW, half;
+    } cases[] = {{0, 0}, {11, 5}, {-10, -5}, {-11, -5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dW);
+        browser->SetBounds(0, 0, UI::PatchBrowser::kPageWidth + c.dW, UI::PatchBrowser::kPageHeight + 3);
+        const UI::Rect categories = browser->GetCategories()->GetBounds();
+        const UI::Rect items = browser->GetItems()->GetBounds();
+        EXPECT_EQ((std::vector<int> {categories.Width(), items.left, items.Width(), items.Height()}),
+                  (std::vector<int> {108 + c.half, 115 + c.half, 161 + c.half, 145 + 3}));
+        EXPECT_EQ(browser->GetItems()->GetCellWidth(), 161 + c.half);
+        EXPECT_EQ(arrow->GetBounds().left, 87 + c.half);
+    }
+}
+
 // No library anywhere: the import starts in the home folder.
 struct NoLibraryTest : PresetPanelsTest {
     void SetUp() override

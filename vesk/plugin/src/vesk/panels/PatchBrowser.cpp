@@ -12,7 +12,6 @@
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
-#include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/MessageBox.h"
