@@ -39,6 +39,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/Font.h"
@@ -418,6 +419,27 @@ TEST_F(PresetPanelsTest, ChoosingAPatchLoadsItAndFailuresAreShown)
     fs::remove(library.path / "Patches" / "Bass" / "Deep.vesk" / "Content.veskpatch");
     ClickRow(list, 1, 0);
     EXPECT_EQ(boxes, (std::vector<std::string> {"Preset Error: The selected patch could not be loaded."}));
+}
+
+// From the keyboard: Down walks the categories, Right enters the patches, where Down only moves
+// the cursor and Enter loads; back on the categories the patch cursor goes.
+TEST_F(PresetPanelsTest, TheKeysWalkTheCategoriesAndEnterLoadsAPatch)
+{
+    auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
+    browser->SetBounds(0, 0, UI::PatchBrowser::kPageWidth, UI::PatchBrowser::kPageHeight);
+    UI::VeskMultiListBox& list = *browser->GetList();
+    ClickRow(list, 0, 1);
+    list.OnKeyDown(UI::VirtualKey::kUp, 0, 0);
+    EXPECT_EQ(Labels(*browser->GetItems()), (std::vector<String> {String("Deep"), String("Sub")}));
+    list.OnKeyDown(UI::VirtualKey::kRight, 0, 0);
+    list.OnKeyDown(UI::VirtualKey::kDown, 0, 0);
+    EXPECT_FALSE(Presets().GetSelectedPresetIndex()) << "the cursor moved, nothing loaded";
+    list.OnKeyDown(0x0D, 0, 0);
+    EXPECT_EQ(std::string(Presets().GetSelectedCategory().CStr()) + "/" + Presets().GetSelectedPresetName().CStr(),
+              "Bass/Sub");
+    list.OnKeyDown(UI::VirtualKey::kLeft, 0, 0);
+    EXPECT_FALSE(browser->GetItems()->IsCursorShown());
+    EXPECT_TRUE(boxes.empty());
 }
 
 // Both columns, their cell widths and the selected category's arrow follow half the width change,
