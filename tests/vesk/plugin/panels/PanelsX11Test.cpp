@@ -164,17 +164,27 @@ TEST_F(PanelsX11, AUserPicksACategoryAndThenAPatchInTheDockedBrowser)
     ASSERT_TRUE(dialog->IsVisible());
     root->InvalidateAll();
     UI::PatchBrowser& browser = *dialog->GetView()->GetPatchBrowser();
-    ASSERT_EQ(browser.GetCategories()->GetItems(), (std::vector<String> {String("Bass"), String("Keys")}));
+    ASSERT_EQ(browser.GetCategories()->GetRowCount(), 2u);
+    EXPECT_EQ(browser.GetCategories()->GetRow(0)->GetLabel(), "Bass");
+    EXPECT_EQ(browser.GetCategories()->GetRow(1)->GetLabel(), "Keys");
+    // The middle of a list row, a little in from its left, on the screen.
+    const auto onScreen = [](const UI::Window& row) {
+        const UI::Rect r = row.GetFrameRect();
+        return UI::Point {kLeft + r.left + 12, kTop + (r.top + r.bottom) / 2};
+    };
 
-    const UI::Point bass = RowOnScreen(*browser.GetCategories(), 0);
+    const UI::Point bass = onScreen(*browser.GetCategories()->GetRow(0));
     Click(bass.x, bass.y);
-    ASSERT_TRUE(PumpUntil([&] { return browser.GetItems()->GetItemCount() == 2; }));
-    const UI::Point sub = RowOnScreen(*browser.GetItems(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return browser.GetItems()->GetRowCount() == 2; }));
+    const UI::Point sub = onScreen(*browser.GetItems()->GetRow(1));
     Click(sub.x, sub.y);
     ASSERT_TRUE(PumpUntil([&] { return Presets().GetSelectedPresetIndex() == checked_value<uint32_t>(1u); }));
     EXPECT_EQ(std::string(Presets().GetSelectedPresetName().CStr()), "Sub");
     EXPECT_EQ(browser.GetItems()->GetSelection(), std::optional<unsigned>(1u));
     Screenshot("panels-preset-dialog-simple.png", *dialog);
+    // The view mirrors the controller's choice into the list.
+    EXPECT_EQ(browser.GetItems()->GetSelection(), std::optional<size_t>(1u));
+    Painted(*dialog).Save("panels-preset-dialog-simple.png");
 
     dialog->GetView()->SetFullMode(true);
     Screenshot("panels-preset-dialog-full.png", *dialog);
@@ -207,9 +217,9 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
     const std::vector<std::pair<std::string, std::string>> normal {{"Proper Push Button Style", "Normal"}};
     const UI::Window& label = *save->GetChild(String("Preset Name Edit Label")); // sized to its text
     ExpectLayout(*save, "Layout_SavePreset",
-                 {at("Preset Name Edit Box", "UI::Edit", 75, 62, 253, 25),
+                 {at("Preset Name Edit Box", "Edit Box", 75, 62, 253, 25),
                   at("Preset Name Edit Label", "UI::Text", 48, 66, label.Width(), label.Height(), {{"Text", "Name"}}),
-                  at("Preset Category Popup Box", "UI::ComboBox", 75, 92, 106, 25),
+                  at("Preset Category Popup Box", "Combo Box", 75, 92, 106, 25),
                   at("Button Accept", "Push Button", 212, 92, 57, 25, normal),
                   at("Button Reject", "Push Button", 271, 92, 57, 25, normal)});
 
@@ -217,29 +227,32 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
     ExpectLayout(patches, "Layout_PatchBrowser",
                  {at("Category Label", "UI::StretchableBitmap", 14, 8, 108, 13),
                   at("Patch Label", "UI::StretchableBitmap", 129, 8, 161, 13),
-                  at("Preset List Box", "UI::Window", 14, 21, 276, 145),
-                  at("Preset List Box/Preset Categories", "UI::PatchListColumn", 0, 0, 108, 145),
-                  at("Preset List Box/Preset Items", "UI::PatchListColumn", 115, 0, 161, 145)});
+                  at("Preset List Box", "UI::VeskMultiListBox", 14, 21, 276, 145),
+                  at("Preset List Box/Preset Categories", "UI::MultiListBoxColumn", 0, 0, 108, 145,
+                     {{"Cell Spacing", "5"}}),
+                  at("Preset List Box/Preset Items", "UI::MultiListBoxColumn", 115, 0, 161, 145,
+                     {{"Left Margin", "8"}, {"Cell Spacing", "5"}})});
 
     UI::SampleBrowser samples(frame, root, String("Sample Browser"), &Controller());
     ExpectLayout(samples, "Layout_SampleBrowser",
                  {at("Folder Label", "UI::StretchableBitmap", 10, 8, 131, 13),
                   at("Sample Label", "UI::StretchableBitmap", 150, 8, 140, 13),
-                  at("Folder FileExplorer", "UI::SampleExplorer", 10, 24, 131, 142),
-                  at("Sample FileExplorer", "UI::SampleExplorer", 150, 24, 140, 142)});
+                  at("Folder FileExplorer", "UI::VeskFileExplorerView", 10, 24, 131, 142),
+                  at("Sample FileExplorer", "UI::VeskFileExplorerView", 150, 24, 140, 142)});
     UI::SampleBrowser waves(frame, root, String("OSC Browser"), &Controller(), UI::SampleBrowser::Kind::Oscillators);
     ExpectLayout(waves, "Layout_OscBrowser",
                  {at("Category Label", "UI::StretchableBitmap", 10, 8, 113, 13),
                   at("Osc Label", "UI::StretchableBitmap", 130, 8, 161, 13),
-                  at("Folder FileExplorer", "UI::SampleExplorer", 10, 24, 111, 142),
-                  at("Sample FileExplorer", "UI::SampleExplorer", 129, 24, 153, 142)});
+                  at("Folder FileExplorer", "UI::VeskFileExplorerView", 10, 24, 111, 142),
+                  at("Sample FileExplorer", "UI::VeskFileExplorerView", 129, 24, 153, 142)});
 
     UI::SampleBrowserView browserView(frame, root, String("Sample Browser View"), &Controller());
     ExpectLayout(browserView, "Layout_SampleBrowserView",
                  {at("Window Stack", "UI::WindowStack", 5, 24, 303, 176),
                   at("Window Stack/Sample Browser", "UI::SampleBrowser", 0, 0, 303, 176),
                   at("Window Stack/OSC Browser", "UI::SampleBrowser", 0, 0, 303, 176),
-                  at("Samples Tab", "UI::Window", 104, 5, 98, 21), at("OSC WAV Tab", "UI::Window", 195, 5, 98, 21),
+                  at("Samples Tab", "UI::VeskProperTab", 104, 5, 98, 21),
+                  at("OSC WAV Tab", "UI::VeskProperTab", 195, 5, 98, 21),
                   at("Preview Sample Button", "On Off Button", 11, 8, 56, 19,
                      {{"Proper On/Off Button Style", "Checkbox Inverted"}, {"Label", "Preview"}})});
 
@@ -264,8 +277,9 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
                                                                  {"Proper Push Button Style", "Large"}};
     };
     ExpectLayout(presetView, "Layout_PresetView",
-                 {at("Presets Tab", "UI::Window", 19, 6, 98, 21), at("Samples Tab", "UI::Window", 110, 6, 98, 21),
-                  at("OSC WAV Tab", "UI::Window", 201, 6, 98, 21),
+                 {at("Presets Tab", "UI::VeskProperTab", 19, 6, 98, 21),
+                  at("Samples Tab", "UI::VeskProperTab", 110, 6, 98, 21),
+                  at("OSC WAV Tab", "UI::VeskProperTab", 201, 6, 98, 21),
                   at("Window Stack", "UI::WindowStack", 9, 25, 303, 176),
                   at("Window Stack/Patch Browser", "UI::PatchBrowser", 0, 0, 303, 176),
                   at("Window Stack/Sample Browser", "UI::SampleBrowser", 0, 0, 303, 176),
@@ -274,7 +288,7 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
                   at("Sample1 Pool View", "UI::SamplePoolView", 317, 56, 220, 100),
                   at("Sample2 Pool View", "UI::SamplePoolView", 317, 104, 220, 100),
                   at("Sample3 Pool View", "UI::SamplePoolView", 317, 152, 220, 100),
-                  at("Macro View", "UI::Window", 534, -5, 217, 250),
+                  at("Macro View", "UI::MacroView", 534, -5, 217, 250),
                   at("Misc Buttons/Remove Button", "Push Button", 19, 204, 70, 25, caption("Remove")),
                   at("Misc Buttons/Import App Presets Button", "Push Button", 95, 204, 70, 25, caption("Import...")),
                   at("Misc Buttons/Export Preset Button", "Push Button", 171, 204, 70, 25, caption("Export...")),

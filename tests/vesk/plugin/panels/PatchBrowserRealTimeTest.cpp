@@ -41,14 +41,14 @@ TEST_F(PatchBrowserRealTimeTest, ChoosingPatchesWhileBlocksRunLoadsThemAllocatio
     UI::Canvas canvas {"PatchBrowserRealTime"};
     UI::Frame frame {&canvas};
     UI::PatchBrowser browser(&frame, nullptr, String("Patch Browser"), &root);
-    browser.GetCategories()->Select(0u, true);
-    ASSERT_EQ(browser.GetItems()->GetItemCount(), 2u);
+    browser.GetList()->SelectRow(0, 0, true);
+    ASSERT_EQ(browser.GetItems()->GetRowCount(), 2u);
 
     int loads = 0;
     WhileBlocksRun([&] {
         for (int round = 0; round < 20; ++round)
             for (unsigned item : {0u, 1u}) {
-                browser.GetItems()->Select(item, true);
+                browser.GetList()->SelectRow(1, item, true);
                 ++loads;
                 set.ServiceUI();
             }

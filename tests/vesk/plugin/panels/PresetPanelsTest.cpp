@@ -14,9 +14,15 @@
 #include "vesk/panels/PatchNames.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
+#include "vesk/widgets/VeskEditBox.h"
+#include "vesk/widgets/VeskMultiListBox.h"
+#include "vesk/widgets/VeskProperTab.h"
+#include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/panels/PopupManagerBase.h"
+#include "vesk/views/MacroView.h"
 
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
@@ -33,6 +39,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/Font.h"
@@ -142,6 +149,36 @@ struct PresetPanelsTest : ControllerTest::Fixture {
         return out;
     }
     UI::PresetController& Presets() { return *Controller().GetPresetController(); }
+    // A left press and release in the middle of a row of a list box, as the user gives them.
+    static void ClickRow(UI::VeskMultiListBox& list, size_t column, size_t row)
+    {
+        ASSERT_NE(list.GetRow(column, row), nullptr);
+        const UI::Rect r = list.GetRow(column, row)->GetFrameRect();
+        const UI::Point origin = list.GetAbsolutePosition();
+        const UI::Point at {(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
+        list.OnMouseDown(at, 0);
+        list.OnMouseUp(at, 0);
+    }
+    // A press and release (and with `twice` a double click) on the explorer row showing `name`.
+    static void Press(UI::VeskFileExplorerView& view, const char* name, bool twice = false)
+    {
+        const std::vector<UI::FileExplorerView::Row>& rows = view.GetRows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.displayName == name; });
+        ASSERT_NE(row, rows.end()) << name;
+        const int shown = int(row - rows.begin()) - int(view.GetFirstVisibleRow());
+        const UI::Point at {view.Width() / 2, shown * view.rowHeight + view.rowHeight / 2};
+        view.OnMouseDown(at, 0);
+        view.OnMouseUp(at, 0);
+        if (twice)
+            view.OnDoubleClick(at, 0);
+    }
+    static std::vector<String> Labels(const UI::MultiListBoxColumn& column)
+    {
+        std::vector<String> labels;
+        for (size_t i = 0; i < column.GetRowCount(); ++i)
+            labels.push_back(column.GetRow(i)->GetLabel());
+        return labels;
+    }
     int Width(unsigned font, const String& text) { return canvas.GetFont(font, true)->GetStringWidth(text); }
 
     ScratchFolder library {"presetpanels-library"};
@@ -234,7 +271,7 @@ TEST_F(PresetPanelsTest, SavingChecksTheNameAndAsksBeforeReplacing)
     // Typed illegal characters are reported and dropped.
     boxes.clear();
     dialog->GetNameBox()->SetText(String("Mid/Range:\tOne"));
-    dialog->OnNameEdited();
+    dialog->GetNameBox()->TextEdited(); // an accepted in-line edit
     EXPECT_EQ(boxes, (std::vector<std::string> {
                          "Illegal Characters: The characters < > : \" / \\ | ? * are not allowed in patch names."}));
     EXPECT_EQ(std::string(dialog->GetNameBox()->GetText().CStr()), "MidRangeOne");
@@ -335,9 +372,9 @@ TEST_F(PresetPanelsTest, ImportTakesTheChosenFileAndShowsItInTheLists)
     EXPECT_TRUE(fs::exists(library.path / "Patches" / "Imported" / "Pluck.vesk"));
     EXPECT_FALSE(fs::exists(library.path / "Patches" / "Imported" / "presetpanels-downloads.vesk"));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(browser->GetCategories()->GetItems().size(), 4u);
+    EXPECT_EQ(browser->GetCategories()->GetRowCount(), 4u);
     ASSERT_TRUE(browser->GetItems()->GetSelection());
-    EXPECT_EQ(browser->GetItems()->GetItems()[*browser->GetItems()->GetSelection()], "Pluck");
+    EXPECT_EQ(browser->GetItems()->GetRow(*browser->GetItems()->GetSelection())->GetLabel(), "Pluck");
 
     browser->ImportPatch(); // the same name again
     EXPECT_EQ(boxes, (std::vector<std::string> {"Import error: The preset import failed. Check to see if a preset "
@@ -347,22 +384,85 @@ TEST_F(PresetPanelsTest, ImportTakesTheChosenFileAndShowsItInTheLists)
 TEST_F(PresetPanelsTest, ChoosingAPatchLoadsItAndFailuresAreShown)
 {
     auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
-    browser->GetCategories()->Select(0u, true);
-    EXPECT_EQ(browser->GetItems()->GetItems(), (std::vector<String> {String("Deep"), String("Sub")}));
-    browser->GetItems()->Select(1u, true);
+    browser->SetBounds(0, 0, UI::PatchBrowser::kPageWidth, UI::PatchBrowser::kPageHeight);
+    UI::VeskMultiListBox& list = *browser->GetList();
+    const auto arrows = [&] {
+        std::vector<bool> shown;
+        for (size_t i = 0; i < browser->GetCategories()->GetRowCount(); ++i)
+            shown.push_back(browser->GetCategories()->GetRow(i)->GetChild(String("Selector Arrow"))->IsVisible());
+        return shown;
+    };
+    EXPECT_EQ(arrows(), (std::vector<bool> {false, false, false}));
+    ClickRow(list, 0, 0);
+    EXPECT_EQ(Labels(*browser->GetItems()), (std::vector<String> {String("Deep"), String("Sub")}));
+    EXPECT_EQ(arrows(), (std::vector<bool> {true, false, false}));
+    ClickRow(list, 1, 1);
     EXPECT_EQ(std::string(Presets().GetSelectedCategory().CStr()) + "/" + Presets().GetSelectedPresetName().CStr(),
               "Bass/Sub");
     EXPECT_TRUE(boxes.empty());
+    // The patch list only chooses: the controller's answer marks the row.
+    EXPECT_FALSE(browser->GetItems()->GetSelection());
+    browser->SyncSelection();
+    EXPECT_EQ(browser->GetItems()->GetSelection(), std::optional<size_t>(1u));
+
+    // The chosen category again rebuilds nothing and keeps the marked patch.
+    ClickRow(list, 0, 0);
+    EXPECT_EQ(browser->GetItems()->GetSelection(), std::optional<size_t>(1u));
 
     // A patch list of another category than the controller's shows no selected patch.
-    browser->GetCategories()->Select(1u, true);
+    ClickRow(list, 0, 1);
     EXPECT_FALSE(browser->GetItems()->GetSelection());
+    EXPECT_EQ(arrows(), (std::vector<bool> {false, true, false}));
 
     // A bundle that no longer reads.
-    browser->GetCategories()->Select(0u, true);
+    ClickRow(list, 0, 0);
     fs::remove(library.path / "Patches" / "Bass" / "Deep.vesk" / "Content.veskpatch");
-    browser->GetItems()->Select(0u, true);
+    ClickRow(list, 1, 0);
     EXPECT_EQ(boxes, (std::vector<std::string> {"Preset Error: The selected patch could not be loaded."}));
+}
+
+// From the keyboard: Down walks the categories, Right enters the patches, where Down only moves
+// the cursor and Enter loads; back on the categories the patch cursor goes.
+TEST_F(PresetPanelsTest, TheKeysWalkTheCategoriesAndEnterLoadsAPatch)
+{
+    auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
+    browser->SetBounds(0, 0, UI::PatchBrowser::kPageWidth, UI::PatchBrowser::kPageHeight);
+    UI::VeskMultiListBox& list = *browser->GetList();
+    ClickRow(list, 0, 1);
+    list.OnKeyDown(UI::VirtualKey::kUp, 0, 0);
+    EXPECT_EQ(Labels(*browser->GetItems()), (std::vector<String> {String("Deep"), String("Sub")}));
+    list.OnKeyDown(UI::VirtualKey::kRight, 0, 0);
+    list.OnKeyDown(UI::VirtualKey::kDown, 0, 0);
+    EXPECT_FALSE(Presets().GetSelectedPresetIndex()) << "the cursor moved, nothing loaded";
+    list.OnKeyDown(0x0D, 0, 0);
+    EXPECT_EQ(std::string(Presets().GetSelectedCategory().CStr()) + "/" + Presets().GetSelectedPresetName().CStr(),
+              "Bass/Sub");
+    list.OnKeyDown(UI::VirtualKey::kLeft, 0, 0);
+    EXPECT_FALSE(browser->GetItems()->IsCursorShown());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Both columns, their cell widths and the selected category's arrow follow half the width change,
+// rounded toward zero, both ways.
+TEST_F(PresetPanelsTest, ThePatchColumnsShareTheWidthChange)
+{
+    auto* browser = new UI::PatchBrowser(&frame, root, String("Patch Browser"), &Controller());
+    browser->SetBounds(0, 0, UI::PatchBrowser::kPageWidth, UI::PatchBrowser::kPageHeight);
+    ClickRow(*browser->GetList(), 0, 1);
+    const UI::Window* arrow = browser->GetCategories()->GetRow(1)->GetChild(String("Selector Arrow"));
+    const struct {
+        int dW, half;
+    } cases[] = {{0, 0}, {11, 5}, {-10, -5}, {-11, -5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dW);
+        browser->SetBounds(0, 0, UI::PatchBrowser::kPageWidth + c.dW, UI::PatchBrowser::kPageHeight + 3);
+        const UI::Rect categories = browser->GetCategories()->GetBounds();
+        const UI::Rect items = browser->GetItems()->GetBounds();
+        EXPECT_EQ((std::vector<int> {categories.Width(), items.left, items.Width(), items.Height()}),
+                  (std::vector<int> {108 + c.half, 115 + c.half, 161 + c.half, 145 + 3}));
+        EXPECT_EQ(browser->GetItems()->GetCellWidth(), 161 + c.half);
+        EXPECT_EQ(arrow->GetBounds().left, 87 + c.half);
+    }
 }
 
 // No library anywhere: the import starts in the home folder.
@@ -512,8 +612,14 @@ TEST_F(PresetDialogTest, SwitchingModesMovesTheStackAndButtonsAndResizesTheDialo
     EXPECT_EQ(dialog->Width(), 874);
     EXPECT_EQ(view->GetStack()->GetBounds().top, 25);
     EXPECT_EQ(view->GetButton("Close Button")->GetBounds().left, closeSimple + 228);
-    view->SelectTab(1);
+    const auto active = [&] {
+        return std::vector<bool> {view->GetTab(0)->IsActive(), view->GetTab(1)->IsActive(),
+                                  view->GetTab(2)->IsActive()};
+    };
+    EXPECT_EQ(active(), (std::vector<bool> {true, false, false}));
+    view->GetTab(1)->Click();
     EXPECT_EQ(shown(), (std::vector<bool> {false, true, false}));
+    EXPECT_EQ(active(), (std::vector<bool> {false, true, false}));
     EXPECT_TRUE(view->GetPreviewButton()->IsVisible());
     EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), 1);
 
@@ -521,6 +627,8 @@ TEST_F(PresetDialogTest, SwitchingModesMovesTheStackAndButtonsAndResizesTheDialo
     EXPECT_EQ(dialog->Width(), 646);
     EXPECT_EQ(view->GetStack()->GetBounds().top, 6);
     EXPECT_EQ(view->GetSelectedTab().value_or(9), 0u);
+    EXPECT_EQ(active(), (std::vector<bool> {true, false, false}));
+    EXPECT_FALSE(view->GetTab(0)->IsVisible());
     EXPECT_EQ(store.GetInt(String("PresetViewTab"), -1), 0);
     EXPECT_FALSE(view->GetPreviewButton()->IsVisible());
     view->SetFullMode(false);
@@ -538,6 +646,10 @@ TEST_F(PresetDialogTest, ALargerViewGrowsTheBrowsersAndASmallerOneNeverShrinksTh
     EXPECT_EQ(view.GetPatchBrowser()->Width(), 303 + 40);
     EXPECT_EQ(view.GetPatchBrowser()->Height(), 176 + 10);
     EXPECT_EQ(view.GetPoolView(0)->GetBounds().left, 317 + 40);
+    EXPECT_EQ(view.GetMacroView()->GetBounds().left, 534 + 40);
+    // Each column takes half of the growth, its rows too.
+    EXPECT_EQ(view.GetPatchBrowser()->GetCategories()->GetCellWidth(), 108 + 20);
+    EXPECT_EQ(view.GetPatchBrowser()->GetItems()->GetCellWidth(), 161 + 20);
     view.SetBounds(0, 0, 500, 200);
     EXPECT_EQ(view.GetPatchBrowser()->Width(), 303);
     EXPECT_EQ(view.GetPatchBrowser()->Height(), 176);
@@ -598,24 +710,32 @@ TEST_F(PresetPanelsTest, ASampleBrowserLoadsActivatedFilesAndSharesGrowthBetween
 {
     FileTestSupport::ScratchFolder folder;
     SampleTest::WriteWav(folder, "kick.wav", {std::vector<float>(1000, 0.25f)}, 44100);
+    fs::copy_file(folder.Str("kick.wav").CStr(), library.path / "Samples" / "Sub" / "kick.wav");
+    std::ofstream(library.path / "Samples" / "Sub" / "notes.txt") << "not a sample";
     UI::SampleBrowser samples(&frame, root, String("Sample Browser"), &Controller());
     UI::SampleBrowser waves(&frame, root, String("OSC Browser"), &Controller(), UI::SampleBrowser::Kind::Oscillators);
-    EXPECT_EQ(std::string(samples.GetFolderExplorer()->GetRoot().CStr()), (library.path / "Samples").string() + "/");
-    EXPECT_EQ(std::string(samples.GetFileExplorer()->GetRoot().CStr()), "");
+    samples.SetBounds(0, 0, 303, 176);
+    const std::string sub = (library.path / "Samples" / "Sub").string() + "/";
+    EXPECT_EQ(std::string(samples.GetFolderExplorer()->GetRootFolder().CStr()),
+              (library.path / "Samples").string() + "/");
+    EXPECT_EQ(std::string(samples.GetFileExplorer()->GetRootFolder().CStr()), "");
     // The oscillator page roots both sides at the sub-oscillator folder.
-    EXPECT_EQ(std::string(waves.GetFileExplorer()->GetRoot().CStr()), (library.path / "Samples" / "Sub").string() + "/");
-    EXPECT_EQ(samples.GetFileExplorer()->GetExtensions(),
-              (std::vector<String> {String(".aif"), String(".aiff"), String(".wav"), String(".vess")}));
-    samples.GetFolderExplorer()->FolderSelected(folder.Str(""));
-    EXPECT_EQ(samples.GetFileExplorer()->GetRoot(), folder.Str(""));
+    EXPECT_EQ(std::string(waves.GetFileExplorer()->GetRootFolder().CStr()), sub);
+    // The folder tree lists folders only; the file list the sample files of the folder chosen there.
+    ASSERT_EQ(samples.GetFolderExplorer()->GetRows().size(), 1u);
+    Press(*samples.GetFolderExplorer(), "Sub");
+    EXPECT_EQ(std::string(samples.GetFileExplorer()->GetRootFolder().CStr()), sub);
+    ASSERT_EQ(samples.GetFileExplorer()->GetRows().size(), 1u);
+    EXPECT_EQ(samples.GetFileExplorer()->GetRows()[0].displayName, "kick");
 
     int loaded = 0;
     samples.SampleLoaded.connect([&] { ++loaded; });
     Controller().SelectPool(2);
-    samples.GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    Press(*samples.GetFileExplorer(), "kick", true);
     ASSERT_TRUE(Element().GetPoolFilePath(2));
+    EXPECT_EQ(std::string(Element().GetPoolFilePath(2)->CStr()), sub + "kick.wav");
     samples.SetPool(1, true);
-    samples.GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    Press(*samples.GetFileExplorer(), "kick", true);
     EXPECT_TRUE(Element().GetPoolFilePath(1));
     EXPECT_EQ(loaded, 2);
 
@@ -634,6 +754,7 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
 {
     FileTestSupport::ScratchFolder folder;
     SampleTest::WriteWav(folder, "kick.wav", {std::vector<float>(1000, 0.25f)}, 44100);
+    fs::copy_file(folder.Str("kick.wav").CStr(), library.path / "Samples" / "Sub" / "kick.wav");
     auto* dialog = new UI::SampleBrowserDialog(&frame, root, String("Sample Browser Dialog"), &Controller(), 1, 13);
     auto* compact = new UI::SampleBrowserDialog(&frame, root, String("Compact Browser"), &Controller(), 0, 14);
     EXPECT_EQ(dialog->Width(), 349);
@@ -652,10 +773,13 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
     EXPECT_FALSE(view->GetSampleBrowser()->GetFileExplorer()->IsDragEnabled());
     popupView.manager.ShowPopup(13);
     ASSERT_TRUE(dialog->IsVisible());
-    view->SelectTab(1);
+    EXPECT_TRUE(view->GetTab(0)->IsActive());
+    view->GetTab(1)->Click();
     EXPECT_FALSE(view->GetSampleBrowser()->IsVisible());
     EXPECT_TRUE(view->GetOscBrowser()->IsVisible());
-    view->GetOscBrowser()->GetFileExplorer()->FileActivated(folder.Str("kick.wav"));
+    EXPECT_TRUE(view->GetTab(1)->IsActive());
+    EXPECT_FALSE(view->GetTab(0)->IsActive());
+    Press(*view->GetOscBrowser()->GetFileExplorer(), "kick", true);
     EXPECT_TRUE(Element().GetPoolFilePath(3));
     EXPECT_FALSE(dialog->IsVisible());
 
@@ -717,8 +841,8 @@ TEST_F(PresetPanelsTest, FileDragsOfABrowserReachTheRootViewInItsFrame)
         popupView.dragPoints.clear();
         popupView.drops.clear();
         samples.SetDragEnabled(c.drag);
-        samples.GetFileExplorer()->DragMoved(UI::Point {5, 6});
-        samples.GetFileExplorer()->DragReleased(UI::Point {5, 6}, kick);
+        samples.GetFileExplorer()->dragMoved(UI::Point {5, 6});
+        samples.GetFileExplorer()->dropped(UI::Point {5, 6}, kick);
         EXPECT_EQ(popupView.dragPoints, c.points);
         EXPECT_EQ(popupView.drops, c.drag ? std::vector<std::vector<String>> {{kick}}
                                           : std::vector<std::vector<String>> {});
@@ -762,22 +886,25 @@ TEST_F(PresetPanelsTest, ThePreviewPlaysTheSelectedFileOnlyWhilePreviewingIsOn)
     const std::shared_ptr<DSP::Vesk::Preview> preview = Controller().GetPreviewElement();
     ASSERT_TRUE(preview);
 
-    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    samples.SetBounds(0, 0, 303, 176);
+    UI::VeskFileExplorerView& files = *samples.GetFileExplorer();
+    files.SetRootFolder(folder.Str("")); // as the folder tree does
+    Press(files, "loud");
     EXPECT_LT(PeakOf(PreviewOutput(*preview, 2048)), 1e-6f) << "previewing is off";
 
-    samples.GetFileExplorer()->SetSelectedFile(folder.Str("quiet.wav"));
+    Press(files, "quiet");
     samples.SetPreviewEnabled(true); // plays what is selected now
     const float quiet = PeakOf(PreviewOutput(*preview, 2048));
-    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    Press(files, "loud");
     const float loud = PeakOf(PreviewOutput(*preview, 2048));
     EXPECT_GT(quiet, 0.02f);
     EXPECT_NEAR(loud / quiet, 5.0f, 0.5f) << "the second file's level, not the first's";
 
     // An unreadable file stops what played and plays nothing.
-    samples.GetFileExplorer()->FileSelected(folder.Str("broken.wav"));
+    Press(files, "broken");
     PreviewOutput(*preview, 4096); // the stop's fade
     EXPECT_LT(PeakOf(PreviewOutput(*preview, 2048)), 1e-6f);
-    samples.GetFileExplorer()->FileSelected(folder.Str("loud.wav"));
+    Press(files, "loud");
     EXPECT_GT(PeakOf(PreviewOutput(*preview, 2048)), 0.1f);
     samples.SetPreviewEnabled(false);
     PreviewOutput(*preview, 4096); // the stop's fade

@@ -4,12 +4,14 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/preset/PresetController.h"
 
+#include "vesk/widgets/VeskProperScrollBar.h"
+
+#include "ui/composite/ScrollView.h"
+#include "ui/controls/Bitmap.h"
 #include "ui/controls/DIBits.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"
-#include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
-#include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/MessageBox.h"
@@ -18,6 +20,7 @@
 #include "kvbase/util/File.h"
 #include "kvbase/util/Path.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -32,6 +35,22 @@ String HomeFolder()
     return Util::Path::AsFolder(String(home != nullptr && *home != 0 ? home : "/"));
 }
 
+constexpr unsigned kListFont = 10;
+constexpr uint32_t kUnselectedText = 0xFF838383u;
+
+// The shared look of both columns: the list font, grey texts, no hover highlight and the preset
+// browser's scroll bar.
+void StyleColumn(MultiListBoxColumn& column, uint32_t selectedText, uint32_t selectedFill)
+{
+    column.SetFontIndex(kListFont);
+    column.SetProperty<unsigned>("Unselected Text Color", kUnselectedText);
+    column.SetProperty<unsigned>("Selected Text Color", selectedText);
+    column.SetProperty<unsigned>("Selected Item Color", selectedFill);
+    column.SetHoverHighlightOff(true);
+    if (auto* bar = dynamic_cast<VeskProperScrollBar*>(column.GetScrollView()->GetVerticalBar()))
+        bar->ApplySkin(true);
+}
+
 } // namespace
 
 PatchBrowser::PatchBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller)
@@ -41,18 +60,23 @@ PatchBrowser::PatchBrowser(Frame* frame, Window* parent, const String& name, Ves
                                                            100, 10, 10, 10);
     simpleBackground_ = std::make_unique<StretchableBits>(
         String("UI/png/Skin/Preset/simplepresetpage_background.png"), 100, 10, 10, 10);
-    list_ = new Window(frame, this, String("Preset List Box"));
-    categories_ = new PatchListColumn(frame, list_, String("Preset Categories"));
-    items_ = new PatchListColumn(frame, list_, String("Preset Items"));
+    list_ = new VeskMultiListBox(frame, this, String("Preset List Box"));
+    categories_ = list_->AddColumn(String("Preset Categories"));
+    items_ = list_->AddColumn(String("Preset Items"));
     const uint32_t accent = GetPaletteColor(String("VeskAccentColor")).value_or(0xFFE8A900u);
-    categories_->SetColors(0xFF838383u, accent, 0);
-    items_->SetColors(0xFF838383u, 0xFF000000u, accent);
+    StyleColumn(*categories_, accent, 0);
+    categories_->SetElideWidth(kCategoryElideWidth);
+    StyleColumn(*items_, 0xFF000000u, accent);
+    // The keyboard cursor of the patch list goes when the categories take the keys.
+    items_->confirmSelection = true;
     categoryLabel_ = new StretchableBitmap(frame, this, String("Category Label"),
                                            String("UI/png/Skin/Preset/category_title.png"), 100, 0, 0, 0);
     patchLabel_ = new StretchableBitmap(frame, this, String("Patch Label"),
                                         String("UI/png/Skin/Preset/patch_title.png"), 60, 0, 0, 0);
-    categories_->SelectionChanged.connect([this](std::optional<unsigned> s) { OnCategorySelected(s); });
-    items_->SelectionChanged.connect([this](std::optional<unsigned> s) { OnItemSelected(s); });
+    categories_->RowSelected.connect([this](size_t row) { OnCategorySelected(unsigned(row)); });
+    // The patch list is the list box's choosing column: a click there loads, the controller's
+    // answer then marks the row.
+    items_->RowSelected.connect([this](size_t row) { OnItemSelected(unsigned(row)); });
     // The shipped geometry; the layout may move it.
     categoryLabel_->SetBounds(14, 8, 108, 13);
     patchLabel_->SetBounds(129, 8, 161, 13);
@@ -86,28 +110,6 @@ void PatchBrowser::Tell(const char* caption, const char* text, int icon) const
 bool PatchBrowser::Ask(const char* caption, const String& text) const
 {
     return Native::AskYesNo(Owner(), String(caption), text, false, false, 0);
-}
-
-void PatchListColumn::Draw(DrawContext& context)
-{
-    const std::shared_ptr<Font> font = GetCanvas() ? GetCanvas()->GetFont(10u, false) : nullptr;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const int top = int(i) * kRowHeight;
-        const bool selected = selection_ == unsigned(i);
-        if (selected && selectedFill_ != 0)
-            context.DrawRect({0, Width() - 1, top, top + kRowHeight - 1}, 1, selectedFill_, GetEffectiveAlpha());
-        if (font)
-            context.DrawText(font.get(), {4, top + 1}, items_[i], selected ? selectedTextColor_ : textColor_,
-                             GetEffectiveAlpha());
-    }
-    Window::Draw(context);
-}
-
-bool PatchListColumn::OnMouseDown(const Point& point, unsigned)
-{
-    if (point.y >= 0 && point.y / kRowHeight < int(items_.size()))
-        Select(unsigned(point.y / kRowHeight), true);
-    return true;
 }
 
 void PatchBrowser::Draw(DrawContext& context)
@@ -145,24 +147,60 @@ void PatchBrowser::OnBoundsChanged()
     place(categories_, categories_->GetBounds().left, base_->categories.width + half,
           base_->categories.height + extraH);
     place(items_, base_->itemsLeft + half, base_->items.width + half, base_->items.height + extraH);
+    categories_->SetProperty<unsigned>("Cell Width", unsigned(std::max(0, base_->categories.width + half)));
+    items_->SetProperty<unsigned>("Cell Width", unsigned(std::max(0, base_->items.width + half)));
+    arrowLeft_ = kSelectorArrowBaseLeft + half;
+    PlaceSelectorArrows();
+}
+
+void PatchBrowser::PlaceSelectorArrows()
+{
+    const std::optional<size_t> selected = categories_->GetSelection();
+    for (size_t i = 0; i < categories_->GetRowCount(); ++i) {
+        Window* arrow = categories_->GetRow(i)->GetChild(String(kSelectorArrow));
+        if (arrow == nullptr)
+            continue;
+        const bool shown = selected == i;
+        if (shown)
+            arrow->Show();
+        else
+            arrow->Hide();
+        if (shown && base_)
+            arrow->SetPosition(arrowLeft_, arrow->GetBounds().top);
+    }
+}
+
+void PatchBrowser::Mirror(size_t column, std::optional<unsigned> row, bool notify)
+{
+    if (row && *row < list_->GetRowCount(column))
+        list_->SelectRow(column, *row, notify);
+    else
+        list_->ClearSelection(column);
 }
 
 void PatchBrowser::PopulateCategories()
 {
-    categories_->ClearItems();
+    list_->ClearColumn(0);
     const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
     if (!presets)
         return;
-    for (const String& name : presets->GetCategories())
-        categories_->AddItem(name);
+    for (const String& name : presets->GetCategories()) {
+        list_->AddRow(0, name);
+        MultiListBoxItem* row = categories_->GetRow(categories_->GetRowCount() - 1);
+        auto* arrow = new Bitmap(GetFrame(), row, String(kSelectorArrow),
+                                 String("UI/png/Skin/ModAssignControl/category_selector_arrow.png"), {0, 0},
+                                 kLayoutNameOnly);
+        arrow->SetPosition(kSelectorArrowLeft, (row->Height() - arrow->Height()) / 2);
+        arrow->Hide();
+    }
     const checked_value<uint32_t> selected = presets->GetSelectedCategoryIndex();
-    if (categories_->GetItemCount() != 0 && selected)
-        categories_->Select(*selected, true);
+    if (categories_->GetRowCount() != 0 && selected)
+        list_->SelectRow(0, *selected, true);
 }
 
 void PatchBrowser::PopulateItems(std::optional<unsigned> category)
 {
-    items_->ClearItems();
+    list_->ClearColumn(1);
     const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
     if (!presets || !category)
         return;
@@ -173,14 +211,15 @@ void PatchBrowser::PopulateItems(std::optional<unsigned> category)
     const bool same = selectedCategory && *selectedCategory == *category && selectedPreset;
     const String selectedName = same ? presets->GetSelectedPresetName() : String();
     for (size_t i = 0; i < names.size(); ++i) {
-        items_->AddItem(names[i]);
+        list_->AddRow(1, names[i]);
         if (same && names[i] == selectedName)
-            items_->Select(unsigned(i), false);
+            list_->SelectRow(1, i, false);
     }
 }
 
 void PatchBrowser::OnCategorySelected(std::optional<unsigned> selection)
 {
+    PlaceSelectorArrows();
     const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
     if (presets)
         presets->SelectCategory(selection ? checked_value<uint32_t>(*selection) : checked_value<uint32_t>());
@@ -192,7 +231,9 @@ void PatchBrowser::OnItemSelected(std::optional<unsigned> selection)
     const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
     if (!presets || !selection)
         return;
-    const std::optional<unsigned> category = categories_->GetSelection();
+    const std::optional<size_t> selectedCategory = categories_->GetSelection();
+    const std::optional<unsigned> category =
+        selectedCategory ? std::optional<unsigned>(unsigned(*selectedCategory)) : std::nullopt;
     presets->BrowseCategory(category ? checked_value<uint32_t>(*category) : checked_value<uint32_t>());
     if (!presets->SelectByIndices(category ? checked_value<uint32_t>(*category) : checked_value<uint32_t>(),
                                   checked_value<uint32_t>(*selection)))
@@ -205,8 +246,9 @@ void PatchBrowser::Refresh()
     const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
     const checked_value<uint32_t> category = presets ? presets->GetSelectedCategoryIndex() : checked_value<uint32_t>();
     const checked_value<uint32_t> preset = presets ? presets->GetSelectedPresetIndex() : checked_value<uint32_t>();
-    categories_->Select(category ? std::optional<unsigned>(*category) : std::nullopt, false);
-    items_->Select(preset ? std::optional<unsigned>(*preset) : std::nullopt, false);
+    Mirror(0, category ? std::optional<unsigned>(*category) : std::nullopt, false);
+    Mirror(1, preset ? std::optional<unsigned>(*preset) : std::nullopt, false);
+    PlaceSelectorArrows();
 }
 
 void PatchBrowser::SyncSelection()
@@ -214,8 +256,9 @@ void PatchBrowser::SyncSelection()
     const std::shared_ptr<PresetController> presets = controller_->GetPresetController();
     const checked_value<uint32_t> category = presets ? presets->GetSelectedCategoryIndex() : checked_value<uint32_t>();
     const checked_value<uint32_t> preset = presets ? presets->GetSelectedPresetIndex() : checked_value<uint32_t>();
-    categories_->Select(category ? std::optional<unsigned>(*category) : std::nullopt, true);
-    items_->Select(preset ? std::optional<unsigned>(*preset) : std::nullopt, false);
+    Mirror(0, category ? std::optional<unsigned>(*category) : std::nullopt, true);
+    Mirror(1, preset ? std::optional<unsigned>(*preset) : std::nullopt, false);
+    PlaceSelectorArrows();
 }
 
 void PatchBrowser::ExportPatch()

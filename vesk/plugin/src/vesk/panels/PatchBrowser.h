@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/core/Window.h"
+#include "vesk/widgets/VeskMultiListBox.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -14,55 +15,10 @@ class StretchableBits;
 class StretchableBitmap;
 class VeskController;
 
-// One column of the patch browser's two-column list: texts, at most one selected. The product's
-// multi-column list box fills this in; until it does, this window keeps the items, draws them in
-// rows of kRowHeight and selects the row a left press lands on.
-class PatchListColumn : public Window {
-public:
-    static constexpr int kRowHeight = 14;
-
-    PatchListColumn(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name) {}
-
-    void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    // The colours of unselected and selected texts and the selected row's fill (0: none).
-    void SetColors(uint32_t text, uint32_t selectedText, uint32_t selectedFill)
-    {
-        textColor_ = text;
-        selectedTextColor_ = selectedText;
-        selectedFill_ = selectedFill;
-    }
-
-    // Fired for a selection made with notification, and by the user.
-    boost::signals2::signal<void(std::optional<unsigned>)> SelectionChanged;
-
-    virtual void ClearItems()
-    {
-        items_.clear();
-        selection_.reset();
-    }
-    virtual void AddItem(const String& text) { items_.push_back(text); }
-    size_t GetItemCount() const { return items_.size(); }
-    const std::vector<String>& GetItems() const { return items_; }
-    std::optional<unsigned> GetSelection() const { return selection_; }
-    // An index past the items clears the selection; the same selection again does nothing.
-    virtual void Select(std::optional<unsigned> index, bool notify)
-    {
-        if (index && *index >= items_.size())
-            index.reset();
-        if (index == selection_)
-            return;
-        selection_ = index;
-        if (notify)
-            SelectionChanged(selection_);
-    }
-
-private:
-    std::vector<String> items_;
-    std::optional<unsigned> selection_;
-    uint32_t textColor_ = 0xFF838383u;
-    uint32_t selectedTextColor_ = 0xFFFFFFFFu;
-    uint32_t selectedFill_ = 0;
+// The patch lists' row pitch in the shipped layout (cell height 12, spacing 5), for those that
+// point at a row on the screen.
+struct PatchListColumn {
+    static constexpr int kRowHeight = 17;
 };
 
 // The patches page: categories on the left, the selected category's patches on the right,
@@ -72,6 +28,10 @@ class PatchBrowser : public Window {
 public:
     // The page size the layout places the children for.
     static constexpr int kPageWidth = 303, kPageHeight = 176;
+    static constexpr const char* kSelectorArrow = "Selector Arrow";
+    // The arrow's left on a new row, and at the base layout.
+    static constexpr int kSelectorArrowLeft = 89, kSelectorArrowBaseLeft = 87;
+    static constexpr int kCategoryElideWidth = 85;
 
     PatchBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller);
     ~PatchBrowser() override;
@@ -90,8 +50,9 @@ public:
     void SetSimpleMode(bool simple) { simpleMode_ = simple; }
     bool IsSimpleMode() const { return simpleMode_; }
 
-    PatchListColumn* GetCategories() const { return categories_; }
-    PatchListColumn* GetItems() const { return items_; }
+    VeskMultiListBox* GetList() const { return list_; }
+    MultiListBoxColumn* GetCategories() const { return categories_; }
+    MultiListBoxColumn* GetItems() const { return items_; }
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
@@ -102,10 +63,14 @@ private:
     void RecordBase();
     Native::NativeWindow Owner() const;
 
+    // A selection past the column's rows clears it.
+    void Mirror(size_t column, std::optional<unsigned> row, bool notify);
+    void PlaceSelectorArrows();
+
     VeskController* controller_;
-    PatchListColumn* categories_;
-    PatchListColumn* items_;
-    Window* list_;
+    VeskMultiListBox* list_;
+    MultiListBoxColumn* categories_;
+    MultiListBoxColumn* items_;
     StretchableBitmap* categoryLabel_;
     StretchableBitmap* patchLabel_;
     std::unique_ptr<StretchableBits> genericBackground_;
@@ -115,6 +80,8 @@ private:
         Size own, list, categories, items, categoryLabel, patchLabel;
         int itemsLeft = 0, patchLabelLeft = 0;
     };
+    // Where the selected category's arrow sits: further right as the columns grow.
+    int arrowLeft_ = kSelectorArrowLeft;
     std::optional<BaseGeometry> base_;
 };
 

@@ -8,8 +8,11 @@
 #include "vesk/panels/SampleBrowser.h"
 #include "vesk/panels/SamplePoolView.h"
 #include "vesk/preset/PresetController.h"
+#include "vesk/views/MacroView.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
+#include "vesk/widgets/VeskProperTab.h"
+#include "vesk/widgets/VeskProperTabGroup.h"
 
 #include "ui/composite/PushButton.h"
 #include "ui/composite/WindowStack.h"
@@ -53,12 +56,20 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
     : Window(frame, parent, name), controller_(controller)
 {
     SetBounds(0, 0, kFullWidth, kHeight);
-    const char* tabNames[] = {"Presets Tab", "Samples Tab", "OSC WAV Tab"};
+    const struct {
+        const char* name;
+        const char* label;
+        int style;
+    } tabs[] = {{"Presets Tab", "Patches", VeskProperTab::Patch},
+                {"Samples Tab", "Samples", VeskProperTab::Samples},
+                {"OSC WAV Tab", "OSC WAV", VeskProperTab::OscillatorWave}};
     for (unsigned i = 0; i < 3; ++i) {
-        tabs_[i] = new Window(frame, this, String(tabNames[i]));
+        tabs_[i] = new VeskProperTab(frame, this, String(tabs[i].name), String(tabs[i].label), tabs[i].style);
         tabs_[i]->SetBounds(19 + 91 * int(i), 6, 98, 21);
         tabOrder_[200 + int(i)] = tabs_[i];
     }
+    tabGroup_ = new VeskProperTabGroup(frame, this, String("Tab Group"), {tabs_[0], tabs_[1], tabs_[2]});
+    tabGroup_->selectionChanged.connect([this](unsigned index) { OnTabSelected(index); });
 
     stack_ = new WindowStack(frame, this, String("Window Stack"));
     stack_->SetBounds(9, 25, 303, 176);
@@ -87,7 +98,7 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
                                      .connect(handle([this] { patchBrowser_->ExportPatch(); }));
     }
 
-    macroView_ = new Window(frame, this, String("Macro View"));
+    macroView_ = new MacroView(frame, this, String("Macro View"), controller->GetMacroController().get());
     macroView_->SetBounds(534, -5, 217, 250);
 
     miscButtons_ = new Window(frame, this, String("Misc Buttons"));
@@ -179,6 +190,8 @@ void PresetView::PostExportCommand()
         canvas->HandleCommand(Command::CommandInvocation(String(kExportCommand), this));
 }
 
+std::optional<unsigned> PresetView::GetSelectedTab() const { return tabGroup_->GetSelectedIndex(); }
+
 PushButton* PresetView::GetButton(const char* name) const
 {
     const auto found = buttons_.find(String(name));
@@ -206,12 +219,11 @@ void PresetView::ApplyMode()
 {
     patchBrowser_->SetSimpleMode(!fullMode_);
     Window* close = GetButton("Close Button");
-    const int tabHeight = tabs_[selectedTab_.value_or(0)]->Height();
+    const int tabHeight = tabs_[GetSelectedTab().value_or(0)]->Height();
     if (fullMode_) {
         for (const char* name : kManagementButtons)
             GetButton(name)->Show();
-        for (Window* tab : tabs_)
-            tab->Show();
+        tabGroup_->ShowTabs();
         for (SamplePoolView* pool : pools_)
             pool->Show();
         if (tabsHidden_) {
@@ -224,10 +236,8 @@ void PresetView::ApplyMode()
     } else {
         for (const char* name : kManagementButtons)
             GetButton(name)->Hide();
-        for (Window* tab : tabs_)
-            tab->Hide();
-        if (selectedTab_ != 0u)
-            OnTabSelected(0);
+        tabGroup_->HideTabs();
+        tabGroup_->SetSelectedIndex(0);
         ShowPage(0);
         for (SamplePoolView* pool : pools_)
             pool->Hide();
@@ -239,7 +249,7 @@ void PresetView::ApplyMode()
         }
         GetButton("Mode Button")->SetProperty<String>("Caption Text", String("Full Browser"));
     }
-    if (fullMode_ && selectedTab_.value_or(0) != 0)
+    if (fullMode_ && GetSelectedTab().value_or(0) != 0)
         previewButton_->Show();
     else
         previewButton_->Hide();
@@ -251,6 +261,7 @@ void PresetView::SelectTab(unsigned index)
 {
     if (!fullMode_ || index > 2)
         return;
+    tabGroup_->SetSelectedIndex(index);
     OnTabSelected(index);
 }
 
@@ -258,7 +269,6 @@ void PresetView::OnTabSelected(unsigned index)
 {
     if (index > 2)
         return;
-    selectedTab_ = index;
     ShowPage(index);
     if (fullMode_ && index != 0)
         previewButton_->Show();

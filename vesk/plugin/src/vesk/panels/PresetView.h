@@ -12,18 +12,20 @@
 
 namespace UI {
 
+class MacroView;
 class OnOffButton;
 class PatchBrowser;
 class PushButton;
 class SampleBrowser;
 class SamplePoolView;
 class VeskController;
+class VeskProperTab;
+class VeskProperTabGroup;
 class WindowStack;
 
 // The preset browser: the patch browser alone with close and dock (simple), or three tabs over
 // the patches, samples and oscillator pages with the four pool strips, the macro view and the
-// management buttons (full). Mode and tab are kept in the editor settings. The product's tab
-// group and macro view fill in the plain windows named after them. UI thread only.
+// management buttons (full). Mode and tab are kept in the editor settings. UI thread only.
 class PresetView : public Window {
 public:
     static constexpr int kFullWidth = 856, kSimpleWidth = 628, kHeight = 250;
@@ -42,7 +44,7 @@ public:
     bool IsFullMode() const { return fullMode_; }
     void SelectTab(unsigned index);
     void OnTabSelected(unsigned index);
-    std::optional<unsigned> GetSelectedTab() const { return selectedTab_; }
+    std::optional<unsigned> GetSelectedTab() const;
     void UpdateButtons();
     void ToggleDocked();
     void RefreshPoolViews();
@@ -67,12 +69,13 @@ public:
     SampleBrowser* GetSampleBrowser() const { return sampleBrowser_; }
     SampleBrowser* GetOscBrowser() const { return oscBrowser_; }
     WindowStack* GetStack() const { return stack_; }
-    Window* GetTab(unsigned index) const { return tabs_[index]; }
+    VeskProperTab* GetTab(unsigned index) const { return tabs_[index]; }
+    VeskProperTabGroup* GetTabGroup() const { return tabGroup_; }
     SamplePoolView* GetPoolView(uint32_t pool) const { return pools_[pool]; }
     PushButton* GetButton(const char* name) const;
     OnOffButton* GetDockButton() const { return dockButton_; }
     OnOffButton* GetPreviewButton() const { return previewButton_; }
-    Window* GetMacroView() const { return macroView_; }
+    MacroView* GetMacroView() const { return macroView_; }
 
 private:
     void ApplyMode();
@@ -80,14 +83,14 @@ private:
 
     VeskController* controller_;
     std::map<int, Window*> tabOrder_;
-    std::array<Window*, 3> tabs_ {};
-    std::optional<unsigned> selectedTab_;
+    std::array<VeskProperTab*, 3> tabs_ {};
+    VeskProperTabGroup* tabGroup_;
     WindowStack* stack_;
     PatchBrowser* patchBrowser_;
     SampleBrowser* sampleBrowser_;
     SampleBrowser* oscBrowser_;
     std::array<boost::signals2::scoped_connection, 2> commandConnections_;
-    Window* macroView_;
+    MacroView* macroView_;
     Window* miscButtons_;
     Window* columnButtons_;
     std::map<String, PushButton*> buttons_;

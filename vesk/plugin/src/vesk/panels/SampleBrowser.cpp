@@ -7,6 +7,7 @@
 #include "vesk/synth/pools/Sample.h"
 
 #include "ui/controls/DIBits.h"
+#include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
@@ -15,6 +16,28 @@
 #include "kvbase/util/Path.h"
 
 namespace UI {
+
+namespace {
+
+constexpr uint32_t kText = 0xFFFFFFFFu, kSelectedText = 0xFFE8A900u, kFill = 0xFF1E3133u, kOutline = 0;
+
+std::shared_ptr<DIBits> Image(const char* name) { return GetImageResource(String(name)); }
+
+// Both sides' look: plain white rows, the selection in the accent on a dark fill, no border and
+// the bold list font.
+VeskFileExplorerView* MakeExplorer(Frame* frame, Window* parent, const char* name,
+                                   VeskFileExplorerView::Images images)
+{
+    auto* explorer = new VeskFileExplorerView(frame, parent, String(name), 0, String("SampleFolderExplorer"), 0,
+                                              std::move(images));
+    explorer->SetColors(kText, kSelectedText, kFill, kFill, kOutline);
+    explorer->SetBorderWidth(0);
+    using Font = FileExplorerView::TextFont;
+    explorer->SetFonts(Font::kNormalBold, Font::kNormalBold, Font::kNormalBold);
+    return explorer;
+}
+
+} // namespace
 
 SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller,
                              Kind kind)
@@ -29,15 +52,39 @@ SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, V
     fileTitle_ = new StretchableBitmap(frame, this, String(samples ? "Sample Label" : "Osc Label"),
                                        String("UI/png/Skin/Preset/") + (samples ? "sample_title.png" : "oscwav_title.png"),
                                        60, 0, 0, 0);
-    folders_ = new SampleExplorer(frame, this, String("Folder FileExplorer"));
-    folders_->FolderSelected.connect([this](const String& folder) { files_->SetRoot(folder); });
-    files_ = new SampleExplorer(frame, this, String("Sample FileExplorer"));
+    // The images in the views' order: triangles closed, closed lit, open, open lit, then the
+    // folder icons plain and lit.
+    folders_ = MakeExplorer(frame, this, "Folder FileExplorer",
+                            {Image("UI/png/Skin/Preset/disc-triangle_closed.png"),
+                             Image("UI/png/Skin/Preset/disc-triangle_closed_blue.png"),
+                             Image("UI/png/Skin/Preset/disc-triangle_open.png"),
+                             Image("UI/png/Skin/Preset/disc-triangle_open_blue.png"),
+                             Image("UI/png/FileExplorer_Folder_Unselected.png"),
+                             Image("UI/png/FileExplorer_Folder_Selected.png")});
+    // The folder tree: visible folders only, three levels below the root.
+    folders_->GetModel().options.hideHiddenFiles = true;
+    folders_->GetModel().options.foldersOnly = true;
+    folders_->GetModel().maximumDepth = 3;
+    folders_->FolderSelected.connect([this](const String& folder, bool) { files_->SetRootFolder(folder); });
+    files_ = MakeExplorer(frame, this, "Sample FileExplorer",
+                          {Image("UI/png/FileExplorer_ArrowRight_Unselected.png"),
+                           Image("UI/png/FileExplorer_ArrowRight_Selected.png"),
+                           Image("UI/png/FileExplorer_ArrowDown_Unselected.png"),
+                           Image("UI/png/FileExplorer_ArrowDown_Selected.png"),
+                           Image("UI/png/FileExplorer_Folder_Unselected.png"),
+                           Image("UI/png/FileExplorer_Folder_Selected.png")});
+    // The file list: the chosen folder's own sample files.
+    files_->GetModel().options.noSubFolders = true;
+    files_->FileExplorerView::SetFileIcons(Image("UI/png/Skin/Preset/Files/sampleicon_selected.png"),
+                                           Image("UI/png/Skin/Preset/Files/sampleicon_unselected.png"));
+    files_->SetFileIcons(Image("UI/png/Skin/Misc/BrowserIcon_AudioFile_Selected.png"),
+                         Image("UI/png/Skin/Misc/BrowserIcon_AudioFile_Unselected.png"));
+    files_->GetModel().SetFilters({String(".aif"), String(".aiff"), String(".wav"), String(".vess")});
     files_->SetDragEnabled(true);
-    files_->SetExtensions({String(".aif"), String(".aiff"), String(".wav"), String(".vess")});
-    files_->FileSelected.connect([this](const String& path) { OnFileSelected(path); });
-    files_->FileActivated.connect([this](const String& path) { OnFileActivated(path); });
-    files_->DragMoved.connect([this](const Point& point) { OnDragMoved(point); });
-    files_->DragReleased.connect([this](const Point& point, const String& path) { OnDragDropped(point, path); });
+    files_->FileSelected.connect([this](const String& path, bool) { OnFileSelected(path); });
+    files_->activated.connect([this](const String& path) { OnFileActivated(path); });
+    files_->dragMoved.connect([this](const Point& point) { OnDragMoved(point); });
+    files_->dropped.connect([this](const Point& point, const String& path) { OnDragDropped(point, path); });
     // The shipped geometry; the layout may move it.
     folderTitle_->SetBounds(10, 8, samples ? 131 : 113, 13);
     fileTitle_->SetBounds(samples ? 150 : 130, 8, samples ? 140 : 161, 13);
@@ -74,9 +121,9 @@ void SampleBrowser::RefreshRoots()
     const String root = RootFolder();
     if (root.IsEmpty())
         return;
-    folders_->SetRoot(Util::Path::ToNativeFolder(root));
+    folders_->SetRootFolder(Util::Path::ToNativeFolder(root));
     if (kind_ == Kind::Oscillators)
-        files_->SetRoot(Util::Path::ToNativeFolder(root));
+        files_->SetRootFolder(Util::Path::ToNativeFolder(root));
 }
 
 void SampleBrowser::SetPreviewEnabled(bool enabled)
@@ -88,7 +135,7 @@ void SampleBrowser::SetPreviewEnabled(bool enabled)
         controller_->StopPreview();
         return;
     }
-    if (const std::optional<String> selected = files_->GetSelectedFile())
+    if (const std::optional<String> selected = files_->GetSelectedNode())
         PreviewFile(*selected);
 }
 

@@ -1,48 +1,19 @@
 #pragma once
 
 #include "ui/core/Window.h"
+#include "vesk/widgets/VeskFileExplorerView.h"
 
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace UI {
 
 class StretchableBits;
 class StretchableBitmap;
 class VeskController;
-
-// One side of a sample browser page: a folder tree or a file list under a root, with its
-// selection, activation and drag signals. The product's file explorer view fills this in; until
-// it does, a plain window keeps the settings and the tests raise the signals.
-class SampleExplorer : public Window {
-public:
-    SampleExplorer(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name) {}
-
-    boost::signals2::signal<void(const String&)> FolderSelected;
-    boost::signals2::signal<void(const String&)> FileSelected;
-    boost::signals2::signal<void(const String&)> FileActivated;
-    boost::signals2::signal<void(const Point&)> DragMoved;
-    boost::signals2::signal<void(const Point&, const String&)> DragReleased;
-
-    virtual void SetRoot(const String& folder) { root_ = folder; }
-    const String& GetRoot() const { return root_; }
-    virtual void SetExtensions(const std::vector<String>& extensions) { extensions_ = extensions; }
-    const std::vector<String>& GetExtensions() const { return extensions_; }
-    virtual void SetDragEnabled(bool enabled) { dragEnabled_ = enabled; }
-    bool IsDragEnabled() const { return dragEnabled_; }
-    virtual std::optional<String> GetSelectedFile() const { return selected_; }
-    void SetSelectedFile(const std::optional<String>& file) { selected_ = file; }
-
-private:
-    String root_;
-    std::vector<String> extensions_;
-    std::optional<String> selected_;
-    bool dragEnabled_ = false;
-};
 
 // The samples page ("Samples" folder of the library) or, as the oscillator browser, the
 // oscillator waves page (the library's sub-oscillator folder): folders on the left, their sample
@@ -79,16 +50,16 @@ public:
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
 
-    SampleExplorer* GetFolderExplorer() const { return folders_; }
-    SampleExplorer* GetFileExplorer() const { return files_; }
+    VeskFileExplorerView* GetFolderExplorer() const { return folders_; }
+    VeskFileExplorerView* GetFileExplorer() const { return files_; }
 
 private:
     String RootFolder() const;
 
     VeskController* controller_;
     Kind kind_;
-    SampleExplorer* folders_;
-    SampleExplorer* files_;
+    VeskFileExplorerView* folders_;
+    VeskFileExplorerView* files_;
     StretchableBitmap* folderTitle_;
     StretchableBitmap* fileTitle_;
     std::unique_ptr<StretchableBits> background_;

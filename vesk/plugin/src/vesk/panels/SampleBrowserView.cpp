@@ -3,6 +3,8 @@
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/SampleBrowser.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
+#include "vesk/widgets/VeskProperTab.h"
+#include "vesk/widgets/VeskProperTabGroup.h"
 
 #include "ui/composite/WindowStack.h"
 #include "ui/controls/Bitmap.h"
@@ -14,11 +16,12 @@ namespace UI {
 SampleBrowserView::SampleBrowserView(Frame* frame, Window* parent, const String& name, VeskController* controller)
     : Window(frame, parent, name)
 {
-    const char* tabNames[] = {"Samples Tab", "OSC WAV Tab"};
-    for (unsigned i = 0; i < 2; ++i) {
-        tabs_[i] = new Window(frame, this, String(tabNames[i]));
+    tabs_[0] = new VeskProperTab(frame, this, String("Samples Tab"), String("Samples"), VeskProperTab::Samples);
+    tabs_[1] = new VeskProperTab(frame, this, String("OSC WAV Tab"), String("OSC WAV"), VeskProperTab::OscillatorWave);
+    for (unsigned i = 0; i < 2; ++i)
         tabs_[i]->SetBounds(104 + 91 * int(i), 5, 98, 21);
-    }
+    tabGroup_ = new VeskProperTabGroup(frame, this, String("Tab Group"), {tabs_[0], tabs_[1]});
+    tabGroup_->selectionChanged.connect([this](unsigned index) { SelectTab(index); });
     stack_ = new WindowStack(frame, this, String("Window Stack"));
     stack_->SetBounds(5, 24, 303, 176);
     samples_ = new SampleBrowser(frame, stack_, String("Sample Browser"), controller);
@@ -61,6 +64,8 @@ void SampleBrowserView::SelectTab(unsigned index)
 {
     if (index > 1)
         return;
+    // The group's own choice comes back here once, already the group's selection.
+    tabGroup_->SetSelectedIndex(index);
     // The page left behind hears that it is hidden, which stops its preview.
     SampleBrowser* leaving = index == 0 ? oscillators_ : samples_;
     const bool wasShown = leaving->IsVisible();

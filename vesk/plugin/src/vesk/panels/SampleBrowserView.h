@@ -12,10 +12,12 @@ namespace UI {
 class Bitmap;
 class OnOffButton;
 class SampleBrowser;
+class VeskProperTab;
+class VeskProperTabGroup;
 class WindowStack;
 
-// The samples and oscillator pages under two tabs, with one preview switch for both. The
-// product's tab group fills in the plain tab windows. UI thread only.
+// The samples and oscillator pages under two tabs, with one preview switch for both. UI thread
+// only.
 class SampleBrowserView : public Window {
 public:
     SampleBrowserView(Frame* frame, Window* parent, const String& name, VeskController* controller);
@@ -31,11 +33,13 @@ public:
     SampleBrowser* GetSampleBrowser() const { return samples_; }
     SampleBrowser* GetOscBrowser() const { return oscillators_; }
     OnOffButton* GetPreviewButton() const { return preview_; }
-    Window* GetTab(unsigned index) const { return tabs_[index]; }
+    VeskProperTab* GetTab(unsigned index) const { return tabs_[index]; }
+    VeskProperTabGroup* GetTabGroup() const { return tabGroup_; }
     WindowStack* GetStack() const { return stack_; }
 
 private:
-    std::array<Window*, 2> tabs_ {};
+    std::array<VeskProperTab*, 2> tabs_ {};
+    VeskProperTabGroup* tabGroup_;
     std::array<int, 2> tabLefts_ {};
     WindowStack* stack_;
     SampleBrowser* samples_;

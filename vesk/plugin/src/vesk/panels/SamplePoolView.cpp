@@ -3,13 +3,13 @@
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
+#include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/composite/PushButton.h"
 #include "ui/controls/Bitmap.h"
-#include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/MessageBox.h"
 
@@ -41,10 +41,10 @@ SamplePoolView::SamplePoolView(Frame* frame, Window* parent, const String& name,
     dropDown_->NextRequested.connect([this] { controller_->LoadNextSampleInFolder(pool_); });
 
     Window* face = dropDown_->GetButton();
-    poolName_ = new Text(frame, face, String("Pool Name Label"), String("Sample %1:").ArgUInt(pool + 1), 10u,
-                         kLayoutHidden, std::nullopt, 0xFF838383u, String("LabelTextColor"), true);
-    sampleName_ = new Text(frame, face, String("Sample Name Label"), String(), 10u, kLayoutHidden, std::nullopt,
-                           GetPaletteColor(String("VeskAccentColor")), String("LabelTextColor"), true);
+    poolName_ = new VeskLabel(frame, face, String("Pool Name Label"), String("Sample %1:").ArgUInt(pool + 1), 10u,
+                              kLayoutHidden, std::nullopt, 0xFF838383u, String("LabelTextColor"), true);
+    sampleName_ = new VeskLabel(frame, face, String("Sample Name Label"), String(), 10u, kLayoutHidden, std::nullopt,
+                                GetPaletteColor(String("VeskAccentColor")), String("LabelTextColor"), true);
 
     highlight_ = new Bitmap(frame, this, String("Sample Drag Highlight"));
     highlight_->Hide();

@@ -10,7 +10,7 @@ namespace UI {
 
 class Bitmap;
 class PushButton;
-class Text;
+class VeskLabel;
 class VeskController;
 class VeskDropDown;
 
@@ -32,7 +32,7 @@ public:
     void OnItemChosen(unsigned index);
 
     VeskDropDown* GetDropDown() const { return dropDown_; }
-    Text* GetSampleNameLabel() const { return sampleName_; }
+    VeskLabel* GetSampleNameLabel() const { return sampleName_; }
     Bitmap* GetDragHighlight() const { return highlight_; }
     // The files behind the file entries, in entry order.
     const std::vector<String>& GetListedFiles() const { return files_; }
@@ -41,8 +41,8 @@ private:
     VeskController* controller_;
     uint32_t pool_;
     VeskDropDown* dropDown_;
-    Text* poolName_;
-    Text* sampleName_;
+    VeskLabel* poolName_;
+    VeskLabel* sampleName_;
     Bitmap* highlight_;
     PushButton* loadButton_;
     PushButton* clearButton_;

@@ -4,11 +4,11 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PatchNames.h"
 #include "vesk/preset/PresetController.h"
+#include "vesk/widgets/VeskEditBox.h"
+#include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/composite/Edit.h"
 #include "ui/composite/PushButton.h"
-#include "ui/controls/ComboBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/MessageBox.h"
@@ -30,15 +30,12 @@ Native::NativeWindow OwnerOf(const VeskController* controller, const Frame* fram
 SavePreset::SavePreset(Frame* frame, Window* parent, VeskController* controller)
     : VeskPopupWindow(frame, parent, String("Save Preset Window"), controller, kIndex, SavePatch)
 {
-    categoryBox_ = new ComboBox(frame, this, String("Preset Category Popup Box"), String("Category"),
-                                static_cast<Controller::EnumParam*>(nullptr));
+    categoryBox_ = new VeskProperComboBox(frame, this, String("Preset Category Popup Box"), String("Category"),
+                                          static_cast<Controller::EnumParam*>(nullptr), VeskProperComboBox::Popup);
     TabOrder()[2] = categoryBox_;
     FillCategories();
 
-    nameBox_ = new Edit(frame, this, String("Preset Name Edit Box"), String(), false);
-    // The edit locks its own default size; the layout sizes the field.
-    nameBox_->UnlockWidth();
-    nameBox_->UnlockHeight();
+    nameBox_ = new VeskEditBox(frame, this, String("Preset Name Edit Box"), String(), String(), VeskEditBox::Popup);
     TabOrder()[1] = nameBox_;
     nameBox_->TextEdited.connect([this] { OnNameEdited(); });
 

@@ -6,10 +6,9 @@
 
 namespace UI {
 
-class ComboBox;
-class Edit;
 class PushButton;
-class Text;
+class VeskEditBox;
+class VeskProperComboBox;
 
 // The popup that stores the current sound as a patch: category, name, "Save" and "Cancel". It
 // cleans the name, asks before replacing a patch and tells its owner when the patch is saved.
@@ -31,8 +30,8 @@ public:
     void OnLibraryChanged();
     void OnPopupShown() override;
 
-    ComboBox* GetCategoryBox() const { return categoryBox_; }
-    Edit* GetNameBox() const { return nameBox_; }
+    VeskProperComboBox* GetCategoryBox() const { return categoryBox_; }
+    VeskEditBox* GetNameBox() const { return nameBox_; }
     PushButton* GetSaveButton() const { return saveButton_; }
     PushButton* GetCancelButton() const { return cancelButton_; }
 
@@ -40,8 +39,8 @@ private:
     void FillCategories();
     void Tell(const char* caption, const String& text, int icon) const;
 
-    ComboBox* categoryBox_;
-    Edit* nameBox_;
+    VeskProperComboBox* categoryBox_;
+    VeskEditBox* nameBox_;
     PushButton* saveButton_;
     PushButton* cancelButton_;
     boost::signals2::scoped_connection libraryConnection_;
