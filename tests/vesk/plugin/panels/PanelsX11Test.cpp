@@ -142,12 +142,6 @@ protected:
         XTestFakeButtonEvent(peer, 1, False, CurrentTime);
         XFlush(peer);
     }
-    // The middle of row `row` of a list column, on the screen.
-    static UI::Point RowOnScreen(const UI::Window& column, int row)
-    {
-        const UI::Rect r = column.GetFrameRect();
-        return {kLeft + r.left + 12, kTop + r.top + row * UI::PatchListColumn::kRowHeight + UI::PatchListColumn::kRowHeight / 2};
-    }
 
     ScratchFolder library {"panelsx11-library"};
     Util::ConfigFile store {String("SOFTWARE/Tolvane/PanelsX11")};
@@ -180,11 +174,9 @@ TEST_F(PanelsX11, AUserPicksACategoryAndThenAPatchInTheDockedBrowser)
     Click(sub.x, sub.y);
     ASSERT_TRUE(PumpUntil([&] { return Presets().GetSelectedPresetIndex() == checked_value<uint32_t>(1u); }));
     EXPECT_EQ(std::string(Presets().GetSelectedPresetName().CStr()), "Sub");
-    EXPECT_EQ(browser.GetItems()->GetSelection(), std::optional<unsigned>(1u));
-    Screenshot("panels-preset-dialog-simple.png", *dialog);
     // The view mirrors the controller's choice into the list.
     EXPECT_EQ(browser.GetItems()->GetSelection(), std::optional<size_t>(1u));
-    Painted(*dialog).Save("panels-preset-dialog-simple.png");
+    Screenshot("panels-preset-dialog-simple.png", *dialog);
 
     dialog->GetView()->SetFullMode(true);
     Screenshot("panels-preset-dialog-full.png", *dialog);

@@ -15,12 +15,6 @@ class StretchableBits;
 class StretchableBitmap;
 class VeskController;
 
-// The patch lists' row pitch in the shipped layout (cell height 12, spacing 5), for those that
-// point at a row on the screen.
-struct PatchListColumn {
-    static constexpr int kRowHeight = 17;
-};
-
 // The patches page: categories on the left, the selected category's patches on the right,
 // mirroring the preset controller; choosing a patch loads it. Also the import, export and remove
 // operations of the preset view. UI thread only.
