@@ -218,7 +218,24 @@ TEST(VeskViewStaticTest, KnobContextKeyNamesMacroKnobs)
 // The root view with its context menus written down instead of shown.
 class MenuRecordingView : public UI::VeskView {
 public:
-    using VeskView::VeskView;
+    // Without panels unless built: the panels cost seconds under the sanitizers.
+    MenuRecordingView(UI::Frame* frame, UI::VeskController* controller) : VeskView(frame, controller, WithoutPanels {})
+    {
+    }
+    struct Built {};
+    MenuRecordingView(UI::Frame* frame, UI::VeskController* controller, Built) : VeskView(frame, controller) {}
+
+    bool AskYesNo(const String& caption, const String&) override
+    {
+        questions.push_back(caption.CStr());
+        return answerYes;
+    }
+    void OpenWebPage(const String& url) override { webPages.push_back(url.CStr()); }
+
+    std::vector<std::string> questions;
+    bool answerYes = false;
+    std::vector<std::string> webPages;
+
     struct Menu {
         std::string key;
         std::vector<std::string> items;
