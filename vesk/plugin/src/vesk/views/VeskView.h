@@ -314,6 +314,8 @@ private:
     void RestorePanelState();
     bool IsModViewDockedNow() const;
     void ToggleDrawer(size_t panel, VeskDrawerButton* button, const char* key);
+    // The display reports every change, ours too: only the others move a slider.
+    void SendToolSize(float size);
 
     std::shared_ptr<AudioCanvas> audioCanvas_;
     std::unique_ptr<AudioUpdater> updater_;
@@ -332,6 +334,7 @@ private:
     bool startTimerDone_ = false;
     bool libraryChecked_ = false;
     bool idleStarted_ = false;
+    bool sendingToolSize_ = false;
     std::unique_ptr<SimpleTimer> idleTimer_;
     std::vector<boost::signals2::scoped_connection> panelConnections_;
     // ---- end of panel building and callbacks: state ----

@@ -351,29 +351,40 @@ void VeskView::OnOpacityPositionChanged(int position)
             pool->SetDisplayOpacities(uint8_t(std::clamp(waveform, 0, 255)), uint8_t(std::clamp(spectrogram, 0, 255)));
 }
 
+void VeskView::SendToolSize(float size)
+{
+    if (controller_ == nullptr)
+        return;
+    const bool outer = !sendingToolSize_;
+    sendingToolSize_ = true;
+    controller_->SetToolDiameter(size);
+    if (outer)
+        sendingToolSize_ = false;
+}
+
 void VeskView::OnBrushSliderChanged(int position)
 {
-    if (controller_ != nullptr && panels_.brushSlider != nullptr)
-        controller_->SetToolDiameter(ToolSizeOfPosition(position, panels_.brushSlider->GetMaximum()));
+    if (panels_.brushSlider != nullptr)
+        SendToolSize(ToolSizeOfPosition(position, panels_.brushSlider->GetMaximum()));
 }
 
 void VeskView::OnEraserSliderChanged(int position)
 {
-    if (controller_ != nullptr && panels_.eraserSlider != nullptr)
-        controller_->SetToolDiameter(ToolSizeOfPosition(position, panels_.eraserSlider->GetMaximum()));
+    if (panels_.eraserSlider != nullptr)
+        SendToolSize(ToolSizeOfPosition(position, panels_.eraserSlider->GetMaximum()));
 }
 
 void VeskView::OnDisplayToolSizeChanged()
 {
     PoolView* current = GetCurrentPoolView();
     EditorSelectionOverlay* overlay = current != nullptr ? current->GetOverlay() : nullptr;
-    if (overlay == nullptr || controller_ == nullptr)
+    if (overlay == nullptr || controller_ == nullptr || sendingToolSize_)
         return;
     const float size = overlay->GetBrushDiameter();
     const auto selection = controller_->GetSelectionController();
     VeskSlider* slider = selection && selection->GetCurrentTool() == kBrushTool ? panels_.brushSlider
                                                                                 : panels_.eraserSlider;
-    controller_->SetToolDiameter(size);
+    SendToolSize(size);
     if (slider != nullptr)
         slider->SetPosition(unsigned(PositionOfToolSize(size, slider->GetMaximum())));
 }
@@ -384,8 +395,8 @@ void VeskView::OnToolChanged()
     const auto selection = controller_ != nullptr ? controller_->GetSelectionController() : nullptr;
     VeskSlider* slider = selection && selection->GetCurrentTool() == kBrushTool ? panels_.brushSlider
                                                                                 : panels_.eraserSlider;
-    if (slider != nullptr && controller_ != nullptr)
-        controller_->SetToolDiameter(ToolSizeOfPosition(slider->GetPosition(), slider->GetMaximum()));
+    if (slider != nullptr)
+        SendToolSize(ToolSizeOfPosition(slider->GetPosition(), slider->GetMaximum()));
 }
 
 void VeskView::OpenHelpResource(uint32_t action)
