@@ -653,6 +653,15 @@ TEST_F(BuiltEditorTest, StartsWithEveryDrawerOpenAndWritesItsStateOnClose)
     EXPECT_EQ(children[children.size() - 2], p.brushSlider);
     EXPECT_EQ(children[children.size() - 3], static_cast<UI::Window*>(p.time));
 
+    // The focus order runs through the drawer buttons after the strips' controls.
+    const auto& order = frame.GetTabOrder();
+    const auto at = [&](const UI::Window* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    EXPECT_GT(at(p.masterButton), 0);
+    EXPECT_LT(at(p.masterButton), at(p.sampleButton));
+    EXPECT_LT(at(p.sampleButton), at(p.keyboardButton));
+    EXPECT_LT(at(p.keyboardButton), at(p.modButton));
+    EXPECT_LT(at(p.modButton), std::ptrdiff_t(order.size()));
+
     // The start timer fires once.
     ASSERT_TRUE(editor->GetStartTimer().has_value());
     EXPECT_TRUE(frame.HasTimer(*editor->GetStartTimer()));
@@ -668,6 +677,20 @@ TEST_F(BuiltEditorTest, StartsWithEveryDrawerOpenAndWritesItsStateOnClose)
         for (const int x : {0, 300, 700, 1079})
             EXPECT_EQ(on.At(x, y), 0xFFDFBF6Du) << x << "," << y;
     Element().GetBoolController(String("MIDI_Learn_Enabled"))->SetValue(false);
+
+    // A file dropped on the empty pool loads there; the time view and the opacity slider come with it.
+    EXPECT_FALSE(p.time->IsVisible());
+    EXPECT_FALSE(p.opacitySlider->IsVisible());
+    const String wav = SampleTest::WriteWav(folder, "drop.wav", {std::vector<float>(4410, 0.25f)}, 44100);
+    const UI::Rect pool = p.pools[0]->GetFrameRect();
+    const UI::Point origin = frame.GetScreenOrigin();
+    auto& platform = UI::Native::PlatformSupportFactory::Instance();
+    platform.SetCursorPosition(UI::Point {origin.x + (pool.left + pool.right) / 2, origin.y + (pool.top + pool.bottom) / 2});
+    editor->OnFilesDropped({wav});
+    platform.SetCursorPosition(UI::Point {});
+    EXPECT_TRUE(Util::Path::IsSame(Controller().GetSynthController(0, true)->GetSamplePath(), wav));
+    EXPECT_TRUE(p.time->IsVisible());
+    EXPECT_TRUE(p.opacitySlider->IsVisible());
 
     const int opacity = p.opacitySlider->GetPosition(), brush = p.brushSlider->GetPosition(),
               eraser = p.eraserSlider->GetPosition();

@@ -1,7 +1,9 @@
 #include "vesk/views/VeskView.h"
 
 #include "vesk/controllers/ModDragController.h"
+#include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/SelectionController.h"
+#include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/AudioCanvas.h"
@@ -236,6 +238,16 @@ void VeskView::BuildPanels()
     OnDockedPanelShown();
     if (const auto selection = controller->GetSelectionController())
         ConnectPanel(selection->ToolChanged.connect([this] { OnToolChanged(); }));
+    // A pool that gains or loses its sample shows or hides the time view.
+    const auto timeView = [this] { UpdateTimeViewVisibility(); };
+    if (const auto synth = controller->GetSynthController(0, false))
+        ConnectPanel(synth->SampleChanged.connect(timeView));
+    for (uint32_t pool = 0; pool < 4; ++pool) {
+        if (const auto synth = controller->GetSynthController(pool, true))
+            ConnectPanel(synth->SampleChanged.connect(timeView));
+        if (const auto poolController = controller->GetPoolController(pool))
+            ConnectPanel(poolController->ClipChanged.connect(timeView));
+    }
     ConnectPanel(controller->PoolSamplesMissing.connect([this] { ShowMissingSamplesPopup(); }));
     ConnectPanel(controller->PoolSamplesComplete.connect([this] { CloseMissingSamplesPopup(); }));
     ConnectPanel(controller->WavetablesMissing.connect([this] { ShowWavetableLoadError(); }));
