@@ -28,6 +28,7 @@
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskResizeButton.h"
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/VeskToolTip.h"
 
@@ -180,6 +181,10 @@ void VeskView::ShowContextMenu(ModOutputContextMenuHandler& menu) { menu.Show();
 VeskView::~VeskView()
 {
     commands_.clear();
+    // The grip is the frame's, not ours; a frame on its way out deletes it itself.
+    if (resizeGrip_ != nullptr && GetFrame() != nullptr && !GetFrame()->IsDestroying())
+        delete resizeGrip_;
+    resizeGrip_ = nullptr;
     for (PoolView* pool : panels_.pools)
         if (pool != nullptr)
             pool->SetParent(nullptr, GetFrame());
@@ -435,12 +440,15 @@ void VeskView::OnModViewChanged() { ApplyLayout(); }
 
 void VeskView::OnMIDILearnModeChanged()
 {
-    if (panels_.midiLearnClose != nullptr)
-        {
-        if (IsMIDILearnOn())
+    if (panels_.mixer != nullptr)
+        panels_.mixer->InvalidateAll();
+    if (panels_.midiLearnClose != nullptr) {
+        if (IsMIDILearnOn()) {
             panels_.midiLearnClose->Show();
-        else
+            panels_.midiLearnClose->BringToFront(nullptr);
+        } else {
             panels_.midiLearnClose->Hide();
+        }
     }
     InvalidateAll();
 }

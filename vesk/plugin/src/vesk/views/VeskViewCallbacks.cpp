@@ -7,6 +7,8 @@
 #include "vesk/panels/AboutPopup.h"
 #include "vesk/panels/ContentNotices.h"
 #include "vesk/panels/MissingSamplesPopup.h"
+#include "vesk/panels/PresetDialog.h"
+#include "vesk/panels/PresetView.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SimpleTutorialPopup.h"
 #include "vesk/panels/VennicRTPopup.h"
@@ -458,8 +460,14 @@ void VeskView::OnFilesDropped(const std::vector<String>& paths)
     auto* global = dynamic_cast<GlobalView*>(panels_.global);
     const bool inBrowser = controller_->IsPresetBrowserDocked() && global != nullptr
                            && global->PatchBrowserContains({mouse.x - view.left, mouse.y - view.top});
+    if (inBrowser) {
+        if (PresetDialog* browser = global->GetPatchBrowser(); browser != nullptr && browser->GetView() != nullptr)
+            browser->GetView()->OnFilesDropped(paths);
+        SetDragHoverPool(std::nullopt);
+        return;
+    }
     // Only the first path counts: a folder, a device or a path from elsewhere loads nothing.
-    if (!inBrowser && IsRegularLocalFile(path))
+    if (IsRegularLocalFile(path))
         for (PoolView* pool : panels_.pools)
             if (pool != nullptr && pool->IsVisibleUpTo(this) && pool->GetFrameRect().Contains(mouse)) {
                 controller_->LoadPoolSampleFile(path, pool->GetPoolIndex());
