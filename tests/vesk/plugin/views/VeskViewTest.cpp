@@ -728,6 +728,21 @@ TEST_F(BuiltEditorTest, RestoresStoredStateWithSliderPositionsKeptInRange)
     EXPECT_EQ(p.brushSlider->GetPosition(), UI::VeskView::PositionOfToolSize(28.0f, p.brushSlider->GetMaximum()));
     EXPECT_EQ(p.eraserSlider->GetPosition(), std::min(3, p.eraserSlider->GetMaximum()));
 
+    // The all-pools panel takes the four pool views while it is docked and gives them back.
+    Controller().SelectPool(2);
+    Controller().SetDockedPanel(1);
+    EXPECT_TRUE(editor->IsAllPoolsMode());
+    EXPECT_TRUE(p.allPools->IsVisible());
+    for (UI::PoolView* pool : p.pools)
+        EXPECT_EQ(pool->GetParent(), static_cast<UI::Window*>(p.allPools));
+    Controller().SetDockedPanel(0);
+    EXPECT_FALSE(editor->IsAllPoolsMode());
+    EXPECT_FALSE(p.allPools->IsVisible());
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.pools[i]->GetParent(), static_cast<UI::Window*>(editor.get())) << i;
+        EXPECT_EQ(p.pools[i]->IsVisible(), i == 2) << i;
+    }
+
     // The master drawer's button opens and closes it again, writing the flag each time.
     p.masterButton->Clicked();
     EXPECT_TRUE(editor->IsPanelVisible(4));
