@@ -29,27 +29,27 @@ class AllView;
 class AudioCanvas;
 class AudioUpdater;
 class ContextMenuHandler;
-class FactoryContentPopup;
-class HelpPopup;
-class MissingSamplesPopup;
-class OptionsView;
-class SimpleTimer;
-class SimpleTutorialPopup;
-class VeskResizeButton;
 class EffectsController;
 class ModDragController;
 class ModAssignContextMenuHandler;
 class ModOutputContextMenuHandler;
+class FactoryContentPopup;
 class GenPickerView;
+class HelpPopup;
+class MissingSamplesPopup;
 class MixerView;
+class OptionsView;
 class PianoView;
 class PoolView;
 class SamplePanelView;
+class SimpleTimer;
+class SimpleTutorialPopup;
 class TimeView;
 class ToolsView;
 class VennicRTPopup;
 class VeskController;
 class VeskDrawerButton;
+class VeskResizeButton;
 class VeskSlider;
 class VeskToolTip;
 
@@ -206,7 +206,8 @@ public:
     void UpdateTimeViewVisibility();
     void PlaceNoticePopups();
     void UpdateTabOrder();
-    void RefreshControllers();
+    // The view's last own virtual operation: the controller refreshes every sub-controller.
+    virtual void RefreshControllers();
 
     void OnMasterDrawerClicked();
     void OnSampleDrawerClicked();
