@@ -982,3 +982,32 @@ TEST_F(VeskViewTest, ContentLibraryIsCheckedOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VeskViewTest, ModDrawerDocksAFloatingModView)
+{
+    auto* button = new UI::VeskDrawerButton(&frame, view.get(), String("Mod"), UI::VeskDrawerButton::Style::MOD);
+    UI::VeskView::Panels panels;
+    panels.modButton = button;
+    view->AttachPanels(panels);
+    Util::ConfigFile& settings = *Controller().GetSettings();
+    settings.SetUInt(String("ModViewVisible"), 0);
+    Controller().SetModViewDocked(false);
+    Controller().SetUndockedModViewVisible(true);
+    view->OnModDrawerClicked();
+    EXPECT_TRUE(Controller().IsModViewDocked());
+    EXPECT_FALSE(Controller().IsUndockedModViewVisible());
+    EXPECT_TRUE(button->IsOn());
+    EXPECT_EQ(settings.GetUInt(String("ModViewVisible"), 7), 1u);
+    // Docked, the button opens and closes the drawer.
+    view->OnModDrawerClicked();
+    EXPECT_TRUE(view->IsPanelVisible(6));
+    EXPECT_TRUE(button->IsOn());
+    view->OnModDrawerClicked();
+    EXPECT_FALSE(view->IsPanelVisible(6));
+    EXPECT_FALSE(button->IsOn());
+    EXPECT_EQ(settings.GetUInt(String("ModViewVisible"), 7), 0u);
+}
+
+} // namespace
