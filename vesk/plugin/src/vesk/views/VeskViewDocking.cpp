@@ -58,7 +58,12 @@ void VeskView::OnModViewDockingChanged()
     ApplyLayout();
 }
 
-void VeskView::OnDockedPanelChanged() { OnDockingChanged(); }
+void VeskView::OnDockedPanelChanged()
+{
+    OnDockingChanged();
+    // The drawer buttons and the strip's tab marks show the new docked panel.
+    OnDockedPanelShown();
+}
 
 void VeskView::OnPresetBrowserDockingChanged()
 {
