@@ -159,19 +159,19 @@ TEST_F(GlobalViewTest, TheLayoutPlacesTheStripInsideItsBackgroundAndOverridesThe
     const std::string tip = "ToolTip";
     ExpectLayoutRows(
         v, {{"Voice Mode Label", "UI::Text", 8, 4, 72, 13, {}},
-            {"Voice Mode Buttons 0 Button", TypeOf(v.GetCanvas()->GetWindowFactory(), *v.GetChild(String("Voice Mode Buttons 0 Button"))), 6, 18, 32, 14,
+            {"Voice Mode Buttons 0 Button", TypeOf(v.GetCanvas()->GetWindowFactory(), *v.GetChild(String("Voice Mode Buttons 0 Button"))), 6, 18, 33, 14,
              {{tip, "Allows one voice at a time"}}},
             {"Num Voices Scrub", "UI::VeskScrubText", 50, 36, 30, 15,
              {{tip, "Sets the maximum number of voices that can be played at once"}}},
             {"Preset New Button", "Push Button", 178, 34, 52, 25, {{tip, "Clears all samples and parameter settings"}}},
             {"Random Preset Button", "Push Button", 355, 34, 52, 25, {{tip, "Loads a random patch"}}},
-            {"Glide", "Knob", 440, 2, 28, 28,
+            {"Glide", "Knob", 446, 2, 28, 28,
              {{"Controller Key Path", "dsp.Vesk Element.Glide_Time"}, {"Knob Style", "Small"}, {"Scaling", "Log"}, {"Units", " ms"},
               {tip, "Amount of glide time between any two notes"}}},
-            {"Intensity", "Knob", 488, 2, 28, 28,
+            {"Intensity", "Knob", 494, 2, 28, 28,
              {{"Controller Key Path", "dsp.Maximizer Element.Amount"}, {"Knob Style", "Small"}, {"Units", " %"},
               {tip, "Adds loudness to the output by reducing peaks and boosting overall level"}}},
-            {"Gain Knob", "Knob", 536, 2, 28, 28,
+            {"Gain Knob", "Knob", 540, 2, 28, 28,
              {{"Keyboard Delta", "250.000000"}, {"Knob Style", "Small"}, {"Label", "Output"}, {"Readout X-Offset", "-1"},
               {tip, "Adjusts the output volume of Vesk 2"}}},
             {"Meter Background", "Bitmap", 576, 6, 15, 48,
@@ -222,7 +222,10 @@ TEST_F(GlobalViewTest, TheStripsTextsKnobsAndImagesAllShowInsideIt)
             EXPECT_FALSE(meets(window->GetBounds(), other));
         taken.push_back(window->GetBounds());
     }
+    // The knobs' neighbours, then the texts of the knobs already looked at.
     std::vector<UI::Rect> knobTexts;
+    for (const char* name : {"MIDI Panic Button", "MIDI CC Mode Button", "Meter Background"})
+        knobTexts.push_back(v.GetChild(String(name))->GetBounds());
     for (const char* name : {"Glide", "Intensity", "Gain Knob"}) {
         SCOPED_TRACE(name);
         auto* knob = dynamic_cast<UI::VeskKnob*>(v.GetChild(String(name)));
@@ -238,7 +241,7 @@ TEST_F(GlobalViewTest, TheStripsTextsKnobsAndImagesAllShowInsideIt)
             const UI::Rect r = text->GetBounds();
             EXPECT_TRUE(inside(r)) << text->GetLabelText().CStr();
             EXPECT_GE(float(r.top), float(box.top) + 2 * cy - 1) << text->GetLabelText().CStr();
-            // Another knob's texts, that is: a knob's readout touches its own label by design.
+            // Not its own: a knob's readout touches its own label by design.
             for (const UI::Rect& other : knobTexts)
                 EXPECT_FALSE(meets(r, other)) << text->GetLabelText().CStr();
             own.push_back(r);
