@@ -14,10 +14,11 @@
 //   meter      bars=N columns of lights=M lights, each bar pixels wide with gap pixels between
 //              and light pixels tall (the last row a seam), filled from the bottom; colours
 //              light, top light, ground
-//   glyph      glyph=arrow-right|arrow-down|resize (a dot grip)|clear|preview|wave|text, an optional plate
-//              behind it (plate=1); text=... names the characters of a text glyph (A E K L M T V W
-//              and 1-8, in a pixel face of our own, centred); colours glyph, then the plate's fill
-//              and outline
+//   glyph      glyph=arrow-left|arrow-right|arrow-up|arrow-down|resize (a dot grip)|clear|preview|wave|text,
+//              an optional plate behind it (plate=1), drawn inset=N pixels in from the image's edges
+//              (0 unless given); text=... names the characters of a text glyph (A E K L M T V W and
+//              1-8, in a pixel face of our own, centred); colours glyph, then the plate's fill and
+//              outline
 //   lights     count lamps stacked downwards; one colour per lamp
 //   banner     band=top,height and mark=x,y,radius: a field, a band and a ring around a triangle
 //   alert      a warning triangle with an exclamation mark; colours triangle, mark
@@ -433,15 +434,21 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         const Box whole {0, 0, float(row.width), float(row.height)};
         if (IntParam(row, "plate", 0) != 0)
             DrawPlate(renderer, whole, radius, line, hollow, ColorAt(row, 1, 0xFF1A1A1Au), ColorAt(row, 2, 0xFF4F4F4Fu));
+        const int inset = IntParam(row, "inset", 0);
+        if (inset < 0 || 2 * inset >= row.width || 2 * inset >= row.height) {
+            error = "inset must leave room for the glyph";
+            return false;
+        }
+        const Box inner {float(inset), float(inset), float(row.width - 2 * inset), float(row.height - 2 * inset)};
         const std::string glyph = TextParam(row, "glyph");
         if (glyph == "text")
-            return DrawPixelText(renderer, TextParam(row, "text"), whole, ColorAt(row, 0, 0xFFC3C3E0u), error);
+            return DrawPixelText(renderer, TextParam(row, "text"), inner, ColorAt(row, 0, 0xFFC3C3E0u), error);
         if (glyph != "arrow-right" && glyph != "arrow-left" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize"
             && glyph != "clear" && glyph != "preview" && glyph != "wave") {
             error = "unknown glyph: " + glyph;
             return false;
         }
-        DrawGlyph(renderer, glyph, whole, ColorAt(row, 0, 0xFFC3C3E0u));
+        DrawGlyph(renderer, glyph, inner, ColorAt(row, 0, 0xFFC3C3E0u));
         return true;
     }
     if (row.kind == "ringed")

@@ -11,6 +11,7 @@
 #include "vesk/meter/SpectrumUI.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/widgets/VeskDropDown.h"
+#include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
@@ -469,6 +470,61 @@ TEST_F(SamplePanelTest, TheMixPageLaysItsStripsOutByAFifthOfItsWidthAndLetsTheCo
     EXPECT_FALSE(mixer->OnMouseUp({10, 10}, 0));
     delete mixer;
     EXPECT_EQ(Controller().GetMixerView(), nullptr);
+}
+
+// On the mix page every knob whose face starts at its box's corner (the small and effect styles)
+// has a box that holds the face, and its label and readout lie inside its strip, below or beside
+// the face; in a pool strip they also stay off every other knob.
+TEST_F(SamplePanelTest, TheMixPagesKnobTextsClearTheirFacesAndTheirNeighbours)
+{
+    auto* mixer = new UI::MixerView(&frame, root, &Controller(), popups.get());
+    mixer->SetBounds(0, 0, 1033, 568);
+    const auto meets = [](const UI::Rect& a, const UI::Rect& b) {
+        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    };
+    const auto check = [&](UI::Window& strip, bool neighbours) {
+        std::vector<UI::VeskKnob*> knobs;
+        for (UI::Window* child : strip.GetChildren())
+            if (auto* knob = dynamic_cast<UI::VeskKnob*>(child))
+                knobs.push_back(knob);
+        int checked = 0;
+        for (UI::VeskKnob* knob : knobs) {
+            SCOPED_TRACE(knob->GetName().CStr());
+            const UI::Rect box = knob->GetBounds();
+            for (const UI::Text* text : {knob->GetLabel(), knob->GetReadoutText()}) {
+                ASSERT_NE(text, nullptr);
+                const UI::Rect r = text->GetBounds();
+                EXPECT_GE(r.left, 0) << text->GetLabelText().CStr();
+                EXPECT_LT(r.right, strip.Width()) << text->GetLabelText().CStr();
+                EXPECT_LT(r.bottom, strip.Height()) << text->GetLabelText().CStr();
+                if (neighbours)
+                    for (const UI::VeskKnob* other : knobs)
+                        if (other != knob)
+                            EXPECT_FALSE(meets(r, other->GetBounds())) << text->GetLabelText().CStr() << " on "
+                                                                       << other->GetName().CStr();
+            }
+            const UI::VeskKnob::Style style = knob->GetStyle();
+            if (style != UI::VeskKnob::Small && style != UI::VeskKnob::FX)
+                continue;
+            ++checked;
+            const auto [cx, cy] = knob->GetKnobCentre();
+            EXPECT_GE(float(box.Width()) + 1, 2 * cx);
+            EXPECT_GE(float(box.Height()) + 1, 2 * cy);
+            // A face this size, a label no more than a few rows below it.
+            const UI::Rect face {box.left, box.left + int(2 * cx) - 1, box.top, box.top + int(2 * cy) - 2};
+            for (const UI::Text* text : {knob->GetLabel(), knob->GetReadoutText()}) {
+                EXPECT_FALSE(meets(text->GetBounds(), face)) << text->GetLabelText().CStr();
+                EXPECT_LT(text->GetBounds().top, face.bottom + 30) << text->GetLabelText().CStr();
+            }
+        }
+        EXPECT_GE(checked, 4);
+    };
+    for (uint32_t pool = 0; pool < 4; ++pool) {
+        SCOPED_TRACE(pool);
+        check(*mixer->GetSamplePanel(pool), true);
+    }
+    check(*mixer->GetMasterPanel(), false);
+    delete mixer;
 }
 
 class MasterPanelTest : public Fixture {

@@ -235,6 +235,7 @@ TEST_F(MixAndGlobalViewsX11, BothDrawWithTheBuiltSkins)
 {
     ASSERT_EQ((std::vector<int> {global->Width(), global->Height()}), (std::vector<int> {652, 60}));
     ASSERT_EQ((std::vector<int> {mixer->Width(), mixer->Height()}), (std::vector<int> {1033, 568}));
+    global->UpdateVoiceActivity(); // what the root view's refresh shows, in place of the bare pattern
     // More than a plain background: the strips, knobs and texts are there.
     for (const auto& [view, name] : {std::pair<UI::Window*, const char*> {global, "global-view-x11.png"},
                                      {mixer, "mixer-view-x11.png"}}) {

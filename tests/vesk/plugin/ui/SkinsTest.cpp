@@ -189,6 +189,30 @@ TEST_F(Skins, LevelMeterImagesHoldTheirLights)
     EXPECT_EQ(rgb(full, 7, 46), 0u); // between the bars
 }
 
+// An inset glyph sits on its plate clear of the edges: the undo arrow's point and the patch
+// strip's arrows, which share one size so that the pair matches.
+TEST_F(Skins, InsetGlyphsLeaveTheirPlateAroundThem)
+{
+    const auto undo = Embedded("Skin/Buttons/Global/global_undo_up.png");
+    ASSERT_TRUE(undo);
+    const uint32_t glyph = undo->At(10, 10), plate = undo->At(4, 10);
+    EXPECT_EQ(glyph >> 24, 0xFFu);
+    EXPECT_EQ(plate >> 24, 0xFFu);
+    EXPECT_NE(glyph, plate);
+    EXPECT_EQ(undo->At(9, 10), glyph);  // near the point, inset 6
+    EXPECT_EQ(undo->At(5, 10), plate);
+    EXPECT_EQ(undo->At(15, 3), plate);  // above the arrow's back
+    for (const char* arrow : {"preset_arrow_prev_up", "preset_arrow_next_up"}) {
+        SCOPED_TRACE(arrow);
+        const auto image = Embedded(std::string("Skin/ComboBox/") + arrow + ".png");
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Width(), 24);
+        EXPECT_EQ(image->Height(), 12);
+        EXPECT_EQ(image->At(12, 6), glyph);  // the glyph's middle, in the text colour as the undo arrow's
+        EXPECT_EQ(image->At(2, 6), plate);
+    }
+}
+
 TEST_F(Skins, BadManifestsFailTheGenerator)
 {
     const ScratchFolder folder("skins-bad");
@@ -210,6 +234,8 @@ TEST_F(Skins, BadManifestsFailTheGenerator)
         {"a text glyph without text", "a.png\t36\t18\tglyph\tglyph=text\tTextColor"},
         {"a character the pixel face lacks", "a.png\t36\t18\tglyph\tglyph=text;text=Q1\tTextColor"},
         {"text larger than the image", "a.png\t12\t8\tglyph\tglyph=text;text=M8\tTextColor"},
+        {"an inset leaving no room", "a.png\t20\t12\tglyph\tglyph=arrow-up;inset=6\tTextColor"},
+        {"a negative inset", "a.png\t20\t12\tglyph\tglyph=arrow-up;inset=-1\tTextColor"},
     };
     const fs::path manifest = folder.path / "manifest.tsv";
     for (const Case& c : cases) {

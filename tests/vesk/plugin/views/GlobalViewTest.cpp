@@ -158,34 +158,114 @@ TEST_F(GlobalViewTest, TheLayoutPlacesTheStripInsideItsBackgroundAndOverridesThe
     EXPECT_EQ(v.Height(), 60);
     const std::string tip = "ToolTip";
     ExpectLayoutRows(
-        v, {{"Voice Mode Label", "UI::Text", 8, 4, 64, 12, {}},
-            {"Voice Mode Buttons 0 Button", TypeOf(v.GetCanvas()->GetWindowFactory(), *v.GetChild(String("Voice Mode Buttons 0 Button"))), 8, 18, 20, 14,
+        v, {{"Voice Mode Label", "UI::Text", 8, 4, 72, 13, {}},
+            {"Voice Mode Buttons 0 Button", TypeOf(v.GetCanvas()->GetWindowFactory(), *v.GetChild(String("Voice Mode Buttons 0 Button"))), 6, 18, 33, 14,
              {{tip, "Allows one voice at a time"}}},
-            {"Num Voices Scrub", "UI::VeskScrubText", 44, 36, 30, 15,
+            {"Num Voices Scrub", "UI::VeskScrubText", 50, 36, 30, 15,
              {{tip, "Sets the maximum number of voices that can be played at once"}}},
-            {"Preset New Button", "Push Button", 160, 33, 52, 25, {{tip, "Clears all samples and parameter settings"}}},
-            {"Random Preset Button", "Push Button", 337, 33, 52, 25, {{tip, "Loads a random patch"}}},
-            {"Glide", "Knob", 430, 10, 27, 32,
-             {{"Controller Key Path", "dsp.Vesk Element.Glide_Time"}, {"Scaling", "Log"}, {"Units", " ms"},
+            {"Preset New Button", "Push Button", 178, 34, 52, 25, {{tip, "Clears all samples and parameter settings"}}},
+            {"Random Preset Button", "Push Button", 355, 34, 52, 25, {{tip, "Loads a random patch"}}},
+            {"Glide", "Knob", 446, 2, 28, 28,
+             {{"Controller Key Path", "dsp.Vesk Element.Glide_Time"}, {"Knob Style", "Small"}, {"Scaling", "Log"}, {"Units", " ms"},
               {tip, "Amount of glide time between any two notes"}}},
-            {"Intensity", "Knob", 465, 10, 27, 32,
-             {{"Controller Key Path", "dsp.Maximizer Element.Amount"}, {"Units", " %"},
+            {"Intensity", "Knob", 494, 2, 28, 28,
+             {{"Controller Key Path", "dsp.Maximizer Element.Amount"}, {"Knob Style", "Small"}, {"Units", " %"},
               {tip, "Adds loudness to the output by reducing peaks and boosting overall level"}}},
-            {"Gain Knob", "Knob", 500, 10, 27, 32,
+            {"Gain Knob", "Knob", 540, 2, 28, 28,
              {{"Keyboard Delta", "250.000000"}, {"Knob Style", "Small"}, {"Label", "Output"}, {"Readout X-Offset", "-1"},
               {tip, "Adjusts the output volume of Vesk 2"}}},
-            {"Meter Background", "Bitmap", 540, 6, 15, 48,
+            {"Meter Background", "Bitmap", 576, 6, 15, 48,
              {{"Image", "UI/png/Skin/LevelMeter/output_meter_background.png"}}},
-            {"Level Meter", "UI::StereoLevelMeterView", 540, 6, 15, 48,
+            {"Level Meter", "UI::StereoLevelMeterView", 576, 6, 15, 48,
              {{"Level Meter Channel Spacing", "1"}, {"Level Meter Channel Width", "7"},
               {"Level Meter Light Height", "3"}, {"Level Meter Number of Levels", "15"}}},
-            {"Help Button", "Icon RadioButton", 620, 8, 19, 19, {{tip, "Show and hide help resources menu"}}}});
+            {"Help Button", "Icon RadioButton", 626, 8, 19, 19, {{tip, "Show and hide help resources menu"}}}});
     // The code's gain settings stay where the layout says nothing.
     EXPECT_EQ(v.GetGainKnob()->GetScaleType(), 7);
     auto* glide = dynamic_cast<UI::VeskKnob*>(v.GetChild(String("Glide")));
     ASSERT_NE(glide, nullptr);
     EXPECT_EQ(glide->labelOffsetX, -2);
     EXPECT_EQ(v.GetGainKnob()->labelOffsetX, -1);
+}
+
+// What the strip draws stays readable: every text fits its box, the knobs' faces fit theirs and
+// their labels and readouts lie inside the strip, below the face and clear of one another, and
+// the image buttons have images, the patch strip's two arrows alike.
+TEST_F(GlobalViewTest, TheStripsTextsKnobsAndImagesAllShowInsideIt)
+{
+    UI::GlobalView& v = Make();
+    const UI::Rect strip {0, v.Width() - 1, 0, v.Height() - 1};
+    const auto inside = [&](const UI::Rect& r) {
+        return r.left >= strip.left && r.right <= strip.right && r.top >= strip.top && r.bottom <= strip.bottom;
+    };
+    const auto meets = [](const UI::Rect& a, const UI::Rect& b) {
+        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    };
+    auto* modeLabel = dynamic_cast<UI::Text*>(v.GetChild(String("Voice Mode Label")));
+    ASSERT_NE(modeLabel, nullptr);
+    // The widest readings: 32 voices.
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {{"Voice Mode Label", "Voice Mode"}, {"Voices Scrub Label", "Voices:"}, {"Voice Activity Label", "[32]"},
+                 {"Undo Label", "Undo"},             {"Redo Label", "Redo"},          {"Num Voices Scrub", "32"},
+                 {"Voice Mode Buttons 0 Button", "Mono"}, {"Voice Mode Buttons 1 Button", "Legato"},
+                 {"Voice Mode Buttons 2 Button", "Poly"}};
+    std::vector<UI::Rect> taken;
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        const UI::Window* window = v.GetChild(String(t.name));
+        ASSERT_NE(window, nullptr);
+        EXPECT_LE(modeLabel->MeasureString(String(t.text)), window->Width());
+        EXPECT_TRUE(inside(window->GetBounds()));
+        for (const UI::Rect& other : taken)
+            EXPECT_FALSE(meets(window->GetBounds(), other));
+        taken.push_back(window->GetBounds());
+    }
+    // The knobs' neighbours, then the texts of the knobs already looked at.
+    std::vector<UI::Rect> knobTexts;
+    for (const char* name : {"MIDI Panic Button", "MIDI CC Mode Button", "Meter Background"})
+        knobTexts.push_back(v.GetChild(String(name))->GetBounds());
+    for (const char* name : {"Glide", "Intensity", "Gain Knob"}) {
+        SCOPED_TRACE(name);
+        auto* knob = dynamic_cast<UI::VeskKnob*>(v.GetChild(String(name)));
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->GetStyle(), UI::VeskKnob::Small);
+        const UI::Rect box = knob->GetBounds();
+        const auto [cx, cy] = knob->GetKnobCentre();
+        EXPECT_GE(float(box.Width()), 2 * cx);
+        EXPECT_GE(float(box.Height()), 2 * cy);
+        std::vector<UI::Rect> own;
+        for (const UI::Text* text : {knob->GetLabel(), knob->GetReadoutText()}) {
+            ASSERT_NE(text, nullptr);
+            const UI::Rect r = text->GetBounds();
+            EXPECT_TRUE(inside(r)) << text->GetLabelText().CStr();
+            EXPECT_GE(float(r.top), float(box.top) + 2 * cy - 1) << text->GetLabelText().CStr();
+            // Not its own: a knob's readout touches its own label by design.
+            for (const UI::Rect& other : knobTexts)
+                EXPECT_FALSE(meets(r, other)) << text->GetLabelText().CStr();
+            own.push_back(r);
+        }
+        knobTexts.insert(knobTexts.end(), own.begin(), own.end());
+    }
+    for (const char* name : {"Undo Button", "Redo Button", "MIDI Panic Button"}) {
+        auto* button = dynamic_cast<UI::PixmapButton*>(v.GetChild(String(name)));
+        ASSERT_NE(button, nullptr) << name;
+        const auto image = button->CurrentImage();
+        ASSERT_TRUE(image && !image->IsEmpty()) << name;
+        EXPECT_TRUE(inside(button->GetBounds())) << name;
+    }
+    auto* presets = v.GetChild(String("Preset Control"));
+    ASSERT_NE(presets, nullptr);
+    auto* previous = dynamic_cast<UI::PixmapButton*>(presets->GetChild(String("Preset Previous Button")));
+    auto* next = dynamic_cast<UI::PixmapButton*>(presets->GetChild(String("Preset Next Button")));
+    ASSERT_TRUE(previous && next && previous->CurrentImage() && next->CurrentImage());
+    EXPECT_EQ(previous->CurrentImage()->Width(), next->CurrentImage()->Width());
+    EXPECT_EQ(previous->CurrentImage()->Height(), next->CurrentImage()->Height());
+    // The arrows' images end inside the strip's box, which ends above the push buttons.
+    EXPECT_LE(next->GetBounds().top + next->CurrentImage()->Height(), presets->Height());
+    EXPECT_TRUE(inside(presets->GetBounds()));
+    EXPECT_LT(presets->GetBounds().bottom, v.GetChild(String("Preset New Button"))->GetBounds().top);
 }
 
 TEST_F(GlobalViewTest, TheIdMapListsItsWindowsInAscendingIdOrder)

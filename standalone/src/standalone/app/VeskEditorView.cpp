@@ -1,0 +1,39 @@
+#include "standalone/app/VeskEditorView.h"
+
+#include "vesk/controllers/VeskController.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/views/VeskView.h"
+
+#include "dsp/element/DSPSet.h"
+
+namespace UI {
+
+namespace {
+
+VeskController* RootControllerOf(DSP::DSPSet* set)
+{
+    auto* contents = set == nullptr ? nullptr : dynamic_cast<DSP::Vesk::VeskDSPSetContents*>(&set->GetContents());
+    return contents != nullptr ? contents->GetRootController().get() : nullptr;
+}
+
+} // namespace
+
+VeskEditorView::VeskEditorView(Frame* frame, DSP::DSPSet* set) : EditorView(frame, nullptr)
+{
+    view_ = new VeskView(frame, RootControllerOf(set));
+    view_->SetParent(this);
+    view_->AudioSetupRequested.connect([this] { AudioSetupRequested(); });
+    view_->Show();
+}
+
+void VeskEditorView::OnIdle() { view_->OnIdle(); }
+
+void VeskEditorView::OpenHelpResource(int action)
+{
+    if (action >= 0)
+        view_->OpenHelpResource(uint32_t(action));
+}
+
+void VeskEditorView::OnBoundsChanged() { view_->SetBounds(0, 0, Width(), Height()); }
+
+} // namespace UI

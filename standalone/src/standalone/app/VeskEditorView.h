@@ -1,0 +1,26 @@
+#pragma once
+
+#include "standalone/app/EditorView.h"
+
+namespace UI {
+
+class VeskView;
+
+// The synthesizer's editor in the program's main frame: the root view fills this window and
+// answers the main window's idle ticks, help actions and audio set-up requests. UI thread only.
+class VeskEditorView : public EditorView {
+public:
+    // set: the program's element set, whose root controller the editor works with.
+    VeskEditorView(Frame* frame, DSP::DSPSet* set);
+
+    void OnIdle() override;
+    void OpenHelpResource(int action) override;
+    void OnBoundsChanged() override;
+
+    VeskView* GetRootView() const { return view_; }
+
+private:
+    VeskView* view_ = nullptr;
+};
+
+} // namespace UI
