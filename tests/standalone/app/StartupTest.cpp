@@ -12,12 +12,14 @@
 #include "platform/os/NamedLock.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "standalone/app/MainAppWindow.h"
+#include "standalone/app/VeskEditorView.h"
 #include "standalone/devices/JackServer.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 #include "ui/platform/DialogShell.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
+#include "vesk/views/VeskView.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -280,6 +282,8 @@ TEST_F(StartupRun, AnalyticsIsCalledOnlyWhenTheUserAllowedIt)
             Settings().DeleteValue("EnableAnalytics");
         CountingAnalytics library;
         options.analytics = &library;
+        // Analytics has nothing to do with the editor: the empty frame keeps the three runs short.
+        options.editor = [](UI::Frame* frame, DSP::DSPSet*, Util::ConfigFile*) { return new UI::EditorView(frame, nullptr); };
         EXPECT_EQ(RunAndExit(), 0);
         std::vector<std::string> startsAndStops;
         for (const std::string& call : library.calls)
@@ -309,6 +313,34 @@ TEST_F(StartupRun, SettingsBackedParametersSurviveARestart)
     Settings().SetBool(chosen, flipped);
     ASSERT_EQ(RunAndExit(), 0);
     EXPECT_EQ(Settings().GetBool(chosen, !flipped), flipped) << chosen.CStr();
+}
+
+TEST_F(StartupRun, TheMainFrameHoldsTheSynthesizersEditor)
+{
+    bool checked = false;
+    int shown = 0;
+    options.started = [&](UI::MainAppWindow& window) {
+        checked = true;
+        auto* editor = dynamic_cast<UI::VeskEditorView*>(window.GetEditorView());
+        ASSERT_NE(editor, nullptr);
+        UI::VeskView* root = editor->GetRootView();
+        ASSERT_NE(root, nullptr);
+        EXPECT_NE(root->GetPanels().global, nullptr);
+        EXPECT_NE(root->GetPanels().pools[0], nullptr);
+        EXPECT_EQ(root->Width(), editor->Width());
+        EXPECT_EQ(root->Height(), editor->Height());
+        EXPECT_GT(root->Width(), 0);
+        // The options page's "Audio Hardware Setup..." reaches the program's dialog.
+        window.GetAudioSetupShell()->onShown = [&shown](UI::Native::Dialog::Shell& dialog) {
+            ++shown;
+            dialog.Accept();
+        };
+        root->RequestAudioHardwareSetup();
+        ChooseExit(window);
+    };
+    ASSERT_EQ(Standalone::RunApplication(options), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(shown, 1);
 }
 
 // An editor that records what the main window asks of it.

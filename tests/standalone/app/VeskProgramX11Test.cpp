@@ -25,6 +25,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <set>
 #include <vector>
 
 namespace {
@@ -68,6 +69,8 @@ struct VeskProgram : testing::Test {
         for (const char* folder : {"run", "state", "data"})
             fs::create_directories(scratch.path / folder);
         ::chmod((scratch.path / "run").c_str(), 0700);
+        // A content library where the editor looks first, so it asks nothing at start.
+        fs::create_directories(scratch.path / "Documents/Tolvane/Vesk 2/Vesk 2 Library");
         // The system MIDI library keeps its device names for the process's life.
         std::ofstream(scratch.path / "lsan.supp") << "leak:libportmidi\n";
     }
@@ -158,6 +161,12 @@ TEST_F(VeskProgram, OpensItsWindowOnceAndTheCloseBoxEndsItWithZero)
         pixels = CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand);
         return TitlesInBand(pixels, 1080) == 3;
     })) << "the menu band never showed File, Edit and Help";
+    // Under the band the synthesizer's editor paints its panels.
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        pixels = CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand);
+        std::set<uint32_t> colours(pixels.begin() + 1080 * kMenuBand, pixels.end());
+        return colours.size() > 16;
+    })) << "the editor under the menu band never painted";
     EXPECT_FALSE(WriteScreenshotPng(pixels, 1080, 630 + kMenuBand, "vesk-program-main-window.png").empty());
 
     // A second start leaves at once, silently.

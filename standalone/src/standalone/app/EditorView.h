@@ -16,9 +16,9 @@ class ConfigFile;
 namespace UI {
 
 // What the main window asks of the editor's root view: its idle step, its help actions and the
-// request for the audio hardware dialog. The synthesizer's editor is not part of the program yet;
-// until it is, the window hosts an empty frame of this kind, which paints nothing and ignores
-// the help actions. UI thread only.
+// request for the audio hardware dialog. The program hosts the synthesizer's editor
+// (VeskEditorView); this base alone is an empty frame that paints nothing and ignores the help
+// actions, for checks of the program that need no editor. UI thread only.
 class EditorView : public Window {
 public:
     // Fired by the editor's "Audio Hardware Setup..." button.

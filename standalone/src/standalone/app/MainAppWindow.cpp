@@ -1,4 +1,5 @@
 #include "standalone/app/MainAppWindow.h"
+#include "standalone/app/VeskEditorView.h"
 
 #include "dsp/element/DSPSet.h"
 #include "kvbase/util/ConfigFile.h"
@@ -53,7 +54,7 @@ MainAppWindow::MainAppWindow(Canvas* canvas, Native::HostWindow* host, AudioEngi
     PublishObjects(*canvas, set);
 
     Frame* mainFrame = host->GetFrame();
-    view_ = editor ? editor(mainFrame, set, settings.get()) : new EditorView(mainFrame, nullptr);
+    view_ = editor ? editor(mainFrame, set, settings.get()) : new VeskEditorView(mainFrame, set);
     view_->AudioSetupRequested.connect([this] { HandleMenuCommand(kAudioHardwareSetup); });
     mainFrame->SetPaintEnabled(true);
 

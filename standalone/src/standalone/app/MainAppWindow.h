@@ -33,7 +33,7 @@ public:
 
     boost::signals2::signal<void()> Tick;
 
-    // editor null: the empty editor frame.
+    // editor null: the synthesizer's editor.
     MainAppWindow(Canvas* canvas, Native::HostWindow* host, AudioEngine::AudioEngine& engine, DSP::DSPSet* set,
                   std::shared_ptr<Util::ConfigFile> settings, const EditorViewFactory& editor = nullptr);
     ~MainAppWindow() override;

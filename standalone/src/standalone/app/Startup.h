@@ -47,7 +47,7 @@ struct StartOptions {
     UI::Native::PlatformSupportFactory::MessageBoxPresenter boxes;
     // What usage analytics calls; null: the local library.
     Platform::Analytics::Library* analytics = nullptr;
-    // The editor's root view; null: the empty editor frame.
+    // The editor's root view; null: the synthesizer's editor.
     UI::EditorViewFactory editor;
     // Once the main window is built, before the message loop runs.
     std::function<void(UI::MainAppWindow&)> started;

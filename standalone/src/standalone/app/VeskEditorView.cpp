@@ -21,7 +21,7 @@ VeskController* RootControllerOf(DSP::DSPSet* set)
 VeskEditorView::VeskEditorView(Frame* frame, DSP::DSPSet* set) : EditorView(frame, nullptr)
 {
     view_ = new VeskView(frame, RootControllerOf(set));
-    view_->SetParent(this);
+    view_->SetParent(this, frame);
     view_->AudioSetupRequested.connect([this] { AudioSetupRequested(); });
     view_->Show();
 }

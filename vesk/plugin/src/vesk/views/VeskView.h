@@ -119,6 +119,8 @@ public:
     boost::signals2::signal<void()> ThirdNotice;
     boost::signals2::signal<void()> AnimationsEnded;
     boost::signals2::signal<void()> FifthNotice;
+    // The options page's "Audio Hardware Setup..." button.
+    boost::signals2::signal<void()> AudioSetupRequested;
 
     // The four send-effect popups (slots 4-7), each framing its effect panel.
     void BuildEffectPopups();
@@ -189,8 +191,9 @@ public:
     AllView* GetAllView() const override { return panels_.allPools; }
     void ApplyLayout() override;
     void SetStretchOctaves(int octaves) override;
-    // The audio set-up belongs to the standalone program's main window; inside a host there is none.
-    void RequestAudioHardwareSetup() override {}
+    // The audio set-up belongs to the standalone program's main window, which listens to
+    // AudioSetupRequested; inside a plug-in host no one does.
+    void RequestAudioHardwareSetup() override { AudioSetupRequested(); }
 
     // PopupRootView.
     void OnPopupVisibilityChanged() override;
