@@ -190,6 +190,7 @@ void HostWindow::Open(NativeWindow owner, NativeWindow parent, const String& tit
     maximized_ = keepRequestedSize ? maximized
                                    : settings_->GetUInt(GeometryKey(name_, "Maximized"), maximized ? 1 : 0) != 0;
     style_ = style;
+    parent_ = parent;
     CreateNativeWindow(owner, parent, title);
     UpdateClientRect();
     AttachFrame();
@@ -208,6 +209,7 @@ void HostWindow::OpenAt(NativeWindow owner, NativeWindow parent, const String& t
     style_ = style;
     if (fitToWorkArea && parent == 0)
         windowRect_ = FitRectToWorkArea(windowRect_);
+    parent_ = parent;
     CreateNativeWindow(owner, parent, title);
     title_ = title;
     AttachFrame();

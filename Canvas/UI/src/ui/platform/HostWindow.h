@@ -131,6 +131,12 @@ public:
     void SetKeyForwardWindow(NativeWindow window, bool post);
     void SetKeyForwardLevels(int levels, bool post);
     void SetKeyHooks(KeyboardMessageHandler* first, KeyboardMessageHandler* second);
+    KeyboardMessageHandler* GetFirstKeyHook() const { return firstKeyHook_; }
+    KeyboardMessageHandler* GetSecondKeyHook() const { return secondKeyHook_; }
+    NativeWindow GetKeyForwardWindow() const { return keyForwardWindow_; }
+    bool PostsForwardedKeys() const { return postForwardedKeys_; }
+    // The parent the native window was opened in (another program's, for an embedded editor).
+    NativeWindow GetParentNativeWindow() const { return parent_; }
     void SetForwardToRootWindow(bool forward) { forwardToRootWindow_ = forward; }
     void StartTimer(uint32_t intervalMs);
     void EnsureTimer(uint32_t intervalMs);
@@ -193,6 +199,7 @@ protected:
     std::shared_ptr<CanvasUICodeToken> codeToken_;
     bool created_ = false;
     NativeWindow native_ = 0;
+    NativeWindow parent_ = 0;
     bool closeVetoed_ = false;
     bool closePosted_ = false;
     bool activating_ = false;

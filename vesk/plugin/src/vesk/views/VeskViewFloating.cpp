@@ -115,6 +115,16 @@ void VeskView::BuildFloatingWindows()
                                String("UI/png/Skin/Backgrounds/macro_back.png"), {0, 0}, Window::kLayoutNameOnly);
     floating_.macroView->Resize({caption->Width(), caption->Height()});
     caption->SendToBack(nullptr);
+
+    // In a plug-in host, keys pressed in the browser, modulation and macro windows go to the
+    // editor's keyboard handling first and then, sent, to the window the host gave the editor.
+    // The mixer's window keeps its own.
+    Native::HostWindow* editorHost = GetFrame() != nullptr ? GetFrame()->GetHostWindow() : nullptr;
+    if (editorHost != nullptr && editorHost->GetFirstKeyHook() != nullptr)
+        for (Native::HostWindow* host : {floating_.presets.get(), floating_.modView.get(), floating_.macro.get()}) {
+            host->SetKeyHooks(editorHost->GetFirstKeyHook(), editorHost->GetSecondKeyHook());
+            host->SetKeyForwardWindow(editorHost->GetParentNativeWindow(), false);
+        }
 }
 
 void VeskView::OpenFloatingWindow(Native::HostWindow& host, const String& title, const Point& clientSize,
