@@ -252,4 +252,29 @@ TEST_F(EditorEntryPointTest, TheScreenshotMessageWritesTheWholeEditorAsAPng)
     EXPECT_EQ(HostMessage(0x12345678u, path.data(), path.size()), kPluginUnsupported);
 }
 
+// A format change replaces every element: the editor showing the old ones is made again on the
+// next UI tick, and publishes the new set.
+TEST_F(EditorEntryPointTest, AFormatChangeRebuildsTheOpenEditorOnTheNextTick)
+{
+    ASSERT_EQ(Call(5, 0, slot, nullptr), kPluginOk);
+    ASSERT_EQ(Editor(0), kPluginOk);
+    // The new elements are built beside the old: the two sets never share an address.
+    const DSP::DSPSetBase* before = Instance().GetTransform()->GetDSPSet();
+    KvFormatRecord format{48000.0f, 1};
+    ASSERT_EQ(Call(17, 1, slot, &format), kPluginOk);
+    EXPECT_TRUE(Instance().IsEditorRebuildPending());
+    for (int tick = 0; tick < 20 && Instance().IsEditorRebuildPending(); ++tick) {
+        windows->Sleep(100);
+        windows->PumpPending();
+    }
+    EXPECT_FALSE(Instance().IsEditorRebuildPending());
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_NE(Instance().GetTransform()->GetDSPSet(), before);
+    const std::any set = Canvas().ValueForKey(String("DSPSet"));
+    auto* const* coding = std::any_cast<Controller::KeyValueCoding*>(&set);
+    ASSERT_NE(coding, nullptr);
+    EXPECT_EQ(dynamic_cast<DSP::DSPSetBase*>(*coding), Instance().GetTransform()->GetDSPSet());
+    EXPECT_EQ(Editor(0), kPluginNoEditor) << "still one editor";
+}
+
 } // namespace
