@@ -143,7 +143,11 @@ bool MainPluginWindow::PostEditorMessage(unsigned type, uint8_t payload)
 int64_t MainPluginWindow::OnCustomMessage(uint64_t type, int64_t payload)
 {
     switch (type) {
-    case 0: OnRefresh(); break;
+    case 0:
+        // The next change may post again.
+        instance_->ClearEditorNotifyPending();
+        OnRefresh();
+        break;
     case 3: OnActivation((payload & 0xFF) != 0, false); break;
     default: OnPostedMessage(static_cast<unsigned>(type)); break;
     }
