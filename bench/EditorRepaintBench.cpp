@@ -1,6 +1,6 @@
 // The product's editor opened through the entry point with a scene in pool 0 (a three-second
 // tone, its selection the demo's), on headless windows: a full repaint of its 1080 x 630 frame
-// and one idle frame (a 33 ms clock step pumped, nothing changed), beside AGG clearing a buffer
+// and one idle frame (a frame-timer tick 33 ms on, nothing changed), beside AGG clearing a buffer
 // of that size. Goals: the repaint under 8 ms, the idle frame under 0.2 ms.
 
 #include "support/AggFillPeer.h"
@@ -82,10 +82,12 @@ public:
             return;
         }
         auto* instance = dynamic_cast<Plugin*>(static_cast<PluginCore*>(slot_));
-        frame_ = instance->GetEditor()->GetFrame();
+        editor_ = instance->GetEditor();
+        frame_ = editor_->GetFrame();
         // What opening left to do (layout animations, first paints) is not the steady state.
         for (int i = 0; i < 100; ++i)
             Step();
+        now_ = system_->TickCount();
     }
     ~OpenEditor()
     {
@@ -99,6 +101,14 @@ public:
     OpenEditor& operator=(const OpenEditor&) = delete;
 
     UI::Frame* GetFrame() const { return frame_; }
+    // One frame-timer tick 33 ms on (the idle step due), then whatever it left to paint.
+    void IdleFrame()
+    {
+        now_ += UI::MainPluginWindow::kRefreshIntervalMs;
+        system_->SetTickCount(now_);
+        UI::MainPluginWindow::HostWindowTick(editor_);
+        frame_->Paint();
+    }
     void Step()
     {
         system_->Sleep(UI::MainPluginWindow::kRefreshIntervalMs);
@@ -109,7 +119,9 @@ private:
     std::filesystem::path folder_;
     Platform::Window::HeadlessWindowSystem* system_ = nullptr;
     void* slot_ = nullptr;
+    UI::MainPluginWindow* editor_ = nullptr;
     UI::Frame* frame_ = nullptr;
+    uint32_t now_ = 0;
 };
 
 void BM_EditorFullRepaint(benchmark::State& state)
@@ -131,7 +143,7 @@ void BM_EditorIdleFrame(benchmark::State& state)
     if (editor.GetFrame() == nullptr)
         return;
     for (auto _ : state)
-        editor.Step();
+        editor.IdleFrame();
 }
 BENCHMARK(BM_EditorIdleFrame)->Unit(benchmark::kMicrosecond);
 
