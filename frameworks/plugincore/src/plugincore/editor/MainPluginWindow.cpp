@@ -212,7 +212,8 @@ void MainPluginWindow::HostWindowTick(void* window) { static_cast<MainPluginWind
 
 void MainPluginWindow::OnHostWindowTick()
 {
-    if (instance_->IsReconfiguring())
+    // Waiting for its rebuild, the editor shows elements the instance no longer has.
+    if (instance_->IsReconfiguring() || instance_->IsEditorRebuildPending())
         return;
     if (!redrawDone_ && parentWindow_ != 0) {
         redrawDone_ = true;
