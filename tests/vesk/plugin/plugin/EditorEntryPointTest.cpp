@@ -277,4 +277,28 @@ TEST_F(EditorEntryPointTest, AFormatChangeRebuildsTheOpenEditorOnTheNextTick)
     EXPECT_EQ(Editor(0), kPluginNoEditor) << "still one editor";
 }
 
+// State changes reach the open editor as one posted refresh until it has taken it; then the
+// next change posts again.
+TEST_F(EditorEntryPointTest, StateChangesPostOneRefreshAtATime)
+{
+    const auto posted = [&] {
+        int refreshes = 0;
+        Platform::Window::Message message;
+        while (windows->Peek(message, true)) {
+            refreshes += message.message == UI::MainPluginWindow::GetCustomMessage() && message.wParam == 0;
+            windows->Dispatch(message);
+        }
+        return refreshes;
+    };
+    Instance().OnStateChanged();
+    EXPECT_EQ(posted(), 0) << "no editor, no notice";
+    ASSERT_EQ(Editor(0), kPluginOk);
+    posted();
+    for (int round = 0; round < 2; ++round) {
+        Instance().OnStateChanged();
+        Instance().OnStateChanged();
+        EXPECT_EQ(posted(), 1) << round;
+    }
+}
+
 } // namespace
