@@ -5,24 +5,38 @@
 #include "vesk/controllers/ModDragController.h"
 #include "vesk/modulation/ModCommands.h"
 #include "vesk/controllers/ModOutputContextMenuHandler.h"
+#include "vesk/controllers/SelectionController.h"
+#include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/preset/PresetController.h"
 #include "vesk/display/AudioCanvas.h"
 #include "vesk/display/AudioUpdater.h"
+#include "vesk/views/AllView.h"
+#include "vesk/views/PianoView.h"
 #include "vesk/views/PoolView.h"
+#include "vesk/views/TimeView.h"
+#include "vesk/panels/SamplePanelView.h"
+#include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/views/VeskView.h"
 #include "vesk/views/VeskViewLayout.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskResizeButton.h"
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/VeskToolTip.h"
 
 #include "ui/core/WindowAnimator.h"
+#include "ui/platform/DragDrop.h"
+#include "ui/platform/PlatformSupportFactory.h"
+#include "vesk/display/VeskSpectrogram.h"
+#include "vesk/display/Waveform.h"
 #include "ui/platform/NativeMenu.h"
 
 #include "kvbase/util/BoolParam.h"
 #include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +232,24 @@ TEST(VeskViewStaticTest, KnobContextKeyNamesMacroKnobs)
 // The root view with its context menus written down instead of shown.
 class MenuRecordingView : public UI::VeskView {
 public:
-    using VeskView::VeskView;
+    // Without panels unless built: the panels cost seconds under the sanitizers.
+    MenuRecordingView(UI::Frame* frame, UI::VeskController* controller) : VeskView(frame, controller, WithoutPanels {})
+    {
+    }
+    struct Built {};
+    MenuRecordingView(UI::Frame* frame, UI::VeskController* controller, Built) : VeskView(frame, controller) {}
+
+    bool AskYesNo(const String& caption, const String&) override
+    {
+        questions.push_back(caption.CStr());
+        return answerYes;
+    }
+    void OpenWebPage(const String& url) override { webPages.push_back(url.CStr()); }
+
+    std::vector<std::string> questions;
+    bool answerYes = false;
+    std::vector<std::string> webPages;
+
     struct Menu {
         std::string key;
         std::vector<std::string> items;
@@ -551,6 +582,432 @@ TEST_F(VeskViewTest, ClosingWritesThePanelState)
     EXPECT_EQ(settings->GetUInt(String("MasterViewVisible"), 7), 0u);
     EXPECT_EQ(settings->GetUInt(String("SampleViewVisible"), 7), 1u);
     EXPECT_EQ(settings->GetInt(String("EditorPanelOpacityPosition"), -7), position);
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* kPanelKeys[] = {"EditorPanelOpacityPosition", "EditorPanelBrushSizePosition",
+                                      "EditorPanelEraserSizePosition", "PianoViewVisible", "ModViewVisible",
+                                      "SampleViewVisible", "MasterViewVisible"};
+
+// The whole editor, built as the main window builds it: seconds under the sanitizers, so each
+// test here checks everything one build shows.
+class BuiltEditorTest : public VeskViewTest {
+protected:
+    // The store lives on between tests: each starts with no panel state.
+    void SetUp() override
+    {
+        VeskViewTest::SetUp();
+        for (const char* key : kPanelKeys)
+            Settings().DeleteValue(String(key));
+    }
+    std::unique_ptr<MenuRecordingView> Build()
+    {
+        view.reset();
+        UI::PrepareCanvas(canvas);
+        auto built = std::make_unique<MenuRecordingView>(&frame, &Controller(), MenuRecordingView::Built {});
+        built->SetBounds(0, 0, 1080, 630);
+        return built;
+    }
+    Util::ConfigFile& Settings() { return *Controller().GetSettings(); }
+};
+
+int SliderSpan(const UI::VeskSlider& slider) { return std::max(slider.GetMaximum(), 1); }
+
+TEST_F(BuiltEditorTest, StartsWithEveryDrawerOpenAndWritesItsStateOnClose)
+{
+    auto editor = Build();
+    const UI::VeskView::Panels& p = editor->GetPanels();
+    EXPECT_FALSE(editor->IsBuilding());
+    for (const size_t panel : {3u, 4u, 5u, 6u})
+        EXPECT_TRUE(editor->IsPanelVisible(panel)) << panel;
+    for (UI::VeskDrawerButton* button : {p.sampleButton, p.masterButton, p.keyboardButton, p.modButton}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->IsOn()) << button->GetName().CStr();
+    }
+    for (UI::Window* panel : std::initializer_list<UI::Window*> {p.samplePanel, p.masterPanel, p.piano, p.mod, p.separator})
+        EXPECT_TRUE(panel->IsVisible()) << panel->GetName().CStr();
+
+    // Brush and eraser at the position of size 52, the opacity slider at its spectrogram end.
+    for (UI::VeskSlider* slider : {p.brushSlider, p.eraserSlider}) {
+        ASSERT_GT(slider->GetMaximum(), 0);
+        EXPECT_EQ(slider->GetPosition(), UI::VeskView::PositionOfToolSize(52.0f, slider->GetMaximum()));
+        EXPECT_NEAR(UI::VeskView::ToolSizeOfPosition(slider->GetPosition(), slider->GetMaximum()), 52.0f,
+                    96.0f / float(SliderSpan(*slider)));
+    }
+    EXPECT_EQ(p.opacitySlider->GetPosition(), p.opacitySlider->GetMaximum());
+    EXPECT_EQ(p.opacitySlider->Width(), 108);
+    // No host that can resize the editor here: the grip stays hidden.
+    ASSERT_NE(editor->GetResizeGrip(), nullptr);
+    EXPECT_FALSE(editor->GetResizeGrip()->IsVisible());
+
+    // Restacked: the all-pools view and the pools at the bottom, the tool sliders on top.
+    const auto& children = editor->GetChildren();
+    ASSERT_GE(children.size(), 6u);
+    EXPECT_EQ(children[0], static_cast<UI::Window*>(p.allPools));
+    EXPECT_EQ(children[1], p.pools[3]);
+    EXPECT_EQ(children[4], p.pools[0]);
+    EXPECT_EQ(children[children.size() - 1], p.eraserSlider);
+    EXPECT_EQ(children[children.size() - 2], p.brushSlider);
+    EXPECT_EQ(children[children.size() - 3], static_cast<UI::Window*>(p.time));
+
+    // The focus order runs through the drawer buttons after the strips' controls.
+    const auto& order = frame.GetTabOrder();
+    const auto at = [&](const UI::Window* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    EXPECT_GT(at(p.masterButton), 0);
+    EXPECT_LT(at(p.masterButton), at(p.sampleButton));
+    EXPECT_LT(at(p.sampleButton), at(p.keyboardButton));
+    EXPECT_LT(at(p.keyboardButton), at(p.modButton));
+    EXPECT_LT(at(p.modButton), std::ptrdiff_t(order.size()));
+
+    // The start timer fires once.
+    ASSERT_TRUE(editor->GetStartTimer().has_value());
+    EXPECT_TRUE(frame.HasTimer(*editor->GetStartTimer()));
+    frame.Tick();
+    EXPECT_FALSE(frame.HasTimer(*editor->GetStartTimer()));
+
+    // MIDI learn frames the whole editor over its panels and shows the close button.
+    Element().GetBoolController(String("MIDI_Learn_Enabled"))->SetValue(true);
+    editor->OnMIDILearnModeChanged();
+    EXPECT_TRUE(p.midiLearnClose->IsVisible());
+    const Painted on(*editor);
+    for (const int y : {0, 1, 2, 627, 628, 629})
+        for (const int x : {0, 300, 700, 1079})
+            EXPECT_EQ(on.At(x, y), 0xFFDFBF6Du) << x << "," << y;
+    Element().GetBoolController(String("MIDI_Learn_Enabled"))->SetValue(false);
+
+    // A file dropped on the empty pool loads there; the time view and the opacity slider come with it.
+    EXPECT_FALSE(p.time->IsVisible());
+    EXPECT_FALSE(p.opacitySlider->IsVisible());
+    const String wav = SampleTest::WriteWav(folder, "drop.wav", {std::vector<float>(4410, 0.25f)}, 44100);
+    const UI::Rect pool = p.pools[0]->GetFrameRect();
+    const UI::Point origin = frame.GetScreenOrigin();
+    auto& platform = UI::Native::PlatformSupportFactory::Instance();
+    platform.SetCursorPosition(UI::Point {origin.x + (pool.left + pool.right) / 2, origin.y + (pool.top + pool.bottom) / 2});
+    editor->OnFilesDropped({wav});
+    platform.SetCursorPosition(UI::Point {});
+    EXPECT_TRUE(Util::Path::IsSame(Controller().GetSynthController(0, true)->GetSamplePath(), wav));
+    EXPECT_TRUE(p.time->IsVisible());
+    EXPECT_TRUE(p.opacitySlider->IsVisible());
+
+    const int opacity = p.opacitySlider->GetPosition(), brush = p.brushSlider->GetPosition(),
+              eraser = p.eraserSlider->GetPosition();
+    editor.reset();
+    EXPECT_EQ(Settings().GetInt(String("EditorPanelOpacityPosition"), -99), opacity);
+    EXPECT_EQ(Settings().GetInt(String("EditorPanelBrushSizePosition"), -99), brush);
+    EXPECT_EQ(Settings().GetInt(String("EditorPanelEraserSizePosition"), -99), eraser);
+    for (const char* key : {"PianoViewVisible", "ModViewVisible", "SampleViewVisible", "MasterViewVisible"})
+        EXPECT_EQ(Settings().GetUInt(String(key), 7), 1u) << key;
+}
+
+TEST_F(BuiltEditorTest, RestoresStoredStateWithSliderPositionsKeptInRange)
+{
+    Settings().SetUInt(String("MasterViewVisible"), 0);
+    Settings().SetUInt(String("PianoViewVisible"), 1);
+    // Stored positions come from an earlier editor, or anyone who edits the store.
+    Settings().SetInt(String("EditorPanelOpacityPosition"), -7);
+    Settings().SetInt(String("EditorPanelBrushSizePosition"), 1 << 30);
+    Settings().SetInt(String("EditorPanelEraserSizePosition"), 3);
+    auto editor = Build();
+    const UI::VeskView::Panels& p = editor->GetPanels();
+    EXPECT_FALSE(editor->IsPanelVisible(4));
+    EXPECT_FALSE(p.masterButton->IsOn());
+    EXPECT_FALSE(p.masterPanel->IsVisible());
+    EXPECT_FALSE(p.separator->IsVisible());
+    for (const size_t panel : {3u, 5u, 6u})
+        EXPECT_TRUE(editor->IsPanelVisible(panel)) << panel;
+    EXPECT_EQ(p.opacitySlider->GetPosition(), 0) << "a negative position is the minimum, not the maximum";
+    EXPECT_EQ(p.brushSlider->GetPosition(), p.brushSlider->GetMaximum());
+    EXPECT_EQ(p.eraserSlider->GetPosition(), std::min(3, p.eraserSlider->GetMaximum()));
+
+    // A size the display changes itself (its wheel) moves the active tool's slider only.
+    Controller().GetSelectionController()->SetCurrentTool(6);
+    editor->GetCurrentPoolView()->GetOverlay()->SetBrushDiameter(28.0f);
+    EXPECT_EQ(p.brushSlider->GetPosition(), UI::VeskView::PositionOfToolSize(28.0f, p.brushSlider->GetMaximum()));
+    EXPECT_EQ(p.eraserSlider->GetPosition(), std::min(3, p.eraserSlider->GetMaximum()));
+
+    // The all-pools panel takes the four pool views while it is docked and gives them back.
+    Controller().SelectPool(2);
+    Controller().SetDockedPanel(1);
+    EXPECT_TRUE(editor->IsAllPoolsMode());
+    EXPECT_TRUE(p.allPools->IsVisible());
+    for (UI::PoolView* pool : p.pools)
+        EXPECT_EQ(pool->GetParent(), static_cast<UI::Window*>(p.allPools));
+    Controller().SetDockedPanel(0);
+    EXPECT_FALSE(editor->IsAllPoolsMode());
+    EXPECT_FALSE(p.allPools->IsVisible());
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.pools[i]->GetParent(), static_cast<UI::Window*>(editor.get())) << i;
+        EXPECT_EQ(p.pools[i]->IsVisible(), i == 2) << i;
+    }
+
+    // The master drawer's button opens and closes it again, writing the flag each time.
+    p.masterButton->Clicked();
+    EXPECT_TRUE(editor->IsPanelVisible(4));
+    EXPECT_TRUE(p.masterButton->IsOn());
+    EXPECT_EQ(Settings().GetUInt(String("MasterViewVisible"), 7), 1u);
+    frame.GetAnimator().RemoveWithTag(UI::VeskView::kAnimationTag);
+    editor->OnAnimationsFinished();
+    EXPECT_TRUE(p.masterPanel->IsVisible());
+    p.masterButton->Clicked();
+    EXPECT_FALSE(editor->IsPanelVisible(4));
+    EXPECT_FALSE(p.masterButton->IsOn());
+    EXPECT_EQ(Settings().GetUInt(String("MasterViewVisible"), 7), 0u);
+    frame.GetAnimator().RemoveWithTag(UI::VeskView::kAnimationTag);
+    editor->OnAnimationsFinished();
+    EXPECT_FALSE(p.masterPanel->IsVisible());
+}
+
+// Drags that carry only file paths.
+struct FileDrag : UI::Native::DragInfo {
+    uint32_t GetAllowedEffects() const override { return 1; }
+    const std::set<String>& GetFormats() const override { return formats; }
+    bool GetText(const String&, String&) const override { return false; }
+    bool GetData(const String&, void*, size_t) const override { return false; }
+    bool GetBytes(const String&, std::vector<uint8_t>&) const override { return false; }
+    size_t GetDataSize(const String&) const override { return 0; }
+    std::set<String> formats {String("FilePaths")};
+};
+
+// A bare view with the four pool views, laid out, and the pointer put where a test wants it.
+class PoolDropTest : public VeskViewTest {
+protected:
+    void SetUp() override
+    {
+        VeskViewTest::SetUp();
+        UI::PrepareCanvas(canvas);
+        UI::VeskView::Panels panels;
+        for (uint32_t pool = 0; pool < 4; ++pool)
+            panels.pools[pool] = new UI::PoolView(&audioCanvas, &frame, view.get(),
+                                                  String("Pool %1").ArgUInt(pool), &Controller(), &updater, pool);
+        view->AttachPanels(panels);
+        view->ApplyLayout();
+        view->UpdatePoolViewVisibility();
+    }
+    void TearDown() override
+    {
+        UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {});
+        VeskViewTest::TearDown();
+    }
+    void PointAt(const UI::Point& inFrame)
+    {
+        const UI::Point origin = frame.GetScreenOrigin();
+        UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(
+            UI::Point {origin.x + inFrame.x, origin.y + inFrame.y});
+    }
+    UI::Point InsidePool(uint32_t pool) const
+    {
+        const UI::Rect r = view->GetPanels().pools[pool]->GetFrameRect();
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    std::string LoadedPath(uint32_t pool) { return Controller().GetSynthController(pool, true)->GetSamplePath().CStr(); }
+    bool Holds(uint32_t pool, const std::string& path)
+    {
+        const std::string loaded = LoadedPath(pool);
+        return path.empty() ? loaded.empty() : Util::Path::IsSame(String(loaded.c_str()), String(path.c_str()));
+    }
+
+    UI::AudioCanvas audioCanvas {44100.0f};
+    UI::AudioUpdater updater;
+};
+
+TEST_F(PoolDropTest, DropLoadsOnlyTheFirstPathWhenItIsARegularLocalFile)
+{
+    const std::string first = SampleTest::WriteWav(folder, "first.wav", {std::vector<float>(441, 0.25f)}, 44100).CStr();
+    const std::string second = SampleTest::WriteWav(folder, "second.wav", {std::vector<float>(441, 0.5f)}, 44100).CStr();
+    const std::string missing = folder.Std("missing.wav");
+    const std::string dir = folder.Std("");
+    ASSERT_TRUE(Holds(0, ""));
+    PointAt(InsidePool(0));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        std::string loaded; // what pool 0 holds afterwards
+    };
+    const Case cases[] = {
+        {"no paths", {}, ""},
+        {"a folder first", {dir, first}, ""},
+        {"a web address", {"https://example.com/first.wav", first}, ""},
+        {"a URI left undecoded", {"file://" + first}, ""},
+        {"a relative path", {"first.wav"}, ""},
+        {"a missing file", {missing, first}, ""},
+        {"a device", {"/dev/null"}, ""},
+        {"one file", {second}, second},
+        {"the first of several", {first, second}, first},
+    };
+    for (const Case& c : cases) {
+        std::vector<String> paths;
+        for (const std::string& path : c.paths)
+            paths.push_back(String(path.c_str()));
+        view->SetDragHoverPool(0u);
+        view->OnFilesDropped(paths);
+        EXPECT_TRUE(Holds(0, c.loaded)) << c.name << ": " << LoadedPath(0);
+        if (!c.paths.empty()) {
+            EXPECT_EQ(view->GetDragHoverPool(), std::nullopt) << c.name;
+        }
+    }
+    // Over no pool: nothing loads.
+    PointAt({2, 2});
+    view->OnFilesDropped({String(second.c_str())});
+    EXPECT_TRUE(Holds(0, first));
+    for (uint32_t pool = 1; pool < 4; ++pool)
+        EXPECT_TRUE(Holds(pool, "")) << pool;
+}
+
+TEST_F(PoolDropTest, DragHoverFollowsThePointerOverTheShownPool)
+{
+    const FileDrag files;
+    PointAt(InsidePool(0));
+    view->OnDragEnter(0, 0, files);
+    EXPECT_EQ(view->GetDragHoverPool(), std::optional<uint32_t>(0u));
+    view->OnDragLeave();
+    EXPECT_EQ(view->GetDragHoverPool(), std::nullopt);
+    // Other drags, and the pointer over no pool, mark none.
+    FileDrag text;
+    text.formats = {String("String")};
+    view->OnDragEnter(0, 0, text);
+    EXPECT_EQ(view->GetDragHoverPool(), std::nullopt);
+    PointAt({2, 2});
+    view->OnDragEnter(0, 0, files);
+    EXPECT_EQ(view->GetDragHoverPool(), std::nullopt);
+}
+
+TEST_F(PoolDropTest, OpacitySliderBlendsTheTwoDisplays)
+{
+    auto* slider = new UI::VeskSlider(&frame, view.get(), String("Opacity Slider"), 0, false, std::nullopt,
+                                      std::nullopt, false, false);
+    slider->SetBounds(0, 0, 108, slider->Height());
+    UI::VeskView::Panels panels = view->GetPanels();
+    panels.opacitySlider = slider;
+    view->AttachPanels(panels);
+    const int m = slider->GetMaximum();
+    ASSERT_GT(m, 20);
+    const int c = m / 2;
+    struct Case {
+        int position;
+        int waveform, spectrogram;
+    };
+    const Case cases[] = {
+        {0, 255, 0},         {c - 6, 255, 255 * (c - 6) / (c - 5)}, {c - 5, 255, 255},
+        {c, 255, 255},       {c + 4, 255, 255},                      {m, 0, 255},
+    };
+    UI::PoolView* pool = view->GetPanels().pools[2];
+    for (const Case& cs : cases) {
+        view->OnOpacityPositionChanged(cs.position);
+        EXPECT_NEAR(pool->GetWaveform()->GetAlpha(), cs.waveform, 1) << cs.position;
+        EXPECT_NEAR(pool->GetSpectrogramDisplay()->GetAlpha(), cs.spectrogram, 1) << cs.position;
+    }
+}
+
+TEST_F(VeskViewTest, PanelVisibilityIgnoresBadIndicesAndClosesTheHiddenPanelsPopups)
+{
+    auto* effect = new UI::VeskPopupWindow(&frame, view.get(), String("Effect"), &Controller(), 5, 0, nullptr);
+    view->SetPanelVisible(3, true, false);
+    view->GetManager().ShowPopup(5);
+    ASSERT_TRUE(effect->IsVisible());
+    view->SetPanelVisible(7, true, false);
+    view->SetPanelVisible(size_t(-1), true, false);
+    EXPECT_EQ(view->GetPanelBits(), Bits(true, false, false, false));
+    view->SetPanelVisible(4, false, false);
+    EXPECT_TRUE(effect->IsVisible()) << "another panel's popups stay";
+    view->SetPanelVisible(3, false, false);
+    EXPECT_FALSE(effect->IsVisible());
+
+    // Below 500 x 500 nothing moves.
+    auto* gap = new UI::Window(&frame, view.get(), String("Right Tab Gap"));
+    gap->SetBounds(1, 2, 3, 4);
+    UI::VeskView::Panels panels;
+    panels.rightTabGap = gap;
+    view->AttachPanels(panels);
+    for (const auto& [w, h] : {std::pair {499, 630}, std::pair {1080, 499}}) {
+        view->SetBounds(0, 0, w, h);
+        EXPECT_EQ(gap->GetBounds(), (UI::Rect {1, 3, 2, 5})) << w << " x " << h;
+    }
+    view->SetBounds(0, 0, 500, 500);
+    EXPECT_NE(gap->GetBounds(), (UI::Rect {1, 3, 2, 5}));
+}
+
+TEST_F(VeskViewTest, TabStepsThroughThePoolsAndDockedPanels)
+{
+    Controller().SelectPool(0);
+    struct Step {
+        int key;
+        unsigned modifiers;
+        bool handled;
+        uint32_t pool;
+        int32_t docked;
+    };
+    const Step steps[] = {
+        {9, 0, true, 1, 0}, {9, 16, true, 0, 0}, {9, 16, true, 0, 1}, {9, 16, true, 3, 0}, {13, 0, false, 3, 0},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(view->OnKeyDown(s.key, s.modifiers, 0), s.handled) << s.key << "/" << s.modifiers;
+        EXPECT_EQ(Controller().GetSelectedPool(), s.pool);
+        EXPECT_EQ(Controller().GetDockedPanel(), s.docked);
+    }
+}
+
+TEST_F(VeskViewTest, HelpActionsOpenTheirResource)
+{
+    auto* tutorial = new UI::VeskPopupWindow(&frame, view.get(), String("Tutorial"), &Controller(), 34, 0, nullptr);
+    auto* about = new UI::VeskPopupWindow(&frame, view.get(), String("About"), &Controller(), 27, 0, nullptr);
+    view->OpenHelpResource(1);
+    EXPECT_TRUE(tutorial->IsVisible());
+    view->OpenHelpResource(4);
+    EXPECT_TRUE(about->IsVisible());
+    for (const uint32_t action : {2u, 3u, 5u, 99u})
+        view->OpenHelpResource(action);
+    ASSERT_EQ(view->webPages.size(), 2u);
+    EXPECT_EQ(view->webPages[0].rfind("https://", 0), 0u);
+    EXPECT_NE(view->webPages[0].find("/vesk/tutorials/"), std::string::npos);
+    EXPECT_NE(view->webPages[1].find("/vesk/sounds/"), std::string::npos);
+}
+
+TEST_F(VeskViewTest, ContentLibraryIsCheckedOnce)
+{
+    const auto presets = Controller().GetPresetController();
+    presets->SetLibraryFolder(folder.Str("no such library"));
+    view->answerYes = true;
+    view->CheckContentLibrary();
+    EXPECT_EQ(view->questions, std::vector<std::string> {"Invalid Vesk Library"});
+    // Yes asks for the folder; cancelling it keeps the library as it was.
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_TRUE(view->IsLibraryChecked());
+    view->CheckContentLibrary();
+    EXPECT_EQ(view->questions.size(), 1u);
+    EXPECT_EQ(dialogs.shown, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VeskViewTest, ModDrawerDocksAFloatingModView)
+{
+    auto* button = new UI::VeskDrawerButton(&frame, view.get(), String("Mod"), UI::VeskDrawerButton::Style::MOD);
+    UI::VeskView::Panels panels;
+    panels.modButton = button;
+    view->AttachPanels(panels);
+    Util::ConfigFile& settings = *Controller().GetSettings();
+    settings.SetUInt(String("ModViewVisible"), 0);
+    Controller().SetModViewDocked(false);
+    Controller().SetUndockedModViewVisible(true);
+    view->OnModDrawerClicked();
+    EXPECT_TRUE(Controller().IsModViewDocked());
+    EXPECT_FALSE(Controller().IsUndockedModViewVisible());
+    EXPECT_TRUE(button->IsOn());
+    EXPECT_EQ(settings.GetUInt(String("ModViewVisible"), 7), 1u);
+    // Docked, the button opens and closes the drawer.
+    view->OnModDrawerClicked();
+    EXPECT_TRUE(view->IsPanelVisible(6));
+    EXPECT_TRUE(button->IsOn());
+    view->OnModDrawerClicked();
+    EXPECT_FALSE(view->IsPanelVisible(6));
+    EXPECT_FALSE(button->IsOn());
+    EXPECT_EQ(settings.GetUInt(String("ModViewVisible"), 7), 0u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/display/AudioUpdater.h"
 #include "vesk/modulation/ModCommands.h"
 #include "vesk/panels/DelayPanel.h"
 #include "vesk/panels/EffectPanels.h"
@@ -27,6 +28,7 @@
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskResizeButton.h"
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/VeskToolTip.h"
 
@@ -34,6 +36,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
+#include "ui/platform/SimpleTimer.h"
 
 #include "kvbase/util/BoolParam.h"
 #include "kvbase/util/ConfigFile.h"
@@ -50,15 +53,20 @@ std::optional<int> Metric(const Window& view, const char* name)
     return value ? std::optional<int>(*value) : std::nullopt;
 }
 
-void Place(Window* window, const Rect& rect)
-{
-    if (window != nullptr)
-        window->SetBoundsRect(rect);
-}
-
 } // namespace
 
-VeskView::VeskView(Frame* frame, VeskController* controller)
+VeskView::VeskView(Frame* frame, VeskController* controller) : VeskView(frame, controller, WithoutPanels {})
+{
+    try {
+        BuildPanels();
+    } catch (...) {
+        // Half-built panels hold no state worth writing over the stored one.
+        panels_ = {};
+        throw;
+    }
+}
+
+VeskView::VeskView(Frame* frame, VeskController* controller, WithoutPanels)
     : Window(frame, nullptr, String("VeskView")), controller_(controller), popups_(controller)
 {
     if (controller_ != nullptr)
@@ -71,7 +79,6 @@ VeskView::VeskView(Frame* frame, VeskController* controller)
     }
     RefreshStyleColors();
     RegisterCommands();
-    BuildPanels();
 }
 
 void VeskView::RegisterCommands()
@@ -174,6 +181,10 @@ void VeskView::ShowContextMenu(ModOutputContextMenuHandler& menu) { menu.Show();
 VeskView::~VeskView()
 {
     commands_.clear();
+    // The grip is the frame's, not ours; a frame on its way out deletes it itself.
+    if (resizeGrip_ != nullptr && GetFrame() != nullptr && !GetFrame()->IsDestroying())
+        delete resizeGrip_;
+    resizeGrip_ = nullptr;
     for (PoolView* pool : panels_.pools)
         if (pool != nullptr)
             pool->SetParent(nullptr, GetFrame());
@@ -297,36 +308,6 @@ RootLayout VeskView::ComputeLayout(PanelBits bits) const
     return ComputeRootLayout(in, bits);
 }
 
-void VeskView::ApplyLayout()
-{
-    using namespace RootSlot;
-    const RootLayout r = ComputeLayout(panelBits_);
-    Place(panels_.global, r[kGlobal]);
-    Place(panels_.tools, r[kTools]);
-    Place(panels_.genPicker, r[kGenPicker]);
-    Place(panels_.samplePanel, r[kSamplePanel]);
-    Place(panels_.masterPanel, r[kMasterPanel]);
-    Place(panels_.piano, r[kPiano]);
-    if (controller_ == nullptr || controller_->IsModViewDocked())
-        Place(panels_.mod, r[kMod]);
-    Place(panels_.allPools, r[AnyPoolHasSample() ? kPoolWithSample : kAllPoolsEmpty]);
-    if (PoolView* current = GetCurrentPoolView())
-        Place(current, r[PoolHasSample(current->GetPoolIndex()) ? kPoolWithSample : kPoolEmpty]);
-    Place(panels_.sampleButton, r[kSampleButton]);
-    Place(panels_.masterButton, r[kMasterButton]);
-    Place(panels_.keyboardButton, r[kKeyboardButton]);
-    Place(panels_.modButton, r[kModButton]);
-    Place(panels_.opacitySlider, r[kOpacitySlider]);
-    Place(panels_.brushSlider, r[kBrushSlider]);
-    Place(panels_.eraserSlider, r[kEraserSlider]);
-    Place(panels_.rightEdge, r[kRightEdge]);
-    Place(panels_.rightTabGap, r[kRightTabGap]);
-    Place(panels_.separator, r[kSeparator]);
-    Place(panels_.bottomEdge, r[kBottomEdge]);
-    Place(panels_.bottomTabGap, r[kBottomTabGap]);
-    Place(panels_.time, r[kTime]);
-}
-
 void VeskView::AnimateLayoutTransition(const RootLayout& from, const RootLayout& to)
 {
     using namespace RootSlot;
@@ -372,9 +353,13 @@ void VeskView::OnAnimationsFinished()
     if (startingAnimations_
         || (GetFrame() != nullptr && GetFrame()->GetAnimator().CountWithTag(kAnimationTag) > 0))
         return;
-    if (PoolView* current = GetCurrentPoolView())
+    PoolView* current = GetCurrentPoolView();
+    if (current != nullptr)
         current->SetSpectrogramFrozen(false);
     ApplyLayout();
+    if (current != nullptr)
+        current->RefreshSelectionAndMarkers();
+    UpdateDrawerButtons();
     AnimationsEnded();
 }
 
@@ -433,41 +418,39 @@ void VeskView::Draw(DrawContext& context)
         context.DrawRect({3, right - 3, 3, bottom - 3}, 1, overlayFill_, overlayFill_ >> 24);
 }
 
-void VeskView::OnDockedPanelChanged() { ApplyLayout(); }
+void VeskView::OnDockedPanelChanged()
+{
+    UpdateAllPoolsMode();
+    UpdatePoolViewVisibility();
+    OnDockedPanelShown();
+    ApplyLayout();
+}
 
 void VeskView::OnPoolSelected()
 {
+    UpdatePoolViewVisibility();
     if (panels_.genPicker != nullptr)
         panels_.genPicker->Refresh(false);
     if (panels_.allPools != nullptr)
         panels_.allPools->InvalidateIfVisible();
-    ApplyLayout();
+    UpdateTimeViewVisibility();
 }
 
 void VeskView::OnModViewChanged() { ApplyLayout(); }
 
 void VeskView::OnMIDILearnModeChanged()
 {
-    if (panels_.midiLearnClose != nullptr)
-        {
-        if (IsMIDILearnOn())
+    if (panels_.mixer != nullptr)
+        panels_.mixer->InvalidateAll();
+    if (panels_.midiLearnClose != nullptr) {
+        if (IsMIDILearnOn()) {
             panels_.midiLearnClose->Show();
-        else
+            panels_.midiLearnClose->BringToFront(nullptr);
+        } else {
             panels_.midiLearnClose->Hide();
+        }
     }
     InvalidateAll();
-}
-
-void VeskView::Refresh()
-{
-    if (building_)
-        return;
-    for (Window* panel : {static_cast<Window*>(panels_.global), static_cast<Window*>(panels_.tools),
-                          static_cast<Window*>(panels_.piano), static_cast<Window*>(panels_.allPools)})
-        if (panel != nullptr)
-            panel->Refresh();
-    if (panels_.genPicker != nullptr)
-        panels_.genPicker->Refresh(true);
 }
 
 void VeskView::OnPoolSampleChanged(uint32_t pool)
@@ -548,5 +531,13 @@ bool VeskView::PopupBridge::IsPopupVisible(uint32_t index) const
     const Window* popup = index < uint32_t(PopupManager::kCount) ? manager_.GetPopup(int(index)) : nullptr;
     return popup != nullptr && popup->IsVisible();
 }
+
+// The floating windows, the update check and the help document are made elsewhere; until they
+// are, these stand in. (Replaced when the floating-window code joins.)
+void VeskView::BuildFloatingWindows() {}
+
+void VeskView::StartUpdateCheckIfDue() {}
+
+bool VeskView::OpenHelpDocument() { return false; }
 
 } // namespace UI

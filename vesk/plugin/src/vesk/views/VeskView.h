@@ -23,22 +23,33 @@ struct CommandInvocation;
 
 namespace UI {
 
+class AboutPopup;
+class AdditionalSoundsPopup;
 class AllView;
+class AudioCanvas;
+class AudioUpdater;
 class ContextMenuHandler;
 class EffectsController;
 class ModDragController;
 class ModAssignContextMenuHandler;
 class ModOutputContextMenuHandler;
+class FactoryContentPopup;
 class GenPickerView;
+class HelpPopup;
+class MissingSamplesPopup;
 class MixerView;
+class OptionsView;
 class PianoView;
 class PoolView;
 class SamplePanelView;
+class SimpleTimer;
+class SimpleTutorialPopup;
 class TimeView;
 class ToolsView;
 class VennicRTPopup;
 class VeskController;
 class VeskDrawerButton;
+class VeskResizeButton;
 class VeskSlider;
 class VeskToolTip;
 
@@ -104,8 +115,8 @@ public:
     EffectsController* GetEffectsController() const { return effects_.get(); }
     const std::shared_ptr<ModDragController>& GetModDragController() const { return modDrag_; }
 
-    // Panel building fills this; until then the view holds no panels.
-    virtual void BuildPanels() {}
+    // Makes every panel, slider and popup, in their first state; the constructor runs it once.
+    virtual void BuildPanels();
     void AttachPanels(const Panels& panels);
     const Panels& GetPanels() const { return panels_; }
     bool IsBuilding() const { return building_; }
@@ -174,7 +185,85 @@ public:
     // PopupRootView.
     void OnPopupVisibilityChanged() override;
 
+    // ---- Panel building and the panels' callbacks (VeskViewPanels.cpp, VeskViewCallbacks.cpp) ----
+    // Brush and eraser sizes, in pixels of the display's tool cursor, and their slider positions.
+    static constexpr float kMinToolSize = 4.0f;
+    static constexpr float kMaxToolSize = 100.0f;
+    static constexpr float kDefaultToolSize = 52.0f;
+    static float ToolSizeOfPosition(int position, int maximum);
+    static int PositionOfToolSize(float size, int maximum);
+    // A stored slider position kept inside the slider's range.
+    static int ClampedPosition(int stored, int maximum);
+
+    // Panel index 3 sample, 4 master, 5 piano, 6 modulation view.
+    void SetPanelVisible(size_t panel, bool visible, bool animate);
+    bool IsPanelVisible(size_t panel) const { return panel < panelBits_.size() && panelBits_[panel]; }
+    void ApplyPanelVisibility(PanelBits bits);
+    void UpdateAllPoolsMode();
+    void UpdatePoolViewVisibility();
+    void UpdateDrawerButtons();
+    void UpdateToolSliders();
+    void UpdateTimeViewVisibility();
+    void PlaceNoticePopups();
+    void UpdateTabOrder();
+    // The view's last own virtual operation: the controller refreshes every sub-controller.
+    virtual void RefreshControllers();
+
+    void OnMasterDrawerClicked();
+    void OnSampleDrawerClicked();
+    void OnKeyboardDrawerClicked();
+    void OnModDrawerClicked();
+    void OnOpacityPositionChanged(int position);
+    void OnBrushSliderChanged(int position);
+    void OnEraserSliderChanged(int position);
+    void OnDisplayToolSizeChanged();
+    void OnToolChanged();
+    void OpenHelpResource(uint32_t action) override;
+    // Only the first path counts, and only when it names a regular local file.
+    void OnFilesDropped(const std::vector<String>& paths);
+    void UpdateDropTarget();
+    // The controller's docked panel changed: the drawer buttons follow it.
+    void OnDockedPanelShown();
+    void CheckContentLibrary();
+    void ShowWavetableLoadError();
+    void CloseMissingSamplesPopup();
+    void ShowMissingSamplesPopup();
+    // Each main-window idle tick.
+    void OnIdle();
+
+    void OnTimer(int id) override;
+    bool OnMouseUp(const Point& point, unsigned flags) override;
+    bool OnMouseMove(const Point& point, unsigned flags) override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    bool OnKeyDown(int key, unsigned modifiers, int repeat) override;
+    unsigned OnDragEnter(int x, int y, const Native::DragInfo& info) override;
+    void OnDragLeave() override;
+
+    OptionsView* GetOptionsView() const { return options_; }
+    HelpPopup* GetHelpPopup() const { return help_; }
+    SimpleTutorialPopup* GetTutorialPopup() const { return tutorial_; }
+    MissingSamplesPopup* GetMissingSamplesPopup() const { return missingSamples_; }
+    VeskResizeButton* GetResizeGrip() const { return resizeGrip_; }
+    bool IsAllPoolsMode() const { return allPoolsMode_; }
+    std::optional<uint32_t> GetStartTimer() const { return startTimer_; }
+    bool IsLibraryChecked() const { return libraryChecked_; }
+
+    // Asked Yes/No (false when no one can answer), and a web page handed to the desktop.
+    virtual bool AskYesNo(const String& caption, const String& text);
+    virtual void OpenWebPage(const String& url);
+    // ---- end of panel building and callbacks ----
+
+    // Made by another part of the view (floating windows, update check, help document).
+    void BuildFloatingWindows();
+    void StartUpdateCheckIfDue();
+    bool OpenHelpDocument();
+
 protected:
+    // The view alone, its panels left to the caller (AttachPanels); for checks of its own parts.
+    struct WithoutPanels {};
+    VeskView(Frame* frame, VeskController* controller, WithoutPanels);
+
     // Modal: the chosen item has run when these return.
     virtual void ShowContextMenu(ContextMenuHandler& menu);
     virtual void ShowContextMenu(ModAssignContextMenuHandler& menu);
@@ -217,6 +306,39 @@ private:
     std::unique_ptr<VeskToolTip> toolTip_;
     Window* focusWindow_ = nullptr;
     std::vector<boost::signals2::scoped_connection> commands_;
+
+    // ---- Panel building and callbacks: state ----
+    void ConnectPanel(boost::signals2::connection connection) { panelConnections_.emplace_back(connection); }
+    void BuildSliders();
+    void BuildPopups();
+    void RestackPanels();
+    void RestorePanelState();
+    bool IsModViewDockedNow() const;
+    void ToggleDrawer(size_t panel, VeskDrawerButton* button, const char* key);
+    // The display reports every change, ours too: only the others move a slider.
+    void SendToolSize(float size);
+
+    std::shared_ptr<AudioCanvas> audioCanvas_;
+    std::unique_ptr<AudioUpdater> updater_;
+    Window* waveformIcon_ = nullptr;
+    Window* spectrogramIcon_ = nullptr;
+    OptionsView* options_ = nullptr;
+    HelpPopup* help_ = nullptr;
+    AboutPopup* about_ = nullptr;
+    MissingSamplesPopup* missingSamples_ = nullptr;
+    AdditionalSoundsPopup* additionalSounds_ = nullptr;
+    FactoryContentPopup* factoryContent_ = nullptr;
+    SimpleTutorialPopup* tutorial_ = nullptr;
+    VeskResizeButton* resizeGrip_ = nullptr;
+    bool allPoolsMode_ = false;
+    std::optional<uint32_t> startTimer_;
+    bool startTimerDone_ = false;
+    bool libraryChecked_ = false;
+    bool idleStarted_ = false;
+    bool sendingToolSize_ = false;
+    std::unique_ptr<SimpleTimer> idleTimer_;
+    std::vector<boost::signals2::scoped_connection> panelConnections_;
+    // ---- end of panel building and callbacks: state ----
 };
 
 } // namespace UI
