@@ -126,6 +126,12 @@ void MainWindow::OnRefresh()
         controller->RefreshControllers();
 }
 
+void MainWindow::OnIdle()
+{
+    if (rootView_ != nullptr)
+        rootView_->OnIdle();
+}
+
 void MainWindow::OnResized(const Size& size)
 {
     if (size.width < kMinStoredWidth && size.height < kMinStoredHeight)

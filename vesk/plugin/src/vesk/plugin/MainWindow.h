@@ -45,6 +45,7 @@ public:
     // MainPluginWindow.
     void CreateContent() override { CreateRootView(); }
     void OnRefresh() override;
+    void OnIdle() override;
     void OnResized(const Size& size) override;
     int GetRefreshInterval() override { return refreshInterval_; }
     // The root view takes automation queries; it knows no plug-in information query.
