@@ -61,6 +61,15 @@ void WindowSystem::Install(std::unique_ptr<WindowSystem> system)
     // Destroyed outside the lock: its windows' procedures may ask for the current system.
 }
 
+bool WindowSystem::InstallDefault(std::unique_ptr<WindowSystem> system)
+{
+    const std::lock_guard lock(SlotMutex());
+    if (Slot() || !system)
+        return false;
+    Slot() = std::move(system);
+    return true;
+}
+
 bool WindowSystem::IsInstalled() { return InstalledFlag().load(); }
 
 uint32_t WindowSystem::RegisterMessage(std::string_view name)

@@ -124,6 +124,9 @@ public:
     // Installs the system the process uses from now on; the earlier one is destroyed. UI thread,
     // before any window exists.
     static void Install(std::unique_ptr<WindowSystem> system);
+    // Makes the system the one Current gives until one is installed, when none was made yet
+    // (false: it is dropped). The process does not pump it: whoever made it does.
+    static bool InstallDefault(std::unique_ptr<WindowSystem> system);
     // Whether the process installed the current system (and so pumps it); false while none
     // is installed, also once the default was made. Any thread.
     static bool IsInstalled();

@@ -278,4 +278,42 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
     return true;
 }
 
+bool Session::Screenshot(const Scene* scene, const std::string& pngPath, std::string& error)
+{
+    void* instance = nullptr;
+    KvCreationRecord create = MakeCreationRecord(&HostCallback, this, "vesk-plugin-host", 0, &instance, 44100.0f);
+    if (const int32_t status = Call(1, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
+        error = "the library refused the instance (status " + std::to_string(status) + ")";
+        return false;
+    }
+    RenderSetup setup;
+    setup.scene = scene;
+    bool done = BringIn(instance, setup, error);
+    if (done) {
+        Call(5, 0, instance, nullptr);
+        KvEditorRecord editor{};
+        editor.subOperation = 0;
+        editor.frameWidth = 1080;
+        editor.frameHeight = 630;
+        if (const int32_t status = Call(28, 1, instance, &editor); status != kPluginOk) {
+            error = "the instance made no editor (status " + std::to_string(status) + ")";
+            done = false;
+        } else {
+            KvHostMessageRecord message{};
+            message.code = KV_EDITOR_SCREENSHOT_MESSAGE;
+            message.first = reinterpret_cast<uintptr_t>(pngPath.data());
+            message.second = pngPath.size();
+            if (const int32_t status = Call(38, 1, instance, &message); status != kPluginOk) {
+                error = "the editor wrote no screenshot to " + pngPath + " (status " + std::to_string(status) + ")";
+                done = false;
+            }
+            editor = {};
+            editor.subOperation = 1;
+            Call(28, 1, instance, &editor);
+        }
+    }
+    Call(7, 0, instance, nullptr);
+    return done;
+}
+
 } // namespace PluginHost

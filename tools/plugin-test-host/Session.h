@@ -59,6 +59,10 @@ public:
     // As above, the setup brought in after opcode 1 and before opcode 5.
     bool Render(const Score& score, float sampleRate, uint32_t blockFrames, const RenderSetup& setup,
                 std::vector<float>& frames, std::string& error);
+    // Opens the editor of an instance with the scene brought in, as a host does (parent 0,
+    // 1080 x 630), has it write its screenshot to the PNG path and closes it. False with the
+    // reason in error.
+    bool Screenshot(const Scene* scene, const std::string& pngPath, std::string& error);
     // Whether the last render stopped at a parameter setting it could not resolve.
     bool IsParameterRefused() const { return parameterRefused_; }
     // The instance's chunk once the last render's setup was in, when it asked to keep it.

@@ -1,5 +1,5 @@
-// vesk-plugin-host: loads the plug-in library as an audio host does and either prints its
-// information record or renders a score to a WAV file.
+// vesk-plugin-host: loads the plug-in library as an audio host does and prints its information
+// record, renders a score to a WAV file or writes a screenshot of its editor.
 #include "SampleFile.h"
 #include "Score.h"
 #include "Session.h"
@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include <stdlib.h>
+
 namespace {
 
 constexpr int kUsage = 2;
@@ -23,7 +25,9 @@ int Usage()
     std::cerr << "usage: vesk-plugin-host [--library FILE] [--log FILE] info\n"
                  "       vesk-plugin-host [--library FILE] [--log FILE] render --score FILE --out FILE.wav\n"
                  "                        [--rate HZ] [--block FRAMES] [--scene SAMPLE [--pool N] [--selection T0,T1,F0,F1]]\n"
-                 "                        [--param NAME=VALUE]... [--save-chunk FILE]\n";
+                 "                        [--param NAME=VALUE]... [--save-chunk FILE]\n"
+                 "       vesk-plugin-host [--library FILE] [--log FILE] editor --scene SAMPLE [--pool N]\n"
+                 "                        [--selection T0,T1,F0,F1] --screenshot FILE.png\n";
     return kUsage;
 }
 
@@ -57,7 +61,7 @@ bool ParseNumber(const std::string& text, long minimum, long maximum, long& valu
 int main(int argc, char** argv)
 {
     std::string library = KV_DEFAULT_PLUGIN_LIBRARY;
-    std::string logPath, scorePath, outPath, command, scenePath, selectionText, chunkPath;
+    std::string logPath, scorePath, outPath, command, scenePath, selectionText, chunkPath, screenshotPath;
     std::vector<std::string> parameters;
     long rate = 44100, block = 64, pool = -1;
     for (int i = 1; i < argc; ++i) {
@@ -76,15 +80,18 @@ int main(int argc, char** argv)
             : arg == "--scene" ? !value(scenePath)
             : arg == "--selection" ? !value(selectionText)
             : arg == "--save-chunk" ? !value(chunkPath)
+            : arg == "--screenshot" ? !value(screenshotPath)
             : arg == "--param" ? !value(parameter) || (parameters.push_back(parameter), false)
             : arg == "--pool"  ? !value(number) || !ParseNumber(number, 0, PluginHost::Scene::kPoolCount - 1, pool)
             : arg == "--rate"  ? !value(number) || !ParseNumber(number, 8000, 384000, rate)
             : arg == "--block" ? !value(number) || !ParseNumber(number, 1, 1 << 20, block)
-            : !command.empty() || (arg != "info" && arg != "render") ? true
+            : !command.empty() || (arg != "info" && arg != "render" && arg != "editor") ? true
                                                                       : (command = arg, false))
             return Usage();
     }
     if (command.empty() || (command == "render" && (scorePath.empty() || outPath.empty())) ||
+        (command == "editor" && (scenePath.empty() || screenshotPath.empty())) ||
+        (command != "editor" && !screenshotPath.empty()) ||
         ((!selectionText.empty() || pool >= 0) && scenePath.empty()))
         return Usage();
     std::optional<PluginHost::Scene> scene;
@@ -110,6 +117,29 @@ int main(int argc, char** argv)
         std::cerr << "cannot write " << logPath << "\n";
         return 1;
     }
+    // The editor draws into memory, and its settings go to a hive of its own unless one is named.
+    std::filesystem::path scratchHive;
+    if (command == "editor") {
+        ::setenv("VESK_HEADLESS", "1", 1);
+        if (std::getenv("VESK_REGISTRY") == nullptr) {
+            std::string folder = (std::filesystem::temp_directory_path() / "vesk-plugin-host-XXXXXX").string();
+            if (::mkdtemp(folder.data()) == nullptr) {
+                std::cerr << "editor: cannot make a scratch settings folder\n";
+                return 1;
+            }
+            scratchHive = folder;
+            ::setenv("VESK_REGISTRY", (scratchHive / "hive.db").c_str(), 1);
+        }
+    }
+    struct RemoveHive {
+        const std::filesystem::path& folder;
+        ~RemoveHive()
+        {
+            std::error_code ignored;
+            if (!folder.empty())
+                std::filesystem::remove_all(folder, ignored);
+        }
+    } removeHive{scratchHive};
     PluginHost::Session session;
     session.SetLog(log);
     std::string error;
@@ -124,6 +154,14 @@ int main(int argc, char** argv)
             std::cout << text;
         else
             status = 1;
+    } else if (command == "editor") {
+        const std::string png = std::filesystem::absolute(screenshotPath).lexically_normal().string();
+        if (session.Screenshot(&*scene, png, error)) {
+            std::cout << png << "\n";
+        } else {
+            std::cerr << "editor: " << error << "\n";
+            status = 1;
+        }
     } else {
         std::string scoreText;
         if (!ReadFile(scorePath, scoreText)) {

@@ -60,7 +60,7 @@ int RunChecks(const Context& context, std::FILE* out)
 {
     std::vector<Check> checks;
     for (auto group : {LifecycleChecks, ProcessingChecks, AutomationChecks, StateChecks, RealTimeChecks, OpcodeChecks,
-                       EntryPointChecks, RepeatabilityChecks})
+                       EntryPointChecks, RepeatabilityChecks, EditorChecks})
         for (const Check& check : group())
             checks.push_back(check);
     int passed = 0, failed = 0;

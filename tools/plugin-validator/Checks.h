@@ -41,6 +41,7 @@ std::vector<Check> RealTimeChecks();
 std::vector<Check> OpcodeChecks();
 std::vector<Check> EntryPointChecks();
 std::vector<Check> RepeatabilityChecks();
+std::vector<Check> EditorChecks();
 
 // The repeatability check's render process: with its arguments, renders and answers the exit
 // status; otherwise -1.

@@ -46,6 +46,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vesk-validate <library>\n");
         return 2;
     }
+    // The editor checks open editors: in memory, never on a display.
+    ::setenv("VESK_HEADLESS", "1", 1);
     PluginHost::Session session;
     std::string error;
     if (!session.Load(argv[1], error)) {

@@ -275,4 +275,44 @@ TEST_F(HostOptionsTest, TheProgramRefusesWhatItCannotSetWithStatus2)
     EXPECT_EQ(errors, "score:1: bend must be -8192 to 8191, not \"9000\"\n");
 }
 
+// The editor as a host opens it with the scene, photographed whole; refused without a scene or
+// somewhere it cannot write.
+TEST_F(HostOptionsTest, TheEditorCommandWritesTheEditorAsAPngAndPrintsItsPath)
+{
+    const std::filesystem::path png = folder / "editor.png", printed = folder / "printed.txt";
+    const auto run = [&](const std::string& arguments, std::string& errors) {
+        const std::filesystem::path errorPath = folder / "errors.txt";
+        const std::string command = std::string("'") + KV_PLUGIN_HOST + "' --library '" + KV_PLUGIN_LIBRARY +
+                                    "' editor " + arguments + " >'" + printed.string() + "' 2>'" +
+                                    errorPath.string() + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(errorPath);
+        errors.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string errors;
+    ASSERT_EQ(run("--scene '" + scene.samplePath + "' --selection 0.1,0.9,100,2000 --screenshot '" + png.string() + "'",
+                  errors),
+              0)
+        << errors;
+    std::ifstream in(png, std::ios::binary);
+    unsigned char header[24] = {};
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(header), sizeof header));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header) + 1, 3), "PNG");
+    const auto word = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+               uint32_t(header[at + 3]);
+    };
+    EXPECT_EQ(word(16), 1080u);
+    EXPECT_EQ(word(20), 630u);
+    std::ifstream said(printed);
+    const std::string line(std::istreambuf_iterator<char>(said), {});
+    EXPECT_EQ(line, png.string() + "\n");
+
+    const std::string nowhere = (folder / "missing" / "editor.png").string();
+    EXPECT_EQ(run("--scene '" + scene.samplePath + "' --screenshot '" + nowhere + "'", errors), 1);
+    EXPECT_EQ(errors.rfind("editor: ", 0), 0u) << errors;
+    EXPECT_EQ(run("--screenshot '" + png.string() + "'", errors), 2) << "no scene";
+}
+
 } // namespace

@@ -7,6 +7,9 @@
 #include "plugincore/PluginUICodeToken.h"
 #include "plugincore/PluginUIThread.h"
 #include "plugincore/TransformBase.h"
+#include "plugincore/editor/MainPluginWindow.h"
+
+#include "ui/core/Canvas.h"
 
 #include "ui/platform/SimpleTimer.h"
 
@@ -72,6 +75,12 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
 
 Plugin::~Plugin()
 {
+    // The editor's windows are its thread's to destroy, before anything they show goes.
+    RunOnUIThread(uiThread_, [this] {
+        const Atomic::ScopedLock ui(GetThreadController().GetUILock());
+        CloseEditor(false);
+        canvas_.reset();
+    });
     DeleteUITimer();
     exclusive_ = true;
     token_->Unlink();
@@ -209,74 +218,9 @@ bool Plugin::HostExtension27(KvExtension27Record& r)
 
 bool Plugin::HostExtension32(uint32_t first, uint32_t second) { return transform_->QueryOpcode32(first, second); }
 
-// --- without an editor ---
-
-int32_t Plugin::HandleEditorCall(KvEditorRecord& record)
-{
-    const PluginDefinition& d = GetDefinition();
-    switch (record.subOperation) {
-    case 0:
-        // The factory makes no editor yet: creation fails.
-        return kPluginNoEditor;
-    case 1: case 2: case 3: case 4: case 8: case 9:
-        return kPluginOk;
-    case 5:
-        record.canClose = 1;
-        return kPluginOk;
-    case 6:
-        record.nativeWindow = editorWindow_;
-        return kPluginOk;
-    case 7:
-        record.handled = 0;
-        return kPluginOk;
-    case 10: {
-        auto clamp = [](int32_t value, checked_value<int32_t> low, checked_value<int32_t> high) {
-            float v = static_cast<float>(value);
-            if (low.IsValid())
-                v = std::max(v, static_cast<float>(low.Value()));
-            if (high.IsValid())
-                v = std::min(v, static_cast<float>(high.Value()));
-            return static_cast<int32_t>(v);
-        };
-        record.hostWidth = clamp(record.hostWidth, d.GetMinEditorWidth(), d.GetMaxEditorWidth());
-        record.hostHeight = clamp(record.hostHeight, d.GetMinEditorHeight(), d.GetMaxEditorHeight());
-        return kPluginOk;
-    }
-    case 11:
-        record.canClose = 1;
-        record.outValue = 0;
-        return kPluginOk;
-    default:
-        return kPluginUnsupported;
-    }
-}
-
-bool Plugin::HandleKeyEvent(KvKeyRecord& record)
-{
-    record.handled = 0;
-    return false;
-}
-
-bool Plugin::HandleMouseEvent(KvMouseRecord& record)
-{
-    record.handled = 0;
-    return false;
-}
-
 int32_t Plugin::HostExtension34(void* /*record*/) { return kPluginOk; }
 int32_t Plugin::HostExtension35(void* /*record*/) { return kPluginUnsupported; }
 int32_t Plugin::HostExtension36(void* /*record*/) { return kPluginUnsupported; }
-
-int32_t Plugin::HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, uint64_t second)
-{
-    if (code == 0x8070A002u)
-        return kPluginOk;
-    (void)side;
-    (void)first;
-    (void)second;
-    // Neither the DSP root nor an editor handles host messages in this product.
-    return kPluginUnsupported;
-}
 
 int32_t Plugin::QueryInstanceInfo(KvInstanceInfoRecord& record)
 {
@@ -432,8 +376,3 @@ void Plugin::CopyTransport(const KvTransport& r)
 
 int32_t Plugin::GetHistoryValue() { return GetDefinition().GetHostValue1(); }
 
-void Plugin::OnStateChanged()
-{
-    // Editor notification; without an editor there is no one to tell.
-    editorNotifyPending_ = editorWindow_ != 0;
-}

@@ -30,7 +30,10 @@ class TransformBase;
 } // namespace DSP
 
 namespace UI {
+class Canvas;
 class FileChangeChecker;
+class HostWindowHolder;
+class MainPluginWindow;
 class SimpleTimer;
 } // namespace UI
 
@@ -193,6 +196,26 @@ public:
     // processing first; not real-time safe.
     bool ApplyFormat(float sampleRate, int32_t channelFormat, bool force);
 
+    // The editor. The UI thread (the library's UI event thread when it runs one). Creation: 0, or
+    // 7 when one is open already or none could be made.
+    int32_t CreatePluginEditor(uint64_t parent, int32_t width, int32_t height, uint64_t attached, bool canvasOption,
+                               bool diagnostic);
+    void CloseEditor(bool storeSettings);
+    // Closes the editor and makes it again as it was made, after a format change.
+    void RebuildEditor();
+    UI::MainPluginWindow* GetEditor() const { return editor_.get(); }
+    UI::Canvas* GetCanvas() const { return canvas_.get(); }
+    // Posts the editor message (code 0 refresh, 3 activation); false without an editor window.
+    // Any thread.
+    bool PostEditorMessage(unsigned code, uint8_t data);
+    void ClearEditorNotifyPending() { editorNotifyPending_ = false; }
+    // The format changed under an open editor: its views hold the previous elements until the
+    // UI timer rebuilds it. Any thread.
+    bool IsEditorRebuildPending() const { return rebuildPending_.load(); }
+    // Runs an editor call (opcodes 28-30, 38) on the UI event thread when the library runs one,
+    // else at once; inside the UI lock either way. The host's thread waits and holds no lock.
+    int32_t RunEditorCall(const std::function<int32_t()>& call);
+
     // Opcode 7, before the locks are taken and released once.
     void SetExclusiveForTeardown() { exclusive_ = true; }
     void DeleteUITimer();
@@ -259,8 +282,24 @@ private:
     bool delayCompensation_ = true;
     checked_value<int32_t> frozenLatency_;
     std::atomic<int32_t> pendingLatency_[2] = {0, 0};
-    uint64_t editorWindow_ = 0;
-    bool editorNotifyPending_ = false;
+    // What the editor was made with, for a rebuild.
+    struct EditorSetup {
+        uint64_t parent = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        uint64_t attached = 0;
+        bool canvasOption = false;
+    };
+    std::atomic<uint64_t> editorWindow_{0};
+    std::atomic<bool> editorNotifyPending_{false};
+    std::unique_ptr<UI::Canvas> canvas_;
+    std::unique_ptr<UI::MainPluginWindow> editor_;
+    std::thread::id editorThread_;
+    bool editorDiagnostic_ = false;
+    EditorSetup editorSetup_;
+    std::atomic<bool> rebuildPending_{false};
+    // The elements an editor waiting for its rebuild still shows.
+    std::unique_ptr<DSP::TransformBase> retiredTransform_;
     std::vector<std::pair<DSP::Element*, DSP::DSPCommand*>> posted_;
     Util::ScratchPool scratch_;
     Util::FFTPool fft_;

@@ -274,6 +274,12 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         transform_->OnHookF();
         return false;
     }
+    if (editor_) {
+        // The editor's views still point into the previous elements: they stay until the UI
+        // timer has made the editor again.
+        retiredTransform_ = std::move(previous);
+        rebuildPending_ = true;
+    }
     previous.reset();
     ForgetCommandsOfGoneElements();
     ComputeFixedStateSize();
@@ -324,6 +330,8 @@ void Plugin::OnUITimer()
             set->PollParameterChanges();
         OnStateChanged();
     }
+    if (rebuildPending_)
+        RebuildEditor();
     if (set)
         set->ServiceUI();
     transform_->OnHookB();

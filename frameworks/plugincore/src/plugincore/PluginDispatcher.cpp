@@ -304,6 +304,11 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint32_t index, void* instance,
     if (opcode == 37)
         return core->QueryInstanceInfo(*static_cast<KvInstanceInfoRecord*>(arguments));
     ThreadController& locks = core->GetThreadController();
+    // The editor's calls run where its windows live, taking the UI lock there: this thread
+    // waits holding none, or the two would wait for each other.
+    if (index == 1 && (opcode == 28 || opcode == 29 || opcode == 30 || opcode == 38))
+        if (auto* plugin = dynamic_cast<Plugin*>(core))
+            return plugin->RunEditorCall([&] { return Run(*core, opcode, index, arguments); });
     // Both locks, processing first, for the UI-side calls that reach the processing side
     // (a restore changes what the elements process).
     std::optional<Atomic::ScopedLock> first;

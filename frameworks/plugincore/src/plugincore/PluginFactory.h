@@ -16,7 +16,7 @@ class TransformBase;
 
 namespace UI {
 class Canvas;
-class MainWindow;
+class MainPluginWindow;
 class HostWindowHolder;
 } // namespace UI
 
@@ -44,7 +44,8 @@ public:
     virtual PluginDefinition* GetDefinition() = 0;
     virtual DSP::TransformBase* CreateTransform(Plugin* instance) = 0;
     virtual void InstallPalettes(UI::Canvas* canvas) = 0;
-    virtual UI::MainWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
+    // The product's editor window (a null when none could be made); the caller owns it.
+    virtual UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
                                          std::shared_ptr<UI::HostWindowHolder> holder) = 0;
     // Null when construction fails; the failure is the caller's to report.
     virtual Plugin* CreatePlugin(const PluginCreationArgs& args);

@@ -269,6 +269,10 @@ enum {
     kHostMessage = 18
 };
 
+/* Host message (opcode 38, side 1) asking the open editor for a PNG of itself: first the
+   address of a UTF-8 path, second its length in bytes (1-4095). */
+#define KV_EDITOR_SCREENSHOT_MESSAGE 0x56534B01u
+
 KV_RECORD_ASSERT(sizeof(KvHostRecord) == 1028, "host record");
 KV_RECORD_ASSERT(sizeof(KvCreationRecord) == 3120, "creation record");
 KV_RECORD_ASSERT(offsetof(KvCreationRecord, hostReference) == 8, "creation: reference");

@@ -2,6 +2,7 @@
 
 #include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/WindowSystem.h"
+#include "platform/window/X11WindowSystem.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <future>
@@ -129,8 +132,17 @@ namespace {
 
 // The running loop of the process. The loops never overlap: one stops before the next starts.
 struct Registry {
-    // The window system is made first, so that it outlives the loop at exit.
-    Registry() { (void)WindowSystem::Current(); }
+    // The window system is chosen once, before the first timer, and made first, so that it
+    // outlives the loop at exit: X11 when a display opens, else (or with VESK_HEADLESS=1)
+    // headless.
+    Registry()
+    {
+        const char* headless = std::getenv("VESK_HEADLESS");
+        if (!WindowSystem::IsInstalled() && (headless == nullptr || std::strcmp(headless, "1") != 0))
+            if (auto x11 = Platform::Window::CreateX11WindowSystem())
+                WindowSystem::InstallDefault(std::move(x11));
+        (void)WindowSystem::Current();
+    }
 
     std::mutex mutex;
     std::weak_ptr<PluginUIThread> current;

@@ -208,4 +208,28 @@ TEST_F(EmbeddedEditor, OpacityFadesTheHostsFloatingWindow)
     XDestroyWindow(host, mainWindow);
 }
 
+// Through the entry point the host names its window by its server id, as hosts on X11 do: the
+// product's editor becomes that window's child, and closing it leaves the window to the host.
+TEST_F(EmbeddedEditor, TheEntryPointsEditorIsAChildOfTheWindowTheHostNames)
+{
+    KvEditorRecord record {};
+    record.parent = hostWindow;
+    record.frameWidth = 1080;
+    record.frameHeight = 630;
+    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    record = {};
+    record.subOperation = 6;
+    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    auto& system = Platform::Window::WindowSystem::Current();
+    const unsigned long ours = Platform::Window::X11WindowId(system, record.nativeWindow);
+    ASSERT_NE(ours, 0u);
+    EXPECT_EQ(ParentOf(ours), hostWindow);
+    record = {};
+    record.subOperation = 1;
+    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    XSync(host, False);
+    XWindowAttributes attributes;
+    EXPECT_NE(XGetWindowAttributes(host, hostWindow, &attributes), 0);
+}
+
 } // namespace

@@ -241,8 +241,6 @@ TEST_F(PluginDispatcherTest, TheSettleHookSeesEveryElementAroundItsReset)
 TEST_F(PluginDispatcherTest, WithoutAnEditor)
 {
     KvEditorRecord editor{};
-    editor.subOperation = 0;
-    EXPECT_EQ(Call(28, 1, slot, &editor), kPluginNoEditor);
     editor.subOperation = 1;
     EXPECT_EQ(Call(28, 1, slot, &editor), kPluginOk);
     editor.subOperation = 5;

@@ -47,6 +47,10 @@ public:
         self->calls.push_back({opcode, index, word, std::chrono::steady_clock::now()});
         if (opcode == kHostParameter && args != nullptr)
             self->gestures.push_back(*static_cast<const KvParameterGesture*>(args));
+        if (opcode == kHostCanResize && args != nullptr)
+            *static_cast<uint8_t*>(args) = self->canResize ? 1 : 0;
+        if (opcode == kHostResize && args != nullptr)
+            std::memcpy(self->resized, args, sizeof self->resized);
         return self->hostAnswer;
     }
 
@@ -146,6 +150,8 @@ public:
 
     void* slot = nullptr;
     int32_t hostAnswer = 0;
+    bool canResize = false;   // the host's answer to opcode 10
+    int32_t resized[2] = {0, 0}; // the last size asked for with opcode 11
     int32_t lastStatus = 0;
     KvTransport transport{};
     std::vector<float> left, right;

@@ -1,4 +1,5 @@
 // Loads the plug-in library as a host does and proves its audio opcodes real-time safe.
+#include "support/Eventually.h"
 #include "support/RealTimeProbe.h"
 #include "support/TestHive.h"
 
@@ -8,9 +9,12 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,6 +25,8 @@ class PluginLibraryRealTimeTest : public ::testing::Test, private TestHive::Priv
 protected:
     void SetUp() override
     {
+        // The editor opened here draws into memory.
+        ::setenv("VESK_HEADLESS", "1", 1);
         // The FFT backend the library loads keeps process-wide plans that only process exit
         // releases: the code stays mapped after dlclose so they stay owned.
         library = dlopen(KV_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -110,6 +116,64 @@ TEST_F(PluginLibraryRealTimeTest, BlocksAndMidiAllocateNothingAndWaitOnlyForTheP
         for (const void* lock : others)
             std::printf("%s: also entered %p under the processing lock\n", c.name, lock);
     }
+}
+
+// A host opens and closes the editor on its UI thread while its audio thread runs blocks: those
+// blocks allocate nothing and take no lock beyond those a block took before any editor existed.
+TEST_F(PluginLibraryRealTimeTest, EditorOpenedAndClosedFiftyTimesWhileBlocksRun)
+{
+    ASSERT_EQ(entry(kPluginMagic, 5, 0, instance, nullptr), kPluginOk);
+    for (int warmUp = 0; warmUp < 4; ++warmUp) {
+        ASSERT_EQ(Midi(0x903C6400u, 0), kPluginOk);
+        ASSERT_EQ(Block(256), kPluginOk);
+    }
+    const RealTimeProbe::Counts before = RealTimeProbe::CountDuring([&] { Block(256); });
+    ASSERT_EQ(before.allocations, 0);
+    const std::set<const void*> allowed(before.locked.begin(), before.locked.end());
+
+    std::atomic<bool> stop {false};
+    std::atomic<int> blocks {0}, allocating {0}, foreign {0}, failed {0};
+    std::thread audio([&] {
+        std::vector<const void*> locked;
+        locked.reserve(RealTimeProbe::kMaxRecorded);
+        while (!stop.load()) {
+            int32_t status = kPluginOk;
+            int allocations = 0;
+            {
+                RealTimeProbe::Scope scope;
+                status = Block(256);
+                RealTimeProbe::tCounting = false;
+                allocations = RealTimeProbe::gAllocations;
+                locked.assign(RealTimeProbe::gLocked, RealTimeProbe::gLocked + RealTimeProbe::gLockedCount);
+            }
+            failed += status != kPluginOk;
+            allocating += allocations != 0;
+            for (const void* lock : locked)
+                foreign += allowed.count(lock) == 0;
+            ++blocks;
+        }
+    });
+    // The first block runs before the editor comes, so that the two overlap on a loaded machine.
+    EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() > 0; }));
+    int opened = 0;
+    for (int round = 0; round < 50; ++round) {
+        KvEditorRecord editor {};
+        editor.frameWidth = 1080;
+        editor.frameHeight = 630;
+        opened += entry(kPluginMagic, 28, 1, instance, &editor) == kPluginOk;
+        editor.subOperation = 1;
+        entry(kPluginMagic, 28, 1, instance, &editor);
+    }
+    EXPECT_EQ(opened, 50);
+    const int during = blocks.load();
+    // A few more blocks once the last editor is gone.
+    EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() >= during + 5; }));
+    stop = true;
+    audio.join();
+    EXPECT_GT(blocks.load(), 5);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(allocating.load(), 0) << "blocks that allocated";
+    EXPECT_EQ(foreign.load(), 0) << "locks a block took only while editors came and went";
 }
 
 } // namespace

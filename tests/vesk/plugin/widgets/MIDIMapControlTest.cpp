@@ -66,7 +66,7 @@ struct MIDIMapControlTest : WidgetFixture, TestHive::Private {
     {
         set->Configure(44100.0f, 1);
         canvas.SetValueForKey("dsp", std::any(static_cast<Controller::KeyValueCoding*>(set.get())));
-        canvas.SetValueForKey("DSPSet", std::any(set.get()));
+        canvas.SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
         canvas.SetValueForKey("MIDIParamRemapper", std::any(Remapper()));
         root.SetBounds(0, 0, 400, 300);
     }

@@ -80,7 +80,7 @@ protected:
         dspSet->Configure(44100.0f, 1);
         auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(dspSet->GetContents());
         canvas->SetValueForKey("dsp", std::any(static_cast<Controller::KeyValueCoding*>(dspSet.get())));
-        canvas->SetValueForKey("DSPSet", std::any(dspSet.get()));
+        canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(dspSet.get()));
         canvas->SetValueForKey("MIDIParamRemapper", std::any(contents.GetParamRemapper().get()));
         root = new Backdrop(frame, nullptr, "Root");
         root->SetBounds(0, 0, kWidth, kHeight);

@@ -138,7 +138,7 @@ std::shared_ptr<DIBits> GrabFrameRect(Frame* frame, const Rect& rect)
 
 namespace PNG {
 
-int WritePixels(const DIBits& image, const String& path)
+int WritePixels(const DIBits& image, const String& path, bool optimise)
 {
     const int width = image.Width();
     const int height = image.Height();
@@ -164,7 +164,7 @@ int WritePixels(const DIBits& image, const String& path)
     settings.strategy = 0;
     settings.tooFarDistance = 4096;
     settings.memoryLevel = 9;
-    return WriteFile(Util::Path::ToNative(path), bitmap, false, true, settings, nullptr, nullptr);
+    return WriteFile(Util::Path::ToNative(path), bitmap, false, optimise, settings, nullptr, nullptr);
 }
 
 } // namespace PNG

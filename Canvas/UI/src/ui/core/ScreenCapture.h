@@ -40,8 +40,9 @@ void CopyFrameAreaToClipboard(Frame* frame);
 std::shared_ptr<DIBits> GrabFrameRect(Frame* frame, const Rect& rect);
 
 namespace PNG {
-// The image as an 8-bit PNG without alpha, optimised; the writer's result. UI thread.
-int WritePixels(const DIBits& image, const String& path);
+// The image as an 8-bit PNG without alpha, optimised unless asked not to (the search for the
+// smallest file takes far longer than the writing); the writer's result. UI thread.
+int WritePixels(const DIBits& image, const String& path, bool optimise = true);
 } // namespace PNG
 
 // Asks for a PNG file name and writes the frame's capture area there, without the design

@@ -97,8 +97,10 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
     if (canvas_ != nullptr) {
         canvas_->SetMainFrame(dspFrame);
         canvas_->SetDefaultFrame(dspFrame);
-        if (!canvas_->ValueForKey(String("dsp")).has_value() && GetDSPSet() != nullptr)
+        if (!canvas_->ValueForKey(String("dsp")).has_value() && GetDSPSet() != nullptr) {
             canvas_->SetValueForKey(String("dsp"), static_cast<Controller::KeyValueCoding*>(GetDSPSet()));
+            publishedDSP_ = true;
+        }
     }
     pulseTimer_ = new PulseOverlayTimer(dspFrame, nullptr, String("MainPluginWindow Pulse Overlay Timer"));
     if (hostWindow_ != nullptr)
@@ -120,6 +122,9 @@ MainPluginWindow::~MainPluginWindow()
         hostWindow_->SetFrame(nullptr);
     }
     pulseTimer_ = nullptr;
+    // The canvas outlives the set: a format change replaces it before the next editor comes.
+    if (publishedDSP_ && canvas_ != nullptr)
+        canvas_->RemoveValueForKey(String("dsp"));
     if (TestAutomation::GetMainPluginWindow() == this)
         TestAutomation::SetMainPluginWindow(nullptr);
     console_.reset();
@@ -143,7 +148,11 @@ bool MainPluginWindow::PostEditorMessage(unsigned type, uint8_t payload)
 int64_t MainPluginWindow::OnCustomMessage(uint64_t type, int64_t payload)
 {
     switch (type) {
-    case 0: OnRefresh(); break;
+    case 0:
+        // The next change may post again.
+        instance_->ClearEditorNotifyPending();
+        OnRefresh();
+        break;
     case 3: OnActivation((payload & 0xFF) != 0, false); break;
     default: OnPostedMessage(static_cast<unsigned>(type)); break;
     }
@@ -208,7 +217,8 @@ void MainPluginWindow::HostWindowTick(void* window) { static_cast<MainPluginWind
 
 void MainPluginWindow::OnHostWindowTick()
 {
-    if (instance_->IsReconfiguring())
+    // Waiting for its rebuild, the editor shows elements the instance no longer has.
+    if (instance_->IsReconfiguring() || instance_->IsEditorRebuildPending())
         return;
     if (!redrawDone_ && parentWindow_ != 0) {
         redrawDone_ = true;

@@ -1,5 +1,6 @@
 #include "vesk/plugin/PluginFactoryImpl.h"
 
+#include "vesk/plugin/MainWindow.h"
 #include "vesk/plugin/Transform.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
@@ -18,14 +19,14 @@ void PluginFactoryImpl::InstallPalettes(UI::Canvas* canvas)
         UI::PrepareCanvas(*canvas);
 }
 
-UI::MainWindow* PluginFactoryImpl::CreateEditor(UI::Canvas* canvas, uint64_t /*parent*/, const void* /*topLeft*/,
-                                                Plugin* /*instance*/, std::shared_ptr<UI::HostWindowHolder> /*holder*/)
+UI::MainPluginWindow* PluginFactoryImpl::CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft,
+                                                Plugin* instance, std::shared_ptr<UI::HostWindowHolder> holder)
 {
     InstallPalettes(canvas);
     if (canvas != nullptr)
         RegisterWidgetTypes(canvas->GetWindowFactory());
-    // No editor window yet.
-    return nullptr;
+    return new UI::MainWindow(canvas, static_cast<UI::Native::NativeWindow>(parent),
+                              static_cast<const UI::Point*>(topLeft), instance, std::move(holder));
 }
 
 PluginFactory* GetPluginFactory(const KvHostRecord* /*host*/)

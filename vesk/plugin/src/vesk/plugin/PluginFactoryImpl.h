@@ -4,14 +4,14 @@
 
 #include "plugincore/PluginFactory.h"
 
-// The product's factory: its identity record, the DSP root of each instance, and (once the
-// editor is hosted) the palettes and editor window.
+// The product's factory: its identity record, the DSP root of each instance, the palettes and
+// the editor window.
 class PluginFactoryImpl : public PluginFactory {
 public:
     PluginDefinition* GetDefinition() override { return &definition_; }
     DSP::TransformBase* CreateTransform(Plugin* instance) override;
     void InstallPalettes(UI::Canvas* canvas) override;
-    UI::MainWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
+    UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
                                  std::shared_ptr<UI::HostWindowHolder> holder) override;
 
 private:

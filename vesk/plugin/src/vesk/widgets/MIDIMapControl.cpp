@@ -1,5 +1,6 @@
 #include "vesk/widgets/MIDIMapControl.h"
 
+#include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskDSPSet.h"
@@ -93,11 +94,9 @@ MIDIMapControl::MIDIMapControl(Frame* frame, Window* parent, const String& name,
         const std::any learn = canvas->ResolveKeyPath(String("dsp.%1.%2").Arg("Vesk Element").Arg("MIDI_Learn_Enabled"));
         if (auto* const* param = std::any_cast<Controller::BoolParam*>(&learn); param != nullptr && *param != nullptr)
             connections_.emplace_back((*param)->valueChanged.connect([this](bool on) { OnLearnEnabledChanged(on); }));
-        const std::any set = canvas->ValueForKey(String("DSPSet"));
-        if (auto* const* dsp = std::any_cast<DSP::DSPSet*>(&set); dsp != nullptr && *dsp != nullptr) {
-            if (auto* contents = dynamic_cast<DSP::Vesk::VeskDSPSetContents*>(&(*dsp)->GetContents()))
-                rootController_ = contents->GetRootController().get();
-        }
+        // Published as the other engine objects are, through its key-value coding interface.
+        if (DSP::Vesk::VeskDSPSetContents* contents = PublishedSetContents(*canvas))
+            rootController_ = contents->GetRootController().get();
     }
     if (rootController_ != nullptr) {
         connections_.emplace_back(rootController_->MIDILearnTargetChanged.connect([this] { UpdateAppearance(); }));

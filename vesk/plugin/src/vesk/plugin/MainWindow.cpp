@@ -1,0 +1,223 @@
+#include "vesk/plugin/MainWindow.h"
+
+#include "vesk/controllers/VeskController.h"
+#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/ParamRemapper.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/views/VeskView.h"
+
+#include "plugincore/Plugin.h"
+#include "plugincore/TransformBase.h"
+
+#include "dsp/element/DSPSet.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Font.h"
+#include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/core/ScreenCapture.h"
+#include "ui/core/WindowAnimator.h"
+#include "ui/controls/DIBits.h"
+#include "ui/platform/HostWindow.h"
+#include "ui/platform/PngWriter.h"
+
+#include "platform/window/HeadlessWindowSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace UI {
+
+namespace {
+
+DSP::Vesk::VeskDSPSetContents* ContentsOf(DSP::DSPSet* set)
+{
+    return set != nullptr ? dynamic_cast<DSP::Vesk::VeskDSPSetContents*>(&set->GetContents()) : nullptr;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Canvas* canvas, Native::NativeWindow parent, const Point* topLeft, Plugin* instance,
+                       std::shared_ptr<HostWindowHolder> holder)
+    : MainPluginWindow(canvas, parent, topLeft, instance, std::move(holder)), canvas_(canvas)
+{
+    if (canvas_ == nullptr)
+        return;
+    DSP::DSPSet* set = GetSet();
+    DSP::Vesk::VeskDSPSetContents* contents = ContentsOf(set);
+    if (contents != nullptr && contents->GetParamRemapper())
+        canvas_->SetValueForKey(String(kPublishedNames[0]), contents->GetParamRemapper().get());
+    if (set != nullptr)
+        canvas_->SetValueForKey(String(kPublishedNames[1]), static_cast<Controller::KeyValueCoding*>(set));
+    if (contents != nullptr && contents->GetModRouting())
+        canvas_->SetValueForKey(String(kPublishedNames[2]),
+                                static_cast<Controller::KeyValueCoding*>(contents->GetModRouting().get()));
+    if (contents != nullptr && contents->GetVeskElement())
+        canvas_->SetValueForKey(String(kPublishedNames[3]), &contents->GetVeskElement()->GetModMeterDelegatesByKey());
+    if (contents != nullptr && contents->GetCanopy())
+        canvas_->SetValueForKey(String(kPublishedNames[4]), &contents->GetCanopy()->GetModulationMeterDelegates());
+}
+
+MainWindow::~MainWindow()
+{
+    resizeConnection_.disconnect();
+    // The canvas keeps the first value of a name: the next window publishes its own only once
+    // these are gone.
+    if (canvas_ != nullptr)
+        for (const char* name : kPublishedNames)
+            canvas_->RemoveValueForKey(String(name));
+}
+
+DSP::DSPSet* MainWindow::GetSet() { return dynamic_cast<DSP::DSPSet*>(GetDSPSet()); }
+
+VeskController* MainWindow::GetRootController() const
+{
+    DSP::TransformBase* transform = GetInstance() != nullptr ? GetInstance()->GetTransform() : nullptr;
+    DSP::Vesk::VeskDSPSetContents* contents =
+        transform != nullptr ? ContentsOf(dynamic_cast<DSP::DSPSet*>(transform->GetDSPSet())) : nullptr;
+    return contents != nullptr ? contents->GetRootController().get() : nullptr;
+}
+
+int MainWindow::RefreshIntervalForRate(std::optional<double> hertz)
+{
+    if (!hertz || !std::isfinite(*hertz) || !(*hertz > 0.0))
+        return kRefreshIntervalMs;
+    const float interval = 1000.0f / static_cast<float>(*hertz) * 2.0f;
+    // A timer of 0 ms would spin the UI thread.
+    return std::max(1, static_cast<int>(std::round(interval)));
+}
+
+void MainWindow::CreateRootView()
+{
+    Frame* frame = GetFrame();
+    if (frame == nullptr)
+        return;
+    if (canvas_ != nullptr)
+        InstallEditorFonts(*canvas_);
+    rootView_ = new VeskView(frame, GetRootController());
+    rootView_->SetBounds(0, 0, frame->GetWidth(), frame->GetHeight());
+    frame->SetRootWindow(rootView_);
+    if (Native::HostWindow* host = GetHostWindow()) {
+        refreshInterval_ = RefreshIntervalForRate(host->GetRefreshRate());
+        host->StartTimer(static_cast<uint32_t>(refreshInterval_));
+    }
+    resizeConnection_ =
+        rootView_->ResizeRequested.connect([this](const Point& delta) { OnResizeRequest(delta.x, delta.y); });
+}
+
+void MainWindow::OnResizeRequest(int dx, int dy)
+{
+    Plugin* instance = GetInstance();
+    if (instance == nullptr || !instance->CanResizeEditor())
+        return;
+    const Size frame = GetFrameSize();
+    const int width = frame.width + dx;
+    const int height = frame.height + dy;
+    instance->RequestEditorSize(width, height);
+    if (VeskController* controller = GetRootController())
+        controller->SetEditorSize(width, height, true);
+}
+
+void MainWindow::OnRefresh()
+{
+    if (VeskController* controller = GetRootController())
+        controller->RefreshControllers();
+}
+
+void MainWindow::OnIdle()
+{
+    if (rootView_ != nullptr)
+        rootView_->OnIdle();
+}
+
+void MainWindow::OnResized(const Size& size)
+{
+    if (size.width < kMinStoredWidth && size.height < kMinStoredHeight)
+        return;
+    if (VeskController* controller = GetRootController())
+        controller->SetEditorSize(size.width, size.height, true);
+}
+
+bool MainWindow::GetPluginInfo(const String& /*query*/, const void* /*argument*/, PluginInfoReply& /*reply*/)
+{
+    return false;
+}
+
+bool MainWindow::CustomHook1(int code, uint64_t first, int64_t second)
+{
+    if (code != kScreenshotMessage)
+        return false;
+    if (first == 0 || second < 1 || second > kMaxScreenshotPathBytes)
+        return false;
+    const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(first));
+    // A NUL inside would cut the path short: another file than the one named.
+    if (std::find(bytes, bytes + second, '\0') != bytes + second)
+        return false;
+    return WriteScreenshot(String(bytes, static_cast<unsigned>(second)));
+}
+
+void MainWindow::Settle()
+{
+    Frame* frame = GetFrame();
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    auto* headless = dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&system);
+    if (headless == nullptr) {
+        system.PumpPending();
+        return;
+    }
+    for (int step = 0; step < kMaxSettleSteps; ++step) {
+        headless->Sleep(static_cast<uint32_t>(kRefreshIntervalMs));
+        headless->PumpPending();
+        if (frame->GetAnimator().Count() == 0 && frame->GetDirtyRects().empty())
+            return;
+    }
+}
+
+bool MainWindow::WriteScreenshot(const String& path)
+{
+    Frame* frame = GetFrame();
+    if (frame == nullptr || path.IsEmpty())
+        return false;
+    Settle();
+    const Native::NativeWindow native = frame->GetNativeWindow();
+    DrawContext* shown = frame->GetDrawContext();
+    MemoryDrawContext context(String("Screenshot"));
+    const bool wasEnabled = frame->IsPaintEnabled();
+    frame->SetNativeWindow(native, &context);
+    frame->SetPaintEnabled(true);
+    frame->Paint();
+    frame->SetPaintEnabled(wasEnabled);
+    frame->SetNativeWindow(native, shown);
+    const std::shared_ptr<DIBits> image = context.GrabBitmap();
+    if (!image || image->Pixels() == nullptr)
+        return false;
+    // Searching the encoder settings for the smallest file would take longer than drawing.
+    return PNG::WritePixels(*image, path, false) == PNG::kWritten;
+}
+
+void InstallEditorFonts(Canvas& canvas)
+{
+    struct Entry {
+        unsigned index;
+        float size;
+        bool bold;
+        bool underline;
+    };
+    static constexpr Entry kFonts[] = {
+        {0, 10.0f, true, false},  {1, 11.0f, false, false}, {17, 11.0f, false, true}, {2, 9.0f, true, false},
+        {3, 9.0f, true, true},    {4, 8.0f, true, false},   {5, 12.0f, true, false},  {6, 12.0f, true, true},
+        {7, 16.0f, true, false},  {8, 12.0f, false, false}, {9, 12.0f, false, true},  {10, 9.0f, false, false},
+        {11, 9.0f, true, false},  {12, 10.0f, true, false}, {13, 11.0f, true, false}, {14, 12.0f, true, false},
+        {15, 9.8f, true, false},  {16, 9.8f, false, false},
+    };
+    for (const Entry& entry : kFonts) {
+        FontDescription description(String("Tahoma"), entry.size, 0);
+        description.bold = entry.bold;
+        description.underline = entry.underline;
+        canvas.SetFont(entry.index, std::make_shared<Font>(&canvas, description));
+    }
+}
+
+} // namespace UI
