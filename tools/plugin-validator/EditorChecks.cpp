@@ -3,12 +3,25 @@
 #include "Checks.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
 namespace Validator {
 
 namespace {
+
+// Fifty rounds unless VESK_EDITOR_ROUNDS (1-1000) says otherwise: sanitizer builds take seconds
+// to build each editor.
+int EditorRounds()
+{
+    const char* text = std::getenv("VESK_EDITOR_ROUNDS");
+    if (text == nullptr)
+        return 50;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 1 && value <= 1000 ? int(value) : 50;
+}
 
 int32_t EditorCall(Instance& instance, uint32_t subOperation, KvEditorRecord* out = nullptr)
 {
@@ -56,7 +69,8 @@ Outcome OpenAndCloseWhileProcessing(const Context& c)
         }
     });
     std::string failure;
-    for (int round = 0; round < 50 && failure.empty(); ++round) {
+    const int rounds = EditorRounds();
+    for (int round = 0; round < rounds && failure.empty(); ++round) {
         if (const int32_t status = EditorCall(instance, 0); status != kPluginOk)
             failure = "round " + std::to_string(round) + ": sub-operation 0 answered " + std::to_string(status);
         else if (const int32_t closed = EditorCall(instance, 1); closed != kPluginOk)
@@ -113,7 +127,7 @@ Outcome RandomEventsAndMessages(const Context& c)
 std::vector<Check> EditorChecks()
 {
     return {{"editor: sub-operation 0 while open answers 7, 1 closes", OpenWhileOpen},
-            {"editor: opened and closed 50 times while blocks run", OpenAndCloseWhileProcessing},
+            {"editor: opened and closed while blocks run (50 times, VESK_EDITOR_ROUNDS)", OpenAndCloseWhileProcessing},
             {"editor: random key, mouse and host-message records", RandomEventsAndMessages}};
 }
 

@@ -19,6 +19,20 @@
 
 namespace {
 
+// Fifty editors where the real-time checks are made; an address-sanitized editor takes some ten
+// seconds to build, so five there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kEditorRounds = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kEditorRounds = 5;
+#else
+constexpr int kEditorRounds = 50;
+#endif
+#else
+constexpr int kEditorRounds = 50;
+#endif
+
 int32_t QuietHost(int32_t, uint32_t, uint32_t, void*, void*) { return 0; }
 
 class PluginLibraryRealTimeTest : public ::testing::Test, private TestHive::Private {
@@ -156,7 +170,7 @@ TEST_F(PluginLibraryRealTimeTest, EditorOpenedAndClosedFiftyTimesWhileBlocksRun)
     // The first block runs before the editor comes, so that the two overlap on a loaded machine.
     EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() > 0; }));
     int opened = 0;
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < kEditorRounds; ++round) {
         KvEditorRecord editor {};
         editor.frameWidth = 1080;
         editor.frameHeight = 630;
@@ -164,7 +178,7 @@ TEST_F(PluginLibraryRealTimeTest, EditorOpenedAndClosedFiftyTimesWhileBlocksRun)
         editor.subOperation = 1;
         entry(kPluginMagic, 28, 1, instance, &editor);
     }
-    EXPECT_EQ(opened, 50);
+    EXPECT_EQ(opened, kEditorRounds);
     const int during = blocks.load();
     // A few more blocks once the last editor is gone.
     EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() >= during + 5; }));
