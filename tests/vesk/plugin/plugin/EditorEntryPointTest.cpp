@@ -2,6 +2,7 @@
 // headless window system with a manual clock, pumped by this thread.
 #include "PluginHostFixture.h"
 
+#include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 
 #include "vesk/controllers/VeskController.h"
@@ -13,6 +14,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
+#include "ui/platform/HostWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,35 @@ TEST_F(EditorEntryPointTest, EighteenFontsOfOneFace)
         EXPECT_FALSE(d.italic) << f.index;
     }
     EXPECT_EQ(Canvas().GetFont(18u, true), nullptr);
+}
+
+// The bridge's queries reach the root view's handler only: it reports the global strip's preset
+// strip, and leaves "GetPluginInfo", which the window base would answer, unanswered. Keys pressed
+// in the browser's, modulation view's and macro view's floating windows reach the editor window's
+// keyboard handling first, then the host's window; the mixer's window keeps its own.
+TEST_F(EditorEntryPointTest, QueriesAndKeysOfTheEditorsWindowsReachTheEditor)
+{
+    ASSERT_EQ(Editor(0), kPluginOk);
+    UI::Window* strip = Window()->GetRootView()->GetPanels().global;
+    ASSERT_NE(strip, nullptr);
+    AutomationTesting::Response info;
+    EXPECT_FALSE(Window()->HandleAutomationCommand(String("GetPluginInfo"), strip, info));
+    EXPECT_TRUE(info.values.empty());
+    AutomationTesting::Response children;
+    EXPECT_TRUE(Window()->HandleAutomationCommand(String("GetInfo"), strip, children));
+    EXPECT_FALSE(children.values.empty());
+
+    UI::VeskView& root = *Window()->GetRootView();
+    UI::KeyboardMessageHandler* editorKeys = Window();
+    for (UI::Native::HostWindow* floating :
+         {root.GetFloatingPresetHost(), root.GetFloatingModViewHost(), root.GetFloatingMacroHost()}) {
+        ASSERT_NE(floating, nullptr);
+        EXPECT_EQ(floating->GetFirstKeyHook(), editorKeys);
+        EXPECT_EQ(floating->GetSecondKeyHook(), editorKeys);
+        EXPECT_EQ(floating->GetKeyForwardWindow(), Window()->GetHostWindow()->GetParentNativeWindow());
+        EXPECT_FALSE(floating->PostsForwardedKeys());
+    }
+    EXPECT_EQ(root.GetFloatingMixerHost()->GetFirstKeyHook(), nullptr);
 }
 
 TEST_F(EditorEntryPointTest, TheGripAsksTheHostForTheGrownSizeAndKeepsWhatItAsked)

@@ -145,6 +145,12 @@ bool MainWindow::GetPluginInfo(const String& /*query*/, const void* /*argument*/
     return false;
 }
 
+bool MainWindow::HandleAutomationCommand(const String& command, Window* widget,
+                                         TestAutomation::AutomationResponse& response)
+{
+    return rootView_ != nullptr && rootView_->HandleAutomationQuery(command, widget, response);
+}
+
 bool MainWindow::CustomHook1(int code, uint64_t first, int64_t second)
 {
     if (code != kScreenshotMessage)

@@ -50,6 +50,9 @@ public:
     int GetRefreshInterval() override { return refreshInterval_; }
     // The root view takes automation queries; it knows no plug-in information query.
     bool GetPluginInfo(const String& query, const void* argument, PluginInfoReply& reply) override;
+    // Automation queries go to the root view alone (the base's "GetPluginInfo" is not answered here).
+    bool HandleAutomationCommand(const String& command, Window* widget,
+                                 TestAutomation::AutomationResponse& response) override;
 
     // The screenshot host message: first the address of a UTF-8 path, second its length
     // (1-4095). The editor is let settle, painted whole and written there as a PNG; false when
