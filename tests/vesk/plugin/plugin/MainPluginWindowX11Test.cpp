@@ -3,6 +3,16 @@
 
 #include "PluginHostFixture.h"
 
+// The product's headers before Xlib's, which defines None.
+#include "vesk/controllers/SynthController.h"
+#include "vesk/controllers/VeskController.h"
+#include "vesk/plugin/MainWindow.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+#include "vesk/views/PoolView.h"
+#include "vesk/views/VeskView.h"
+#include "vesk/widgets/VeskDrawerButton.h"
+#include "vesk/widgets/VeskResizeButton.h"
+
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
@@ -15,15 +25,21 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
+
+// After the test framework: Xlib defines None.
+#include "Canvas/UI/support/XdndSource.h"
 
 #include <poll.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +70,7 @@ struct Editor : UI::MainPluginWindow {
 // The second client is the host, which owns the window the editor is embedded in.
 class EmbeddedEditor : public X11Rig, public PluginHostFixture {
 protected:
+    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
         X11Rig::SetUp();
@@ -230,6 +247,86 @@ TEST_F(EmbeddedEditor, TheEntryPointsEditorIsAChildOfTheWindowTheHostNames)
     XSync(host, False);
     XWindowAttributes attributes;
     EXPECT_NE(XGetWindowAttributes(host, hostWindow, &attributes), 0);
+}
+
+// The product's editor through the entry point in the host's window, used as a user would: a
+// drawer's tab clicked, a sample file dragged in from another program onto pool 0, the resize
+// grip dragged.
+TEST_F(EmbeddedEditor, AUserOpensADrawerDropsASampleOnPoolZeroAndDragsTheGrip)
+{
+    canResize = true;
+    KvEditorRecord record {};
+    record.parent = hostWindow;
+    record.frameWidth = 1080;
+    record.frameHeight = 630;
+    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
+    ASSERT_NE(window, nullptr);
+    UI::VeskView& root = *window->GetRootView();
+    auto& system = Platform::Window::WindowSystem::Current();
+    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
+    ASSERT_TRUE(PumpUntilViewable(ours));
+    // Where a window of the editor's frame is on the screen.
+    const auto onScreen = [&](const UI::Window& widget) {
+        const UI::Rect r = widget.GetFrameRect();
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(host, ours, DefaultRootWindow(host), (r.left + r.right) / 2, (r.top + r.bottom) / 2, &x,
+                              &y, &child);
+        return std::pair {x, y};
+    };
+    const auto click = [&](std::pair<int, int> at) {
+        XTestFakeMotionEvent(host, -1, at.first, at.second, CurrentTime);
+        XTestFakeButtonEvent(host, 1, True, CurrentTime);
+        XTestFakeButtonEvent(host, 1, False, CurrentTime);
+        XSync(host, False);
+    };
+
+    // The sample drawer starts open; its tab closes it.
+    ASSERT_TRUE(root.IsPanelVisible(3));
+    ASSERT_NE(root.GetPanels().sampleButton, nullptr);
+    click(onScreen(*root.GetPanels().sampleButton));
+    EXPECT_TRUE(PumpUntil([&] { return !root.IsPanelVisible(3); })) << "the sample drawer stayed open";
+
+    // Another program drops a file on pool 0, the pointer over the pool as in a real drag.
+    FileTestSupport::ScratchFolder folder;
+    std::vector<float> tone(44100);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.25f * std::sin(2.0 * M_PI * 440.0 * double(i) / 44100.0);
+    const String sample = SampleTest::WriteWav(folder, "dropped tone.wav", {tone, tone}, 44100);
+    UI::PoolView* pool = root.GetPanels().pools[0];
+    ASSERT_NE(pool, nullptr);
+    const auto [px, py] = onScreen(*pool);
+    XTestFakeMotionEvent(host, -1, px, py, CurrentTime);
+    XSync(host, False);
+    ASSERT_TRUE(PumpUntil([&] {
+        const UI::Point mouse = root.GetFrame()->GetMousePosition();
+        return pool->GetFrameRect().Contains(mouse);
+    }));
+    std::string uri = "file://";
+    for (const char c : std::string(sample.CStr()))
+        uri += c == ' ' ? std::string("%20") : std::string(1, c);
+    {
+        XdndSource source(PrivateXServer::Display(), uri + "\r\n", ours, px, py);
+        EXPECT_TRUE(PumpUntil([&] { return source.done.load(); }));
+        EXPECT_TRUE(source.statusAccepted.load());
+    }
+    const auto synth = root.GetController()->GetSynthController(0, false);
+    ASSERT_TRUE(synth);
+    EXPECT_TRUE(PumpUntil([&] { return synth->GetSamplePath() == sample; })) << synth->GetSamplePath().CStr();
+
+    // The grip in the lower right corner asks the host for the size it was dragged to.
+    UI::VeskResizeButton* grip = root.GetResizeGrip();
+    ASSERT_NE(grip, nullptr);
+    ASSERT_TRUE(grip->IsVisible());
+    const auto [gx, gy] = onScreen(*grip);
+    DragButton1(gx, gy, gx + 20, gy + 10);
+    EXPECT_TRUE(PumpUntil([&] { return resized[0] == 1100 && resized[1] == 640; }))
+        << resized[0] << " x " << resized[1];
+
+    record = {};
+    record.subOperation = 1;
+    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
 }
 
 } // namespace

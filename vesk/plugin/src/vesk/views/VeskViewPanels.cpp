@@ -193,7 +193,12 @@ void VeskView::BuildPanels()
         resizeGrip_->Show();
     else
         resizeGrip_->Hide();
-    ConnectPanel(resizeGrip_->Dragged.connect([this](int dx, int dy) { ResizeRequested(Point {dx, dy}); }));
+    // The grip reports the pointer in its own coordinates; the size changes by how far it moved
+    // from where it was pressed, so a press off the grip's corner does not jump the size.
+    ConnectPanel(resizeGrip_->Dragged.connect([this](int x, int y) {
+        const Point press = resizeGrip_->GetPressPoint();
+        ResizeRequested(Point {x - press.x, y - press.y});
+    }));
 
     BuildEffectPopups();
     for (uint32_t pool = 0; pool < 4; ++pool) {

@@ -21,6 +21,12 @@ void VeskResizeButton::Draw(DrawContext& context)
         context.DrawImage(*icon_, icon_->Bounds(), {0, 0}, GetAlpha());
 }
 
+bool VeskResizeButton::OnMouseDown(const Point& point, unsigned flags)
+{
+    pressPoint_ = point;
+    return Button::OnMouseDown(point, flags);
+}
+
 bool VeskResizeButton::OnMouseMove(const Point& point, unsigned flags)
 {
     // Handled only while the grip holds the capture, so a pointer passing over it reports nothing.

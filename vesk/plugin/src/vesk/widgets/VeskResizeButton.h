@@ -20,10 +20,15 @@ public:
     boost::signals2::signal<void(int x, int y)> Dragged;
 
     void Draw(DrawContext& context) override;
+    bool OnMouseDown(const Point& point, unsigned flags) override;
     bool OnMouseMove(const Point& point, unsigned flags) override;
+    // Where the last press landed, in the grip's coordinates: a drag's size change is the point
+    // it reports less this one.
+    Point GetPressPoint() const { return pressPoint_; }
 
 private:
     std::shared_ptr<DIBits> icon_;
+    Point pressPoint_ {};
 };
 
 } // namespace UI
