@@ -8,9 +8,12 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/plugin/MainWindow.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/views/PoolView.h"
 #include "vesk/views/VeskView.h"
 
 #include "plugincore/editor/MainPluginWindow.h"
+#include "ui/controls/DIBits.h"
+#include "ui/controls/PngDecoder.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
@@ -18,12 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -261,6 +267,27 @@ TEST_F(EditorEntryPointTest, TheScreenshotMessageWritesTheWholeEditorAsAPng)
     const UI::DrawContext* shown = Window()->GetFrame()->GetDrawContext();
     ASSERT_EQ(HostMessage(KV_EDITOR_SCREENSHOT_MESSAGE, path.data(), path.size()), kPluginOk);
     EXPECT_EQ(PngSize(path), std::make_pair(1080u, 630u));
+    // Probes of the picture: the global strip and pool 0 are drawn, each in many colours, at the
+    // places the root view gave them.
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::shared_ptr<UI::DIBits> picture = UI::DecodePng(bytes.data(), bytes.size());
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->Width(), 1080);
+        const auto colours = [&](const UI::Rect& r) {
+            std::set<uint32_t> seen;
+            for (int y = std::max(r.top, 0); y <= std::min(r.bottom, picture->Height() - 1); ++y)
+                for (int x = std::max(r.left, 0); x <= std::min(r.right, picture->Width() - 1); ++x)
+                    seen.insert(picture->Pixels()[size_t(y) * size_t(picture->Width()) + size_t(x)] & 0xFFFFFFu);
+            return seen.size();
+        };
+        const UI::VeskView::Panels& panels = Window()->GetRootView()->GetPanels();
+        ASSERT_NE(panels.global, nullptr);
+        ASSERT_NE(panels.pools[0], nullptr);
+        EXPECT_GT(colours(panels.global->GetFrameRect()), 16u) << "the global strip";
+        EXPECT_GT(colours(panels.pools[0]->GetFrameRect()), 16u) << "pool 0";
+    }
     // The frame draws to its window as before.
     EXPECT_EQ(Window()->GetFrame()->GetDrawContext(), shown);
 
