@@ -19,13 +19,16 @@
 
 namespace {
 
-// Fifty editors where the real-time checks are made; an address-sanitized editor takes some ten
-// seconds to build, so five there.
+// Fifty editors in a plain build. Under a sanitizer an editor takes seconds to build beside the
+// running blocks: three with the address sanitizer, ten with the real-time one, where the audio
+// side's checks are made.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kEditorRounds = 5;
+constexpr int kEditorRounds = 3;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kEditorRounds = 5;
+constexpr int kEditorRounds = 3;
+#elif __has_feature(realtime_sanitizer)
+constexpr int kEditorRounds = 10;
 #else
 constexpr int kEditorRounds = 50;
 #endif
