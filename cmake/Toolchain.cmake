@@ -15,16 +15,19 @@ if(VESK_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# The sanitizer trees keep line tables only: their reports name every frame's function, file and
+# line, at a fraction of the full debug information's size and link time.
+set(VESK_SANITIZER_DEBUG -g1)
 if(VESK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VESK_FUZZ needs clang (CC=clang-22 CXX=clang++-22)")
   endif()
   # Every library gets the coverage the fuzzer steers by; only the fuzz programs link libFuzzer.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined -g)
+    -fno-sanitize-recover=undefined ${VESK_SANITIZER_DEBUG})
   add_link_options(-fsanitize=address,undefined)
 elseif(VESK_SANITIZER STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer ${VESK_SANITIZER_DEBUG})
   add_link_options(-fsanitize=thread)
 elseif(VESK_SANITIZER STREQUAL "realtime")
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 20)
@@ -32,12 +35,10 @@ elseif(VESK_SANITIZER STREQUAL "realtime")
   endif()
   # The marks are checked as the code runs; clang's compile-time check of the same marks would
   # flag every unmarked callee, so it stays off here.
-  add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer -g -Wno-function-effects)
+  add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer ${VESK_SANITIZER_DEBUG} -Wno-function-effects)
   add_link_options(-fsanitize=realtime)
 elseif(VESK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  # Several hundred test programs each link the libraries whole: position-dependent programs carry
-  # no dynamic relocations for the sanitizers' global tables, and compressed debug sections keep
-  # the tree's size within what a CI machine has to spare.
-  add_link_options(-fsanitize=address,undefined -no-pie -Wl,--compress-debug-sections=zlib)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    ${VESK_SANITIZER_DEBUG})
+  add_link_options(-fsanitize=address,undefined)
 endif()

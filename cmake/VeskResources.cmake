@@ -61,6 +61,9 @@ const Platform::Resource::Registration registration {"@name@", @symbol@_begin, @
 // Pointers, not records, go into the section: the compiler may pad records
 // apart, while pointers lie packed.
 [[gnu::used, gnu::section("vesk_resources")]] const Platform::Resource::Registration* registrationPointer = &registration;
+#if VESK_SHARED_LIBS
+const bool registered = (Platform::Resource::RegisterEmbedded(&registration), true);
+#endif
 }
 ]=])
   set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS ${archive})

@@ -1,37 +1,75 @@
 include(${CMAKE_CURRENT_LIST_DIR}/VeskResources.cmake)
 
-# The test programs fall into VESK_TEST_BATCHES batches, dealt out in turn: target vesk_tests_batch_<k>
-# builds batch k, its tests carry the label "batch-<k>", and test-batches/batch-<k>.txt lists its
-# programs, so a machine short of disk can build, run and delete one batch at a time.
-set(VESK_TEST_BATCHES 1 CACHE STRING "How many batches the test programs are dealt into")
+# Libraries are static, or shared with VESK_SHARED_LIBS (the test and fuzz trees).
+if(VESK_SHARED_LIBS)
+  set(VESK_LIBRARY_TYPE SHARED)
+  # The embedded resources are then found through a registry in the platform library rather than
+  # through each binary's own section (see platform/resource).
+  add_compile_definitions(VESK_SHARED_LIBS=1)
+  # The static forms of the libraries (for the plug-in library) are thin archives: they name the
+  # shared libraries' objects rather than copying them.
+  set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+else()
+  set(VESK_LIBRARY_TYPE STATIC)
+endif()
 
-# vesk_test_batch(TARGET OUTVAR): puts TARGET in the next batch and answers the batch's label.
-function(vesk_test_batch target outvar)
-  get_property(count GLOBAL PROPERTY VESK_TEST_COUNT)
-  if(NOT count)
-    set(count 0)
+# vesk_static_twin(TARGET OUTVAR): the static form of a project library. In a tree of shared
+# libraries it is TARGET_static, made from the very objects of TARGET (nothing compiles twice),
+# linking the static forms of TARGET's own project libraries; otherwise TARGET itself.
+function(vesk_static_twin target outvar)
+  if(NOT TARGET ${target})
+    set(${outvar} ${target} PARENT_SCOPE)
+    return()
   endif()
-  math(EXPR batch "${count} % ${VESK_TEST_BATCHES}")
-  math(EXPR count "${count} + 1")
-  set_property(GLOBAL PROPERTY VESK_TEST_COUNT ${count})
-  if(NOT TARGET vesk_tests_batch_${batch})
-    add_custom_target(vesk_tests_batch_${batch})
+  get_target_property(type ${target} TYPE)
+  get_target_property(imported ${target} IMPORTED)
+  if(imported OR NOT type STREQUAL "SHARED_LIBRARY")
+    set(${outvar} ${target} PARENT_SCOPE)
+    return()
   endif()
-  add_dependencies(vesk_tests_batch_${batch} ${target})
-  set_property(GLOBAL APPEND PROPERTY VESK_TEST_BATCH_${batch} ${target})
-  set(${outvar} "batch-${batch}" PARENT_SCOPE)
+  set(twin ${target}_static)
+  if(NOT TARGET ${twin})
+    add_library(${twin} STATIC $<TARGET_OBJECTS:${target}>)
+    get_target_property(deps ${target} LINK_LIBRARIES)
+    set(static_deps "")
+    if(deps)
+      foreach(dep ${deps})
+        vesk_static_twin(${dep} static_dep)
+        list(APPEND static_deps ${static_dep})
+      endforeach()
+    endif()
+    set_property(TARGET ${twin} PROPERTY INTERFACE_LINK_LIBRARIES ${static_deps})
+    foreach(usage INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      set_property(TARGET ${twin} PROPERTY INTERFACE_${usage} $<TARGET_PROPERTY:${target},INTERFACE_${usage}>)
+    endforeach()
+  endif()
+  set(${outvar} ${twin} PARENT_SCOPE)
 endfunction()
 
-# vesk_write_test_batches(): the list files of the batches; called once every test is known.
-function(vesk_write_test_batches)
-  math(EXPR last "${VESK_TEST_BATCHES} - 1")
-  foreach(batch RANGE ${last})
-    get_property(targets GLOBAL PROPERTY VESK_TEST_BATCH_${batch})
-    set(files "")
-    foreach(target ${targets})
-      string(APPEND files "$<TARGET_FILE:${target}>\n")
+# vesk_self_contained(TARGET): TARGET links the static forms of the project's libraries even in a
+# tree of shared libraries, as the plug-in library must: a host loads it alone, and its exports
+# are its entry points only.
+function(vesk_self_contained target)
+  set_property(GLOBAL APPEND PROPERTY VESK_SELF_CONTAINED_TARGETS ${target})
+endfunction()
+
+# vesk_link_self_contained_targets(): applies vesk_self_contained once every target is known.
+function(vesk_link_self_contained_targets)
+  if(NOT VESK_SHARED_LIBS)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY VESK_SELF_CONTAINED_TARGETS)
+  foreach(target ${targets})
+    get_target_property(deps ${target} LINK_LIBRARIES)
+    set(static_deps "")
+    foreach(dep ${deps})
+      vesk_static_twin(${dep} static_dep)
+      list(APPEND static_deps ${static_dep})
     endforeach()
-    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-batches/batch-${batch}.txt CONTENT "${files}")
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${static_deps})
   endforeach()
 endfunction()
 
@@ -47,7 +85,7 @@ function(vesk_add_programs_target)
     foreach(target ${found})
       get_target_property(type ${target} TYPE)
       if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$"
-          AND NOT target MATCHES "^(test_|fuzz_replay_)")
+          AND NOT target MATCHES "^(test_|fuzz_replay_|vesk_link_check)" AND NOT target MATCHES "_static$")
         list(APPEND targets ${target})
       endif()
     endforeach()
@@ -59,13 +97,56 @@ function(vesk_add_programs_target)
 endfunction()
 
 # vesk_add_library(NAME ROOT [DEPS ...])
-# A static library built from every .cpp under ROOT; ROOT is also its include root.
+# A library (static, or shared with VESK_SHARED_LIBS) built from every .cpp under ROOT; ROOT is
+# also its include root.
 function(vesk_add_library name root)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${VESK_LIBRARY_TYPE} ${sources})
   target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# vesk_test_labels(FILE OUTVAR): the labels a test file declares on a line of its own,
+#   // Test labels: threaded x11
+# near its top; the test stages of scripts/test choose their tests by these labels.
+function(vesk_test_labels file outvar)
+  file(STRINGS ${file} lines LIMIT_COUNT 40 REGEX "^// Test labels:")
+  set(labels "")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^// Test labels:" "" line "${line}")
+    string(REGEX MATCHALL "[a-z0-9-]+" found "${line}")
+    list(APPEND labels ${found})
+  endforeach()
+  set(${outvar} ${labels} PARENT_SCOPE)
+endfunction()
+
+# vesk_test_wanted(LABELS OUTVAR): whether a test with LABELS belongs in this tree: every test,
+# unless VESK_TEST_LABELS names the labels of the only tests it builds.
+function(vesk_test_wanted labels outvar)
+  set(wanted TRUE)
+  if(VESK_TEST_LABELS)
+    set(wanted FALSE)
+    foreach(label ${labels})
+      if(label IN_LIST VESK_TEST_LABELS)
+        set(wanted TRUE)
+      endif()
+    endforeach()
+  endif()
+  set(${outvar} ${wanted} PARENT_SCOPE)
+endfunction()
+
+# vesk_label_discovered_tests(TARGET LIST_VAR LABELS): gives every test that CTest discovers in
+# TARGET (the names gtest_discover_tests puts into LIST_VAR) the LABELS. A list of labels cannot
+# pass through gtest_discover_tests' PROPERTIES, so a file included after its own sets them.
+function(vesk_label_discovered_tests target list_var labels)
+  if(NOT labels)
+    return()
+  endif()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  file(GENERATE OUTPUT ${file} CONTENT
+    "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # vesk_add_tests(DIR [DEPS ...])
@@ -75,7 +156,9 @@ function(vesk_add_tests dir)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
   foreach(test ${tests})
     get_filename_component(name ${test} NAME_WE)
-    if(VESK_TEST_ONLY AND NOT name MATCHES "${VESK_TEST_ONLY}")
+    vesk_test_labels(${test} labels)
+    vesk_test_wanted("${labels}" wanted)
+    if(NOT wanted)
       continue()
     endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${test})
@@ -99,12 +182,12 @@ function(vesk_add_tests dir)
         vesk_embed_resources(${target} ${resource} ${folder})
       endif()
     endforeach()
-    vesk_test_batch(${target} batch)
     # Listing a large sanitizer program's tests on a busy machine can take far longer than the
     # default five seconds, and one slow listing stops the whole run.
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
-      PROPERTIES LABELS ${batch} ENVIRONMENT "VESK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 TEST_LIST ${target}_TESTS
+      PROPERTIES ENVIRONMENT "VESK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
       # FFT wisdom of the build's own, never the user's cache.
       ENVIRONMENT_MODIFICATION "VESK_FFT_WISDOM=set:${CMAKE_BINARY_DIR}/test-tmp/fftw3f.wisdom")
+    vesk_label_discovered_tests(${target} ${target}_TESTS "${labels}")
   endforeach()
 endfunction()

@@ -25,13 +25,9 @@ bool SameName(const char* a, const char* b)
     return *a == *b;
 }
 
-} // namespace
-
-std::optional<Blob> FindEmbedded(const std::string& name)
+std::optional<Blob> FindIn(const Registration* const* first, const Registration* const* last, const std::string& name)
 {
-    const Registration* const* first = __start_vesk_resources;
-    const Registration* const* last = __stop_vesk_resources;
-    if (name.empty() || !first || !last)
+    if (!first || !last)
         return std::nullopt;
     for (const Registration* const* it = first; it < last; ++it) {
         const Registration* record = *it;
@@ -39,6 +35,37 @@ std::optional<Blob> FindEmbedded(const std::string& name)
             return Blob {record->begin, size_t(record->end - record->begin)};
     }
     return std::nullopt;
+}
+
+#if VESK_SHARED_LIBS
+// Filled before main (or while a library loads), read afterwards; constant-initialised, so a
+// registration from another library's start-up never finds it unbuilt.
+constexpr size_t kMaxRegistered = 256;
+const Registration* registered[kMaxRegistered] = {};
+size_t registeredCount = 0;
+#endif
+
+} // namespace
+
+#if VESK_SHARED_LIBS
+void RegisterEmbedded(const Registration* record)
+{
+    if (registeredCount < kMaxRegistered)
+        registered[registeredCount++] = record;
+}
+#endif
+
+std::optional<Blob> FindEmbedded(const std::string& name)
+{
+    if (name.empty())
+        return std::nullopt;
+    if (auto blob = FindIn(__start_vesk_resources, __stop_vesk_resources, name))
+        return blob;
+#if VESK_SHARED_LIBS
+    return FindIn(registered, registered + registeredCount, name);
+#else
+    return std::nullopt;
+#endif
 }
 
 } // namespace Platform::Resource

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "crashreporter/CrashConfigFile.h"
 #include "crashreporter/CrashReply.h"
 #include "crashreporter/CrashReportUploader.h"

@@ -1,3 +1,4 @@
+// Test labels: threaded
 // The crash reporter's windows and start-up headless, with the layouts and images the program
 // packs, against a TLS server of the test's own.
 

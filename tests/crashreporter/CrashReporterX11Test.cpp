@@ -1,3 +1,4 @@
+// Test labels: x11
 // A crash end to end on a private X server: a process of the test's with the standalone's crash
 // client faults; its handler writes the dump and the configuration into the crash reports folder
 // and starts tolvane-crash-reporter, whose Send a second X client clicks; the report reaches a
@@ -63,7 +64,7 @@ struct CrashEndToEnd : testing::Test, private TestHive::Private {
     void SetUp() override
     {
         if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
+            GTEST_FAIL() << PrivateXServer::Failure();
         ASSERT_TRUE(server.IsUp()) << "no local web server";
         user = XOpenDisplay(PrivateXServer::Display().c_str());
         ASSERT_NE(user, nullptr);

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "updater/MarketingMessageThread.h"
 #include "updater/MarketingPage.h"
 

@@ -1,3 +1,4 @@
+// Test labels: x11
 // tolvane-updater as the starters run it: on a private X server, over a scratch settings hive
 // and a loopback web server, watched and clicked by a second X client.
 
@@ -38,7 +39,7 @@ struct UpdaterProgram : testing::Test {
     void SetUp() override
     {
         if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
+            GTEST_FAIL() << PrivateXServer::Failure();
         user = XOpenDisplay(PrivateXServer::Display().c_str());
         ASSERT_NE(user, nullptr);
         int event, error, major, minor;

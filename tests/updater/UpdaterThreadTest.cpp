@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "updater/UpdaterSettings.h"
 #include "updater/UpdaterThread.h"
 #include "updater/VersionsList.h"

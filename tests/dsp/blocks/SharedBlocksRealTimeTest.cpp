@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The processing calls of the resampler, the correlator and the typed data tail
 // neither allocate nor lock once configured.
 

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "dsp/element/AudioActivity.h"
 
 #include <gtest/gtest.h>

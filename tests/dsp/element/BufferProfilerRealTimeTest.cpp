@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The brackets run on the processing thread: measuring, appending, clearing and alerting
 // must neither allocate nor take a lock.
 

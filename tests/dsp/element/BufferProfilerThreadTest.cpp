@@ -1,3 +1,4 @@
+// Test labels: threaded
 // The UI thread copies and clears logs while the processing thread appends.
 
 #include "dsp/element/BufferProfiler.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The processing side of parameter dispatch must neither allocate nor wait on any
 // lock but the processing lock: storage reads and writes by index and through
 // handles (with their notifiers and links), and the execution of the commands that

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "dsp/element/ElementDispatcher.h"
 
 #include "dsp/element/DispatchTable.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // A steady-state process call must neither allocate nor wait on any lock but the
 // processing lock. This program replaces the global allocator and the blocking
 // mutex entry with counting versions; only calls made while the calling thread's

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "dsp/element/ElementImpl.h"
 
 #include "dsp/element/ElementTestSupport.h"

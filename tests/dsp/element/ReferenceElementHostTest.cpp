@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "dsp/element/ReferenceElementHost.h"
 
 #include "dsp/element/ElementTestSupport.h"

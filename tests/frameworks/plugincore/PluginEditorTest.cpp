@@ -1,3 +1,4 @@
+// Test labels: editor
 // The instance's editor calls with a product whose factory makes no editor window.
 #include "TestDefinition.h"
 

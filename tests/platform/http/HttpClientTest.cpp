@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "platform/http/HttpClient.h"
 
 #include "support/LoopbackServer.h"

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "platform/os/ThreadPriority.h"
 
 #include <gtest/gtest.h>

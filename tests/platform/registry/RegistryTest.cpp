@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>

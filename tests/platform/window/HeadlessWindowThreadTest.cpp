@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "platform/window/HeadlessWindowSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "platform/window/X11Clipboard.h"
 
 #include "kvbase/util/Clipboard.h"
@@ -211,7 +212,7 @@ protected:
     void SetUp() override
     {
         if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
+            GTEST_FAIL() << PrivateXServer::Failure();
         system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str());
         ASSERT_NE(system, nullptr);
         ASSERT_TRUE(other.Connected());

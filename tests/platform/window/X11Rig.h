@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
+            GTEST_FAIL() << PrivateXServer::Failure();
         auto system = Platform::Window::CreateX11WindowSystem(PrivateXServer::Display().c_str(), SharedMemory());
         ASSERT_NE(system, nullptr);
         Platform::Window::WindowSystem::Install(std::move(system));

@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "platform/window/X11WindowSystem.h"
 
 #include "platform/window/PrivateXServer.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
+            GTEST_FAIL() << PrivateXServer::Failure();
         system = CreateX11WindowSystem(PrivateXServer::Display().c_str());
         ASSERT_NE(system, nullptr);
     }

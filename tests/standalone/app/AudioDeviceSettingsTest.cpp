@@ -1,3 +1,4 @@
+// Test labels: jack
 #include "standalone/app/AudioDeviceSettings.h"
 
 #include "FakeDevicePool.h"

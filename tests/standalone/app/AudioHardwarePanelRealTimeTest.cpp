@@ -1,3 +1,4 @@
+// Test labels: realtime jack
 // The test tone played on a JACK server through the audio hardware page: turning its knobs and
 // changing its kind from the UI thread leaves the server's process callback, counted from its
 // entry to its return, free of allocations and blocking locks.

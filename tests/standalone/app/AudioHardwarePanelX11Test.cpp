@@ -1,3 +1,4 @@
+// Test labels: x11
 // The audio hardware and channel routing pages drawn on a private X server in their dialog
 // shell, with the program's skins and layouts, saved as screenshots beside the test output.
 #include "standalone/app/AudioHardwarePanel.h"

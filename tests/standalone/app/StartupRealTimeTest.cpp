@@ -1,3 +1,4 @@
+// Test labels: realtime jack editor
 // The standalone program end to end on a dummy JACK server with a note held over a loaded tone:
 // after its first second, the server's process callback of the program, counted from its entry to
 // its return while the UI thread ticks, services and draws, allocates nothing and waits for no lock

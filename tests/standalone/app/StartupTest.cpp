@@ -1,3 +1,4 @@
+// Test labels: jack editor
 // The standalone program run in this process on headless windows: a dummy JACK server plays what
 // a held note makes, or ALSA's default device when no server answers; File > Exit ends the run
 // with 0; what the run keeps in the settings store (the device, parameters) and tells analytics.

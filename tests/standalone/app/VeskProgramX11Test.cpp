@@ -1,3 +1,4 @@
+// Test labels: x11 jack editor
 // tolvane-vesk2 as a user starts it: on a private X server with a dummy JACK server, over a
 // scratch settings hive and runtime folder, watched by a second X client.
 #include "Canvas/UI/support/ScreenshotPng.h"
@@ -60,7 +61,7 @@ struct VeskProgram : testing::Test {
     void SetUp() override
     {
         if (PrivateXServer::Display().empty())
-            GTEST_SKIP() << "no X server could be started";
+            GTEST_FAIL() << PrivateXServer::Failure();
         ASSERT_TRUE(jack.Ready()) << "jackd did not come up";
         user = XOpenDisplay(PrivateXServer::Display().c_str());
         ASSERT_NE(user, nullptr);

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "standalone/bridge/AudioEngine.h"
 
 #include "../engine/FakeAudioDevice.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The standalone's synthesizer on the audio side: full batches from two inputs reach
 // the transform's queue without growing it, and a block waits on no lock but the
 // processing lock.

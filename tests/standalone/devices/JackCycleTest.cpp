@@ -1,3 +1,4 @@
+// Test labels: jack
 #include "platform/audio/JackClient.h"
 
 #include "standalone/devices/JackServer.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Reading a MIDI port on the audio thread allocates nothing and takes no lock.
 #include "standalone/devices/MIDIDevice.h"
 

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "standalone/disk/DiskThread.h"
 
 #include "standalone/disk/DiskReader.h"

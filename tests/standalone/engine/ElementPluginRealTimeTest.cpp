@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The slot's transport path allocates nothing and takes no lock. (A change of the
 // playing state resets the element, which takes the host's processing lock itself.)
 #include "standalone/engine/ElementPlugin.h"

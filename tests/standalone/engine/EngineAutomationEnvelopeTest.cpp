@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "standalone/engine/EngineAutomationEnvelope.h"
 
 #include "standalone/engine/Engine.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The device callback with every stage running (converters both ways, a plug-in in
 // chain 0, a track muted by its envelope while playing) allocates nothing and only
 // tries locks.

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "standalone/engine/Engine.h"
 #include "standalone/engine/PluginInsertCommand.h"
 

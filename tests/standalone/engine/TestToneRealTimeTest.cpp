@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Rendering the test tone allocates nothing and takes no lock.
 #include "standalone/engine/TestToneGenerator.h"
 

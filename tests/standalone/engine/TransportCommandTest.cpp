@@ -1,3 +1,4 @@
+// Test labels: threaded
 // Transport changes through "Velmar::Engine-UI", and what they do to a playing
 // clip: stops inside a block, loop wraps and the cursor past the loop.
 #include "standalone/engine/TransportCommand.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The converter's processing calls allocate nothing and take no lock.
 #include "standalone/resampler/ResamplerEngine.h"
 

@@ -1,3 +1,4 @@
+// Test labels: x11
 // The loop strip on a private X server: its end handle pressed and dragged by a second client
 // as a user would.
 #include "vesk/sampleeditor/EditorSelectionLoopControlView.h"

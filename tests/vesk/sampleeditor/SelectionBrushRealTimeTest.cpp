@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Brush strokes in the sample editor while the audio thread renders the pool: every stamp
 // reaches the pool as a new selection, and the audio side allocates nothing and waits on no
 // lock but the processing lock (and the host pools' few-instruction ones).

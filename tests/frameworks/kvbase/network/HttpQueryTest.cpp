@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "kvbase/network/HttpQuery.h"
 
 #include "kvbase/util/Exception.h"

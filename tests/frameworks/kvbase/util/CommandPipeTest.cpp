@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "kvbase/util/CommandPipe.h"
 
 #include "kvbase/util/WaitCondition.h"

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "kvbase/util/ConfigFile.h"
 
 #include "platform/registry/Registry.h"

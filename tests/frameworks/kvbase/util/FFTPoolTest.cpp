@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "kvbase/util/FFTPool.h"
 
 #include "kvbase/util/VecMath.h"

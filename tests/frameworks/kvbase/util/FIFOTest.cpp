@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "kvbase/util/FIFO.h"
 
 #include <gtest/gtest.h>

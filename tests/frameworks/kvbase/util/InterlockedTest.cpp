@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "kvbase/util/Interlocked.h"
 
 #include <gtest/gtest.h>

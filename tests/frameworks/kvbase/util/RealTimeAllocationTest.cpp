@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The audio side of a FIFO pop and of a pipe's high-priority service must
 // neither allocate nor wait on a lock once running steadily. This program
 // replaces the global allocator and the blocking mutex entry with counting

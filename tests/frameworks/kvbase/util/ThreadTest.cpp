@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "kvbase/util/Thread.h"
 
 #include "support/Eventually.h"

@@ -1,3 +1,4 @@
+// Test labels: jack
 #include "standalone/devices/asio/DeviceASIO.h"
 #include "standalone/devices/asio/DriverBridgeASIO.h"
 #include "standalone/devices/DevicePool.h"

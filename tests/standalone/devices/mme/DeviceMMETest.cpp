@@ -1,3 +1,4 @@
+// Test labels: jack
 #include "standalone/devices/mme/DeviceMME.h"
 #include "standalone/devices/mme/DriverBridgeMME.h"
 

@@ -1,3 +1,4 @@
+// Test labels: jack
 #include "standalone/devices/zmq/DeviceZMQ.h"
 #include "standalone/devices/zmq/DriverBridgeZMQ.h"
 #include "standalone/devices/DriverModules.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The network render, driven on this thread: the engine callback and the channel
 // buffers allocate nothing and take no lock.
 #include "standalone/devices/zmq/ZMQAudioSource.h"

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "vesk/controllers/ExtractionThread.h"
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"

@@ -1,3 +1,4 @@
+// Test labels: x11
 // The modulation drag as a user does it on a private X server: XTest presses a grip in the editor
 // and either moves on (a system drag to the mixer) or clicks again over a target (a carry).
 

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The modulation panel's edits on the UI thread while the audio thread runs the whole
 // synthesizer's blocks: the audio side allocates nothing and takes no lock but the processing
 // lock (and the host pools' few-instruction ones).

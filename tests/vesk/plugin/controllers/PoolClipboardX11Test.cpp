@@ -1,3 +1,4 @@
+// Test labels: x11
 // A pool copied in one editor process and pasted in another, through a private X server's
 // clipboard: this program copies, then starts itself again as the other process, which pastes.
 
@@ -43,7 +44,7 @@ protected:
     {
         const std::string display = kChildDisplay != nullptr ? kChildDisplay : PrivateXServer::Display();
         if (display.empty())
-            GTEST_SKIP() << "no X server could be started";
+            GTEST_FAIL() << PrivateXServer::Failure();
         // Each process runs its own side only.
         const bool pasting = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) == kPastingTest;
         if (pasting != (kChildDisplay != nullptr))

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // A sample loaded, a selection's sample handed over and every voice killed from the editor
 // while the audio thread runs the synth element's blocks: the audio side allocates nothing
 // and waits on no lock but the processing lock (and the host pools' few-instruction ones).

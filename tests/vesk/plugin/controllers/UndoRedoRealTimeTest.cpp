@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Undo and redo on the UI thread while the audio thread runs the whole synthesizer's blocks:
 // the restored states reach the audio side as commands, and the audio side allocates nothing
 // and waits on no lock but the processing lock (and the host pools' few-instruction ones).

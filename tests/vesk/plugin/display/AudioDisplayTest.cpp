@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "vesk/display/AudioDisplay.h"
 #include "vesk/display/VeskWaveform.h"
 #include "vesk/display/Waveform.h"

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "vesk/display/AudioUpdater.h"
 
 #include "support/Eventually.h"

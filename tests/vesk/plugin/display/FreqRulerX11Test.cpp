@@ -1,3 +1,4 @@
+// Test labels: x11
 // A vertical frequency ruler in a host window on a private X server, pressed and dragged by a
 // second client as a user would, with the frame's own timers running and the pointer read from
 // the server.

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "vesk/display/AudioDisplayMemorySource.h"
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/display/FreqScale.h"

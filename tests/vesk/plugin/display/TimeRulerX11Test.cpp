@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "vesk/display/TimeRuler.h"
 
 #include "Canvas/UI/support/X11HostRig.h"

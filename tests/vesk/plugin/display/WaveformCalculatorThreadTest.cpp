@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "vesk/display/WaveformCalculator.h"
 
 #include "vesk/display/AudioDisplayMemorySource.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Processing and the change callbacks of every effect must neither allocate nor wait on
 // a lock but the processing lock and, under it, the scratch pools: 32-frame blocks with
 // parameter changes from the UI side between them.

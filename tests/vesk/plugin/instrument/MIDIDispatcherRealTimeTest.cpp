@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Dispatching a chunk on the audio thread must neither allocate nor wait on a lock once the
 // queues and lists have their first size: moving events between the queues, carrying events
 // forward, injecting timed events, recording and calling every kind of handler.

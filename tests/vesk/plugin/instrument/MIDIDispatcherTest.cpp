@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "vesk/instrument/MIDIDispatcher.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Rendering 32 voices on the audio thread must neither allocate nor wait on a lock: voices with
 // an oscillator, five LFOs, five envelopes and the voice filter, under note-ons, releases,
 // steals, filter type changes and resets.

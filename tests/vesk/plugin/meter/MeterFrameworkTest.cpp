@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "MeterTestSupport.h"
 
 #include "vesk/meter/MeterUI.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Publishing, the shuttle's processing step and the level meter's processing
 // neither allocate nor wait on any lock but the processing lock, while the UI
 // thread subscribes, services and unsubscribes in a loop.

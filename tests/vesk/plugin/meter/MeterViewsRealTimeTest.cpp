@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The level view and the spectrum display subscribing and leaving while the audio thread runs
 // blocks of both meters: the blocks allocate nothing at any point.
 

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // A spectrum display subscribing, the meter's blocks running and the display leaving: the
 // processing side allocates nothing at any point.
 

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Shape and envelope drags and LFO switches in the LFO and envelope panels on the UI thread while
 // the audio thread runs the whole synthesizer's blocks: the audio side allocates nothing and
 // takes no lock but the processing lock.

@@ -1,3 +1,4 @@
+// Test labels: x11
 // The LFO and envelope panels in a host window on a private X server, with the built skins and
 // layouts: a second client drags the envelope's decay node through XTest; both panels are saved
 // as screenshots for a reviewer.

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Amount drags, source assignments, meter re-targeting and the delay panel's linked knobs on the UI
 // thread while the audio thread runs the whole synthesizer's blocks: the audio side allocates
 // nothing and takes no lock but the processing lock.

@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "vesk/modulation/VeskMiniKnob.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/modulation/VeskModKnobAmountContainer.h"

@@ -1,3 +1,4 @@
+// Test labels: x11
 // The modulation view and the four effect panels in a host window on a private X server, clicked
 // through XTest from a second client, with screenshots of what the server shows: the view narrow,
 // wide and undocked, and the panels side by side.

@@ -1,3 +1,4 @@
+// Test labels: x11
 // The preset browser, its pages, strips and dialogs with the plug-in's layouts and built skins:
 // each layout's rows, a patch picked through XTest from a second client on a private X server,
 // and a screenshot of each view for a reviewer.

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Patches chosen in the patch browser while the audio thread runs the whole synthesizer's
 // blocks: each load passes the synthesizer's preset-change bracket, and the audio side allocates
 // nothing and waits on no lock but the processing lock.

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The effects mode switched from the master panel's FX mode button, and the send and master switches
 // flipped under the sample and master panels, while the audio thread runs the whole synthesizer's
 // blocks: the audio side allocates nothing and takes no lock but the processing lock (and the host

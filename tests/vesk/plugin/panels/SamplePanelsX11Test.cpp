@@ -1,3 +1,4 @@
+// Test labels: x11
 // The synth page's sample panel view and master panel view on a private X server, played through
 // XTest from a second client: a click on the master panel's FX mode button hands the effects to
 // the sends, "Copy Sample" from a sample selector's menu copies the pool's sample, and a click

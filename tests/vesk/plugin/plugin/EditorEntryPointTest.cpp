@@ -1,3 +1,4 @@
+// Test labels: editor
 // The editor through the entry point, as a host opens, sizes, photographs and closes it: on a
 // headless window system with a manual clock, pumped by this thread.
 #include "PluginHostFixture.h"

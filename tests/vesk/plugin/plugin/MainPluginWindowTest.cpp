@@ -1,8 +1,10 @@
+// Test labels: editor
 #include "PluginHostFixture.h"
 
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "platform/window/Messages.h"
+#include "plugincore/editor/ConsoleCommand.h"
 #include "plugincore/editor/DSPFrame.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/composite/PulseOverlayTimer.h"
@@ -387,6 +389,8 @@ TEST_F(EditorFixture, FrameFindsControllersByElementOrKeyPathOfTheirKind)
 // The hidden gesture: a double-click in the top-left 20 x 20 pixels with Ctrl, Shift and Alt.
 TEST_F(EditorFixture, CornerGestureWithAllModifiersOpensTheCommandLine)
 {
+    if (!ConsoleCommand::HasDeveloperTools())
+        GTEST_SKIP() << "the developer tools are left out of this build";
     EditorWindow& w = Make();
     std::vector<std::string> unmatched;
     w.UnmatchedCommandSignal.connect([&](const String& line) { unmatched.push_back(line.CStr()); });

@@ -1,3 +1,4 @@
+// Test labels: x11 editor
 // The editor as a host shows it on X11: another client owns the editor window and hands us its
 // id; our host window becomes its child and draws there.
 

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "vesk/plugin/plugin/PluginHostFixture.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"

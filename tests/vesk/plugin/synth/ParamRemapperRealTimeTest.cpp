@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The audio side of the remapper: installing a snapshot only exchanges handles,
 // so the replaced tables are not freed there, and applying a control change
 // neither allocates nor frees.

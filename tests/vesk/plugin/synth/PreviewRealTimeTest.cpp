@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The preview's audio side only exchanges the sample handle and renders into
 // buffers made at construction.
 

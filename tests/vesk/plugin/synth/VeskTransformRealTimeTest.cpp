@@ -1,3 +1,4 @@
+// Test labels: realtime
 #include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/ReferenceElementHost.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The pitcher's processing (and the resampler inside it) neither allocates nor locks,
 // at pitch 0.5 and 2 and across a change between them; copying one pitcher's state
 // into an alike-configured one allocates nothing either, and the copy then continues

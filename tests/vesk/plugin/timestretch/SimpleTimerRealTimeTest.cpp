@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The engine's processing neither allocates nor locks: every 32-frame call, the
 // priming first call included, at ratios 0.5 and 2 and across a change between them.
 

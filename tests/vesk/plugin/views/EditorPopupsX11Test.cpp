@@ -1,3 +1,4 @@
+// Test labels: x11
 // The drop-down, the macro view and the options popup on a private X server with the built
 // skins: a drop-down row chosen through XTest from a second client, and screenshots of each.
 #include "vesk/views/MacroView.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The piano strip played while the audio thread runs the synth element's blocks: keyboard notes
 // and glides, key-range drags on the key map and both wheels leave the audio side alone (no
 // allocation, no lock but the processing lock).

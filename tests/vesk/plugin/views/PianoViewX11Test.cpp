@@ -1,3 +1,4 @@
+// Test labels: x11
 // The piano strip and a key map on a private X server, played through XTest from a second
 // client: a press and a glide on the keyboard, a key-range bar dragged, the pitch wheel dragged
 // and let go.

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The pool menu's loads, copies, pastes and clears and the time view's edits while the audio
 // thread runs the whole synthesizer's blocks: the audio side allocates nothing and waits on no
 // lock but the processing lock.

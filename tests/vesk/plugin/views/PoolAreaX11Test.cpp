@@ -1,3 +1,4 @@
+// Test labels: x11
 // The pool area on a private X server, played through XTest from a second client: "Clear
 // Sample" from a pool's drawn menu, a click on the tool strip's "Brush", and a rectangle, a
 // lasso and a brush stroke drawn by the pointer over the pool's displays.

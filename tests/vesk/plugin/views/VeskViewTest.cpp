@@ -1,3 +1,4 @@
+// Test labels: editor
 #include "vesk/plugin/views/ViewFixture.h"
 
 #include "vesk/controllers/ContextMenuHandler.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // A knob, a scrub text and an on/off button on the synthesizer's own parameters, moved by drags,
 // keys, the wheel and typed text on the UI thread while the audio thread runs the whole
 // synthesizer's blocks: the audio side allocates nothing and takes no lock but the processing

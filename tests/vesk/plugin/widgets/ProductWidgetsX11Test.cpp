@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"

@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/Wheel.h"
 

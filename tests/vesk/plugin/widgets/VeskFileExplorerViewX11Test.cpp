@@ -1,3 +1,4 @@
+// Test labels: x11
 // The browsers' file list on a private X server: XTest drags a file out of it.
 
 #include "vesk/widgets/VeskFileExplorerView.h"

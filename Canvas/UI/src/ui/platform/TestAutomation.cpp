@@ -90,6 +90,8 @@ const char* const kMouseNames[] = {"LeftDown", "LeftUp", "LeftDblClk", "RightDow
 
 } // namespace
 
+bool CompiledIn() { return VESK_TEST_AUTOMATION != 0; }
+
 bool Start(const String& identifier)
 {
 #if VESK_TEST_AUTOMATION

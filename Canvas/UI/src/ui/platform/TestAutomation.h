@@ -41,6 +41,8 @@ protected:
 // handlers; true when automation is active afterwards. "PLG:<name>" or "APP:<name>".
 bool Start(const String& identifier);
 bool IsActive();
+// Whether this build carries the bridge at all (release-type builds leave it out).
+bool CompiledIn();
 
 // Hooks.
 void Tick();

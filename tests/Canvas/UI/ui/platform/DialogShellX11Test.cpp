@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "ui/platform/DialogShell.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"

@@ -1,3 +1,4 @@
+// Test labels: x11
 // Drags on X11: files dropped from another program by XDND onto a host window embedded in a
 // third client's window (the test plays both other programs: one connection owns the outer
 // window, a second, on its own thread, is the drag source that answers for its selection), and

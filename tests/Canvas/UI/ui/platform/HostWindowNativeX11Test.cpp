@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "ui/platform/HostWindowNative.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"

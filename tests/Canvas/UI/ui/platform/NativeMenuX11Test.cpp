@@ -1,3 +1,4 @@
+// Test labels: x11
 #include "ui/platform/NativeMenu.h"
 
 #include "Canvas/UI/support/TestFonts.h"

@@ -49,6 +49,11 @@ const std::vector<std::string> kHandlerOrder = {
 // The stand-in library is kept loaded by the test so that its control record can be read
 // and set around each start; the bridge loads the same module from the program's folder.
 struct Bridge : ::testing::Test {
+    void SetUp() override
+    {
+        if (!TestAutomation::CompiledIn())
+            GTEST_SKIP() << "the test-automation bridge is compiled out of release-type builds";
+    }
     Bridge()
     {
         setenv(TestAutomation::kSwitch, "1", 1);

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The element's MIDI handlers and the processing steps of its commands allocate,
 // free and block on nothing.
 

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The element's audio-side control steps allocate and block on nothing: tempo
 // changes resyncing synced LFOs, the routing's traversal hand-over after a routing
 // block was read, and the parameter notifiers.

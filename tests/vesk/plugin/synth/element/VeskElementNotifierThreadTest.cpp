@@ -1,3 +1,4 @@
+// Test labels: threaded
 // The synthesizer's parameters edited on the UI thread while the audio thread runs
 // blocks, for the thread sanitizer: the edits reach the voices, their LFOs and the voice
 // controller only through the element's commands, and the voices end with the last

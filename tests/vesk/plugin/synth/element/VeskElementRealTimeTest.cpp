@@ -1,3 +1,4 @@
+// Test labels: realtime
 #include "vesk/synth/element/VeskElement.h"
 
 #include "VeskElementRig.h"

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Replacing an LFO's wavetable on the audio side frees nothing there, even when the
 // LFO held the table's last reference.
 

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // A synthesizer-like modulation graph (per-voice envelopes and LFOs from source
 // banks, a feedback loop between an envelope and an LFO, per-voice and global
 // targets) evaluated chunk by chunk while the UI side connects, disconnects,

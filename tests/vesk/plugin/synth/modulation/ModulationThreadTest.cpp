@@ -1,3 +1,4 @@
+// Test labels: threaded
 // The modulation graph edited on the UI thread while the audio thread runs chunks,
 // for the thread sanitizer: slot changes, retired source lists and order commits
 // cross between the two only through their queues and the command pipe.

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The pool commands' processing steps only exchange handles: nothing is allocated or
 // freed there, not even the value they replace.
 

@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Reading a pool sample neither allocates nor locks, in every mode, across loop
 // cross-fades and a table swap.
 

@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "vesk/synth/voices/KeyBits.h"
 
 #include <gtest/gtest.h>

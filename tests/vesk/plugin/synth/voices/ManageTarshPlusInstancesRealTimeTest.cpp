@@ -1,3 +1,4 @@
+// Test labels: realtime
 // The instance manager's audio side only moves references: forty instances
 // stripped from the voices fit the retired list, and none is freed there.
 

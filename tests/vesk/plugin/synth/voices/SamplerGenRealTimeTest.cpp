@@ -1,3 +1,4 @@
+// Test labels: realtime
 // Playing pools allocates nothing and takes no lock: plain and time-stretched
 // players over loops, glides, delays, hand-overs, one-shot ends and resets.
 

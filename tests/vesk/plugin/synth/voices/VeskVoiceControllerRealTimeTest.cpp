@@ -1,3 +1,4 @@
+// Test labels: realtime
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "support/RealTimeProbe.h"
