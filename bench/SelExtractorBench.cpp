@@ -8,13 +8,13 @@
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
-#include "dsp/selection/SelExtractor.h"
+#include "dsp/element/SelExtractor.h"
 
 #include "support/BareFftwStft.h"
 #include "support/FourSpanLasso.h"
 #include "support/MedianReporter.h"
 
-#include "../tests/dsp/selection/SelExtractorRender.h"
+#include "../tests/dsp/element/SelExtractorRender.h"
 
 #include <benchmark/benchmark.h>
 

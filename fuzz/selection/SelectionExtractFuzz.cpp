@@ -6,7 +6,7 @@
 // mask index).
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
-#include "dsp/selection/SelExtractor.h"
+#include "dsp/element/SelExtractor.h"
 #include "kvbase/util/ByteStream.h"
 
 #include "support/FuzzCheck.h"

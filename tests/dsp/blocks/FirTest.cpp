@@ -138,7 +138,7 @@ TEST(FirTest, HostPoolsGiveTheSameKernel)
     own.Design(magnitude.data(), n, 6.0f, expected.data());
 
     DSP::ReferenceElementHost host;
-    Fir hosted({n}, &host);
+    Fir hosted({n}, &host, &host);
     EXPECT_NE(hosted.GetFFT(n), nullptr);
     hosted.Design(magnitude.data(), n, 6.0f, actual.data());
     EXPECT_EQ(actual, expected);

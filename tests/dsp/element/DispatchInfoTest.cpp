@@ -20,7 +20,7 @@ constexpr int32_t kProcessing = ChangeOrigin::kSideProcessing;
 struct HoldingMailbox : DSP::DSPCommandMailbox {
     std::vector<std::unique_ptr<DSP::DSPCommand>> queued;
 
-    void PostCommand(DSP::DSPCommand* command) override { queued.emplace_back(command); }
+    void PostCommand(std::unique_ptr<DSP::DSPCommand> command) override { queued.push_back(std::move(command)); }
     // Runs the oldest command; false when there is none.
     bool RunNext()
     {

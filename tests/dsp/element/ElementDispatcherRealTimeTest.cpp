@@ -33,7 +33,7 @@ using RealTimeProbe::Counts;
 
 struct HoldingMailbox : DSP::DSPCommandMailbox {
     std::vector<std::unique_ptr<DSP::DSPCommand>> queued;
-    void PostCommand(DSP::DSPCommand* command) override { queued.emplace_back(command); }
+    void PostCommand(std::unique_ptr<DSP::DSPCommand> command) override { queued.push_back(std::move(command)); }
 };
 
 TEST(ElementDispatcherRealTimeTest, ExecutingDispatcherCommandsAllocatesNothingAndTakesNoLock)

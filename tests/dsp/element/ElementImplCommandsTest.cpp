@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct Mailbox : ::testing::Test {
 TEST_F(Mailbox, QueuedWhileAudioRunsUntilTheNextProcessCall)
 {
     StartAudio();
-    element.PostCommand(new LoggedCommand(journal, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     EXPECT_EQ(host.posted.load(), 1);
     EXPECT_TRUE(journal.steps.empty());
     element.ServiceUICommands(); // audio still runs: the UI service leaves it queued
@@ -55,7 +56,7 @@ TEST_F(Mailbox, QueuedWhileAudioRunsUntilTheNextProcessCall)
 TEST_F(Mailbox, QueuedCommandRunsAtTheUIServiceOnceAudioStops)
 {
     StartAudio();
-    element.PostCommand(new LoggedCommand(journal, 1, 1, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1, 1, 1));
     clock.now += 2499;
     element.ServiceUICommands();
     EXPECT_TRUE(journal.steps.empty());
@@ -69,11 +70,11 @@ TEST_F(Mailbox, DirectWhileStoppedAfterOlderCommandsOfElementAndChildren)
     TestElement child(&host, "EffectCanopy");
     element.AddChild(&child);
     StartAudio();
-    child.PostCommand(new LoggedCommand(journal, 1));
-    element.PostCommand(new LoggedCommand(journal, 2));
+    child.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 2));
     StopAudio();
     // The circulating kind: alive after both steps once, so it goes back to the FIFO.
-    element.PostCommand(new LoggedCommand(journal, 3, 2, 2));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 3, 2, 2));
     EXPECT_EQ(journal.Order('P'), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(journal.Order('U'), std::vector<int>{3});
     EXPECT_TRUE(journal.Order('D').empty()); // the drained ones wait in the UI FIFO
@@ -87,9 +88,9 @@ TEST_F(Mailbox, DirectWhileStoppedAfterOlderCommandsOfElementAndChildren)
 
 TEST_F(Mailbox, DirectExecutionFinishesBeforePostCommandReturns)
 {
-    element.PostCommand(new LoggedCommand(journal, 7, 1, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 7, 1, 1));
     EXPECT_EQ(journal.steps, (Steps{{7, 'P'}, {7, 'D'}}));
-    element.PostCommand(new LoggedCommand(journal, 8, 5, 1)); // alive after P, dies in its UI step
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 8, 5, 1)); // alive after P, dies in its UI step
     EXPECT_EQ(journal.steps, (Steps{{7, 'P'}, {7, 'D'}, {8, 'P'}, {8, 'U'}, {8, 'D'}}));
     EXPECT_EQ(host.posted.load(), 2);
     EXPECT_EQ(host.released.load(), 2);
@@ -106,7 +107,7 @@ TEST_F(Mailbox, WaitsWhileAnotherThreadHoldsTheProcessingLock)
     });
     while (!held)
         std::this_thread::yield();
-    element.PostCommand(new LoggedCommand(journal, 1)); // the try-lock fails: queued
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1)); // the try-lock fails: queued
     element.ServiceUICommands();                        // fails again: still queued
     EXPECT_TRUE(journal.steps.empty());
     release = true;
@@ -119,7 +120,7 @@ TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)
 {
     StartAudio();
     for (int i = 0; i < 600; ++i)
-        element.PostCommand(new LoggedCommand(journal, i));
+        element.PostCommand(std::make_unique<LoggedCommand>(journal, i));
     ProcessOnce();
     std::vector<int> expected(600);
     for (int i = 0; i < 600; ++i)
@@ -142,7 +143,7 @@ TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)
         while (!held)
             std::this_thread::yield();
         for (int i = 0; i < 600; ++i)
-            element.PostCommand(new LoggedCommand(journal, i));
+            element.PostCommand(std::make_unique<LoggedCommand>(journal, i));
         release = true;
         other.join();
     }
@@ -153,8 +154,9 @@ TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)
 TEST_F(Mailbox, CirculatingCommandLivesUntilCancelled)
 {
     StartAudio();
-    auto* monitor = new LoggedCommand(journal, 1, 1000, 1000);
-    element.PostCommand(monitor);
+    auto owned = std::make_unique<LoggedCommand>(journal, 1, 1000, 1000);
+    LoggedCommand* monitor = owned.get();
+    element.PostCommand(std::move(owned));
     for (int round = 0; round < 3; ++round) {
         ProcessOnce();
         element.ServiceUICommands();
@@ -171,8 +173,9 @@ TEST_F(Mailbox, CirculatingCommandLivesUntilCancelled)
 TEST_F(Mailbox, CancelledWhileQueuedStillRunsItsDueProcessingStep)
 {
     StartAudio();
-    auto* command = new LoggedCommand(journal, 1, 1000, 1000);
-    element.PostCommand(command);
+    auto owned = std::make_unique<LoggedCommand>(journal, 1, 1000, 1000);
+    LoggedCommand* command = owned.get();
+    element.PostCommand(std::move(owned));
     command->Cancel();
     ProcessOnce();
     element.ServiceUICommands();
@@ -182,16 +185,16 @@ TEST_F(Mailbox, CancelledWhileQueuedStillRunsItsDueProcessingStep)
 TEST_F(Mailbox, SuspendStopsTheDrainAndLaterPostsWaitBehind)
 {
     StartAudio();
-    element.PostCommand(new LoggedCommand(journal, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     element.PostSuspend();
-    element.PostCommand(new LoggedCommand(journal, 2));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 2));
     ProcessOnce();
     EXPECT_TRUE(element.IsSuspended());
     EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
 
     // Stopped while suspended: a new command must not overtake 2.
     StopAudio();
-    element.PostCommand(new LoggedCommand(journal, 3));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 3));
     EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
     element.SetSuspended(false);
     element.ExecutePendingCommands();
@@ -203,7 +206,7 @@ TEST_F(Mailbox, SuspendStopsTheDrainAndLaterPostsWaitBehind)
 TEST_F(Mailbox, FunctionObjectCommandRunsOnceOnTheProcessingSide)
 {
     int runs = 0;
-    element.PostCommand(new DSP::FunctionObjectCommand([&] { ++runs; }));
+    element.PostCommand(std::make_unique<DSP::FunctionObjectCommand>([&] { ++runs; }));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(host.released.load(), 1);
     element.PostCommand(nullptr); // ignored
@@ -224,8 +227,8 @@ TEST_F(Mailbox, CommandsAreDeletedOnTheUIThreadOnly)
     });
     int posted = 0;
     for (int round = 0; round < 200; ++round) {
-        element.PostCommand(new LoggedCommand(journal, posted++));            // one processing step
-        element.PostCommand(new LoggedCommand(journal, posted++, 3, 3));      // circulates a while
+        element.PostCommand(std::make_unique<LoggedCommand>(journal, posted++));            // one processing step
+        element.PostCommand(std::make_unique<LoggedCommand>(journal, posted++, 3, 3));      // circulates a while
         element.ServiceUICommands();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
@@ -281,8 +284,8 @@ TEST(ElementImplCommandsTest, ChildrenAreDrainedFirstAndServicedBeforeTheParents
     HookLog parent(&host, "Vesk Element", 0, hooks);
     HookLog child(&host, "EffectCanopy", 1, hooks);
     parent.AddChild(&child);
-    parent.PostCommand(new LoggedCommand(journal, 10));
-    child.PostCommand(new LoggedCommand(journal, 11));
+    parent.PostCommand(std::make_unique<LoggedCommand>(journal, 10));
+    child.PostCommand(std::make_unique<LoggedCommand>(journal, 11));
 
     parent.ProcessMainBus(0, nullptr);
     EXPECT_EQ(journal.Order('P'), (std::vector<int>{11, 10}));

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
@@ -94,10 +95,10 @@ TEST(ElementImplProcessTest, EmptyCallRunsCommandsOnly)
     host.SetForcedRunning(true);
     TestElement element(&host, "Vesk Element");
     element.Reset();
-    element.PostCommand(new LoggedCommand(journal, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     element.ProcessMainBus(0, nullptr);
     EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
-    element.PostCommand(new LoggedCommand(journal, 2));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 2));
     Stereo audio(4);
     element.ProcessMainBus(0, audio.Channels());
     element.ProcessMainBus(4, nullptr);
@@ -113,7 +114,7 @@ TEST(ElementImplProcessTest, PortOutOfRangeDoesNothingAtAll)
     Journal journal;
     host.SetForcedRunning(true);
     TestElement element(&host, "Vesk Element");
-    element.PostCommand(new LoggedCommand(journal, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     Stereo audio(8);
     element.Process(1, 8, audio.Channels());
     EXPECT_TRUE(journal.steps.empty());
@@ -339,7 +340,7 @@ TEST(ElementImplProcessTest, RegionRenderingRunsCommandsAndInvalidatesTheSnapsho
     host.SetForcedRunning(true);
     TestElement element(&host, "Selection Extractor");
     element.Reset();
-    element.PostCommand(new LoggedCommand(journal, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     element.SetTransportSnapshot(DSP::HostTimeInfo{});
     EmptyRegionSource source;
     EXPECT_TRUE(element.ProcessRegion(source)); // an empty range is done
@@ -514,7 +515,7 @@ TEST(ElementImplProcessTest, DisabledProcessingStillRunsCommandsAndKeepsTheCalls
     element.processingEnabled = false;
     element.Reset();
     element.SetTransportSnapshot(DSP::HostTimeInfo{1, int64_t(0), {}});
-    element.PostCommand(new LoggedCommand(journal, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     Stereo audio(20000);
     element.ProcessMainBus(20000, audio.Channels());
     EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
@@ -532,7 +533,7 @@ TEST(ElementImplProcessTest, DeferringElementRunsCommandsOnlyWhenRenderingRegion
     host.SetForcedRunning(true);
     Switchable element(&host, "Selection Extractor");
     element.defers = true;
-    element.PostCommand(new LoggedCommand(journal, 1));
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     Stereo audio(8);
     element.ProcessMainBus(8, audio.Channels());
     EXPECT_TRUE(journal.Order('P').empty());

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -77,7 +78,7 @@ TEST(ElementImplRealTimeTest, SteadyStateProcessAllocatesNothingAndWaitsOnlyForT
     std::atomic<int> executed{0};
     std::thread ui([&] {
         while (!stop) {
-            element.PostCommand(new DSP::FunctionObjectCommand([&] {
+            element.PostCommand(std::make_unique<DSP::FunctionObjectCommand>([&] {
                 gain = gain == 1.0f ? 0.5f : 1.0f;
                 ++executed;
             }));

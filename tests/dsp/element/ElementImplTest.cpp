@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -164,8 +165,8 @@ TEST_F(Family, SuspendCommandSuspendsTheTreeAndHoldsCommands)
     DSPTest::Journal journal;
     host.SetForcedRunning(true);
     parent.PostSuspend();
-    parent.PostCommand(new DSPTest::LoggedCommand(journal, 1));
-    first.PostCommand(new DSPTest::LoggedCommand(journal, 2));
+    parent.PostCommand(std::make_unique<DSPTest::LoggedCommand>(journal, 1));
+    first.PostCommand(std::make_unique<DSPTest::LoggedCommand>(journal, 2));
 
     parent.ProcessMainBus(0, nullptr); // drains children first, then the suspend command
     EXPECT_TRUE(parent.IsSuspended());
@@ -193,7 +194,7 @@ TEST_F(Family, SetSuspendedRunsPendingCommandsOnlyWhenTheFlagChanges)
 {
     DSPTest::Journal journal;
     host.SetForcedRunning(true);
-    parent.PostCommand(new DSPTest::LoggedCommand(journal, 1));
+    parent.PostCommand(std::make_unique<DSPTest::LoggedCommand>(journal, 1));
     parent.SetSuspended(false); // not suspended: nothing happens
     EXPECT_TRUE(journal.Order('P').empty());
     parent.SetSuspended(true); // runs what is pending, then suspends
@@ -212,9 +213,9 @@ TEST(ElementImplTest, DestructionReleasesCommandsInBothFIFOs)
         TestElement element(&host, "Preview Element");
         // Listeners hear of it only once the element has let go of its commands.
         element.GetDestroyedSignal().connect([&] { releasedWhenDestroyedFired = host.released.load(); });
-        element.PostCommand(new DSPTest::LoggedCommand(journal, 1, 5)); // ends in the UI FIFO
+        element.PostCommand(std::make_unique<DSPTest::LoggedCommand>(journal, 1, 5)); // ends in the UI FIFO
         element.ProcessMainBus(0, nullptr);
-        element.PostCommand(new DSPTest::LoggedCommand(journal, 2)); // stays in the process FIFO
+        element.PostCommand(std::make_unique<DSPTest::LoggedCommand>(journal, 2)); // stays in the process FIFO
         EXPECT_TRUE(journal.Order('D').empty());
     }
     EXPECT_EQ(journal.Order('D'), (std::vector<int>{2, 1}));

@@ -3,7 +3,7 @@
 // Three seconds at 44100 Hz with 1000 Hz from 0.5 s to 1.5 s and 3000 Hz from 1.0 s to 2.0 s,
 // and the check that a selection drawn on the low tone keeps it and drops the high one once
 // rendered through the selection extractor as a pool renders it.
-#include "dsp/selection/SelExtractorRender.h"
+#include "dsp/element/SelExtractorRender.h"
 #include "dsp/selection/Region.h"
 
 #include <gtest/gtest.h>

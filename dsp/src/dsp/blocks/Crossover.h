@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/element/AudioProcessor.h"
+#include "dsp/blocks/AudioProcessor.h"
 #include "dsp/blocks/DataTail.h"
 
 #include <memory>

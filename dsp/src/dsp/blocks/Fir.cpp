@@ -1,8 +1,8 @@
 #include "dsp/blocks/Fir.h"
 
-#include "dsp/element/ElementHost.h"
 #include "dsp/blocks/FFTImpl.h"
 #include "dsp/blocks/KaiserWindow.h"
+#include "dsp/blocks/ProcessingPools.h"
 
 #include "kvbase/util/VecMath.h"
 
@@ -17,13 +17,14 @@ void Fir::StateDeleter::operator()(IPP::FFTState_Float* state) const
     Util::VecMath::RealFFTFree(state);
 }
 
-Fir::Fir(const std::vector<int>& realSizes, ElementHost* host) : host_(host)
+Fir::Fir(const std::vector<int>& realSizes, ProcessingMemoryPool* memoryPool, ProcessingFFTPool* fftPool)
+    : memoryPool_(memoryPool), fftPool_(fftPool)
 {
     for (int n : realSizes)
         AddRealSize(n);
 }
 
-Fir::Fir(const Fir& other) : host_(other.host_)
+Fir::Fir(const Fir& other) : memoryPool_(other.memoryPool_), fftPool_(other.fftPool_)
 {
     *this = other;
 }
@@ -41,7 +42,7 @@ Fir& Fir::operator=(const Fir& other)
             surplus.push_back(n);
     for (int n : surplus)
         RemoveRealSize(n);
-    // The largest size asked for so far only grows (the host's scratch was reserved for it).
+    // The largest size asked for so far only grows (the pool's scratch was reserved for it).
     largestRealSize_ = std::max(largestRealSize_, other.largestRealSize_);
     return *this;
 }
@@ -69,9 +70,9 @@ void Fir::AddRealSize(int n)
         return;
     largestRealSize_ = std::max(largestRealSize_, int32_t(n));
     const int order = OrderForSize(n);
-    if (host_) {
-        host_->PrepareFFT(uint32_t(order));
-        host_->ReserveScratch(uint32_t(largestRealSize_) * 32u + 24u);
+    if (HasPools()) {
+        fftPool_->PrepareFFT(uint32_t(order));
+        memoryPool_->ReserveScratch(uint32_t(largestRealSize_) * 32u + 24u);
         setups_.emplace(n, nullptr);
         return;
     }
@@ -99,8 +100,8 @@ IPP::FFTState_Float* Fir::GetFFT(int n)
 {
     if (n <= 0)
         return nullptr;
-    if (host_)
-        return host_->GetFFT(uint32_t(OrderForSize(n)));
+    if (HasPools())
+        return fftPool_->GetFFT(uint32_t(OrderForSize(n)));
     const auto it = setups_.find(n);
     return it == setups_.end() ? nullptr : it->second.get();
 }
@@ -117,10 +118,10 @@ void Fir::Design(const float* magnitude, int n, float beta, float* kernel, const
     float* time;
     float* spectrum;
     uint8_t* work;
-    if (host_) {
-        time = static_cast<float*>(host_->AllocateScratch(timeBytes));
-        spectrum = static_cast<float*>(host_->AllocateScratch(spectrumBytes));
-        work = host_->GetFFTWorkBuffer();
+    if (HasPools()) {
+        time = static_cast<float*>(memoryPool_->AllocateScratch(timeBytes));
+        spectrum = static_cast<float*>(memoryPool_->AllocateScratch(spectrumBytes));
+        work = fftPool_->GetFFTWorkBuffer();
     } else {
         time = Util::VecMath::Malloc<float>(n);
         spectrum = Util::VecMath::Malloc<float>(n + 2);
@@ -146,9 +147,9 @@ void Fir::Design(const float* magnitude, int n, float beta, float* kernel, const
         ApplyKaiserWindow(kernel, length, beta, KaiserNormalization::None);
     }
 
-    if (host_) {
-        host_->ReleaseScratch(spectrum, spectrumBytes);
-        host_->ReleaseScratch(time, timeBytes);
+    if (HasPools()) {
+        memoryPool_->ReleaseScratch(spectrum, spectrumBytes);
+        memoryPool_->ReleaseScratch(time, timeBytes);
     } else {
         Util::VecMath::Free(spectrum);
         Util::VecMath::Free(time);

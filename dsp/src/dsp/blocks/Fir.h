@@ -9,23 +9,26 @@
 
 namespace DSP {
 
-class ElementHost;
+class ProcessingFFTPool;
+class ProcessingMemoryPool;
 
 // Linear-phase FIR design from a desired magnitude response: the response is turned
 // into an impulse response by an inverse FFT, folded into a symmetric kernel and
-// shaped by a Kaiser window. FFT set-ups come from the element host's pool when there
-// is a host, else from set-ups of its own, kept by size.
+// shaped by a Kaiser window. FFT set-ups and scratch come from the lent pools when
+// there are pools, else from set-ups of its own, kept by size.
 //
 // Not thread-safe: one thread at a time. Adding sizes plans FFTs (not the audio
-// thread); Design with prepared sizes allocates only without a host (its temporary
+// thread); Design with prepared sizes allocates only without pools (its temporary
 // buffers then come from the heap).
 class Fir {
 public:
-    // AddRealSize for each size. The host (optional) lends its FFT pool and scratch.
-    explicit Fir(const std::vector<int>& realSizes = {}, ElementHost* host = nullptr);
-    // A copy has the other's sizes and the other's host.
+    // AddRealSize for each size. The pools (optional, normally an element host's) are
+    // lent together: with only one of them the filter uses set-ups of its own.
+    explicit Fir(const std::vector<int>& realSizes = {}, ProcessingMemoryPool* memoryPool = nullptr,
+                 ProcessingFFTPool* fftPool = nullptr);
+    // A copy has the other's sizes and the other's pools.
     Fir(const Fir& other);
-    // Keeps its own host; ends with exactly the other's sizes.
+    // Keeps its own pools; ends with exactly the other's sizes.
     Fir& operator=(const Fir& other);
     ~Fir();
 
@@ -33,7 +36,7 @@ public:
     void AddRealSize(int n);
     // AddRealSize (n) and AddRealSize (2n).
     void AddRealSizePair(int n);
-    // With a host, the host's set-up for the order of n; without, the set-up added for
+    // With pools, the pool's set-up for the order of n; without, the set-up added for
     // exactly n, else null.
     IPP::FFTState_Float* GetFFT(int n);
 
@@ -54,11 +57,13 @@ private:
 
     void GrowWorkBuffer(int bytes);
     void RemoveRealSize(int n);
+    bool HasPools() const { return memoryPool_ && fftPool_; }
 
-    ElementHost* host_ = nullptr;
+    ProcessingMemoryPool* memoryPool_ = nullptr;
+    ProcessingFFTPool* fftPool_ = nullptr;
     uint8_t* work_ = nullptr;
     int workBytes_ = 0;
-    // Sizes added, with their set-ups when there is no host (null with a host).
+    // Sizes added, with their set-ups when there are no pools (null with pools).
     std::map<int, StatePtr> setups_;
     int32_t largestRealSize_ = 0;
 };

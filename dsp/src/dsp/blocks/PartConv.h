@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/blocks/AlignedFloats.h"
-#include "dsp/element/AudioProcessor.h"
+#include "dsp/blocks/AudioProcessor.h"
 #include "dsp/blocks/DataTail.h"
 #include "dsp/blocks/FFTImpl.h"
 

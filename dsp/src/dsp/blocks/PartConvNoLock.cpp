@@ -1,6 +1,6 @@
 #include "dsp/blocks/PartConvNoLock.h"
 
-#include "dsp/element/ElementHost.h"
+#include "dsp/blocks/ProcessingPools.h"
 
 #include "kvbase/util/FFTPool.h"
 #include "kvbase/util/VecMath.h"

@@ -67,7 +67,7 @@ bool DispatchInfo<T>::Set(int32_t side, T value, int32_t tag, int32_t originSide
             auto command = std::make_unique<DispatcherCommand<T>>(this, value, ChangeOrigin{tag, originSide});
             // Counted before posting: the mailbox may run the command at once.
             pending_.fetch_add(1, std::memory_order_acq_rel);
-            mailbox_->PostCommand(command.release());
+            mailbox_->PostCommand(std::move(command));
         }
         const T announced = uiValue_;
         (*changedSignal_)(announced);

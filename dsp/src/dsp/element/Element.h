@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/element/DSPCommand.h"
 #include "dsp/element/ElementParamMap.h"
 
 #include "kvbase/util/CheckedValue.h"
@@ -34,7 +35,6 @@ namespace Meter {
 class MeterResultDelegateBase;
 } // namespace Meter
 
-class DSPCommand;
 class RegionSource;
 struct ElementParamAttributes;
 
@@ -127,8 +127,9 @@ public:
     virtual void Process(uint32_t port, uint32_t frames, float** channels) = 0;
     // Offline rendering of a region through the element; takes the processing lock.
     virtual bool ProcessRegion(RegionSource& source) = 0;
-    // Ownership passes. Any thread, normally the UI thread.
-    virtual void PostCommand(DSPCommand* command) = 0;
+    // The element owns the command from here on; an empty one is ignored. Any thread,
+    // normally the UI thread.
+    virtual void PostCommand(std::unique_ptr<DSPCommand> command) = 0;
     virtual void NotifyE(int32_t value) = 0;
     virtual bool IsActive(int32_t side) = 0;
     // UI thread.

@@ -245,7 +245,7 @@ void ElementImpl::ResetAll()
 
 void ElementImpl::PostSuspend()
 {
-    PostCommand(new SuspendCommand(this));
+    PostCommand(std::make_unique<SuspendCommand>(this));
 }
 
 bool ElementImpl::SuspendCommand::ExecuteOnProcessing()

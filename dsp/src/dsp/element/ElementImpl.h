@@ -87,7 +87,7 @@ public:
     void ProcessMainBus(uint32_t frames, float** channels) override { Process(0, frames, channels); }
     void Process(uint32_t port, uint32_t frames, float** channels) KV_REALTIME override;
     bool ProcessRegion(RegionSource& source) override;
-    void PostCommand(DSPCommand* command) override;
+    void PostCommand(std::unique_ptr<DSPCommand> command) override;
     void NotifyE(int32_t value) override { OnNotifyE(value); }
     bool IsActive(int32_t /*side*/) override { return true; }
     using Element::IsActive;

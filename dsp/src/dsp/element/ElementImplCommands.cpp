@@ -6,10 +6,12 @@
 
 namespace DSP {
 
-void ElementImpl::PostCommand(DSPCommand* command)
+void ElementImpl::PostCommand(std::unique_ptr<DSPCommand> posted)
 {
-    if (!command)
+    if (!posted)
         return;
+    // From here the FIFOs carry it; ReleaseAndDelete ends it on the UI side.
+    DSPCommand* command = posted.release();
     ElementHost* host = d_->host;
     host->OnCommandPosted(this, command);
     if (host->IsAudioRunning()) {

@@ -398,7 +398,7 @@ void VeskController::StopPreview()
 void VeskController::KillAllVoices()
 {
     if (const auto element = GetVeskElement())
-        element->PostCommand(new DSP::Vesk::KillAllVoicesCommand(element.get()));
+        element->PostCommand(std::make_unique<DSP::Vesk::KillAllVoicesCommand>(element.get()));
 }
 
 void VeskController::ManageTimeStretchInstances()

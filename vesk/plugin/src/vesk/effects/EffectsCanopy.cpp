@@ -351,7 +351,7 @@ void EffectsCanopy::SetTempo(double tempo)
 void EffectsCanopy::RequestSettle()
 {
     // Without memory for the command the post is empty and nothing runs.
-    PostCommand(new (std::nothrow) SettleRequestCommand(this));
+    PostCommand(std::unique_ptr<SettleRequestCommand>(new (std::nothrow) SettleRequestCommand(this)));
 }
 
 void EffectsCanopy::RegisterEffectModules(ModRoutingController& routing)

@@ -22,10 +22,10 @@ public:
     virtual ElementHost* GetHost() = 0;
     // Any thread; real-time safe.
     virtual bool IsActive(int32_t side) = 0;
-    // UI thread (ownership passes).
-    virtual void PostCommand(DSPCommand* command) = 0;
+    // UI thread; the element (or the poster) owns the command from here on.
+    virtual void PostCommand(std::unique_ptr<DSPCommand> command) = 0;
     // UI thread, before any command is posted.
-    virtual void SetCommandPoster(std::function<void(DSPCommand*)> poster) = 0;
+    virtual void SetCommandPoster(std::function<void(std::unique_ptr<DSPCommand>)> poster) = 0;
     // Any thread; real-time safe.
     virtual float GetSampleRate() = 0;
     virtual uint32_t GetChannelCount() = 0;
@@ -54,14 +54,17 @@ public:
 
     ElementHost* GetHost() override { return host_; }
     bool IsActive(int32_t side) override { return element_->IsActive(side); }
-    void PostCommand(DSPCommand* command) override
+    void PostCommand(std::unique_ptr<DSPCommand> command) override
     {
         if (commandPoster_)
-            commandPoster_(command);
+            commandPoster_(std::move(command));
         else
-            element_->PostCommand(command);
+            element_->PostCommand(std::move(command));
     }
-    void SetCommandPoster(std::function<void(DSPCommand*)> poster) override { commandPoster_ = std::move(poster); }
+    void SetCommandPoster(std::function<void(std::unique_ptr<DSPCommand>)> poster) override
+    {
+        commandPoster_ = std::move(poster);
+    }
     float GetSampleRate() override { return element_->GetSampleRate(); }
     uint32_t GetChannelCount() override { return element_->GetChannelCount(); }
     uint32_t GetChannelFormat() override { return element_->GetChannelFormat(); }
@@ -71,7 +74,7 @@ public:
 private:
     E* element_;
     ElementHost* host_;
-    std::function<void(DSPCommand*)> commandPoster_;
+    std::function<void(std::unique_ptr<DSPCommand>)> commandPoster_;
 };
 
 } // namespace DSP::Meter

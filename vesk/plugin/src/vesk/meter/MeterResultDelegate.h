@@ -90,10 +90,10 @@ public:
             resultsSignal_(holder_.get(), results);
     }
     // UI thread.
-    virtual void PostShuttle()
+    virtual void PostShuttle(std::unique_ptr<MeterDataShuttle<T>> shuttle)
     {
-        if (MeterDataShuttle<T>* shuttle = shuttle_.load(std::memory_order_acquire))
-            holder_->PostCommand(shuttle);
+        if (shuttle_.load(std::memory_order_acquire))
+            holder_->PostCommand(std::move(shuttle));
     }
 
     // Takes a result when one is due, lets fill write its payload (fill(T&)) and
@@ -167,7 +167,9 @@ void MeterResultDelegate<T>::Subscribe()
 {
     if (subscriberCount_.load(std::memory_order_acquire) == 0 && shuttle_.load() == nullptr) {
         auto alive = std::make_shared<std::atomic<bool>>(true);
-        auto* shuttle = new MeterDataShuttle<T>(this, manager_->GetCount(), alive);
+        auto owned = std::make_unique<MeterDataShuttle<T>>(this, manager_->GetCount(), alive);
+        // Kept as an observer: the element owns the shuttle once it is posted.
+        MeterDataShuttle<T>* shuttle = owned.get();
         {
             Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock());
             manager_->AllocateResults();
@@ -175,7 +177,7 @@ void MeterResultDelegate<T>::Subscribe()
             shuttle_.store(shuttle, std::memory_order_release);
             subscriberCount_.fetch_add(1, std::memory_order_acq_rel);
         }
-        PostShuttle();
+        PostShuttle(std::move(owned));
         return;
     }
     subscriberCount_.fetch_add(1, std::memory_order_acq_rel);

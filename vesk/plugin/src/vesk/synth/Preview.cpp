@@ -23,16 +23,19 @@ Preview::Preview(ElementHost* host, float sampleRate, uint32_t channelFormat)
     record_.pitchMode = kPitchFixed;
     generator_ = std::make_unique<SamplerGen>(sampleRate, channelFormat == 1 ? 2 : 1, kChunk, &record_, &panTable_,
                                               &resampler_);
-    auto* monitor = new PlayStateMonitorCommand(this);
+    auto monitor = std::make_unique<PlayStateMonitorCommand>(this);
     monitor->GetChangedSignal().connect([this](bool playing) { playStateChanged_(playing); });
-    PostCommand(monitor);
+    PostCommand(std::move(monitor));
 }
 
 Preview::~Preview() = default;
 
-void Preview::PlaySample(std::shared_ptr<Sample> sample) { PostCommand(new PlaySampleCommand(this, std::move(sample))); }
+void Preview::PlaySample(std::shared_ptr<Sample> sample)
+{
+    PostCommand(std::make_unique<PlaySampleCommand>(this, std::move(sample)));
+}
 
-void Preview::Stop() { PostCommand(new PlaySampleCommand(this, nullptr)); }
+void Preview::Stop() { PostCommand(std::make_unique<PlaySampleCommand>(this, nullptr)); }
 
 void Preview::Start(std::shared_ptr<Sample>& sample)
 {

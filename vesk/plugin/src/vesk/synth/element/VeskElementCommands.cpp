@@ -27,21 +27,21 @@ void VeskElement::PostFunction(std::function<void()> fn)
 {
     if (!fn)
         return;
-    PostCommand(new FunctionObjectCommand(std::move(fn)));
+    PostCommand(std::make_unique<FunctionObjectCommand>(std::move(fn)));
 }
 
 void VeskElement::StartMonitors()
 {
-    auto* midi = new MIDIMonitorCommand(this);
+    auto midi = std::make_unique<MIDIMonitorCommand>(this);
     midi->GetSignal().connect([this](int32_t controller) { OnControllerSeen(uint32_t(controller)); });
-    PostCommand(midi);
-    auto* macro = new MacroMonitorCommand(this);
+    PostCommand(std::move(midi));
+    auto macro = std::make_unique<MacroMonitorCommand>(this);
     macro->GetSignal().connect([this] { OnMacroChanged(); });
-    PostCommand(macro);
-    auto* tempo = new TempoChangeMonitorCommand(this);
+    PostCommand(std::move(macro));
+    auto tempo = std::make_unique<TempoChangeMonitorCommand>(this);
     tempo->GetSignal().connect([this](float bpm, bool valid) { tempoChanged_(bpm, valid); });
-    PostCommand(tempo);
-    PostCommand(new GetPlayheadsCommand(this, voiceController_.get()));
+    PostCommand(std::move(tempo));
+    PostCommand(std::make_unique<GetPlayheadsCommand>(this, voiceController_.get()));
 }
 
 void VeskElement::CancelPendingPoolLoad(uint32_t n)

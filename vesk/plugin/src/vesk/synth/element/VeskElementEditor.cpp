@@ -53,7 +53,7 @@ bool VeskElement::SetLFOWavetable(const String& name, uint32_t lfo)
     lfoWavetableNames_[lfo] = name;
     lfoWavetableFlags_[lfo] = !wavetable;
     const bool sampleAndHold = name.IndexOfString("Sample & Hold", 0, false).IsValid();
-    PostCommand(new LFOWavetableCommand(CollectLFOTargets(), lfo, wavetable, sampleAndHold));
+    PostCommand(std::make_unique<LFOWavetableCommand>(CollectLFOTargets(), lfo, wavetable, sampleAndHold));
     GetLFOWavetableChangedSignal()(lfo);
     return wavetable != nullptr;
 }

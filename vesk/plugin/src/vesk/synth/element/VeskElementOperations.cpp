@@ -84,7 +84,7 @@ String VeskElement::CollapseLibraryPath(const String& path) const
 
 void VeskElement::SetPitchWheel(int32_t wheel)
 {
-    PostCommand(new SetPitchWheelCommand(this, wheel));
+    PostCommand(std::make_unique<SetPitchWheelCommand>(this, wheel));
     const float up = GetFloatParamValue(1, kPitchBendUpIndex);
     const float down = GetFloatParamValue(1, kPitchBendDownIndex);
     const float w = float(wheel) / 8191.0f;
@@ -107,7 +107,7 @@ int32_t VeskElement::GetPitchWheelPosition() const
 
 void VeskElement::SetNoteState(uint8_t note, checked_value<uint8_t> velocity, bool on)
 {
-    PostCommand(new SetNoteStateCommand(this, note, velocity.ValueOr(0), on));
+    PostCommand(std::make_unique<SetNoteStateCommand>(this, note, velocity.ValueOr(0), on));
 }
 
 void VeskElement::GetKeyStates(std::bitset<128>& keys) const
@@ -117,7 +117,7 @@ void VeskElement::GetKeyStates(std::bitset<128>& keys) const
         voiceController_->GetKeyStates(keys);
 }
 
-void VeskElement::ReactivateVoices() { PostCommand(new ReactivateVoicesCommand(this)); }
+void VeskElement::ReactivateVoices() { PostCommand(std::make_unique<ReactivateVoicesCommand>(this)); }
 
 void VeskElement::ReceivePlayheads(const PlayheadTable& snapshot)
 {

@@ -76,7 +76,7 @@ void VeskElement::SetPoolClip(uint32_t n, std::shared_ptr<Velmar::Clip> clip)
         return;
     if (clip)
         poolAwaitingClip_[n] = false;
-    PostCommand(new UpdatePoolClipCommand(&synthData_->pools, n, clip));
+    PostCommand(std::make_unique<UpdatePoolClipCommand>(&synthData_->pools, n, clip));
     poolClips_[n] = std::move(clip);
 }
 
@@ -84,7 +84,7 @@ void VeskElement::SetPoolFilePath(uint32_t n, std::shared_ptr<const String> path
 {
     if (n >= kPools)
         return;
-    PostCommand(new UpdatePoolFilePathCommand(&synthData_->pools, n, path));
+    PostCommand(std::make_unique<UpdatePoolFilePathCommand>(&synthData_->pools, n, path));
     poolFilePaths_[n] = std::move(path);
 }
 
@@ -93,14 +93,14 @@ void VeskElement::SetPoolSelection(uint32_t n, std::shared_ptr<const Region> sel
     if (n >= kPools)
         return;
     poolSelections_[n] = std::move(selection);
-    PostCommand(new UpdatePoolSelectionCommand(&synthData_->pools, n, poolSelections_[n]));
+    PostCommand(std::make_unique<UpdatePoolSelectionCommand>(&synthData_->pools, n, poolSelections_[n]));
 }
 
 void VeskElement::SetPoolSample(uint32_t n, std::shared_ptr<Sample> sample)
 {
     if (n >= kPools)
         return;
-    PostCommand(new UpdatePoolSampleCommand(synthData_, n, sample));
+    PostCommand(std::make_unique<UpdatePoolSampleCommand>(synthData_, n, sample));
     poolSamples_[n] = std::move(sample);
     if (CountReadyPools() != 0)
         ManageTarshInstances();
@@ -110,7 +110,7 @@ void VeskElement::SetPoolLoopStartFrame(uint32_t n, uint64_t frame)
 {
     if (n >= kPools)
         return;
-    PostCommand(new UpdatePoolLoopFrameCommand(&synthData_->pools, n, frame, true));
+    PostCommand(std::make_unique<UpdatePoolLoopFrameCommand>(&synthData_->pools, n, frame, true));
     poolLoopStartFrames_[n] = frame;
 }
 
@@ -118,7 +118,7 @@ void VeskElement::SetPoolLoopEndFrame(uint32_t n, uint64_t frame)
 {
     if (n >= kPools)
         return;
-    PostCommand(new UpdatePoolLoopFrameCommand(&synthData_->pools, n, frame, false));
+    PostCommand(std::make_unique<UpdatePoolLoopFrameCommand>(&synthData_->pools, n, frame, false));
     poolLoopEndFrames_[n] = frame;
 }
 
@@ -127,7 +127,7 @@ void VeskElement::UpdatePoolXFadeTable(uint32_t n, uint64_t length)
     if (n >= poolSamples_.size())
         return;
     auto table = length != 0 ? std::make_shared<XFadeTable>(uint32_t(length)) : nullptr;
-    PostCommand(new UpdatePoolXFadeTableCommand(&synthData_->pools, n, std::move(table)));
+    PostCommand(std::make_unique<UpdatePoolXFadeTableCommand>(&synthData_->pools, n, std::move(table)));
 }
 
 } // namespace DSP::Vesk

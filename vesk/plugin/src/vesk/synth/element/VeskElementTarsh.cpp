@@ -8,14 +8,14 @@ namespace DSP::Vesk {
 
 void VeskElement::ManageTarshInstances()
 {
-    PostCommand(new ManageTarshPlusInstancesCommand(this, tarshVoices_, vennicRTInstances_));
+    PostCommand(std::make_unique<ManageTarshPlusInstancesCommand>(this, tarshVoices_, vennicRTInstances_));
 }
 
 void VeskElement::SetVennicRTInstances(uint32_t budget)
 {
     // Voices must not keep sounding through instances of the old budget.
     if (CountReadyPools() != 0)
-        PostCommand(new KillAllVoicesCommand(this));
+        PostCommand(std::make_unique<KillAllVoicesCommand>(this));
     vennicRTInstances_ = budget;
     ManageTarshInstances();
     timeStretchSettingsChanged_();

@@ -4,7 +4,7 @@
 #include "vesk/timestretch/TarshResampler.h"
 
 #include "dsp/selection/Region.h"
-#include "dsp/selection/SelExtractor.h"
+#include "dsp/element/SelExtractor.h"
 
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/ElementHostImpl.h"

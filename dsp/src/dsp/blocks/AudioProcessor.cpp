@@ -1,4 +1,4 @@
-#include "dsp/element/AudioProcessor.h"
+#include "dsp/blocks/AudioProcessor.h"
 
 namespace DSP {
 

@@ -1,4 +1,4 @@
-#include "dsp/selection/SelExtractor.h"
+#include "dsp/element/SelExtractor.h"
 
 #include "dsp/selection/Region.h"
 

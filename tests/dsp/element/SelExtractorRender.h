@@ -5,7 +5,7 @@
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
-#include "dsp/selection/SelExtractor.h"
+#include "dsp/element/SelExtractor.h"
 
 #include <algorithm>
 #include <cmath>

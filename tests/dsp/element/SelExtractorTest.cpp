@@ -1,9 +1,9 @@
-#include "dsp/selection/SelExtractor.h"
+#include "dsp/element/SelExtractor.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
 #include "dsp/blocks/SignalTestSupport.h"
-#include "dsp/selection/SelExtractorRender.h"
+#include "dsp/element/SelExtractorRender.h"
 
 #include <cstddef> // before the probe, which uses std::max_align_t
 
