@@ -4,7 +4,6 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
-#include "plugincore/PluginUICodeToken.h"
 
 #include "kvbase/util/CriticalSection.h"
 
