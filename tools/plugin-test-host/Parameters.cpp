@@ -96,11 +96,11 @@ std::string Show(double value)
 bool ReadElementParameters(PluginCoreCallbackFn entry, void* instance, std::vector<ParameterInfo>& parameters)
 {
     uint32_t count = 0;
-    if (entry(kPluginMagic, 12, 1, instance, &count) != kPluginOk)
+    if (entry(kPluginMagic, kOpcodeElementParameterCount, 1, instance, &count) != kPluginOk)
         return false;
     std::vector<uint8_t> records(size_t(kElementParameterInfoBytes) * std::max<uint32_t>(count, 1));
     KvParameterInfoRequest request{count, 0, records.data()};
-    if (entry(kPluginMagic, 13, 1, instance, &request) != kPluginOk)
+    if (entry(kPluginMagic, kOpcodeElementParameterInfo, 1, instance, &request) != kPluginOk)
         return false;
     parameters.assign(count, {});
     for (uint32_t i = 0; i < count; ++i) {

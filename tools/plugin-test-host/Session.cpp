@@ -63,7 +63,7 @@ bool Session::DescribeInfo(std::string& out) const
     KvInfoRequest request{};
     std::vector<uint8_t> info(kPluginInfoBytes, 0);
     request.info = info.data();
-    if (Call(0, 0, nullptr, &request) != kPluginOk)
+    if (Call(kOpcodePluginInfo, 0, nullptr, &request) != kPluginOk)
         return false;
     auto text = [&](size_t offset, size_t size) {
         return std::string(reinterpret_cast<const char*>(&info[offset]), strnlen(reinterpret_cast<const char*>(&info[offset]), size));
@@ -117,7 +117,7 @@ bool StateCall(PluginCoreCallbackFn entry, void* instance, uint32_t subOperation
     record.size = static_cast<uint32_t>(data.size());
     record.data = data.empty() ? nullptr : data.data();
     record.tolerance = 0.0f;
-    if (entry(kPluginMagic, 31, 1, instance, &record) != kPluginOk || record.failed != 0)
+    if (entry(kPluginMagic, kOpcodeState, 1, instance, &record) != kPluginOk || record.failed != 0)
         return false;
     if (subOperation == kStateSize)
         data.assign(record.size, 0);
@@ -186,7 +186,7 @@ bool Session::BringIn(void* instance, const RenderSetup& setup, std::string& err
                 return false;
             }
             KvParameterValue record{value.index, value.value};
-            if (const int32_t status = Call(15, 1, instance, &record); status != kPluginOk) {
+            if (const int32_t status = Call(kOpcodeSetElementParameter, 1, instance, &record); status != kPluginOk) {
                 error = "param: the instance refused " + setting + " (status " + std::to_string(status) + ")";
                 return false;
             }
@@ -224,18 +224,18 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
     }
     void* instance = nullptr;
     KvCreationRecord create = MakeCreationRecord(&HostCallback, this, "vesk-plugin-host", 0, &instance, sampleRate);
-    if (const int32_t status = Call(1, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
+    if (const int32_t status = Call(kOpcodeCreate, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
         error = "the library refused the instance (status " + std::to_string(status) + ")";
         return false;
     }
     // A reopened project's state goes in before the instance starts.
     if (!BringIn(instance, setup, error)) {
-        Call(7, 0, instance, nullptr);
+        Call(kOpcodeDestroy, 0, instance, nullptr);
         return false;
     }
-    Call(5, 0, instance, nullptr);
+    Call(kOpcodeStart, 0, instance, nullptr);
     uint32_t active[2] = {1, 0};
-    Call(20, 0, instance, active);
+    Call(kOpcodeSetActive, 0, instance, active);
 
     frames.assign(score.endFrame * 2, 0.0f);
     std::vector<float> left(blockFrames), right(blockFrames);
@@ -255,7 +255,7 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
         }
         if (!words.empty()) {
             KvMIDIRecord midi{static_cast<uint32_t>(words.size()), 0, words.data(), offsets.data()};
-            Call(23, 0, instance, &midi);
+            Call(kOpcodeQueueMIDI, 0, instance, &midi);
         }
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
@@ -264,9 +264,9 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
         block.frames = n;
         block.channels = channels;
         block.transport = &transport;
-        if (const int32_t status = Call(22, 0, instance, &block); status != kPluginOk) {
+        if (const int32_t status = Call(kOpcodeProcessBlock, 0, instance, &block); status != kPluginOk) {
             error = "a block failed (status " + std::to_string(status) + ")";
-            Call(7, 0, instance, nullptr);
+            Call(kOpcodeDestroy, 0, instance, nullptr);
             return false;
         }
         for (uint32_t i = 0; i < n; ++i) {
@@ -274,7 +274,7 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
             frames[2 * (start + i) + 1] = right[i];
         }
     }
-    Call(7, 0, instance, nullptr);
+    Call(kOpcodeDestroy, 0, instance, nullptr);
     return true;
 }
 
@@ -282,7 +282,7 @@ bool Session::Screenshot(const Scene* scene, const std::string& pngPath, std::st
 {
     void* instance = nullptr;
     KvCreationRecord create = MakeCreationRecord(&HostCallback, this, "vesk-plugin-host", 0, &instance, 44100.0f);
-    if (const int32_t status = Call(1, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
+    if (const int32_t status = Call(kOpcodeCreate, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
         error = "the library refused the instance (status " + std::to_string(status) + ")";
         return false;
     }
@@ -290,12 +290,12 @@ bool Session::Screenshot(const Scene* scene, const std::string& pngPath, std::st
     setup.scene = scene;
     bool done = BringIn(instance, setup, error);
     if (done) {
-        Call(5, 0, instance, nullptr);
+        Call(kOpcodeStart, 0, instance, nullptr);
         KvEditorRecord editor{};
         editor.subOperation = 0;
         editor.frameWidth = 1080;
         editor.frameHeight = 630;
-        if (const int32_t status = Call(28, 1, instance, &editor); status != kPluginOk) {
+        if (const int32_t status = Call(kOpcodeEditor, 1, instance, &editor); status != kPluginOk) {
             error = "the instance made no editor (status " + std::to_string(status) + ")";
             done = false;
         } else {
@@ -303,16 +303,16 @@ bool Session::Screenshot(const Scene* scene, const std::string& pngPath, std::st
             message.code = KV_EDITOR_SCREENSHOT_MESSAGE;
             message.first = reinterpret_cast<uintptr_t>(pngPath.data());
             message.second = pngPath.size();
-            if (const int32_t status = Call(38, 1, instance, &message); status != kPluginOk) {
+            if (const int32_t status = Call(kOpcodeHostMessage, 1, instance, &message); status != kPluginOk) {
                 error = "the editor wrote no screenshot to " + pngPath + " (status " + std::to_string(status) + ")";
                 done = false;
             }
             editor = {};
             editor.subOperation = 1;
-            Call(28, 1, instance, &editor);
+            Call(kOpcodeEditor, 1, instance, &editor);
         }
     }
-    Call(7, 0, instance, nullptr);
+    Call(kOpcodeDestroy, 0, instance, nullptr);
     return done;
 }
 

@@ -21,12 +21,12 @@ struct ParameterInfo {
 std::vector<ParameterInfo> Describe(Instance& instance, bool elementList)
 {
     uint32_t count = 0;
-    if (instance.Call(elementList ? 12 : 8, 1, &count) != kPluginOk)
+    if (instance.Call(elementList ? kOpcodeElementParameterCount : kOpcodeParameterCount, 1, &count) != kPluginOk)
         return {};
     const size_t size = elementList ? kElementParameterInfoBytes : kParameterInfoBytes;
     std::vector<uint8_t> records(size * std::max<uint32_t>(count, 1));
     KvParameterInfoRequest request{count, 0, records.data()};
-    if (instance.Call(elementList ? 13 : 9, 1, &request) != kPluginOk)
+    if (instance.Call(elementList ? kOpcodeElementParameterInfo : kOpcodeParameterInfo, 1, &request) != kPluginOk)
         return {};
     std::vector<ParameterInfo> infos(count);
     const size_t values = elementList ? kElementParameterInfoRangeOffset : kParameterInfoRangeOffset;
@@ -74,11 +74,11 @@ std::string WriteAndRead(Instance& instance, uint32_t side, bool elementList, ui
                          const ParameterInfo& p, float value)
 {
     KvParameterValue before{index, 0.0f};
-    instance.Call(elementList ? 14 : 10, side, &before);
+    instance.Call(elementList ? kOpcodeGetElementParameter : kOpcodeGetParameter, side, &before);
     KvParameterValue write{index, value};
-    const int32_t status = instance.Call(elementList ? 15 : 11, side, &write);
+    const int32_t status = instance.Call(elementList ? kOpcodeSetElementParameter : kOpcodeSetParameter, side, &write);
     KvParameterValue after{index, 0.0f};
-    instance.Call(elementList ? 14 : 10, side, &after);
+    instance.Call(elementList ? kOpcodeGetElementParameter : kOpcodeGetParameter, side, &after);
     const bool finite = std::isfinite(value);
     const std::string where = "opcode " + std::to_string(elementList ? 15 : 11) + " side " + std::to_string(side) +
                               " index " + std::to_string(index) + " value " + std::to_string(value);
@@ -148,14 +148,14 @@ Outcome GestureRecords(const Context& c)
     Instance instance(c.entry);
     instance.Start();
     uint32_t count = 0;
-    instance.Call(8, 1, &count);
+    instance.Call(kOpcodeParameterCount, 1, &count);
     const std::vector<ParameterInfo> infos = Describe(instance, true);
     std::mt19937 random(9);
     Buffers buffers(64);
     for (size_t step = 0; step < std::min<size_t>(infos.size() * 2, 1000); ++step) {
         const auto index = static_cast<uint32_t>(step % infos.size());
         KvParameterValue write{index, ValueFor(infos[index], int(step), random)};
-        instance.Call(15, 1, &write);
+        instance.Call(kOpcodeSetElementParameter, 1, &write);
         buffers.Run(instance, 64);
     }
     size_t gestures = 0;

@@ -29,7 +29,7 @@ int32_t EditorCall(Instance& instance, uint32_t subOperation, KvEditorRecord* ou
     record.subOperation = subOperation;
     record.frameWidth = 1080;
     record.frameHeight = 630;
-    const int32_t status = instance.Call(28, 1, &record);
+    const int32_t status = instance.Call(kOpcodeEditor, 1, &record);
     if (out != nullptr)
         *out = record;
     return status;
@@ -98,24 +98,25 @@ Outcome RandomEventsAndMessages(const Context& c)
         for (int i = 0; i < 300; ++i) {
             KvKeyRecord key{uint32_t(any(0, 1)), uint32_t(any(0, 0x1FF)), uint32_t(any(0, 255)),
                             uint32_t(any(0, 7)), uint32_t(any(0, 1)), 9};
-            if (const int32_t status = instance.Call(29, 1, &key); status != kPluginOk || key.handled > 1)
+            if (const int32_t status = instance.Call(kOpcodeKeyEvent, 1, &key); status != kPluginOk || key.handled > 1)
                 return Outcome::Fail("opcode 29 answered " + std::to_string(status) + ", handled " +
                                      std::to_string(key.handled));
             KvMouseRecord mouse{any(-2000, 3000), any(-2000, 3000), any(-480, 480),
                                 mouseTypes[any(0, 3)], uint32_t(any(0, 15)), uint32_t(any(0, 1)), 9};
-            if (const int32_t status = instance.Call(30, 1, &mouse); status != kPluginOk || mouse.handled > 1)
+            if (const int32_t status = instance.Call(kOpcodeMouseEvent, 1, &mouse);
+                status != kPluginOk || mouse.handled > 1)
                 return Outcome::Fail("opcode 30 answered " + std::to_string(status) + ", handled " +
                                      std::to_string(mouse.handled));
             // Any code with words that point nowhere; the screenshot's too, with no path.
             const uint32_t code = i % 10 == 0 ? KV_EDITOR_SCREENSHOT_MESSAGE : uint32_t(random());
             KvHostMessageRecord message{code, 0, 0, uint64_t(any(0, 8000))};
-            const int32_t status = instance.Call(38, 1, &message);
+            const int32_t status = instance.Call(kOpcodeHostMessage, 1, &message);
             if (status != kPluginOk && status != kPluginUnsupported)
                 return Outcome::Fail("opcode 38 code " + std::to_string(code) + " answered " + std::to_string(status));
         }
         // Whatever it was sent, the editor still closes; no mouse button is left down.
         KvMouseRecord release{0, 0, 0, 1, 0, 0, 0};
-        instance.Call(30, 1, &release);
+        instance.Call(kOpcodeMouseEvent, 1, &release);
     }
     if (EditorCall(instance, 1) != kPluginOk)
         return Outcome::Fail("sub-operation 1 failed");

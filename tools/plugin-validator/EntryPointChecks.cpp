@@ -24,7 +24,7 @@ Outcome NullChannelPointers(const Context& c)
         block.frames = 256;
         block.channels = channels;
         block.transport = &transport;
-        if (const int32_t status = instance.Call(22, 0, &block); status != kPluginNoRecord)
+        if (const int32_t status = instance.Call(kOpcodeProcessBlock, 0, &block); status != kPluginNoRecord)
             return Outcome::Fail("opcode 22 without channel " + std::to_string(missing) + " answered " +
                                  std::to_string(status));
     }

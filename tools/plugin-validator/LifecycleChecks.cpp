@@ -28,7 +28,7 @@ Outcome InformationFromEightThreads(const Context& c)
     std::vector<uint8_t> reference(kPluginInfoBytes, 0);
     KvInfoRequest request{};
     request.info = reference.data();
-    if (c.entry(kPluginMagic, 0, 0, nullptr, &request) != kPluginOk)
+    if (c.entry(kPluginMagic, kOpcodePluginInfo, 0, nullptr, &request) != kPluginOk)
         return Outcome::Fail("opcode 0 refused");
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
@@ -38,7 +38,7 @@ Outcome InformationFromEightThreads(const Context& c)
                 std::vector<uint8_t> info(kPluginInfoBytes, 0);
                 KvInfoRequest r{};
                 r.info = info.data();
-                if (c.entry(kPluginMagic, 0, 0, nullptr, &r) != kPluginOk || info != reference)
+                if (c.entry(kPluginMagic, kOpcodePluginInfo, 0, nullptr, &r) != kPluginOk || info != reference)
                     ++mismatches;
             }
         });
@@ -90,19 +90,19 @@ Outcome HostSequence(const Context& c)
     Instance instance(c.entry);
     if (!instance.IsValid())
         return Outcome::Fail("no instance");
-    if (instance.Call(5, 0, nullptr) != kPluginOk)
+    if (instance.Call(kOpcodeStart, 0, nullptr) != kPluginOk)
         return Outcome::Fail("opcode 5");
     uint32_t on[2] = {1, 0};
-    if (instance.Call(20, 1, on) != kPluginOk)
+    if (instance.Call(kOpcodeSetActive, 1, on) != kPluginOk)
         return Outcome::Fail("opcode 20 on");
     Buffers buffers(256);
     for (int b = 0; b < 8; ++b)
         if (buffers.Run(instance, 256) != kPluginOk)
             return Outcome::Fail("block");
     uint32_t off[2] = {0, 0};
-    if (instance.Call(20, 1, off) != kPluginOk)
+    if (instance.Call(kOpcodeSetActive, 1, off) != kPluginOk)
         return Outcome::Fail("opcode 20 off");
-    if (instance.Call(6, 0, nullptr) != kPluginOk)
+    if (instance.Call(kOpcodeStop, 0, nullptr) != kPluginOk)
         return Outcome::Fail("opcode 6");
     return Outcome::Pass();
 }

@@ -15,7 +15,7 @@ Outcome LatencyReports(const Context& c)
     Buffers buffers(512);
     for (const float rate : {48000.0f, 96000.0f, 44100.0f}) {
         KvFormatRecord format{rate, 1};
-        instance.Call(17, 1, &format);
+        instance.Call(kOpcodeSetFormat, 1, &format);
         buffers.Run(instance, 512);
     }
     std::map<uint32_t, uint32_t> last;
@@ -28,17 +28,17 @@ Outcome LatencyReports(const Context& c)
     }
     for (const auto& [side, value] : last) {
         uint32_t answer = 0;
-        if (instance.Call(18, side, &answer) != kPluginOk || answer != value)
+        if (instance.Call(kOpcodeGetLatency, side, &answer) != kPluginOk || answer != value)
             return Outcome::Fail("opcode 18 answers " + std::to_string(answer) + " after reporting " +
                                  std::to_string(value));
     }
 
     uint32_t latency = 0;
-    instance.Call(18, 0, &latency);
+    instance.Call(kOpcodeGetLatency, 0, &latency);
     Instance fresh(c.entry);
     if (const std::string error = StartSounding(fresh, c); !error.empty())
         return Outcome::Fail(error);
-    fresh.Call(18, 0, &latency);
+    fresh.Call(kOpcodeGetLatency, 0, &latency);
     fresh.Midi({NoteOn(60, 127)}, {0});
     uint64_t frame = 0;
     for (int block = 0; block < 200; ++block, frame += 512) {
@@ -100,11 +100,13 @@ Outcome RefusedCalls(const Context& c)
         if (const int32_t status = instance.Call(w.opcode, w.index, &word); status != kPluginWrongIndex)
             return Outcome::Fail("opcode " + std::to_string(w.opcode) + " index " + std::to_string(w.index) +
                                  " answered " + std::to_string(status));
-    if (const int32_t status = c.entry(kPluginMagic + 1, 8, 0, nullptr, &word); status != kPluginWrongMagic)
+    if (const int32_t status = c.entry(kPluginMagic + 1, kOpcodeParameterCount, 0, nullptr, &word);
+        status != kPluginWrongMagic)
         return Outcome::Fail("a wrong magic answered " + std::to_string(status));
-    if (const int32_t status = instance.Call(39, 0, &word); status != kPluginUnknownOpcode)
+    if (const int32_t status = instance.Call(kPluginLastOpcode + 1, 0, &word); status != kPluginUnknownOpcode)
         return Outcome::Fail("opcode 39 answered " + std::to_string(status));
-    if (const int32_t status = c.entry(kPluginMagic, 8, 0, nullptr, &word); status != kPluginNoInstance)
+    if (const int32_t status = c.entry(kPluginMagic, kOpcodeParameterCount, 0, nullptr, &word);
+        status != kPluginNoInstance)
         return Outcome::Fail("no instance answered " + std::to_string(status));
     return Outcome::Pass();
 }

@@ -18,7 +18,7 @@ Outcome SampleRates(const Context& c)
     Buffers buffers(512);
     for (const float rate : {22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
         KvFormatRecord format{rate, 1};
-        if (const int32_t status = instance.Call(17, 1, &format); status != kPluginOk)
+        if (const int32_t status = instance.Call(kOpcodeSetFormat, 1, &format); status != kPluginOk)
             return Outcome::Fail("rate " + std::to_string(int(rate)) + " answered " + std::to_string(status));
         instance.Midi({NoteOn(60, 100)}, {0});
         double peak = -INFINITY;
@@ -34,7 +34,7 @@ Outcome SampleRates(const Context& c)
     }
     for (const int32_t channels : {0, 2, 28}) {
         KvFormatRecord format{44100.0f, channels};
-        if (const int32_t status = instance.Call(17, 1, &format); status != kPluginUnsupported)
+        if (const int32_t status = instance.Call(kOpcodeSetFormat, 1, &format); status != kPluginUnsupported)
             return Outcome::Fail("format " + std::to_string(channels) + " answered " + std::to_string(status));
     }
     return Outcome::Pass();
@@ -111,7 +111,7 @@ Outcome EventsAndTail(const Context& c)
         std::sort(offsets.begin(), offsets.end());
         if (instance.Midi(events, offsets) != kPluginOk)
             return Outcome::Fail("opcode 23 refused block " + std::to_string(block));
-        if (block == 120 && instance.Call(21, 0, nullptr) != kPluginOk)
+        if (block == 120 && instance.Call(kOpcodeSettle, 0, nullptr) != kPluginOk)
             return Outcome::Fail("opcode 21 refused");
         buffers.Run(instance, kFrames);
         if (const std::string bad = FindBadSample(buffers, kFrames); !bad.empty())

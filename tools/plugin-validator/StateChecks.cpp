@@ -13,10 +13,10 @@ namespace {
 bool ChangeAParameter(Instance& instance)
 {
     uint32_t count = 0;
-    instance.Call(12, 1, &count);
+    instance.Call(kOpcodeElementParameterCount, 1, &count);
     std::vector<uint8_t> records(size_t(kElementParameterInfoBytes) * std::max<uint32_t>(count, 1));
     KvParameterInfoRequest request{count, 0, records.data()};
-    if (instance.Call(13, 1, &request) != kPluginOk)
+    if (instance.Call(kOpcodeElementParameterInfo, 1, &request) != kPluginOk)
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = records.data() + size_t(i) * kElementParameterInfoBytes;
@@ -28,9 +28,9 @@ bool ChangeAParameter(Instance& instance)
         if (kind != 0 || minimum == maximum)
             continue;
         KvParameterValue value{i, 0.0f};
-        instance.Call(14, 1, &value);
+        instance.Call(kOpcodeGetElementParameter, 1, &value);
         value.value = value.value == minimum ? maximum : minimum;
-        if (instance.Call(15, 1, &value) == kPluginOk)
+        if (instance.Call(kOpcodeSetElementParameter, 1, &value) == kPluginOk)
             return true;
     }
     return false;
@@ -55,7 +55,7 @@ Outcome RoundTrips(const Context& c)
     if (b.State(kStateRestore, first, record) != kPluginOk || record.failed || b.Save(status) != first)
         return Outcome::Fail("another instance saves the chunk differently");
     KvFormatRecord format{48000.0f, 1};
-    a.Call(17, 1, &format);
+    a.Call(kOpcodeSetFormat, 1, &format);
     if (a.Save(status) != first)
         return Outcome::Fail("opcode 17 changed the chunk");
 

@@ -10,13 +10,13 @@ namespace Validator {
 Instance::Instance(PluginCoreCallbackFn entry, float sampleRate, bool quiet) : entry_(entry), quiet_(quiet)
 {
     KvCreationRecord record = PluginHost::MakeCreationRecord(&HostCallback, this, "vesk-validate", 2, &slot_, sampleRate);
-    creationStatus_ = entry_(kPluginMagic, 1, 0, nullptr, &record);
+    creationStatus_ = entry_(kPluginMagic, kOpcodeCreate, 0, nullptr, &record);
 }
 
 Instance::~Instance()
 {
     if (slot_ != nullptr)
-        entry_(kPluginMagic, 7, 0, slot_, nullptr);
+        entry_(kPluginMagic, kOpcodeDestroy, 0, slot_, nullptr);
 }
 
 int32_t Instance::HostCallback(int32_t /*magic*/, uint32_t opcode, uint32_t index, void* reference, void* args)
@@ -45,9 +45,9 @@ bool Instance::BringInScene(const PluginHost::Scene& scene, std::string& error)
 
 void Instance::Start()
 {
-    Call(5, 0, nullptr);
+    Call(kOpcodeStart, 0, nullptr);
     uint32_t active[2] = {1, 0};
-    Call(20, 1, active);
+    Call(kOpcodeSetActive, 1, active);
 }
 
 int32_t Instance::Block(float* left, float* right, uint32_t frames)
@@ -60,13 +60,13 @@ int32_t Instance::Block(float* left, float* right, uint32_t frames)
     block.frames = frames;
     block.channels = channels;
     block.transport = &transport;
-    return Call(22, 0, &block);
+    return Call(kOpcodeProcessBlock, 0, &block);
 }
 
 int32_t Instance::Midi(const std::vector<uint32_t>& events, const std::vector<uint32_t>& offsets)
 {
     KvMIDIRecord midi{static_cast<uint32_t>(events.size()), 0, events.data(), offsets.data()};
-    return Call(23, 0, &midi);
+    return Call(kOpcodeQueueMIDI, 0, &midi);
 }
 
 int32_t Instance::State(uint32_t subOperation, std::vector<uint8_t>& bytes, KvStateRecord& out, float tolerance)
@@ -76,7 +76,7 @@ int32_t Instance::State(uint32_t subOperation, std::vector<uint8_t>& bytes, KvSt
     out.size = static_cast<uint32_t>(bytes.size());
     out.data = bytes.empty() ? nullptr : bytes.data();
     out.tolerance = tolerance;
-    return Call(31, 1, &out);
+    return Call(kOpcodeState, 1, &out);
 }
 
 std::vector<uint8_t> Instance::Save(int32_t& status)

@@ -8,6 +8,7 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginFactory.h"
 #include "plugincore/TransformBase.h"
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,10 @@ class NoEditorFactory : public PluginFactory {
 public:
     PluginDefinition* GetDefinition() override { return &definition; }
     DSP::TransformBase* CreateTransform(Plugin*) override { return new EmptyTransform; }
+    std::unique_ptr<PluginEditorHost> CreateEditorHost(Plugin& instance) override
+    {
+        return std::make_unique<CanvasEditorHost>(instance);
+    }
     void InstallPalettes(UI::Canvas*) override {}
     UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t, const void*, Plugin*,
                                        std::shared_ptr<UI::HostWindowHolder>) override

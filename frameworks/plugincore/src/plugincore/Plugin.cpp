@@ -1,17 +1,9 @@
 #include "plugincore/Plugin.h"
 
-#include "plugincore/FileChangeChecker.h"
 #include "plugincore/HostInformation.h"
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
-#include "plugincore/PluginUICodeToken.h"
-#include "plugincore/PluginUIThread.h"
 #include "plugincore/TransformBase.h"
-#include "plugincore/editor/MainPluginWindow.h"
-
-#include "ui/core/Canvas.h"
-
-#include "ui/platform/SimpleTimer.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
@@ -38,7 +30,9 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
       scratch_(String("PluginMemoryPool"), 0), fft_(String("PluginFFTPool")),
       tasks_(std::make_shared<Util::TaskQueue>(true))
 {
-    token_ = std::make_shared<PluginUICodeToken>(GetThreadController().GetSharedUILock(), this);
+    PluginFactory* factory = GetPluginFactory(&GetHostRecord());
+    if (factory != nullptr)
+        editorHost_ = factory->CreateEditorHost(*this);
     settings_ = std::make_unique<Util::ConfigFile>(GetDefinition().GetSettingsLocation());
     if (diagnostics_) {
         capture_.reserve(100000);
@@ -49,7 +43,6 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
     if (frozen >= 0)
         frozenLatency_ = frozen;
     BuildChannelPointers();
-    PluginFactory* factory = GetPluginFactory(&GetHostRecord());
     transform_.reset(factory != nullptr ? factory->CreateTransform(this) : nullptr);
     if (!transform_)
         throw std::runtime_error("the instance has no DSP root");
@@ -58,14 +51,8 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
     UpdateLatency(1, false);
     UpdateLatency(0, false);
     ComputeFixedStateSize();
-    if (const int32_t interval = GetDefinition().GetTimerInterval(); interval > 0) {
-        // Made where its window's queue is pumped.
-        uiThread_ = PluginUIThread::Acquire();
-        RunOnUIThread(uiThread_, [this, interval] {
-            timer_ = std::make_unique<UI::SimpleTimer>([this] { OnUITimer(); }, static_cast<uint32_t>(interval),
-                                                       false, token_, 0);
-        });
-    }
+    if (const int32_t interval = GetDefinition().GetTimerInterval(); interval > 0 && editorHost_)
+        editorHost_->StartUITimer(static_cast<uint32_t>(interval), [this] { OnUITimer(); });
     LoadPersistent();
     resourceOverride_ = settings_->GetString(String("ResourceOverridePath"), String());
     ApplyResourceOverride();
@@ -76,32 +63,41 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
 Plugin::~Plugin()
 {
     // The editor's windows are its thread's to destroy, before anything they show goes.
-    RunOnUIThread(uiThread_, [this] {
+    RunOnUIThread([this] {
         const Atomic::ScopedLock ui(GetThreadController().GetUILock());
         CloseEditor(false);
-        canvas_.reset();
+        if (editorHost_)
+            editorHost_->ReleaseCanvas();
     });
     DeleteUITimer();
     exclusive_ = true;
-    token_->Unlink();
+    if (editorHost_)
+        editorHost_->Unlink();
     StorePersistent();
-    RunOnUIThread(uiThread_, [this] { watcher_.reset(); });
+    if (editorHost_)
+        editorHost_->StopWatchingFiles();
     settings_->SetString(String("ResourceOverridePath"), resourceOverride_);
-    token_.reset();
-    timer_.reset();
     elementParams_.clear();
     transform_.reset();
     capture_.clear();
     tasks_.reset();
     posted_.clear();
     settings_.reset();
-    uiThread_.reset();
+    editorHost_.reset();
 }
 
 void Plugin::DeleteUITimer()
 {
-    // On its own thread, so no tick runs after this.
-    RunOnUIThread(uiThread_, [this] { timer_.reset(); });
+    if (editorHost_)
+        editorHost_->DeleteUITimer();
+}
+
+void Plugin::RunOnUIThread(const std::function<void()>& work)
+{
+    if (editorHost_)
+        editorHost_->RunOnUIThread(work);
+    else
+        work();
 }
 
 uint64_t Plugin::Now() const { return clock_ ? clock_() : DSP::MonotonicMilliseconds(); }
@@ -152,14 +148,14 @@ void Plugin::ComputeFixedStateSize()
 
 void Plugin::EnterHostCall()
 {
-    if (token_)
-        token_->OnEnterHostCall();
+    if (editorHost_)
+        editorHost_->EnterHostCall();
 }
 
 void Plugin::LeaveHostCall()
 {
-    if (token_)
-        token_->OnLeaveHostCall();
+    if (editorHost_)
+        editorHost_->LeaveHostCall();
 }
 
 void Plugin::Start()

@@ -2,6 +2,7 @@
 
 #include "plugincore/HistoryDelegate.h"
 #include "plugincore/PluginCore.h"
+#include "plugincore/PluginEditorHost.h"
 
 #include "dsp/element/AudioActivity.h"
 #include "dsp/element/ElementParamMap.h"
@@ -21,21 +22,10 @@
 #include <utility>
 #include <vector>
 
-class PluginUICodeToken;
-class PluginUIThread;
-
 namespace DSP {
 class DSPSetBase;
 class TransformBase;
 } // namespace DSP
-
-namespace UI {
-class Canvas;
-class FileChangeChecker;
-class HostWindowHolder;
-class MainPluginWindow;
-class SimpleTimer;
-} // namespace UI
 
 namespace Util {
 class ConfigFile;
@@ -185,7 +175,10 @@ public:
     void ApplyResourceOverride();
     void SetResourceOverridePath(const std::optional<String>& path);
     void RequestReinstantiation();
-    UI::FileChangeChecker* GetResourceWatcher() const { return watcher_.get(); }
+    UI::FileChangeChecker* GetResourceWatcher() const
+    {
+        return editorHost_ ? editorHost_->GetResourceWatcher() : nullptr;
+    }
 
     // The UI timer's tick. UI thread, inside the code token.
     void OnUITimer();
@@ -203,8 +196,8 @@ public:
     void CloseEditor(bool storeSettings);
     // Closes the editor and makes it again as it was made, after a format change.
     void RebuildEditor();
-    UI::MainPluginWindow* GetEditor() const { return editor_.get(); }
-    UI::Canvas* GetCanvas() const { return canvas_.get(); }
+    UI::MainPluginWindow* GetEditor() const { return editorHost_ ? editorHost_->GetEditor() : nullptr; }
+    UI::Canvas* GetCanvas() const { return editorHost_ ? editorHost_->GetCanvas() : nullptr; }
     // Posts the editor message (code 0 refresh, 3 activation); false without an editor window.
     // Any thread.
     bool PostEditorMessage(unsigned code, uint8_t data);
@@ -224,7 +217,12 @@ public:
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     DSP::TransformBase* GetTransform() const { return transform_.get(); }
     Util::ConfigFile& GetSettings() { return *settings_; }
-    const std::shared_ptr<PluginUICodeToken>& GetUICodeToken() const { return token_; }
+    std::shared_ptr<PluginUICodeToken> GetUICodeToken() const
+    {
+        return editorHost_ ? editorHost_->GetUICodeToken() : nullptr;
+    }
+    // The window side the factory gave; null for a product without one.
+    PluginEditorHost* GetEditorHost() const { return editorHost_.get(); }
     float GetSampleRate() const { return sampleRate_; }
     int32_t GetChannelFormat() const { return channelFormat_; }
     uint32_t GetChannelCount() const override { return channelCount_; }
@@ -268,6 +266,9 @@ private:
     int32_t SetParameterValue(uint32_t side, const KvParameterValue& record, bool elementList);
     void SendGesture(int32_t kind, DSP::Element* element, const String& parameter);
     bool IsMarkedProcessingThread() const { return markedThread_.load() == std::this_thread::get_id(); }
+    // Where the window side runs its work; at once without one.
+    void RunOnUIThread(const std::function<void()>& work);
+    bool HasEditor() const { return editorHost_ && editorHost_->HasEditor(); }
 
     std::atomic<bool> diagnostics_{false};
     std::atomic<bool> reconfiguring_{true};
@@ -292,8 +293,6 @@ private:
     };
     std::atomic<uint64_t> editorWindow_{0};
     std::atomic<bool> editorNotifyPending_{false};
-    std::unique_ptr<UI::Canvas> canvas_;
-    std::unique_ptr<UI::MainPluginWindow> editor_;
     std::thread::id editorThread_;
     bool editorDiagnostic_ = false;
     EditorSetup editorSetup_;
@@ -328,10 +327,8 @@ private:
     // The set's elements, looked up outside the audio thread.
     std::vector<DSP::Element*> processOrder_;
     std::unique_ptr<DSP::TransformBase> transform_;
-    std::shared_ptr<PluginUICodeToken> token_;
-    // The thread the UI timer's window belongs to; null when the process pumps its own.
-    std::shared_ptr<PluginUIThread> uiThread_;
-    std::unique_ptr<UI::SimpleTimer> timer_;
+    // The UI thread, the UI timer, the code token, the resource watcher and the editor window.
+    std::unique_ptr<PluginEditorHost> editorHost_;
     SavedChunk savedForRebuild_;
     std::atomic<bool> exclusive_{false};
     std::atomic<bool> rebuilding_{false}; // the transform is rebuilding its elements
@@ -348,5 +345,4 @@ private:
     // A host thread reading or writing side 0 outside a block.
     std::atomic<std::thread::id> markedThread_{};
     String resourceOverride_;
-    std::unique_ptr<UI::FileChangeChecker> watcher_;
 };

@@ -274,7 +274,7 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         transform_->OnHookF();
         return false;
     }
-    if (editor_) {
+    if (HasEditor()) {
         // The editor's views still point into the previous elements: they stay until the UI
         // timer has made the editor again.
         retiredTransform_ = std::move(previous);

@@ -4,7 +4,6 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
-#include "plugincore/PluginUICodeToken.h"
 
 #include "kvbase/util/CriticalSection.h"
 
@@ -117,46 +116,48 @@ int32_t QueryDefinition(const PluginDefinition& d, KvDefinitionQuery& q)
 int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
 {
     switch (opcode) {
-    case 2: {
+    case kOpcodeDiagnosticCapture: {
         if (args == nullptr)
             return kPluginNoRecord;
         auto& r = *static_cast<KvDiagnosticRecord*>(args);
         core.GetDiagnosticCapture(r.position, r.capacity, r.count, r.buffer, r.firstMark, r.secondMark);
         return kPluginOk;
     }
-    case 3:
-    case 4:
+    case kOpcodeLockOnlyA:
+    case kOpcodeLockOnlyB:
         return kPluginOk;
-    case 5:
+    case kOpcodeStart:
         core.Start();
         return kPluginOk;
-    case 6:
+    case kOpcodeStop:
         core.Stop();
         return kPluginOk;
-    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15:
+    case kOpcodeParameterCount: case kOpcodeParameterInfo: case kOpcodeGetParameter: case kOpcodeSetParameter:
+    case kOpcodeElementParameterCount: case kOpcodeElementParameterInfo: case kOpcodeGetElementParameter:
+    case kOpcodeSetElementParameter:
         return core.HandleParameterCall(opcode, index, args);
-    case 16:
+    case kOpcodeEditorWindows:
         core.ReportEditorWindows(args);
         return kPluginOk;
-    case 17: {
+    case kOpcodeSetFormat: {
         const auto& r = *static_cast<KvFormatRecord*>(args);
         return core.Reconfigure(index, r.sampleRate, r.channelFormat);
     }
-    case 18:
+    case kOpcodeGetLatency:
         *static_cast<uint32_t*>(args) = core.GetLatency(index);
         return kPluginOk;
-    case 19:
+    case kOpcodeResetLatency:
         *static_cast<uint32_t*>(args) = core.ResetAndGetLatency(index);
         return kPluginOk;
-    case 20: {
+    case kOpcodeSetActive: {
         const auto* words = static_cast<const uint32_t*>(args);
         core.SetActive(index, words[0] != 0, words[1] != 0);
         return kPluginOk;
     }
-    case 21:
+    case kOpcodeSettle:
         core.onSettle();
         return kPluginOk;
-    case 22: {
+    case kOpcodeProcessBlock: {
         if (args == nullptr)
             return kPluginNoRecord;
         auto& r = *static_cast<KvBlockRecord*>(args);
@@ -174,7 +175,7 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
         core.EndBlock();
         return kPluginOk;
     }
-    case 23: {
+    case kOpcodeQueueMIDI: {
         if (args == nullptr)
             return kPluginNoRecord;
         const auto& r = *static_cast<KvMIDIRecord*>(args);
@@ -185,22 +186,22 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
         core.QueueMIDI(r.count, r.events, r.offsets);
         return kPluginOk;
     }
-    case 24: {
+    case kOpcodeExtension24: {
         if (args == nullptr)
             return kPluginNoRecord;
         auto* word = static_cast<uint32_t*>(args);
         *word = core.HostExtension24(*word);
         return kPluginOk;
     }
-    case 25:
+    case kOpcodeExtension25:
         if (args == nullptr)
             return kPluginNoRecord;
         core.HostExtension25(*static_cast<const float*>(args));
         return kPluginOk;
-    case 26:
+    case kOpcodeExtension26:
         core.HostExtension26();
         return kPluginOk;
-    case 27: {
+    case kOpcodeExtension27: {
         if (args == nullptr)
             return kPluginNoRecord;
         auto& r = *static_cast<KvExtension27Record*>(args);
@@ -208,32 +209,32 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
         r.result = core.HostExtension27(r) ? 1 : 0;
         return kPluginOk;
     }
-    case 28:
+    case kOpcodeEditor:
         return core.HandleEditorCall(*static_cast<KvEditorRecord*>(args));
-    case 29:
+    case kOpcodeKeyEvent:
         core.HandleKeyEvent(*static_cast<KvKeyRecord*>(args));
         return kPluginOk;
-    case 30:
+    case kOpcodeMouseEvent:
         core.HandleMouseEvent(*static_cast<KvMouseRecord*>(args));
         return kPluginOk;
-    case 31:
+    case kOpcodeState:
         return core.HandleStateCall(*static_cast<KvStateRecord*>(args));
-    case 32: {
+    case kOpcodeExtension32: {
         auto& r = *static_cast<KvExtension32Record*>(args);
         if (!core.HostExtension32(r.first, r.second))
             r.answer = 1;
         return kPluginOk;
     }
-    case 33:
+    case kOpcodeDefinitionQuery:
         return QueryDefinition(core.GetDefinition(), *static_cast<KvDefinitionQuery*>(args));
-    case 34:
+    case kOpcodeExtension34:
         *static_cast<uint32_t*>(args) = 0;
         return core.HostExtension34(args);
-    case 35:
+    case kOpcodeExtension35:
         return core.HostExtension35(args);
-    case 36:
+    case kOpcodeExtension36:
         return core.HostExtension36(args);
-    case 38: {
+    case kOpcodeHostMessage: {
         const auto& r = *static_cast<KvHostMessageRecord*>(args);
         return core.HandleHostMessage(index, r.code, r.first, r.second);
     }
@@ -252,16 +253,22 @@ struct Check {
 std::optional<Check> ChecksFor(uint32_t opcode)
 {
     switch (opcode) {
-    case 2: return Check{false, Side::Either, true};
-    case 3: case 4: case 5: case 6: return Check{false, Side::Either, true};
-    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
-    case 18: case 19: case 20: case 33: case 34: case 35: case 36: case 38:
+    case kOpcodeDiagnosticCapture: return Check{false, Side::Either, true};
+    case kOpcodeLockOnlyA: case kOpcodeLockOnlyB: case kOpcodeStart: case kOpcodeStop:
+        return Check{false, Side::Either, true};
+    case kOpcodeParameterCount: case kOpcodeParameterInfo: case kOpcodeGetParameter: case kOpcodeSetParameter:
+    case kOpcodeElementParameterCount: case kOpcodeElementParameterInfo: case kOpcodeGetElementParameter:
+    case kOpcodeSetElementParameter: case kOpcodeEditorWindows: case kOpcodeSetFormat: case kOpcodeGetLatency:
+    case kOpcodeResetLatency: case kOpcodeSetActive: case kOpcodeDefinitionQuery: case kOpcodeExtension34:
+    case kOpcodeExtension35: case kOpcodeExtension36: case kOpcodeHostMessage:
         return Check{true, Side::Either, true};
-    case 21: return Check{false, Side::Processing, true};
-    case 22: case 23: return Check{false, Side::Processing, true};
-    case 24: case 25: case 26: case 27: return Check{false, Side::Any, true};
-    case 28: case 29: case 30: case 31: case 32: return Check{true, Side::UI, true};
-    case 37: return Check{true, Side::Either, false};
+    case kOpcodeSettle: return Check{false, Side::Processing, true};
+    case kOpcodeProcessBlock: case kOpcodeQueueMIDI: return Check{false, Side::Processing, true};
+    case kOpcodeExtension24: case kOpcodeExtension25: case kOpcodeExtension26: case kOpcodeExtension27:
+        return Check{false, Side::Any, true};
+    case kOpcodeEditor: case kOpcodeKeyEvent: case kOpcodeMouseEvent: case kOpcodeState: case kOpcodeExtension32:
+        return Check{true, Side::UI, true};
+    case kOpcodeInstanceInfo: return Check{true, Side::Either, false};
     default: return std::nullopt;
     }
 }
@@ -283,14 +290,14 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint32_t index, void* instance,
         return kPluginWrongMagic;
     if (opcode > kPluginLastOpcode)
         return kPluginUnknownOpcode;
-    if (opcode == 0)
+    if (opcode == kOpcodePluginInfo)
         return FillPluginInfo(static_cast<const KvInfoRequest*>(arguments));
-    if (opcode == 1)
+    if (opcode == kOpcodeCreate)
         return arguments == nullptr ? kPluginNoRecord : CreateInstance(*static_cast<KvCreationRecord*>(arguments));
     auto* core = static_cast<PluginCore*>(instance);
     if (core == nullptr)
         return kPluginNoInstance;
-    if (opcode == 7) {
+    if (opcode == kOpcodeDestroy) {
         DestroyInstance(core);
         return kPluginOk;
     }
@@ -301,19 +308,21 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint32_t index, void* instance,
         return kPluginNoRecord;
     if (!IndexAllowed(check->side, index))
         return kPluginWrongIndex;
-    if (opcode == 37)
+    if (opcode == kOpcodeInstanceInfo)
         return core->QueryInstanceInfo(*static_cast<KvInstanceInfoRecord*>(arguments));
     ThreadController& locks = core->GetThreadController();
     // The editor's calls run where its windows live, taking the UI lock there: this thread
     // waits holding none, or the two would wait for each other.
-    if (index == 1 && (opcode == 28 || opcode == 29 || opcode == 30 || opcode == 38))
+    if (index == 1 && (opcode == kOpcodeEditor || opcode == kOpcodeKeyEvent || opcode == kOpcodeMouseEvent ||
+                       opcode == kOpcodeHostMessage))
         if (auto* plugin = dynamic_cast<Plugin*>(core))
             return plugin->RunEditorCall([&] { return Run(*core, opcode, index, arguments); });
     // Both locks, processing first, for the UI-side calls that reach the processing side
     // (a restore changes what the elements process).
     std::optional<Atomic::ScopedLock> first;
-    const bool restore = opcode == 31 && static_cast<const KvStateRecord*>(arguments)->subOperation == kStateRestore;
-    if (index == 1 && (opcode == 17 || opcode == 20 || restore))
+    const bool restore =
+        opcode == kOpcodeState && static_cast<const KvStateRecord*>(arguments)->subOperation == kStateRestore;
+    if (index == 1 && (opcode == kOpcodeSetFormat || opcode == kOpcodeSetActive || restore))
         first.emplace(locks.GetProcessingLock());
     // The processing lock is the one wait the audio side allows itself.
     std::optional<Atomic::ScopedLock> lock;

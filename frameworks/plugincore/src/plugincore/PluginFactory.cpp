@@ -1,6 +1,9 @@
 #include "plugincore/PluginFactory.h"
 
 #include "plugincore/Plugin.h"
+#include "plugincore/PluginEditorHost.h"
+
+std::unique_ptr<PluginEditorHost> PluginFactory::CreateEditorHost(Plugin& /*instance*/) { return nullptr; }
 
 Plugin* PluginFactory::CreatePlugin(const PluginCreationArgs& args)
 {

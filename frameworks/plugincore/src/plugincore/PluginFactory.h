@@ -9,6 +9,7 @@
 
 class Plugin;
 class PluginDefinition;
+class PluginEditorHost;
 
 namespace DSP {
 class TransformBase;
@@ -47,6 +48,10 @@ public:
     // The product's editor window (a null when none could be made); the caller owns it.
     virtual UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
                                          std::shared_ptr<UI::HostWindowHolder> holder) = 0;
+    // The instance's window side (the editor library's CanvasEditorHost), made first thing in
+    // the instance's construction: it may keep the instance but not call it yet. None, the
+    // default, leaves the instance without a UI timer and without an editor.
+    virtual std::unique_ptr<PluginEditorHost> CreateEditorHost(Plugin& instance);
     // Null when construction fails; the failure is the caller's to report.
     virtual Plugin* CreatePlugin(const PluginCreationArgs& args);
 };

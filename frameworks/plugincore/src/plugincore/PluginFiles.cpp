@@ -1,9 +1,6 @@
 #include "plugincore/Plugin.h"
 
-#include "plugincore/FileChangeChecker.h"
 #include "plugincore/PluginDefinition.h"
-#include "plugincore/PluginUICodeToken.h"
-#include "plugincore/PluginUIThread.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Dir.h"
@@ -143,8 +140,9 @@ void Plugin::ApplyResourceOverride()
         resources.SetOverride(Util::Path::AsFolder(resourceOverride_));
     else
         resources.SetOverride(checked_value<String>());
-    // The watcher's timer is a window: made and let go where the window queue is pumped.
-    RunOnUIThread(uiThread_, [this] { watcher_.reset(); });
+    // The watcher's timer is a window: the window side makes and lets it go on its thread.
+    if (editorHost_)
+        editorHost_->StopWatchingFiles();
     if (!resources.IsOverrideEnabled())
         return;
     try {
@@ -152,14 +150,11 @@ void Plugin::ApplyResourceOverride()
         std::vector<String> paths;
         for (const String& line : ReadListFile(Util::Path::Combine(folder, String("reinstantiate.txt"))))
             paths.push_back(Util::Path::Combine(folder, line));
-        if (!uiThread_)
-            uiThread_ = PluginUIThread::Acquire();
-        RunOnUIThread(uiThread_, [this, &paths] {
-            watcher_ = std::make_unique<UI::FileChangeChecker>(kWatchIntervalMs, paths, token_);
-            watcher_->ConnectChanged([this](const String&) { RequestReinstantiation(); });
-        });
+        if (editorHost_)
+            editorHost_->WatchFiles(kWatchIntervalMs, paths, [this](const String&) { RequestReinstantiation(); });
     } catch (const Util::Exception::FileIO&) {
-        RunOnUIThread(uiThread_, [this] { watcher_.reset(); });
+        if (editorHost_)
+            editorHost_->StopWatchingFiles();
     }
 }
 

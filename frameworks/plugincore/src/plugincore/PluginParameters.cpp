@@ -98,26 +98,29 @@ int32_t Plugin::SetParameterFromHost(uint32_t side, const DSP::ElementParamVaria
 int32_t Plugin::HandleParameterCall(uint32_t opcode, uint32_t side, void* record)
 {
     switch (opcode) {
-    case 8:
-    case 12: {
+    case kOpcodeParameterCount:
+    case kOpcodeElementParameterCount: {
         const DSP::ParamSetImpl* set = transform_->GetParamSet();
-        const size_t count = opcode == 8 ? (set ? set->GetEntries().size() : 0) : elementParams_.size();
+        const size_t count =
+            opcode == kOpcodeParameterCount ? (set ? set->GetEntries().size() : 0) : elementParams_.size();
         *static_cast<uint32_t*>(record) = static_cast<uint32_t>(count);
         return kPluginOk;
     }
-    case 9:
-    case 13: {
+    case kOpcodeParameterInfo:
+    case kOpcodeElementParameterInfo: {
         const auto& request = *static_cast<const KvParameterInfoRequest*>(record);
         if (request.records == nullptr)
             return kPluginNoRecord;
-        return GetParameterInfos(request.count, static_cast<uint8_t*>(request.records), opcode == 13);
+        return GetParameterInfos(request.count, static_cast<uint8_t*>(request.records),
+                                 opcode == kOpcodeElementParameterInfo);
     }
-    case 10:
-    case 14:
-        return GetParameterValue(side, *static_cast<KvParameterValue*>(record), opcode == 14);
-    case 11:
-    case 15:
-        return SetParameterValue(side, *static_cast<const KvParameterValue*>(record), opcode == 15);
+    case kOpcodeGetParameter:
+    case kOpcodeGetElementParameter:
+        return GetParameterValue(side, *static_cast<KvParameterValue*>(record), opcode == kOpcodeGetElementParameter);
+    case kOpcodeSetParameter:
+    case kOpcodeSetElementParameter:
+        return SetParameterValue(side, *static_cast<const KvParameterValue*>(record),
+                                 opcode == kOpcodeSetElementParameter);
     default:
         return kPluginUnsupported;
     }

@@ -27,6 +27,51 @@ enum {
     kPluginNoEditor = 7
 };
 
+/* The entry point's opcodes: the number is the record's, the name what the instance does. */
+enum {
+    kOpcodePluginInfo = 0,
+    kOpcodeCreate = 1,
+    kOpcodeDiagnosticCapture = 2,
+    /* Take the side's lock and answer 0. */
+    kOpcodeLockOnlyA = 3,
+    kOpcodeLockOnlyB = 4,
+    kOpcodeStart = 5,
+    kOpcodeStop = 6,
+    kOpcodeDestroy = 7,
+    /* 8-11 address the parameter set's entries, 12-15 the elements' automatable parameters. */
+    kOpcodeParameterCount = 8,
+    kOpcodeParameterInfo = 9,
+    kOpcodeGetParameter = 10,
+    kOpcodeSetParameter = 11,
+    kOpcodeElementParameterCount = 12,
+    kOpcodeElementParameterInfo = 13,
+    kOpcodeGetElementParameter = 14,
+    kOpcodeSetElementParameter = 15,
+    kOpcodeEditorWindows = 16,
+    kOpcodeSetFormat = 17,
+    kOpcodeGetLatency = 18,
+    kOpcodeResetLatency = 19,
+    kOpcodeSetActive = 20,
+    kOpcodeSettle = 21,
+    kOpcodeProcessBlock = 22,
+    kOpcodeQueueMIDI = 23,
+    kOpcodeExtension24 = 24,
+    kOpcodeExtension25 = 25,
+    kOpcodeExtension26 = 26,
+    kOpcodeExtension27 = 27,
+    kOpcodeEditor = 28,
+    kOpcodeKeyEvent = 29,
+    kOpcodeMouseEvent = 30,
+    kOpcodeState = 31,
+    kOpcodeExtension32 = 32,
+    kOpcodeDefinitionQuery = 33,
+    kOpcodeExtension34 = 34,
+    kOpcodeExtension35 = 35,
+    kOpcodeExtension36 = 36,
+    kOpcodeInstanceInfo = 37,
+    kOpcodeHostMessage = 38
+};
+
 /* Also the host callback's shape: (magic, host opcode, index, host reference, argument). */
 typedef int32_t (*PluginCoreCallbackFn)(int32_t magic, uint32_t opcode, uint32_t index, void* instance,
                                         void* arguments);

@@ -1,6 +1,6 @@
 #include "vesk/plugin/plugin/PluginHostFixture.h"
 
-#include "plugincore/FileChangeChecker.h"
+#include "plugincore/editor/FileChangeChecker.h"
 
 #include "support/ScratchFolder.h"
 

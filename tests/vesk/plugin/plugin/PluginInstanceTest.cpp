@@ -3,7 +3,7 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 
-#include "plugincore/PluginUICodeToken.h"
+#include "plugincore/editor/PluginUICodeToken.h"
 
 #include "kvbase/util/ConfigFile.h"
 

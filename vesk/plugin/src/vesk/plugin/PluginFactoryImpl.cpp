@@ -4,6 +4,8 @@
 #include "vesk/plugin/Transform.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
+#include "plugincore/editor/CanvasEditorHost.h"
+
 #include "ui/core/Canvas.h"
 
 #include <new>
@@ -11,6 +13,11 @@
 DSP::TransformBase* PluginFactoryImpl::CreateTransform(Plugin* instance)
 {
     return new (std::nothrow) DSP::Transform(instance);
+}
+
+std::unique_ptr<PluginEditorHost> PluginFactoryImpl::CreateEditorHost(Plugin& instance)
+{
+    return std::make_unique<CanvasEditorHost>(instance);
 }
 
 void PluginFactoryImpl::InstallPalettes(UI::Canvas* canvas)

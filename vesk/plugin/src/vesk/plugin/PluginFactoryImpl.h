@@ -10,6 +10,7 @@ class PluginFactoryImpl : public PluginFactory {
 public:
     PluginDefinition* GetDefinition() override { return &definition_; }
     DSP::TransformBase* CreateTransform(Plugin* instance) override;
+    std::unique_ptr<PluginEditorHost> CreateEditorHost(Plugin& instance) override;
     void InstallPalettes(UI::Canvas* canvas) override;
     UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
                                  std::shared_ptr<UI::HostWindowHolder> holder) override;

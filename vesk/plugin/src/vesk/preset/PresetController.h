@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugincore/preset/PresetHubBase.h"
+#include "plugincore/editor/PresetHubBase.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/String.h"

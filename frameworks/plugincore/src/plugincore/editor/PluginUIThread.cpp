@@ -1,4 +1,4 @@
-#include "plugincore/PluginUIThread.h"
+#include "plugincore/editor/PluginUIThread.h"
 
 #include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/WindowSystem.h"

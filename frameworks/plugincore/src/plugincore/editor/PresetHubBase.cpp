@@ -1,4 +1,4 @@
-#include "plugincore/preset/PresetHubBase.h"
+#include "plugincore/editor/PresetHubBase.h"
 
 #include "plugincore/preset/PresetDSPInterfaceBase.h"
 #include "plugincore/preset/PresetFileBase.h"

@@ -1,4 +1,4 @@
-#include "plugincore/PluginUICodeToken.h"
+#include "plugincore/editor/PluginUICodeToken.h"
 
 #include "plugincore/PluginCore.h"
 

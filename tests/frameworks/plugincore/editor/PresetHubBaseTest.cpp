@@ -1,4 +1,4 @@
-#include "plugincore/preset/PresetHubBase.h"
+#include "plugincore/editor/PresetHubBase.h"
 
 #include "plugincore/preset/PresetFileFactoryBase.h"
 

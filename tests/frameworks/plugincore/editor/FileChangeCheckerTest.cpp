@@ -1,4 +1,4 @@
-#include "plugincore/FileChangeChecker.h"
+#include "plugincore/editor/FileChangeChecker.h"
 
 #include "support/ScratchFolder.h"
 
