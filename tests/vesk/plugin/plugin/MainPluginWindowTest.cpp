@@ -5,10 +5,10 @@
 #include "platform/window/Messages.h"
 #include "plugincore/editor/DSPFrame.h"
 #include "plugincore/editor/MainPluginWindow.h"
-#include "ui/composite/PulseOverlayTimer.h"
+#include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/Canvas.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/TestAutomation.h"
 
 #include "kvbase/util/FloatParam.h"
 
