@@ -4,6 +4,7 @@
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/FileDialogs.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
