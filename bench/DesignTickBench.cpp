@@ -8,7 +8,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "plugincore/PluginRecords.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/core/Canvas.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/ResourceManager.h"
 #include "platform/midi/ScriptedMidi.h"

@@ -8,7 +8,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 // AGG's ellipse leaves x and y unset on its stop command, which the rasterizer never reads;
 // inlined here, g++ cannot see that.

@@ -8,8 +8,8 @@
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <benchmark/benchmark.h>
 

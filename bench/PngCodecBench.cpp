@@ -1,8 +1,8 @@
 // Skin PNG decoding beside libpng's own simplified reader of the same file (goal: at most 1.1x its
 // time), and the writer's settings search beside one plain write (reported).
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
-#include "ui/platform/PngWriter.h"
+#include "ui/core/PngWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -7,7 +7,7 @@
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>

@@ -3,11 +3,11 @@
 // p50/p99 against the 8 ms frame goal; translucent fills and image blends against pixman's
 // OVER (goal: at most twice its time); a storm of 10,000 invalidations with the list it leaves.
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

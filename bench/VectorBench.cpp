@@ -3,7 +3,7 @@
 // (goal: at most 1.5x cairo's time for each).
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

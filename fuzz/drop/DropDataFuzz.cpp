@@ -1,7 +1,7 @@
 // Dropped data from other programs: a uri-list gives absolute paths within the bounds, and the
 // readers of dragged data read nothing outside the block whatever its bytes.
 #include "platform/window/UriList.h"
-#include "ui/platform/DragDrop.h"
+#include "ui/core/DragDrop.h"
 
 #include "support/FuzzCheck.h"
 

@@ -8,7 +8,7 @@
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/DragDrop.h"
+#include "ui/core/DragDrop.h"
 
 #include "support/FuzzCheck.h"
 

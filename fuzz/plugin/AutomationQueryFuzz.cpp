@@ -9,7 +9,7 @@
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/AutomationServer.h"
+#include "ui/core/AutomationServer.h"
 
 #include "support/FuzzCheck.h"
 

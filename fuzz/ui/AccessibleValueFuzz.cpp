@@ -13,7 +13,7 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/AccessibilityServer.h"
+#include "ui/core/AccessibilityServer.h"
 
 #include "support/FuzzCheck.h"
 

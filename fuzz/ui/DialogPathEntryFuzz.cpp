@@ -1,6 +1,6 @@
 // Names typed into a file dialog's name edit: any text resolves to nothing (blank) or to one
 // absolute path made only of real components, which resolves to itself again when typed.
-#include "ui/platform/FileDialogs.h"
+#include "ui/core/FileDialogs.h"
 
 #include "support/FuzzCheck.h"
 

@@ -2,7 +2,7 @@
 // eliding and drawing a short text write nothing outside the clip.
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include "support/FuzzCheck.h"
 

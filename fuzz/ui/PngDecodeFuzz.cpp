@@ -1,6 +1,6 @@
 // PNG skin images from an override folder: any bytes decode without harm, and a decoded image
 // has the size its header claims, within the pixel bound.
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
 
 #include "support/FuzzCheck.h"

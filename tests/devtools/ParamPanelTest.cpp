@@ -12,11 +12,11 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/FileDialogs.h"
+#include "ui/core/FileDialogs.h"
 
 #include <gtest/gtest.h>
 

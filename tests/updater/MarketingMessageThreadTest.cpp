@@ -2,7 +2,7 @@
 #include "updater/MarketingMessageThread.h"
 #include "updater/MarketingPage.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 #include "support/Eventually.h"
 #include "support/PngFixture.h"

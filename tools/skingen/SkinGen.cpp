@@ -25,7 +25,7 @@
 //
 // Usage: vesk-skingen <manifest> <output folder>
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/ColorText.h"
 #include "vesk/ui/VeskPalette.h"

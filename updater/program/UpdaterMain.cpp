@@ -14,9 +14,9 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/Application.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/HostWindowStyle.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/HostWindowStyle.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 #include "updater/windows/UpdaterWindows.h"
 
 #include "kvbase/util/ConfigFile.h"
-#include "ui/composite/Borders.h"
+#include "ui/controls/Borders.h"
 #include "ui/composite/Hyperlink.h"
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/SimplePushButton.h"
@@ -21,7 +21,7 @@
 #include "ui/core/Frame.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/DialogShell.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include <vector>
 

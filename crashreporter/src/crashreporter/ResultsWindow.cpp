@@ -7,7 +7,7 @@
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/MultiText.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 namespace UI {
 

@@ -10,7 +10,7 @@
 #include "plugincore/preset/PresetDSPSetInterface.h"
 #include "plugincore/preset/PresetMetadataBase.h"
 #include "ui/composite/ListBox.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/MultiText.h"
@@ -19,9 +19,9 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/InlineEdit.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/InlineEdit.h"
+#include "ui/core/MessageBox.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "devtools/ParamSettingsExport.h"
 
 #include "kvbase/util/Path.h"
-#include "ui/platform/ReplaceFile.h"
+#include "ui/core/ReplaceFile.h"
 
 #include <string>
 

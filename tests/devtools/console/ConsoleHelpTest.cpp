@@ -6,7 +6,7 @@
 #include "dsp/element/BufferProfilerTestSupport.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

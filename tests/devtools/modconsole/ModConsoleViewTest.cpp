@@ -7,7 +7,7 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskEditBox.h"
 
-#include "ui/composite/PushButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/controls/Text.h"
 
 #include "dsp/element/DSPSet.h"

@@ -16,7 +16,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/DialogShell.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "vesk/ui/VeskPalette.h"
 
 // Last: Xlib's macros clash with the engine's names.

@@ -12,7 +12,7 @@
 #include "standalone/app/MainAppWindow.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
 
 #include <gtest/gtest.h>

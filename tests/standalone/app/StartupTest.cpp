@@ -18,7 +18,7 @@
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 #include "ui/platform/DialogShell.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
 #include "vesk/views/VeskView.h"
 

@@ -1,6 +1,6 @@
 #include "HandlerFixture.h"
 
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
 

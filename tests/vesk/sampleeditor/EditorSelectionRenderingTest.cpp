@@ -2,7 +2,7 @@
 
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 #include <cmath>
 

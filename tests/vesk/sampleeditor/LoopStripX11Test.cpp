@@ -25,7 +25,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -22,7 +22,7 @@
 #include "platform/window/Messages.h"
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/CommandManager.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <array>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "updater/MarketingPage.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
 
 #include <algorithm>

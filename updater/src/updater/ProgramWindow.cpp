@@ -1,6 +1,6 @@
 #include "updater/ProgramWindow.h"
 
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 namespace Updater {
 

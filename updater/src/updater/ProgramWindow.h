@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/core/Geometry.h"
-#include "ui/platform/HostWindowStyle.h"
+#include "ui/core/HostWindowStyle.h"
 
 namespace Updater {
 

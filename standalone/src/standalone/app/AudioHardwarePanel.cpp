@@ -12,8 +12,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/Application.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/MessageBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "standalone/app/EditorView.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 
 // An in-process automation server for tests: it records what the bridge reports and calls the
 // request handlers it was given, with requests and responses kept as plain maps.
-#include "ui/platform/AutomationServer.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/AutomationServer.h"
+#include "ui/core/TestAutomation.h"
 
 #include "kvbase/util/String.h"
 

@@ -3,7 +3,7 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

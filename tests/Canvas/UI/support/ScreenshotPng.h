@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/platform/PngWriter.h"
+#include "ui/core/PngWriter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/platform/AutomationServer.h"
+#include "ui/core/AutomationServer.h"
 
 // An automation server that runs on any port and ignores what it is told.
 struct SilentServer : TestAutomation::AutomationServer {

@@ -6,7 +6,7 @@
 
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/BoolParam.h"
 #include "kvbase/util/EnumParam.h"

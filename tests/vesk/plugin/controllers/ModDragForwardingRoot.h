@@ -2,7 +2,7 @@
 
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DragDrop.h"
+#include "ui/core/DragDrop.h"
 #include "vesk/controllers/ModDragController.h"
 
 #include <cstdint>

@@ -11,9 +11,9 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/DragDrop.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DragDrop.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "vesk/widgets/VeskModDragButton.h"
 
 // After the product's headers: X11 defines None, a name of theirs.

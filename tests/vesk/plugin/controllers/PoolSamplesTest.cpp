@@ -12,8 +12,8 @@
 
 #include "dsp/selection/Region.h"
 
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "zoriduz/audio/Clip.h"
 

@@ -9,8 +9,8 @@
 
 #include "ui/controls/Text.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

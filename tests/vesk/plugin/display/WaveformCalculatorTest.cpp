@@ -2,7 +2,7 @@
 
 #include "vesk/display/AudioDisplayMemorySource.h"
 
-#include "ui/platform/PngWriter.h"
+#include "ui/core/PngWriter.h"
 
 #include "support/ValueRangeOutput.h"
 

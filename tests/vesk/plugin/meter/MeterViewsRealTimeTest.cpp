@@ -10,7 +10,7 @@
 #include "vesk/meter/StereoLevelMeterView.h"
 
 #include "support/RealTimeProbe.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 

@@ -19,9 +19,9 @@
 #include "kvbase/util/EnumParamMemory.h"
 #include "kvbase/util/FloatParamMemory.h"
 #include "kvbase/util/KeyValueCoding.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/CommandManager.h"
-#include "ui/platform/DragDrop.h"
+#include "ui/core/DragDrop.h"
 
 #include "support/TestHive.h"
 #include "vesk/plugin/widgets/WidgetFixture.h"

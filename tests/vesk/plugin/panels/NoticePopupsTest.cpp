@@ -25,7 +25,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/core/Font.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <string>
 #include <vector>

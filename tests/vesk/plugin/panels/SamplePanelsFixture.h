@@ -8,7 +8,7 @@
 
 #include "vesk/plugin/views/ViewFixture.h"
 
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <memory>
 #include <string>

@@ -17,7 +17,7 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/controls/Bitmap.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"

@@ -13,12 +13,12 @@
 #include "vesk/views/VeskView.h"
 
 #include "plugincore/editor/MainPluginWindow.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include <gtest/gtest.h>
 

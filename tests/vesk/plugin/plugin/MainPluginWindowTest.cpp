@@ -7,10 +7,10 @@
 #include "plugincore/editor/ConsoleCommand.h"
 #include "plugincore/editor/DSPFrame.h"
 #include "plugincore/editor/MainPluginWindow.h"
-#include "ui/composite/PulseOverlayTimer.h"
+#include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/Canvas.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/TestAutomation.h"
 
 #include "kvbase/util/FloatParam.h"
 

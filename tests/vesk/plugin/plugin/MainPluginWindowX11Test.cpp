@@ -22,7 +22,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -3,7 +3,7 @@
 #include "support/ScratchFolder.h"
 
 #include "kvbase/util/ResourceManager.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
 
 #include <gtest/gtest.h>

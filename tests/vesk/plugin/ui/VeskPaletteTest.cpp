@@ -6,7 +6,7 @@
 
 #include "kvbase/util/ConfigFile.h"
 #include "ui/core/Canvas.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -25,8 +25,8 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
-#include "ui/composite/Button.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/controls/Button.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "ViewFixture.h"
 

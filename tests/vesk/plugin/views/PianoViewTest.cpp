@@ -16,11 +16,11 @@
 #include "vesk/widgets/DrawerGaps.h"
 
 #include "kvbase/util/FloatParam.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "ViewFixture.h"
 

@@ -7,7 +7,7 @@
 #include "vesk/widgets/VeskDoubleScrubText.h"
 #include "vesk/widgets/VeskScrubText.h"
 
-#include "ui/composite/Button.h"
+#include "ui/controls/Button.h"
 
 #include "ViewFixture.h"
 

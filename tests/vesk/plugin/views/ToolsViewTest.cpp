@@ -3,7 +3,7 @@
 #include "vesk/controllers/ToolsController.h"
 
 #include "kvbase/util/EnumParam.h"
-#include "ui/composite/Button.h"
+#include "ui/controls/Button.h"
 #include "ui/controls/StretchableBits.h"
 
 #include "ViewFixture.h"

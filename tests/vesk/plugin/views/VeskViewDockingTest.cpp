@@ -20,8 +20,8 @@
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/OnOffButton.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/SpecialFolders.h"

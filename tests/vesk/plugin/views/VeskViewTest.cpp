@@ -29,8 +29,8 @@
 #include "vesk/widgets/VeskToolTip.h"
 
 #include "ui/core/WindowAnimator.h"
-#include "ui/platform/DragDrop.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DragDrop.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "vesk/display/VeskSpectrogram.h"
 #include "vesk/display/Waveform.h"
 #include "ui/platform/NativeMenu.h"

@@ -13,9 +13,9 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Window.h"
-#include "ui/platform/FileDialogs.h"
+#include "ui/core/FileDialogs.h"
 
 #include <algorithm>
 #include <memory>

@@ -18,7 +18,7 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/BoolParam.h"
 #include "kvbase/util/FloatParam.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"

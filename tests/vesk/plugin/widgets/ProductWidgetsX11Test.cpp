@@ -30,7 +30,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindowNative.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "support/TestHive.h"
 

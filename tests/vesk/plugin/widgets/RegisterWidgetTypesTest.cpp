@@ -15,7 +15,7 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/ScrubText.h"

@@ -7,10 +7,10 @@
 
 #include "Canvas/UI/support/TestFonts.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/composite/ScrollView.h"
-#include "ui/controls/DIBits.h"
+#include "ui/controls/ScrollView.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Font.h"
 
 #include "SkinFixture.h"

@@ -6,12 +6,12 @@
 
 #include "kvbase/util/BoolParamMemory.h"
 #include "kvbase/util/EnumParamMemory.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "Canvas/UI/support/LayoutCheck.h"
 #include "SkinFixture.h"

@@ -8,7 +8,7 @@
 #include "kvbase/util/EnumParamMemory.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/StretchableBitmap.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/CommandManager.h"
 
 #include "WidgetFixture.h"

@@ -4,10 +4,10 @@
 
 #include "Canvas/UI/support/FileTree.h"
 #include "platform/window/Messages.h"
-#include "ui/composite/ScrollBar.h"
+#include "ui/controls/ScrollBar.h"
 #include "ui/controls/Bitmap.h"
-#include "ui/controls/DIBits.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

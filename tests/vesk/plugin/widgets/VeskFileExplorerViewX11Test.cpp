@@ -8,12 +8,12 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/ResourceManager.h"
 #include "ui/controls/Bitmap.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "vesk/ui/VeskPalette.h"
 
 // After the product's headers: X11 defines None.

@@ -5,9 +5,9 @@
 
 #include "kvbase/util/FloatParamMemory.h"
 #include "platform/window/Messages.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/CommandManager.h"
 
 #include "WidgetFixture.h"

@@ -7,8 +7,8 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "kvbase/util/EnumParamMemory.h"
-#include "ui/composite/ScrollBar.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/Font.h"
 

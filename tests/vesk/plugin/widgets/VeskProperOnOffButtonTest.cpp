@@ -6,7 +6,7 @@
 
 #include "kvbase/util/BoolParamMemory.h"
 #include "kvbase/util/ResourceManager.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/CommandManager.h"

@@ -2,7 +2,7 @@
 
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 

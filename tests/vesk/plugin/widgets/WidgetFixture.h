@@ -3,7 +3,7 @@
 #include "SkinFixture.h"
 
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "vesk/ui/VeskPalette.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "updater/widgets/SimpleScrollBar.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/DrawContext.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/composite/ScrollBar.h"
+#include "ui/controls/ScrollBar.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/composite/Splitter.h"
-#include "ui/composite/ToolTip.h"
+#include "ui/core/ToolTip.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/core/Window.h"
 

@@ -8,7 +8,7 @@
 
 #include "kvbase/util/DocumentOpener.h"
 #include "ui/composite/SimplePushButton.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
@@ -18,7 +18,7 @@
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/Application.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 namespace UI {
 

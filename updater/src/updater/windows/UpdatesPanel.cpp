@@ -4,7 +4,7 @@
 #include "updater/VersionsList.h"
 
 #include "ui/composite/Hyperlink.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/DrawContext.h"
 

@@ -14,9 +14,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/ColorText.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
-#include "ui/platform/PlatformSupportFactoryNative.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,7 +351,7 @@ void OpenColorPicker(Canvas* canvas, const ColorPicker::Swatches& swatches, std:
     style.maximizeBox = false;
     style.topmost = true;
     const String title("Color Picker");
-    const Rect rect = Native::PlatformSupportFactoryNative::Instance().ClientRectToWindowRect({100, 499, 100, 399}, false, style, title);
+    const Rect rect = platform.ClientRectToWindowRect({100, 499, 100, 399}, false, style, title);
     const Frame* main = canvas->GetMainFrame();
     const Native::NativeWindow owner = main != nullptr ? main->GetNativeWindow() : 0;
     if (host->GetSettings())

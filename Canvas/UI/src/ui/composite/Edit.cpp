@@ -2,13 +2,13 @@
 
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/AutomationRequests.h"
-#include "ui/platform/PlatformSupportFactory.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
+#include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/TestAutomation.h"
 
 #include <algorithm>
 #include <cmath>

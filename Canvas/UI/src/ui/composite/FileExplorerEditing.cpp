@@ -6,10 +6,10 @@
 #include "kvbase/util/File.h"
 #include "kvbase/util/Path.h"
 #include "ui/composite/FileExplorerView.h"
-#include "ui/composite/ScrollBar.h"
+#include "ui/controls/ScrollBar.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/MessageBox.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <cerrno>
 #include <filesystem>

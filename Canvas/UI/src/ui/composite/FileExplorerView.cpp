@@ -1,10 +1,10 @@
 #include "ui/composite/FileExplorerView.h"
 
 #include "kvbase/util/Path.h"
-#include "ui/composite/PlainScrollBar.h"
-#include "ui/composite/ScrollBar.h"
-#include "ui/controls/DIBits.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/controls/PlainScrollBar.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DefaultWidgetFactory.h"
@@ -12,8 +12,8 @@
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/AutomationRequests.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/AutomationRequests.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ui/composite/Hyperlink.h"
 
 #include "kvbase/util/DocumentOpener.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"

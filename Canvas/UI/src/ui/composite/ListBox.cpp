@@ -2,19 +2,19 @@
 
 #include "kvbase/util/BoolParam.h"
 #include "kvbase/util/FloatParam.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/CheckBox.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ScrubText.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/AutomationRequests.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 namespace UI {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/composite/Borders.h"
+#include "ui/controls/Borders.h"
 #include "ui/composite/Edit.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/composite/Borders.h"
-#include "ui/composite/PushButton.h"
+#include "ui/controls/Borders.h"
+#include "ui/controls/PushButton.h"
 
 #include <memory>
 #include <optional>

@@ -5,14 +5,14 @@
 #include "kvbase/util/MathUtil.h"
 #include "ui/controls/NumericEditCharacters.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/AutomationPropertySink.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationPropertySink.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <climits>

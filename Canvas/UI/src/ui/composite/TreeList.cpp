@@ -1,13 +1,13 @@
 #include "ui/composite/TreeList.h"
 
 #include "kvbase/util/PropertySerializer.h"
-#include "ui/composite/ScrollView.h"
-#include "ui/controls/DIBits.h"
+#include "ui/controls/ScrollView.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "ui/controls/ButtonGroup.h"
 
-#include "ui/composite/PushButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/RadioButton.h"
 

@@ -4,8 +4,8 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 namespace UI {
 

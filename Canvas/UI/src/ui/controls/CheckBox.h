@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/composite/Button.h"
-#include "ui/composite/PulseOverlayTimer.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/PulseOverlayTimer.h"
 #include "ui/controls/ParamView.h"
 
 #include <boost/signals2/signal.hpp>

@@ -1,9 +1,9 @@
 #include "ui/controls/ComboBox.h"
 
-#include "ui/composite/ScrollBar.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/DrawContext.h"
@@ -11,10 +11,10 @@
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/ScreenCapture.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/AutomationRequests.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

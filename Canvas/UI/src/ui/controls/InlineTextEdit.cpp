@@ -1,6 +1,6 @@
 #include "ui/controls/InlineTextEdit.h"
 
-#include "ui/platform/InlineEdit.h"
+#include "ui/core/InlineEdit.h"
 
 namespace UI {
 

@@ -1,17 +1,17 @@
 #include "ui/controls/Knob.h"
 
-#include "ui/composite/Menu.h"
-#include "ui/composite/Raster.h"
+#include "ui/controls/Menu.h"
+#include "ui/core/Raster.h"
 #include "ui/controls/NumericEditCharacters.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/ValueClipboard.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/AutomationRequests.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "ui/controls/OnOffButton.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/AutomationRequests.h"
+#include "ui/core/AutomationRequests.h"
 
 namespace UI {
 

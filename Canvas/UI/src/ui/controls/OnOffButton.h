@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/composite/PulseOverlayTimer.h"
+#include "ui/controls/PulseOverlayTimer.h"
 #include "ui/controls/ParamView.h"
 #include "ui/controls/PixmapButton.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/composite/Button.h"
+#include "ui/controls/Button.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ui/controls/PngDecoder.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 #include <png.h>
 

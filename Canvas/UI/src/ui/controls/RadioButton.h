@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/composite/Button.h"
+#include "ui/controls/Button.h"
 #include "ui/controls/ParamView.h"
 
 #include <boost/signals2/connection.hpp>

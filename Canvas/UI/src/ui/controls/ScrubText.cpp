@@ -1,17 +1,17 @@
 #include "ui/controls/ScrubText.h"
 
 #include "kvbase/util/Clipboard.h"
-#include "ui/composite/Menu.h"
+#include "ui/controls/Menu.h"
 #include "ui/controls/InlineTextEdit.h"
 #include "ui/controls/SliderScale.h"
 #include "ui/controls/ValueClipboard.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

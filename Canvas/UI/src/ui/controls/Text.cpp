@@ -1,6 +1,6 @@
 #include "ui/controls/Text.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
@@ -8,8 +8,8 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/TextElision.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/AutomationRequests.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
 
 #include <cmath>
 #include <cstdlib>

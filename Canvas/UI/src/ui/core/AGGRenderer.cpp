@@ -1,9 +1,9 @@
 #include "ui/core/AGGRenderer.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderHelper.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <agg_arc.h>
 #include <agg_conv_dash.h>

@@ -3,20 +3,20 @@
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Path.h"
 #include "kvbase/util/ResourceManager.h"
-#include "ui/core/DesignTools.h"
-#include "ui/design/Design.h"
+#include "ui/core/DesignHooks.h"
 #include "ui/core/Dialog.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Palette.h"
+#include "ui/core/StringWidthCache.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/core/TextImageCache.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/Window.h"
-#include "ui/composite/ToolTip.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/ToolTip.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/TestAutomation.h"
 
 #include <algorithm>
 
@@ -56,9 +56,9 @@ Canvas::~Canvas()
 {
     TestAutomation::SetCanvas(nullptr);
     // Frames that outlive the canvas no longer tell its design aid.
-    for (Frame* frame : frames_)
-        if (frame->GetDesign().GetDesignAid() == designAid_.get())
-            frame->GetDesign().SetDesignAid(nullptr);
+    if (designAid_)
+        for (Frame* frame : frames_)
+            designAid_->DetachFrom(frame->GetDesignHooks());
     designAid_.reset();
     paletteEditorHost_.reset();
     designAidHost_.reset();
@@ -503,7 +503,7 @@ void Canvas::ShowPaletteEditor(Frame* frame)
     if (!paletteEditorHost_ || paletteEditorHost_->GetNativeWindow() == 0) {
         paletteEditorHost_ = Platform().CreateHostWindow(this, "PaletteEditor Host Window", nullptr, settings_);
         Frame* host = paletteEditorHost_->GetFrame();
-        host->SetRootWindow(new PaletteEditor(host, nullptr, settings_.get()));
+        host->SetRootWindow(CreatePaletteEditor(host, settings_.get()));
         paletteEditorHost_->minClientWidth = 410;
         paletteEditorHost_->minClientHeight = 250;
         const Native::NativeWindow owner = mainFrame_ != nullptr ? mainFrame_->GetNativeWindow()
@@ -525,7 +525,7 @@ void Canvas::EnsureDesignAid()
     if (designAidHost_)
         return;
     designAidHost_ = Platform().CreateHostWindow(this, "Design Aid Host Window", nullptr, settings_);
-    designAid_ = std::make_shared<DesignAid>(designAidHost_->GetFrame());
+    designAid_ = CreateDesignAid(designAidHost_->GetFrame());
 }
 
 void Canvas::ReloadDesignSettings()

@@ -7,9 +7,10 @@
 #include "kvbase/util/Translation.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/DefaultWidgetFactory.h"
+#include "ui/core/DesignHooks.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowFactory.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/noncopyable.hpp>
 
@@ -145,7 +146,8 @@ public:
     void ShowPaletteEditor(Frame* frame);
     Native::HostWindow* GetPaletteEditorHost() const { return paletteEditorHost_.get(); }
     void EnsureDesignAid();
-    DesignAid* GetDesignAid() const { return designAid_.get(); }
+    DesignAid* GetDesignAid() const { return designAid_ ? &designAid_->GetDesignAid() : nullptr; }
+    DesignAidHooks* GetDesignAidHooks() const { return designAid_.get(); }
     // Cleared while a design host window is made, so that its own frame takes no design mode.
     bool IsDesignAllowed() const { return designAllowed_; }
     void SetDesignAllowed(bool allowed) { designAllowed_ = allowed; }
@@ -208,7 +210,7 @@ private:
     std::shared_ptr<StringWidthCache> stringWidthCache_;
     std::shared_ptr<Util::ConfigFile> settings_;
     std::shared_ptr<Native::HostWindow> designAidHost_;
-    std::shared_ptr<DesignAid> designAid_;
+    std::unique_ptr<DesignAidHooks> designAid_;
     bool designAllowed_ = true;
     std::unique_ptr<Native::HostWindow> paletteEditorHost_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <cstddef>
 #include <cstdint>

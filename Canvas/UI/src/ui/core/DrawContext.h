@@ -2,7 +2,7 @@
 
 #include "kvbase/util/String.h"
 #include "ui/core/Geometry.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,20 +1,17 @@
 #include "ui/core/Frame.h"
 
-#include "ui/composite/Menu.h"
 #include "ui/core/Canvas.h"
-#include "ui/design/Design.h"
-#include "ui/design/DesignAid.h"
-#include "ui/design/PixelZoom.h"
+#include "ui/core/DesignHooks.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
 #include "ui/core/RedrawFlash.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/DragDrop.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/DragDrop.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/TestAutomation.h"
 
 #include <algorithm>
 
@@ -96,7 +93,7 @@ Frame::Frame(Canvas* canvas, Native::NativeWindow nativeWindow, DrawContext* dra
                 canvas_->SetFont(index, font);
         }
     }
-    design_ = std::make_unique<Design>(this);
+    design_ = CreateFrameDesign(this);
     animator_ = std::make_unique<WindowAnimator>(this);
     if (canvas_ != nullptr) {
         focusIndicator_ = canvas_->GetDefaultWidgetFactory().CreateFocusIndicator(this, nullptr);
@@ -111,8 +108,8 @@ Frame::~Frame()
     if (destroying_)
         return;
     destroying_ = true;
-    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && canvas_->GetDesignAid()->GetFrame() != this)
-        canvas_->GetDesignAid()->ForgetFrame(this);
+    if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr && canvas_->GetDesignAidHooks()->GetAidFrame() != this)
+        canvas_->GetDesignAidHooks()->ForgetFrame(this);
     // Clients may hold the tree's objects past the frame: they go inert now.
     if (accessibilityRoot_ != nullptr)
         accessibilityRoot_->Shutdown();
@@ -299,8 +296,10 @@ void Frame::RemoveWindow(Window* window, bool removeTimers)
         }
         if (dropTarget_ == window)
             dropTarget_ = nullptr;
-        if (menu_ != nullptr && static_cast<Window*>(menu_) == window)
+        if (menu_ != nullptr && menuWindow_ == window) {
             menu_ = nullptr;
+            menuWindow_ = nullptr;
+        }
         RemoveFromTabOrder(window);
         // A window moved within the frame keeps its selection and geometry records.
         design_->ForgetWindow(window);
@@ -587,8 +586,8 @@ void Frame::OnMouseEnteredNative()
 {
     mouseInside_ = true;
     // The pixel zoom follows the mouse across the frames design mode may run on.
-    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && !designExcluded_)
-        canvas_->GetDesignAid()->GetPixelZoom().SetTargetFrame(this);
+    if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr && !designExcluded_)
+        canvas_->GetDesignAidHooks()->SetPixelZoomTarget(this);
 }
 
 void Frame::OnMouseLeftNative()
@@ -650,7 +649,7 @@ bool Frame::RouteKey(int type, int key, int character, unsigned modifiers, bool 
         return true;
     }
     // Then the design aid's own key, Alt+F.
-    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && canvas_->GetDesignAid()->HandleKey(type, key)) {
+    if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr && canvas_->GetDesignAidHooks()->HandleKey(type, key)) {
         byDesign = true;
         return true;
     }

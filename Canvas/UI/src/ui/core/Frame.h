@@ -4,12 +4,14 @@
 #include "kvbase/util/Object.h"
 #include "kvbase/util/String.h"
 #include "ui/core/CommandInvocation.h"
+#include "ui/core/DesignHooks.h"
 #include "ui/core/Geometry.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/signal.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -144,7 +146,19 @@ public:
     // The one in-canvas menu widgets use for context menus; null until one is set. Not owned: it
     // lives in the window tree, and the frame forgets it when it goes.
     Menu* GetMenu() const { return menu_; }
-    void SetMenu(Menu* menu) { menu_ = menu; }
+    // Menu is only declared here: the caller converts, and the frame keeps the window it is to
+    // forget the menu when that window goes.
+    template <class M>
+    void SetMenu(M* menu)
+    {
+        menu_ = menu;
+        menuWindow_ = menu;
+    }
+    void SetMenu(std::nullptr_t)
+    {
+        menu_ = nullptr;
+        menuWindow_ = nullptr;
+    }
 
     // Capture.
     Window* GetCaptureWindow() const { return capture_; }
@@ -179,7 +193,8 @@ public:
 
     bool IsDesignMode() const;
     void SetDesignMode(bool on);
-    Design& GetDesign() const { return *design_; }
+    Design& GetDesign() const { return design_->GetDesign(); }
+    FrameDesignHooks& GetDesignHooks() const { return *design_; }
     // Frames of tool windows and frames being captured: no design mode, and design-setting
     // reloads skip them. Setting it evaluates design mode again.
     bool IsDesignExcluded() const { return designExcluded_; }
@@ -250,6 +265,7 @@ private:
     FocusIndicator* focusIndicator_ = nullptr;
     Window* capture_ = nullptr;
     Menu* menu_ = nullptr;
+    Window* menuWindow_ = nullptr;
     String layoutName_;
     uint32_t backgroundColor_ = 0xFF000000u;
     bool fillBackground_ = true;
@@ -263,7 +279,7 @@ private:
     bool timerFiring_ = false;
     size_t nextTimer_ = 0;
     bool timerPassActive_ = false;
-    std::unique_ptr<Design> design_;
+    std::unique_ptr<FrameDesignHooks> design_;
     std::set<Window*> hover_;
     bool mouseInside_ = false;
     bool hoverUpdate_ = false;

@@ -4,7 +4,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Layout.h"
 #include "ui/core/Window.h"
-#include "ui/platform/ReplaceFile.h"
+#include "ui/core/ReplaceFile.h"
 
 #include <tinyxml2.h>
 

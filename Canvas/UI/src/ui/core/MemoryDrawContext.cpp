@@ -1,10 +1,10 @@
 #include "ui/core/MemoryDrawContext.h"
 
-#include "ui/composite/Raster.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/Raster.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
 #include "ui/core/RedrawFlash.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <algorithm>
 #include <climits>

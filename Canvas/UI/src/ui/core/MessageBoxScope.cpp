@@ -1,6 +1,6 @@
 #include "ui/core/MessageBoxScope.h"
 
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/TestAutomation.h"
 
 namespace UI {
 

@@ -1,7 +1,7 @@
 #include "ui/core/PresentDrawContext.h"
 
 #include "platform/window/WindowSystem.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 namespace UI {
 

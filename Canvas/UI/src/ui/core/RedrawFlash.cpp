@@ -1,7 +1,7 @@
 #include "ui/core/RedrawFlash.h"
 
 #include "kvbase/util/Rng.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 namespace UI::RedrawFlash {
 

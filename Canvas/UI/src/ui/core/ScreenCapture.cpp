@@ -5,12 +5,11 @@
 #include "kvbase/util/File.h"
 #include "kvbase/util/Path.h"
 #include "platform/window/WindowSystem.h"
-#include "ui/controls/DIBits.h"
-#include "ui/design/Design.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/PngWriter.h"
+#include "ui/core/MessageBox.h"
+#include "ui/core/PngWriter.h"
 
 namespace UI {
 
@@ -93,7 +92,7 @@ void CopyFrameAreaToClipboard(Frame* frame)
     auto* context = frame ? dynamic_cast<MemoryDrawContext*>(frame->GetDrawContext()) : nullptr;
     if (context == nullptr)
         return;
-    const Rect area = frame->GetDesign().GetCaptureRect();
+    const Rect area = frame->GetDesignHooks().GetCaptureRect();
     if (area.IsEmpty())
         return;
     const Rect whole {0, frame->GetFrameRect().Width() - 1, 0, frame->GetFrameRect().Height() - 1};

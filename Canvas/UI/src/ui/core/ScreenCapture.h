@@ -13,7 +13,6 @@ class DIBits;
 class Frame;
 
 namespace Native {
-class FileDialogPresenter;
 
 // The usable desktop area for a rectangle; the rectangle itself when none is known. UI thread.
 Rect GetMonitorWorkArea(const Rect& rect);
@@ -44,11 +43,5 @@ namespace PNG {
 // smallest file takes far longer than the writing); the writer's result. UI thread.
 int WritePixels(const DIBits& image, const String& path, bool optimise = true);
 } // namespace PNG
-
-// Asks for a PNG file name and writes the frame's capture area there, without the design
-// overlay; a file that cannot be written is reported in a message box. The drawn dialog of the
-// frame's canvas asks unless a presenter is given. UI thread.
-void SaveFrameScreenshot(Frame* frame);
-void SaveFrameScreenshot(Frame* frame, Native::FileDialogPresenter& presenter);
 
 } // namespace UI

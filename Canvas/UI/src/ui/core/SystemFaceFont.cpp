@@ -2,10 +2,10 @@
 
 #include "kvbase/util/Path.h"
 #include "platform/fonts/Fonts.h"
-#include "ui/composite/BlendArgb.h"
+#include "ui/core/BlendArgb.h"
 #include "ui/core/FreeTypeLibrary.h"
 #include "ui/core/TextPlacement.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,6 +1,6 @@
 #include "ui/core/TextImageCache.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 namespace UI {
 

@@ -7,10 +7,10 @@
 #include "ui/core/Layout.h"
 #include "ui/core/LayoutFiles.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/AccessibilityServer.h"
-#include "ui/platform/AutomationPropertySink.h"
-#include "ui/platform/AutomationRequests.h"
-#include "ui/platform/DragDrop.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationPropertySink.h"
+#include "ui/core/AutomationRequests.h"
+#include "ui/core/DragDrop.h"
 
 #include <boost/bind/bind.hpp>
 

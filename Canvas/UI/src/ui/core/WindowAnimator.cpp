@@ -1,7 +1,7 @@
 #include "ui/core/WindowAnimator.h"
 
 #include "ui/core/Window.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <cmath>
 

@@ -3,16 +3,16 @@
 #include "kvbase/util/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/DesignTools.h"
+#include "ui/design/DesignTools.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/core/Window.h"
 #include "ui/design/DesignGeometry.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/HostWindowStyle.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/HostWindowStyle.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 

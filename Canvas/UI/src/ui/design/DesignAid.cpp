@@ -16,11 +16,11 @@
 #include "ui/design/WindowMaker.h"
 #include "ui/design/WindowTree.h"
 #include "ui/core/Cursor.h"
-#include "ui/platform/FileDialogs.h"
+#include "ui/core/FileDialogs.h"
 #include "ui/platform/NativeMenu.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/HostWindowStyle.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/HostWindowStyle.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cstdint>

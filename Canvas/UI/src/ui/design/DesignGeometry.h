@@ -2,7 +2,7 @@
 
 #include "ui/core/Geometry.h"
 #include "ui/core/Window.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "ui/core/Window.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignGeometry.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #include "ui/core/WindowFactory.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignGeometry.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -17,8 +17,8 @@
 #include "ui/core/Palette.h"
 #include "ui/core/ScreenCapture.h"
 #include "ui/design/PalettePersistence.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "kvbase/util/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/ColorText.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <array>
 #include <functional>

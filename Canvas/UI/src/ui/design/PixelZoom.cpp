@@ -5,7 +5,7 @@
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/FloatParamConfigFile.h"
 #include "ui/controls/CheckBox.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/composite/SimpleSliderGroup.h"
 #include "ui/core/AGGRenderer.h"
@@ -18,7 +18,7 @@
 #include "ui/design/Design.h"
 #include "ui/design/DesignGeometry.h"
 #include "ui/platform/NativeMenu.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

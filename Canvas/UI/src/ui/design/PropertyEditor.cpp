@@ -3,8 +3,8 @@
 #include "kvbase/util/Path.h"
 #include "kvbase/util/ResourceManager.h"
 #include "ui/composite/ColorPicker.h"
-#include "ui/composite/PushButton.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/PushButton.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
@@ -16,11 +16,11 @@
 #include "ui/core/Layout.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignAid.h"
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/HostWindowStyle.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/HostWindowStyle.h"
 #include "ui/platform/NativeMenu.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <cxxabi.h>
 

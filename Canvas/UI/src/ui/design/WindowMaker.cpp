@@ -1,6 +1,6 @@
 #include "ui/design/WindowMaker.h"
 
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
@@ -11,8 +11,8 @@
 #include "ui/core/WindowFactory.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignAid.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/HostWindowStyle.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/HostWindowStyle.h"
 
 #include <algorithm>
 

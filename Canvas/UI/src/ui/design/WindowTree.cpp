@@ -11,8 +11,8 @@
 #include "ui/core/Frame.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignAid.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/HostWindowStyle.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/HostWindowStyle.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/TestAutomation.h"
 
 namespace {
 

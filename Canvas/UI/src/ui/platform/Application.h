@@ -3,7 +3,7 @@
 #include "kvbase/util/String.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/platform/Accelerators.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/signal.hpp>
 

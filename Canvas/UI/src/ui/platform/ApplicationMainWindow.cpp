@@ -6,7 +6,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/Application.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include "kvbase/util/Exception.h"
 

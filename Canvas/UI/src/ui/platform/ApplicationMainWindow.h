@@ -2,7 +2,7 @@
 
 #include "kvbase/util/String.h"
 #include "ui/core/Window.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/TestAutomation.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -5,7 +5,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/ModalWindowGuard.h"
 #include "ui/core/Window.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "kvbase/util/String.h"
 #include "ui/core/Geometry.h"
-#include "ui/platform/HostWindowStyle.h"
+#include "ui/core/HostWindowStyle.h"
 #include "ui/platform/KeyboardMessageHandler.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>

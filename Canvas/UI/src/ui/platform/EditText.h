@@ -5,7 +5,7 @@
 
 #include "kvbase/util/String.h"
 #include "platform/window/WindowSystem.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <algorithm>
 #include <cstdint>

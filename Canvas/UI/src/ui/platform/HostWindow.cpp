@@ -1,4 +1,4 @@
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "platform/window/WindowSystem.h"
@@ -8,7 +8,7 @@
 #include "ui/core/ScreenCapture.h"
 #include "ui/core/Window.h"
 #include "ui/platform/Application.h"
-#include "ui/platform/DragDrop.h"
+#include "ui/core/DragDrop.h"
 #include "ui/platform/NativeMenu.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 #include "ui/platform/SimpleTimer.h"

@@ -9,14 +9,14 @@
 #include "ui/core/RegisteredMessages.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/InlineEdit.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/InlineEdit.h"
 #include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/platform/MenuNative.h"
 #include "ui/platform/PopupMenuLoop.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 #include "ui/platform/SimpleTimer.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/TestAutomation.h"
 
 #include <algorithm>
 #include <optional>

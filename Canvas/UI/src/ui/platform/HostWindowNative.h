@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include <memory>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ui/platform/InlineEdit.h"
+#include "ui/core/InlineEdit.h"
 
 #include "platform/fonts/Fonts.h"
 #include "platform/window/WindowSystem.h"

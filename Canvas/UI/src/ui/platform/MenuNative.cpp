@@ -1,7 +1,7 @@
 #include "ui/platform/MenuNative.h"
 
 #include "ui/platform/Application.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/PopupMenuLoop.h"
 
 namespace UI::Native {

@@ -3,7 +3,7 @@
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Font.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 #include "ui/platform/EditText.h"
 #include "ui/platform/EditBox.h"
 

@@ -1,7 +1,7 @@
 #include "ui/platform/NativeMenu.h"
 
 #include "kvbase/util/Translation.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/TestAutomation.h"
 
 namespace UI::Native {
 

@@ -4,7 +4,7 @@
 #include "kvbase/util/String.h"
 #include "ui/core/Geometry.h"
 #include "ui/platform/Accelerators.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/signal.hpp>
 

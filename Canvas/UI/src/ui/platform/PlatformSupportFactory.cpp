@@ -1,10 +1,10 @@
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/ScreenCapture.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
@@ -84,6 +84,12 @@ std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* can
 Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
 {
     return UI::Native::FitRectToWorkArea(rect);
+}
+
+Rect PlatformSupportFactory::ClientRectToWindowRect(const Rect& client, bool hasMenu, const HostWindowStyle& style,
+                                                    const String& title) const
+{
+    return PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, hasMenu, style, title);
 }
 
 bool PlatformSupportFactory::IsControlKeyDown() const { return PlatformSupportFactoryNative::Instance().IsControlKeyDown(); }

@@ -2,8 +2,8 @@
 
 #include "kvbase/util/String.h"
 #include "ui/core/Geometry.h"
-#include "ui/platform/HostWindowStyle.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindowStyle.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Font.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/InlineEdit.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/InlineEdit.h"
 #include "ui/platform/MenuNative.h"
 
 #include <algorithm>

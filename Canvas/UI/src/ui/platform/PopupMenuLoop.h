@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/core/Geometry.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <cstdint>
 

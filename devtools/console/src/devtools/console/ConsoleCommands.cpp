@@ -9,7 +9,7 @@
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/DocumentOpener.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/MessageBox.h"
 #include "ui/platform/SimpleTimer.h"
 
 #include <algorithm>

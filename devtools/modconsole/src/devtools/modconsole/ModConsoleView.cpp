@@ -8,7 +8,7 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskEditBox.h"
 
-#include "ui/composite/PushButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"

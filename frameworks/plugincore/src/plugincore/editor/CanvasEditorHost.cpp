@@ -12,10 +12,10 @@
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/MessageBox.h"
 #include "ui/platform/SimpleTimer.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/TestAutomation.h"
 
 namespace {
 

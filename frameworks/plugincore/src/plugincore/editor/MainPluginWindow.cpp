@@ -10,11 +10,11 @@
 #include "kvbase/util/ProgramFacts.h"
 #include "kvbase/util/SystemInfo.h"
 #include "platform/window/WindowSystem.h"
-#include "ui/composite/PulseOverlayTimer.h"
+#include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/Canvas.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/HostWindowOpacity.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/TestAutomation.h"
 
 #include <cmath>
 #include <cstring>

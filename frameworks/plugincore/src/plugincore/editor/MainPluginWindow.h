@@ -5,8 +5,8 @@
 #include "kvbase/util/Object.h"
 #include "ui/core/Geometry.h"
 #include "ui/platform/KeyboardMessageHandler.h"
-#include "ui/platform/PlatformSupportFactory.h"
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/TestAutomation.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -4,7 +4,7 @@
 #include "plugincore/preset/PresetFileBase.h"
 #include "plugincore/preset/PresetFileFactoryBase.h"
 
-#include "ui/platform/TestAutomation.h"
+#include "ui/core/TestAutomation.h"
 
 namespace Preset {
 

@@ -3,7 +3,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Palette.h"
 
 #include <gtest/gtest.h>

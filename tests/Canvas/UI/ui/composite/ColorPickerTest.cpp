@@ -14,8 +14,8 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/Text.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/HostWindow.h"
 
 #include <gtest/gtest.h>
 

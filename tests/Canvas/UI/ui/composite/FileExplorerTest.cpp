@@ -1,7 +1,7 @@
 #include "ui/composite/FileExplorer.h"
 
 #include "Canvas/UI/support/FileTree.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 #include <gtest/gtest.h>
 

@@ -6,13 +6,13 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
-#include "ui/composite/ScrollBar.h"
-#include "ui/controls/DIBits.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

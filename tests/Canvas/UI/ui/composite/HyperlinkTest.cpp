@@ -2,8 +2,8 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/controls/VirtualKeys.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Palette.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "ui/controls/Text.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 #include "kvbase/util/BoolParamMemory.h"
 #include "kvbase/util/FloatParamMemory.h"
 #include "platform/window/Messages.h"
-#include "ui/composite/PlainScrollBar.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/PlainScrollBar.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/CheckBox.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ScrubText.h"
-#include "ui/controls/VirtualKeys.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/BoolParamMemory.h"
 #include "kvbase/util/ResourceManager.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"

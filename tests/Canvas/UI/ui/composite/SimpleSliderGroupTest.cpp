@@ -6,11 +6,11 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/Clipboard.h"
-#include "ui/composite/Menu.h"
+#include "ui/controls/Menu.h"
 #include "ui/composite/Slider.h"
 #include "ui/controls/Text.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

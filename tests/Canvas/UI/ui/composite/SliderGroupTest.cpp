@@ -6,13 +6,13 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/Messages.h"
-#include "ui/composite/Menu.h"
+#include "ui/controls/Menu.h"
 #include "ui/composite/Slider.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/ValueClipboard.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

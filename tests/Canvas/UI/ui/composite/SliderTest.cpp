@@ -5,10 +5,10 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

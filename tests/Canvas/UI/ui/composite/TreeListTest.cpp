@@ -4,10 +4,10 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/BoolParamMemory.h"
 #include "kvbase/util/EnumParamMemory.h"
-#include "ui/composite/PushButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/RadioButton.h"
 

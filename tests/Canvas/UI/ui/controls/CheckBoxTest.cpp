@@ -8,7 +8,7 @@
 #include "platform/window/Messages.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

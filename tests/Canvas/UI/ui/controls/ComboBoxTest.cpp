@@ -5,14 +5,14 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/EnumParamMemory.h"
 #include "platform/window/Messages.h"
-#include "ui/composite/ScrollBar.h"
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/DefaultWidgetFactory.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

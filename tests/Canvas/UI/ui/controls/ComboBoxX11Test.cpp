@@ -11,8 +11,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,7 +1,7 @@
 #include "ui/controls/ImageResource.h"
 
 #include "kvbase/util/ResourceManager.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"

@@ -5,8 +5,8 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/BoolParamMemory.h"
 #include "platform/window/Messages.h"
-#include "ui/controls/DIBits.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

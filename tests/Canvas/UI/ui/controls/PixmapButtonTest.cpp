@@ -2,8 +2,8 @@
 
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/controls/DIBits.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/DIBSection.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"

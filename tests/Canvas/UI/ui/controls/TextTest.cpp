@@ -1,7 +1,7 @@
 #include "ui/controls/Text.h"
 
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Palette.h"
 #include "ui/core/TextElision.h"
 

@@ -6,17 +6,17 @@
 #include "kvbase/util/ResourceManager.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
-#include "ui/composite/ToolTip.h"
+#include "ui/core/ToolTip.h"
 #include "ui/design/Design.h"
-#include "ui/core/DesignTools.h"
+#include "ui/design/DesignTools.h"
 #include "ui/core/Dialog.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Palette.h"
 #include "ui/core/Window.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "kvbase/util/ResourceManager.h"
 #include "ui/core/CursorShapes.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

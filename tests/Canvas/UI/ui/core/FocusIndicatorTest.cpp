@@ -5,7 +5,7 @@
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Canvas/UI/support/TestFonts.h"
 #include "kvbase/util/ConfigFile.h"
 #include "ui/core/Canvas.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "ui/core/Window.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "ui/core/RegisteredMessages.h"
-#include "ui/platform/DragDrop.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DragDrop.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

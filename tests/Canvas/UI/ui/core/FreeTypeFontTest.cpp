@@ -6,7 +6,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/TextImageCache.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

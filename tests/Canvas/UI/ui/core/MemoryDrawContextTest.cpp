@@ -1,8 +1,8 @@
 #include "ui/core/MemoryDrawContext.h"
 
-#include "ui/controls/DIBits.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

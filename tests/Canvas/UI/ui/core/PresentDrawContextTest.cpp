@@ -1,7 +1,7 @@
 #include "ui/core/PresentDrawContext.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

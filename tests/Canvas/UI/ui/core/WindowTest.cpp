@@ -7,8 +7,8 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/LayoutFiles.h"
-#include "ui/platform/AutomationPropertySink.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/AutomationPropertySink.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "support/TestHive.h"
 

@@ -22,9 +22,9 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/core/WindowFactory.h"
 #include "ui/composite/TreeList.h"
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

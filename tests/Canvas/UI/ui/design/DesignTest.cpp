@@ -9,12 +9,12 @@
 #include "platform/window/Messages.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -12,15 +12,15 @@
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/Box.h"
 #include "ui/composite/SimplePushButton.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Palette.h"
 #include "ui/design/PalettePersistence.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

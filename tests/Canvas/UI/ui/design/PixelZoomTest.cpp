@@ -4,11 +4,11 @@
 #include "kvbase/util/ConfigFile.h"
 #include "support/TestHive.h"
 #include "ui/composite/SimpleSliderGroup.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

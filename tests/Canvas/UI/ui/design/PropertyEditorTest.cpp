@@ -18,10 +18,10 @@
 #include "ui/core/Window.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignAid.h"
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

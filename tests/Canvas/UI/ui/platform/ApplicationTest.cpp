@@ -7,8 +7,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/ApplicationMainWindow.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DrawnMessageBox.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/dialogs/DrawnMessageBox.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/MessageBox.h"
 
 #include <gtest/gtest.h>
 

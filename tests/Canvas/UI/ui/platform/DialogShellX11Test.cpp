@@ -8,9 +8,9 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DrawnMessageBox.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/dialogs/DrawnMessageBox.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/MessageBox.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -12,7 +12,7 @@
 #include "ui/core/UICodeToken.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/KeyboardMessageHandler.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

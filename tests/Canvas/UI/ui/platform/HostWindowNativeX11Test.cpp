@@ -5,15 +5,15 @@
 #include "Canvas/UI/support/X11HostRig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
-#include "ui/platform/DIBSection.h"
-#include "ui/platform/PngWriter.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/PngWriter.h"
 #include "ui/platform/KeyboardMessageHandler.h"
-#include "ui/platform/InlineEdit.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/InlineEdit.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

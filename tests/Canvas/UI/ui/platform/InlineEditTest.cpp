@@ -1,4 +1,4 @@
-#include "ui/platform/InlineEdit.h"
+#include "ui/core/InlineEdit.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ScreenshotPng.h"

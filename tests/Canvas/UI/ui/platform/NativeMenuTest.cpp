@@ -9,7 +9,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/Application.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/MenuNative.h"
 #include "ui/platform/PopupMenuLoop.h"
 

@@ -1,4 +1,4 @@
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 

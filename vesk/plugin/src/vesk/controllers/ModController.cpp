@@ -10,7 +10,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/MessageBox.h"
 
 #include "kvbase/util/EnumParam.h"
 #include "kvbase/util/PersistentBoolParam.h"

@@ -2,7 +2,7 @@
 
 #include "kvbase/util/String.h"
 #include "ui/core/Geometry.h"
-#include "ui/platform/DragDrop.h"
+#include "ui/core/DragDrop.h"
 #include "vesk/synth/modulation/ModSourceType.h"
 
 #include <boost/signals2/connection.hpp>

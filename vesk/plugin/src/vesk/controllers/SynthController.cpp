@@ -11,8 +11,8 @@
 #include "dsp/element/ElementParamAttributes.h"
 #include "dsp/selection/Region.h"
 
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/MessageBox.h"
 
 #include "zoriduz/audio/Clip.h"
 

@@ -8,7 +8,7 @@
 
 #include "plugincore/Plugin.h"
 
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include "kvbase/util/ConfigFile.h"
 

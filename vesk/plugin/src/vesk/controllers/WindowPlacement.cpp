@@ -1,6 +1,6 @@
 #include "vesk/controllers/WindowPlacement.h"
 
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
 namespace UI {

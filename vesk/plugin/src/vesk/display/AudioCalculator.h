@@ -6,7 +6,7 @@
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/TimeScale.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/ValueRange.h"

@@ -10,7 +10,7 @@
 #include "vesk/display/MagScale.h"
 #include "vesk/display/TimeScale.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Window.h"
 
 #include "kvbase/util/CheckedValue.h"

@@ -3,7 +3,7 @@
 #include "vesk/display/AudioCalculator.h"
 #include "vesk/display/AudioScaleInfo.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 
 #include "kvbase/util/CriticalSection.h"
 #include "kvbase/util/Thread.h"

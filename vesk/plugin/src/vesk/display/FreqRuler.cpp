@@ -7,7 +7,7 @@
 #include "ui/core/Cursor.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "vesk/display/Spectrogram.h"
 
-#include "ui/platform/MessageBox.h"
+#include "ui/core/MessageBox.h"
 
 namespace UI {
 

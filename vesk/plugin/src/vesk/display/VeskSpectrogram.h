@@ -2,7 +2,7 @@
 
 #include "vesk/display/Spectrogram.h"
 
-#include "ui/platform/DIBSection.h"
+#include "ui/core/DIBSection.h"
 
 #include <boost/signals2/connection.hpp>
 

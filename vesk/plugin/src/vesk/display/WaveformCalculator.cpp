@@ -1,6 +1,6 @@
 #include "vesk/display/WaveformCalculator.h"
 
-#include "ui/composite/BlendArgb.h"
+#include "ui/core/BlendArgb.h"
 #include "ui/core/AGGRenderer.h"
 
 #include <xmmintrin.h>

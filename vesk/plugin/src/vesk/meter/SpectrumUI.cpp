@@ -9,7 +9,7 @@
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "vesk/meter/MeterDb.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/ValueRange.h"
 

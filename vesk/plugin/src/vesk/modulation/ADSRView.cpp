@@ -2,13 +2,13 @@
 
 #include "vesk/controllers/UndoCommandInvocation.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/FloatParam.h"
 

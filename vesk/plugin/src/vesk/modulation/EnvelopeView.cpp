@@ -6,7 +6,7 @@
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
 

@@ -10,7 +10,7 @@
 #include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"

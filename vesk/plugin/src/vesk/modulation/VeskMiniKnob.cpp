@@ -6,7 +6,7 @@
 #include "vesk/modulation/ModCommands.h"
 #include "vesk/modulation/VeskModControllerCommon.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
 #include "ui/core/AGGRenderer.h"
@@ -15,8 +15,8 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/DragDrop.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DragDrop.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/EnumParam.h"
 #include "kvbase/util/FloatParam.h"

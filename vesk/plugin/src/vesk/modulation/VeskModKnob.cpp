@@ -6,7 +6,7 @@
 #include "vesk/modulation/VeskModKnobAmountContainer.h"
 #include "vesk/modulation/VeskModMeter.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"

@@ -4,7 +4,7 @@
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/modulation/VeskModSliderGroup.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"

@@ -8,7 +8,7 @@
 #include "vesk/modulation/VeskModMeter.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"

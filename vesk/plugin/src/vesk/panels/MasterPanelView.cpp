@@ -10,7 +10,7 @@
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "ui/controls/Bitmap.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"

@@ -12,7 +12,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/MessageBox.h"
 
 #include "kvbase/util/File.h"
 #include "kvbase/util/Path.h"

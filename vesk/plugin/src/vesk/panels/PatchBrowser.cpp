@@ -6,15 +6,15 @@
 
 #include "vesk/widgets/VeskProperScrollBar.h"
 
-#include "ui/composite/ScrollView.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/Bitmap.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/MessageBox.h"
 
 #include "kvbase/util/Dir.h"
 #include "kvbase/util/File.h"

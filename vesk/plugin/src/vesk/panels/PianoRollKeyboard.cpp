@@ -4,7 +4,7 @@
 #include "vesk/display/MIDINoteScale.h"
 #include "vesk/widgets/DrawerGaps.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/ParamView.h"
 #include "ui/controls/StretchableBits.h"
@@ -14,7 +14,7 @@
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/FloatParam.h"
 #include "kvbase/util/NoteNames.h"

@@ -6,7 +6,7 @@
 #include "vesk/panels/PresetView.h"
 #include "vesk/preset/PresetController.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/StretchableBitmap.h"

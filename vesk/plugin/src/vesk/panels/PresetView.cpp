@@ -14,7 +14,7 @@
 #include "vesk/widgets/VeskProperTab.h"
 #include "vesk/widgets/VeskProperTabGroup.h"
 
-#include "ui/composite/PushButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/composite/WindowStack.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/core/Canvas.h"

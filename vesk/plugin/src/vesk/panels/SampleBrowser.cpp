@@ -6,7 +6,7 @@
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"

@@ -7,7 +7,7 @@
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/synth/VeskDSPSet.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"

@@ -8,10 +8,10 @@
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/composite/PushButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/MessageBox.h"
 
 #include "kvbase/util/Path.h"
 

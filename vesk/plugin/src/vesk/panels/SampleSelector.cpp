@@ -11,9 +11,9 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/MessageBox.h"
 #include "ui/platform/NativeMenu.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/Path.h"

@@ -8,10 +8,10 @@
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/composite/PushButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/MessageBox.h"
 
 namespace UI {
 

@@ -1,6 +1,6 @@
 #include "vesk/panels/UndockedPresetWindow.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
 

@@ -4,7 +4,7 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PopupManagerBase.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/StretchableBitmap.h"

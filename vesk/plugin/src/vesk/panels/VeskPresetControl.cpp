@@ -3,7 +3,7 @@
 #include "vesk/panels/PatchNames.h"
 #include "vesk/preset/PresetController.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"

@@ -18,9 +18,9 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/ScreenCapture.h"
 #include "ui/core/WindowAnimator.h"
-#include "ui/controls/DIBits.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PngWriter.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PngWriter.h"
 
 #include "platform/window/HeadlessWindowSystem.h"
 

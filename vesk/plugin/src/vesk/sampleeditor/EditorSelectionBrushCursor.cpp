@@ -3,7 +3,7 @@
 #include "vesk/display/FreqScale.h"
 #include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/DrawContext.h"
 

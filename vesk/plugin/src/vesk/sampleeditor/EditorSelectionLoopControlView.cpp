@@ -8,7 +8,7 @@
 #include "vesk/sampleeditor/LoopSnap.h"
 #include "vesk/synth/element/VeskElement.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"

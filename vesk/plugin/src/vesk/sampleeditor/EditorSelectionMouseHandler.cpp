@@ -11,8 +11,8 @@
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/controls/DIBits.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 
 #include "ui/core/Frame.h"
 #include "ui/core/ScreenCapture.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "dsp/selection/Region.h"
 #include "kvbase/util/String.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"

@@ -9,7 +9,7 @@
 
 #include "dsp/blocks/RaisedCosineSmooth.h"
 #include "dsp/selection/Region.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "dsp/selection/Region.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,7 +19,7 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskScrubText.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
@@ -27,8 +27,8 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/MessageBox.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/BoolParam.h"
 #include "kvbase/util/EnumParam.h"

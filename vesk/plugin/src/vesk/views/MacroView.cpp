@@ -11,7 +11,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 namespace UI {
 

@@ -22,8 +22,8 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/MessageBox.h"
 
 #include <filesystem>
 #include <string>

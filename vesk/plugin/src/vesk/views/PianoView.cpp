@@ -14,7 +14,7 @@
 #include "vesk/widgets/VeskScrubText.h"
 #include "vesk/widgets/Wheel.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"

@@ -22,7 +22,7 @@
 #include "vesk/views/PoolMenu.h"
 #include "vesk/widgets/VeskPlacemat.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"

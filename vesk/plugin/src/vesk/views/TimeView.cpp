@@ -7,7 +7,7 @@
 #include "vesk/widgets/VeskDoubleScrubText.h"
 #include "vesk/widgets/VeskScrubText.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/StretchableBits.h"

@@ -2,7 +2,7 @@
 
 #include "vesk/controllers/VeskController.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"

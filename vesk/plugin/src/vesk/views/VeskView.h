@@ -8,7 +8,7 @@
 #include "vesk/views/VeskViewLayout.h"
 
 #include "ui/core/Window.h"
-#include "ui/platform/HostWindowStyle.h"
+#include "ui/core/HostWindowStyle.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>

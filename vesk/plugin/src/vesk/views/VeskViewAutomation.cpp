@@ -4,7 +4,7 @@
 #include "vesk/widgets/ListBoxes.h"
 
 #include "ui/core/Frame.h"
-#include "ui/platform/AutomationServer.h"
+#include "ui/core/AutomationServer.h"
 
 namespace UI {
 

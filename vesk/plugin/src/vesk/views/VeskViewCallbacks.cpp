@@ -28,9 +28,9 @@
 
 #include "plugincore/Plugin.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/DragDrop.h"
-#include "ui/platform/FileDialogs.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/DragDrop.h"
+#include "ui/core/FileDialogs.h"
+#include "ui/core/MessageBox.h"
 #include "ui/platform/SimpleTimer.h"
 
 #include "kvbase/util/ConfigFile.h"

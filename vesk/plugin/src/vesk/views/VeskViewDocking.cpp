@@ -7,7 +7,7 @@
 #include "vesk/views/GlobalView.h"
 
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 namespace UI {
 

@@ -13,8 +13,8 @@
 
 #include "ui/controls/Bitmap.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
 #include "kvbase/util/ConfigFile.h"

@@ -3,7 +3,7 @@
 #include "vesk/controllers/VeskController.h"
 
 #include "ui/core/Frame.h"
-#include "ui/platform/MessageBox.h"
+#include "ui/core/MessageBox.h"
 
 #include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/DocumentOpener.h"

@@ -40,7 +40,7 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include "kvbase/util/ConfigFile.h"
 

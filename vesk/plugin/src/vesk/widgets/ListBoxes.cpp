@@ -1,8 +1,8 @@
 #include "vesk/widgets/ListBoxes.h"
 
-#include "ui/composite/ScrollBar.h"
-#include "ui/composite/ScrollView.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/ScrollView.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 

@@ -5,13 +5,13 @@
 
 #include "ui/controls/InlineTextEdit.h"
 #include "ui/controls/ScrubText.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskEditBox.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"

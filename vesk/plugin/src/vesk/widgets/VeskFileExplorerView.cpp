@@ -1,15 +1,15 @@
 #include "vesk/widgets/VeskFileExplorerView.h"
 
 #include "ui/controls/Bitmap.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 
 #include <cmath>

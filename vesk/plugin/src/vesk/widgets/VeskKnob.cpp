@@ -5,17 +5,17 @@
 #include "vesk/widgets/MIDIMapControl.h"
 
 #include "kvbase/util/NoteNames.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/VirtualKeys.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/platform/PlatformSupportFactory.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <any>

@@ -4,7 +4,7 @@
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/MultiText.h"
 #include "ui/core/Canvas.h"

@@ -5,9 +5,9 @@
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/composite/ScrollBar.h"
-#include "ui/composite/ScrollView.h"
-#include "ui/controls/DIBits.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/ScrollView.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
@@ -16,7 +16,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindow.h"
+#include "ui/core/HostWindow.h"
 
 #include <cmath>
 #include <iterator>

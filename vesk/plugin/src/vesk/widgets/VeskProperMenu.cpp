@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskProperMenu.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
 #include "ui/core/DrawContext.h"

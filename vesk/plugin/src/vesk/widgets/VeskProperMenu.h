@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/composite/Menu.h"
+#include "ui/controls/Menu.h"
 
 #include <memory>
 

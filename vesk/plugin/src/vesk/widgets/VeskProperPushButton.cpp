@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/composite/PushButton.h"
+#include "ui/controls/PushButton.h"
 
 #include <cstdint>
 #include <memory>

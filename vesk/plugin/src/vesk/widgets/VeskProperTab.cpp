@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskProperTab.h"
 
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"

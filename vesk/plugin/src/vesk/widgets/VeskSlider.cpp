@@ -1,7 +1,7 @@
 #include "vesk/widgets/VeskSlider.h"
 
 #include "ui/controls/Bitmap.h"
-#include "ui/controls/DIBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/DrawContext.h"
 

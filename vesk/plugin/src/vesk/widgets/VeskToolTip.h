@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/composite/ToolTip.h"
+#include "ui/core/ToolTip.h"
 
 namespace UI {
 

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "ui/controls/Borders.h"
+#include "ui/core/Window.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace UI {
+
+class ScrollBar;
+
+// A scrolling container: an ordered list of content windows at positions of a virtual content
+// area, of which the part inside the border shows, with a horizontal and a vertical bar at the
+// bottom and right edges when needed. It can arrange its content as a vertical or horizontal
+// list, where a splitter between two items resizes the one before it. Content outside the
+// visible rectangle is hidden, so long lists cost only their visible rows. UI thread only.
+class ScrollView : public Window {
+public:
+    void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
+    enum Mode { kFree = 0, kVerticalList = 1, kHorizontalList = 2 };
+    enum ScrollBarPolicy { kAsNeeded = 0, kNever = 1, kAlways = 2 };
+
+    struct Entry {
+        Window* window;
+        int x;
+        int y;
+        std::optional<int> minimumSize; // along the list axis
+        std::optional<int> maximumSize;
+        bool shown;
+    };
+
+    // Bars not given come from the canvas's scroll-bar creator, or are plain bars without one.
+    ScrollView(Frame* frame, Window* parent, const String& name, Mode mode, ScrollBarPolicy horizontal,
+               ScrollBarPolicy vertical, ScrollBar* horizontalBar = nullptr, ScrollBar* verticalBar = nullptr,
+               std::optional<uint32_t> borderColor = std::nullopt);
+    ~ScrollView() override;
+
+    boost::signals2::signal<void(Point)> WheelScrolled;
+
+    // Index past the end: nothing.
+    void AddChild(size_t index, Window* window, std::optional<int> minimumSize = std::nullopt,
+                  std::optional<int> maximumSize = std::nullopt);
+    void InsertChild(size_t index, Window* window, const Point& position, bool shown);
+    size_t SetChildPosition(Window* window, const Point& position); // the count when absent
+    void SetChildShown(Window* window, bool shown);
+    void RemoveChildAt(size_t index);
+    void RemoveAllChildren(); // the windows stay where they are
+    std::optional<size_t> IndexOfChild(const Window* window) const;
+    const std::vector<Entry>& GetEntries() const { return entries_; }
+
+    void SetContentSize(const Size& size); // Free mode only
+    Size GetContentSize() const { return {contentWidth_, contentHeight_}; }
+    void ScrollTo(const Point& position);
+    void ScrollBy(int dx, int dy);
+    Point GetScrollPosition() const { return {scrollX_, scrollY_}; }
+    size_t EnsureChildVisible(Window* window); // the count when absent
+    void ScrollRectIntoView(int left, int right, int top, int bottom);
+    void SetBorderColor(std::optional<uint32_t> color);
+    void SetReserves(std::optional<int> right, std::optional<int> bottom);
+    // Scroll positions on each axis, at least 1.
+    Size GetScrollMetrics() const;
+    void Relayout();
+    std::pair<bool, bool> ComputeScrollBarNeeds() const; // horizontal, vertical
+
+    ScrollBar* GetHorizontalBar() const { return hbar_; }
+    ScrollBar* GetVerticalBar() const { return vbar_; }
+    Borders& GetBorder() const { return *border_; }
+    int GetInset() const { return inset_; }
+    Mode GetMode() const { return mode_; }
+
+    // Resizes the entry before the splitter along the list axis; requested is in view coordinates.
+    void OnSplitterMoved(Window* splitter, int requested);
+
+    // Plain settings; a relayout applies them.
+    bool noOverflow = false;
+    int horizontalShortening = 0;
+    int verticalShortening = 0;
+    int barMargin = 0;
+    int extraContentWidth = 0;
+    int extraContentHeight = 0;
+    int itemSpacing = 0;
+    bool ignoreCtrlShiftWheel = false;
+    std::optional<int> minimumItemBreadth;
+    bool frozen = false;
+
+    void Draw(DrawContext& context) override;
+    void OnChildRemoved(Window* child) override;
+    void OnEnabledChanged() override;
+    void OnBoundsChanged() override;
+    bool OnMouseWheel(const Point& point, int delta, unsigned modifiers) override;
+
+private:
+    ScrollBar* MakeBar(ScrollBar* given, int orientation);
+    void OnHorizontalBarMoved(int value);
+    void OnVerticalBarMoved(int value);
+    void ComputeContentSize();
+    void LayoutScrollBars();
+    void ArrangeListItems();
+    void ClampScrollPosition();
+    int VbarWidth() const; // 0 while hidden
+    int HbarHeight() const;
+
+    Mode mode_;
+    ScrollBarPolicy horizontalPolicy_;
+    ScrollBarPolicy verticalPolicy_;
+    ScrollBar* hbar_ = nullptr;
+    ScrollBar* vbar_ = nullptr;
+    std::optional<uint32_t> borderColor_;
+    std::optional<int> rightReserve_;
+    std::optional<int> bottomReserve_;
+    int inset_ = 0;
+    std::unique_ptr<Borders> border_;
+    std::vector<Entry> entries_;
+    int contentWidth_ = 100;
+    int contentHeight_ = 100;
+    int scrollX_ = 0;
+    int scrollY_ = 0;
+    Size lastSize_ {-1, -1};
+};
+
+} // namespace UI

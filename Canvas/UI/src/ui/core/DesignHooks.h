@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/core/Geometry.h"
+
+#include <memory>
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace UI {
+
+class Design;
+class DesignAid;
+class DrawContext;
+class Frame;
+class Window;
+
+// What a frame asks of its design mode: key and mouse routing, the overlay and the capture
+// rectangle. The core knows the design mode only through these calls; design/ supplies them.
+class FrameDesignHooks {
+public:
+    virtual ~FrameDesignHooks() = default;
+    virtual Design& GetDesign() = 0;
+    virtual bool IsActive() const = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual void Reevaluate() = 0;
+    virtual void ReloadSettings() = 0;
+    virtual bool HandleMouseEvent(int type, int x, int y, unsigned flags) = 0;
+    virtual bool HandleKeyEvent(int type, int key, int character, unsigned flags, bool repeated) = 0;
+    virtual bool IsOverlayShown() const = 0;
+    virtual void DrawOverlay(DrawContext& context) = 0;
+    virtual void ForgetWindow(Window* window) = 0;
+    virtual Rect GetCaptureRect() const = 0;
+};
+
+// What frames and the canvas ask of the canvas's design aid panel.
+class DesignAidHooks {
+public:
+    virtual ~DesignAidHooks() = default;
+    virtual DesignAid& GetDesignAid() = 0;
+    // The frame the panel itself sits in.
+    virtual Frame* GetAidFrame() const = 0;
+    virtual void ForgetFrame(Frame* frame) = 0;
+    virtual bool HandleKey(int type, int key) = 0;
+    // The pixel zoom follows the frame the mouse entered.
+    virtual void SetPixelZoomTarget(Frame* frame) = 0;
+    // A frame that outlives the canvas stops telling this panel.
+    virtual void DetachFrom(FrameDesignHooks& design) = 0;
+};
+
+// Made by design/, so that every frame has its design mode and the canvas its panels while no
+// file of the core includes the design floor.
+std::unique_ptr<FrameDesignHooks> CreateFrameDesign(Frame* frame);
+std::unique_ptr<DesignAidHooks> CreateDesignAid(Frame* hostFrame);
+Window* CreatePaletteEditor(Frame* hostFrame, Util::ConfigFile* settings);
+
+} // namespace UI

@@ -1,0 +1,69 @@
+// The design floor's side of core/DesignHooks.h: what every frame and canvas gets.
+#include "ui/core/DesignHooks.h"
+
+#include "ui/design/Design.h"
+#include "ui/design/DesignAid.h"
+#include "ui/design/PaletteEditor.h"
+#include "ui/design/PixelZoom.h"
+
+namespace UI {
+namespace {
+
+class FrameDesign final : public FrameDesignHooks {
+public:
+    explicit FrameDesign(Frame* frame) : design_(frame) {}
+
+    Design& GetDesign() override { return design_; }
+    bool IsActive() const override { return design_.IsActive(); }
+    void SetActive(bool active) override { design_.SetActive(active); }
+    void Reevaluate() override { design_.Reevaluate(); }
+    void ReloadSettings() override { design_.ReloadSettings(); }
+    bool HandleMouseEvent(int type, int x, int y, unsigned flags) override
+    {
+        return design_.HandleMouseEvent(type, x, y, flags);
+    }
+    bool HandleKeyEvent(int type, int key, int character, unsigned flags, bool repeated) override
+    {
+        return design_.HandleKeyEvent(type, key, character, flags, repeated);
+    }
+    bool IsOverlayShown() const override { return design_.IsOverlayShown(); }
+    void DrawOverlay(DrawContext& context) override { design_.DrawOverlay(context); }
+    void ForgetWindow(Window* window) override { design_.ForgetWindow(window); }
+    Rect GetCaptureRect() const override { return design_.GetCaptureRect(); }
+
+private:
+    Design design_;
+};
+
+class CanvasDesignAid final : public DesignAidHooks {
+public:
+    explicit CanvasDesignAid(Frame* hostFrame) : aid_(std::make_shared<DesignAid>(hostFrame)) {}
+
+    DesignAid& GetDesignAid() override { return *aid_; }
+    Frame* GetAidFrame() const override { return aid_->GetFrame(); }
+    void ForgetFrame(Frame* frame) override { aid_->ForgetFrame(frame); }
+    bool HandleKey(int type, int key) override { return aid_->HandleKey(type, key); }
+    void SetPixelZoomTarget(Frame* frame) override { aid_->GetPixelZoom().SetTargetFrame(frame); }
+    void DetachFrom(FrameDesignHooks& design) override
+    {
+        Design& detached = design.GetDesign();
+        if (detached.GetDesignAid() == aid_.get())
+            detached.SetDesignAid(nullptr);
+    }
+
+private:
+    std::shared_ptr<DesignAid> aid_;
+};
+
+} // namespace
+
+std::unique_ptr<FrameDesignHooks> CreateFrameDesign(Frame* frame) { return std::make_unique<FrameDesign>(frame); }
+
+std::unique_ptr<DesignAidHooks> CreateDesignAid(Frame* hostFrame) { return std::make_unique<CanvasDesignAid>(hostFrame); }
+
+Window* CreatePaletteEditor(Frame* hostFrame, Util::ConfigFile* settings)
+{
+    return new PaletteEditor(hostFrame, nullptr, settings);
+}
+
+} // namespace UI

@@ -1,0 +1,214 @@
+#include "ui/dialogs/FileDialogWindow.h"
+
+#include "Canvas/UI/support/AutomationRecorder.h"
+#include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/ScreenshotPng.h"
+#include "ui/composite/FileExplorerView.h"
+#include "ui/composite/SimpleEdit.h"
+#include "ui/composite/SimplePushButton.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/core/Window.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/PlatformSupportFactory.h"
+
+#include "support/TestHive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using UI::Native::DrawnFileDialogPresenter;
+using UI::Native::FileDialogRequest;
+using UI::Native::FileDialogWindow;
+using UI::Native::MessageBoxRequest;
+using UI::Native::PlatformSupportFactory;
+
+String Str(const fs::path& path) { return String(path.string().c_str()); }
+
+// A scratch folder with three samples, a text file and a sub-folder, a canvas for the dialog's
+// host window, and a recording automation session.
+struct DrawnDialog : ::testing::Test, TestHive::Private {
+    DrawnDialog()
+    {
+        fs::create_directories(root / "Drums");
+        for (const char* name : {"a.wav", "B.WAV", "c.aif", "notes.txt"})
+            std::ofstream(root / name) << "x";
+        PlatformSupportFactory::Instance().SetMessageBoxPresenter([this](const MessageBoxRequest& request) {
+            boxes.push_back(std::string(String::FromWide(request.text.c_str()).CStr()));
+            return true;
+        });
+        AutomationTesting::SetActive(true);
+    }
+    ~DrawnDialog() override
+    {
+        AutomationTesting::SetActive(false);
+        PlatformSupportFactory::Instance().SetMessageBoxPresenter(nullptr);
+        fs::remove_all(root);
+    }
+
+    // A left click on a widget of the dialog, through its frame, at the widget's point.
+    static void Click(UI::Window& widget, UI::Point at, unsigned modifiers = 0)
+    {
+        UI::Frame* frame = widget.GetFrame();
+        const UI::Point p {widget.GetAbsolutePosition().x + at.x, widget.GetAbsolutePosition().y + at.y};
+        frame->DispatchMouseEvent(0, p, 1 | modifiers, 0);
+        frame->DispatchMouseEvent(1, p, modifiers, 0);
+    }
+    static void ClickRow(FileDialogWindow& dialog, const fs::path& path, unsigned modifiers = 0)
+    {
+        UI::FileExplorerView& view = *dialog.GetView();
+        const auto row = view.FindRow(Str(path));
+        ASSERT_TRUE(row.has_value()) << path;
+        Click(view, {view.Width() / 2, static_cast<int>(*row - view.GetFirstVisibleRow()) * view.rowHeight + 5},
+              modifiers);
+    }
+    static void ClickButton(UI::Window& button) { Click(button, {button.Width() / 2, button.Height() / 2}); }
+    std::vector<std::string> Names(const UI::Native::FileDialogWindow& dialog) const
+    {
+        std::vector<std::string> names;
+        for (const auto& row : dialog.GetView()->GetRows())
+            names.push_back(row.displayName.CStr());
+        return names;
+    }
+
+    HeadlessWindows windows;
+    fs::path root = fs::path(std::getenv("VESK_TEST_TMP") ? std::getenv("VESK_TEST_TMP") : "/tmp") /
+                    ("dialog-" + std::to_string(::getpid()));
+    UI::Canvas canvas {"Vesk2"};
+    DrawnFileDialogPresenter presenter {&canvas};
+    std::vector<std::string> boxes;
+};
+
+TEST_F(DrawnDialog, ThreeFilesChosenByClicksComeBackAsThreePaths)
+{
+    FileDialogRequest request;
+    request.title = "Load Samples";
+    request.startFolder = Str(root);
+    request.filterDescriptions = "Audio files\nAll files";
+    request.filterPatterns = "*.wav;*.aif\n*";
+    std::vector<String> results;
+    request.results = &results;
+    std::vector<std::string> listed;
+    presenter.onShown = [&](FileDialogWindow& dialog) {
+        listed = Names(dialog);
+        ClickRow(dialog, root / "a.wav");
+        ClickRow(dialog, root / "B.WAV", 0x8);
+        ClickRow(dialog, root / "c.aif", 0x8);
+        EXPECT_EQ(dialog.GetNameEdit()->GetText(), "\"a.wav\" \"B.WAV\" \"c.aif\"");
+        ClickButton(*dialog.GetOkButton());
+    };
+    EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), "");
+    // The filter ignores case and leaves the text file out; the folder is listed.
+    EXPECT_EQ(listed, (std::vector<std::string>{"Drums", "a.wav", "B.WAV", "c.aif"}));
+    EXPECT_EQ(results, (std::vector<String>{Str(root / "a.wav"), Str(root / "B.WAV"), Str(root / "c.aif")}));
+    std::vector<AutomationTesting::Record> records;
+    for (const auto& record : AutomationTesting::GetRecords())
+        if (record.kind == "Dialog" || record.kind == "DLOG Dismissed")
+            records.push_back(record);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].kind, "Dialog");
+    EXPECT_EQ(records[0].caption, "Load Samples");
+    EXPECT_EQ(records[1].kind, "DLOG Dismissed");
+    EXPECT_EQ(records[1].text, "Load Samples");
+}
+
+TEST_F(DrawnDialog, TypedNamesFoldersAndCancel)
+{
+    FileDialogRequest request;
+    request.startFolder = Str(root);
+    presenter.onShown = [&](FileDialogWindow& dialog) {
+        dialog.GetNameEdit()->SetText("missing.wav");
+        ClickButton(*dialog.GetOkButton()); // not there: the dialog stays
+        EXPECT_FALSE(dialog.IsDone());
+        dialog.GetNameEdit()->SetText("Drums");
+        ClickButton(*dialog.GetOkButton()); // a folder: the dialog goes there
+        EXPECT_EQ(dialog.GetFolder(), Str(root / "Drums") + "/");
+        dialog.GetNameEdit()->SetText("../c.aif");
+        ClickButton(*dialog.GetOkButton());
+    };
+    EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), Str(root / "c.aif"));
+
+    presenter.onShown = [&](FileDialogWindow& dialog) { ClickButton(*dialog.GetCancelButton()); };
+    EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), "");
+
+    String folder;
+    presenter.onShown = [&](FileDialogWindow& dialog) {
+        EXPECT_EQ(Names(dialog), std::vector<std::string>{"Drums"});
+        ClickRow(dialog, root / "Drums");
+        ClickButton(*dialog.GetOkButton());
+    };
+    EXPECT_EQ(UI::Native::BrowseForFolder(folder, Str(root), "Choose", 0, presenter), Str(root / "Drums") + "/");
+}
+
+TEST_F(DrawnDialog, ADeletedRecentFolderIsReportedAndTheJumpKeepsTheTypedName)
+{
+    UI::Native::RecentFolders recent {{Str(root / "Gone"), Str(root / "Drums")}};
+    FileDialogRequest request;
+    request.startFolder = Str(root);
+    request.defaultFileName = "Pad.vess";
+    request.recentFolders = &recent;
+    int32_t chosenFilter = -1;
+    request.chosenFilterIndex = &chosenFilter;
+    presenter.onShown = [&](FileDialogWindow& dialog) {
+        UI::ComboBox& combo = *dialog.GetRecentCombo();
+        EXPECT_EQ(combo.GetSelection(), std::nullopt);
+        combo.ChooseItem(0);
+        EXPECT_EQ(boxes, std::vector<std::string>{"This folder is no longer accessible."});
+        EXPECT_EQ(combo.GetItemCount(), 1u);
+        EXPECT_EQ(dialog.GetFolder(), Str(root) + "/"); // where it was
+        combo.ChooseItem(0);
+        EXPECT_EQ(dialog.GetFolder(), Str(root / "Drums") + "/");
+        EXPECT_EQ(combo.GetSelection(), std::optional<unsigned>(0));
+        EXPECT_EQ(dialog.GetNameEdit()->GetText(), "Pad.vess");
+        ClickButton(*dialog.GetOkButton());
+    };
+    EXPECT_EQ(UI::Native::ShowFileDialog(request, presenter), Str(root / "Drums" / "Pad.vess"));
+    EXPECT_EQ(recent.folders, std::vector<String>{Str(root / "Drums")});
+    EXPECT_EQ(chosenFilter, 0);
+}
+
+TEST_F(DrawnDialog, Screenshot)
+{
+    UI::Native::RecentFolders recent {{Str(root)}};
+    UI::Native::FileDialogSetup setup;
+    setup.title = "Load Sample";
+    setup.folder = Str(root) + "/";
+    setup.filters = UI::Native::ParseFilters("Audio files\nAll files", "*.wav;*.aif\n*");
+    setup.recentFolders = &recent;
+    setup.fileName = "a.wav";
+    UI::MemoryDrawContext surface {"Dialog"};
+    surface.SetSize({FileDialogWindow::kWidth, FileDialogWindow::kHeight});
+    UI::Frame frame {&canvas, 5, &surface, {}, {0, FileDialogWindow::kWidth - 1, 0, FileDialogWindow::kHeight - 1}};
+    auto* dialog = new FileDialogWindow(&frame, setup);
+    frame.SetRootWindow(dialog);
+    ClickRow(*dialog, root / "a.wav");
+    frame.SetPaintEnabled(true);
+    frame.Invalidate(frame.GetFrameRect(), true);
+    frame.Paint();
+    const uint32_t* drawn = surface.GetSurface()->Pixels();
+    const int stride = surface.GetSurface()->Stride();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < FileDialogWindow::kHeight; ++y)
+        pixels.insert(pixels.end(), drawn + y * stride, drawn + y * stride + FileDialogWindow::kWidth);
+    EXPECT_FALSE(WriteScreenshotPng(pixels, FileDialogWindow::kWidth, FileDialogWindow::kHeight, "file-dialog.png").empty());
+    // The selected row is filled; a row below the list is not.
+    const UI::FileExplorerView& view = *dialog->GetView();
+    const int x = view.GetAbsolutePosition().x + view.Width() - 30;
+    const int y = view.GetAbsolutePosition().y + static_cast<int>(*view.FindRow(Str(root / "a.wav"))) * view.rowHeight + 9;
+    EXPECT_NE(pixels[static_cast<size_t>(y) * FileDialogWindow::kWidth + x],
+              pixels[static_cast<size_t>(y + view.rowHeight * 4) * FileDialogWindow::kWidth + x]);
+}
+
+} // namespace
