@@ -6,6 +6,10 @@ if(VESK_SHARED_LIBS)
   # The embedded resources are then found through a registry in the platform library rather than
   # through each binary's own section (see platform/resource).
   add_compile_definitions(VESK_SHARED_LIBS=1)
+  # In a folder of their own: code that looks beside its own binary (the factory library, the
+  # wavetables, the automation library) finds there what it finds beside a test program, not
+  # what the build writes beside the plug-in library.
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   # The static forms of the libraries (for the plug-in library) are thin archives: they name the
   # shared libraries' objects rather than copying them.
   set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
@@ -182,9 +186,10 @@ function(vesk_add_tests dir)
         vesk_embed_resources(${target} ${resource} ${folder})
       endif()
     endforeach()
-    # Listing a large sanitizer program's tests on a busy machine can take far longer than the
-    # default five seconds, and one slow listing stops the whole run.
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 TEST_LIST ${target}_TESTS
+    # The tests are listed as each program is linked, in parallel with the build, not one
+    # program after another when CTest starts. Listing a large sanitizer program's tests on a busy
+    # machine can take far longer than the default five seconds.
+    gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 300 TEST_LIST ${target}_TESTS
       PROPERTIES ENVIRONMENT "VESK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
       # FFT wisdom of the build's own, never the user's cache.
       ENVIRONMENT_MODIFICATION "VESK_FFT_WISDOM=set:${CMAKE_BINARY_DIR}/test-tmp/fftw3f.wisdom")
