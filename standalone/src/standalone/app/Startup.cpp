@@ -18,6 +18,7 @@
 #include "ui/platform/DrawnMessageBox.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/MessageBox.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
@@ -130,7 +131,8 @@ int RunApplication(const StartOptions& options)
             if (!options.boxes)
                 UI::Native::InstallDrawnMessageBoxes(canvas.get());
             auto synth = std::make_shared<DSP::VeskTransform>(settings.get(), nullptr, engine->GetElementHost(), 0,
-                                                              static_cast<float>(Id::kSampleRate), Id::kChannelFormat);
+                                                              static_cast<float>(Id::kSampleRate), Id::kChannelFormat,
+                                                              UI::MakeEditorObjects);
             engine->AttachSynth(synth, Midi(options));
             DSP::DSPSet* set = synth->GetDSPSet();
             for (const auto& [name, element] : set->GetElements())

@@ -8,6 +8,7 @@
 
 #include "vesk/controllers/LFOVizController.h"
 #include "vesk/display/VeskWaveform.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
 
 #include "vesk/controllers/ModController.h"
@@ -61,7 +62,7 @@ protected:
     // envelope panel in a modulation view.
     void Populate() override
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);

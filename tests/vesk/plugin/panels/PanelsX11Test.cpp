@@ -15,6 +15,7 @@
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/preset/PresetController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
@@ -91,7 +92,7 @@ protected:
         store.DeleteValue(String("PresetViewTab"));
         store.DeleteValue(String("PresetViewFullMode"));
         store.SetString(String("Library"), String(library.path.string().c_str()));
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         Controller().SetView(&view);
         UI::PresetController& presets = Presets();

@@ -8,6 +8,7 @@
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SampleSelector.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/views/GlobalView.h"
 #include "vesk/views/MixerView.h"
 #include "vesk/views/PopupManager.h"
@@ -72,7 +73,7 @@ protected:
     // manager and a root window over the whole host window.
     void PopulateEditor()
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         Controller().SetView(&view);
         RegisterWidgetTypes(*canvas);

@@ -1,3 +1,4 @@
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "vesk/controllers/UndoRedoController.h"
@@ -64,7 +65,7 @@ Controller::FloatParam* FloatAt(Controller::KeyValueCoding& root, const char* pa
 
 class VeskDSPSetTest : public ::testing::Test {
 protected:
-    VeskDSPSetTest() : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7)) {}
+    VeskDSPSetTest() : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7, UI::MakeEditorObjects)) {}
 
     DSP::Vesk::VeskDSPSetContents& Contents()
     {
@@ -319,7 +320,7 @@ TEST(VeskDSPSetPluginTest, BuildsOnThePluginsHost)
     const TestHive::Private hive; // the instance reads the settings store
     Plugin plugin;
     DSP::ReferenceElementHost other;
-    auto set = DSP::Vesk::CreateDSPSet(nullptr, &plugin, &other, nullptr, 0);
+    auto set = DSP::Vesk::CreateDSPSet(nullptr, &plugin, &other, nullptr, 0, UI::MakeEditorObjects);
     EXPECT_EQ(set->GetHost(), &plugin.GetElementHost());
     set->Configure(48000.0f, 1);
     auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());

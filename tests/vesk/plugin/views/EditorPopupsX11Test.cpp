@@ -1,5 +1,6 @@
 // The drop-down, the macro view and the options popup on a private X server with the built
 // skins: a drop-down row chosen through XTest from a second client, and screenshots of each.
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/views/MacroView.h"
 #include "vesk/views/OptionsView.h"
 
@@ -60,7 +61,7 @@ protected:
     UI::Rect HostRect() const override { return {kLeft, kLeft + 699, kTop, kTop + 519}; }
     void Populate() override
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);

@@ -1,6 +1,7 @@
 // The piano strip and a key map on a private X server, played through XTest from a second
 // client: a press and a glide on the keyboard, a key-range bar dragged, the pitch wheel dragged
 // and let go.
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/views/PianoView.h"
 
 #include "vesk/controllers/SynthController.h"
@@ -52,7 +53,7 @@ protected:
     // keyboard plays written down.
     void Populate() override
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);
