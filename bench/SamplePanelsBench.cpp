@@ -6,10 +6,11 @@
 #include "vesk/display/MIDINoteScale.h"
 #include "vesk/panels/MasterPanelView.h"
 #include "vesk/panels/PianoRollKeyboard.h"
+#include "vesk/panels/PopupManager.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/views/PopupManager.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "dsp/element/DSPSet.h"

@@ -19,6 +19,7 @@
 #include "ui/platform/DialogShell.h"
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
+#include "vesk/plugin/controllers/EditorLookups.h"
 #include "vesk/views/VeskView.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,25 @@ TEST_F(StartupRun, TheMainFrameHoldsTheSynthesizersEditor)
     ASSERT_EQ(Standalone::RunApplication(options), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(StartupRun, TheEditorsLookupsFindWhatTheMainWindowPublished)
+{
+    DSP::DSPSet* given = nullptr;
+    // The editor is handed the set the window published; the empty frame keeps the run short.
+    options.editor = [&given](UI::Frame* frame, DSP::DSPSet* set, Util::ConfigFile*) {
+        given = set;
+        return new UI::EditorView(frame, nullptr);
+    };
+    bool checked = false;
+    options.started = [&](UI::MainAppWindow& window) {
+        checked = true;
+        ASSERT_NE(given, nullptr);
+        EditorLookups::ExpectAllFound(*window.GetCanvas(), *given);
+        ChooseExit(window);
+    };
+    ASSERT_EQ(Standalone::RunApplication(options), 0);
+    EXPECT_TRUE(checked);
 }
 
 // An editor that records what the main window asks of it.

@@ -19,6 +19,7 @@
 #include "ui/platform/HostWindow.h"
 #include "ui/platform/MessageBox.h"
 #include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 

@@ -10,12 +10,13 @@
 #include "vesk/display/VeskWaveform.h"
 #include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 
 #include "vesk/controllers/ModController.h"
-#include "vesk/controllers/UndoCommandInvocation.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 

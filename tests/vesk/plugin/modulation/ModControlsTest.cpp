@@ -8,11 +8,11 @@
 #include "vesk/modulation/VeskModSliderGroup.h"
 
 #include "vesk/controllers/ModController.h"
-#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/plugin/EditorObjects.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/ui/UndoRequest.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"

@@ -3,13 +3,13 @@
 
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/plugin/Plugin.h"
 #include "vesk/preset/PresetMetadata.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 

@@ -4,16 +4,16 @@
 #include "vesk/plugin/synth/voices/VoiceEngineTestSupport.h"
 
 #include "vesk/controllers/VeskController.h"
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/effects/Maximizer.h"
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/Plugin.h"
-#include "vesk/synth/Preview.h"
-#include "vesk/synth/VeskDSPSet.h"
-#include "vesk/effects/Maximizer.h"
-#include "vesk/synth/Global.h"
-#include "vesk/synth/SynthData.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/Global.h"
+#include "vesk/synth/Preview.h"
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskDSPSet.h"
 
 #include "plugincore/preset/ParamSetImpl.h"
 

@@ -1,12 +1,13 @@
 // The drop-down, the macro view and the options popup on a private X server with the built
 // skins: a drop-down row chosen through XTest from a second client, and screenshots of each.
+#include "vesk/panels/MacroView.h"
 #include "vesk/plugin/EditorObjects.h"
-#include "vesk/views/MacroView.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/views/OptionsView.h"
 
 #include "vesk/controllers/VeskController.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskKnob.h"

@@ -2,14 +2,15 @@
 // client: a press and a glide on the keyboard, a key-range bar dragged, the pitch wheel dragged
 // and let go.
 #include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/views/PianoView.h"
 
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/KeyMapView.h"
 #include "vesk/panels/PianoRollKeyboard.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/Wheel.h"
 

@@ -1,4 +1,5 @@
 #include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"

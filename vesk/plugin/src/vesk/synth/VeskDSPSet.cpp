@@ -1,15 +1,15 @@
 #include "vesk/synth/VeskDSPSet.h"
 
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/effects/Maximizer.h"
 #include "vesk/meter/SpectrumMeter.h"
 #include "vesk/preset/PresetMetadata.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "plugincore/Plugin.h"

@@ -1,10 +1,10 @@
 #include "vesk/synth/VeskTransform.h"
 
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/Plugin.h"
 #include "plugincore/preset/ParamSetImpl.h"

@@ -2,8 +2,8 @@
 
 #include "../plugin/PluginHostFixture.h"
 
+#include "vesk/display/SpectrumUI.h"
 #include "vesk/meter/SpectrumMeter.h"
-#include "vesk/meter/SpectrumUI.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "plugincore/editor/DSPFrame.h"
