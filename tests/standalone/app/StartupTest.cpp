@@ -304,8 +304,11 @@ TEST_F(StartupRun, SettingsBackedParametersSurviveARestart)
     std::vector<String> names;
     Settings().ListValues(names, "");
     String chosen;
+    // The master panel turns the spectrum display's fill on at every start, as in the plug-in.
     for (const String& name : names)
-        if (std::string(name.CStr()).rfind("Params.", 0) == 0 && std::string(name.CStr()).find(".Bool.") != std::string::npos)
+        if (const std::string text = name.CStr(); text.rfind("Params.", 0) == 0 &&
+                                                  text.find(".Bool.") != std::string::npos &&
+                                                  text != "Params.Spectrum Meter Element.Bool.Spectrum Fill")
             chosen = name;
     ASSERT_FALSE(chosen.IsEmpty()) << "the closing pass wrote no boolean parameter";
     // What the store holds is loaded at start and written back at exit: a value the run did not

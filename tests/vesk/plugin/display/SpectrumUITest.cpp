@@ -1,4 +1,4 @@
-#include "MeterTestSupport.h"
+#include "vesk/plugin/meter/MeterTestSupport.h"
 
 #include "../plugin/PluginHostFixture.h"
 
