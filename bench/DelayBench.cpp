@@ -4,7 +4,7 @@
 // delay switched on but fully dry, which clears its tail once instead of every block.
 
 #include "vesk/effects/Delay.h"
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/EffectsCanopy.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 

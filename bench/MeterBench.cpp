@@ -4,9 +4,9 @@
 // most 0.5 % of a core at 48 kHz), and the maximizer's five streams without subscriber
 // (goal under 5 ns per sample), alone and as part of the limiter's metering.
 
+#include "vesk/display/MeterUI.h"
 #include "vesk/effects/NonHLVMaximizer.h"
 #include "vesk/meter/MeterResults.h"
-#include "vesk/meter/MeterUI.h"
 #include "vesk/meter/SimpleLevelMeter.h"
 #include "vesk/meter/SpectrumMeter.h"
 

@@ -2,9 +2,10 @@
 // controller column) repainted whole, beside a bare AGG fill of the same area. Goal: under 3 ms.
 
 #include "vesk/modulation/ModView.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "dsp/element/DSPSet.h"

@@ -2,6 +2,7 @@
 // 20 double scrub texts) repainted whole, and painted again with nothing changed, beside a bare
 // AGG fill of the same surface. Goals: a whole repaint under 8 ms, an idle frame under 0.2 ms.
 
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDoubleScrubText.h"

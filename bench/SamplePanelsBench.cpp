@@ -6,9 +6,11 @@
 #include "vesk/display/MIDINoteScale.h"
 #include "vesk/panels/MasterPanelView.h"
 #include "vesk/panels/PianoRollKeyboard.h"
+#include "vesk/panels/PopupManager.h"
 #include "vesk/panels/SamplePanelView.h"
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/views/PopupManager.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "dsp/element/DSPSet.h"
@@ -67,7 +69,8 @@ struct Editor {
     }
     Util::ConfigFile store {String("SOFTWARE/Tolvane/SamplePanelsBench")};
     DSP::ReferenceElementHost host;
-    std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0);
+    std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0,
+            UI::MakeEditorObjects);
     UI::Canvas canvas {"SamplePanelsBench", 0, 0, String(), "UI/Layout"};
     UI::MemoryDrawContext context {"SamplePanelsBench"};
     UI::Native::NativeWindow window = UI::Native::PlatformSupportFactory::Instance().CreateNativeWindow(0, false);

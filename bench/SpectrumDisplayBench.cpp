@@ -2,9 +2,9 @@
 // the view painted (goal: under 0.2 ms), /0 the curve alone, /1 with peak lines, beside AGG
 // stroking a bare polyline of 172 points into a buffer of that size.
 
+#include "vesk/display/SpectrumUI.h"
 #include "vesk/meter/SpectrumMeter.h"
 #include "vesk/meter/SpectrumMeterResult.h"
-#include "vesk/meter/SpectrumUI.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "ui/core/Canvas.h"

@@ -6,10 +6,10 @@
 // and whose effect tails have died away, beside an idle FluidSynth with its effects on; its
 // counters carry both costs and their ratio, measured in alternating turns.
 
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 

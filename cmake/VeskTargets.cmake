@@ -100,12 +100,17 @@ function(vesk_add_programs_target)
   endif()
 endfunction()
 
-# vesk_add_library(NAME ROOT [DEPS ...])
-# A library (static, or shared with VESK_SHARED_LIBS) built from every .cpp under ROOT; ROOT is
-# also its include root.
+# vesk_add_library(NAME ROOT [DIRS ...] [DEPS ...])
+# A library (static, or shared with VESK_SHARED_LIBS) built from every .cpp under ROOT, or only
+# under the folders DIRS names (relative to ROOT); ROOT is also its include root.
 function(vesk_add_library name root)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(patterns ${root}/*.cpp)
+  if(ARG_DIRS)
+    list(TRANSFORM ARG_DIRS PREPEND ${root}/ OUTPUT_VARIABLE patterns)
+    list(TRANSFORM patterns APPEND /*.cpp)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
   add_library(${name} ${VESK_LIBRARY_TYPE} ${sources})
   target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -2,6 +2,7 @@
 // well-formed (the saved values, a length word, exactly that many extra bytes), and what an
 // element then saves, once reloaded, loads back, compares equal and saves again unchanged.
 // The input: one byte picking the element, then the blob.
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "dsp/element/ReferenceElementHost.h"
@@ -18,7 +19,7 @@ struct Set {
     DSP::ReferenceElementHost host;
     std::unique_ptr<DSP::DSPSet> set;
     std::vector<std::shared_ptr<DSP::Element>> elements;
-    Set() : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7))
+    Set() : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7, UI::MakeEditorObjects))
     {
         set->Configure(48000.0f, 1);
         for (const auto& entry : set->GetElements())

@@ -4,6 +4,7 @@
 // input, the other reads back what the first then writes. Sample files are looked up
 // in a scratch folder of the process's own only; wavetables in the shipped folder.
 
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 
@@ -37,7 +38,8 @@ struct Synth {
     std::unique_ptr<DSP::DSPSet> set;
     DSP::Vesk::VeskElement* element = nullptr;
 
-    explicit Synth(const std::string& folder) : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7))
+    explicit Synth(const std::string& folder) : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7,
+            UI::MakeEditorObjects))
     {
         set->Configure(48000.0f, 1);
         for (const auto& entry : set->GetElements())

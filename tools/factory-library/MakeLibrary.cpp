@@ -5,6 +5,7 @@
 // sample bytes.
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/preset/PresetController.h"
 #include "vesk/synth/VeskDSPSet.h"
 
@@ -191,7 +192,8 @@ bool WritePatches(const fs::path& library)
     Util::ConfigFile settings(String("SOFTWARE/Tolvane/Vesk 2 Factory Library"));
     settings.SetString(String("Library"), String(library.string().c_str()));
     DSP::ReferenceElementHost host;
-    std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(&settings, nullptr, &host, nullptr, 0);
+    std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(&settings, nullptr, &host, nullptr, 0,
+            UI::MakeEditorObjects);
     set->Configure(float(kRate), 1);
     auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
     UI::VeskController& controller = *contents.GetRootController();

@@ -2,6 +2,7 @@
 
 #include "devtools/modconsole/ModConsoleController.h"
 
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/views/ModView.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
@@ -25,7 +26,7 @@ struct ModConsoleViewTest : TestHive::Private, WidgetFixture {
 
     void Publish()
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         canvas.SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
     }

@@ -20,6 +20,7 @@
 #include "ui/platform/DialogShell.h"
 #include "ui/core/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
+#include "vesk/plugin/controllers/EditorLookups.h"
 #include "vesk/views/VeskView.h"
 
 #include <gtest/gtest.h>
@@ -304,8 +305,11 @@ TEST_F(StartupRun, SettingsBackedParametersSurviveARestart)
     std::vector<String> names;
     Settings().ListValues(names, "");
     String chosen;
+    // The master panel turns the spectrum display's fill on at every start, as in the plug-in.
     for (const String& name : names)
-        if (std::string(name.CStr()).rfind("Params.", 0) == 0 && std::string(name.CStr()).find(".Bool.") != std::string::npos)
+        if (const std::string text = name.CStr(); text.rfind("Params.", 0) == 0 &&
+                                                  text.find(".Bool.") != std::string::npos &&
+                                                  text != "Params.Spectrum Meter Element.Bool.Spectrum Fill")
             chosen = name;
     ASSERT_FALSE(chosen.IsEmpty()) << "the closing pass wrote no boolean parameter";
     // What the store holds is loaded at start and written back at exit: a value the run did not
@@ -342,6 +346,25 @@ TEST_F(StartupRun, TheMainFrameHoldsTheSynthesizersEditor)
     ASSERT_EQ(Standalone::RunApplication(options), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(StartupRun, TheEditorsLookupsFindWhatTheMainWindowPublished)
+{
+    DSP::DSPSet* given = nullptr;
+    // The editor is handed the set the window published; the empty frame keeps the run short.
+    options.editor = [&given](UI::Frame* frame, DSP::DSPSet* set, Util::ConfigFile*) {
+        given = set;
+        return new UI::EditorView(frame, nullptr);
+    };
+    bool checked = false;
+    options.started = [&](UI::MainAppWindow& window) {
+        checked = true;
+        ASSERT_NE(given, nullptr);
+        EditorLookups::ExpectAllFound(*window.GetCanvas(), *given);
+        ChooseExit(window);
+    };
+    ASSERT_EQ(Standalone::RunApplication(options), 0);
+    EXPECT_TRUE(checked);
 }
 
 // An editor that records what the main window asks of it.

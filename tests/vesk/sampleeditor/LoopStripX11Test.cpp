@@ -1,6 +1,7 @@
 // Test labels: x11
 // The loop strip on a private X server: its end handle pressed and dragged by a second client
 // as a user would.
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/sampleeditor/EditorSelectionLoopControlView.h"
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
@@ -53,7 +54,7 @@ protected:
         X11Rig::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         SampleTest::Channels x(1, std::vector<float>(44100));
         for (size_t i = 0; i < x[0].size(); ++i)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 
 #include "vesk/display/AmpScale.h"
 #include "vesk/display/FreqScale.h"

@@ -13,12 +13,9 @@
 #include "ui/core/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/effects/EffectsCanopy.h"
-#include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/element/VeskElement.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 
 namespace UI {
 
@@ -29,29 +26,13 @@ DSP::Vesk::VeskDSPSetContents* ContentsOf(DSP::DSPSet* set)
     return set == nullptr ? nullptr : dynamic_cast<DSP::Vesk::VeskDSPSetContents*>(&set->GetContents());
 }
 
-// The synthesizer's objects the editor's views look up by name; a name already present keeps
-// its first value.
-void PublishObjects(Canvas& canvas, DSP::DSPSet* set)
-{
-    auto* contents = ContentsOf(set);
-    canvas.SetValueForKey("MIDIParamRemapper",
-                          contents != nullptr ? contents->GetParamRemapper().get() : static_cast<ParamRemapper*>(nullptr));
-    canvas.SetValueForKey("DSPSet", set);
-    canvas.SetValueForKey("routing", static_cast<Controller::KeyValueCoding*>(
-                                         contents != nullptr ? contents->GetModRouting().get() : nullptr));
-    if (contents != nullptr && contents->GetVeskElement())
-        canvas.SetValueForKey("ModMeterDelegates", &contents->GetVeskElement()->GetModMeterDelegatesByKey());
-    if (contents != nullptr && contents->GetCanopy())
-        canvas.SetValueForKey("EffectModMeterDelegates", &contents->GetCanopy()->GetModulationMeterDelegates());
-}
-
 } // namespace
 
 MainAppWindow::MainAppWindow(Canvas* canvas, Native::HostWindow* host, AudioEngine::AudioEngine& engine,
                              DSP::DSPSet* set, std::shared_ptr<Util::ConfigFile> settings, const EditorViewFactory& editor)
     : ApplicationMainWindow(canvas, host)
 {
-    PublishObjects(*canvas, set);
+    PublishEngineObjects(*canvas, set);
 
     Frame* mainFrame = host->GetFrame();
     view_ = editor ? editor(mainFrame, set, settings.get()) : new VeskEditorView(mainFrame, set);

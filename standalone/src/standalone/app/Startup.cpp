@@ -15,9 +15,11 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/Application.h"
-#include "ui/dialogs/DrawnMessageBox.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
+#include "ui/dialogs/DrawnMessageBox.h"
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
@@ -130,7 +132,8 @@ int RunApplication(const StartOptions& options)
             if (!options.boxes)
                 UI::Native::InstallDrawnMessageBoxes(canvas.get());
             auto synth = std::make_shared<DSP::VeskTransform>(settings.get(), nullptr, engine->GetElementHost(), 0,
-                                                              static_cast<float>(Id::kSampleRate), Id::kChannelFormat);
+                                                              static_cast<float>(Id::kSampleRate), Id::kChannelFormat,
+                                                              UI::MakeEditorObjects);
             engine->AttachSynth(synth, Midi(options));
             DSP::DSPSet* set = synth->GetDSPSet();
             for (const auto& [name, element] : set->GetElements())

@@ -2,6 +2,7 @@
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
@@ -54,7 +55,7 @@ protected:
     {
         if (set)
             Controller().SetView(nullptr);
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(rate, 1);
     }
     DSP::Vesk::VeskDSPSetContents& Contents()

@@ -3,7 +3,7 @@
 #include "vesk/controllers/EffectsController.h"
 #include "vesk/controllers/GlobalController.h"
 #include "vesk/controllers/PianoController.h"
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/EffectsCanopy.h"
 
 #include "kvbase/util/BoolParam.h"
 #include "kvbase/util/FloatParam.h"

@@ -2,7 +2,7 @@
 
 #include "vesk/plugin/meter/MeterTestSupport.h"
 
-#include "vesk/meter/MeterUI.h"
+#include "vesk/display/MeterUI.h"
 #include "vesk/meter/ModResult.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "vesk/controllers/ModController.h"
 #include "vesk/controllers/PianoController.h"
-#include "vesk/meter/MeterUI.h"
+#include "vesk/display/MeterUI.h"
 #include "vesk/meter/ModResult.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 

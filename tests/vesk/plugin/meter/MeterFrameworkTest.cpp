@@ -1,7 +1,7 @@
 // Test labels: threaded
 #include "MeterTestSupport.h"
 
-#include "vesk/meter/MeterUI.h"
+#include "vesk/display/MeterUI.h"
 
 #include "dsp/element/MeterSet.h"
 

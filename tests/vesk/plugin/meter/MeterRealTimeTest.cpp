@@ -5,7 +5,7 @@
 
 #include "MeterTestSupport.h"
 
-#include "vesk/meter/MeterUI.h"
+#include "vesk/display/MeterUI.h"
 #include "vesk/meter/SimpleLevelMeter.h"
 
 #include <gtest/gtest.h>

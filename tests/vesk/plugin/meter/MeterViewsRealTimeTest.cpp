@@ -4,10 +4,10 @@
 
 #include "MeterTestSupport.h"
 
+#include "vesk/display/SpectrumUI.h"
+#include "vesk/display/StereoLevelMeterView.h"
 #include "vesk/meter/SimpleLevelMeter.h"
 #include "vesk/meter/SpectrumMeter.h"
-#include "vesk/meter/SpectrumUI.h"
-#include "vesk/meter/StereoLevelMeterView.h"
 
 #include "support/RealTimeProbe.h"
 #include "ui/core/DIBits.h"

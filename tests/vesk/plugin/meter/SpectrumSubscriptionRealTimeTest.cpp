@@ -4,7 +4,7 @@
 
 #include "MeterTestSupport.h"
 
-#include "vesk/meter/MeterUI.h"
+#include "vesk/display/MeterUI.h"
 #include "vesk/meter/SpectrumMeter.h"
 
 #include "support/RealTimeProbe.h"

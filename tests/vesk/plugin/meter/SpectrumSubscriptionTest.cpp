@@ -1,6 +1,6 @@
 #include "MeterTestSupport.h"
 
-#include "vesk/meter/MeterUI.h"
+#include "vesk/display/MeterUI.h"
 #include "vesk/meter/SpectrumMeter.h"
 
 #include "support/TestHive.h"

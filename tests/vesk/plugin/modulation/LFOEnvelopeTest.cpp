@@ -7,16 +7,17 @@
 
 #include "vesk/controllers/LFOVizController.h"
 #include "vesk/controllers/ModController.h"
-#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/display/AudioDisplayMemorySource.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/display/VeskWaveform.h"
 #include "vesk/instrument/Sample.h"
 #include "vesk/instrument/WavetableManager.h"
-#include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/SynthData.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskMultiListBox.h"
@@ -64,7 +65,7 @@ struct Editors : TestHive::Private, WidgetFixture {
 
     Editors()
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
         canvas.SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));

@@ -9,13 +9,15 @@
 
 #include "vesk/controllers/LFOVizController.h"
 #include "vesk/display/VeskWaveform.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 
 #include "vesk/controllers/ModController.h"
-#include "vesk/controllers/UndoCommandInvocation.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
@@ -62,7 +64,7 @@ protected:
     // envelope panel in a modulation view.
     void Populate() override
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);

@@ -3,6 +3,7 @@
 // thread while the audio thread runs the whole synthesizer's blocks: the audio side allocates
 // nothing and takes no lock but the processing lock.
 #include "vesk/plugin/controllers/BlocksRunning.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 
 #include "vesk/controllers/EffectsController.h"
 #include "vesk/controllers/ModController.h"

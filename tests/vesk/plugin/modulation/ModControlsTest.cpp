@@ -8,10 +8,11 @@
 #include "vesk/modulation/VeskModSliderGroup.h"
 
 #include "vesk/controllers/ModController.h"
-#include "vesk/controllers/UndoCommandInvocation.h"
-#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/ui/UndoRequest.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
@@ -92,7 +93,7 @@ private:
 struct ModControlsTest : TestHive::Private, WidgetFixture {
     ModControlsTest()
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         canvas.SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set.get()));
         canvas.SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));

@@ -4,6 +4,7 @@
 #include "vesk/controllers/ModController.h"
 #include "vesk/modulation/EnvelopeView.h"
 #include "vesk/modulation/LFOView.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskModDragButton.h"

@@ -11,10 +11,11 @@
 #include "vesk/modulation/VeskModButtonGroup.h"
 #include "vesk/panels/DelayPanel.h"
 #include "vesk/panels/EffectPanels.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 

@@ -2,8 +2,9 @@
 #include "vesk/panels/EffectPanels.h"
 
 #include "vesk/controllers/EffectsController.h"
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/modulation/VeskModKnob.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskMultiListBox.h"

@@ -16,6 +16,8 @@
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/preset/PresetController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
@@ -92,7 +94,7 @@ protected:
         store.DeleteValue(String("PresetViewTab"));
         store.DeleteValue(String("PresetViewFullMode"));
         store.SetString(String("Library"), String(library.path.string().c_str()));
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         Controller().SetView(&view);
         UI::PresetController& presets = Presets();

@@ -2,8 +2,8 @@
 
 #include "vesk/display/MIDINoteScale.h"
 #include "vesk/panels/PianoRollKeyboard.h"
+#include "vesk/panels/PopupManager.h"
 #include "vesk/panels/SamplePanel.h"
-#include "vesk/views/PopupManager.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "vesk/plugin/views/ViewFixture.h"

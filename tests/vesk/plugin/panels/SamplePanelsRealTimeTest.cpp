@@ -3,10 +3,11 @@
 // flipped under the sample and master panels, while the audio thread runs the whole synthesizer's
 // blocks: the audio side allocates nothing and takes no lock but the processing lock (and the host
 // pools' few-instruction ones).
-#include "vesk/panels/MasterPanelView.h"
-#include "vesk/panels/SamplePanel.h"
-#include "vesk/views/PopupManager.h"
 #include "vesk/modulation/VeskModKnob.h"
+#include "vesk/panels/MasterPanelView.h"
+#include "vesk/panels/PopupManager.h"
+#include "vesk/panels/SamplePanel.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 

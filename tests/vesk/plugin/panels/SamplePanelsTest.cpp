@@ -8,7 +8,7 @@
 #include "vesk/views/MixerView.h"
 
 #include "vesk/controllers/SynthController.h"
-#include "vesk/meter/SpectrumUI.h"
+#include "vesk/display/SpectrumUI.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskKnob.h"
@@ -31,8 +31,8 @@
 #include <fstream>
 
 #include "SamplePanelsFixture.h"
-#include "vesk/plugin/widgets/DropDownPick.h"
 #include "vesk/panels/VeskPopupWindow.h"
+#include "vesk/plugin/widgets/DropDownPick.h"
 #include "vesk/views/MixerView.h"
 
 namespace {

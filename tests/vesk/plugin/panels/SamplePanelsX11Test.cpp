@@ -6,18 +6,20 @@
 // in either effects mode, and of the mix page and the global strip as built, land in the build's
 // test-tmp folder.
 #include "vesk/panels/MasterPanelView.h"
+#include "vesk/panels/PopupManager.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SampleSelector.h"
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/views/GlobalView.h"
 #include "vesk/views/MixerView.h"
-#include "vesk/views/PopupManager.h"
 
 #include "vesk/controllers/VeskController.h"
-#include "vesk/preset/PresetController.h"
 #include "vesk/modulation/VeskModKnob.h"
-#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/preset/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
@@ -73,7 +75,7 @@ protected:
     // manager and a root window over the whole host window.
     void PopulateEditor()
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         Controller().SetView(&view);
         RegisterWidgetTypes(*canvas);

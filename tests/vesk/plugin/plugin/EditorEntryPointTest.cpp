@@ -7,6 +7,7 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 
 #include "vesk/controllers/VeskController.h"
+#include "vesk/plugin/controllers/EditorLookups.h"
 #include "vesk/plugin/MainWindow.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/views/PoolView.h"
@@ -142,6 +143,13 @@ TEST_F(EditorEntryPointTest, TheFiveNamesLiveAsLongAsEachWindow)
         for (const char* name : names)
             EXPECT_FALSE(Canvas().ValueForKey(String(name)).has_value()) << name << " after closing";
     }
+}
+
+TEST_F(EditorEntryPointTest, TheEditorsLookupsFindWhatTheWindowPublished)
+{
+    ASSERT_EQ(Editor(0), kPluginOk);
+    EditorLookups::ExpectAllFound(Canvas(), dynamic_cast<DSP::DSPSet&>(*Instance().GetTransform()->GetDSPSet()));
+    ASSERT_EQ(Editor(1), kPluginOk);
 }
 
 TEST_F(EditorEntryPointTest, EighteenFontsOfOneFace)

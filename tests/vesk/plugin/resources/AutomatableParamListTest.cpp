@@ -1,3 +1,4 @@
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "plugincore/preset/ParamSetImpl.h"
@@ -30,7 +31,8 @@ TEST(AutomatableParamListTest, EveryRowHasItsHostIndexOverTheElementSet)
     const std::string table = ShippedTable();
     ASSERT_FALSE(table.empty());
     DSP::ReferenceElementHost host;
-    std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 0);
+    std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 0,
+            UI::MakeEditorObjects);
     set->Configure(44100.0f, 1);
 
     const std::vector<DSP::ParamSetImpl::Row> rows = DSP::ParamSetImpl::ParseTable(*set, table.data(), table.size());

@@ -6,16 +6,16 @@
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/meter/MeterResults.h"
 #include "vesk/meter/MeterSubscriberSentry.h"
 #include "vesk/meter/ModResult.h"
 #include "vesk/meter/SimpleStereoLevelResult.h"
 #include "vesk/meter/SpectrumMeterResult.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/DSPSet.h"

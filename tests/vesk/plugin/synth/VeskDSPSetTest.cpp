@@ -1,14 +1,15 @@
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/plugin/Plugin.h"
 #include "vesk/preset/PresetMetadata.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
@@ -64,7 +65,7 @@ Controller::FloatParam* FloatAt(Controller::KeyValueCoding& root, const char* pa
 
 class VeskDSPSetTest : public ::testing::Test {
 protected:
-    VeskDSPSetTest() : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7)) {}
+    VeskDSPSetTest() : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7, UI::MakeEditorObjects)) {}
 
     DSP::Vesk::VeskDSPSetContents& Contents()
     {
@@ -319,7 +320,7 @@ TEST(VeskDSPSetPluginTest, BuildsOnThePluginsHost)
     const TestHive::Private hive; // the instance reads the settings store
     Plugin plugin;
     DSP::ReferenceElementHost other;
-    auto set = DSP::Vesk::CreateDSPSet(nullptr, &plugin, &other, nullptr, 0);
+    auto set = DSP::Vesk::CreateDSPSet(nullptr, &plugin, &other, nullptr, 0, UI::MakeEditorObjects);
     EXPECT_EQ(set->GetHost(), &plugin.GetElementHost());
     set->Configure(48000.0f, 1);
     auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());

@@ -8,7 +8,7 @@
 
 #include "vesk/effects/ChorusEffect.h"
 #include "vesk/effects/Distortion.h"
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/EffectsCanopy.h"
 
 #include "platform/resource/EmbeddedResource.h"
 

@@ -3,15 +3,17 @@
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/plugin/synth/voices/VoiceEngineTestSupport.h"
 
-#include "vesk/effects/EffectsCanopy.h"
-#include "vesk/instrument/MIDIDispatcher.h"
-#include "vesk/plugin/Plugin.h"
-#include "vesk/synth/Preview.h"
-#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/controllers/VeskController.h"
 #include "vesk/effects/Maximizer.h"
-#include "vesk/synth/Global.h"
-#include "vesk/synth/SynthData.h"
+#include "vesk/instrument/MIDIDispatcher.h"
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/Plugin.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/Global.h"
+#include "vesk/synth/Preview.h"
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/VeskDSPSet.h"
 
 #include "plugincore/preset/ParamSetImpl.h"
 
@@ -127,6 +129,25 @@ TEST_F(VeskTransformTest, TheHostsTempoAndTransportReachTheSynth)
     plugin.transportA = 3.0;
     Run(t, 32);
     EXPECT_EQ(vesk->GetHostTransportValueA(), checked_value<double>(3.0));
+}
+
+TEST_F(VeskTransformTest, StandaloneTheEditorsTempoReachesTheSynthAtTheNextBlock)
+{
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
+    const auto& root = Contents(t).GetRootController();
+    ASSERT_TRUE(root);
+    const auto& vesk = Contents(t).GetVeskElement();
+    Run(t, 32);
+    EXPECT_EQ(vesk->GetTempo(), checked_value<double>(120.0)) << "the editor's default";
+    root->SetHostTempo(93.5f);
+    Run(t, 32);
+    EXPECT_EQ(vesk->GetTempo(), checked_value<double>(93.5));
+    EXPECT_EQ(Contents(t).GetCanopy()->GetEffectiveDelayTime(0), 60000.0f / 93.5f);
+    // A new configuration brings a new root, which starts again from the default.
+    t.Configure(48000.0f, DSP::VeskTransform::kStereoFormat);
+    ASSERT_NE(Contents(t).GetRootController(), nullptr);
+    Run(t, 32);
+    EXPECT_EQ(Contents(t).GetVeskElement()->GetTempo(), checked_value<double>(120.0));
 }
 
 TEST_F(VeskTransformTest, RefusesFormatsOtherThanStereo)

@@ -1,12 +1,14 @@
 // Test labels: x11
 // The drop-down, the macro view and the options popup on a private X server with the built
 // skins: a drop-down row chosen through XTest from a second client, and screenshots of each.
-#include "vesk/views/MacroView.h"
+#include "vesk/panels/MacroView.h"
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/views/OptionsView.h"
 
 #include "vesk/controllers/VeskController.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskKnob.h"
@@ -61,7 +63,7 @@ protected:
     UI::Rect HostRect() const override { return {kLeft, kLeft + 699, kTop, kTop + 519}; }
     void Populate() override
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);

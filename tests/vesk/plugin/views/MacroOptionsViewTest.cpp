@@ -2,9 +2,9 @@
 
 #include "vesk/controllers/MacroController.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/panels/MacroView.h"
 #include "vesk/preset/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
-#include "vesk/views/MacroView.h"
 #include "vesk/views/OptionsView.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/VeskKnob.h"

@@ -2,14 +2,16 @@
 // The piano strip and a key map on a private X server, played through XTest from a second
 // client: a press and a glide on the keyboard, a key-range bar dragged, the pitch wheel dragged
 // and let go.
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/views/PianoView.h"
 
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/KeyMapView.h"
 #include "vesk/panels/PianoRollKeyboard.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/Wheel.h"
 
@@ -53,7 +55,7 @@ protected:
     // keyboard plays written down.
     void Populate() override
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);

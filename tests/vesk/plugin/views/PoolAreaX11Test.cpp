@@ -2,19 +2,21 @@
 // The pool area on a private X server, played through XTest from a second client: "Clear
 // Sample" from a pool's drawn menu, a click on the tool strip's "Brush", and a rectangle, a
 // lasso and a brush stroke drawn by the pointer over the pool's displays.
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/views/ToolsView.h"
 
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/TimeScale.h"
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
@@ -68,7 +70,7 @@ protected:
     // The synthesizer published on the canvas; the tool strip and pool 0 under one root window.
     void Populate() override
     {
-        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0);
+        set = DSP::Vesk::CreateDSPSet(&store, nullptr, &elementHost, nullptr, 0, UI::MakeEditorObjects);
         set->Configure(44100.0f, 1);
         RegisterWidgetTypes(*canvas);
         UI::PrepareCanvas(*canvas);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/plugin/controllers/ControllerFixture.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
 #include "vesk/panels/PopupManagerBase.h"

@@ -1,6 +1,6 @@
 #include "vesk/widgets/CommandInvocationString.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"

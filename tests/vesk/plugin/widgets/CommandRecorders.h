@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationString.h"
 
 #include "ui/core/Canvas.h"

@@ -1,3 +1,4 @@
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
 #include "vesk/controllers/VeskController.h"
@@ -96,7 +97,8 @@ struct MIDIMapControlTest : WidgetFixture, TestHive::Private {
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/MIDIMapControlTest")};
     DSP::ReferenceElementHost host;
-    std::unique_ptr<DSP::DSPSet> set {DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0)};
+    std::unique_ptr<DSP::DSPSet> set {DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0,
+            UI::MakeEditorObjects)};
     ParamRemapper* remapperOf = Remapper();
     UI::Window root {&frame, nullptr, "Root"};
 };

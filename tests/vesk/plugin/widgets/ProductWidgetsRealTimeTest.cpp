@@ -9,7 +9,7 @@
 
 #include "vesk/plugin/controllers/BlocksRunning.h"
 
-#include "vesk/views/MacroView.h"
+#include "vesk/panels/MacroView.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskScrubText.h"

@@ -1,4 +1,6 @@
 // Test labels: x11
+#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
@@ -234,7 +236,8 @@ protected:
     const String kRate {"dsp.Vesk Element.LFO1_Rate"};
     Util::ConfigFile store {String("SOFTWARE/Tolvane/ProductWidgetsX11")};
     DSP::ReferenceElementHost dspHost;
-    std::unique_ptr<DSP::DSPSet> dspSet {DSP::Vesk::CreateDSPSet(&store, nullptr, &dspHost, nullptr, 0)};
+    std::unique_ptr<DSP::DSPSet> dspSet {DSP::Vesk::CreateDSPSet(&store, nullptr, &dspHost, nullptr, 0,
+            UI::MakeEditorObjects)};
     Controller::FloatParamMemory cutoff {100.0f, 0.0f, 10000.0f, ""};
     Controller::BoolParamMemory lit {true};
     Controller::BoolParamMemory unlit {false};

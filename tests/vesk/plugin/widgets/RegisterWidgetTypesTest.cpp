@@ -1,3 +1,4 @@
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "vesk/widgets/IconButtons.h"
@@ -19,10 +20,10 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/ScrubText.h"
+#include "vesk/panels/VeskPresetControl.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
-#include "vesk/panels/VeskPresetControl.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"

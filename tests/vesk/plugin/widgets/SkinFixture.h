@@ -5,6 +5,7 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "support/PngFixture.h"

@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskDoubleScrubText.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 
 #include "ui/core/CommandManager.h"
 

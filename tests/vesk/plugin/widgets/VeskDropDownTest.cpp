@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskDropDown.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"

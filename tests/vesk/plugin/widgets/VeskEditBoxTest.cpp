@@ -1,3 +1,4 @@
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/VeskEditBox.h"
 
 #include "vesk/widgets/RegisterWidgetTypes.h"

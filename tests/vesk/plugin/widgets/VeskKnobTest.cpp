@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskKnob.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 
 #include "kvbase/util/FloatParamMemory.h"

@@ -1,6 +1,7 @@
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"

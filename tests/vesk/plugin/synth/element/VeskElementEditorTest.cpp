@@ -1,13 +1,13 @@
 #include "vesk/synth/element/VeskElement.h"
 
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/SynthData.h"
 
+#include "vesk/instrument/LFOGen.h"
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/ModResult.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
-#include "vesk/instrument/LFOGen.h"
 #include "vesk/synth/modulation/ModulationSources.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"

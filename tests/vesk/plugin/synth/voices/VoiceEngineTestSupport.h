@@ -8,11 +8,11 @@
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
 #include "dsp/selection/Region.h"
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/modulation/ModulationSources.h"
-#include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceBuilder.h"
 #include "vesk/synth/voices/VeskVoiceController.h"

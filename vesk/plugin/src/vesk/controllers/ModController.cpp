@@ -1,11 +1,11 @@
 #include "vesk/controllers/ModController.h"
 
 #include "vesk/controllers/PublishedObjects.h"
-#include "vesk/controllers/UndoCommandInvocation.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/element/VeskElementProxy.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/ui/UndoRequest.h"
 
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/Object.h"

@@ -3,20 +3,9 @@
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
 
-#include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
-#include "ui/core/Window.h"
 
 namespace UI {
-
-void SendAddToUndoStack(Window* sender, const String& label)
-{
-    Canvas* canvas = sender ? sender->GetCanvas() : nullptr;
-    if (!canvas)
-        return;
-    const UndoCommandInvocation invocation(String(kAddToUndoStack), sender, label);
-    canvas->GetCommandManager().Invoke(invocation);
-}
 
 boost::signals2::connection RegisterAddToUndoStack(Command::CommandManager& commands, VeskController* root)
 {

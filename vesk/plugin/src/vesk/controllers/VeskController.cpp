@@ -16,6 +16,7 @@
 #include "vesk/preset/PresetFileFactory.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/Preview.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/KillAllVoicesCommand.h"
@@ -40,6 +41,7 @@ VeskController::VeskController(Util::ConfigFile* settings, Plugin* plugin, DSP::
                                DSP::VeskTransform* transform)
     : Object(String("VeskController")), settings_(settings), plugin_(plugin), set_(set), transform_(transform)
 {
+    PublishHostTempo();
 }
 
 VeskController::~VeskController()
@@ -302,8 +304,16 @@ void VeskController::SetSelectedPoolTimeRange(value_range<unsigned long long> ra
 
 void VeskController::SetHostTempo(float tempo)
 {
-    if (tempo != GetHostTempo())
+    if (tempo != GetHostTempo()) {
         hostTempo_.store(tempo, std::memory_order_relaxed);
+        PublishHostTempo();
+    }
+}
+
+void VeskController::PublishHostTempo()
+{
+    if (auto* contents = set_ ? dynamic_cast<DSP::Vesk::VeskDSPSetContents*>(&set_->GetContents()) : nullptr)
+        contents->SetStandaloneTempo(GetHostTempo());
 }
 
 bool VeskController::IsPresetModified() const

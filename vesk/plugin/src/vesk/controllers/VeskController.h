@@ -176,8 +176,6 @@ public:
     void SetEditorSize(int32_t width, int32_t height, bool valid) { editorSize_ = {width, height, valid}; }
     float GetHostTempo() const { return hostTempo_.load(std::memory_order_relaxed); }
     void SetHostTempo(float tempo);
-    // The standalone program's transport tempo. Any thread; real-time safe.
-    double GetStandaloneTempo() const { return GetHostTempo(); }
     bool IsPresetModified() const;
     void SetPresetModified(bool modified);
     checked_value<String> GetMIDILearnTarget() const { return midiLearnTarget_; }
@@ -301,6 +299,8 @@ private:
     }
     // Part of step 7, step 12 and the destructor's writing (VeskControllerSettings.cpp).
     void ReadEditorState();
+    // The set's transform plays the standalone program at the editor's tempo.
+    void PublishHostTempo();
     void ReadOptions();
     void WriteEditorState();
     // False, changing nothing, without a root view.
@@ -352,7 +352,7 @@ private:
     bool delayFeedbackLink_ = false;
     bool delayTimeLink_ = false;
     checked_value<String> midiLearnTarget_;
-    // Read by the transform on the audio thread.
+    // Handed on to the set, whose transform reads it on the audio thread.
     std::atomic<float> hostTempo_{120.0f};
     VeskViewBase* view_ = nullptr;
     EditorSize editorSize_;

@@ -28,6 +28,7 @@ void VeskController::ReadEditorState()
     EditorSettings stored;
     stored.ReadLayout(*settings_);
     hostTempo_ = stored.hostTempo;
+    PublishHostTempo();
     selectedPool_ = stored.selectedPool;
     dockedPanel_ = stored.dockedPanel;
     mixerDocked_ = stored.mixerDocked;

@@ -3,7 +3,8 @@
 #include "vesk/envelope/EnvelopeFunctions.h"
 #include "vesk/envelope/PerSampleEG.h"
 #include "vesk/instrument/PatchableBuffer.h"
-#include "vesk/synth/OnePoleLowpass.h"
+
+#include "dsp/blocks/OnePoleLowpass.h"
 
 #include "kvbase/util/RealTime.h"
 

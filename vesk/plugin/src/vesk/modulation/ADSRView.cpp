@@ -1,6 +1,6 @@
 #include "vesk/modulation/ADSRView.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 
 #include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"

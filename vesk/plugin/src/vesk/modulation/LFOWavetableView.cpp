@@ -1,14 +1,14 @@
 #include "vesk/modulation/LFOWavetableView.h"
 
 #include "vesk/controllers/PublishedObjects.h"
-#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/display/AmpScale.h"
 #include "vesk/display/AudioCanvas.h"
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/display/VeskWaveform.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/ui/UndoRequest.h"
 
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"

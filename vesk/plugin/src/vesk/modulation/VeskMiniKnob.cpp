@@ -1,10 +1,10 @@
 #include "vesk/modulation/VeskMiniKnob.h"
 
 #include "vesk/controllers/ModController.h"
-#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/modulation/ModArcs.h"
 #include "vesk/modulation/ModCommands.h"
 #include "vesk/modulation/VeskModControllerCommon.h"
+#include "vesk/ui/UndoRequest.h"
 
 #include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/meter/MeterUI.h"
+#include "vesk/display/MeterUI.h"
 #include "vesk/meter/ModResult.h"
 
 #include "ui/core/Window.h"

@@ -1,11 +1,11 @@
 #include "vesk/modulation/VeskModSliderGroup.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/modulation/ModArcs.h"
 #include "vesk/modulation/ModCommands.h"
 #include "vesk/modulation/VeskModControllerCommon.h"
 #include "vesk/modulation/VeskModKnobAmountContainer.h"
 #include "vesk/modulation/VeskModMeter.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
 #include "ui/core/DIBits.h"

@@ -1,6 +1,6 @@
 #include "vesk/panels/EffectPopovers.h"
 
-#include "vesk/views/PopupManager.h"
+#include "vesk/panels/PopupManager.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
 namespace UI {

@@ -1,10 +1,10 @@
 #include "vesk/panels/MasterPanelView.h"
 
 #include "vesk/controllers/PublishedObjects.h"
-#include "vesk/meter/SpectrumUI.h"
+#include "vesk/display/SpectrumUI.h"
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/panels/EffectPopovers.h"
-#include "vesk/views/PopupManager.h"
+#include "vesk/panels/PopupManager.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"

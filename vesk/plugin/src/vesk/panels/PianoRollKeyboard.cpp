@@ -1,7 +1,7 @@
 #include "vesk/panels/PianoRollKeyboard.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
 #include "vesk/display/MIDINoteScale.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/DrawerGaps.h"
 
 #include "ui/core/DIBits.h"

@@ -1,11 +1,8 @@
 #include "vesk/plugin/MainWindow.h"
 
+#include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/effects/EffectsCanopy.h"
-#include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/element/VeskElement.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/views/VeskView.h"
 
 #include "plugincore/Plugin.h"
@@ -45,19 +42,7 @@ MainWindow::MainWindow(Canvas* canvas, Native::NativeWindow parent, const Point*
 {
     if (canvas_ == nullptr)
         return;
-    DSP::DSPSet* set = GetSet();
-    DSP::Vesk::VeskDSPSetContents* contents = ContentsOf(set);
-    if (contents != nullptr && contents->GetParamRemapper())
-        canvas_->SetValueForKey(String(kPublishedNames[0]), contents->GetParamRemapper().get());
-    if (set != nullptr)
-        canvas_->SetValueForKey(String(kPublishedNames[1]), static_cast<Controller::KeyValueCoding*>(set));
-    if (contents != nullptr && contents->GetModRouting())
-        canvas_->SetValueForKey(String(kPublishedNames[2]),
-                                static_cast<Controller::KeyValueCoding*>(contents->GetModRouting().get()));
-    if (contents != nullptr && contents->GetVeskElement())
-        canvas_->SetValueForKey(String(kPublishedNames[3]), &contents->GetVeskElement()->GetModMeterDelegatesByKey());
-    if (contents != nullptr && contents->GetCanopy())
-        canvas_->SetValueForKey(String(kPublishedNames[4]), &contents->GetCanopy()->GetModulationMeterDelegates());
+    PublishEngineObjects(*canvas_, GetSet());
 }
 
 MainWindow::~MainWindow()
@@ -66,8 +51,7 @@ MainWindow::~MainWindow()
     // The canvas keeps the first value of a name: the next window publishes its own only once
     // these are gone.
     if (canvas_ != nullptr)
-        for (const char* name : kPublishedNames)
-            canvas_->RemoveValueForKey(String(name));
+        WithdrawEngineObjects(*canvas_);
 }
 
 DSP::DSPSet* MainWindow::GetSet() { return dynamic_cast<DSP::DSPSet*>(GetDSPSet()); }

@@ -24,9 +24,6 @@ class VeskView;
 // base's refreshes and size reports to the root controller. UI thread only.
 class MainWindow : public MainPluginWindow {
 public:
-    // The names published on the canvas, in the order they are set and removed.
-    static constexpr const char* kPublishedNames[5] = {"MIDIParamRemapper", "DSPSet", "routing", "ModMeterDelegates",
-                                                      "EffectModMeterDelegates"};
     // The smallest host size that is stored as the editor size: either side reaching it.
     static constexpr int kMinStoredWidth = 1080;
     static constexpr int kMinStoredHeight = 630;

@@ -1,6 +1,7 @@
 #include "vesk/plugin/PluginFactoryImpl.h"
 
 #include "vesk/plugin/MainWindow.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/plugin/Transform.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 

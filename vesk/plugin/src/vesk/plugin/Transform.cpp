@@ -1,5 +1,6 @@
 #include "vesk/plugin/Transform.h"
 
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/Plugin.h"
 #include "vesk/synth/VeskTransform.h"
 
@@ -11,7 +12,8 @@ Transform::Transform(Plugin* instance) : TransformBase(instance)
 {
     product_ = std::make_unique<VeskTransform>(&instance->GetSettings(), instance, instance, 0,
                                                instance->GetSampleRate(),
-                                               static_cast<uint32_t>(instance->GetChannelFormat()));
+                                               static_cast<uint32_t>(instance->GetChannelFormat()),
+                                               UI::MakeEditorObjects);
     // Room for everything a host may queue ahead of one block, so queuing never grows.
     product_->ReserveMIDI(Plugin::kMIDIQueueEvents);
 }

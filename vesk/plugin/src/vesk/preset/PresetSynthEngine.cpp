@@ -1,6 +1,6 @@
 #include "vesk/preset/PresetSynthEngine.h"
 
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 

@@ -1,7 +1,7 @@
 #include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
 
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/display/FreqScale.h"
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
 #include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderer.h"

@@ -1,10 +1,10 @@
 #include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/display/AmpScale.h"
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
 #include "dsp/selection/Region.h"
 #include "kvbase/util/String.h"

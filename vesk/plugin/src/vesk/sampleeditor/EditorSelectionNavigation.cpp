@@ -3,9 +3,9 @@
 
 #include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/TimeScale.h"
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
 #include "ui/core/Frame.h"
 #include "ui/core/ScreenCapture.h"

@@ -1,9 +1,9 @@
 // Direct sample edits: the dots of the visible samples and the drag that rewrites one.
 #include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/display/AmpScale.h"
 #include "vesk/display/TimeScale.h"
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
 #include "ui/core/Frame.h"
 #include "zoriduz/audio/Clip.h"

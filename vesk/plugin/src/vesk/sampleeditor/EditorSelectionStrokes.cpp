@@ -3,9 +3,9 @@
 
 #include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/TimeScale.h"
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
 #include "dsp/blocks/RaisedCosineSmooth.h"
 #include "dsp/selection/Region.h"

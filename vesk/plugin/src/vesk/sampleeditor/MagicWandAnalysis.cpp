@@ -1,6 +1,6 @@
 #include "vesk/sampleeditor/MagicWandAnalysis.h"
 
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 
 #include "dsp/blocks/DynProg.h"
 #include "dsp/blocks/FFTImpl.h"

@@ -1,8 +1,8 @@
 #include "vesk/sampleeditor/SelectionOutline.h"
 
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/TimeScale.h"
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
 
 #include "dsp/selection/Region.h"
 

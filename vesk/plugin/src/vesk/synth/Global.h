@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/blocks/OnePoleLowpass.h"
 #include "dsp/element/ElementDispatcher.h"
 
 #include "vesk/meter/SimpleLevelMeter.h"
-#include "vesk/synth/OnePoleLowpass.h"
 
 #include <array>
 #include <cstdint>

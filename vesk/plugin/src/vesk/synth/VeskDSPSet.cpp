@@ -1,20 +1,18 @@
 #include "vesk/synth/VeskDSPSet.h"
 
-#include "vesk/controllers/UndoRedoController.h"
-#include "vesk/controllers/VeskController.h"
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/effects/Maximizer.h"
 #include "vesk/meter/SpectrumMeter.h"
-#include "vesk/plugin/Plugin.h"
 #include "vesk/preset/PresetMetadata.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/SynthData.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
+#include "plugincore/Plugin.h"
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
 #include "dsp/element/ElementHost.h"
@@ -52,8 +50,9 @@ std::shared_ptr<Controller::SyncedHzFloatController> MakeSynced(Element& element
 } // namespace
 
 VeskDSPSetContents::VeskDSPSetContents(Util::ConfigFile* settings, Plugin* plugin, VeskTransform* transform,
-                                       int32_t rootControllerValue)
-    : settings_(settings), plugin_(plugin), transform_(transform), rootControllerValue_(rootControllerValue)
+                                       int32_t rootControllerValue, EditorObjectsFactory editorObjects)
+    : settings_(settings), plugin_(plugin), transform_(transform), editorFactory_(std::move(editorObjects)),
+      rootControllerValue_(rootControllerValue)
 {
 }
 
@@ -89,7 +88,7 @@ void VeskDSPSetContents::Configure(DSPSet& set, float sampleRate, uint32_t chann
 {
     if (!BuildElements(set, sampleRate, channelFormat))
         return;
-    BuildEditorObjects(set);
+    BuildConfigurationObjects(set);
 }
 
 bool VeskDSPSetContents::BuildElements(DSPSet& set, float rate, uint32_t format)
@@ -132,14 +131,17 @@ bool VeskDSPSetContents::BuildElements(DSPSet& set, float rate, uint32_t format)
     return true;
 }
 
-void VeskDSPSetContents::BuildEditorObjects(DSPSet& set)
+void VeskDSPSetContents::BuildConfigurationObjects(DSPSet& set)
 {
     // The new interface goes in first, so the old one never outlives its metadata.
     auto metadata = std::make_unique<Preset::PresetMetadata>(&set);
     presetInterface_ = std::make_unique<Preset::PresetDSPSetInterface>(&set, metadata.get());
     presetMetadata_ = std::move(metadata);
 
-    rootController_ = std::make_shared<UI::VeskController>(settings_, plugin_, &set, transform_);
+    if (editorFactory_) {
+        editor_ = editorFactory_(EditorObjects::Context{settings_, plugin_, &set, transform_});
+        rootController_ = editor_->GetRootController();
+    }
 
     modRouting_ = std::make_shared<ModRoutingController>();
     vesk_->AttachModRouting(modRouting_);
@@ -148,15 +150,8 @@ void VeskDSPSetContents::BuildEditorObjects(DSPSet& set)
     paramRemapper_->LoadFromSettings();
     vesk_->SetParamRemapper(paramRemapper_);
 
-    rootController_->CreateControllers();
-
-    // Every routing change is an undo step and marks the preset modified, for as
-    // long as both the routing controller and the undo controller exist.
-    std::weak_ptr<UI::UndoRedoController> undo = rootController_->GetUndoRedoController();
-    modRouting_->GetChangedSignal().connect([undo] {
-        if (const auto target = undo.lock())
-            target->PushState(true);
-    });
+    if (editor_)
+        editor_->CreateControllers(*modRouting_);
 
     lfoRateControllers_.clear();
     for (uint32_t n = 0; n < kLFOCount; ++n) {
@@ -178,11 +173,13 @@ void VeskDSPSetContents::AfterServiceUI()
 }
 
 std::unique_ptr<DSPSet> CreateDSPSet(Util::ConfigFile* settings, Plugin* plugin, ElementHost* host,
-                                     VeskTransform* transform, int32_t rootControllerValue)
+                                     VeskTransform* transform, int32_t rootControllerValue,
+                                     EditorObjectsFactory editorObjects)
 {
     ElementHost* elementHost = plugin ? &plugin->GetElementHost() : host;
-    return std::make_unique<DSPSet>(
-        elementHost, std::make_unique<VeskDSPSetContents>(settings, plugin, transform, rootControllerValue));
+    return std::make_unique<DSPSet>(elementHost, std::make_unique<VeskDSPSetContents>(settings, plugin, transform,
+                                                                                      rootControllerValue,
+                                                                                      std::move(editorObjects)));
 }
 
 } // namespace DSP::Vesk

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "vesk/synth/EditorObjects.h"
+
 #include "dsp/element/DSPSet.h"
 
 #include <boost/signals2/connection.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,7 +51,8 @@ class VeskElement;
 struct SynthData;
 
 // The synthesizer's part of its element set: the elements in their build order,
-// the data they share and the editor-side objects made at every configuration.
+// the data they share and the objects made at every configuration (the editor's
+// through the factory the set was given).
 // Members are declared so that they go in the order the set lets go of them.
 // UI thread.
 class VeskDSPSetContents : public DSPSet::Contents {
@@ -56,7 +60,7 @@ public:
     static constexpr uint32_t kLFOCount = 5;
 
     VeskDSPSetContents(Util::ConfigFile* settings, Plugin* plugin, VeskTransform* transform,
-                       int32_t rootControllerValue);
+                       int32_t rootControllerValue, EditorObjectsFactory editorObjects = {});
     // Detaches the synced controllers first: the set destroys the elements
     // after its contents.
     ~VeskDSPSetContents() override;
@@ -81,10 +85,14 @@ public:
     const std::shared_ptr<Controller::SyncedHzFloatController>& GetDelayTimeLeft() const { return delayTimeLeft_; }
     const std::shared_ptr<Controller::SyncedHzFloatController>& GetDelayTimeRight() const { return delayTimeRight_; }
     const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
+    // The standalone program's transport tempo, which its editor sets; the transform
+    // reads it when no plug-in host gives one. Any thread; real-time safe.
+    float GetStandaloneTempo() const { return standaloneTempo_.load(std::memory_order_relaxed); }
+    void SetStandaloneTempo(float tempo) { standaloneTempo_.store(tempo, std::memory_order_relaxed); }
 
 private:
     bool BuildElements(DSPSet& set, float sampleRate, uint32_t channelFormat);
-    void BuildEditorObjects(DSPSet& set);
+    void BuildConfigurationObjects(DSPSet& set);
     // Detaches the synced controllers that follow the element stored under the
     // name, before the set replaces it: whoever still holds one (a knob in a
     // gesture) must not reach the old element's controllers once it is gone.
@@ -93,6 +101,8 @@ private:
     Util::ConfigFile* settings_;
     Plugin* plugin_;
     VeskTransform* transform_;
+    EditorObjectsFactory editorFactory_;
+    std::atomic<float> standaloneTempo_{120.0f};
     std::unique_ptr<Preset::PresetMetadata> presetMetadata_;
     std::unique_ptr<Preset::PresetDSPSetInterface> presetInterface_;
     [[maybe_unused]] int32_t rootControllerValue_;
@@ -103,6 +113,7 @@ private:
     std::shared_ptr<Global> global_;
     std::shared_ptr<Preview> preview_;
     std::shared_ptr<SynthData> synthData_;
+    std::unique_ptr<EditorObjects> editor_;
     std::shared_ptr<UI::VeskController> rootController_;
     std::shared_ptr<ModRoutingController> modRouting_;
     std::shared_ptr<ReferenceHolderElement> refHolder_;
@@ -115,8 +126,10 @@ private:
 
 // The element set of one synthesizer instance: on the plug-in instance's element
 // host when there is a plug-in instance, else on the host given (the standalone
-// engine's). The settings store goes to the root controller.
+// engine's). With an editor factory the set makes the editor's objects at every
+// configuration; the settings store goes to its root controller.
 std::unique_ptr<DSPSet> CreateDSPSet(Util::ConfigFile* settings, Plugin* plugin, ElementHost* host,
-                                     VeskTransform* transform, int32_t rootControllerValue);
+                                     VeskTransform* transform, int32_t rootControllerValue,
+                                     EditorObjectsFactory editorObjects = {});
 
 } // namespace DSP::Vesk

@@ -1,13 +1,12 @@
 #include "vesk/synth/VeskTransform.h"
 
-#include "vesk/controllers/VeskController.h"
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/MIDIDispatcher.h"
-#include "vesk/plugin/Plugin.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/element/VeskElement.h"
 
+#include "plugincore/Plugin.h"
 #include "plugincore/preset/ParamSetImpl.h"
 
 #include "dsp/element/ElementImpl.h"
@@ -41,9 +40,9 @@ VeskTransform::PresetChange::~PresetChange() { transform_.EndPresetChange(); }
 
 VeskTransform::VeskTransform(Util::ConfigFile* settings, Plugin* plugin, ElementHost* host,
                              int32_t rootControllerValue, checked_value<float> sampleRate,
-                             checked_value<uint32_t> channelFormat)
+                             checked_value<uint32_t> channelFormat, Vesk::EditorObjectsFactory editorObjects)
     : plugin_(plugin),
-      set_(Vesk::CreateDSPSet(settings, plugin, host, this, rootControllerValue)),
+      set_(Vesk::CreateDSPSet(settings, plugin, host, this, rootControllerValue, std::move(editorObjects))),
       params_(std::make_unique<ParamSetImpl>()),
       commands_(String("Preset Crossfade Command FIFO"), 16, true),
       dispatcher_(std::make_shared<Instrument::MIDIDispatcher>())
@@ -115,11 +114,10 @@ void VeskTransform::Process(uint32_t frames, float** channels)
     Vesk::VeskElement* vesk = contents.GetVeskElement().get();
     Vesk::EffectsCanopy* canopy = contents.GetCanopy().get();
     checked_value<double> tempo;
-    if (plugin_) {
+    if (plugin_)
         tempo = plugin_->GetElementHost().GetTempo();
-    } else if (const auto& root = contents.GetRootController()) {
-        tempo = root->GetStandaloneTempo();
-    }
+    else
+        tempo = static_cast<double>(contents.GetStandaloneTempo());
     if (tempo) {
         vesk->SetTempo(*tempo);
         if (canopy)

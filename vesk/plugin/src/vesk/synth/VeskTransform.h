@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/synth/CrossfadeBypass.h"
+#include "vesk/synth/EditorObjects.h"
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/FIFO.h"
@@ -58,9 +59,11 @@ public:
 
     // The elements run on the plug-in instance's host when there is one, else on
     // host (the standalone engine's). Without a rate or format the defaults are
-    // 44100 Hz and stereo. The thread that owns the instance.
+    // 44100 Hz and stereo; without an editor factory the set has no editor
+    // objects. The thread that owns the instance.
     VeskTransform(Util::ConfigFile* settings, Plugin* plugin, ElementHost* host, int32_t rootControllerValue,
-                  checked_value<float> sampleRate = {}, checked_value<uint32_t> channelFormat = {});
+                  checked_value<float> sampleRate = {}, checked_value<uint32_t> channelFormat = {},
+                  Vesk::EditorObjectsFactory editorObjects = {});
     VeskTransform(const VeskTransform&) = delete;
     VeskTransform& operator=(const VeskTransform&) = delete;
     virtual ~VeskTransform();

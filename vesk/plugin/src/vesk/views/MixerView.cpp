@@ -6,9 +6,9 @@
 #include "vesk/panels/DelayPanel.h"
 #include "vesk/panels/EffectPanels.h"
 #include "vesk/panels/MasterPanelView.h"
+#include "vesk/panels/PopupManager.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/VeskPopupWindow.h"
-#include "vesk/views/PopupManager.h"
 
 #include "ui/controls/Bitmap.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "vesk/controllers/VeskViewBase.h"
+#include "vesk/panels/PopupManager.h"
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/views/OptionsView.h"
-#include "vesk/views/PopupManager.h"
 #include "vesk/views/VeskViewLayout.h"
 
 #include "ui/core/Window.h"

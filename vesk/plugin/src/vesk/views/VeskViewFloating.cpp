@@ -3,11 +3,11 @@
 #include "vesk/controllers/ModDragController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/modulation/ModView.h"
+#include "vesk/panels/MacroView.h"
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/PresetView.h"
 #include "vesk/panels/UndockedPresetWindow.h"
 #include "vesk/views/GlobalView.h"
-#include "vesk/views/MacroView.h"
 #include "vesk/views/MixerView.h"
 #include "vesk/views/PianoView.h"
 

@@ -25,6 +25,8 @@ const DefaultWidgetFactory& GetDefaultWidgetFactory();
 // Copies the three product creators into the canvas's own record and gives the canvas a new
 // product palette. Before the editor's first frame is built. UI thread.
 void PrepareCanvas(Canvas& canvas);
+// The same copy without the palette.
+void CopyDefaultCreators(Canvas& canvas);
 } // namespace UI
 
 // Registers T under typeName unless the name is taken already (then true, changing nothing).
@@ -43,10 +45,3 @@ bool RegisterWidgetType(WindowFactory& factory, const String& typeName)
                                      return new T(frame, parent, name);
                                  });
 }
-
-// Registers the product's widget types with a window factory under their layout type names,
-// before any editor window is made. Running it again adds nothing. UI thread.
-void RegisterWidgetTypes(WindowFactory& factory);
-// The same for a canvas's factory, after copying the product's default sub-widget creators into
-// the canvas (no palette).
-void RegisterWidgetTypes(UI::Canvas& canvas);

@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskDoubleScrubText.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
 #include "ui/controls/InlineTextEdit.h"

@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskProperCheckBox.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/MIDIMapControl.h"
 

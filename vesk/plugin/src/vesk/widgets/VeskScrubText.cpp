@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskScrubText.h"
 
-#include "vesk/controllers/UndoCommandInvocation.h"
+#include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/VeskDoubleScrubText.h"

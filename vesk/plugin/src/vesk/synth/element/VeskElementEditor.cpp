@@ -1,8 +1,8 @@
 #include "vesk/synth/element/VeskElement.h"
 
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/instrument/Wavetable.h"
 #include "vesk/instrument/WavetableManager.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/modulation/LFOWavetableCommand.h"
 #include "vesk/synth/SynthData.h"

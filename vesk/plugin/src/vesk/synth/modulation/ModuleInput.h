@@ -1,9 +1,9 @@
 #pragma once
 
 #include "vesk/instrument/PatchableBuffer.h"
-#include "vesk/synth/SpscRing.h"
 
 #include "kvbase/util/RealTime.h"
+#include "kvbase/util/SpscRing.h"
 #include "kvbase/util/String.h"
 
 #include <array>

@@ -2,8 +2,9 @@
 
 #include "vesk/instrument/Generator.h"
 #include "vesk/instrument/PatchableBuffer.h"
-#include "vesk/synth/OnePoleLowpass.h"
 #include "vesk/synth/SynthData.h"
+
+#include "dsp/blocks/OnePoleLowpass.h"
 
 #include "kvbase/util/RealTime.h"
 

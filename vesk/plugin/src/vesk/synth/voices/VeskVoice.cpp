@@ -1,13 +1,13 @@
 #include "vesk/synth/voices/VeskVoice.h"
 
-#include "vesk/effects/EffectsCanopy.h"
 #include "vesk/filter/VeskFilter.h"
 #include "vesk/instrument/LFOGen.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/modulation/LFOAppliers.h"
 #include "vesk/synth/modulation/ModulationSources.h"
+#include "vesk/synth/SynthData.h"
 #include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/SamplerGen.h"
-#include "vesk/synth/SynthData.h"
 
 #include <algorithm>
 #include <array>

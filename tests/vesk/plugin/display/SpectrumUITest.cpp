@@ -1,9 +1,9 @@
-#include "MeterTestSupport.h"
+#include "vesk/plugin/meter/MeterTestSupport.h"
 
 #include "../plugin/PluginHostFixture.h"
 
+#include "vesk/display/SpectrumUI.h"
 #include "vesk/meter/SpectrumMeter.h"
-#include "vesk/meter/SpectrumUI.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "plugincore/editor/DSPFrame.h"

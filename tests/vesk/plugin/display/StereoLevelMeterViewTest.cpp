@@ -1,7 +1,7 @@
-#include "MeterTestSupport.h"
+#include "vesk/plugin/meter/MeterTestSupport.h"
 
+#include "vesk/display/StereoLevelMeterView.h"
 #include "vesk/meter/SimpleLevelMeter.h"
-#include "vesk/meter/StereoLevelMeterView.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/core/DIBits.h"

@@ -1,4 +1,4 @@
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/EffectsCanopy.h"
 
 #include "vesk/effects/Delay.h"
 #include "vesk/meter/MeterSubscriberSentry.h"

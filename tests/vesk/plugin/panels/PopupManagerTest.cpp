@@ -1,4 +1,5 @@
-#include "vesk/views/PopupManager.h"
+#include "vesk/panels/PopupManager.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
@@ -82,7 +83,8 @@ struct PopupManagerTest : testing::Test, TestHive::Private {
     Log log;
     Util::ConfigFile store {String("SOFTWARE/Tolvane/PopupManagerTest")};
     DSP::ReferenceElementHost host;
-    std::unique_ptr<DSP::DSPSet> set {DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0)};
+    std::unique_ptr<DSP::DSPSet> set {DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0,
+            UI::MakeEditorObjects)};
     HeadlessWindows windows;
     UI::Canvas canvas {"PopupManagerTest"};
     UI::Frame frame {&canvas};

@@ -2,7 +2,7 @@
 
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/MagScale.h"
-#include "vesk/meter/MeterUI.h"
+#include "vesk/display/MeterUI.h"
 #include "vesk/meter/SpectrumMeter.h"
 #include "vesk/meter/SpectrumMeterResult.h"
 

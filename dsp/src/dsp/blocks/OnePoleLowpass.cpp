@@ -1,4 +1,4 @@
-#include "vesk/synth/OnePoleLowpass.h"
+#include "dsp/blocks/OnePoleLowpass.h"
 
 #include "dsp/blocks/DSPFunctions.h"
 

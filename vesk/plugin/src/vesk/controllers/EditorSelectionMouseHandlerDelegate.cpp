@@ -1,4 +1,4 @@
-#include "vesk/sampleeditor/EditorSelectionMouseHandlerDelegate.h"
+#include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 
 namespace UI {
 

@@ -1,10 +1,10 @@
-#include "vesk/views/MacroView.h"
+#include "vesk/panels/MacroView.h"
 
 #include "vesk/controllers/MacroController.h"
 #include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/VeskKnob.h"
 

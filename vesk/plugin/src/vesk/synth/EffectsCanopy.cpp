@@ -1,13 +1,13 @@
-#include "vesk/effects/EffectsCanopy.h"
+#include "vesk/synth/EffectsCanopy.h"
 
 #include "vesk/effects/ChorusEffect.h"
 #include "vesk/effects/Delay.h"
 #include "vesk/effects/Distortion.h"
 #include "vesk/effects/Reverb.h"
-#include "vesk/synth/modulation/BasicModule.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/element/ParamChangeNotifier.h"
 #include "vesk/synth/element/TempoSync.h"
+#include "vesk/synth/modulation/BasicModule.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 
 #include "dsp/element/DSPCommand.h"
 #include "dsp/blocks/DSPFunctions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/meter/MeterPropertyOwner.h"
+#include "vesk/display/MeterPropertyOwner.h"
 #include "vesk/meter/MeterSubscriberSentry.h"
 
 #include "kvbase/util/CheckedValue.h"

@@ -1,4 +1,4 @@
-#include "vesk/synth/OnePoleLowpass.h"
+#include "dsp/blocks/OnePoleLowpass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vesk/views/PopupManager.h"
+#include "vesk/panels/PopupManager.h"
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"

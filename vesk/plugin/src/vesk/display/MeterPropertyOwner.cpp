@@ -1,4 +1,4 @@
-#include "vesk/meter/MeterPropertyOwner.h"
+#include "vesk/display/MeterPropertyOwner.h"
 
 #include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/PropertyHolder.h"

@@ -1,4 +1,4 @@
-#include "vesk/meter/SpectrumUI.h"
+#include "vesk/display/SpectrumUI.h"
 
 #include "vesk/meter/MeterDb.h"
 

@@ -1,4 +1,4 @@
-#include "vesk/meter/StereoLevelMeterView.h"
+#include "vesk/display/StereoLevelMeterView.h"
 
 #include "vesk/meter/MeterDb.h"
 
