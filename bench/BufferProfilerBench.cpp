@@ -3,8 +3,8 @@
 
 #include "dsp/element/BufferProfiler.h"
 
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Timer.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 // frame kept out of design mode, whose rule stops at its first test. Goal: the tick within the
 // 0.2 ms idle frame.
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/Window.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include <benchmark/benchmark.h>
 

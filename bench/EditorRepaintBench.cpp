@@ -14,7 +14,7 @@
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/core/Frame.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/HeadlessWindowSystem.h"
 
 #include <benchmark/benchmark.h>

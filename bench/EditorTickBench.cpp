@@ -11,7 +11,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/midi/ScriptedMidi.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "standalone/app/MainAppWindow.h"

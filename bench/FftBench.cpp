@@ -3,8 +3,8 @@
 // the orders the processing path uses, the three taking turns run by run. Prints the
 // medians, their ratios, and the median of the paired FFTPool/FFTW ratios of each round.
 
-#include "kvbase/util/FFTPool.h"
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/FFTPool.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include "support/FftPeers.h"
 #include "support/MedianReporter.h"

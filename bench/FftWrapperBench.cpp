@@ -7,7 +7,7 @@
 
 #include "dsp/blocks/FFTImpl.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include "support/FftPeers.h"
 #include "support/MedianReporter.h"

@@ -2,8 +2,8 @@
 // beside a locked queue (a mutex-guarded ring of the same size), the plain way to pass
 // pointers between threads that a lock-free ring has to beat.
 
-#include "kvbase/util/CommandPipe.h"
-#include "kvbase/util/FIFO.h"
+#include "kvbase/util/threads/CommandPipe.h"
+#include "kvbase/util/threads/FIFO.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/lockfree/spsc_queue.hpp>

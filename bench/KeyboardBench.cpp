@@ -6,7 +6,7 @@
 #include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"

@@ -2,7 +2,7 @@
 // position worked out, the dirty region painted and presented) beside drawing the same disc,
 // outline and dot with AGG directly into a buffer of the same size. Goal: at most 3x the peer.
 
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"

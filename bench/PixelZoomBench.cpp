@@ -2,7 +2,7 @@
 // 400 x 300 frame, beside AGG filling the same 250 x 550 area. The zoom repaints every 50 ms;
 // goal: one paint under 2 ms.
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"

@@ -21,7 +21,7 @@
 #include "zoriduz/audio/decode/FileType.h"
 
 #include "kvbase/util/OperationStatus.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include <benchmark/benchmark.h>
 

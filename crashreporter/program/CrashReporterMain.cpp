@@ -3,7 +3,7 @@
 
 #include "crashreporter/CrashReporterStart.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/clipboard/SystemClipboard.h"
 #include "platform/window/X11WindowSystem.h"
 

@@ -2,7 +2,7 @@
 
 // The fuzz input as a file without touching the disk: a memfd, named through /proc.
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <cstdlib>

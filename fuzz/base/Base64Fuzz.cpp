@@ -1,5 +1,5 @@
 // Base64: any text decodes without harm, and bytes survive a round trip exactly.
-#include "kvbase/util/Base64.h"
+#include "kvbase/util/text/Base64.h"
 
 #include "support/FuzzCheck.h"
 

@@ -1,6 +1,6 @@
 // Path texts: every function answers without harm, a non-empty path never resolves to nothing,
 // resolving is idempotent, and a root is a root only when the path names one.
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 #include "support/FuzzCheck.h"
 

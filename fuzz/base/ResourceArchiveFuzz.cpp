@@ -1,8 +1,8 @@
 // Resource archive directory: a table is either refused and empty, or every entry's data lies
 // inside the archive and its name is one the bytes spell. The same bytes as a file of the
 // override folder: found exactly as they are (an empty file counts as missing).
-#include "kvbase/util/ResourceArchive.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceArchive.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include "support/FuzzCheck.h"
 

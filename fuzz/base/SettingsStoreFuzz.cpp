@@ -2,7 +2,7 @@
 // another type reads as the default; a damaged database file never harms a reader, and a
 // write that reports success reads back.
 // First byte even: name (up to a zero byte) and value from the rest. Odd: the rest is the file.
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include "support/FuzzCheck.h"
 

@@ -4,9 +4,9 @@
 // after a failed read, which a file leaves wherever the read stopped: the two are put back in
 // step there.)
 // The input: one byte n, then n bytes of program, then the stream's bytes.
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/FileStream.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/FileStream.h"
 
 #include "support/FuzzCheck.h"
 

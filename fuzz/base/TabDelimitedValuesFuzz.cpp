@@ -1,7 +1,7 @@
 // Tab-delimited values: a table is either refused or has whole records; a record's last field
 // holds no line break, the others no tab; writing the table out again reads back the same table.
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/TabDelimitedValues.h"
+#include "kvbase/util/io/TabDelimitedValues.h"
 
 #include "support/FuzzCheck.h"
 

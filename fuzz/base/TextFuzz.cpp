@@ -1,7 +1,7 @@
 // The text type: UTF-8 to UTF-16 and back, the code pages, and number reading. Valid UTF-8
 // survives the round trip unchanged; nothing read is ever longer than what could come of it;
 // a number read back from its own printing is the same number.
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include "support/FuzzCheck.h"
 

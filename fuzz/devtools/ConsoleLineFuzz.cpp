@@ -5,7 +5,7 @@
 #include "plugincore/editor/ConsoleCommand.h"
 
 #include "dsp/element/BufferProfiler.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <cstdint>
 #include <cstdlib>

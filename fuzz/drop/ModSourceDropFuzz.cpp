@@ -4,11 +4,11 @@
 #include "vesk/modulation/ModArcs.h"
 #include "vesk/modulation/VeskMiniKnob.h"
 
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
 #include "ui/core/DragDrop.h"
+#include "ui/core/Frame.h"
 
 #include "support/FuzzCheck.h"
 

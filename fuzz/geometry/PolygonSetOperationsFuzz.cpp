@@ -6,7 +6,7 @@
 // pair its crossings into ordered spans.
 #include "dsp/selection/PolygonBagColumnScanner.h"
 #include "dsp/selection/Region.h"
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include "support/FuzzCheck.h"
 

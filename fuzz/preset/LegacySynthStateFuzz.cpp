@@ -13,8 +13,8 @@
 #include "dsp/element/ElementDispatcher.h"
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include "support/FuzzCheck.h"
 

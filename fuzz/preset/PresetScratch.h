@@ -4,7 +4,7 @@
 // preset target makes of it.
 
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <unistd.h>
 

@@ -2,8 +2,8 @@
 // region, byte for byte, in both byte orders.
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include "support/FuzzCheck.h"
 

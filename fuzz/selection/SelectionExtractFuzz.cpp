@@ -5,9 +5,9 @@
 // 2, ascending and disjoint, and the rendering must stay finite (ASan watches every
 // mask index).
 #include "dsp/element/ReferenceElementHost.h"
-#include "dsp/selection/Region.h"
 #include "dsp/element/SelExtractor.h"
-#include "kvbase/util/ByteStream.h"
+#include "dsp/selection/Region.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include "support/FuzzCheck.h"
 

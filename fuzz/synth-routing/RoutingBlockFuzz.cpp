@@ -6,7 +6,7 @@
 
 #include "../../tests/vesk/plugin/synth/modulation/RoutingFixture.h"
 
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include "support/FuzzCheck.h"
 

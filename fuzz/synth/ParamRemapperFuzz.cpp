@@ -10,8 +10,8 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/KeyValueCoding.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 
 #include "support/FuzzCheck.h"
 

@@ -18,7 +18,7 @@
 
 #include "zoriduz/audio/Clip.h"
 
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include "support/FuzzCheck.h"
 

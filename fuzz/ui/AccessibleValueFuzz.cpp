@@ -2,18 +2,18 @@
 // harm, through the root by the widget's child id. A slider stays inside its positions, a slider
 // group's parameter finite inside its range, a refused text changes nothing, and a combo box
 // takes only a label it has.
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/EnumParamMemory.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/composite/Edit.h"
 #include "ui/composite/Slider.h"
 #include "ui/composite/SliderGroup.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/core/AccessibilityServer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/core/AccessibilityServer.h"
 
 #include "support/FuzzCheck.h"
 

@@ -1,6 +1,6 @@
 // Layout files from an override folder: any bytes are applied to a small window tree without
 // harm, and what is accepted writes out as a file that loads back to the same tree.
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Layout.h"

@@ -8,7 +8,7 @@
 
 #include "support/FuzzCheck.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Palette.h"
 

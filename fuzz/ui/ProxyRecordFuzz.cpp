@@ -1,6 +1,6 @@
 // Bytes another process copies to the single-instance proxy window: any record reads as nothing
 // or as strings that, written back, give the record's leading bytes again.
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 #include "ui/platform/ApplicationMainWindow.h"
 
 #include "support/FuzzCheck.h"

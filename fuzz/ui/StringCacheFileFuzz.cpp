@@ -2,7 +2,7 @@
 // what was read writes back to a file that reads to the same entries.
 #include "ui/core/StringWidthCache.h"
 
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 #include "support/FuzzCheck.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskMIDIScrubText.h"
 
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/Canvas.h"

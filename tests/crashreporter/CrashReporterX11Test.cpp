@@ -6,7 +6,7 @@
 
 #include "standalone/crash/CrashReporterClient.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11Capture.h"
 #include "support/Eventually.h"

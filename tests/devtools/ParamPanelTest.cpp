@@ -3,7 +3,7 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TestFonts.h"
 #include "frameworks/plugincore/preset/PresetTestSupport.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "plugincore/preset/ParamSetImpl.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
@@ -12,11 +12,11 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/FileDialogs.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/FileDialogs.h"
 
 #include <gtest/gtest.h>
 

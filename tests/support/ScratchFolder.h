@@ -3,7 +3,7 @@
 // A fresh folder of this test process's own under VESK_TEST_TMP (or /tmp), removed at the end;
 // with an override, the resource manager reads from it while it lives.
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include <cstdlib>
 #include <filesystem>

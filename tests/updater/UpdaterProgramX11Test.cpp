@@ -4,7 +4,7 @@
 
 #include "updater/UpdaterSettings.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/PrivateXServer.h"
 
 #include "support/Eventually.h"

@@ -9,14 +9,14 @@
 #include "updater/widgets/SimpleWidgetTable.h"
 #include "updater/windows/UpdaterWindows.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/Application.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/HostWindowStyle.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/Application.h"
 
 #include <memory>
 #include <string>

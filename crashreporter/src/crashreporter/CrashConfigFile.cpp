@@ -1,7 +1,7 @@
 #include "crashreporter/CrashConfigFile.h"
 
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
+#include "kvbase/util/io/File.h"
 
 #include <cstring>
 #include <vector>

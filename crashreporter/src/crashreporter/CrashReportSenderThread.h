@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kvbase/util/String.h"
-#include "kvbase/util/Thread.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/Thread.h"
 #include "platform/http/HttpClient.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "crashreporter/CrashConfigFile.h"
 #include "crashreporter/CrashReply.h"
 
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/SpecialFolders.h"
 
 namespace Crash {
 

@@ -3,7 +3,7 @@
 #include "crashreporter/CrashReportSenderThread.h"
 
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -6,17 +6,17 @@
 #include "updater/ProgramWindow.h"
 #include "updater/widgets/SimpleWidgetTable.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/SpecialFolders.h"
 #include "kvbase/util/Uuid.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/SpecialFolders.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/Application.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/HostWindowStyle.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/Application.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "crashreporter/CrashWindow.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <functional>
 #include <optional>

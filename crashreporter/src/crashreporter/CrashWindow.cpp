@@ -9,19 +9,19 @@
 #include "updater/widgets/SimpleWidgets.h"
 #include "updater/windows/UpdaterWindows.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "ui/controls/Borders.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/composite/Hyperlink.h"
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/Borders.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/DialogShell.h"
-#include "ui/core/HostWindow.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devtools/ParamSettingsExport.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/Window.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,6 +1,6 @@
 #include "devtools/ParamSettingsExport.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 #include "ui/core/ReplaceFile.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 #include "devtools/ParamPanel.h"
 #include "dsp/element/BufferProfilerTestSupport.h"
 #include "frameworks/plugincore/preset/PresetTestSupport.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/WindowTree.h"
 #include "plugincore/preset/ParamSetImpl.h"
 #include "support/TestHive.h"

@@ -4,7 +4,7 @@
 
 #include "dsp/element/BufferProfilerTestSupport.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/RedrawFlash.h"
 
 #include <gtest/gtest.h>

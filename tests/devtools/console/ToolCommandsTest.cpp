@@ -4,7 +4,7 @@
 
 #include "dsp/element/BufferProfilerTestSupport.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

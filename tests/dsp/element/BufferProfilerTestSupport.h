@@ -2,7 +2,7 @@
 
 #include "dsp/element/BufferProfiler.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include "support/TestHive.h"
 

@@ -6,8 +6,8 @@
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/element/ReferenceHolderElement.h"
 
-#include "kvbase/util/FloatParam.h"
-#include "kvbase/util/PersistentParamsHolder.h"
+#include "kvbase/util/params/FloatParam.h"
+#include "kvbase/util/params/PersistentParamsHolder.h"
 
 #include <gtest/gtest.h>
 

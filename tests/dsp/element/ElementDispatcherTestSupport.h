@@ -3,8 +3,8 @@
 // A host that records the edits elements report and an element dispatcher whose
 // parameters a test registers, shared by the parameter tests.
 
-#include "kvbase/util/ControllerSet.h"
 #include "dsp/element/ElementDispatcher.h"
+#include "kvbase/util/params/ControllerSet.h"
 
 #include "dsp/element/ElementTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "dsp/element/ElementDispatcher.h"
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 
 #include "dsp/element/ElementTestSupport.h"
 
-#include "kvbase/util/TaskQueue.h"
+#include "kvbase/util/threads/TaskQueue.h"
 
 #include <gtest/gtest.h>
 

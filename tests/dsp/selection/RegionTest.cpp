@@ -1,7 +1,7 @@
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/FileStream.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/FileStream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "standalone/app/AudioDeviceSettings.h"
 
 #include "FakeDevicePool.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/audio/JackClient.h"
 #include "support/TestHive.h"
 

@@ -5,8 +5,8 @@
 #include "standalone/app/AudioHardwarePanel.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "platform/midi/ScriptedMidi.h"
 #include "standalone/devices/DevicePool.h"
 #include "standalone/devices/JackServer.h"

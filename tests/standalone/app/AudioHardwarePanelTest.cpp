@@ -2,9 +2,9 @@
 
 #include "../engine/FakeAudioDevice.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/FloatParamMemory.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "platform/midi/ScriptedMidi.h"
 #include "standalone/app/AudioHardwareChannelRoutingPanel.h"
 #include "standalone/devices/DevicePool.h"
@@ -14,9 +14,9 @@
 #include "ui/controls/Knob.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/DialogShell.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/DialogShell.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 

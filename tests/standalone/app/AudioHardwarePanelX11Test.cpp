@@ -6,8 +6,8 @@
 #include "../engine/FakeAudioDevice.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TestFonts.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/midi/ScriptedMidi.h"
 #include "standalone/app/AudioHardwareChannelRoutingPanel.h"
 #include "standalone/devices/DevicePool.h"
@@ -15,8 +15,8 @@
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/DialogShell.h"
 #include "ui/core/HostWindow.h"
+#include "ui/platform/DialogShell.h"
 #include "vesk/ui/VeskPalette.h"
 
 // Last: Xlib's macros clash with the engine's names.

@@ -5,11 +5,11 @@
 // brings in its sample (the pool's stored path, found and decoded by the synthesizer), before
 // the main window opens the audio device.
 
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
 #include "dsp/element/DSPSet.h"
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 #include "platform/midi/ScriptedMidi.h"
 #include "standalone/app/EditorView.h"
 #include "vesk/synth/VeskDSPSet.h"

@@ -6,8 +6,8 @@
 #include "standalone/app/Startup.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/midi/ScriptedMidi.h"
 #include "standalone/app/MainAppWindow.h"
 #include "support/ScratchFolder.h"

@@ -2,7 +2,7 @@
 #include "standalone/crash/CrashRecoveryKeys.h"
 
 #include "crashreporter/CrashConfigFile.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"

@@ -2,8 +2,8 @@
 
 #include "vesk/preset/PresetFile.h"
 
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "vesk/preset/PresetTestSet.h"
-#include "frameworks/kvbase/util/FileTestSupport.h"
 
 #include "kvbase/util/Exception.h"
 

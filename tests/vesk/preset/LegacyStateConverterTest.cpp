@@ -2,21 +2,21 @@
 
 #include "vesk/preset/PresetFile.h"
 
-#include "vesk/preset/PresetTestSet.h"
-#include "vesk/synth/element/VeskElement.h"
-#include "vesk/synth/VeskTransform.h"
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "support/TestHive.h"
+#include "vesk/preset/PresetTestSet.h"
+#include "vesk/synth/VeskTransform.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/Base64.h"
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/text/Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "vesk/preset/PresetFile.h"
 #include "vesk/preset/PresetFileFactory.h"
 
-#include "vesk/preset/PresetTestSet.h"
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "support/TestHive.h"
+#include "vesk/preset/PresetTestSet.h"
 
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "vesk/preset/PresetTestSet.h"
 #include "support/TestHive.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
 
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "support/TestHive.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
@@ -14,8 +14,8 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

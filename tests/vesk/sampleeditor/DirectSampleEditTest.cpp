@@ -9,7 +9,7 @@
 #include "vesk/display/TimeScale.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "kvbase/util/OperationStatus.h"
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"

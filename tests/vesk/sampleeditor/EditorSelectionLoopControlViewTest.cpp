@@ -10,8 +10,8 @@
 #include "vesk/ui/VeskPalette.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "kvbase/util/ResourceManager.h"
 #include "Canvas/UI/support/PaintAlone.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"

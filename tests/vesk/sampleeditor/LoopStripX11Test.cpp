@@ -17,16 +17,16 @@
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/HostWindowNative.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/HostWindowNative.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -4,7 +4,7 @@
 
 #include "dsp/selection/Region.h"
 #include "kvbase/util/OperationStatus.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/decode/FileType.h"
 

@@ -7,7 +7,7 @@
 #include "vesk/display/TimeScale.h"
 
 #include "dsp/selection/Region.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/Geometry.h"
 
 #include <cstdint>

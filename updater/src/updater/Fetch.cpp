@@ -1,7 +1,7 @@
 #include "updater/Fetch.h"
 
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/Thread.h"
+#include "kvbase/util/threads/Thread.h"
 
 namespace Updater {
 

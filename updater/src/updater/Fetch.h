@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kvbase/network/HttpQuery.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <functional>

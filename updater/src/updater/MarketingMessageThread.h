@@ -1,9 +1,9 @@
 #pragma once
 
 #include "kvbase/network/HttpQuery.h"
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/String.h"
-#include "kvbase/util/Thread.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CriticalSection.h"
+#include "kvbase/util/threads/Thread.h"
 
 #include "updater/UpdaterThread.h"
 

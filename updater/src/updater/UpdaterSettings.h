@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/text/String.h"
 
 #include <memory>
 

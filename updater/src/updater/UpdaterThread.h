@@ -4,10 +4,10 @@
 #include "updater/UpdateEntry.h"
 
 #include "kvbase/network/HttpQuery.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/String.h"
-#include "kvbase/util/Thread.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CriticalSection.h"
+#include "kvbase/util/threads/Thread.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "updater/UpdateEntry.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <new>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/blocks/DoublePair.h"
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 namespace DSP {
 

@@ -4,8 +4,8 @@
 #include "dsp/blocks/PartConv.h"
 #include "dsp/blocks/PartConvNoLock.h"
 
-#include "kvbase/util/MathUtil.h"
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/MathUtil.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "dsp/blocks/MultiChannelIIRFilter.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "dsp/blocks/DSPFunctions.h"
 
-#include "kvbase/util/MathUtil.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 
 #include <cmath>
 

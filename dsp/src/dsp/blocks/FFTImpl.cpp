@@ -1,6 +1,6 @@
 #include "dsp/blocks/FFTImpl.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cmath>
 

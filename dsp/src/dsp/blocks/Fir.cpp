@@ -4,7 +4,7 @@
 #include "dsp/blocks/KaiserWindow.h"
 #include "dsp/blocks/ProcessingPools.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <cmath>

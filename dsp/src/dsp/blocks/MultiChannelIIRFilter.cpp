@@ -1,7 +1,7 @@
 #include "dsp/blocks/MultiChannelIIRFilter.h"
 
 #include "dsp/blocks/FilterDesign.h"
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "dsp/blocks/KaiserWindow.h"
 #include "dsp/blocks/WindowFunctions.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "dsp/blocks/PartConv.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "dsp/blocks/ProcessingPools.h"
 
-#include "kvbase/util/FFTPool.h"
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/FFTPool.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "dsp/blocks/AlignedFloats.h"
 
-#include "kvbase/util/VecMathFFT.h"
+#include "kvbase/util/vecmath/VecMathFFT.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/VecMathFFT.h"
+#include "kvbase/util/vecmath/VecMathFFT.h"
 
 #include <cstdint>
 

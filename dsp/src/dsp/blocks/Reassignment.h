@@ -3,7 +3,7 @@
 #include "dsp/blocks/DataTailT.h"
 #include "dsp/blocks/FFTImpl.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <memory>
 #include <vector>

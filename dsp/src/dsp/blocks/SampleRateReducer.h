@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kvbase/util/RealTime.h"
 #include "kvbase/util/ValueRange.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "dsp/element/BufferProfiler.h"
 
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Timer.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <algorithm>
 #include <bit>

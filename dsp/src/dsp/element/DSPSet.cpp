@@ -5,7 +5,7 @@
 #include "dsp/element/MeterSet.h"
 #include "dsp/element/ReferenceHolderElement.h"
 
-#include "kvbase/util/PersistentParamsHolder.h"
+#include "kvbase/util/params/PersistentParamsHolder.h"
 
 namespace DSP {
 

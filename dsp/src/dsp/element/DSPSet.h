@@ -3,8 +3,8 @@
 #include "dsp/element/Element.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/KeyValueCoding.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/params/KeyValueCoding.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/noncopyable.hpp>
 #include <boost/signals2/signal.hpp>

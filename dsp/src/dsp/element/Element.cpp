@@ -1,6 +1,6 @@
 #include "dsp/element/Element.h"
 
-#include "kvbase/util/ControllerSet.h"
+#include "kvbase/util/params/ControllerSet.h"
 
 namespace DSP {
 

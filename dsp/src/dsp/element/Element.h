@@ -4,7 +4,7 @@
 #include "dsp/element/ElementParamMap.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/noncopyable.hpp>
 #include <boost/signals2/signal.hpp>

@@ -5,8 +5,8 @@
 #include "dsp/element/ElementParamAttributes.h"
 #include "dsp/element/ElementParamMap.h"
 
-#include "kvbase/util/String.h"
 #include "kvbase/util/ValueRange.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/params/BoolParam.h"
 
 namespace DSP {
 template <typename T>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kvbase/util/ControllerSet.h"
+#include "kvbase/util/params/ControllerSet.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <map>
 #include <memory>

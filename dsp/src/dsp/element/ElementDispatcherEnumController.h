@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/EnumParam.h"
+#include "kvbase/util/params/EnumParam.h"
 
 namespace DSP {
 class ElementDispatcherParamEnum;

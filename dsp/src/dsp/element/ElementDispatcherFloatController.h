@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 namespace DSP {
 template <typename T>

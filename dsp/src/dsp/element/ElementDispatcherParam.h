@@ -3,8 +3,8 @@
 #include "dsp/element/ElementParam.h"
 #include "dsp/element/ElementParamAttributes.h"
 
-#include "kvbase/util/String.h"
 #include "kvbase/util/ValueRange.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 

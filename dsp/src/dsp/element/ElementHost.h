@@ -4,10 +4,10 @@
 #include "dsp/element/HostTimeInfo.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/PoolAllocator.h"
-#include "kvbase/util/String.h"
-#include "kvbase/util/VecMathFFT.h"
+#include "kvbase/util/memory/PoolAllocator.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CriticalSection.h"
+#include "kvbase/util/vecmath/VecMathFFT.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "dsp/element/HostTimeInfo.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <atomic>
 #include <map>

@@ -5,7 +5,7 @@
 #include "dsp/blocks/CrossfadeDelayLine.h"
 #include "dsp/element/ElementImpl.h"
 
-#include "kvbase/util/FIFO.h"
+#include "kvbase/util/threads/FIFO.h"
 
 #include <cstdint>
 #include <memory>

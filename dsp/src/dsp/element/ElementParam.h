@@ -2,8 +2,8 @@
 
 #include "dsp/element/ElementParamAttributes.h"
 
-#include "kvbase/util/String.h"
 #include "kvbase/util/ValueRange.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <memory>

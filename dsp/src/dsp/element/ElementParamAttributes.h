@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kvbase/util/PropertyHolder.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <any>
 #include <cstdint>

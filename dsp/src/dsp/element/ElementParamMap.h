@@ -3,7 +3,7 @@
 #include "dsp/element/ElementParam.h"
 #include "dsp/element/ElementParamEnum.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <map>
 #include <variant>

@@ -3,7 +3,7 @@
 #include "dsp/element/ChangeOrigin.h"
 #include "dsp/element/ElementParam.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "dsp/element/Element.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 
 #include "dsp/element/Element.h"
 
-#include "kvbase/util/KeyValueCoding.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 
 #include <any>
 #include <map>

@@ -1,6 +1,6 @@
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/TaskQueue.h"
+#include "kvbase/util/threads/TaskQueue.h"
 
 namespace DSP {
 

@@ -4,8 +4,8 @@
 #include "dsp/element/ElementHost.h"
 #include "dsp/element/HostTransport.h"
 
-#include "kvbase/util/FFTPool.h"
-#include "kvbase/util/ScratchPool.h"
+#include "kvbase/util/memory/ScratchPool.h"
+#include "kvbase/util/vecmath/FFTPool.h"
 
 #include <atomic>
 #include <functional>

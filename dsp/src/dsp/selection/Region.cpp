@@ -1,6 +1,6 @@
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/MathUtil.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/DataStream.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/DataStream.h"
 
 #include <bit>
 #include <cstring>

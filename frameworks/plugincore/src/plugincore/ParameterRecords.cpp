@@ -6,7 +6,7 @@
 
 #include "dsp/element/ElementDispatcherParamEnum.h"
 
-#include "kvbase/util/Translation.h"
+#include "kvbase/util/text/Translation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/SpecialFolders.h"
-#include "kvbase/util/TaskQueue.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/SpecialFolders.h"
+#include "kvbase/util/threads/TaskQueue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "plugincore/PluginRecords.h"
 #include "plugincore/ThreadController.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "plugincore/PluginCreationRecord.h"
 
-#include "kvbase/util/Translation.h"
+#include "kvbase/util/text/Translation.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "plugincore/PluginDefinition.h"
 
-#include "kvbase/util/ResourceManager.h"
-#include "kvbase/util/Translation.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/text/Translation.h"
 
 PluginDefinition::PluginDefinition() : translator_(std::make_shared<Language::Translator>())
 {

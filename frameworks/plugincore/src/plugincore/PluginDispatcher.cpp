@@ -5,7 +5,7 @@
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <cmath>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "plugincore/PluginRecords.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,15 +2,15 @@
 
 #include "plugincore/PluginDefinition.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/DocumentOpener.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/ResourceManager.h"
-#include "kvbase/util/SpecialFolders.h"
-#include "kvbase/util/Translation.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/io/SpecialFolders.h"
+#include "kvbase/util/text/Translation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

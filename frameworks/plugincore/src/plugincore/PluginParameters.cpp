@@ -9,7 +9,7 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
 
-#include "kvbase/util/DenormalGuard.h"
+#include "kvbase/util/threads/DenormalGuard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <memory>
 

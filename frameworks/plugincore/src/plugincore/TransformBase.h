@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kvbase/util/RealTime.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <memory>

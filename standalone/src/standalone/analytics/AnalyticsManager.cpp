@@ -2,8 +2,8 @@
 
 #include "platform/analytics/AnalyticsLibrary.h"
 
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/Dir.h"
 
 #include <algorithm>
 #include <cstddef>

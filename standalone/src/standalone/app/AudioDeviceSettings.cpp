@@ -1,6 +1,6 @@
 #include "standalone/app/AudioDeviceSettings.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/audio/JackClient.h"
 #include "standalone/devices/DevicePoolUI.h"
 

@@ -5,7 +5,7 @@
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "kvbase/util/Translation.h"
+#include "kvbase/util/text/Translation.h"
 #include "ui/core/Canvas.h"
 
 namespace UI {

@@ -1,8 +1,8 @@
 #include "standalone/app/AudioHardwarePanel.h"
 
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "standalone/app/AudioHardwareChannelRoutingPanel.h"
 #include "standalone/devices/DevicePoolUI.h"
 #include "standalone/engine/EngineUI.h"
@@ -11,9 +11,9 @@
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/Application.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
+#include "ui/platform/Application.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 

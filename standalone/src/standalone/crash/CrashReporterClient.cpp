@@ -2,9 +2,9 @@
 
 #include "standalone/crash/CrashRecoveryKeys.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/SpecialFolders.h"
 #include "platform/http/HttpClient.h"
-#include "kvbase/util/SpecialFolders.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

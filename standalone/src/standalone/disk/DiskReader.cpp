@@ -7,7 +7,7 @@
 #include "zoriduz/audio/decode/DetectFileType.h"
 
 #include "kvbase/util/OperationStatus.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/SpecialFolders.h"
 
 namespace Velmar {
 

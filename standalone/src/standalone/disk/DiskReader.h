@@ -7,8 +7,8 @@
 
 #include "zoriduz/audio/Clip.h"
 
-#include "kvbase/util/CommandPipe.h"
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CommandPipe.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <boost/signals2.hpp>
 

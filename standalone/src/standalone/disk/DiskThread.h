@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/Thread.h"
-#include "kvbase/util/WaitCondition.h"
+#include "kvbase/util/threads/CriticalSection.h"
+#include "kvbase/util/threads/Thread.h"
+#include "kvbase/util/threads/WaitCondition.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #include "standalone/disk/DiskWriterError.h"
 #include "standalone/disk/RecordBlockRing.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "standalone/encode/wav/Encoder.h"
 
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <array>
 #include <atomic>

@@ -3,8 +3,8 @@
 #include "standalone/devices/DeviceHealth.h"
 #include "standalone/devices/DriverModules.h"
 
-#include "kvbase/util/DenormalGuard.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/SpecialFolders.h"
+#include "kvbase/util/threads/DenormalGuard.h"
 #include "platform/os/Clock.h"
 #include "platform/os/ThreadPriority.h"
 #include "zoriduz/audio/TempFolder.h"

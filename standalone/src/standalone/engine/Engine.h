@@ -16,9 +16,9 @@
 #include "zoriduz/audio/ElementHostImpl.h"
 
 #include "dsp/element/BufferProfiler.h"
-#include "kvbase/util/CommandPipe.h"
-#include "kvbase/util/FIFO.h"
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/CommandPipe.h"
+#include "kvbase/util/threads/FIFO.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <array>
 #include <map>

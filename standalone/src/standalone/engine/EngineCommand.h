@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/CommandPipe.h"
+#include "kvbase/util/threads/CommandPipe.h"
 
 namespace Velmar {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <cstdint>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "dsp/selection/RegionSource.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <vector>

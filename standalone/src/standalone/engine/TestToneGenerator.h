@@ -2,7 +2,7 @@
 
 #include "standalone/resampler/KvResamplerImpl.h"
 
-#include "kvbase/util/Rng.h"
+#include "kvbase/util/vecmath/Rng.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "ui/core/AutomationServer.h"
 #include "ui/core/TestAutomation.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,7 @@
 // A scratch folder filled from a list of entries: a name ending in "/" is a folder (its parents
 // made too), any other an empty file of one byte. Removed at the end.
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "support/ScratchFolder.h"
 
 #include <filesystem>

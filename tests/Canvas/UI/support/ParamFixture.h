@@ -4,8 +4,8 @@
 // float parameter that counts its gestures and set calls.
 
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/FloatParamMemory.h"
-#include "kvbase/util/KeyValueCoding.h"
+#include "kvbase/util/params/FloatParamMemory.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 #include "ui/core/Canvas.h"
 
 #include <any>

@@ -1,6 +1,6 @@
 #include "kvbase/util/PerfLog.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "plugincore/preset/PresetFileBase.h"
 
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "frameworks/plugincore/preset/PresetTestSupport.h"
-#include "frameworks/kvbase/util/FileTestSupport.h"
 
 #include "kvbase/util/Exception.h"
 

@@ -1,6 +1,6 @@
 #include "zoriduz/audio/File.h"
 
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Inline sample-file fixtures: a byte builder for RIFF and FORM layouts and a
 // writer into the test's scratch folder.
 
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "standalone/encode/wav/Encoder.h"
 
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -12,7 +12,7 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include "support/TestHive.h"
 

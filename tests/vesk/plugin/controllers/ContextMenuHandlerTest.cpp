@@ -5,10 +5,10 @@
 #include "ui/core/Canvas.h"
 #include "ui/platform/NativeMenu.h"
 
-#include "kvbase/util/BoolParamMemory.h"
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/EnumParamMemory.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 
 #include <gtest/gtest.h>
 

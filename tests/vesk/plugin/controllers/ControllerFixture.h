@@ -12,7 +12,7 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include "support/TestHive.h"
 

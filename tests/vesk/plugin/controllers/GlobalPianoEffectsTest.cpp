@@ -5,10 +5,9 @@
 #include "vesk/controllers/PianoController.h"
 #include "vesk/synth/EffectsCanopy.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/FloatParam.h"
-#include "kvbase/util/SyncedHzFloatController.h"
-
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/FloatParam.h"
+#include "kvbase/util/params/SyncedHzFloatController.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "vesk/display/AudioDisplaySource.h"
 #include "vesk/synth/element/VeskElementProxy.h"
 
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <limits>
 #include <map>

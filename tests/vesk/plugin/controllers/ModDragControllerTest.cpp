@@ -17,7 +17,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 #include "vesk/widgets/VeskModDragButton.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "vesk/plugin/controllers/ModDragForwardingRoot.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
 #include "ui/core/DragDrop.h"
+#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "vesk/widgets/VeskModDragButton.h"

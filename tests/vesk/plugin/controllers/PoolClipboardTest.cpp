@@ -6,9 +6,9 @@
 #include "vesk/display/FreqScale.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <algorithm>
 #include <map>

@@ -7,7 +7,7 @@
 #include "vesk/controllers/SynthController.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11WindowSystem.h"

@@ -5,7 +5,7 @@
 
 #include "dsp/element/Element.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 namespace {
 

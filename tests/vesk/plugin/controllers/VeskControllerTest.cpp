@@ -9,7 +9,7 @@
 
 #include "dsp/element/ReferenceHolderElement.h"
 
-#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/params/BoolParam.h"
 
 #include <chrono>
 #include <map>

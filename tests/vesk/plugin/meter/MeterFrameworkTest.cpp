@@ -5,8 +5,8 @@
 
 #include "dsp/element/MeterSet.h"
 
-#include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/PropertyHolder.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 
 #include <gtest/gtest.h>
 

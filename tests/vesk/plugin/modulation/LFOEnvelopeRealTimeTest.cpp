@@ -11,9 +11,9 @@
 #include "vesk/modulation/LFOWavetableView.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"

@@ -25,12 +25,12 @@
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParamMemory.h"
-#include "kvbase/util/KeyValueCoding.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParamMemory.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 #include "platform/window/Messages.h"
 #include "ui/core/CommandManager.h"
 

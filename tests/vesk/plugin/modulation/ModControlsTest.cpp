@@ -16,13 +16,13 @@
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/EnumParamMemory.h"
-#include "kvbase/util/FloatParamMemory.h"
-#include "kvbase/util/KeyValueCoding.h"
-#include "ui/core/VirtualKeys.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/EnumParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/DragDrop.h"
+#include "ui/core/VirtualKeys.h"
 
 #include "support/TestHive.h"
 #include "vesk/plugin/widgets/WidgetFixture.h"

@@ -3,9 +3,9 @@
 #include "vesk/modulation/VeskModKnobAmountContainer.h"
 #include "vesk/modulation/VeskModKnob.h"
 
-#include "kvbase/util/EnumParamMemory.h"
-#include "kvbase/util/FloatParamMemory.h"
-#include "kvbase/util/KeyValueCoding.h"
+#include "kvbase/util/params/EnumParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 
 #include "vesk/plugin/widgets/WidgetFixture.h"
 

@@ -6,8 +6,8 @@
 
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/X11HostRig.h"
-#include "kvbase/util/FloatParamMemory.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "platform/window/PrivateXServer.h"
 #include "ui/core/Window.h"
 

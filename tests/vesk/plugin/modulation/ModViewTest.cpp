@@ -11,8 +11,8 @@
 #include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
-#include "kvbase/util/EnumParamMemory.h"
-#include "kvbase/util/PersistentEnumParam.h"
+#include "kvbase/util/params/EnumParamMemory.h"
+#include "kvbase/util/params/PersistentEnumParam.h"
 #include "ui/core/CommandManager.h"
 
 #include "vesk/plugin/views/ViewFixture.h"

@@ -22,7 +22,7 @@
 #include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"

@@ -9,7 +9,7 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"

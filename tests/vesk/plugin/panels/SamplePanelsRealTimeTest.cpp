@@ -18,8 +18,8 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/EnumParam.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
 
 #include <string>
 #include <vector>

@@ -22,10 +22,10 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <filesystem>
 #include <fstream>

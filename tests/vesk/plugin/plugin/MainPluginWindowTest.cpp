@@ -12,7 +12,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/TestAutomation.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "support/ScratchFolder.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/SpecialFolders.h"
 
 #include <gtest/gtest.h>
 

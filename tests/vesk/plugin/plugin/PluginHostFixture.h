@@ -12,7 +12,7 @@
 #include "dsp/element/DSPSet.h"
 #include "plugincore/PluginRecords.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include <chrono>
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include "plugincore/editor/PluginUICodeToken.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

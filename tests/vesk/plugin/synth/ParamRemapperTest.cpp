@@ -2,8 +2,8 @@
 
 #include "vesk/plugin/synth/RemapperFixture.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include "support/TestHive.h"
 

@@ -22,7 +22,7 @@
 #include "dsp/element/Element.h"
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include "support/TestHive.h"
 

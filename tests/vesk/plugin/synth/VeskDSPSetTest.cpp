@@ -17,11 +17,11 @@
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/element/ReferenceHolderElement.h"
 
-#include "kvbase/util/CommandPipe.h"
-#include "kvbase/util/FloatParam.h"
-#include "kvbase/util/KeyValueCoding.h"
-#include "kvbase/util/PersistentParamsHolder.h"
-#include "kvbase/util/SyncedHzFloatController.h"
+#include "kvbase/util/params/FloatParam.h"
+#include "kvbase/util/params/KeyValueCoding.h"
+#include "kvbase/util/params/PersistentParamsHolder.h"
+#include "kvbase/util/params/SyncedHzFloatController.h"
+#include "kvbase/util/threads/CommandPipe.h"
 
 #include "support/TestHive.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/resource/EmbeddedResource.h"
 
-#include "kvbase/util/ResourceArchive.h"
+#include "kvbase/util/io/ResourceArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "dsp/element/ElementImpl.h"
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include "support/TestHive.h"
 

@@ -2,9 +2,9 @@
 
 #include "support/ScratchFolder.h"
 
-#include "kvbase/util/ResourceManager.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/controls/PngDecoder.h"
+#include "ui/core/DIBits.h"
 
 #include <gtest/gtest.h>
 

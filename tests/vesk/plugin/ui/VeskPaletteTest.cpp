@@ -4,7 +4,7 @@
 
 #include "support/TestHive.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/PlatformSupportFactory.h"
 

@@ -12,10 +12,10 @@
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "kvbase/util/BoolParamConfigFile.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/params/BoolParamConfigFile.h"
+#include "kvbase/util/params/EnumParam.h"
 #include "ui/controls/Text.h"
 #include "ui/core/CommandManager.h"
 

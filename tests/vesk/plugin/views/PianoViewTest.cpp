@@ -15,11 +15,11 @@
 #include "vesk/display/MIDINoteScale.h"
 #include "vesk/widgets/DrawerGaps.h"
 
-#include "kvbase/util/FloatParam.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/params/FloatParam.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include "ViewFixture.h"

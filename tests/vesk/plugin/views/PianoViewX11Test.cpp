@@ -19,8 +19,8 @@
 #include "Canvas/UI/support/X11HostRig.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/PrivateXServer.h"
 #include "ui/core/Canvas.h"
 

@@ -27,9 +27,9 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/params/EnumParam.h"
 #include "platform/window/PrivateXServer.h"
 #include "ui/platform/PopupMenuLoop.h"
 

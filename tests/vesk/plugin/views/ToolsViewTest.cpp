@@ -2,7 +2,7 @@
 
 #include "vesk/controllers/ToolsController.h"
 
-#include "kvbase/util/EnumParam.h"
+#include "kvbase/util/params/EnumParam.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/StretchableBits.h"
 

@@ -23,8 +23,8 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/SpecialFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -35,9 +35,9 @@
 #include "vesk/display/Waveform.h"
 #include "ui/platform/NativeMenu.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/params/BoolParam.h"
 
 #include <gtest/gtest.h>
 

@@ -8,15 +8,15 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "Canvas/UI/support/PaintAlone.h"
-#include "kvbase/util/ResourceManager.h"
 #include "Canvas/UI/support/LayoutCheck.h"
+#include "Canvas/UI/support/PaintAlone.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/FileDialogs.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/Window.h"
-#include "ui/core/FileDialogs.h"
 
 #include <algorithm>
 #include <memory>

@@ -9,8 +9,8 @@
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/BoolParam.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/Text.h"
 

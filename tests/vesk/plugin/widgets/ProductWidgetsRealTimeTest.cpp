@@ -16,11 +16,11 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/FloatParam.h"
-#include "ui/core/VirtualKeys.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/FloatParam.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/VirtualKeys.h"
 #include "ui/core/Window.h"
 
 namespace {

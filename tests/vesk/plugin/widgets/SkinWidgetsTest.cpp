@@ -4,12 +4,12 @@
 #include "vesk/widgets/VeskPlacemat.h"
 #include "vesk/widgets/Wheel.h"
 
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/EnumParamMemory.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
 

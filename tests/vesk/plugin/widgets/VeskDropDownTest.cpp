@@ -5,11 +5,11 @@
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "kvbase/util/EnumParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/StretchableBitmap.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/VirtualKeys.h"
 
 #include "WidgetFixture.h"
 

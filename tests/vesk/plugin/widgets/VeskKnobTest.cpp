@@ -3,12 +3,12 @@
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "platform/window/Messages.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/VirtualKeys.h"
 
 #include "WidgetFixture.h"
 

@@ -7,7 +7,7 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "kvbase/util/EnumParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/core/CommandManager.h"

@@ -4,12 +4,12 @@
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/ResourceManager.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/params/BoolParamMemory.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/DIBits.h"
 
 #include "CommandRecorders.h"
 #include "WidgetFixture.h"

@@ -1,12 +1,12 @@
 #include "vesk/widgets/VeskResizeButton.h"
 
-#include "kvbase/util/ResourceManager.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

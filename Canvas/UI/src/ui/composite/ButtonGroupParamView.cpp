@@ -1,6 +1,6 @@
 #include "ui/composite/ButtonGroupParamView.h"
 
-#include "kvbase/util/EnumParam.h"
+#include "kvbase/util/params/EnumParam.h"
 #include "ui/core/Window.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/composite/ColorPicker.h"
 
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "ui/composite/Box.h"
 #include "ui/composite/ColorPickerGradients.h"
 #include "ui/composite/Edit.h"

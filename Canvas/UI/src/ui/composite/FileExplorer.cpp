@@ -1,7 +1,7 @@
 #include "ui/composite/FileExplorer.h"
 
-#include "kvbase/util/Dir.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/Path.h"
 #include "ui/composite/FileExplorerView.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The file explorer's changes to the disk: unique new folders, inline rename and moving the
 // selection by dragging. Nothing existing is replaced without the user's answer.
 
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 #include "ui/composite/FileExplorerView.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/core/Frame.h"

@@ -1,19 +1,19 @@
 #include "ui/composite/FileExplorerView.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 #include "ui/controls/PlainScrollBar.h"
 #include "ui/controls/ScrollBar.h"
-#include "ui/core/DIBits.h"
-#include "ui/core/VirtualKeys.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
-#include "ui/core/AutomationRequests.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/BoolParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
 #include "ui/core/Window.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,20 +1,20 @@
 #include "ui/composite/ListBox.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/FloatParam.h"
-#include "ui/controls/ScrollView.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/FloatParam.h"
 #include "ui/controls/CheckBox.h"
-#include "ui/core/DIBits.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/ScrubText.h"
-#include "ui/core/VirtualKeys.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
-#include "ui/core/AccessibilityServer.h"
-#include "ui/core/AutomationRequests.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,17 +2,17 @@
 
 #include "ui/composite/SliderGroup.h"
 
-#include "kvbase/util/MathUtil.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 #include "ui/controls/NumericEditCharacters.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationPropertySink.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/core/AccessibilityServer.h"
-#include "ui/core/AutomationPropertySink.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <climits>

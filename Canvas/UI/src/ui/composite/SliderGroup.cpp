@@ -1,14 +1,14 @@
 #include "ui/composite/SliderGroup.h"
 
-#include "kvbase/util/MathUtil.h"
-#include "ui/controls/Menu.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 #include "ui/composite/Slider.h"
+#include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/ValueClipboard.h"
+#include "ui/core/AccessibilityServer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/core/AccessibilityServer.h"
 
 #include <boost/signals2/shared_connection_block.hpp>
 

@@ -1,8 +1,8 @@
 #include "ui/controls/ImageResource.h"
 
-#include "kvbase/util/ResourceManager.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/controls/PngDecoder.h"
+#include "ui/core/DIBits.h"
 
 #include <map>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/signals2/connection.hpp>
 

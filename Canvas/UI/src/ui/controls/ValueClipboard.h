@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <array>
 #include <cstddef>

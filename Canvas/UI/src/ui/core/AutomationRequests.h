@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kvbase/util/String.h"
-#include "ui/core/Geometry.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/AutomationServer.h"
+#include "ui/core/Geometry.h"
 
 #include <typeinfo>
 

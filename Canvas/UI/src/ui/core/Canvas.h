@@ -1,16 +1,16 @@
 #pragma once
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/PropertySerializer.h"
-#include "kvbase/util/String.h"
-#include "kvbase/util/Translation.h"
+#include "kvbase/util/params/KeyValueCoding.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/text/Translation.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/DesignHooks.h"
 #include "ui/core/Geometry.h"
-#include "ui/core/WindowFactory.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/WindowFactory.h"
 
 #include <boost/noncopyable.hpp>
 

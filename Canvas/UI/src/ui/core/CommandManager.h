@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/CommandInvocation.h"
 
 #include <boost/signals2/signal.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/ControllerSet.h"
+#include "kvbase/util/params/ControllerSet.h"
 #include "ui/core/Frame.h"
 
 namespace UI {

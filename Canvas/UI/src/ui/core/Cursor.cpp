@@ -1,7 +1,7 @@
 #include "ui/core/Cursor.h"
 
-#include "kvbase/util/ResourceManager.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/CursorShapes.h"
 
 #include <array>

@@ -1,12 +1,12 @@
 #include "ui/core/DragDrop.h"
 
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/threads/CriticalSection.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Frame.h"
-#include "ui/core/UICodeToken.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/UICodeToken.h"
 
 #include <algorithm>
 #include <cstring>

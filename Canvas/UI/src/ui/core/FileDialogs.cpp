@@ -1,10 +1,10 @@
 #include "ui/core/FileDialogs.h"
 
-#include "kvbase/util/Dir.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/Path.h"
+#include "ui/core/MessageBox.h"
 #include "ui/core/MessageBoxScope.h"
 #include "ui/core/ModalWindowGuard.h"
-#include "ui/core/MessageBox.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui/core/Font.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/FreeTypeFont.h"
 #include "ui/core/StringWidthCache.h"

@@ -1,7 +1,7 @@
 #include "ui/core/FontDescription.h"
 
 #include "kvbase/util/Crc16.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 #include <bit>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/params/KeyValueCoding.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/DesignHooks.h"
 #include "ui/core/Geometry.h"

@@ -2,19 +2,19 @@
 
 #include "ui/core/FreeTypeLibrary.h"
 
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/SpecialFolders.h"
+#include "platform/fonts/Fonts.h"
 #include "ui/core/BlendArgb.h"
-#include "ui/core/Raster.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
 #include "ui/core/InstalledFonts.h"
+#include "ui/core/Raster.h"
 #include "ui/core/TextImageCache.h"
 #include "ui/core/TextPlacement.h"
-#include "ui/core/DIBSection.h"
-#include "platform/fonts/Fonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/LockOnAccess.h"
+#include "kvbase/util/threads/LockOnAccess.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Geometry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/LockOnAccess.h"
+#include "kvbase/util/threads/LockOnAccess.h"
 
 typedef struct FT_LibraryRec_* FT_Library;
 

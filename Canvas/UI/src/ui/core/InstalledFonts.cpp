@@ -1,8 +1,8 @@
 #include "ui/core/InstalledFonts.h"
 
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/SpecialFolders.h"
 #include "platform/fonts/Fonts.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/core/Layout.h"
 #include "ui/core/LayoutLoadState.h"
 

@@ -1,10 +1,10 @@
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Dialog.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Layout.h"
-#include "ui/core/Window.h"
 #include "ui/core/ReplaceFile.h"
+#include "ui/core/Window.h"
 
 #include <tinyxml2.h>
 

@@ -1,8 +1,8 @@
 #include "ui/core/Raster.h"
 
-#include "kvbase/util/Rng.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/vecmath/Rng.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/core/RedrawFlash.h"
 
-#include "kvbase/util/Rng.h"
+#include "kvbase/util/vecmath/Rng.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 namespace UI::RedrawFlash {

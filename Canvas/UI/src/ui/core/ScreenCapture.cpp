@@ -1,9 +1,9 @@
 #include "ui/core/ScreenCapture.h"
 
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"

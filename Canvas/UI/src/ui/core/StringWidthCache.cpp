@@ -1,11 +1,11 @@
 #include "ui/core/StringWidthCache.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/FileStream.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/FileStream.h"
+#include "kvbase/util/io/Path.h"
 
 #include <algorithm>
 #include <bit>

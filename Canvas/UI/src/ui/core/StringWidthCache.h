@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/FontDescription.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "ui/core/SystemFaceFont.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 #include "platform/fonts/Fonts.h"
 #include "ui/core/BlendArgb.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/FreeTypeLibrary.h"
 #include "ui/core/TextPlacement.h"
-#include "ui/core/DIBSection.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

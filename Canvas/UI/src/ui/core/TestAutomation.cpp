@@ -1,9 +1,9 @@
 #include "ui/core/TestAutomation.h"
 
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/SpecialFolders.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
-#include "ui/core/AutomationRequests.h"
 #include "ui/core/MessageBox.h"
 #include "ui/core/ServerHolder.h"
 

@@ -1,16 +1,16 @@
 #include "ui/core/Window.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationPropertySink.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DragDrop.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Layout.h"
 #include "ui/core/LayoutFiles.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/core/AccessibilityServer.h"
-#include "ui/core/AutomationPropertySink.h"
-#include "ui/core/AutomationRequests.h"
-#include "ui/core/DragDrop.h"
 
 #include <boost/bind/bind.hpp>
 

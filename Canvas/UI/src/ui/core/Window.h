@@ -3,7 +3,7 @@
 #include "kvbase/util/Object.h"
 #include "kvbase/util/PropertyHolder.h"
 #include "kvbase/util/PropertySerializer.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Geometry.h"

@@ -1,18 +1,18 @@
 #include "ui/design/Design.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
-#include "ui/design/DesignTools.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/core/UICodeToken.h"
-#include "ui/core/Window.h"
-#include "ui/design/DesignGeometry.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/HostWindowStyle.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/UICodeToken.h"
+#include "ui/core/Window.h"
+#include "ui/design/DesignGeometry.h"
+#include "ui/design/DesignTools.h"
 
 #include <algorithm>
 

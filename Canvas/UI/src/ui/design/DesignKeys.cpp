@@ -1,10 +1,10 @@
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/controls/InlineTextEdit.h"
 #include "ui/core/Frame.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Window.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignGeometry.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 

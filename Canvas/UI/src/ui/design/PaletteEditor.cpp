@@ -1,8 +1,8 @@
 #include "ui/design/PaletteEditor.h"
 
-#include "kvbase/util/BoolParamMemory.h"
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "ui/composite/Box.h"
 #include "ui/composite/ColorPicker.h"
 #include "ui/composite/ListBox.h"
@@ -14,11 +14,11 @@
 #include "ui/core/Cursor.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
 #include "ui/core/Palette.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/ScreenCapture.h"
 #include "ui/design/PalettePersistence.h"
-#include "ui/core/HostWindow.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>

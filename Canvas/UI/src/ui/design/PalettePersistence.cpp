@@ -1,6 +1,6 @@
 #include "ui/design/PalettePersistence.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/ColorText.h"
 #include "ui/core/PlatformSupportFactory.h"

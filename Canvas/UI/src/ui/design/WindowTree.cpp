@@ -1,7 +1,7 @@
 #include "ui/design/WindowTree.h"
 
-#include "kvbase/util/BoolParamConfigFile.h"
-#include "kvbase/util/BoolParamMemory.h"
+#include "kvbase/util/params/BoolParamConfigFile.h"
+#include "kvbase/util/params/BoolParamMemory.h"
 #include "ui/composite/Legend.h"
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/TreeList.h"
@@ -9,10 +9,10 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/design/Design.h"
-#include "ui/design/DesignAid.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/HostWindowStyle.h"
+#include "ui/design/Design.h"
+#include "ui/design/DesignAid.h"
 
 #include <algorithm>
 

@@ -1,20 +1,20 @@
 #include "ui/dialogs/FileDialogWindow.h"
 
-#include "kvbase/util/Dir.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 #include "platform/window/Messages.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/composite/FileExplorerView.h"
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
-#include "ui/core/DIBits.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/AGGRenderer.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/HostWindowStyle.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 

@@ -3,16 +3,16 @@
 // Saving a screenshot asks through the drawn file dialog; kept apart from the capture routines,
 // which every menu and tip reaches, so that a program links the dialog only when it saves.
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 #include "ui/core/DIBits.h"
-#include "ui/core/Frame.h"
-#include "ui/dialogs/FileDialogWindow.h"
 #include "ui/core/FileDialogs.h"
+#include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 #include "ui/core/PngWriter.h"
 #include "ui/core/ScreenCapture.h"
+#include "ui/dialogs/FileDialogWindow.h"
 
 namespace UI {
 

@@ -1,13 +1,13 @@
 #include "ui/platform/Application.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/os/ThreadPriority.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
-#include "ui/platform/PlatformSupportFactoryNative.h"
 #include "ui/core/TestAutomation.h"
+#include "ui/platform/PlatformSupportFactoryNative.h"
 
 namespace {
 

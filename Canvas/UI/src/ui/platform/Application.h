@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/platform/Accelerators.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/signal.hpp>
 

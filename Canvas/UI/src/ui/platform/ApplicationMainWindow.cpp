@@ -1,12 +1,12 @@
 #include "ui/platform/ApplicationMainWindow.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/Application.h"
 #include "ui/core/HostWindow.h"
+#include "ui/platform/Application.h"
 
 #include "kvbase/util/Exception.h"
 

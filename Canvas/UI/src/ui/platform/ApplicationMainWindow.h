@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kvbase/util/String.h"
-#include "ui/core/Window.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/TestAutomation.h"
+#include "ui/core/Window.h"
 
 #include <boost/signals2/signal.hpp>
 

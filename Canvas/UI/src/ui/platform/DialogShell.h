@@ -1,10 +1,10 @@
 #pragma once
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/HostWindowStyle.h"
-#include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/KeyboardMessageHandler.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>

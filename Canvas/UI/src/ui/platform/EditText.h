@@ -3,7 +3,7 @@
 // What the window system's edit boxes share: stepping over UTF-16 text a character at a time,
 // the clipboard, the text messages and filling their surface.
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/DIBSection.h"
 

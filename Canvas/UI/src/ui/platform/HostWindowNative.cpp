@@ -1,22 +1,22 @@
 #include "ui/platform/HostWindowNative.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Font.h"
+#include "ui/core/Frame.h"
+#include "ui/core/InlineEdit.h"
 #include "ui/core/PresentDrawContext.h"
 #include "ui/core/RegisteredMessages.h"
+#include "ui/core/TestAutomation.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/core/Window.h"
-#include "ui/core/DIBSection.h"
-#include "ui/core/InlineEdit.h"
 #include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/platform/MenuNative.h"
-#include "ui/platform/PopupMenuLoop.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
+#include "ui/platform/PopupMenuLoop.h"
 #include "ui/platform/SimpleTimer.h"
-#include "ui/core/TestAutomation.h"
 
 #include <algorithm>
 #include <optional>

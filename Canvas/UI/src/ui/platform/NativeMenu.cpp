@@ -1,6 +1,6 @@
 #include "ui/platform/NativeMenu.h"
 
-#include "kvbase/util/Translation.h"
+#include "kvbase/util/text/Translation.h"
 #include "ui/core/TestAutomation.h"
 
 namespace UI::Native {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/Geometry.h"
-#include "ui/platform/Accelerators.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/Accelerators.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -1,6 +1,6 @@
 #include "ui/platform/SimpleTimer.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/RegisteredMessages.h"
 #include "ui/core/UICodeToken.h"

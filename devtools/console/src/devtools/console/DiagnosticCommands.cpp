@@ -7,8 +7,8 @@
 #include "dsp/element/Element.h"
 #include "dsp/element/ElementParam.h"
 #include "dsp/element/ElementParamEnum.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/UrlEncode.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/text/UrlEncode.h"
 #include "ui/core/RedrawFlash.h"
 
 #include <csignal>

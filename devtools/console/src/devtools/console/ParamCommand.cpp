@@ -8,7 +8,7 @@
 #include "dsp/element/Element.h"
 #include "dsp/element/ElementParam.h"
 #include "dsp/element/ElementParamEnum.h"
-#include "kvbase/util/UniformRandom.h"
+#include "kvbase/util/vecmath/UniformRandom.h"
 
 #include <cmath>
 #include <optional>

@@ -4,17 +4,17 @@
 #include "devtools/ParamPanel.h"
 #include "plugincore/editor/ConsoleCommand.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/design/DesignAid.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/HostWindowStyle.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/design/DesignAid.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/String.h"
-#include "kvbase/util/Thread.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CriticalSection.h"
+#include "kvbase/util/threads/Thread.h"
 #include "platform/http/HttpClient.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kvbase/network/HttpHelper.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "platform/http/HttpClient.h"
 
 #include <boost/noncopyable.hpp>

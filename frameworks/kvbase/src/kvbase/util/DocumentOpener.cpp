@@ -1,8 +1,8 @@
 #include "kvbase/util/DocumentOpener.h"
 
-#include "kvbase/util/Dir.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 #include "platform/os/DesktopOpen.h"
 
 #include <string>

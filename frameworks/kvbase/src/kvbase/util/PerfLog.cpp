@@ -1,7 +1,7 @@
 #include "kvbase/util/PerfLog.h"
 
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Timer.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <atomic>
 #include <cstdio>

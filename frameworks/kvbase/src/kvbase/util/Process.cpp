@@ -1,6 +1,6 @@
 #include "kvbase/util/Process.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 #include "platform/os/Process.h"
 
 #include <string>

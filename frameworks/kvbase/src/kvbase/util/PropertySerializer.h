@@ -2,7 +2,7 @@
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/PropertyHolder.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <any>
 #include <functional>

@@ -6,7 +6,7 @@
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
-#include "kvbase/util/ControllerSet.h"
+#include "kvbase/util/params/ControllerSet.h"
 
 namespace UI {
 

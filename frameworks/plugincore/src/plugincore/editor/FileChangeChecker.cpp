@@ -3,7 +3,7 @@
 #include "ui/platform/SimpleTimer.h"
 
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
+#include "kvbase/util/io/File.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "plugincore/PluginCore.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 PluginUICodeToken::PluginUICodeToken(std::shared_ptr<Atomic::CriticalSection> uiLock, PluginCore* instance)
     : lock_(std::move(uiLock)), instance_(instance)

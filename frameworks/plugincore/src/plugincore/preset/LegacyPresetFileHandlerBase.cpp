@@ -3,8 +3,8 @@
 #include "plugincore/preset/PresetFileBase.h"
 #include "plugincore/preset/PresetXml.h"
 
-#include "kvbase/util/Base64.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/text/Base64.h"
 
 #include <tinyxml2.h>
 

@@ -3,7 +3,7 @@
 #include "dsp/element/ElementParamMap.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <optional>

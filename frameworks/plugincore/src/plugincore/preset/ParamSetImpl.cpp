@@ -7,7 +7,7 @@
 #include "dsp/element/ElementParamAttributes.h"
 
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/TabDelimitedValues.h"
+#include "kvbase/util/io/TabDelimitedValues.h"
 
 #include <map>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "dsp/element/ElementParamEnum.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <map>

@@ -3,10 +3,10 @@
 #include "plugincore/preset/PresetDSPInterfaceBase.h"
 #include "plugincore/preset/PresetFileStorage.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/Path.h"
 
 #include <tinyxml2.h>
 

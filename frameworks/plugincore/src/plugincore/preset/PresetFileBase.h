@@ -4,7 +4,7 @@
 #include "plugincore/preset/PresetContents.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <map>

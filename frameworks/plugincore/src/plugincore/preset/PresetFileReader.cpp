@@ -5,8 +5,8 @@
 #include "plugincore/preset/PresetFileStorage.h"
 #include "plugincore/preset/PresetXml.h"
 
-#include "kvbase/util/Base64.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/text/Base64.h"
 
 #include <tinyxml2.h>
 

@@ -1,7 +1,7 @@
 #include "plugincore/preset/PresetFileStorage.h"
 
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 #include <tinyxml2.h>
 

@@ -1,8 +1,8 @@
 // The writing half of the preset file: the document of the current layout.
 #include "plugincore/preset/PresetFileBase.h"
 
-#include "kvbase/util/Base64.h"
 #include "kvbase/util/ValueRange.h"
+#include "kvbase/util/text/Base64.h"
 
 #include <tinyxml2.h>
 

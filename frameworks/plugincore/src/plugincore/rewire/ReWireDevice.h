@@ -2,7 +2,7 @@
 
 #include "platform/rewire/ReWire.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

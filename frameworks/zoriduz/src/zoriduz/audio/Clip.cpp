@@ -6,8 +6,8 @@
 #include "zoriduz/audio/decode/nofile/Decoder.h"
 #include "zoriduz/audio/decode/wav/Decoder.h"
 
-#include "kvbase/util/Path.h"
-#include "kvbase/util/UniqueFileName.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/UniqueFileName.h"
 
 #include <algorithm>
 #include <cerrno>

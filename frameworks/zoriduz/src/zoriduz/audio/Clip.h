@@ -7,8 +7,8 @@
 #include "zoriduz/audio/decode/RawBuffer.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/CriticalSection.h"
 #include "kvbase/util/OperationStatus.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <memory>
 #include <vector>

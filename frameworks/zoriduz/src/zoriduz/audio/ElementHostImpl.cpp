@@ -1,6 +1,6 @@
 #include "zoriduz/audio/ElementHostImpl.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 namespace Velmar {
 

@@ -1,6 +1,6 @@
 #include "zoriduz/audio/File.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 #include <cerrno>
 #include <fcntl.h>

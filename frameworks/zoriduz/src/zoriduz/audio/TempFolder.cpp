@@ -1,7 +1,7 @@
 #include "zoriduz/audio/TempFolder.h"
 
-#include "kvbase/util/Path.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/SpecialFolders.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 #include "standalone/devices/Device.h"
 #include "standalone/devices/DeviceHealth.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include "platform/audio/PcmDevices.h"
 

@@ -3,7 +3,7 @@
 #include "standalone/devices/Device.h"
 #include "standalone/devices/zmq/ZMQAudioSource.h"
 
-#include "kvbase/util/TaskQueue.h"
+#include "kvbase/util/threads/TaskQueue.h"
 
 #include <zmq.hpp>
 

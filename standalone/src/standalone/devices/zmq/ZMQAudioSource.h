@@ -3,7 +3,7 @@
 #include "standalone/devices/Device.h"
 #include "standalone/devices/zmq/PeerSession.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <zmq.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/EnumParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
 #include "ui/controls/OnOffButton.h"
 
 #include <gtest/gtest.h>

@@ -3,17 +3,17 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "platform/window/Messages.h"
+#include "ui/controls/CheckBox.h"
 #include "ui/controls/PlainScrollBar.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/controls/CheckBox.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/ScrubText.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

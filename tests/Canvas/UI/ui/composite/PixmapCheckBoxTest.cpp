@@ -4,8 +4,8 @@
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/params/BoolParamMemory.h"
 #include "ui/core/DIBits.h"
 
 #include "support/PngFixture.h"

@@ -5,7 +5,7 @@
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "ui/controls/Text.h"
 
 #include <gtest/gtest.h>

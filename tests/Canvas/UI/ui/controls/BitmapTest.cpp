@@ -1,13 +1,13 @@
 #include "ui/controls/Bitmap.h"
 
-#include "kvbase/util/ResourceManager.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"

@@ -2,10 +2,10 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/EnumParamMemory.h"
-#include "ui/controls/PushButton.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
 #include "ui/controls/OnOffButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/controls/RadioButton.h"
 
 #include <gtest/gtest.h>

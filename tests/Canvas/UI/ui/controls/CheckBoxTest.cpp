@@ -4,7 +4,7 @@
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/BoolParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"

@@ -3,16 +3,16 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/EnumParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
-#include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

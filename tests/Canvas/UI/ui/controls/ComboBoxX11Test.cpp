@@ -3,9 +3,9 @@
 
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/EnumParamMemory.h"
-#include "platform/window/PrivateXServer.h"
 #include "Canvas/UI/support/X11HostRig.h"
+#include "kvbase/util/params/EnumParamMemory.h"
+#include "platform/window/PrivateXServer.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/composite/Box.h"
 #include "ui/core/Canvas.h"

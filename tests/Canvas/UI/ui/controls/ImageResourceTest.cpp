@@ -1,6 +1,6 @@
 #include "ui/controls/ImageResource.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/core/DIBits.h"
 
 #include "support/PngFixture.h"

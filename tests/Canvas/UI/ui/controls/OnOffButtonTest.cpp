@@ -3,10 +3,10 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/BoolParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
 #include "platform/window/Messages.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 
 #include <gtest/gtest.h>
 

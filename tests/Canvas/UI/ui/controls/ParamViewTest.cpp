@@ -1,8 +1,8 @@
 #include "ui/controls/ParamView.h"
 
 #include "Canvas/UI/support/ParamFixture.h"
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/EnumParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"

@@ -3,7 +3,7 @@
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/EnumParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Palette.h"
 

@@ -3,7 +3,7 @@
 #include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"

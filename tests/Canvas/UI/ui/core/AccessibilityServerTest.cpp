@@ -2,22 +2,22 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "kvbase/util/BoolParamMemory.h"
-#include "kvbase/util/EnumParamMemory.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
+#include "kvbase/util/params/EnumParamMemory.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "ui/composite/Edit.h"
 #include "ui/composite/ListBox.h"
-#include "ui/controls/PushButton.h"
 #include "ui/composite/Slider.h"
 #include "ui/composite/SliderGroup.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/PushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/DefaultWidgetFactory.h"
-#include "ui/core/MemoryDrawContext.h"
-#include "ui/core/RegisteredMessages.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/RegisteredMessages.h"
 
 #include <gtest/gtest.h>
 

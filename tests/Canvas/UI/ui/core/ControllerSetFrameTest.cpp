@@ -1,6 +1,6 @@
 #include "ui/core/ControllerSetFrame.h"
 
-#include "kvbase/util/BoolParamMemory.h"
+#include "kvbase/util/params/BoolParamMemory.h"
 #include "ui/core/Canvas.h"
 
 #include <gtest/gtest.h>

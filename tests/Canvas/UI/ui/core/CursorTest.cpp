@@ -1,6 +1,6 @@
 #include "ui/core/Cursor.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/core/CursorShapes.h"
 #include "ui/core/PlatformSupportFactory.h"
 

@@ -1,7 +1,7 @@
 #include "ui/core/Font.h"
 
 #include "Canvas/UI/support/TestFonts.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DIBSection.h"
 

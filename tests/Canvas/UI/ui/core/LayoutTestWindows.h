@@ -3,7 +3,7 @@
 // A small window tree for the layout reader and writer tests: a "Box" type that logs what a
 // layout does to it, registered with the canvas's factory, and an override folder of its own.
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"

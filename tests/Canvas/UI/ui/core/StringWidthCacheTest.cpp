@@ -1,6 +1,6 @@
 #include "ui/core/StringWidthCache.h"
 
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

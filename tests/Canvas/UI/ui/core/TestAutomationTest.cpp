@@ -2,8 +2,8 @@
 
 #include "AutomationFixture.h"
 #include "Canvas/UI/support/AutomationRecorder.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/FloatParamMemory.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 #include "ui/composite/FileExplorerView.h"
 #include "ui/composite/ListBox.h"
 #include "ui/composite/SimplePushButton.h"
@@ -13,11 +13,11 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/platform/Application.h"
-#include "ui/platform/ApplicationMainWindow.h"
 #include "ui/core/MessageBox.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/ServerHolder.h"
+#include "ui/platform/Application.h"
+#include "ui/platform/ApplicationMainWindow.h"
 
 #include "support/TestHive.h"
 

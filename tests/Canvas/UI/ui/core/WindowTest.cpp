@@ -2,12 +2,12 @@
 
 #include "Canvas/UI/support/PrintRect.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "ui/core/AutomationPropertySink.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/LayoutFiles.h"
-#include "ui/core/AutomationPropertySink.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include "support/TestHive.h"

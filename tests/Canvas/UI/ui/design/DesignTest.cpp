@@ -2,19 +2,19 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TestFonts.h"
-#include "support/ScratchFolder.h"
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/ConfigFile.h"
-#include "ui/core/ScreenCapture.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/Messages.h"
+#include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/HostWindow.h"
-#include "ui/core/Window.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/ScreenCapture.h"
+#include "ui/core/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "ui/design/PixelZoom.h"
 
 #include "Canvas/UI/support/TestFonts.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "support/TestHive.h"
 #include "ui/composite/SimpleSliderGroup.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"

@@ -2,9 +2,9 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TestFonts.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/KeyValueCoding.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 #include "platform/window/Messages.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
@@ -14,14 +14,14 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/FileDialogs.h"
 #include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Window.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignAid.h"
-#include "ui/core/FileDialogs.h"
-#include "ui/core/HostWindow.h"
 #include "ui/platform/NativeMenu.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/dialogs/ScreenshotSaving.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"

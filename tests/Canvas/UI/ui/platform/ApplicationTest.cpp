@@ -1,14 +1,14 @@
 #include "ui/platform/Application.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/ApplicationMainWindow.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/ApplicationMainWindow.h"
 
 #include <gtest/gtest.h>
 

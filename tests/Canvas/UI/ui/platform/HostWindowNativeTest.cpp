@@ -3,16 +3,16 @@
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/PrintRect.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/threads/CriticalSection.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/RegisteredMessages.h"
 #include "ui/core/UICodeToken.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/KeyboardMessageHandler.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/platform/SimpleTimer.h"
 
-#include "kvbase/util/CriticalSection.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "kvbase/util/threads/CriticalSection.h"
 #include "ui/core/UICodeToken.h"
 
 #include <gtest/gtest.h>

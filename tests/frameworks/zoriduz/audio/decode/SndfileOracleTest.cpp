@@ -4,7 +4,7 @@
 #include "zoriduz/audio/decode/aiff/Decoder.h"
 #include "zoriduz/audio/decode/wav/Decoder.h"
 
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -9,7 +9,7 @@
 
 #include "vesk/synth/modulation/ModRoutingController.h"
 
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include <gtest/gtest.h>
 

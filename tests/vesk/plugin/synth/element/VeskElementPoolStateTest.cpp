@@ -10,7 +10,7 @@
 
 #include "zoriduz/audio/Clip.h"
 
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 
 #include "dsp/element/ReferenceElementHost.h"
 
-#include "kvbase/util/CommandPipe.h"
+#include "kvbase/util/threads/CommandPipe.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include "support/ScratchFolder.h"
 

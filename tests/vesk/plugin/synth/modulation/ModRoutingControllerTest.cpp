@@ -2,7 +2,7 @@
 
 #include "vesk/plugin/synth/modulation/RoutingFixture.h"
 
-#include "kvbase/util/ByteStream.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include <gtest/gtest.h>
 

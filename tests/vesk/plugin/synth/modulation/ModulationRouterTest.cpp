@@ -1,7 +1,7 @@
 #include "vesk/synth/modulation/ModulationRouter.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/modulation/ModulationSources.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <memory>
 #include <vector>

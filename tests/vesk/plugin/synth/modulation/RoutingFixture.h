@@ -7,8 +7,8 @@
 
 #include "vesk/synth/modulation/ModRoutingController.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <algorithm>
 #include <memory>

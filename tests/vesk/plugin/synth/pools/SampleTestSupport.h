@@ -2,7 +2,7 @@
 
 // Pool samples for tests: float WAV files written at test time, opened as clips.
 
-#include "frameworks/kvbase/util/FileTestSupport.h"
+#include "frameworks/kvbase/util/io/FileTestSupport.h"
 
 #include "vesk/synth/pools/Sample.h"
 

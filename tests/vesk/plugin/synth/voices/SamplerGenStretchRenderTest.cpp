@@ -12,7 +12,7 @@
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/TarshPlusData.h"
 
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "ui/platform/NativeMenu.h"
 
-#include "kvbase/util/BoolParam.h"
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
-#include "kvbase/util/KeyValueCoding.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 
 #include <cmath>
 

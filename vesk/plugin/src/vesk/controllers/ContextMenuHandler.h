@@ -3,7 +3,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <functional>
 #include <memory>

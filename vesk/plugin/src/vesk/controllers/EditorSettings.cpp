@@ -1,6 +1,6 @@
 #include "vesk/controllers/EditorSettings.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "ui/core/Canvas.h"
 
-#include "kvbase/util/SyncedHzFloatController.h"
+#include "kvbase/util/params/SyncedHzFloatController.h"
 
 namespace UI {
 

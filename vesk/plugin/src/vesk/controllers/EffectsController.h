@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/Object.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvbase/util/Thread.h"
+#include "kvbase/util/threads/Thread.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/synth/element/VeskElement.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/BoolParam.h"
 
 namespace UI {
 

@@ -7,8 +7,8 @@
 
 #include "dsp/element/ElementDispatcher.h"
 
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <algorithm>
 #include <cmath>

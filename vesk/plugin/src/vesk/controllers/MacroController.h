@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -12,11 +12,11 @@
 #include "ui/core/Window.h"
 #include "ui/core/MessageBox.h"
 
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/PersistentBoolParam.h"
-#include "kvbase/util/PersistentEnumParam.h"
-#include "kvbase/util/PersistentFloatParam.h"
-#include "kvbase/util/SyncedHzFloatController.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/PersistentBoolParam.h"
+#include "kvbase/util/params/PersistentEnumParam.h"
+#include "kvbase/util/params/PersistentFloatParam.h"
+#include "kvbase/util/params/SyncedHzFloatController.h"
 
 namespace UI {
 

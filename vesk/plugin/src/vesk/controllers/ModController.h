@@ -1,9 +1,9 @@
 #pragma once
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/params/KeyValueCoding.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kvbase/util/String.h"
-#include "ui/core/Geometry.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/DragDrop.h"
+#include "ui/core/Geometry.h"
 #include "vesk/synth/modulation/ModSourceType.h"
 
 #include <boost/signals2/connection.hpp>

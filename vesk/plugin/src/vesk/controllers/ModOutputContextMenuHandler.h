@@ -4,7 +4,7 @@
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <functional>
 #include <memory>

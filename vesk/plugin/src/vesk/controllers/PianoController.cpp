@@ -3,7 +3,7 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/synth/element/VeskElement.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 namespace UI {
 

@@ -5,10 +5,10 @@
 #include "zoriduz/audio/decode/FileType.h"
 #include "zoriduz/audio/decode/Result.h"
 
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/OperationStatus.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/SpecialFolders.h"
 
 #include <algorithm>
 #include <cmath>

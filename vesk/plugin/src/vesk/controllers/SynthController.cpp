@@ -16,10 +16,10 @@
 
 #include "zoriduz/audio/Clip.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/FloatParam.h"
-#include "kvbase/util/Path.h"
 #include "kvbase/util/PropertyHolder.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -30,8 +30,8 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/BoolParam.h"
 
 #include <algorithm>
 

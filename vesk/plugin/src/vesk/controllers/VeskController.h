@@ -2,8 +2,8 @@
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/Object.h"
-#include "kvbase/util/String.h"
 #include "kvbase/util/ValueRange.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -14,10 +14,10 @@
 #include "dsp/element/ElementParamEnum.h"
 #include "dsp/selection/Region.h"
 
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/Exception.h"
 #include "kvbase/util/PropertyHolder.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,10 +20,10 @@
 
 #include "zoriduz/audio/Clip.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/FloatParam.h"
-#include "kvbase/util/MathUtil.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/params/FloatParam.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 
 namespace UI {
 

@@ -10,7 +10,7 @@
 
 #include "ui/core/HostWindow.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "ui/core/Geometry.h"
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/String.h"
 #include "kvbase/util/ValueRange.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,10 +5,10 @@
 
 #include "ui/core/DIBits.h"
 
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/Thread.h"
 #include "kvbase/util/ValueRange.h"
-#include "kvbase/util/WaitCondition.h"
+#include "kvbase/util/threads/CriticalSection.h"
+#include "kvbase/util/threads/Thread.h"
+#include "kvbase/util/threads/WaitCondition.h"
 
 #include <atomic>
 #include <cstddef>

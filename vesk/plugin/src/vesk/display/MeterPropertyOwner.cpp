@@ -1,7 +1,7 @@
 #include "vesk/display/MeterPropertyOwner.h"
 
-#include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/PropertyHolder.h"
+#include "kvbase/util/params/KeyValueCoding.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kvbase/util/FloatParamMemory.h"
 #include "kvbase/util/ValueRange.h"
+#include "kvbase/util/params/FloatParamMemory.h"
 
 #include <boost/signals2/connection.hpp>
 

@@ -7,7 +7,7 @@
 #include "dsp/blocks/Reassignment.h"
 #include "dsp/blocks/Transience.h"
 
-#include "kvbase/util/TaskQueue.h"
+#include "kvbase/util/threads/TaskQueue.h"
 
 #include <array>
 #include <atomic>

@@ -5,11 +5,11 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/editor/DSPFrame.h"
 
-#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/params/BoolParam.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/DrawContext.h"
-#include "ui/core/PropertyTypes.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
 
 #include <algorithm>
 #include <cmath>

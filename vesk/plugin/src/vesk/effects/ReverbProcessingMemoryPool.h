@@ -2,7 +2,7 @@
 
 #include "dsp/element/ElementHost.h"
 
-#include "kvbase/util/ScratchPool.h"
+#include "kvbase/util/memory/ScratchPool.h"
 
 namespace DSP::Reverb {
 

@@ -2,7 +2,7 @@
 
 #include "dsp/blocks/SvfShelf.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 
 #include "vesk/envelope/ShapeSequence.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 

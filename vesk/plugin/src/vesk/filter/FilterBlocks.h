@@ -7,7 +7,7 @@
 #include "dsp/blocks/AllpassOversampler3.h"
 #include "dsp/blocks/SvfBandBank.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <algorithm>
 #include <cmath>

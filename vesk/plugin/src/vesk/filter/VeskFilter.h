@@ -3,7 +3,7 @@
 #include "vesk/filter/FilterBlocks.h"
 #include "vesk/instrument/PatchableBuffer.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "vesk/instrument/Generator.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 namespace Instrument {
 

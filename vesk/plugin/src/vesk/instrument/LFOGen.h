@@ -3,8 +3,8 @@
 #include "vesk/instrument/Phasor.h"
 #include "vesk/instrument/WavetableGen.h"
 
-#include "kvbase/util/RealTime.h"
-#include "kvbase/util/UniformRandom.h"
+#include "kvbase/util/threads/RealTime.h"
+#include "kvbase/util/vecmath/UniformRandom.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "vesk/instrument/MIDIMessage.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/FIFO.h"
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/FIFO.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <any>
 #include <atomic>

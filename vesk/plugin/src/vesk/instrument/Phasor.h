@@ -2,7 +2,7 @@
 
 #include "vesk/instrument/PatchableBuffer.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <functional>

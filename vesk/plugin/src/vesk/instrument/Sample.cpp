@@ -1,6 +1,6 @@
 #include "vesk/instrument/Sample.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <limits>
 #include <new>

@@ -1,6 +1,6 @@
 #include "vesk/instrument/Voice.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "vesk/instrument/Voice.h"
 #include "vesk/instrument/VoiceBuilder.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "dsp/blocks/Resampler.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstddef>
 #include <cstdint>

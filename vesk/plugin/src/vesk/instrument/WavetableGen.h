@@ -4,7 +4,7 @@
 #include "vesk/instrument/PatchableBuffer.h"
 #include "vesk/instrument/Wavetable.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <memory>

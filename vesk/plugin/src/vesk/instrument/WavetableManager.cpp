@@ -1,8 +1,8 @@
 #include "vesk/instrument/WavetableManager.h"
 
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 
 #include <filesystem>
 #include <system_error>

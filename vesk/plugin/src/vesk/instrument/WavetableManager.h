@@ -2,7 +2,7 @@
 
 #include "vesk/instrument/Wavetable.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <functional>

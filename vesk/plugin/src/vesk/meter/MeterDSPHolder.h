@@ -3,7 +3,7 @@
 #include "dsp/element/DSPCommand.h"
 #include "dsp/element/ElementHost.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/noncopyable.hpp>
 

@@ -5,8 +5,8 @@
 #include "vesk/meter/MeterResultManager.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/CriticalSection.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <boost/signals2/signal.hpp>
 

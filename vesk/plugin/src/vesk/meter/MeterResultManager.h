@@ -3,7 +3,7 @@
 #include "vesk/meter/MeterDSPHolder.h"
 #include "vesk/meter/ResultBase.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "dsp/element/ElementDispatcher.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <memory>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,8 +15,8 @@
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/DrawContext.h"
 
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/Dir.h"
 
 #include <algorithm>
 

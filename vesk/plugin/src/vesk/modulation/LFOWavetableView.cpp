@@ -13,7 +13,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <stdexcept>
 

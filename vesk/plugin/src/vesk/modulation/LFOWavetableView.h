@@ -4,7 +4,7 @@
 
 #include "ui/core/Window.h"
 
-#include "kvbase/util/GrabbedParamHandle.h"
+#include "kvbase/util/params/GrabbedParamHandle.h"
 
 #include <memory>
 #include <optional>

@@ -20,7 +20,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 
-#include "kvbase/util/EnumParam.h"
+#include "kvbase/util/params/EnumParam.h"
 
 #include <atomic>
 

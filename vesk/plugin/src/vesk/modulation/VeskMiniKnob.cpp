@@ -18,8 +18,8 @@
 #include "ui/core/DragDrop.h"
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <algorithm>
 #include <cmath>

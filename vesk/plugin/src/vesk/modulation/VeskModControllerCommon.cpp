@@ -8,8 +8,8 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 namespace UI {
 

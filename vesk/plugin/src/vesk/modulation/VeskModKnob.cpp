@@ -15,8 +15,8 @@
 #include "ui/core/PropertyTypes.h"
 
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <algorithm>
 #include <cmath>

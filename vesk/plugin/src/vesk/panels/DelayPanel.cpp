@@ -5,8 +5,8 @@
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 namespace UI {
 

@@ -17,9 +17,9 @@
 
 #include "dsp/element/DSPSet.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/EnumToBool.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/EnumToBool.h"
 
 namespace UI {
 

@@ -14,8 +14,8 @@
 #include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 
 namespace UI {
 

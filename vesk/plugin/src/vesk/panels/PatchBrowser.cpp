@@ -16,9 +16,9 @@
 #include "ui/core/FileDialogs.h"
 #include "ui/core/MessageBox.h"
 
-#include "kvbase/util/Dir.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 
 #include <algorithm>
 #include <cstdlib>

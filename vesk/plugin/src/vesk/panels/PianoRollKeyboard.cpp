@@ -16,8 +16,8 @@
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/FloatParam.h"
-#include "kvbase/util/NoteNames.h"
+#include "kvbase/util/params/FloatParam.h"
+#include "kvbase/util/text/NoteNames.h"
 
 #include <algorithm>
 #include <cmath>

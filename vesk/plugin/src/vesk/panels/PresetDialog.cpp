@@ -12,7 +12,7 @@
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/core/DrawContext.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 namespace UI {
 

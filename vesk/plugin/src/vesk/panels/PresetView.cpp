@@ -21,8 +21,8 @@
 #include "ui/core/CommandManager.h"
 #include "ui/core/Frame.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Path.h"
 
 #include <algorithm>
 #include <filesystem>

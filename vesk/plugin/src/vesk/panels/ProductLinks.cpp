@@ -2,8 +2,8 @@
 
 #include "ui/composite/Hyperlink.h"
 
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/DocumentOpener.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 namespace UI::ProductLinks {
 

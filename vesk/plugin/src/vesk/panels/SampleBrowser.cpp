@@ -13,7 +13,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 namespace UI {
 

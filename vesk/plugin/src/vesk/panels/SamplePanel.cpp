@@ -22,9 +22,9 @@
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
 
 namespace UI {
 

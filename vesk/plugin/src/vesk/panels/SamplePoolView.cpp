@@ -13,7 +13,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 #include <filesystem>
 

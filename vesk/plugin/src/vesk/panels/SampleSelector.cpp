@@ -16,7 +16,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 
 #include "kvbase/util/Clipboard.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 namespace UI {
 

@@ -8,7 +8,7 @@
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 namespace UI {
 

@@ -12,7 +12,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 namespace UI {
 

@@ -6,10 +6,10 @@
 #include "plugincore/preset/PresetFileBase.h"
 #include "plugincore/preset/PresetXml.h"
 
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 
 #include <tinyxml2.h>
 

@@ -4,8 +4,8 @@
 #include "vesk/preset/LegacyPresetFileHandler.h"
 #include "vesk/preset/LegacyValues.h"
 
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/ByteStream.h"
 
 #include <array>
 #include <utility>

@@ -8,13 +8,13 @@
 
 #include "dsp/element/DSPSet.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/SpecialFolders.h"
-#include "kvbase/util/UniformRandom.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/SpecialFolders.h"
+#include "kvbase/util/vecmath/UniformRandom.h"
 
 #include <algorithm>
 #include <exception>

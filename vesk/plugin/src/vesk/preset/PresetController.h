@@ -3,7 +3,7 @@
 #include "plugincore/editor/PresetHubBase.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include "vesk/preset/PresetSynth.h"
 

@@ -2,11 +2,11 @@
 
 #include "plugincore/preset/PresetFileBase.h"
 
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
 
 #include <algorithm>
 #include <array>

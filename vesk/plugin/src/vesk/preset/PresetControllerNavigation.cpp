@@ -2,11 +2,11 @@
 
 #include "plugincore/preset/PresetFileBase.h"
 
-#include "kvbase/util/Dir.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/File.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/UniformRandom.h"
+#include "kvbase/util/io/Dir.h"
+#include "kvbase/util/io/File.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/vecmath/UniformRandom.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "vesk/preset/LegacyPresetFileHandler.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include "vesk/preset/PresetFile.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 namespace Preset {
 

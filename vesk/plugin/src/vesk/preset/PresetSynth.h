@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 

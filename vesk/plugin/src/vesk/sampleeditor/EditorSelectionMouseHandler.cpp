@@ -7,11 +7,11 @@
 #include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
 
 #include "dsp/selection/Region.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 #include "platform/window/WindowSystem.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>

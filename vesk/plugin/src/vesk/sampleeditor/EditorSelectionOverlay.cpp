@@ -9,8 +9,8 @@
 #include "vesk/sampleeditor/MagicWandAnalysis.h"
 
 #include "dsp/selection/Region.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/CommandManager.h"

@@ -9,10 +9,10 @@
 #include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
 
 #include "dsp/selection/Region.h"
-#include "kvbase/util/String.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/text/String.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/MemoryDrawContext.h"
 

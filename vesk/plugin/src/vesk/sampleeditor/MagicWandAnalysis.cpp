@@ -4,11 +4,11 @@
 
 #include "dsp/blocks/DynProg.h"
 #include "dsp/blocks/FFTImpl.h"
-#include "dsp/selection/PolygonBagColumnScanner.h"
 #include "dsp/blocks/RaisedCosineSmooth.h"
-#include "dsp/selection/Region.h"
 #include "dsp/blocks/WindowFunctions.h"
-#include "kvbase/util/MathUtil.h"
+#include "dsp/selection/PolygonBagColumnScanner.h"
+#include "dsp/selection/Region.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 #include "zoriduz/audio/Clip.h"
 
 #include <algorithm>

@@ -8,12 +8,12 @@
 #include "dsp/element/ElementDispatcherParamEnum.h"
 #include "dsp/element/ElementParamAttributes.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/Exception.h"
-#include "kvbase/util/PersistentBoolParam.h"
-#include "kvbase/util/PersistentEnumParam.h"
-#include "kvbase/util/PersistentFloatParam.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/PersistentBoolParam.h"
+#include "kvbase/util/params/PersistentEnumParam.h"
+#include "kvbase/util/params/PersistentFloatParam.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/CommandPipe.h"
-#include "kvbase/util/CriticalSection.h"
-#include "kvbase/util/KeyValueCoding.h"
 #include "kvbase/util/Object.h"
-#include "kvbase/util/RealTime.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/params/KeyValueCoding.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CommandPipe.h"
+#include "kvbase/util/threads/CriticalSection.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -4,7 +4,7 @@
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/SamplerGen.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 namespace DSP::Vesk {
 

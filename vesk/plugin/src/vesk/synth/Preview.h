@@ -6,7 +6,7 @@
 
 #include "dsp/element/ElementDispatcher.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <boost/signals2/signal.hpp>
 

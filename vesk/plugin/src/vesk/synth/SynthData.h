@@ -2,7 +2,7 @@
 
 #include "vesk/synth/pools/XFadeTable.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <array>
 #include <cstdint>

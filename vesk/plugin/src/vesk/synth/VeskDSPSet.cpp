@@ -18,7 +18,7 @@
 #include "dsp/element/ElementHost.h"
 #include "dsp/element/ReferenceHolderElement.h"
 
-#include "kvbase/util/SyncedHzFloatController.h"
+#include "kvbase/util/params/SyncedHzFloatController.h"
 
 namespace DSP::Vesk {
 

@@ -11,8 +11,8 @@
 
 #include "dsp/element/ElementImpl.h"
 
-#include "kvbase/util/MathUtil.h"
-#include "kvbase/util/ResourceManager.h"
+#include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "vesk/synth/EditorObjects.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/FIFO.h"
+#include "kvbase/util/threads/FIFO.h"
 
 #include <array>
 #include <cstdint>

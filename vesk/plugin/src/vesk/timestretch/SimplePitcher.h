@@ -5,7 +5,7 @@
 
 #include "dsp/blocks/DataTail.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <boost/noncopyable.hpp>
 

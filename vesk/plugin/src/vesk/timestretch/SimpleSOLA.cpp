@@ -2,7 +2,7 @@
 
 #include "vesk/timestretch/StateCopy.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <cmath>

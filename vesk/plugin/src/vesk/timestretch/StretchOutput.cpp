@@ -1,6 +1,6 @@
 #include "vesk/timestretch/StretchOutput.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 

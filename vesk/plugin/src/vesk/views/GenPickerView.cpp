@@ -12,7 +12,7 @@
 #include "ui/controls/OnOffButton.h"
 #include "ui/core/Frame.h"
 
-#include "kvbase/util/BoolParam.h"
+#include "kvbase/util/params/BoolParam.h"
 
 namespace UI {
 

@@ -30,9 +30,9 @@
 #include "ui/core/MessageBox.h"
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <any>
 #include <cmath>

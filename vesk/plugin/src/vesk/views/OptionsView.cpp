@@ -13,16 +13,16 @@
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "kvbase/util/BoolParamConfigFile.h"
-#include "kvbase/util/ConfigFile.h"
-#include "kvbase/util/EnumParam.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/params/BoolParamConfigFile.h"
+#include "kvbase/util/params/EnumParam.h"
 #include "platform/os/DesktopOpen.h"
 #include "platform/os/Process.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/FileDialogs.h"
+#include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 
 #include <filesystem>

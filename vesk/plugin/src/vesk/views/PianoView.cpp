@@ -21,7 +21,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
 
-#include "kvbase/util/FloatParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <algorithm>
 #include <any>

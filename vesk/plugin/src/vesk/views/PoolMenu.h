@@ -2,7 +2,7 @@
 
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 
-#include "kvbase/util/EnumParam.h"
+#include "kvbase/util/params/EnumParam.h"
 
 namespace UI {
 

@@ -38,8 +38,8 @@
 #include "ui/core/WindowAnimator.h"
 #include "ui/platform/SimpleTimer.h"
 
-#include "kvbase/util/BoolParam.h"
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/BoolParam.h"
 
 namespace UI {
 

@@ -33,10 +33,10 @@
 #include "ui/core/MessageBox.h"
 #include "ui/platform/SimpleTimer.h"
 
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/DocumentOpener.h"
-#include "kvbase/util/MathUtil.h"
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 
 #include <sys/stat.h>
 

@@ -17,7 +17,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 namespace UI {
 

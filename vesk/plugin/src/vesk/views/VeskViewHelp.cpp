@@ -5,10 +5,10 @@
 #include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 
-#include "kvbase/util/ConfigFile.h"
 #include "kvbase/util/DocumentOpener.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/SpecialFolders.h"
 #include "platform/os/Process.h"
 
 #include <ctime>

@@ -42,7 +42,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 
-#include "kvbase/util/ConfigFile.h"
+#include "kvbase/util/io/ConfigFile.h"
 
 #include <algorithm>
 #include <cmath>

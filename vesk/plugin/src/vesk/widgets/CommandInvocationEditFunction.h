@@ -2,7 +2,7 @@
 
 #include "ui/core/CommandInvocation.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/noncopyable.hpp>
 

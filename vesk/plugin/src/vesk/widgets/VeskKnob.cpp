@@ -4,18 +4,18 @@
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "kvbase/util/NoteNames.h"
-#include "ui/core/DIBits.h"
+#include "kvbase/util/text/NoteNames.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <any>

@@ -1,6 +1,6 @@
 #include "vesk/widgets/VeskMIDIScrubText.h"
 
-#include "kvbase/util/NoteNames.h"
+#include "kvbase/util/text/NoteNames.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"

@@ -3,7 +3,7 @@
 #include "zoriduz/audio/File.h"
 #include "zoriduz/audio/decode/FileType.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "zoriduz/audio/decode/FileDecoder.h"
 
-#include "kvbase/util/Path.h"
+#include "kvbase/util/io/Path.h"
 
 #include <algorithm>
 #include <cerrno>

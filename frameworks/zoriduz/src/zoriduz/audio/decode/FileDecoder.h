@@ -5,7 +5,7 @@
 #include "zoriduz/audio/decode/RawBuffer.h"
 #include "zoriduz/audio/decode/SampleConversion.h"
 
-#include "kvbase/util/CriticalSection.h"
+#include "kvbase/util/threads/CriticalSection.h"
 
 #include <memory>
 #include <vector>

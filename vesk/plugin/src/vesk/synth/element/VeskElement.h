@@ -11,9 +11,9 @@
 
 #include "dsp/element/ElementDispatcher.h"
 
-#include "kvbase/util/ByteStream.h"
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <boost/signals2/signal.hpp>
 

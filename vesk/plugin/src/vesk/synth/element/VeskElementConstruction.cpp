@@ -17,9 +17,9 @@
 
 #include "dsp/element/ElementHost.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/CommandPipe.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/SpecialFolders.h"
+#include "kvbase/util/threads/CommandPipe.h"
 
 #include <utility>
 

@@ -14,7 +14,7 @@
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
-#include "kvbase/util/MathUtil.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 
 #include <algorithm>
 #include <cmath>

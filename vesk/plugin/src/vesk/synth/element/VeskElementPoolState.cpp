@@ -11,11 +11,11 @@
 #include "zoriduz/audio/decode/DetectFileType.h"
 #include "zoriduz/audio/decode/Result.h"
 
-#include "kvbase/util/DataStream.h"
 #include "kvbase/util/Exception.h"
 #include "kvbase/util/OperationStatus.h"
-#include "kvbase/util/Path.h"
-#include "kvbase/util/SpecialFolders.h"
+#include "kvbase/util/io/DataStream.h"
+#include "kvbase/util/io/Path.h"
+#include "kvbase/util/io/SpecialFolders.h"
 
 #include <cmath>
 #include <filesystem>

@@ -10,8 +10,8 @@
 #include "vesk/synth/voices/VeskVoiceController.h"
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "kvbase/util/CommandPipe.h"
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/threads/CommandPipe.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 

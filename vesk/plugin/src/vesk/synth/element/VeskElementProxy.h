@@ -4,7 +4,7 @@
 #include "vesk/meter/ModResult.h"
 
 #include "kvbase/util/CheckedValue.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/signals2/signal.hpp>
 

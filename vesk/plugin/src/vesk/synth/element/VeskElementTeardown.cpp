@@ -19,8 +19,8 @@
 #include "vesk/synth/voices/VeskVoiceController.h"
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "kvbase/util/ByteStream.h"
-#include "kvbase/util/CommandPipe.h"
+#include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/threads/CommandPipe.h"
 
 namespace DSP::Vesk {
 

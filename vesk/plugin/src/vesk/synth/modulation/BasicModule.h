@@ -2,8 +2,8 @@
 
 #include "vesk/synth/modulation/ModuleInput.h"
 
-#include "kvbase/util/RealTime.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <functional>

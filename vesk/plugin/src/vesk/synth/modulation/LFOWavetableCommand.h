@@ -2,7 +2,7 @@
 
 #include "dsp/element/DSPCommand.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "vesk/synth/modulation/ModRoutingController.h"
 
-#include "kvbase/util/DataStream.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/DataStream.h"
 
 namespace DSP::Vesk {
 

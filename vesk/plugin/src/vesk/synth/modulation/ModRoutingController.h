@@ -2,9 +2,9 @@
 
 #include "vesk/synth/modulation/ModulationRouter.h"
 
-#include "kvbase/util/EnumParamMemory.h"
-#include "kvbase/util/KeyValueCoding.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/params/EnumParamMemory.h"
+#include "kvbase/util/params/KeyValueCoding.h"
+#include "kvbase/util/text/String.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "vesk/synth/element/TempoSync.h"
 
-#include "kvbase/util/MathUtil.h"
+#include "kvbase/util/vecmath/MathUtil.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "vesk/synth/modulation/ModulationRouter.h"
 
-#include "kvbase/util/DataStream.h"
 #include "kvbase/util/Exception.h"
+#include "kvbase/util/io/DataStream.h"
 
 #include <algorithm>
 #include <deque>

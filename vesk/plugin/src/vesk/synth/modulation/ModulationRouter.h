@@ -2,9 +2,9 @@
 
 #include "vesk/synth/modulation/BasicModule.h"
 
-#include "kvbase/util/CommandPipe.h"
-#include "kvbase/util/RealTime.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CommandPipe.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 #include <functional>

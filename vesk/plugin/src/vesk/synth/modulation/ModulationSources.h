@@ -4,7 +4,7 @@
 #include "vesk/instrument/LFOGen.h"
 #include "vesk/instrument/PatchableBuffer.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <array>
 #include <atomic>

@@ -2,9 +2,9 @@
 
 #include "vesk/instrument/PatchableBuffer.h"
 
-#include "kvbase/util/RealTime.h"
-#include "kvbase/util/SpscRing.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/RealTime.h"
+#include "kvbase/util/threads/SpscRing.h"
 
 #include <array>
 #include <atomic>

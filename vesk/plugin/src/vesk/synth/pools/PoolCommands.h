@@ -4,7 +4,7 @@
 
 #include "dsp/element/DSPCommand.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "dsp/blocks/Correlator.h"
 #include "dsp/blocks/DataTail1D.h"
 
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,8 +5,8 @@
 
 #include "dsp/blocks/DataTail.h"
 
-#include "kvbase/util/RealTime.h"
-#include "kvbase/util/String.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <atomic>
 #include <cstdint>

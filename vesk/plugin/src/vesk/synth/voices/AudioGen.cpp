@@ -4,7 +4,7 @@
 
 #include "dsp/blocks/DelayLine.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <cmath>
 

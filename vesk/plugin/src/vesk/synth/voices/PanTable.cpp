@@ -1,6 +1,6 @@
 #include "vesk/synth/voices/PanTable.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <cmath>
 

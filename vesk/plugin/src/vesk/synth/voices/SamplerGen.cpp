@@ -3,7 +3,7 @@
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/TarshPlusData.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "dsp/element/DSPCommand.h"
 
 #include "kvbase/util/Object.h"
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
 

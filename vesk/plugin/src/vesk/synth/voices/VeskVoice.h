@@ -3,7 +3,7 @@
 #include "vesk/instrument/PatchableBuffer.h"
 #include "vesk/instrument/Voice.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <array>
 #include <atomic>

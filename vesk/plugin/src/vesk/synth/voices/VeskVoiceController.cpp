@@ -9,7 +9,7 @@
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceBuilder.h"
 
-#include "kvbase/util/VecMath.h"
+#include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <cmath>

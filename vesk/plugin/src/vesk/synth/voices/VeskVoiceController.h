@@ -5,7 +5,7 @@
 #include "vesk/synth/voices/Playheads.h"
 #include "vesk/synth/voices/TarshVoiceAccess.h"
 
-#include "kvbase/util/RealTime.h"
+#include "kvbase/util/threads/RealTime.h"
 
 #include <array>
 #include <atomic>

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kvbase/util/memory/Allocator.h"
+#include "kvbase/util/text/String.h"
+#include "kvbase/util/threads/CriticalSection.h"
+
+#include <cstdint>
+
+namespace Util {
+
+// A bump allocator over one block, marked before a processing cycle and rewound
+// after it, which frees the whole cycle's memory at once. A request that does not
+// fit the rest of the block gets a heap block of its own; the allocator keeps those
+// and frees them at the rewind that ends the cycle that took them (or at destruction).
+// Every operation takes the lock "<name> Critical Section"; the lock is held for
+// an addition and a compare, so processing may use it.
+class PoolAllocator : public Allocator {
+public:
+    PoolAllocator(const String& name, uint32_t blockBytes);
+    ~PoolAllocator() override;
+
+    PoolAllocator(const PoolAllocator&) = delete;
+    PoolAllocator& operator=(const PoolAllocator&) = delete;
+
+    // Any thread. Real-time safe while the request fits the block; a heap fallback
+    // allocates. Allocations are packed back to back: ask for sizes that keep the
+    // alignment you need.
+    void* Allocate(uint32_t bytes) override;
+    // Does nothing: memory comes back at Rewind.
+    void Release(void* block, uint32_t bytes) override;
+
+    // The running offset, to hand to Rewind after the cycle. The processing thread
+    // that owns the cycle; real-time safe.
+    int32_t GetMark();
+    // Makes everything taken since the matching GetMark free again: the offset goes
+    // back to the mark and the heap blocks taken since then are freed. Marks nest;
+    // rewind the inner one first. The processing thread; real-time safe unless heap
+    // blocks are freed.
+    void Rewind(int32_t mark);
+
+    const String& Name() const { return name_; }
+    uint32_t GetBlockSize() const { return blockSize_; }
+
+private:
+    struct HeapBlock;
+    struct MarkRecord {
+        int32_t offset;
+        uint64_t heapSerial;
+    };
+    // Deepest nesting of marks told apart exactly; deeper marks still free the heap
+    // blocks taken at higher offsets.
+    static constexpr int kMaxMarks = 32;
+
+    void FreeHeapBlocksAfter(uint64_t serial);
+    void FreeHeapBlocksAbove(int32_t offset);
+
+    String name_;
+    Atomic::CriticalSection lock_;
+    uint8_t* block_;
+    uint32_t blockSize_;
+    int32_t offset_ = 0;
+    HeapBlock* heapBlocks_ = nullptr; // newest first
+    uint64_t heapSerial_ = 0;
+    MarkRecord marks_[kMaxMarks];
+    int markDepth_ = 0;
+};
+
+} // namespace Util
