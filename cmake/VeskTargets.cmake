@@ -153,8 +153,14 @@ function(vesk_label_discovered_tests target list_var labels)
     return()
   endif()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  # A fresh tree has no timings of earlier runs: the slow tests start first, so that none of them
+  # is left running alone at the end.
+  set(cost "")
+  if("slow" IN_LIST labels)
+    set(cost " COST 1000")
+  endif()
   file(GENERATE OUTPUT ${file} CONTENT
-    "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES LABELS \"${labels}\"${cost})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 

@@ -1,3 +1,4 @@
+// Test labels: slow
 // The planner's wisdom as processes share it: each case starts fresh processes of
 // fft_probe (the first planning of a process is what the wisdom decides), pointed at a
 // wisdom file of the test's own.

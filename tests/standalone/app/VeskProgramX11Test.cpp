@@ -1,4 +1,4 @@
-// Test labels: x11 jack editor
+// Test labels: x11 jack editor slow
 // tolvane-vesk2 as a user starts it: on a private X server with a dummy JACK server, over a
 // scratch settings hive and runtime folder, watched by a second X client.
 #include "Canvas/UI/support/ScreenshotPng.h"

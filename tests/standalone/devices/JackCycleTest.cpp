@@ -1,4 +1,4 @@
-// Test labels: jack
+// Test labels: jack slow
 #include "platform/audio/JackClient.h"
 
 #include "standalone/devices/JackServer.h"

@@ -1,4 +1,4 @@
-// Test labels: jack
+// Test labels: jack slow
 // The test support's server: programs that start together queue for its slot,
 // and the start is timed only once the slot is theirs.
 #include "standalone/devices/JackServer.h"

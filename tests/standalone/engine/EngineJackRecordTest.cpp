@@ -1,4 +1,4 @@
-// Test labels: jack
+// Test labels: jack slow
 // No sample lost: the engine records its JACK inputs for 20 s while every core
 // is busy and another thread writes files; the clip read back through its edit
 // list is one unbroken run of the counter a feeder client sent.

@@ -1,3 +1,4 @@
+// Test labels: slow
 #include "Session.h"
 
 #include "support/TestHive.h"

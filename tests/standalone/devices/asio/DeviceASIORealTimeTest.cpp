@@ -1,4 +1,4 @@
-// Test labels: realtime jack
+// Test labels: realtime jack slow
 // The server's process callback, counted from its entry to its return (not the
 // library's wait between cycles): the device and the whole engine behind it, with
 // both converters and a plug-in in chain 0, allocate nothing and only try locks.

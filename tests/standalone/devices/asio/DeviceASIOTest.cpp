@@ -1,4 +1,4 @@
-// Test labels: jack
+// Test labels: jack slow
 #include "standalone/devices/asio/DeviceASIO.h"
 #include "standalone/devices/asio/DriverBridgeASIO.h"
 #include "standalone/devices/DevicePool.h"

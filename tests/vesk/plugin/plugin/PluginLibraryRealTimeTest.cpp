@@ -1,4 +1,4 @@
-// Test labels: realtime
+// Test labels: realtime slow
 // Loads the plug-in library as a host does and proves its audio opcodes real-time safe.
 #include "support/Eventually.h"
 #include "support/RealTimeProbe.h"

@@ -1,4 +1,4 @@
-// Test labels: realtime
+// Test labels: realtime slow
 // Ten seconds of a full patch through the transform: 32 voices stealing from each other,
 // all four effects in the master chain and then on the sends, the maximizer working and
 // every meter listened to, while the UI side edits between blocks. The audio side

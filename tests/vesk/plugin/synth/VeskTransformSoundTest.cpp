@@ -1,3 +1,4 @@
+// Test labels: slow
 // What the whole synthesizer sounds like through the transform: the level a note reaches
 // through the output chain, and that the host's block size changes nothing but the few
 // actions the engine takes per 32-frame chunk.
