@@ -363,6 +363,7 @@ public:
         if (parent == 0 || !IsWindow(parent) || focus_ == parent)
             return;
         focus_ = parent;
+        NoteLocalFocusChange();
         Send(parent, WM_SETFOCUS, 0, 0);
     }
 
@@ -668,6 +669,12 @@ public:
     bool KillTimer(Handle window, uint64_t id) override { return timers_.Kill(window, id); }
     uint32_t TickCount() const override { return Os::TickCountMs(); }
 
+    // The keys were given at once, ahead of the server's word: focus events the server made before
+    // it saw the request just sent (the child's destruction, unmapping or focus) describe a state
+    // that request has replaced, and would take the keys back from the window that now has them.
+    void NoteLocalFocusChange() { focusSerial_ = NextRequest(display_) - 1; }
+    bool IsStaleFocusEvent(const XEvent& event) const { return event.xany.serial < focusSerial_; }
+
     Handle GetFocus() const override { return focus_; }
     bool SetFocus(Handle window) override
     {
@@ -681,6 +688,7 @@ public:
             // it asks right away; its FocusIn confirms it later.
             const Handle previous = focus_;
             focus_ = window;
+            NoteLocalFocusChange();
             if (IsWindow(previous))
                 Send(previous, WM_KILLFOCUS, window, 0);
             Send(window, WM_SETFOCUS, previous, 0);
@@ -1058,6 +1066,8 @@ private:
                 input_.push_back({window, WM_CLOSE, 0, 0});
             break;
         case FocusIn:
+            if (IsStaleFocusEvent(event))
+                break;
             if (state.description.parent != 0) {
                 // A child's focus: its top-level window stays the active one.
                 if (focus_ != window) {
@@ -1087,6 +1097,8 @@ private:
             input_.push_back({window, WM_SETFOCUS, 0, 0});
             break;
         case FocusOut:
+            if (IsStaleFocusEvent(event))
+                break;
             if (state.description.parent != 0 || event.xfocus.detail == NotifyInferior) {
                 // A child's keys, or the window's own going to a child: activation stays.
                 if (focus_ == window) {
@@ -1235,6 +1247,8 @@ private:
     std::deque<Message> input_;
     Handle nextHandle_ = 0x10000;
     Handle focus_ = 0;
+    // The request serial of the last focus change made here ahead of the server.
+    unsigned long focusSerial_ = 0;
     Handle active_ = 0;
     Handle capture_ = 0;
     Handle leaveTracked_ = 0;
