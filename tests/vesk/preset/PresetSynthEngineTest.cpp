@@ -1,6 +1,6 @@
 #include "vesk/preset/PresetSynthEngine.h"
 
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/preset/PresetFileFactory.h"
 #include "vesk/preset/PresetMetadata.h"
 #include "vesk/synth/element/VeskElement.h"

@@ -1,7 +1,7 @@
 #include "ControllerFixture.h"
 
 #include "vesk/controllers/StateController.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "dsp/element/Element.h"
 

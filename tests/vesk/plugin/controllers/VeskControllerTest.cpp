@@ -3,7 +3,7 @@
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/pools/Sample.h"
 

@@ -1,7 +1,7 @@
 #include "vesk/plugin/controllers/ControllerFixture.h"
 #include "vesk/plugin/synth/TransformSoundSupport.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "support/ScratchFolder.h"
 

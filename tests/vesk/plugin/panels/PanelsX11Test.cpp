@@ -18,7 +18,7 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 

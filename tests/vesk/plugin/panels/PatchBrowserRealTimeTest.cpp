@@ -3,7 +3,7 @@
 // blocks: each load passes the synthesizer's preset-change bracket, and the audio side allocates
 // nothing and waits on no lock but the processing lock.
 #include "vesk/panels/PatchBrowser.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"

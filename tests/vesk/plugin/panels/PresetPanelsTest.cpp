@@ -29,7 +29,7 @@
 
 #include "vesk/plugin/controllers/ControllerFixture.h"
 #include "vesk/plugin/widgets/DropDownPick.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "Canvas/UI/support/TestFonts.h"
 #include "support/ScratchFolder.h"

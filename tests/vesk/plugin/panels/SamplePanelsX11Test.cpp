@@ -17,7 +17,7 @@
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/modulation/VeskModKnob.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"

@@ -7,7 +7,7 @@
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/IconButtons.h"

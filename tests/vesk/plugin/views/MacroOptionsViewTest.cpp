@@ -3,7 +3,7 @@
 #include "vesk/controllers/MacroController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/MacroView.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/OptionsView.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"

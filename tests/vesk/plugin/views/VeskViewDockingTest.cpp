@@ -8,7 +8,7 @@
 #include "vesk/panels/PresetView.h"
 #include "vesk/panels/UndockedPresetWindow.h"
 #include "vesk/panels/VeskPresetControl.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/views/GlobalView.h"
 #include "vesk/views/MixerView.h"

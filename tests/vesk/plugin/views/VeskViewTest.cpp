@@ -9,7 +9,7 @@
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/display/AudioCanvas.h"
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/views/AllView.h"

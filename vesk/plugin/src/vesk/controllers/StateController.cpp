@@ -1,7 +1,7 @@
 #include "vesk/controllers/StateController.h"
 
 #include "vesk/controllers/VeskController.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/DSPSet.h"

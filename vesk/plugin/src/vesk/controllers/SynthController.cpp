@@ -5,7 +5,7 @@
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/ElementParamAttributes.h"

@@ -12,7 +12,7 @@
 #include "vesk/controllers/ToolsController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskViewBase.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/preset/PresetFileFactory.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/Preview.h"

@@ -2,7 +2,7 @@
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "vesk/widgets/VeskProperScrollBar.h"
 

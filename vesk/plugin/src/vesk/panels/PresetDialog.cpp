@@ -4,7 +4,7 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/PresetView.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"

@@ -8,7 +8,7 @@
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/SampleBrowser.h"
 #include "vesk/panels/SamplePoolView.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperTab.h"

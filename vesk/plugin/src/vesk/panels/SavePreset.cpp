@@ -3,7 +3,7 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PatchNames.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/widgets/VeskEditBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"

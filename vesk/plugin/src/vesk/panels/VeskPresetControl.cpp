@@ -1,7 +1,7 @@
 #include "vesk/panels/VeskPresetControl.h"
 
 #include "vesk/panels/PatchNames.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"

@@ -9,7 +9,7 @@
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/Global.h"
 #include "vesk/ui/UndoRequest.h"

@@ -5,7 +5,7 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/display/Spectrogram.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/views/AllView.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/widgets/VeskDoubleScrubText.h"

@@ -12,7 +12,7 @@
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SimpleTutorialPopup.h"
 #include "vesk/panels/VennicRTPopup.h"
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/views/AllView.h"
 #include "vesk/views/GenPickerView.h"

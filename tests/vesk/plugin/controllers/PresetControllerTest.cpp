@@ -1,4 +1,4 @@
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "vesk/preset/PresetFile.h"
 #include "vesk/preset/PresetFileFactory.h"

@@ -1,4 +1,4 @@
-#include "vesk/preset/PresetController.h"
+#include "vesk/controllers/PresetController.h"
 
 #include "plugincore/preset/PresetFileBase.h"
 
