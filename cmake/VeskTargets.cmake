@@ -10,6 +10,9 @@ if(VESK_SHARED_LIBS)
   # wavetables, the automation library) finds there what it finds beside a test program, not
   # what the build writes beside the plug-in library.
   set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  # A library may name functions that only the programs above it define (the plug-in core calls the
+  # product's factory); a program that never calls them links, as it links the static library.
+  add_link_options(-Wl,--allow-shlib-undefined)
   # The static forms of the libraries (for the plug-in library) are thin archives: they name the
   # shared libraries' objects rather than copying them.
   set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
