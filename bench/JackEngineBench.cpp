@@ -8,6 +8,7 @@
 // before, so a missed cycle shows whose it was, and slow those that took over a quarter
 // period of CPU. Goal: no xruns.
 #include "standalone/bridge/AudioEngine.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "standalone/devices/asio/DeviceASIO.h"
 
 #include "platform/audio/JackClient.h"
@@ -143,7 +144,7 @@ void SynthOnDummyServer(benchmark::State& state)
         return;
     }
     bridge.SetSampleRate(44100.0);
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f, checked_value<uint32_t> {}, UI::MakeEditorObjects);
     auto midi = std::make_unique<Platform::Midi::ScriptedBackend>();
     Platform::Midi::ScriptedBackend::Port keys;
     keys.info = {true, "Keys", true, false};

@@ -2,6 +2,7 @@
 // controller column) repainted whole, beside a bare AGG fill of the same area. Goal: under 3 ms.
 
 #include "vesk/modulation/ModView.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/VeskDSPSet.h"
@@ -52,7 +53,7 @@ struct Editor {
         UI::Native::PlatformSupportFactory::Instance().DestroyNativeWindow(window);
     }
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform {nullptr, nullptr, &host, 0};
+    DSP::VeskTransform transform {nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
     UI::Canvas canvas {"ModViewBench", 0, 0, String(), "UI/Layout"};
     UI::MemoryDrawContext context {"ModViewBench"};
     UI::Native::NativeWindow window = UI::Native::PlatformSupportFactory::Instance().CreateNativeWindow(0, false);

@@ -7,6 +7,7 @@
 // counters carry both costs and their ratio, measured in alternating turns.
 
 #include "vesk/synth/EffectsCanopy.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/VeskDSPSet.h"
@@ -60,7 +61,7 @@ std::shared_ptr<Velmar::Clip> OpenLoopClip()
 // The transform on the plain element host, the loop in pool 0 (root 60), every effect wet.
 struct Synth {
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform{nullptr, nullptr, &host, 0};
+    DSP::VeskTransform transform{nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
 
     bool SetUp()
     {

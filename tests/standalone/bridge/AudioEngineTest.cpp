@@ -1,5 +1,6 @@
 // Test labels: threaded
 #include "standalone/bridge/AudioEngine.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "../engine/FakeAudioDevice.h"
 
@@ -72,7 +73,7 @@ TEST_F(BridgeFixture, SynthArrivesAtTheHeadOfChainZeroThroughThePipe)
     EXPECT_EQ(bridge.GetWrapper(), nullptr);
     EXPECT_EQ(bridge.GetEngineImpl()->GetChannelCount(), 2u);
     bridge.SetSampleRate(44100.0);
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f, checked_value<uint32_t> {}, UI::MakeEditorObjects);
     bridge.AttachSynth(synth, std::make_unique<ScriptedBackend>());
     ASSERT_NE(bridge.GetWrapper(), nullptr);
     EXPECT_EQ(bridge.GetWrapper()->GetSampleRate(), 44100.0f);
@@ -110,7 +111,7 @@ TEST_F(BridgeFixture, EngineOutputEqualsThePluginLibrarysRender)
     ASSERT_TRUE(session.Render(std::get<PluginHost::Score>(score), 44100.0f, kBlock, plugin, error, &scene)) << error;
 
     bridge.SetSampleRate(44100.0);
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f, checked_value<uint32_t> {}, UI::MakeEditorObjects);
     std::vector<std::vector<uint8_t>> parts;
     ASSERT_TRUE(PluginHost::SplitChunk(session.GetSceneChunk(), parts));
     const auto& elements = synth->GetDSPSet()->GetElements();

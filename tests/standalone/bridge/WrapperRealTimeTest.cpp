@@ -3,6 +3,7 @@
 // the transform's queue without growing it, and a block waits on no lock but the
 // processing lock.
 #include "standalone/bridge/Wrapper.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "standalone/engine/ElementPlugin.h"
 #include "zoriduz/audio/ElementHostImpl.h"
@@ -50,7 +51,7 @@ public:
 TEST(WrapperRealTimeTest, FullBatchesFromTwoInputsAllocateNothing)
 {
     Velmar::ElementHostImpl host;
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0, checked_value<float> {}, checked_value<uint32_t> {}, UI::MakeEditorObjects);
     auto backend = std::make_unique<BurstBackend>();
     BurstBackend* midi = backend.get();
     auto* wrapper = new DSP::Wrapper::Wrapper(&host, 44100, 1, synth, std::move(backend));
@@ -93,7 +94,7 @@ std::vector<const void*> MutexesOf(F fn)
 TEST(WrapperRealTimeTest, ProcessMainBusWaitsOnNoLockButTheProcessingLock)
 {
     Velmar::ElementHostImpl host;
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0, checked_value<float> {}, checked_value<uint32_t> {}, UI::MakeEditorObjects);
     auto backend = std::make_unique<BurstBackend>();
     BurstBackend* midi = backend.get();
     auto* wrapper = new DSP::Wrapper::Wrapper(&host, 44100, 1, synth, std::move(backend));

@@ -1,4 +1,5 @@
 #include "standalone/bridge/Wrapper.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "standalone/engine/ElementPlugin.h"
 #include "zoriduz/audio/ElementHostImpl.h"
@@ -17,7 +18,7 @@ using Platform::Midi::ScriptedBackend;
 // Keeps the runs the wrapper queues and the blocks it processes.
 class RecordingTransform : public DSP::VeskTransform {
 public:
-    explicit RecordingTransform(DSP::ElementHost* host) : VeskTransform(nullptr, nullptr, host, 0) {}
+    explicit RecordingTransform(DSP::ElementHost* host) : VeskTransform(nullptr, nullptr, host, 0, {}, {}, UI::MakeEditorObjects) {}
     void QueueMIDI(uint32_t count, const uint32_t* words, const uint32_t* offsets) override
     {
         runs.emplace_back(words, words + count);

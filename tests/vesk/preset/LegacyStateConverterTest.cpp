@@ -1,4 +1,5 @@
 #include "vesk/preset/LegacyStateConverter.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "vesk/preset/PresetFile.h"
 
@@ -497,7 +498,7 @@ TEST_F(LegacyStateConverterTest, TheSynthesizerElementReadsTheConvertedState)
     // The element as the instance builds and configures it.
     Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform transform(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     transform.Configure(44100.0f, 1);
     auto& element = dynamic_cast<DSP::Vesk::VeskElement&>(*transform.GetDSPSet()->GetElement(String("Vesk Element")));
     Util::ByteStream stream(converted.data(), converted.size());

@@ -1,4 +1,5 @@
 #include "vesk/preset/PresetSynthEngine.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "vesk/controllers/PresetController.h"
 #include "vesk/preset/PresetFileFactory.h"
@@ -39,7 +40,7 @@ protected:
     }
 
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform{nullptr, nullptr, &host, 0};
+    DSP::VeskTransform transform{nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
 };
 
 TEST_F(PresetSynthEngineTest, ReachesTheSynthesizerElementOfTheInstance)

@@ -5,6 +5,7 @@
 // program includes this once, after the standard headers it leans on: it replaces the
 // program's allocator.
 #include "vesk/controllers/VeskController.h"
+#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/synth/element/VeskElement.h"
@@ -28,7 +29,7 @@ namespace RealTimeTest {
 class BlocksRunning : public ::testing::Test, protected TestHive::Private {
 protected:
     BlocksRunning()
-        : transform(nullptr, nullptr, &host, 0), set(*transform.GetDSPSet()),
+        : transform(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects), set(*transform.GetDSPSet()),
           contents(static_cast<DSP::Vesk::VeskDSPSetContents&>(set.GetContents())),
           element(*contents.GetVeskElement()), root(*contents.GetRootController())
     {

@@ -3,6 +3,7 @@
 // through XTest from a second client, with screenshots of what the server shows: the view narrow,
 // wide and undocked, and the panels side by side.
 #include "vesk/modulation/ModView.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "vesk/controllers/EffectsController.h"
 #include "vesk/controllers/VeskController.h"
@@ -92,7 +93,7 @@ protected:
     }
 
     DSP::ReferenceElementHost element;
-    DSP::VeskTransform transform {nullptr, nullptr, &element, 0};
+    DSP::VeskTransform transform {nullptr, nullptr, &element, 0, {}, {}, UI::MakeEditorObjects};
     std::optional<UI::EffectsController> effects;
     UI::Window* root = nullptr;
 };

@@ -5,6 +5,7 @@
 // the host block each event falls in, and renders in host blocks of any size.
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "vesk/meter/MeterResults.h"
 #include "vesk/meter/MeterSubscriberSentry.h"
@@ -95,7 +96,7 @@ inline bool AllFinite(const Stereo& s)
 // The test's own settings hive comes first: the set reads settings while it is built.
 class Rig : private TestHive::Private {
 public:
-    Rig() : transform_(nullptr, nullptr, &host_, 0)
+    Rig() : transform_(nullptr, nullptr, &host_, 0, {}, {}, UI::MakeEditorObjects)
     {
         // No host block yet, so what is posted before the first render runs at once.
         transform_.ReserveMIDI(4096);

@@ -1,5 +1,6 @@
 // Test labels: realtime
 #include "vesk/synth/VeskTransform.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 
@@ -22,7 +23,7 @@ TEST(VeskTransformRealTimeTest, ProcessAllocatesNothingAndWaitsOnlyForTheProcess
 {
     Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform transform(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     const TestSupport::AudioSideLocks allowed(host);
     ASSERT_TRUE(allowed.Found());
 

@@ -78,7 +78,7 @@ protected:
 
 TEST_F(VeskTransformTest, RunsBlocksInChunksOfThirtyTwo)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     EXPECT_EQ(t.GetChannelCount(), 2u);
     const auto& canopy = Contents(t).GetCanopy();
     ASSERT_TRUE(canopy);
@@ -100,7 +100,7 @@ TEST_F(VeskTransformTest, RunsBlocksInChunksOfThirtyTwo)
 
 TEST_F(VeskTransformTest, DeliversMIDIInTheChunkItFallsIn)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     // One chunk a call, so the calls count the chunks.
     uint64_t chunks = 0;
     std::vector<std::pair<uint64_t, uint32_t>> seen; // (chunks before, offset)
@@ -121,7 +121,7 @@ TEST_F(VeskTransformTest, TheHostsTempoAndTransportReachTheSynth)
 {
     const TestHive::Private hive; // the instance reads the settings store
     HostedPlugin plugin;
-    DSP::VeskTransform t(nullptr, &plugin, nullptr, 0);
+    DSP::VeskTransform t(nullptr, &plugin, nullptr, 0, {}, {}, UI::MakeEditorObjects);
     Run(t, 32);
     const auto& vesk = Contents(t).GetVeskElement();
     EXPECT_EQ(vesk->GetTempo(), checked_value<double>(98.0));
@@ -152,13 +152,13 @@ TEST_F(VeskTransformTest, StandaloneTheEditorsTempoReachesTheSynthAtTheNextBlock
 
 TEST_F(VeskTransformTest, RefusesFormatsOtherThanStereo)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     t.Configure(48000.0f, 0);
     EXPECT_EQ(t.GetChannelCount(), 2u);
     EXPECT_EQ(t.GetDSPSet()->GetConfiguredRate(), checked_value<float>(44100.0f));
 
     // Never configured: silence on the one channel the format names.
-    DSP::VeskTransform mono(nullptr, nullptr, &host, 0, 44100.0f, 0);
+    DSP::VeskTransform mono(nullptr, nullptr, &host, 0, 44100.0f, 0, UI::MakeEditorObjects);
     EXPECT_EQ(mono.GetChannelCount(), 1u);
     std::vector<float> out(40, 1.0f);
     float* channels[] = {out.data()};
@@ -168,7 +168,7 @@ TEST_F(VeskTransformTest, RefusesFormatsOtherThanStereo)
 
 TEST_F(VeskTransformTest, BuildsTheHostParameterListWithEveryRowInPlace)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     const DSP::ParamSetImpl& params = *t.GetParamSet();
     ASSERT_EQ(params.GetEntries().size(), 170u);
     EXPECT_EQ(params.GetEntries()[110].displayName, "LFO 1 Rate");
@@ -191,7 +191,7 @@ TEST_F(VeskTransformTest, BuildsTheHostParameterListWithEveryRowInPlace)
 
 TEST_F(VeskTransformTest, APresetChangeFadesSwapsAndResumesTheElements)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     Run(t, 64); // audio runs from here: commands wait for the elements' next block
     {
         DSP::VeskTransform::PresetChange change(t);
@@ -210,7 +210,7 @@ TEST_F(VeskTransformTest, APresetChangeFadesSwapsAndResumesTheElements)
 // before the elements took their queued suspend: they must not stay suspended.
 TEST_F(VeskTransformTest, ATriggerThatSwapsAtOnceLeavesNoElementSuspended)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     Run(t, 64);
     t.BeginPresetChange();
     t.EndPresetChange();
@@ -243,7 +243,7 @@ TEST_F(VeskTransformTest, ATriggerThatSwapsAtOnceLeavesNoElementSuspended)
 
 TEST_F(VeskTransformTest, APresetLoadThatThrowsStillReleasesTheCrossfade)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     Run(t, 64);
     // A steady 0.5 from the preview, since the synthesizer writes its own (silent) voices.
     auto preview = std::dynamic_pointer_cast<DSP::Vesk::Preview>(
@@ -270,7 +270,7 @@ namespace {
 
 TEST_F(VeskTransformTest, APreviewedSampleIsMixedIntoTheOutput)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     const auto& elements = t.GetDSPSet()->GetElements();
     const auto found = elements.find(String("Preview Element"));
     ASSERT_NE(found, elements.end());
@@ -297,7 +297,7 @@ namespace {
 
 TEST_F(VeskTransformTest, ANoteOnPlaysPoolZero)
 {
-    DSP::VeskTransform t(nullptr, nullptr, &host, 0);
+    DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
     const auto& vesk = Contents(t).GetVeskElement();
     FileTestSupport::ScratchFolder folder;
     std::vector<float> sine(44100);

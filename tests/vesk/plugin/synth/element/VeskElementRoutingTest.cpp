@@ -1,4 +1,5 @@
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/plugin/synth/voices/VoiceEngineTestSupport.h"
@@ -52,7 +53,7 @@ protected:
 
     const TestHive::Private hive;
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform{nullptr, nullptr, &host, 0};
+    DSP::VeskTransform transform{nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
     std::vector<float> left, right;
 };
 
