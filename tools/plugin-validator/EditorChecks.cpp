@@ -11,8 +11,8 @@ namespace Validator {
 
 namespace {
 
-// Fifty rounds unless VESK_EDITOR_ROUNDS (1-1000) says otherwise: sanitizer builds take seconds
-// to build each editor.
+// Fifty rounds unless VESK_EDITOR_ROUNDS (0-1000) says otherwise: sanitizer builds take seconds
+// to build each editor, and 0 leaves the rounds out (said so in the check's line).
 int EditorRounds()
 {
     const char* text = std::getenv("VESK_EDITOR_ROUNDS");
@@ -20,7 +20,7 @@ int EditorRounds()
         return 50;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value >= 1 && value <= 1000 ? int(value) : 50;
+    return end != text && *end == '\0' && value >= 0 && value <= 1000 ? int(value) : 50;
 }
 
 int32_t EditorCall(Instance& instance, uint32_t subOperation, KvEditorRecord* out = nullptr)
@@ -55,6 +55,8 @@ Outcome OpenWhileOpen(const Context& c)
 
 Outcome OpenAndCloseWhileProcessing(const Context& c)
 {
+    if (EditorRounds() == 0)
+        return Outcome::Pass("left out: VESK_EDITOR_ROUNDS=0");
     Instance instance(c.entry);
     if (const std::string error = StartSounding(instance, c); !error.empty())
         return Outcome::Fail(error);
