@@ -63,7 +63,7 @@ int RunChecks(const Context& context, std::FILE* out)
                        EntryPointChecks, RepeatabilityChecks, EditorChecks})
         for (const Check& check : group())
             checks.push_back(check);
-    int passed = 0, failed = 0;
+    int passed = 0, failed = 0, leftOut = 0;
     for (const Check& check : checks) {
         Outcome outcome;
         try {
@@ -71,12 +71,15 @@ int RunChecks(const Context& context, std::FILE* out)
         } catch (const std::exception& e) {
             outcome = Outcome::Fail(std::string("exception: ") + e.what());
         }
-        ++(outcome.passed ? passed : failed);
-        std::fprintf(out, "%s %s%s%s\n", outcome.passed ? "PASS" : "FAIL", check.name,
-                     outcome.detail.empty() ? "" : ": ", outcome.detail.c_str());
+        ++(outcome.leftOut ? leftOut : outcome.passed ? passed : failed);
+        std::fprintf(out, "%s %s%s%s\n", outcome.leftOut ? "LEFT OUT" : outcome.passed ? "PASS" : "FAIL",
+                     check.name, outcome.detail.empty() ? "" : ": ", outcome.detail.c_str());
         std::fflush(out);
     }
-    std::fprintf(out, "%d passed, %d failed\n", passed, failed);
+    if (leftOut != 0)
+        std::fprintf(out, "%d passed, %d failed, %d left out\n", passed, failed, leftOut);
+    else
+        std::fprintf(out, "%d passed, %d failed\n", passed, failed);
     return failed;
 }
 

@@ -19,13 +19,16 @@ struct Context {
     PluginHost::Scene scene;
 };
 
-// Passed, or failed with a reason; a note says what a passing check saw.
+// Passed, failed with a reason, or left out by the run's settings; a note says what a passing
+// check saw.
 struct Outcome {
     bool passed = true;
     std::string detail;
+    bool leftOut = false;
 
     static Outcome Pass(std::string note = {}) { return {true, std::move(note)}; }
     static Outcome Fail(std::string reason) { return {false, std::move(reason)}; }
+    static Outcome LeftOut(std::string reason) { return {true, std::move(reason), true}; }
 };
 
 struct Check {

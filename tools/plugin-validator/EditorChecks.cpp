@@ -12,7 +12,7 @@ namespace Validator {
 namespace {
 
 // Fifty rounds unless VESK_EDITOR_ROUNDS (0-1000) says otherwise: sanitizer builds take seconds
-// to build each editor, and 0 leaves the rounds out (said so in the check's line).
+// to build each editor, and 0 leaves the check out (reported as left out, not as passed).
 int EditorRounds()
 {
     const char* text = std::getenv("VESK_EDITOR_ROUNDS");
@@ -56,7 +56,7 @@ Outcome OpenWhileOpen(const Context& c)
 Outcome OpenAndCloseWhileProcessing(const Context& c)
 {
     if (EditorRounds() == 0)
-        return Outcome::Pass("left out: VESK_EDITOR_ROUNDS=0");
+        return Outcome::LeftOut("VESK_EDITOR_ROUNDS=0");
     Instance instance(c.entry);
     if (const std::string error = StartSounding(instance, c); !error.empty())
         return Outcome::Fail(error);
