@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <thread>
 #include <vector>
@@ -158,6 +159,43 @@ TEST(MeterFrameworkTest, ADestroyedDelegateLeavesTheOtherWatchedOnesWorking)
     a.Deliver();
 }
 
+// The editor subscribes and lets go under the UI lock, which is never held while waiting for
+// the processing lock: with the audio side holding it, both return at once, and the meter
+// publishes after its shuttle's first round.
+TEST(MeterFrameworkTest, SubscribingNeverWaitsForTheProcessingLock)
+{
+    Host host;
+    Source source(host);
+    std::promise<void> held, release;
+    std::atomic<bool> gaveUp {false};
+    std::thread audio([&] {
+        const Atomic::ScopedLock lock(host.GetProcessingLock());
+        held.set_value();
+        // Bounded, so that a subscription that waits fails instead of hanging.
+        gaveUp = release.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::timeout;
+    });
+    held.get_future().wait();
+    {
+        Watcher watcher(nullptr, source.delegate.get());
+        watcher.UnsubscribeAll();
+        watcher.SubscribeAll();
+        EXPECT_FALSE(gaveUp.load());
+        EXPECT_FALSE(source.delegate->IsPublishing());
+        release.set_value();
+        audio.join();
+
+        source.Step(1.0f); // the shuttle's first processing step: nothing is published yet
+        source.Deliver();  // its UI step refills the pool
+        EXPECT_TRUE(source.delegate->IsPublishing());
+        source.Step(2.0f);
+        source.Deliver();
+        ASSERT_FALSE(watcher.batches.empty());
+        EXPECT_EQ(watcher.batches.back(), std::vector<float> {2.0f});
+        EXPECT_EQ(source.delegate->GetSubscriberCount(), 1);
+    }
+    EXPECT_FALSE(source.delegate->IsPublishing());
+}
+
 TEST(MeterFrameworkTest, ResubscribingStartsANewShuttleOnARefilledPool)
 {
     Host host;
@@ -167,9 +205,11 @@ TEST(MeterFrameworkTest, ResubscribingStartsANewShuttleOnARefilledPool)
     source.Step(1.0f);
     source.Step(2.0f); // two results wait in the ready list
     watcher.UnsubscribeAll();
+    EXPECT_FALSE(source.delegate->IsPublishing());
+    watcher.SubscribeAll();
+    EXPECT_TRUE(source.delegate->IsPublishing());
     EXPECT_EQ(source.delegate->GetManager().GetReadyList().size(), 0u);
     EXPECT_EQ(source.delegate->GetManager().GetFreeList().size(), 4096u);
-    watcher.SubscribeAll();
     EXPECT_NE(source.delegate->GetShuttle(), nullptr);
     EXPECT_NE(source.delegate->GetShuttle(), first);
     source.Step(3.0f);
@@ -304,5 +344,7 @@ TEST(MeterFrameworkTest, SubscriptionsRaceAPublishingAudioThread)
     EXPECT_GE(subscriptions, 200);
     EXPECT_GE(delivered, 1000u);
     EXPECT_EQ(source.delegate->GetSubscriberCount(), 0);
+    // Whatever the last round left out, the next subscription starts on the whole pool.
+    const Watcher again(nullptr, source.delegate.get());
     EXPECT_EQ(source.delegate->GetManager().GetFreeList().size(), 4096u);
 }

@@ -16,12 +16,16 @@ class MeterResultDelegate;
 // The command that carries one meter's results to the UI and the consumed ones
 // back. It bounces between the element's process and UI FIFOs while its meter has
 // subscribers; once retired it touches neither delegate nor pool again and the
-// element deletes it on the UI thread.
+// element deletes it on the UI thread. A shuttle made while the pool could not be
+// refilled starts unarmed: its first processing step only marks that the audio
+// thread has seen publishing off, and its UI step after that refills the pool and
+// starts publishing.
 template <typename T>
 class MeterDataShuttle final : public DSPCommand {
 public:
-    MeterDataShuttle(MeterResultDelegate<T>* delegate, uint32_t capacity, std::shared_ptr<std::atomic<bool>> alive)
-        : delegate_(delegate), alive_(std::move(alive))
+    MeterDataShuttle(MeterResultDelegate<T>* delegate, uint32_t capacity, std::shared_ptr<std::atomic<bool>> alive,
+                     bool armed = true)
+        : delegate_(delegate), alive_(std::move(alive)), armed_(armed)
     {
         results_.reserve(capacity);
     }
@@ -32,6 +36,10 @@ public:
     {
         if (!alive_->load(std::memory_order_acquire))
             return false;
+        if (!armed_.load(std::memory_order_acquire)) {
+            passedProcessing_.store(true, std::memory_order_release);
+            return true;
+        }
         auto& manager = delegate_->GetManager();
         manager.ReturnResults(results_);
         manager.TakeReady(results_);
@@ -43,6 +51,13 @@ public:
     {
         if (!alive_->load(std::memory_order_acquire))
             return false;
+        if (!armed_.load(std::memory_order_acquire)) {
+            if (passedProcessing_.load(std::memory_order_acquire)) {
+                delegate_->StartPublishing();
+                armed_.store(true, std::memory_order_release);
+            }
+            return true;
+        }
         if (!results_.empty())
             delegate_->DeliverResults(this, results_);
         return true;
@@ -56,6 +71,8 @@ public:
 private:
     MeterResultDelegate<T>* delegate_;
     std::shared_ptr<std::atomic<bool>> alive_;
+    std::atomic<bool> armed_;
+    std::atomic<bool> passedProcessing_ {false};
     std::vector<T*> results_;
 };
 

@@ -24,9 +24,11 @@ class MeterDataShuttle;
 // receive batches through resultsSignal on the UI thread. While nobody
 // subscribes, Update returns at once and no shuttle exists.
 //
-// The pool is refilled only under the host's processing lock, and the
-// subscriber count is raised after the refill, so the audio thread never sees
-// a list being rebuilt.
+// Subscribing and unsubscribing never wait for the processing lock: they run
+// on the UI thread, often under the UI lock, which is never held while waiting
+// for the processing lock. The pool is refilled on the UI thread once a new
+// shuttle has passed a processing step with publishing off: from then on the
+// audio thread leaves the lists alone until publishing starts again.
 template <typename T>
 class MeterResultDelegate : public MeterResultDelegateBase {
 public:
@@ -111,13 +113,24 @@ public:
         manager_->PublishResult(result, inBlockOffset.ValueOr(0), inBlockOffset.IsValid());
     }
 
-    // Whether this update takes a result: someone subscribes and the publish
-    // divisor is due (the update is counted). Audio thread; real-time safe.
+    // Whether this update takes a result: results are being published and the
+    // publish divisor is due (the update is counted). Audio thread; real-time safe.
     bool IsDue() KV_REALTIME
     {
-        if (subscriberCount_.load(std::memory_order_acquire) == 0)
+        if (!IsPublishing())
             return false;
         return ++updateCounter_ % publishDivisor_ == 0;
+    }
+    // Whether the audio thread may take and publish results: someone subscribes and
+    // the pool has been refilled for them. Any thread; real-time safe.
+    bool IsPublishing() const KV_REALTIME { return publishing_.load(std::memory_order_acquire); }
+
+    // Refills the pool and starts publishing. UI thread, from the shuttle's UI step
+    // once the audio thread no longer touches the lists.
+    void StartPublishing()
+    {
+        manager_->AllocateResults();
+        publishing_.store(true, std::memory_order_release);
     }
 
     // Results are taken on every divisor-th update (1 and up). Before processing starts.
@@ -138,7 +151,7 @@ public:
     MeterDataShuttle<T>* GetShuttle() const { return shuttle_.load(std::memory_order_acquire); }
 
 private:
-    // Under the processing lock.
+    // UI thread (or under the processing lock, when the delegate goes).
     void RetireShuttle();
 
     ResultsSignal resultsSignal_;
@@ -152,6 +165,7 @@ private:
     std::unique_ptr<MeterDSPHolder> holder_;
     std::shared_ptr<const String> name_;
     std::atomic<int32_t> subscriberCount_{0};
+    std::atomic<bool> publishing_ {false};
     uint32_t publishDivisor_ = 1;
     uint32_t updateCounter_ = 0;
 };
@@ -165,32 +179,37 @@ namespace DSP::Meter {
 template <typename T>
 void MeterResultDelegate<T>::Subscribe()
 {
-    if (subscriberCount_.load(std::memory_order_acquire) == 0 && shuttle_.load() == nullptr) {
-        auto alive = std::make_shared<std::atomic<bool>>(true);
-        auto owned = std::make_unique<MeterDataShuttle<T>>(this, manager_->GetCount(), alive);
-        // Kept as an observer: the element owns the shuttle once it is posted.
-        MeterDataShuttle<T>* shuttle = owned.get();
-        {
-            Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock());
-            manager_->AllocateResults();
-            shuttleAlive_ = std::move(alive);
-            shuttle_.store(shuttle, std::memory_order_release);
-            subscriberCount_.fetch_add(1, std::memory_order_acq_rel);
-        }
-        PostShuttle(std::move(owned));
+    if (subscriberCount_.fetch_add(1, std::memory_order_acq_rel) != 0 || shuttle_.load() != nullptr)
         return;
+    // With the processing lock free the pool is refilled now and this block's results are
+    // published; otherwise the new shuttle arms itself: its first processing step proves that
+    // the audio thread is done with the lists, and its UI step then refills them. Either way
+    // this thread never waits for the lock.
+    bool refilled = false;
+    {
+        const Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock(), Atomic::ScopedLock::Try);
+        if (lock.IsHeld()) {
+            manager_->AllocateResults();
+            publishing_.store(true, std::memory_order_release);
+            refilled = true;
+        }
     }
-    subscriberCount_.fetch_add(1, std::memory_order_acq_rel);
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    auto owned = std::make_unique<MeterDataShuttle<T>>(this, manager_->GetCount(), alive, refilled);
+    shuttleAlive_ = std::move(alive);
+    shuttle_.store(owned.get(), std::memory_order_release); // an observer: the element owns it once posted
+    PostShuttle(std::move(owned));
 }
 
 template <typename T>
 void MeterResultDelegate<T>::Unsubscribe()
 {
-    Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock());
     if (subscriberCount_.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
+    // A result the audio thread takes in the block that sees this is left where it lies: the
+    // next subscription refills the pool before it publishes again.
+    publishing_.store(false, std::memory_order_release);
     RetireShuttle();
-    manager_->AllocateResults();
 }
 
 template <typename T>

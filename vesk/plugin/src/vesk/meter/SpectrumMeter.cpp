@@ -339,6 +339,9 @@ void Spectrum::ProcessAudio(uint32_t frames, float** channels)
 
 void Spectrum::Publish()
 {
+    // Between subscriptions the UI thread owns the lists, the waiting result included.
+    if (!resultsDelegate_->IsPublishing())
+        return;
     MeterResultManager<SpectrumMeterResult>& manager = resultsDelegate_->GetManager();
     std::vector<SpectrumMeterResult*>& ready = manager.GetReadyList();
     SpectrumMeterResult* result = nullptr;
