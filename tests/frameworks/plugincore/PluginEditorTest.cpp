@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
 
 namespace {
 
@@ -88,7 +89,11 @@ TEST_F(PluginEditorTest, NoEditorMadeAnswers7AndLeavesTheInstanceWithoutOne)
     for (const bool throws : {false, true}) {
         Factory().throws = throws;
         const int asked = Factory().asked;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Editor(plugin, 0), kPluginNoEditor) << throws;
+        // The host hears only 7: the reason a construction threw is in the log.
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("the editor could not be built: std::bad_alloc") != std::string::npos, throws) << log;
         EXPECT_EQ(Factory().asked, asked + 1) << "the factory was asked, each time";
         EXPECT_TRUE(Factory().givenCanvas);
         EXPECT_EQ(plugin.GetEditor(), nullptr);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -194,6 +195,8 @@ public:
     int32_t CreatePluginEditor(uint64_t parent, int32_t width, int32_t height, uint64_t attached, bool canvasOption,
                                bool diagnostic);
     void CloseEditor(bool storeSettings);
+    // Writes why an editor could not be built to standard error (the debugger's output).
+    void LogEditorFailure(const std::exception_ptr& failure) const;
     // Closes the editor and makes it again as it was made, after a format change.
     void RebuildEditor();
     UI::MainPluginWindow* GetEditor() const { return editorHost_ ? editorHost_->GetEditor() : nullptr; }

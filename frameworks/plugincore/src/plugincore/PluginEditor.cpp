@@ -13,6 +13,9 @@
 #include "kvbase/util/threads/CriticalSection.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -61,13 +64,28 @@ int32_t Plugin::CreatePluginEditor(uint64_t parent, int32_t width, int32_t heigh
             editorHost_->OnEditorOpened();
         }
     } catch (...) {
-        // A window that could not be built is no editor.
+        // A window that could not be built is no editor; the host hears only status 7, so the
+        // reason goes to the log.
+        LogEditorFailure(std::current_exception());
         editorHost_->DestroyEditor();
         editorWindow_ = 0;
     }
     editorDiagnostic_ = false;
     // The host would take a 0 for an editor it can show.
     return editorHost_->HasEditor() ? kPluginOk : kPluginNoEditor;
+}
+
+void Plugin::LogEditorFailure(const std::exception_ptr& failure) const
+{
+    std::string what = "an exception of unknown type";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "%s: the editor could not be built: %s\n", GetDefinition().GetShortName().CStr(),
+                 what.c_str());
 }
 
 void Plugin::CloseEditor(bool storeSettings)
