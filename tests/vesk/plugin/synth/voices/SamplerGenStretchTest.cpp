@@ -315,6 +315,38 @@ INSTANTIATE_TEST_SUITE_P(FullRate, SamplerGenStretchClicks,
                                            std::tuple {24, 44100.0f, false, Kind::Measured}),
                          ClickCaseName);
 
+// A bend changes the pitch, not the timing: clicks bent up and down by two semitones
+// while they play are still heard where the source has them. Off until mended: bent
+// down, every click comes 7-9 ms late (bent up, within 1 ms).
+TEST_P(SamplerGenStretch, DISABLED_ABendMovesNoClick)
+{
+    ClickTrack::Track track;
+    track.tone = 0.0f;
+    track.period = 0.125;
+    const auto x = ClickTrack::Make(track);
+    Load({x, x}, 44100.0f, true);
+    for (const double depth : {200.0, -200.0}) {
+        auto player = Player();
+        Start(*player, 60);
+        std::vector<float> y;
+        for (size_t done = 0; done < x.size(); done += 32) {
+            // Up (or down) to the full bend in half a second, back in the next half.
+            const double phase = std::fmod(double(done) / 44100.0, 1.0);
+            player->SetPitchBend(depth * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase));
+            const uint32_t n = player->Render(32);
+            for (uint32_t i = 0; i < 32; ++i)
+                y.push_back(i < n ? player->GetOutputChannel(0)[i] : 0.0f);
+        }
+        y.resize(x.size());
+        const auto onsets = ClickTrack::Locate(y, track, 440.0);
+        ASSERT_EQ(onsets.size(), 15u);
+        for (size_t k = 0; k < onsets.size(); ++k) {
+            ASSERT_TRUE(onsets[k].heard) << depth << " cents, click " << k;
+            EXPECT_LT(std::fabs(onsets[k].offsetMs), 5.0) << depth << " cents, click " << k;
+        }
+    }
+}
+
 // The prepared pitcher hands over to the instance's own where the sample's prepared
 // input ends, about a second into the note: a pure tone goes on there without a click.
 TEST_P(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
