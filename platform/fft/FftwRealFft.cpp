@@ -259,6 +259,14 @@ RealPlan* CreateRealPlan(int order)
     return slot;
 }
 
+bool MeasuredPlans()
+{
+    std::lock_guard<std::mutex> guard(Detail::PlannerLock());
+    Planner& planner = ThePlanner();
+    StartLocked(planner);
+    return planner.measuredRigour != FFTW_ESTIMATE;
+}
+
 void DestroyRealPlan(RealPlan* plan)
 {
     if (!plan)

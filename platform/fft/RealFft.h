@@ -22,6 +22,11 @@ constexpr int kMaxRealOrder = 27;
 // real-time safe.
 RealPlan* CreateRealPlan(int order);
 
+// Whether the smaller orders are planned from measured wisdom (else every plan is
+// estimated); brings the wisdom in first when no plan was made yet. Takes the planner
+// lock. Any thread but the audio thread.
+bool MeasuredPlans();
+
 // Gives up one CreateRealPlan (null is ignored); the plan is freed when nobody uses it
 // any more, or kept for the process when its order is a small one. Takes the planner
 // lock. Any thread but the audio thread; not real-time safe.

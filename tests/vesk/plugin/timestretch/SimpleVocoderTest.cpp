@@ -72,8 +72,11 @@ TEST(SimpleVocoder, OutsideTransientWinsOnlyWhenSure)
         bool outsideWins;
         bool reanchors;
     };
+    // The outside detector hears the whole band: sure enough, it wins alone (a click
+    // whose low part the own detector misses under a tone).
     const Case cases[] = {{0.15f, 0.6f, true, true},   {0.15f, 0.4f, false, false}, {0.25f, 0.35f, true, true},
-                          {0.05f, 0.9f, false, false}, {0.3f, 0.1f, false, true}};
+                          {0.05f, 0.6f, false, false}, {0.05f, 0.9f, true, true},   {0.0f, 0.7f, true, true},
+                          {0.3f, 0.1f, false, true}};
     for (const Case& c : cases) {
         const SimpleTransience::Transient own{100, c.own}, outside{200, c.outside};
         const SimpleTransience::Transient t = SimpleVocoder::CombineTransients(own, outside);

@@ -3,9 +3,9 @@
 // other). With VESK_WRITE_STRETCH_REFERENCE set to a file name the test writes that
 // render instead of comparing.
 //
-// The stretcher's transient decisions follow the FFTs' last bits, and measured plans differ
-// from machine to machine and run to run: the render is made with estimated plans only,
-// which every process makes alike.
+// Measured plans differ from machine to machine and run to run: with them as with
+// estimated ones, only rounding may part the render from the reference (made with
+// estimated plans).
 
 #include "PlayerTestSupport.h"
 
@@ -13,6 +13,8 @@
 #include "vesk/synth/voices/TarshPlusData.h"
 
 #include "kvbase/util/io/ResourceManager.h"
+
+#include "support/FftPlanKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -102,11 +104,12 @@ std::vector<std::vector<float>> Render(const RenderCase& c)
     return y;
 }
 
-TEST(SamplerGenStretchRender, NotesSoundAsTheyDidWithinMinus120DbFs)
+struct SamplerGenStretchRender : ::testing::TestWithParam<FftPlanKinds::Kind> {
+    void SetUp() override { VESK_USE_FFT_PLANS(GetParam()); }
+};
+
+TEST_P(SamplerGenStretchRender, NotesSoundAsTheyDidWithinMinus100DbFs)
 {
-    // Wisdom in a place that cannot exist: nothing is measured or imported. Set before this
-    // process's first plan.
-    ::setenv("VESK_FFT_WISDOM", "/dev/null/fftw3f.wisdom", 1);
     std::vector<float> all;
     std::vector<std::vector<std::vector<float>>> renders;
     for (const RenderCase& c : kCases) {
@@ -114,7 +117,8 @@ TEST(SamplerGenStretchRender, NotesSoundAsTheyDidWithinMinus120DbFs)
         for (const auto& channel : renders.back())
             all.insert(all.end(), channel.begin(), channel.end());
     }
-    if (const char* path = std::getenv("VESK_WRITE_STRETCH_REFERENCE")) {
+    if (const char* path = std::getenv("VESK_WRITE_STRETCH_REFERENCE");
+        path && GetParam() == FftPlanKinds::Kind::Estimated) {
         FILE* f = std::fopen(path, "wb");
         ASSERT_TRUE(f);
         std::fwrite(all.data(), sizeof(float), all.size(), f);
@@ -140,8 +144,12 @@ TEST(SamplerGenStretchRender, NotesSoundAsTheyDidWithinMinus120DbFs)
                     worst = d, where = i;
             }
             EXPECT_GT(peak, 0.1) << kCases[k].name; // the reference is not silence
-            EXPECT_LE(worst, 1e-6) << kCases[k].name << ", channel " << ch << ", first worst at frame " << where;
+            EXPECT_LE(worst, 1e-5) << kCases[k].name << ", channel " << ch << ", first worst at frame " << where;
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(Plans, SamplerGenStretchRender,
+                         ::testing::Values(FftPlanKinds::Kind::Estimated, FftPlanKinds::Kind::Measured),
+                         [](const auto& info) { return FftPlanKinds::Name(info.param); });
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "vesk/synth/voices/TarshPlusData.h"
 
 #include "support/ClickTrack.h"
+#include "support/FftPlanKinds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -17,14 +20,10 @@ namespace {
 using namespace PlayerTest;
 using DSP::Vesk::Sample;
 using DSP::Vesk::TarshPlusData;
+using FftPlanKinds::Kind;
 
 // A "Vennic RT" pool at an engine rate, its sample prepared for the instance settings.
-struct SamplerGenStretch : ::testing::Test {
-    // Estimated FFT plans only (wisdom in a place that cannot exist): measured plans depend on
-    // the machine's timing, and the clicks' echo limit sits near what another plan's rounding
-    // gives. Set before the test process's first plan.
-    SamplerGenStretch() { ::setenv("VESK_FFT_WISDOM", "/dev/null/fftw3f.wisdom", 1); }
-
+struct SamplerGenStretchPlayer {
     FileTestSupport::ScratchFolder folder;
     Pool pool;
     float rate = 44100.0f;
@@ -67,7 +66,13 @@ struct SamplerGenStretch : ::testing::Test {
     }
 };
 
-TEST_F(SamplerGenStretch, PitcherFramesPerChunkFollowTheRateFactor)
+// Every case with estimated and with measured FFT plans: the stretch must not follow the
+// plans' last bits.
+struct SamplerGenStretch : SamplerGenStretchPlayer, ::testing::TestWithParam<Kind> {
+    void SetUp() override { VESK_USE_FFT_PLANS(GetParam()); }
+};
+
+TEST_P(SamplerGenStretch, PitcherFramesPerChunkFollowTheRateFactor)
 {
     const struct {
         float rate;
@@ -90,7 +95,7 @@ TEST_F(SamplerGenStretch, PitcherFramesPerChunkFollowTheRateFactor)
     }
 }
 
-TEST_F(SamplerGenStretch, AnOddChunkAtHalfRateCarriesOneFrame)
+TEST_P(SamplerGenStretch, AnOddChunkAtHalfRateCarriesOneFrame)
 {
     Load(Sine(440.0, 0.5, 48000, 2), 48000.0f, true);
     auto player = Player();
@@ -113,7 +118,7 @@ TEST_F(SamplerGenStretch, AnOddChunkAtHalfRateCarriesOneFrame)
     EXPECT_EQ(ts.carry[0].count, 0u);
 }
 
-TEST_F(SamplerGenStretch, PitchHoldsAtEveryChunkSize)
+TEST_P(SamplerGenStretch, PitchHoldsAtEveryChunkSize)
 {
     const struct {
         float rate;
@@ -136,7 +141,7 @@ TEST_F(SamplerGenStretch, PitchHoldsAtEveryChunkSize)
     }
 }
 
-TEST_F(SamplerGenStretch, RatiosAreLimitedToTheInstancesRange)
+TEST_P(SamplerGenStretch, RatiosAreLimitedToTheInstancesRange)
 {
     Load(Sine(440.0, 0.5, 44100, 2), 44100.0f, true);
     for (const auto& [note, ratio] : {std::pair{uint8_t(108), 4.0}, {uint8_t(12), 0.25}, {uint8_t(67), 0.0}}) {
@@ -148,7 +153,7 @@ TEST_F(SamplerGenStretch, RatiosAreLimitedToTheInstancesRange)
     }
 }
 
-TEST_F(SamplerGenStretch, AnInstanceBuiltForOtherSettingsIsSilent)
+TEST_P(SamplerGenStretch, AnInstanceBuiltForOtherSettingsIsSilent)
 {
     Load(Sine(440.0, 0.5, 44100, 2), 44100.0f, true);
     const struct {
@@ -171,7 +176,7 @@ TEST_F(SamplerGenStretch, AnInstanceBuiltForOtherSettingsIsSilent)
     }
 }
 
-TEST_F(SamplerGenStretch, TheFirstChunkIsPrimedAndTheNextContinueItsTimeline)
+TEST_P(SamplerGenStretch, TheFirstChunkIsPrimedAndTheNextContinueItsTimeline)
 {
     // 0.4 s of one tone, then another: the priming feed already reaches into the second.
     Channels x = Sine(300.0, 1.0, 44100, 2);
@@ -198,7 +203,7 @@ TEST_F(SamplerGenStretch, TheFirstChunkIsPrimedAndTheNextContinueItsTimeline)
     EXPECT_TRUE(player->TakeStretchStart()); // reported again after a reset
 }
 
-TEST_F(SamplerGenStretch, AMonoSampleSoundsOnBothChannels)
+TEST_P(SamplerGenStretch, AMonoSampleSoundsOnBothChannels)
 {
     Load(Sine(440.0, 0.5, 44100, 1), 44100.0f, true);
     auto player = Player(1);
@@ -211,7 +216,7 @@ TEST_F(SamplerGenStretch, AMonoSampleSoundsOnBothChannels)
     EXPECT_GT(Rms(player->GetOutputChannel(1), 32), 0.2);
 }
 
-TEST_F(SamplerGenStretch, AOneShotPlaysToItsEndThenStops)
+TEST_P(SamplerGenStretch, AOneShotPlaysToItsEndThenStops)
 {
     const double seconds = 1.0;
     Load(Sine(300.0, seconds, 44100, 2), 44100.0f, false, false);
@@ -232,7 +237,7 @@ TEST_F(SamplerGenStretch, AOneShotPlaysToItsEndThenStops)
     EXPECT_LT(double(lastLoud), (seconds + 0.03) * 44100.0);
 }
 
-TEST_F(SamplerGenStretch, PlayHeadLagsByThePitchersPendingFrames)
+TEST_P(SamplerGenStretch, PlayHeadLagsByThePitchersPendingFrames)
 {
     Load(Sine(440.0, 0.5, 48000, 2), 48000.0f, true);
     auto player = Player();
@@ -255,11 +260,13 @@ TEST_F(SamplerGenStretch, PlayHeadLagsByThePitchersPendingFrames)
 // The clicks of a click track are the stretch's transients: at every key each is heard
 // once, where it is in the source (the time ratio is 1), whatever the pitch, the rate
 // or the reduced-rate mode.
-struct SamplerGenStretchClicks : SamplerGenStretch, ::testing::WithParamInterface<std::tuple<int, float, bool>> {};
+struct SamplerGenStretchClicks : SamplerGenStretchPlayer, ::testing::TestWithParam<std::tuple<int, float, bool, Kind>> {
+    void SetUp() override { VESK_USE_FFT_PLANS(std::get<3>(GetParam())); }
+};
 
 TEST_P(SamplerGenStretchClicks, LandWhereTheSourceHasThem)
 {
-    const auto [key, engineRate, reducedRate] = GetParam();
+    const auto [key, engineRate, reducedRate, plans] = GetParam();
     ClickTrack::Track track;
     track.rate = engineRate;
     const auto x = ClickTrack::Make(track);
@@ -269,9 +276,13 @@ TEST_P(SamplerGenStretchClicks, LandWhereTheSourceHasThem)
     const auto y = Play(*player, x.size());
     const auto onsets = ClickTrack::Locate(y, track, track.toneHz * std::exp2(key / 12.0));
     ASSERT_EQ(onsets.size(), 7u);
-    double loudest = 0.0;
-    for (const auto& o : onsets)
+    double loudest = 0.0, echo = 0.0;
+    for (const auto& o : onsets) {
         loudest = std::max(loudest, o.peak);
+        echo = std::max(echo, o.echo);
+    }
+    std::printf("key %+d at %.0f Hz%s, %s: largest echo %.3f\n", key, double(engineRate), reducedRate ? " reduced" : "",
+                FftPlanKinds::Name(plans).c_str(), echo);
     for (size_t k = 0; k < onsets.size(); ++k) {
         // The clicks are alike: none fades where it falls between two output frames.
         EXPECT_GT(onsets[k].peak, 0.35 * loudest) << "click " << k;
@@ -282,16 +293,63 @@ TEST_P(SamplerGenStretchClicks, LandWhereTheSourceHasThem)
     }
 }
 
+const auto kPlanKinds = ::testing::Values(Kind::Estimated, Kind::Measured);
+
+std::string ClickCaseName(const ::testing::TestParamInfo<SamplerGenStretchClicks::ParamType>& info)
+{
+    const auto [key, engineRate, reducedRate, plans] = info.param;
+    return (key < 0 ? "Down" : "Up") + std::to_string(std::abs(key)) + "At" + std::to_string(int(engineRate)) +
+           (reducedRate ? "Reduced" : "") + FftPlanKinds::Name(plans);
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, SamplerGenStretchClicks,
                          ::testing::Combine(::testing::Values(-24, -12, -7, 0, 7, 12, 24), ::testing::Values(44100.0f),
-                                            ::testing::Values(true)));
+                                            ::testing::Values(true), kPlanKinds),
+                         ClickCaseName);
 INSTANTIATE_TEST_SUITE_P(FullRate, SamplerGenStretchClicks,
-                         ::testing::Values(std::tuple{-24, 96000.0f, false}, std::tuple{24, 96000.0f, false},
-                                           std::tuple{24, 44100.0f, false}));
+                         ::testing::Values(std::tuple {-24, 96000.0f, false, Kind::Estimated},
+                                           std::tuple {24, 96000.0f, false, Kind::Estimated},
+                                           std::tuple {24, 44100.0f, false, Kind::Estimated},
+                                           std::tuple {-24, 96000.0f, false, Kind::Measured},
+                                           std::tuple {24, 96000.0f, false, Kind::Measured},
+                                           std::tuple {24, 44100.0f, false, Kind::Measured}),
+                         ClickCaseName);
+
+// A bend changes the pitch, not the timing: clicks bent up and down by two semitones
+// while they play are still heard where the source has them. Off until mended: bent
+// down, every click comes 7-9 ms late (bent up, within 1 ms).
+TEST_P(SamplerGenStretch, DISABLED_ABendMovesNoClick)
+{
+    ClickTrack::Track track;
+    track.tone = 0.0f;
+    track.period = 0.125;
+    const auto x = ClickTrack::Make(track);
+    Load({x, x}, 44100.0f, true);
+    for (const double depth : {200.0, -200.0}) {
+        auto player = Player();
+        Start(*player, 60);
+        std::vector<float> y;
+        for (size_t done = 0; done < x.size(); done += 32) {
+            // Up (or down) to the full bend in half a second, back in the next half.
+            const double phase = std::fmod(double(done) / 44100.0, 1.0);
+            player->SetPitchBend(depth * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase));
+            const uint32_t n = player->Render(32);
+            for (uint32_t i = 0; i < 32; ++i)
+                y.push_back(i < n ? player->GetOutputChannel(0)[i] : 0.0f);
+        }
+        y.resize(x.size());
+        const auto onsets = ClickTrack::Locate(y, track, 440.0);
+        ASSERT_EQ(onsets.size(), 15u);
+        for (size_t k = 0; k < onsets.size(); ++k) {
+            ASSERT_TRUE(onsets[k].heard) << depth << " cents, click " << k;
+            EXPECT_LT(std::fabs(onsets[k].offsetMs), 5.0) << depth << " cents, click " << k;
+        }
+    }
+}
 
 // The prepared pitcher hands over to the instance's own where the sample's prepared
 // input ends, about a second into the note: a pure tone goes on there without a click.
-TEST_F(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
+TEST_P(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
 {
     for (const auto& [engineRate, reducedRate] : {std::pair{44100.0f, true}, std::pair{44100.0f, false}}) {
         ClickTrack::Track tone;
@@ -313,5 +371,8 @@ TEST_F(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
         EXPECT_LT(rise, 6.0) << engineRate << (reducedRate ? " reduced" : "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Plans, SamplerGenStretch, ::testing::Values(Kind::Estimated, Kind::Measured),
+                         [](const auto& info) { return FftPlanKinds::Name(info.param); });
 
 } // namespace

@@ -13,6 +13,8 @@ namespace DSP {
 namespace {
 
 constexpr float kTransientStrength = 0.1f;
+// Mean square of a band too quiet to align by (-90 dBFS).
+constexpr double kQuietBand = 1e-9;
 
 } // namespace
 
@@ -158,15 +160,25 @@ void SimpleSOLA::OverlapAdd(bool transient)
     int lag = 0;
     if (!transient) {
         const int maxLag = c - 1;
-        correlator_.CrossCorrelate(monoFrame_.data(), monoAccumulator_.data(), correlation_.data(), maxLag, half,
-                                   true, false);
-        // Nothing written yet (or nothing alike): keep the nominal place.
-        float best = 0.0f;
-        for (int i = 0; i <= 2 * maxLag; ++i)
-            if (correlation_[size_t(i)] > best) {
-                best = correlation_[size_t(i)];
-                lag = i - maxLag;
-            }
+        // A band this quiet holds little but the rounding of what came before it (the FFTs'
+        // among it, which differ between plans): its correlation would pick a lag at random.
+        const auto meanSquare = [half](const std::vector<float>& x) {
+            double sum = 0.0;
+            for (int i = 0; i < half; ++i)
+                sum += double(x[size_t(i)]) * double(x[size_t(i)]);
+            return sum / half;
+        };
+        if (std::min(meanSquare(monoFrame_), meanSquare(monoAccumulator_)) >= kQuietBand) {
+            correlator_.CrossCorrelate(monoFrame_.data(), monoAccumulator_.data(), correlation_.data(), maxLag, half,
+                                       true, false);
+            // Nothing alike: keep the nominal place.
+            float best = 0.0f;
+            for (int i = 0; i <= 2 * maxLag; ++i)
+                if (correlation_[size_t(i)] > best) {
+                    best = correlation_[size_t(i)];
+                    lag = i - maxLag;
+                }
+        }
     }
     lastLag_ = lag;
     // Frame sample j matches accumulator sample j - lag.

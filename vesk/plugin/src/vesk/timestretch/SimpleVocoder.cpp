@@ -15,6 +15,13 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr float kResetStrength = 0.2f;
+// The outside detector hears the whole band: an onset it is this sure of is taken also
+// when the low band's own detector misses it under a loud tone (a click's low part would
+// otherwise be smeared across the frame, heard before and after the click).
+constexpr float kSureOutside = 0.7f;
+// Bins this far below the frame's loudest are rounding noise to the FFT: their order
+// changes with the plan, so they make no peaks and no region boundaries.
+constexpr float kPeakFloor = 3e-3f;
 
 float Wrap(double x)
 {
@@ -44,7 +51,7 @@ SimpleTransience::Transient SimpleVocoder::CombineTransients(const SimpleTransie
                                                             const SimpleTransience::Transient& outside)
 {
     const float a = own.strength, l = outside.strength;
-    if ((a >= 0.2f && l >= 0.3f) || (a >= 0.1f && l >= 0.5f))
+    if ((a >= 0.2f && l >= 0.3f) || (a >= 0.1f && l >= 0.5f) || l >= kSureOutside)
         return {outside.position, std::max(a, l)};
     return own;
 }
@@ -214,14 +221,19 @@ int64_t SimpleVocoder::Process(const TimeStretchRequest& request)
     return FinishCall(request.outputs, delivered);
 }
 
-void SimpleVocoder::FindPeaks(const float* m, int bins, ChannelFrame& f)
+void SimpleVocoder::FindPeaks(const float* magnitudes, int bins, ChannelFrame& f)
 {
+    float loudest = 0.0f;
+    for (int i = 0; i < bins; ++i)
+        loudest = std::max(loudest, magnitudes[i]);
+    const float floor = kPeakFloor * loudest;
+    const auto m = [magnitudes, floor](int i) { return std::max(magnitudes[i], floor); };
     f.peakCount = 0;
     if (bins >= 3)
         for (int i = 1; i <= bins - 2; ++i)
-            if (m[i] >= m[i - 1] && m[i] > m[i + 1]) {
-                const float denominator = 2.0f * (2.0f * m[i] - m[i - 1] - m[i + 1]);
-                float fraction = denominator != 0.0f ? float(i) + (m[i + 1] - m[i - 1]) / denominator : float(i);
+            if (m(i) >= m(i - 1) && m(i) > m(i + 1)) {
+                const float denominator = 2.0f * (2.0f * m(i) - m(i - 1) - m(i + 1));
+                float fraction = denominator != 0.0f ? float(i) + (m(i + 1) - m(i - 1)) / denominator : float(i);
                 fraction = std::clamp(fraction, float(i) - 0.7f, float(i) + 0.7f);
                 f.peaks[size_t(f.peakCount)] = i;
                 f.fractions[size_t(f.peakCount)] = fraction;
@@ -233,10 +245,10 @@ void SimpleVocoder::FindPeaks(const float* m, int bins, ChannelFrame& f)
         f.peakCount = 1;
     }
     // Region boundaries sit at the quietest bin between neighbouring peaks.
-    const auto quietest = [m](int from, int to) {
+    const auto quietest = [&m](int from, int to) {
         int best = from;
         for (int i = from + 1; i <= to; ++i)
-            if (m[i] < m[best])
+            if (m(i) < m(best))
                 best = i;
         return best;
     };

@@ -56,8 +56,9 @@ public:
         markerCount_ = count;
     }
 
-    // The outside transient (on our timeline) wins when both are fairly sure or it is
-    // sure and ours is at least hinted; frames re-anchor from a strength of 0.2.
+    // The outside transient (on our timeline) wins when both are fairly sure, when it is
+    // sure and ours is at least hinted, or when it is very sure alone; frames re-anchor
+    // from a strength of 0.2.
     static SimpleTransience::Transient CombineTransients(const SimpleTransience::Transient& own,
                                                          const SimpleTransience::Transient& outside);
     // Peaks and regions of one channel's magnitudes (bins = N / 2 + 1 values).
