@@ -52,7 +52,6 @@ public:
     {
         manager_ = std::make_shared<MeterResultManager<T>>(holder_.get(), std::move(initializer));
         manager_->CreatePool(GetResultCount());
-        OnResultsAllocated(manager_->GetResults(), manager_->GetCount());
     }
 
     MeterResultDelegate(const MeterResultDelegate&) = delete;
@@ -81,6 +80,7 @@ public:
         probe.source = holder_.get();
         return PoolCountForResultSize(probe.GetSize());
     }
+    // Once, when the first subscriber makes the results. UI thread.
     virtual void OnResultsAllocated(T* /*results*/, uint32_t /*count*/) {}
 
     // Fires resultsSignal while the element is active. UI thread.
@@ -166,6 +166,8 @@ template <typename T>
 void MeterResultDelegate<T>::Subscribe()
 {
     if (subscriberCount_.load(std::memory_order_acquire) == 0 && shuttle_.load() == nullptr) {
+        if (manager_->EnsureResults())
+            OnResultsAllocated(manager_->GetResults(), manager_->GetCount());
         auto alive = std::make_shared<std::atomic<bool>>(true);
         auto owned = std::make_unique<MeterDataShuttle<T>>(this, manager_->GetCount(), alive);
         // Kept as an observer: the element owns the shuttle once it is posted.
