@@ -56,7 +56,7 @@ double CurrentRssBytes()
 
 double PeakRssBytes()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) * 1024.0;
 }
@@ -73,19 +73,19 @@ Figure Measure(float sampleRate)
     std::vector<void*> instances;
     std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
     float* channels[2] = {left.data(), right.data()};
-    KvTransport transport{};
+    KvTransport transport {};
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kInstances; ++i) {
         void* instance = nullptr;
-        KvCreationRecord create =
-            PluginHost::MakeCreationRecord(&QuietHost, nullptr, "bench", 0, &instance, sampleRate);
+        KvCreationRecord create = PluginHost::MakeCreationRecord(&QuietHost, nullptr, "bench", 0, &instance,
+                                                                 sampleRate);
         if (session.Call(kOpcodeCreate, 0, nullptr, &create) != kPluginOk || instance == nullptr)
             return figure;
         instances.push_back(instance);
         session.Call(kOpcodeStart, 0, instance, nullptr);
         uint32_t active[2] = {1, 0};
         session.Call(kOpcodeSetActive, 0, instance, active);
-        KvBlockRecord block{};
+        KvBlockRecord block {};
         block.frames = kBlock;
         block.channels = channels;
         block.transport = &transport;
