@@ -19,6 +19,10 @@ uint32_t MaxFrames(float sampleRate, float maxSeconds)
 
 DelayLine::DelayLine(float sampleRate, float maxSeconds) : ring_(MaxFrames(sampleRate, maxSeconds), 0.0f) {}
 
+DelayLine::DelayLine(uint32_t maxFrames) : ring_(std::min(maxFrames, UINT32_MAX >> 2), 0.0f)
+{
+}
+
 void DelayLine::SetDelay(uint32_t frames) KV_REALTIME
 {
     frames = std::min(frames, GetMaxDelay());

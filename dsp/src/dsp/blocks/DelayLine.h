@@ -15,6 +15,8 @@ class DelayLine {
 public:
     // maxSeconds x sampleRate, rounded, is the longest delay in frames.
     DelayLine(float sampleRate, float maxSeconds);
+    // The longest delay in frames, for a line whose delays never reach a second.
+    explicit DelayLine(uint32_t maxFrames);
 
     // Limited to the maximum; a new length starts from silence.
     void SetDelay(uint32_t frames) KV_REALTIME;

@@ -68,6 +68,26 @@ TEST(MeterFrameworkTest, WithoutSubscriberNothingIsTakenAndNoShuttleExists)
     EXPECT_EQ(source.delegate->GetShuttle(), nullptr);
     EXPECT_TRUE(source.delegate->GetManager().GetFreeList().empty()); // never filled
     EXPECT_TRUE(source.delegate->GetManager().GetReadyList().empty());
+    EXPECT_EQ(source.delegate->GetManager().GetResults(), nullptr) << "an unwatched meter holds no results";
+    EXPECT_EQ(source.delegate->GetManager().GetCount(), 4096u);
+}
+
+TEST(MeterFrameworkTest, TheFirstSubscriberMakesThePoolAndLaterOnesKeepIt)
+{
+    Host host;
+    Source source(host);
+    const ValueResult* results = nullptr;
+    {
+        Watcher first(nullptr, source.delegate.get());
+        results = source.delegate->GetManager().GetResults();
+        ASSERT_NE(results, nullptr);
+        EXPECT_EQ(source.delegate->GetManager().GetFreeList().size(), 4096u);
+    }
+    Watcher again(nullptr, source.delegate.get());
+    EXPECT_EQ(source.delegate->GetManager().GetResults(), results);
+    EXPECT_EQ(source.delegate->GetManager().GetFreeList().size(), 4096u);
+    source.Step(1.0f);
+    EXPECT_EQ(source.delegate->GetManager().GetReadyList().size(), 1u);
 }
 
 TEST(MeterFrameworkTest, BatchesArriveOldestFirstAndOnlyBatchesOfTwoCallMultiple)

@@ -54,7 +54,6 @@ public:
     {
         manager_ = std::make_shared<MeterResultManager<T>>(holder_.get(), std::move(initializer));
         manager_->CreatePool(GetResultCount());
-        OnResultsAllocated(manager_->GetResults(), manager_->GetCount());
     }
 
     MeterResultDelegate(const MeterResultDelegate&) = delete;
@@ -83,6 +82,7 @@ public:
         probe.source = holder_.get();
         return PoolCountForResultSize(probe.GetSize());
     }
+    // Once, when the first subscriber makes the results. UI thread.
     virtual void OnResultsAllocated(T* /*results*/, uint32_t /*count*/) {}
 
     // Fires resultsSignal while the element is active. UI thread.
@@ -184,7 +184,10 @@ void MeterResultDelegate<T>::Subscribe()
     // With the processing lock free the pool is refilled now and this block's results are
     // published; otherwise the new shuttle arms itself: its first processing step proves that
     // the audio thread is done with the lists, and its UI step then refills them. Either way
-    // this thread never waits for the lock.
+    // this thread never waits for the lock. Nothing has published before the first
+    // subscription, so its results are made here, outside the lock.
+    if (manager_->EnsureResults())
+        OnResultsAllocated(manager_->GetResults(), manager_->GetCount());
     bool refilled = false;
     {
         const Atomic::ScopedLock lock(holder_->GetHost()->GetProcessingLock(), Atomic::ScopedLock::Try);

@@ -26,15 +26,29 @@ public:
     MeterResultManager(const MeterResultManager&) = delete;
     MeterResultManager& operator=(const MeterResultManager&) = delete;
 
-    // Allocates count results and reserves both lists. UI thread, before any subscriber.
+    // Sizes the pool for count results. The results themselves wait for the first
+    // subscriber (EnsureResults): a meter nobody watches takes none, and an instance
+    // has over a hundred meters. UI thread, before any subscriber.
     void CreatePool(uint32_t count)
     {
-        results_ = std::make_unique<T[]>(count);
+        results_.reset();
         count_ = count;
         free_.clear();
         ready_.clear();
-        free_.reserve(count);
-        ready_.reserve(count);
+    }
+
+    // Makes the results and reserves both lists once; true when it made them. The
+    // audio thread reaches results only through the free list, which AllocateResults
+    // fills, so this runs outside the processing lock. UI thread, while nobody
+    // subscribes.
+    bool EnsureResults()
+    {
+        if (results_ || count_ == 0)
+            return false;
+        results_ = std::make_unique<T[]>(count_);
+        free_.reserve(count_);
+        ready_.reserve(count_);
+        return true;
     }
 
     // Empties both lists and puts every result back on the free list, initialized,
@@ -43,6 +57,8 @@ public:
     {
         free_.clear();
         ready_.clear();
+        if (!results_)
+            return;
         for (uint32_t i = 0; i < count_; ++i) {
             T* result = &results_[i];
             if (initializer_)
@@ -104,6 +120,7 @@ public:
     }
 
     uint32_t GetCount() const { return count_; }
+    // Null until the first subscriber.
     T* GetResults() { return results_.get(); }
     // The audio thread's lists; read them only where that thread cannot run.
     std::vector<T*>& GetFreeList() { return free_; }

@@ -21,9 +21,11 @@ AudioGen::AudioGen(float sampleRate, uint32_t channels, uint32_t maxChunk, Synth
       leftGains_(maxChunk),
       rightGains_(maxChunk)
 {
-    const float maximumSeconds = float(maxChunk) / sampleRate + 1.0f;
+    // A render starts the lines only with what is left of the start delay inside its
+    // chunk, so no delay reaches a chunk; a line a second long would hold 256 of them
+    // per instance at every rate.
     for (uint32_t c = 0; c < channels; ++c)
-        delayLines_.push_back(std::make_shared<DelayLine>(sampleRate, maximumSeconds));
+        delayLines_.push_back(std::make_shared<DelayLine>(maxChunk));
     const float coefficient = OnePoleCoefficient(0.005f, sampleRate);
     leftSmoother_.coefficient = rightSmoother_.coefficient = coefficient;
 }
