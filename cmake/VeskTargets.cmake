@@ -13,6 +13,10 @@ if(VESK_SHARED_LIBS)
   # A library may name functions that only the programs above it define (the plug-in core calls the
   # product's factory); a program that never calls them links, as it links the static library.
   add_link_options(-Wl,--allow-shlib-undefined)
+  # A program keeps every project library it names: the plug-in core's call into the product's
+  # factory can be a test program's only path to the product library, which an as-needed link
+  # (the toolchain's default) would drop, leaving the call unresolved at run time.
+  add_link_options(-Wl,--no-as-needed)
   # The static forms of the libraries (for the plug-in library) are thin archives: they name the
   # shared libraries' objects rather than copying them.
   set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
