@@ -126,16 +126,15 @@ class RepeatableRenderOverOneCacheTest : public RepeatableRenderTest,
 TEST_P(RepeatableRenderOverOneCacheTest, ThreeProcessesRenderTheDemoSceneBitForBit)
 {
     const WisdomPlace& place = GetParam();
-    std::vector<std::string> environment{std::string(place.variable) + "=" + (folder / place.value).string()};
+    std::vector<std::string> environment {std::string(place.variable) + "=" + (folder / place.value).string()};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "VESK_FFT_WISDOM=", 16) != 0 && std::strncmp(*e, "XDG_CACHE_HOME=", 15) != 0)
             environment.emplace_back(*e);
     std::vector<std::string> renders;
     for (const char* name : {"first.wav", "second.wav", "third.wav"}) {
         ASSERT_EQ(RunProgram({VESK_PLUGIN_HOST, "--library", KV_PLUGIN_LIBRARY, "render", "--score",
-                              (folder / "vesk-demo.score").string(), "--out", (folder / name).string(), "--block",
-                              "64", "--scene", (folder / "vesk-demo-sample.wav").string(), "--selection",
-                              selectionText},
+                              (folder / "vesk-demo.score").string(), "--out", (folder / name).string(), "--block", "64",
+                              "--scene", (folder / "vesk-demo-sample.wav").string(), "--selection", selectionText},
                              &environment),
                   0);
         renders.push_back(Samples(ReadAll(folder / name)));
