@@ -7,9 +7,10 @@
 // - the plans run on SIMD-aligned arrays only: unaligned ones go through the work
 //   buffer, since FFTW picks other codelets for them, which round differently;
 // - plans for the measured sizes come from wisdom every process shares (Wisdom.h): the
-//   first process to need it measures them all, before it makes any plan, and writes the
-//   wisdom; the others import it, so all of them make the same plans. Without wisdom to
-//   share, every size is estimated, which is slower but deterministic as well.
+//   first process to need it measures them all, before it makes any plan, writes the
+//   wisdom and imports it back; the others import it, so all of them plan from the same
+//   text and make the same plans. Without wisdom to share, every size is estimated, which
+//   is slower but deterministic as well.
 #include "platform/fft/PlannerLock.h"
 #include "platform/fft/RealFft.h"
 #include "platform/fft/Wisdom.h"

@@ -226,7 +226,10 @@ bool LoadOrMeasureWisdom(const std::string& path, const std::function<bool()>& c
         ok = replacement.IsOpen();
         if (ok) {
             measure();
-            ok = complete() && replacement.Commit();
+            // The planner's table after measuring holds what the file does, but not laid out as
+            // an import lays it out, and where two entries fit one problem the layout decides
+            // between them: this process plans from the file as the others do.
+            ok = complete() && replacement.Commit() && ImportFile(path) && complete();
         }
     }
     if (!ok)

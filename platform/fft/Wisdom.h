@@ -14,7 +14,8 @@ std::string WisdomPath();
 // something, measures under a lock on the file shared by every process, so that one
 // process measures and the others wait and import what it wrote. measure is called with
 // the lock held and the file's wisdom imported; what the planner knows then is written
-// beside the file, behind a line with its length and checksum, and renamed over it. A file
+// beside the file, behind a line with its length and checksum, and renamed over it, and
+// the planner holds what it imports from the file, as in every other process. A file
 // that cannot be read, is damaged or does not parse is ignored (and replaced); FFTW only
 // ever sees wisdom intact as it was written. Answers whether the wisdom the planner holds afterwards is
 // complete and the same as the file's, so that every process plans alike; when it is not

@@ -1,4 +1,5 @@
-// Renders repeat: the same scene rendered by two fresh processes comes out bit for bit alike.
+// Renders repeat: the same scene rendered by three fresh processes over one empty FFT wisdom
+// cache comes out bit for bit alike.
 // Each process is this program again in its render mode (ServeRepeatRender), so that nothing
 // the checks before did in this process (plans, caches, wisdom) carries over.
 #include "Checks.h"
@@ -122,9 +123,10 @@ Outcome TwoProcessesRenderAlike(const Context& c)
     if (!WriteSample(sample))
         return Outcome::Fail("cannot write the scene's sample");
     // Wisdom of the check's own: the first process measures the FFT sizes and writes it, the
-    // second imports it. Both must make the same plans.
+    // others import it. All of them must make the same plans; a third process tells a measuring
+    // process that plans apart from a render that does not repeat at all.
     const std::string wisdom = folder + "/cache/fftw3f.wisdom";
-    std::string renders[2], error;
+    std::string renders[3], error;
     for (std::string& render : renders)
         if (!RenderInChild(c, sample, wisdom, render, error))
             return Outcome::Fail(error);
@@ -138,13 +140,20 @@ Outcome TwoProcessesRenderAlike(const Context& c)
         peak = std::max(peak, std::fabs(x));
     if (peak < 1e-3f)
         return Outcome::Fail("the scene renders silence");
-    if (renders[0] != renders[1]) {
+    auto firstDifference = [](const std::string& a, const std::string& b) {
         size_t at = 0;
-        while (at < std::min(renders[0].size(), renders[1].size()) && renders[0][at] == renders[1][at])
+        while (at < std::min(a.size(), b.size()) && a[at] == b[at])
             ++at;
-        return Outcome::Fail("the second process's render differs from frame " + std::to_string(at / 8));
-    }
-    return Outcome::Pass(std::to_string(floats / 2) + " frames alike, peak " +
+        return std::to_string(at / 8);
+    };
+    if (renders[1] != renders[2])
+        return Outcome::Fail("two processes importing the FFT wisdom render differently from frame " +
+                             firstDifference(renders[1], renders[2]));
+    if (renders[0] != renders[1])
+        return Outcome::Fail("the process that measured the FFT wisdom renders otherwise than those importing it, "
+                             "from frame " +
+                             firstDifference(renders[0], renders[1]));
+    return Outcome::Pass(std::to_string(floats / 2) + " frames alike in three processes, peak " +
                          std::to_string(20.0 * std::log10(double(peak))) + " dBFS");
 }
 
@@ -177,7 +186,7 @@ int ServeRepeatRender(int argc, char** argv)
 
 std::vector<Check> RepeatabilityChecks()
 {
-    return {{"repeatability: one scene rendered in two processes is bit for bit alike", TwoProcessesRenderAlike}};
+    return {{"repeatability: one scene rendered in three processes is bit for bit alike", TwoProcessesRenderAlike}};
 }
 
 } // namespace Validator

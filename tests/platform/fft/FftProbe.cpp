@@ -1,8 +1,12 @@
 // fft_probe OUT: plans a few sizes as the first planning of a process does, checks that
 // each forward transform gives the sum in bin 0 and the inverse gives the signal back,
-// and writes every spectrum and signal it computed, bit for bit, to OUT. Exit status 0
-// when all of it holds, 1 when a transform is wrong, 2 when OUT cannot be written.
+// and writes every spectrum and signal it computed, bit for bit, to OUT, then the wisdom
+// the planner holds in the order of its table. Where two entries fit one problem that
+// order decides between them, so processes that are to plan alike hold it alike. Exit
+// status 0 when all of it holds, 1 when a transform is wrong, 2 when OUT cannot be written.
 #include "platform/fft/RealFft.h"
+
+#include <fftw3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -42,6 +46,10 @@ int main(int argc, char** argv)
         std::fwrite(spectrum.data(), sizeof(float), spectrum.size(), out);
         std::fwrite(back.data(), sizeof(float), back.size(), out);
         Platform::FFT::DestroyRealPlan(plan);
+    }
+    if (char* wisdom = fftwf_export_wisdom_to_string()) {
+        std::fputs(wisdom, out);
+        std::free(wisdom);
     }
     if (std::fclose(out) != 0)
         return 2;

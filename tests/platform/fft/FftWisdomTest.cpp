@@ -87,18 +87,21 @@ protected:
     fs::path wisdom_;
 };
 
-// The first process measures and writes the wisdom; the next imports it, leaves the file
-// as it is and computes every transform bit for bit as the first did.
-TEST_F(FftWisdomTest, AProcessImportingTheWisdomComputesWhatTheMeasuringOneDid)
+// The first process measures and writes the wisdom; the next two import it, leave the file
+// as it is and hold the planner's wisdom as the first does, laid out alike, so that they
+// compute every transform bit for bit as it did.
+TEST_F(FftWisdomTest, ProcessesImportingTheWisdomPlanAsTheMeasuringOneDid)
 {
-    std::string first, second;
+    std::string first, second, third;
     ASSERT_EQ(Probe(first), 0);
     ASSERT_TRUE(fs::is_regular_file(wisdom_));
     EXPECT_NE(ReadAll(wisdom_).find("\n(fftw-"), std::string::npos);
     const ino_t written = Inode(wisdom_);
     ASSERT_EQ(Probe(second), 0);
+    ASSERT_EQ(Probe(third), 0);
     EXPECT_EQ(Inode(wisdom_), written) << "wisdom that covers every measured size is not measured again";
-    EXPECT_TRUE(first == second) << "the two processes' transforms differ";
+    EXPECT_TRUE(second == third) << "two importing processes differ";
+    EXPECT_TRUE(first == second) << "the measuring process differs from those importing its wisdom";
     ExpectNoTemporaryFiles();
 }
 

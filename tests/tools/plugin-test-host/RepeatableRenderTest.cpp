@@ -1,5 +1,5 @@
-// The demo scene renders the same, bit for bit, in two processes of our test host and in two
-// instances one after the other in one process.
+// The demo scene renders the same, bit for bit, in three processes of our test host over one
+// empty FFT wisdom cache and in two instances one after the other in one process.
 #include "Session.h"
 
 #include "support/TestHive.h"
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,21 @@ std::string ReadAll(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs a program (looked up in PATH when it has no slash) to its end; its exit status.
-int RunProgram(const std::vector<std::string>& arguments)
+// Runs a program (looked up in PATH when it has no slash) to its end, with this process's
+// environment or the one given; its exit status.
+int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>* environment = nullptr)
 {
-    std::vector<char*> argv;
+    std::vector<char*> argv, envp;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (environment) {
+        for (const std::string& e : *environment)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+    }
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environment ? envp.data() : environ) != 0)
         return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -93,24 +100,54 @@ protected:
     PluginHost::Selection selection;
 };
 
-// Two processes with a wisdom file of their own: the first measures the FFT sizes and writes
-// the wisdom, the second imports it.
-TEST_F(RepeatableRenderTest, TwoProcessesRenderTheDemoSceneBitForBit)
+// Where a process keeps the FFT wisdom: the user's cache folder, or the file the variable names.
+struct WisdomPlace {
+    const char* name;
+    const char* variable;
+    const char* value;   // under the test's folder
+    const char* written; // the wisdom file that value leads to, likewise
+};
+
+void PrintTo(const WisdomPlace& place, std::ostream* os)
 {
-    ::setenv("VESK_FFT_WISDOM", (folder / "cache" / "fftw3f.wisdom").c_str(), 1);
+    *os << place.variable;
+}
+
+const WisdomPlace kWisdomPlaces[] = {
+    {"CacheHome", "XDG_CACHE_HOME", "cache-home", "cache-home/Tolvane/fftw3f.wisdom"},
+    {"NamedFile", "VESK_FFT_WISDOM", "cache/fftw3f.wisdom", "cache/fftw3f.wisdom"},
+};
+
+class RepeatableRenderOverOneCacheTest : public RepeatableRenderTest,
+                                         public ::testing::WithParamInterface<WisdomPlace> {};
+
+// Three processes over one empty cache: the first measures the FFT sizes and writes the
+// wisdom, the others import it; all three render the demo scene bit for bit alike.
+TEST_P(RepeatableRenderOverOneCacheTest, ThreeProcessesRenderTheDemoSceneBitForBit)
+{
+    const WisdomPlace& place = GetParam();
+    std::vector<std::string> environment {std::string(place.variable) + "=" + (folder / place.value).string()};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "VESK_FFT_WISDOM=", 16) != 0 && std::strncmp(*e, "XDG_CACHE_HOME=", 15) != 0)
+            environment.emplace_back(*e);
     std::vector<std::string> renders;
-    for (const char* name : {"first.wav", "second.wav"}) {
+    for (const char* name : {"first.wav", "second.wav", "third.wav"}) {
         ASSERT_EQ(RunProgram({VESK_PLUGIN_HOST, "--library", KV_PLUGIN_LIBRARY, "render", "--score",
-                       (folder / "vesk-demo.score").string(), "--out", (folder / name).string(), "--block", "64",
-                       "--scene", (folder / "vesk-demo-sample.wav").string(), "--selection", selectionText}),
+                              (folder / "vesk-demo.score").string(), "--out", (folder / name).string(), "--block", "64",
+                              "--scene", (folder / "vesk-demo-sample.wav").string(), "--selection", selectionText},
+                             &environment),
                   0);
         renders.push_back(Samples(ReadAll(folder / name)));
     }
-    ASSERT_TRUE(fs::is_regular_file(folder / "cache" / "fftw3f.wisdom"));
+    ASSERT_TRUE(fs::is_regular_file(folder / place.written));
     ASSERT_GT(Peak(renders[0]), 0.01f) << "the demo renders silence";
     ASSERT_EQ(renders[0].size(), size_t(143360 * 2 * 4));
-    EXPECT_TRUE(renders[0] == renders[1]) << "the two processes' renders differ";
+    EXPECT_TRUE(renders[1] == renders[2]) << "two processes importing the wisdom render differently";
+    EXPECT_TRUE(renders[0] == renders[1]) << "the process that measured renders otherwise than those importing";
 }
+
+INSTANTIATE_TEST_SUITE_P(WisdomPlaces, RepeatableRenderOverOneCacheTest, ::testing::ValuesIn(kWisdomPlaces),
+                         [](const ::testing::TestParamInfo<WisdomPlace>& info) { return info.param.name; });
 
 // A host reloading the project: a second instance in the same process renders what the
 // first did.
