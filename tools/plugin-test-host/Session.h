@@ -52,7 +52,8 @@ public:
     bool DescribeInfo(std::string& out) const;
 
     // Creates an instance, starts it, brings the scene in when there is one and plays the score
-    // in blocks of blockFrames, the MIDI of each block queued just before it. Interleaved
+    // in blocks of blockFrames, the score's parameter settings (UI side) and then the MIDI of each
+    // block given just before it. A setting that does not resolve stops the render. Interleaved
     // stereo comes back in frames.
     bool Render(const Score& score, float sampleRate, uint32_t blockFrames, std::vector<float>& frames,
                 std::string& error, const Scene* scene = nullptr);
@@ -83,6 +84,8 @@ public:
 
 private:
     bool BringIn(void* instance, const RenderSetup& setup, std::string& error);
+    // The score's settings against the instance's parameters, in the score's order.
+    bool ResolveSettings(void* instance, const Score& score, std::vector<ParameterValue>& settings, std::string& error);
 
     static int32_t HostCallback(int32_t magic, uint32_t opcode, uint32_t index, void* reference, void* args);
 
