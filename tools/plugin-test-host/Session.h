@@ -25,8 +25,7 @@ bool BringInScene(PluginCoreCallbackFn entry, void* instance, const Scene& scene
                   bool& confirmed, std::string& error);
 
 // What goes into an instance before its score plays, in this order. The parameters go in
-// before the scene, whose state read takes them as a reopened project's: a pool's time-stretch
-// instances are built only there (or by an editor), never for a host's parameter change.
+// before the scene, whose state read takes them as a reopened project's.
 struct RenderSetup {
     const std::vector<uint8_t>* state = nullptr; // a saved chunk, restored
     std::vector<std::string> parameters;          // "NAME=VALUE" (ResolveParameter), set on the UI side
