@@ -101,6 +101,20 @@ std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampl
         if (*frame < last)
             return fail("time goes back");
         const std::string& kind = tokens[1];
+        if (kind == "param") {
+            // The rest of the line as it stands: a name or a value may hold spaces.
+            const size_t word = line.find("param");
+            const size_t begin = line.find_first_not_of(" \t", word + 5);
+            const size_t end = line.find_last_not_of(" \t\r");
+            const std::string setting = begin == std::string::npos ? std::string()
+                                                                   : line.substr(begin, end + 1 - begin);
+            const size_t equals = setting.find('=');
+            if (equals == std::string::npos || equals == 0)
+                return fail("\"param\" takes NAME=VALUE");
+            score.settings.push_back({*frame, setting});
+            last = *frame;
+            continue;
+        }
         const size_t wanted = kind == "on" || kind == "cc" ? 4 : kind == "off" || kind == "bend" || kind == "at" ? 3 : 0;
         if (wanted == 0)
             return fail("unknown event \"" + kind + "\"");

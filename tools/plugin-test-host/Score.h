@@ -14,8 +14,15 @@ struct ScoreEvent {
     uint32_t word = 0;
 };
 
+// A parameter setting of a score, "NAME=VALUE" as --param takes it, at an absolute frame.
+struct ScoreSetting {
+    uint64_t frame = 0;
+    std::string setting;
+};
+
 struct Score {
-    std::vector<ScoreEvent> events; // in time order
+    std::vector<ScoreEvent> events;     // in time order
+    std::vector<ScoreSetting> settings; // in time order
     uint64_t endFrame = 0;
 };
 
@@ -29,7 +36,8 @@ struct ScoreError {
 
 // Reads our text score: "<time> on <key> <velocity>", "<time> off <key>", "<time> cc <number>
 // <value>", "<time> bend <wheel>" (-8192 to 8191 from the centre), "<time> at <pressure>"
-// (channel aftertouch), one "end <time>", "#" to the end of a line is a comment. A time is seconds, rounded
+// (channel aftertouch), "<time> param NAME=VALUE" (an element parameter, as --param names and
+// values it), one "end <time>", "#" to the end of a line is a comment. A time is seconds, rounded
 // half away from zero to frames at the rate, or frames written as "22016f". Times never go back.
 std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampleRate);
 

@@ -206,6 +206,28 @@ bool Session::BringIn(void* instance, const RenderSetup& setup, std::string& err
     return true;
 }
 
+bool Session::ResolveSettings(void* instance, const Score& score, std::vector<ParameterValue>& settings,
+                              std::string& error)
+{
+    settings.clear();
+    if (score.settings.empty())
+        return true;
+    std::vector<ParameterInfo> parameters;
+    if (!ReadElementParameters(entry_, instance, parameters)) {
+        error = "the instance did not describe its parameters";
+        return false;
+    }
+    for (const ScoreSetting& setting : score.settings) {
+        ParameterValue value;
+        if (!ResolveParameter(parameters, setting.setting, value, error)) {
+            parameterRefused_ = true;
+            return false;
+        }
+        settings.push_back(value);
+    }
+    return true;
+}
+
 bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames, std::vector<float>& frames,
                      std::string& error, const Scene* scene)
 {
@@ -233,11 +255,17 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
         Call(kOpcodeDestroy, 0, instance, nullptr);
         return false;
     }
+    std::vector<ParameterValue> settings;
+    if (!ResolveSettings(instance, score, settings, error)) {
+        Call(kOpcodeDestroy, 0, instance, nullptr);
+        return false;
+    }
     Call(kOpcodeStart, 0, instance, nullptr);
     uint32_t active[2] = {1, 0};
     Call(kOpcodeSetActive, 0, instance, active);
 
     frames.assign(score.endFrame * 2, 0.0f);
+    size_t nextSetting = 0;
     std::vector<float> left(blockFrames), right(blockFrames);
     float* channels[2] = {left.data(), right.data()};
     KvTransport transport{};
@@ -247,6 +275,16 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
     size_t next = 0;
     for (uint64_t start = 0; start < score.endFrame; start += blockFrames) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(blockFrames, score.endFrame - start));
+        // A setting is the UI side's, as --param: it goes in before the block that holds its time.
+        for (; nextSetting < score.settings.size() && score.settings[nextSetting].frame < start + n; ++nextSetting) {
+            KvParameterValue record {settings[nextSetting].index, settings[nextSetting].value};
+            if (const int32_t status = Call(kOpcodeSetElementParameter, 1, instance, &record); status != kPluginOk) {
+                error = "param: the instance refused " + score.settings[nextSetting].setting + " (status " +
+                        std::to_string(status) + ")";
+                Call(kOpcodeDestroy, 0, instance, nullptr);
+                return false;
+            }
+        }
         words.clear();
         offsets.clear();
         for (; next < score.events.size() && score.events[next].frame < start + n; ++next) {

@@ -25,8 +25,7 @@ bool BringInScene(PluginCoreCallbackFn entry, void* instance, const Scene& scene
                   bool& confirmed, std::string& error);
 
 // What goes into an instance before its score plays, in this order. The parameters go in
-// before the scene, whose state read takes them as a reopened project's: a pool's time-stretch
-// instances are built only there (or by an editor), never for a host's parameter change.
+// before the scene, whose state read takes them as a reopened project's.
 struct RenderSetup {
     const std::vector<uint8_t>* state = nullptr; // a saved chunk, restored
     std::vector<std::string> parameters;          // "NAME=VALUE" (ResolveParameter), set on the UI side
@@ -52,7 +51,8 @@ public:
     bool DescribeInfo(std::string& out) const;
 
     // Creates an instance, starts it, brings the scene in when there is one and plays the score
-    // in blocks of blockFrames, the MIDI of each block queued just before it. Interleaved
+    // in blocks of blockFrames, the score's parameter settings (UI side) and then the MIDI of each
+    // block given just before it. A setting that does not resolve stops the render. Interleaved
     // stereo comes back in frames.
     bool Render(const Score& score, float sampleRate, uint32_t blockFrames, std::vector<float>& frames,
                 std::string& error, const Scene* scene = nullptr);
@@ -83,6 +83,8 @@ public:
 
 private:
     bool BringIn(void* instance, const RenderSetup& setup, std::string& error);
+    // The score's settings against the instance's parameters, in the score's order.
+    bool ResolveSettings(void* instance, const Score& score, std::vector<ParameterValue>& settings, std::string& error);
 
     static int32_t HostCallback(int32_t magic, uint32_t opcode, uint32_t index, void* reference, void* args);
 

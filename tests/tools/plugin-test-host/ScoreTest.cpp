@@ -45,6 +45,26 @@ TEST(ScoreTest, TheWheelAndChannelPressureReadAsTheirMIDIWords)
     EXPECT_EQ(score.events[2].frame, 10u);
 }
 
+// A setting keeps the rest of its line, spaces inside a name or a value included, and counts
+// in the score's time order.
+TEST(ScoreTest, ParameterSettingsKeepTheirNameAndValueWhole)
+{
+    const auto parsed = ParseScore("0 on 60 100\n"
+                                   "0.5 param Vesk Pool0_Pitch_Mode=Vennic RT   # mid-note\n"
+                                   "22050f\tparam  Vesk Pool0_Gain=-6 \n"
+                                   "1 on 62 100\n"
+                                   "end 2\n",
+                                   44100.0);
+    ASSERT_TRUE(std::holds_alternative<Score>(parsed)) << std::get<ScoreError>(parsed).Message();
+    const Score& score = std::get<Score>(parsed);
+    ASSERT_EQ(score.settings.size(), 2u);
+    EXPECT_EQ(score.settings[0].frame, 22050u);
+    EXPECT_EQ(score.settings[0].setting, "Vesk Pool0_Pitch_Mode=Vennic RT");
+    EXPECT_EQ(score.settings[1].frame, 22050u);
+    EXPECT_EQ(score.settings[1].setting, "Vesk Pool0_Gain=-6");
+    EXPECT_EQ(score.events.size(), 2u);
+}
+
 TEST(ScoreTest, SecondsRoundHalfAwayFromZero)
 {
     const auto parsed = ParseScore("0.125 on 1 1\n0.375 on 2 1\n0.5 on 3 1\nend 1\n", 4.0);
@@ -81,6 +101,10 @@ TEST(ScoreTest, ABadLineStopsWithItsNumberAndReason)
         {"0 at 128\nend 1\n", "score:1: pressure must be 0 to 127, not \"128\""},
         {"0 at\nend 1\n", "score:1: \"at\" takes one number"},
         {"1 at 5\n0 bend 0\n", "score:2: time goes back"},
+        {"0 param Vesk Pool0_Gain\nend 1\n", "score:1: \"param\" takes NAME=VALUE"},
+        {"0 param =1\nend 1\n", "score:1: \"param\" takes NAME=VALUE"},
+        {"0 param\nend 1\n", "score:1: \"param\" takes NAME=VALUE"},
+        {"1 param Vesk Pool0_Gain=0\n0.5 on 1 1\n", "score:2: time goes back"},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseScore(c.text, 44100.0);

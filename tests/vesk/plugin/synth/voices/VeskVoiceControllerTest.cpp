@@ -255,6 +255,23 @@ TEST(VeskVoiceControllerTest, PressureReachesTheVoicesOfItsNote)
         EXPECT_EQ(e.controller->GetVeskVoice(i)->GetPressure(), 33);
 }
 
+// The channel's pressure is the channel's state: a note started after it hears it; a key's own
+// pressure stays that key's.
+TEST(VeskVoiceControllerTest, ANoteStartsWithTheChannelsPressureNotAnotherKeys)
+{
+    Engine e;
+    ASSERT_TRUE(e.SetPool(0, {Sine(50.0, uint32_t(kRate))}));
+    e.Midi(0xD0, 70, 0);
+    e.Chunk();
+    ASSERT_TRUE(e.controller->NoteOn(60, 100));
+    EXPECT_EQ(e.controller->GetVeskVoice(e.VoicesOf(60)[0])->GetPressure(), 70);
+    e.Midi(0xA0, 60, 90);
+    e.Chunk();
+    ASSERT_TRUE(e.controller->NoteOn(62, 100));
+    EXPECT_EQ(e.controller->GetVeskVoice(e.VoicesOf(62)[0])->GetPressure(), 70);
+    EXPECT_EQ(e.controller->GetVeskVoice(e.VoicesOf(60)[0])->GetPressure(), 90);
+}
+
 TEST(VeskVoiceControllerTest, MonoReturnsToTheHeldNoteAndGlidesFromTheReleasedOne)
 {
     Engine e;

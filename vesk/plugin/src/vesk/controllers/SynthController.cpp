@@ -234,11 +234,9 @@ void SynthController::SetLoopToSelection()
     root_->RefreshControllers();
 }
 
-void SynthController::PitchModeChanged(int32_t mode)
+void SynthController::PitchModeChanged(int32_t /*mode*/)
 {
-    if (mode == 1)
-        root_->SetPoolSelection(GetPoolIndex());
-    root_->ManageTimeStretchInstances();
+    // The element followed the mode as the parameter changed: its sample and instances are built.
     if (const auto element = root_->GetVeskElement())
         element->GetPitchModeSignal()();
 }

@@ -144,6 +144,10 @@ public:
     void UpdatePoolXFadeTable(uint32_t n, uint64_t length);
     // Posts a new set of time-stretch instances for the ready pools. UI thread.
     void ManageTarshInstances();
+    // After pool n's pitch mode changed, however it changed (editor, host, load): a ready
+    // pool gets a sample prepared for the stretch when it has none, and the instances follow
+    // the ready pools. Inside a load, at its end. UI thread; allocates.
+    void FollowPitchMode(uint32_t n);
     // The time-stretch settings: instance budget, octave range, reduced rate. UI thread.
     // A budget change first stops every voice when a pool is ready; the budget and
     // the octaves fire the settings signal.
@@ -336,8 +340,10 @@ public:
     uint32_t GetCachedExtraBytesSize() override;
     void WriteExtraBytes(void* buffer, uint32_t size) override;
     void ReadExtraBytes(const void* buffer, uint32_t size) override;
+    // The start of a load: pitch-mode changes wait for its end, where the pools are read.
+    void OnBeginUpdate() override;
     // The end of a load (a state blob with or without extra bytes, a preset): the master
-    // gain's slot 2 follows the gain just loaded.
+    // gain's slot 2 follows the gain just loaded, and the pools follow their pitch modes.
     void OnEndUpdate() override;
     // The blob itself. False on a stream failure (or a wrong magic when reading);
     // what was written or applied before it stays. UI thread.
@@ -452,6 +458,11 @@ private:
     uint32_t vennicRTInstances_ = 4;
     int32_t vennicRTOctaves_ = 2;
     bool vennicRTReducedRate_ = true;
+    // The ready pools the last instance set was posted for.
+    std::bitset<SynthData::kPoolCount> tarshPoolsPosted_;
+    // Pools whose pitch mode changed inside a load, followed at its end.
+    std::bitset<SynthData::kPoolCount> pitchModesToFollow_;
+    bool updating_ = false;
     boost::signals2::signal<void(uint32_t)> controllerSeen_;
     boost::signals2::signal<void()> macroChanged_;
     boost::signals2::signal<void()> timeStretchSettingsChanged_;
@@ -459,6 +470,11 @@ private:
     boost::signals2::signal<void()> pitchModeChanged_;
 
     // Commands, monitors, pool restore, MIDI hookup and operations.
+    std::bitset<SynthData::kPoolCount> ReadyPools();
+    // The rate the time-stretch pitchers run at: the sample rate, reduced at high rates when asked.
+    float TimeStretchRate() const;
+    // Whether pool n's sample carries a pitcher prepared at the current stretch rate.
+    bool HasPreparedStretch(uint32_t n) const;
     bool ReadPoolStateSteps(Util::DataStream& stream, uint32_t n, bool sampleOnly);
     std::shared_ptr<Velmar::Clip> FindPoolClip(const String& path, const String& currentPath,
                                                const std::shared_ptr<Velmar::Clip>& currentClip, String& foundPath);

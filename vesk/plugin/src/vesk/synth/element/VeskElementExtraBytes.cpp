@@ -4,6 +4,7 @@
 #include "vesk/synth/element/VeskElement.h"
 
 #include <cstring>
+#include <utility>
 
 namespace DSP::Vesk {
 
@@ -75,11 +76,22 @@ void VeskElement::ReadExtraBytes(const void* buffer, uint32_t size)
         FollowMasterGain();
 }
 
+void VeskElement::OnBeginUpdate()
+{
+    updating_ = true;
+}
+
 void VeskElement::OnEndUpdate()
 {
     // A blob without extra bytes sets the gain but never reaches the blob reader.
     if (built_)
         FollowMasterGain();
+    updating_ = false;
+    // The pools are read by now; a pool the reader kept as it was may still lack its mode's sample.
+    const std::bitset<SynthData::kPoolCount> follow = std::exchange(pitchModesToFollow_, {});
+    for (uint32_t n = 0; n < SynthData::kPoolCount; ++n)
+        if (follow[n])
+            FollowPitchMode(n);
 }
 
 } // namespace DSP::Vesk

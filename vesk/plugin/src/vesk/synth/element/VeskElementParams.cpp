@@ -147,7 +147,9 @@ void VeskElement::RegisterPoolParams(uint32_t n)
     OfPool(AddFloatParam(180 + n, Id("Pool%1_Root_MIDI", n), {0.0f, 127.0f}, 48.0f, &pool.rootNote), 2, n);
     OfPool(AddModulated(192 + 7 * n, Id("Pool%1_CoarseTune", n), {-36.0f, 36.0f}, 0.0f, pool.coarseTune, {}, p, "CoarseTune"), 1, n);
     OfPool(AddModulated(220 + 7 * n, Id("Pool%1_FineTune", n), {-50.0f, 50.0f}, 0.0f, pool.fineTune, {}, p, "FineTune"), 1, n);
-    OfPool(AddEnumParam(316 + n, Id("Pool%1_Pitch_Mode", n), {0, 2}, 0, kPitchModeNames, &pool.pitchMode), 1, n);
+    OfPool(AddEnumParam(316 + n, Id("Pool%1_Pitch_Mode", n), {0, 2}, 0, kPitchModeNames, &pool.pitchMode,
+                        OnUI(316 + n, EnumNotifier([this, n](uint32_t) { FollowPitchMode(n); }))),
+           1, n);
     AddFloatParam(184 + n, Id("Pool%1_Low_MIDI", n), {0.0f, 127.0f}, 0.0f, &pool.lowNote);
     AddFloatParam(188 + n, Id("Pool%1_High_MIDI", n), {0.0f, 127.0f}, 127.0f, &pool.highNote);
     OfPool(CC(AddBoolParam(293 + n, Id("Pool%1_Retrigger", n), true, &pool.retrigger)), 1, n);

@@ -1,9 +1,8 @@
 // Restoring one pool from its stored form: the sample file looked up in the library
 // folders, the clip, the loop frames, the selection and the rebuilt sample.
 
-#include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/voices/TarshPlusData.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/pools/Sample.h"
 
 #include "dsp/selection/Region.h"
 
@@ -153,9 +152,7 @@ std::shared_ptr<Sample> VeskElement::MakePoolSample(uint32_t n, const std::share
     else
         sample->SetXFadeTable(nullptr);
     sample->SetLoopFrames(GetPoolLoopStartFrame(n), GetPoolLoopEndFrame(n));
-    const float rate = GetSampleRate();
-    const float stretchRate = vennicRTReducedRate_ ? rate / float(TarshPlusData::RateFactor(true, rate)) : rate;
-    sample->Build(1, clip, selection, rate, stretchRate, std::exp2(double(vennicRTOctaves_)), nullptr);
+    sample->Build(1, clip, selection, GetSampleRate(), TimeStretchRate(), std::exp2(double(vennicRTOctaves_)), nullptr);
     return sample;
 }
 

@@ -65,6 +65,7 @@ void VeskVoiceController::ResetVoices() KV_REALTIME
         Util::VecMath::Zero(int(mixBlockLength_), channel);
     StopAllAndForgetKeys();
     pressure_ = 0;
+    channelPressure_ = 0;
     globalSources_->Reset();
     Instrument::VoiceManager::ResetVoices();
 }
@@ -221,8 +222,8 @@ bool VeskVoiceController::NoteOnAt(uint8_t note, uint8_t velocity, uint32_t offs
         if (voiceMode_ == Legato)
             voice.CopyEnvelopeState(&Voice(*held));
     }
-    if (voiceMode_ != Poly)
-        voice.SetPressure(pressure_);
+    // A note starts with the pressure already on its channel, as it starts with the wheel's bend.
+    voice.SetPressure(voiceMode_ != Poly ? pressure_ : channelPressure_);
     lastVoice_ = GetVeskVoice(*index);
     return true;
 }
@@ -273,6 +274,7 @@ void VeskVoiceController::SetChannelPressure(uint8_t value) KV_REALTIME
     for (uint32_t index : active_)
         Voice(index).SetPressure(value);
     pressure_ = value;
+    channelPressure_ = value;
 }
 
 void VeskVoiceController::ApplyPitchBend(float cents) KV_REALTIME
@@ -338,9 +340,15 @@ void VeskVoiceController::SetPolyphony(uint32_t count) KV_REALTIME
 
 void VeskVoiceController::ReactivateVoices() KV_REALTIME
 {
-    for (uint32_t index : active_)
-        if (!Voice(index).IsReleasing())
-            Voice(index).NoteOn(0);
+    for (uint32_t index : active_) {
+        VeskVoice& voice = Voice(index);
+        if (voice.IsReleasing())
+            continue;
+        // Starting again, the note keeps the pressure it had.
+        const uint8_t pressure = voice.GetPressure();
+        voice.NoteOn(0);
+        voice.SetPressure(pressure);
+    }
 }
 
 void VeskVoiceController::StopAllAndForgetKeys() KV_REALTIME

@@ -132,7 +132,10 @@ private:
     KeyBits keysDown_;
     std::atomic<float> pitchBend_{0.0f};
     uint8_t velocity_ = 0;
+    // The last pressure of either kind, which a monophonic line carries on.
     uint8_t pressure_ = 0;
+    // The channel's last pressure: a note started later hears it.
+    uint8_t channelPressure_ = 0;
     uint8_t note_ = 0;
     std::shared_ptr<VeskVoice> lastVoice_;
     bool sustainDown_ = false;

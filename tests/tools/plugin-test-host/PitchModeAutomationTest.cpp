@@ -1,0 +1,141 @@
+// Test labels: slow
+// A pool's pitch mode automated mid-render through the host parameter interface, as a score's
+// "param" lines set it: the time-stretch mode builds what it plays with when the parameter
+// changes, and leaving it gives the voices back.
+#include "SampleFile.h"
+#include "Session.h"
+
+#include "support/TestHive.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+const char* const kStretch = "Vesk Pool0_Pitch_Mode=Vennic RT";
+const char* const kResample = "Vesk Pool0_Pitch_Mode=Resample";
+
+class PitchModeAutomationTest : public ::testing::Test, private TestHive::Private {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(session.Load(KV_PLUGIN_LIBRARY, error)) << error;
+        const char* scratch = std::getenv("VESK_TEST_TMP");
+        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("mode-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        // Two steady partials for a second and a half: a note sounds as long as it is held.
+        scene.samplePath = (folder / "tone.wav").string();
+        std::vector<float> frames;
+        for (int i = 0; i < int(1.5 * kRate); ++i) {
+            const double t = i / kRate, w = 2.0 * std::numbers::pi;
+            const float x = float(0.3 * std::sin(w * 220.0 * t) + 0.2 * std::sin(w * 440.0 * t));
+            frames.push_back(x);
+            frames.push_back(x);
+        }
+        ASSERT_TRUE(PluginHost::WriteWav(scene.samplePath, frames, 2, int(kRate), error)) << error;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // The score over the scene, pool 0 set up by the settings before the scene goes in.
+    std::vector<float> Render(const std::string& text, std::vector<std::string> before = {})
+    {
+        const auto parsed = PluginHost::ParseScore(text, kRate);
+        EXPECT_TRUE(std::holds_alternative<PluginHost::Score>(parsed))
+            << std::get<PluginHost::ScoreError>(parsed).Message();
+        if (!std::holds_alternative<PluginHost::Score>(parsed))
+            return {};
+        PluginHost::RenderSetup setup;
+        setup.parameters = std::move(before);
+        setup.scene = &scene;
+        std::vector<float> frames;
+        std::string error;
+        EXPECT_TRUE(session.Render(std::get<PluginHost::Score>(parsed), float(kRate), 64, setup, frames, error))
+            << error;
+        return frames;
+    }
+
+    // Of the left channel, from first to last second.
+    static double Rms(const std::vector<float>& frames, double first, double last)
+    {
+        const size_t begin = size_t(first * kRate), end = std::min(size_t(last * kRate), frames.size() / 2);
+        double sum = 0.0;
+        for (size_t i = begin; i < end; ++i)
+            sum += double(frames[2 * i]) * double(frames[2 * i]);
+        return end > begin ? std::sqrt(sum / double(end - begin)) : 0.0;
+    }
+
+    PluginHost::Session session;
+    PluginHost::Scene scene;
+    std::filesystem::path folder;
+};
+
+// The note after each change sounds, at the level of a note whose scene came in with the mode.
+TEST_F(PitchModeAutomationTest, TheNoteAfterAnAutomatedModeChangeSounds)
+{
+    const double stretched = Rms(Render("0.1 on 48 127\nend 0.6\n", {kStretch}), 0.2, 0.5);
+    const double resampled = Rms(Render("0.1 on 48 127\nend 0.6\n"), 0.2, 0.5);
+    ASSERT_GT(stretched, 0.05);
+    ASSERT_GT(resampled, 0.05);
+
+    const struct {
+        const char* name;
+        std::vector<std::string> before;
+        std::string score;
+        std::vector<double> notes; // each note's start; it plays for 0.3 s
+        std::vector<double> expected;
+    } cases[] = {
+        {"into the stretch",
+         {},
+         "0.1 on 48 127\n0.4 off 48\n0.5 param Vesk Pool0_Pitch_Mode=Vennic RT\n0.6 on 48 127\nend 1\n",
+         {0.1, 0.6},
+         {resampled, stretched}},
+        {"into the stretch and the note in the same block",
+         {},
+         "0.1 on 48 127\n0.4 off 48\n0.6 param Vesk Pool0_Pitch_Mode=Vennic RT\n0.6 on 48 127\nend 1\n",
+         {0.1, 0.6},
+         {resampled, stretched}},
+        {"out and back in",
+         {kStretch},
+         "0.1 on 48 127\n0.4 off 48\n0.5 param Vesk Pool0_Pitch_Mode=Resample\n0.6 on 48 127\n0.9 off 48\n"
+         "1.0 param Vesk Pool0_Pitch_Mode=Vennic RT\n1.1 on 48 127\nend 1.5\n",
+         {0.1, 0.6, 1.1},
+         {stretched, resampled, stretched}},
+        {"by way of the fixed pitch",
+         {},
+         "0.1 param Vesk Pool0_Pitch_Mode=Fixed\n0.2 param Vesk Pool0_Pitch_Mode=Vennic RT\n0.3 on 48 127\nend 0.7\n",
+         {0.3},
+         {stretched}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> frames = Render(c.score, c.before);
+        for (size_t k = 0; k < c.notes.size(); ++k) {
+            // The first 50 ms of a note are its attack.
+            const double level = Rms(frames, c.notes[k] + 0.05, c.notes[k] + 0.3);
+            EXPECT_GT(level, 0.5 * c.expected[k]) << c.name << ", note " << k;
+            EXPECT_LT(level, 2.0 * c.expected[k]) << c.name << ", note " << k;
+        }
+    }
+}
+
+// The stretch keeps its voices to the instance budget (4); once the pool leaves the mode all
+// the voices play again: a six-note chord sounds as where the mode was never set.
+TEST_F(PitchModeAutomationTest, LeavingTheStretchGivesTheVoicesBack)
+{
+    const std::string chord = "0.5 on 48 100\n0.5 on 52 100\n0.5 on 55 100\n0.5 on 60 100\n0.5 on 64 100\n"
+                              "0.5 on 67 100\nend 0.9\n";
+    const std::vector<float> never = Render(chord);
+    const std::vector<float> left = Render("0.1 param Vesk Pool0_Pitch_Mode=Resample\n" + chord, {kStretch});
+    ASSERT_GT(Rms(never, 0.55, 0.9), 0.05);
+    EXPECT_NEAR(Rms(left, 0.55, 0.9), Rms(never, 0.55, 0.9), 0.01 * Rms(never, 0.55, 0.9));
+}
+
+} // namespace
