@@ -1,3 +1,4 @@
+// Test labels: threaded
 #include "platform/tasks/TaskScheduler.h"
 
 #include <gtest/gtest.h>
