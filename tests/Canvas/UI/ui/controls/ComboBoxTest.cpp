@@ -545,8 +545,6 @@ TEST_F(ComboBoxTest, Screenshot)
     EXPECT_NE(WriteScreenshotPng(shot, w, h, "combo-box.png"), "");
 }
 
-} // namespace
-
 // A combo box on a panel of a shown editor window, and another widget on the panel, both
 // recording the presses and releases that reach them; the user's clicks come through the window
 // system at screen points.
@@ -676,3 +674,5 @@ TEST_F(ComboBoxOnAPanel, TheHighlightedRowOfALongListIsScrolledIntoView)
         EXPECT_TRUE(shown(step.highlight)) << step.highlight << " at " << view.GetScrollPosition().y;
     }
 }
+
+} // namespace
