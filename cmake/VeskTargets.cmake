@@ -172,6 +172,19 @@ function(vesk_label_discovered_tests target list_var labels)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
+# vesk_environment_of_discovered_tests(TARGET LIST_VAR): the environment every discovered test of
+# TARGET changes, in a file of its own as the labels are (a list cannot pass through PROPERTIES).
+# FFT wisdom of the build's own, never the user's cache. Expected texts are written with a point:
+# the numbers the programs show and write take the user's decimal separator, read once at load,
+# so the tests run in the C locale whatever the caller's; tests of a comma build their own locale.
+function(vesk_environment_of_discovered_tests target list_var)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  set(changes "VESK_FFT_WISDOM=set:${CMAKE_BINARY_DIR}/test-tmp/fftw3f.wisdom;LC_ALL=set:C.UTF-8")
+  file(GENERATE OUTPUT ${file} CONTENT
+    "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES ENVIRONMENT_MODIFICATION \"${changes}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # vesk_add_tests(DIR [DEPS ...])
 # One GoogleTest program per *Test.cpp under DIR, named after the file, registered with CTest.
 function(vesk_add_tests dir)
@@ -209,9 +222,8 @@ function(vesk_add_tests dir)
     # program after another when CTest starts. Listing a large sanitizer program's tests on a busy
     # machine can take far longer than the default five seconds.
     gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 300 TEST_LIST ${target}_TESTS
-      PROPERTIES ENVIRONMENT "VESK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
-      # FFT wisdom of the build's own, never the user's cache.
-      ENVIRONMENT_MODIFICATION "VESK_FFT_WISDOM=set:${CMAKE_BINARY_DIR}/test-tmp/fftw3f.wisdom")
+      PROPERTIES ENVIRONMENT "VESK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    vesk_environment_of_discovered_tests(${target} ${target}_TESTS)
     vesk_label_discovered_tests(${target} ${target}_TESTS "${labels}")
   endforeach()
 endfunction()

@@ -12,6 +12,7 @@
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
+#include "Canvas/UI/support/InlineEditTypist.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "Canvas/UI/support/X11HostRig.h"
@@ -42,14 +43,9 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -169,69 +165,11 @@ protected:
         XSync(peer, False);
     }
 
-    // The user types the keys from a connection of their own once an inline edit (a child of the
-    // host window) has the keyboard; the edit runs its own loop on this thread meanwhile. Should
-    // it never end, it is cancelled rather than waited for forever.
-    class Typist {
-    public:
-        Typist(unsigned long host, Platform::Window::Handle native, std::vector<KeySym> keys)
-            : thread_([this, host, native, keys] { Run(host, native, keys); })
-        {
-        }
-        ~Typist()
-        {
-            ended_ = true;
-            thread_.join();
-        }
-        bool Typed() const { return typed_; }
-
-    private:
-        void Run(unsigned long host, Platform::Window::Handle native, const std::vector<KeySym>& keys)
-        {
-            Display* keyboard = XOpenDisplay(PrivateXServer::Display().c_str());
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (keyboard != nullptr && !ended_ && std::chrono::steady_clock::now() < deadline) {
-                ::Window focus = 0, rootWindow = 0, parent = 0, *children = nullptr;
-                int revert = 0;
-                unsigned count = 0;
-                XGetInputFocus(keyboard, &focus, &revert);
-                const bool edit = focus != None && focus != PointerRoot &&
-                                  XQueryTree(keyboard, focus, &rootWindow, &parent, &children, &count) != 0 &&
-                                  parent == host;
-                if (children != nullptr)
-                    XFree(children);
-                if (edit) {
-                    for (const KeySym sym : keys) {
-                        const KeyCode code = XKeysymToKeycode(keyboard, sym);
-                        XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
-                        XTestFakeKeyEvent(keyboard, code, False, CurrentTime);
-                    }
-                    XSync(keyboard, False);
-                    typed_ = true;
-                    break;
-                }
-                poll(nullptr, 0, 10);
-            }
-            if (keyboard != nullptr)
-                XCloseDisplay(keyboard);
-            if (!typed_)
-                return;
-            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!ended_ && std::chrono::steady_clock::now() < bound)
-                poll(nullptr, 0, 10);
-            if (!ended_)
-                Platform::Window::WindowSystem::Current().Post(native, Platform::Window::WM_CANCELMODE, 0, 0);
-        }
-
-        std::atomic<bool> typed_ {false};
-        std::atomic<bool> ended_ {false};
-        std::thread thread_;
-    };
-    std::unique_ptr<Typist> TypeIntoTheEdit(std::vector<KeySym> keys)
+    // The user types the keys into the next inline edit; one that never ends is cancelled.
+    std::unique_ptr<InlineEditTypist> TypeIntoTheEdit(std::vector<KeySym> keys)
     {
-        return std::make_unique<Typist>(xid, host->GetNativeWindow(), std::move(keys));
+        return std::make_unique<InlineEditTypist>(xid, host->GetNativeWindow(), std::move(keys));
     }
-
 
     const String kRate {"dsp.Vesk Element.LFO1_Rate"};
     Util::ConfigFile store {String("SOFTWARE/Tolvane/ProductWidgetsX11")};

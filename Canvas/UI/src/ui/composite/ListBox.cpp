@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace UI {
 
@@ -653,12 +654,17 @@ Native::AccessibilityServer* ListBox::CreateAccessible(Native::AccessibilityServ
 
 bool ListBox::EnsureAutomationItemVisible(const String& item, TestAutomation::AutomationResponse& response)
 {
-    bool found = false;
+    std::vector<size_t> found;
     for (size_t i = 0; i < GetItemCount(); ++i) {
         if (GetItemText(i) != item)
             continue;
         SetItemSelected(i, true);
-        found = true;
+        found.push_back(i);
+    }
+    // The row answered last is the one scrolled to, so the point given is on the list.
+    if (!found.empty())
+        ScrollToItem(static_cast<unsigned>(found.back()));
+    for (const size_t i : found) {
         if (ListBoxItem* row = GetItem(i)) {
             const Point at = TestAutomation::ScreenPosition(*row);
             response.SetInt(at.x + row->Width() / 2, "x");
@@ -666,7 +672,7 @@ bool ListBox::EnsureAutomationItemVisible(const String& item, TestAutomation::Au
         }
     }
     Invalidate();
-    if (!found)
+    if (found.empty())
         response.SetError(String("ListBox could not find ListItem '%1'").Arg(item).CStr());
     return true;
 }

@@ -168,8 +168,22 @@ void ComboBoxPopup::ChooseAt(const Point& point)
 
 bool ComboBoxPopup::OnMouseDown(const Point& point, unsigned)
 {
+    // A closed list's window may take a press before its close is handled: it chooses nothing.
+    if (!open_)
+        return true;
     ChooseAt(point);
+    comboBox_->HoldClosingClick();
     return true;
+}
+
+void ComboBoxPopup::EnsureVisible(unsigned index)
+{
+    auto* view = dynamic_cast<ScrollView*>(GetParent());
+    if (view == nullptr || index >= comboBox_->GetItemCount())
+        return;
+    const int r = GetRowHeight();
+    const int top = r * static_cast<int>(index);
+    view->ScrollRectIntoView(0, 0, top, top + r - 1);
 }
 
 bool ComboBoxPopup::OnMouseMove(const Point& point, unsigned)
@@ -326,13 +340,17 @@ void ComboBox::ConnectPopup()
     popupHost_->GetFrame()->SetPaintEnabled(true);
     popupConnections_.emplace_back(popup_->IndexChosen.connect([this](unsigned index) { ChooseItem(index); }));
     // Deactivation closes the list, and so does a press elsewhere, where the window system
-    // never activates a pop-up.
-    const auto close = [this] {
+    // never activates a pop-up; that press is the list's, and so is its release.
+    popupConnections_.emplace_back(popupHost_->deactivated.connect([this] {
         if (popup_ != nullptr)
             popup_->Close();
-    };
-    popupConnections_.emplace_back(popupHost_->deactivated.connect(close));
-    popupConnections_.emplace_back(popupHost_->pressedOutside.connect(close));
+    }));
+    popupConnections_.emplace_back(popupHost_->pressedOutside.connect([this] {
+        if (popup_ == nullptr || !popup_->IsOpen())
+            return;
+        popup_->Close();
+        HoldClosingClick();
+    }));
 }
 
 void ComboBox::SetPopup(ComboBoxPopup* popup)
@@ -609,6 +627,8 @@ void ComboBox::OpenPopup(const Point& point, bool fromMouse)
     popup_->SetSize(size.width, size.height);
     popup_->SetHighlight(selection_);
     popup_->SetOpen(true);
+    if (selection_)
+        popup_->EnsureVisible(*selection_);
     if (popupHost_->GetNativeWindow() == 0) {
         Native::HostWindowStyle style;
         style.popup = true;
@@ -673,17 +693,42 @@ Point ComboBox::ToPopup(const Point& point, Point& screen) const
     return {screen.x - popupOrigin.x - popupAt.x, screen.y - popupOrigin.y - popupAt.y};
 }
 
+void ComboBox::HoldClosingClick()
+{
+    Frame* frame = GetFrame();
+    if (frame == nullptr || frame->GetNativeWindow() == 0)
+        return;
+    holdingClick_ = true;
+    frame->SetCaptureWindow(this);
+}
+
+bool ComboBox::EndHeldClick()
+{
+    if (!holdingClick_)
+        return false;
+    holdingClick_ = false;
+    if (GetFrame()->GetCaptureWindow() == this)
+        GetFrame()->ReleaseCapture();
+    InvalidateAll();
+    return true;
+}
+
 bool ComboBox::OnMouseDown(const Point& point, unsigned)
 {
+    // The held click's release went astray: a press elsewhere is not the combo box's.
+    if (EndHeldClick() && !LocalBounds().Contains(point))
+        return true;
     GetFrame()->SetFocusWindow(this);
     if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
         AltClicked();
         return true;
     }
-    if (popup_ != nullptr && popup_->IsOpen())
+    if (popup_ != nullptr && popup_->IsOpen()) {
         popup_->Close();
-    else if (!popupHost_->IsClosePosted() && !labels_.empty())
+        HoldClosingClick();
+    } else if (!popupHost_->IsClosePosted() && !labels_.empty()) {
         OpenPopup(point, true);
+    }
     return true;
 }
 
@@ -707,6 +752,8 @@ bool ComboBox::OnMouseMove(const Point& point, unsigned modifiers)
 
 bool ComboBox::OnMouseUp(const Point& point, unsigned)
 {
+    if (EndHeldClick())
+        return true;
     if (GetFrame()->GetCaptureWindow() != this)
         return false;
     if (dragged_ && popup_ != nullptr && popup_->IsOpen()) {
@@ -720,6 +767,12 @@ bool ComboBox::OnMouseUp(const Point& point, unsigned)
         popupHost_->SetTakesOutsidePresses(true);
     InvalidateAll();
     return true;
+}
+
+bool ComboBox::OnRightMouseUp(const Point& point, unsigned modifiers)
+{
+    // A right press outside closes the list as well.
+    return EndHeldClick() || Window::OnRightMouseUp(point, modifiers);
 }
 
 bool ComboBox::OnKeyDown(int key, unsigned flags, int repeat)

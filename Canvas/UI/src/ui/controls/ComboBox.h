@@ -58,7 +58,8 @@ public:
     virtual void ChooseIndex(unsigned index) { IndexChosen(index); }
     virtual int GetRowHeight() const;
     virtual std::optional<unsigned> ItemAt(const Point& point) const;
-    virtual void EnsureVisible(unsigned) {}
+    // Scrolls the row fully into the list's view.
+    virtual void EnsureVisible(unsigned index);
     virtual void OnOpened() {}
     virtual void OnClosed() {}
 
@@ -147,6 +148,7 @@ public:
     void OnBoundsChanged() override;
     bool OnMouseDown(const Point& point, unsigned modifiers) override;
     bool OnMouseUp(const Point& point, unsigned modifiers) override;
+    bool OnRightMouseUp(const Point& point, unsigned modifiers) override;
     bool OnMouseMove(const Point& point, unsigned modifiers) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
 
@@ -205,6 +207,9 @@ public:
     void OpenPopup(const Point& point, bool fromMouse);
     // Once the press that opened the list has gone kDragDistance from its point.
     bool HasPressMoved();
+    // A press closed the list: the combo box takes the rest of that click, so its release
+    // reaches nothing under the list or beside it.
+    void HoldClosingClick();
     int GetTextMargin() const { return textMargin_; }
     void SetTextMargin(int margin) { textMargin_ = margin; }
 
@@ -219,6 +224,8 @@ private:
     void ResetToDefaultItem();
     bool StoreSelection(std::optional<unsigned> index, bool writeParam);
     void OnLabelDestroyed() { label_ = nullptr; }
+    // Ends a held closing click; false when none was held.
+    bool EndHeldClick();
     // A point of this window as a point of the list; its screen position in screen.
     Point ToPopup(const Point& point, Point& screen) const;
 
@@ -245,6 +252,7 @@ private:
     bool moved_ = false;
     int labelGap_ = 3;
     bool choosing_ = false;
+    bool holdingClick_ = false;
     bool labelAbove_ = false;
     bool labelBelow_ = false;
     bool labelCentred_ = false;

@@ -59,6 +59,7 @@ public:
     void ScrollBy(int dx, int dy);
     Point GetScrollPosition() const { return {scrollX_, scrollY_}; }
     size_t EnsureChildVisible(Window* window); // the count when absent
+    void RevealChild(Window* child) override { EnsureChildVisible(child); }
     void ScrollRectIntoView(int left, int right, int top, int bottom);
     void SetBorderColor(std::optional<uint32_t> color);
     void SetReserves(std::optional<int> right, std::optional<int> bottom);

@@ -89,6 +89,14 @@ UI::Window* FindWidget(AutomationRequest& request, AutomationResponse& response)
     return nullptr;
 }
 
+// Every scrolling ancestor brings the widget's branch into view, the innermost first, so what
+// the widget then shows of its items is on the screen.
+void RevealInParents(UI::Window& widget)
+{
+    for (UI::Window* branch = &widget; branch->GetParent() != nullptr; branch = branch->GetParent())
+        branch->GetParent()->RevealChild(branch);
+}
+
 // The plug-in window's handler, else the application main window's.
 void AskMainWindow(const String& command, AutomationResponse& response)
 {
@@ -147,6 +155,7 @@ bool DualListBoxEnsureVisible(AutomationRequest& request, void*, AutomationRespo
     if (!CommonCheck(response))
         return response.HasError();
     if (UI::Window* widget = FindWidget(request, response)) {
+        RevealInParents(*widget);
         const String command = String("EnsureVisible:%1:%2")
                                    .ArgCString(request.GetBool("leftSide") ? "L" : "R")
                                    .Arg(Text(request.GetString("item")));
@@ -172,6 +181,8 @@ bool EnsureItemVisible(AutomationRequest& request, void*, AutomationResponse& re
     if (!CommonCheck(response))
         return response.HasError();
     UI::Window* widget = FindWidget(request, response);
+    if (widget != nullptr)
+        RevealInParents(*widget);
     if (widget == nullptr || !widget->EnsureAutomationItemVisible(Text(request.GetString("item")), response))
         response.SetError("fileExplorerViewEnsureVis could not find the right control");
     return true;

@@ -8,7 +8,9 @@
 
 #include <tinyxml2.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace UI::Layout {
 
@@ -126,7 +128,14 @@ bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, 
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
     const String target = InFolder(folder, relativePath);
-    return ReplaceFile(std::string(target.CStr(), target.Length()), printer.CStr(), size_t(printer.CStrSize() - 1));
+    const std::string path(target.CStr(), target.Length());
+    // An override folder fresh from the design aid has no layout folder yet; the folder itself
+    // must exist, so a mistyped one is not made on the way.
+    std::error_code error;
+    const std::filesystem::path overrideFolder(std::string(folder.CStr(), folder.Length()));
+    if (!folder.IsEmpty() && std::filesystem::is_directory(overrideFolder, error))
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return ReplaceFile(path, printer.CStr(), size_t(printer.CStrSize() - 1));
 }
 
 } // namespace UI::Layout

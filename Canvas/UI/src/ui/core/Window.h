@@ -119,6 +119,8 @@ public:
     virtual void WriteAutomationClass(TestAutomation::AutomationResponse& response);
     // False when this window has no items to show.
     virtual bool EnsureAutomationItemVisible(const String&, TestAutomation::AutomationResponse&) { return false; }
+    // Scrolls a child into view where this window scrolls its children; nothing elsewhere.
+    virtual void RevealChild(Window*) {}
     virtual void OnChildAdded(Window*) {}
     virtual void OnChildRemoved(Window*) {}
     virtual void OnShow() {}

@@ -748,7 +748,10 @@ void PropertyEditor::SaveLayout()
         target = windows.front()->GetLayoutName().IsEmpty() ? nullptr : windows.front();
     if (target == nullptr)
         return;
-    target->SaveLayout(false);
+    // The same words as the design mode's save, so a save that wrote nothing never goes unseen.
+    const bool saved = target->SaveLayout(false);
+    aid_->SetStatusText(saved ? String("Saved layout to %1.layout").Arg(target->GetLayoutName())
+                              : String("SaveLayout failed"));
     aid_->NotifyLayoutLoaded();
 }
 

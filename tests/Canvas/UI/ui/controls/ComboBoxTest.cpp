@@ -545,4 +545,134 @@ TEST_F(ComboBoxTest, Screenshot)
     EXPECT_NE(WriteScreenshotPng(shot, w, h, "combo-box.png"), "");
 }
 
+// A combo box on a panel of a shown editor window, and another widget on the panel, both
+// recording the presses and releases that reach them; the user's clicks come through the window
+// system at screen points.
+struct ComboBoxOnAPanel : ComboBoxTest {
+    struct Probe : UI::Window {
+        using Window::Window;
+        bool OnMouseDown(const Point& p, unsigned) override { return Note("down", p); }
+        bool OnMouseUp(const Point& p, unsigned) override { return Note("up", p); }
+        bool Note(const char* what, const Point& p)
+        {
+            log.push_back(std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+            return true;
+        }
+        std::vector<std::string> log;
+    };
+    ComboBoxOnAPanel()
+    {
+        owner->OpenAt(0, 0, "Editor", {0, 299, 0, 199}, false, true, {}, false);
+        panel->SetBounds(0, 0, 300, 200);
+        box->SetBounds(10, 10, 100, 20);
+        other->SetBounds(200, 150, 50, 20);
+    }
+    ~ComboBoxOnAPanel() override
+    {
+        delete box; // its list's window before the editor's
+        owner->Close();
+    }
+    void Click(Platform::Window::Point at)
+    {
+        using Platform::Window::DeviceEvent;
+        windows->Script({DeviceEvent::MoveTo(at), DeviceEvent::Press(1), DeviceEvent::Release(1)});
+        windows->PumpPending();
+        Pump();
+    }
+    bool Open() const { return box->GetPopup()->IsOpen() && box->GetPopupHost()->GetNativeWindow() != 0; }
+
+    std::unique_ptr<UI::Native::HostWindow> owner = platform.CreateHostWindow(&canvas, "Editor", nullptr, nullptr);
+    Probe* panel = new Probe(owner->GetFrame(), nullptr, "Panel");
+    UI::ComboBox* box = new UI::ComboBox(owner->GetFrame(), panel, "Mode", "", &param);
+    Probe* other = new Probe(owner->GetFrame(), panel, "Other");
+};
+
+// The list opens below the combo box, its rows 20 high from screen y 31.
+TEST_F(ComboBoxOnAPanel, TheClickThatClosesTheListReachesNothingUnderItOrBesideIt)
+{
+    const struct Case {
+        const char* name;
+        Platform::Window::Point at;
+        unsigned selection;
+        Probe* there; // what takes the next click there, once the list is gone
+    } cases[] = {
+        {"on the combo box", {20, 20}, 1, nullptr},
+        {"on another widget", {210, 160}, 1, other},
+        {"on row 2, over the panel", {20, 31 + 2 * 20 + 5}, 2, panel},
+        {"on the panel beside the list", {150, 40}, 1, panel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        param.SetValue(1);
+        Click({20, 20});
+        ASSERT_TRUE(Open());
+        Click(c.at);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(box->GetSelection(), std::optional<unsigned>(c.selection));
+        EXPECT_TRUE(panel->log.empty()) << panel->log.front();
+        EXPECT_TRUE(other->log.empty()) << other->log.front();
+        EXPECT_EQ(owner->GetFrame()->GetCaptureWindow(), nullptr);
+        // Closed, the list lets the next click through to what lies there.
+        if (c.there != nullptr) {
+            Click(c.at);
+            EXPECT_EQ(c.there->log.size(), 2u);
+            EXPECT_FALSE(Open());
+        }
+        panel->log.clear();
+        other->log.clear();
+    }
+}
+
+// A press that reaches the list's window after it closed, before its close is handled.
+TEST_F(ComboBoxTest, AClosedListChoosesNothing)
+{
+    combo->OpenPopup({5, 5}, false);
+    Popup().Close();
+    EXPECT_TRUE(Popup().OnMouseDown({30, 3 * 20 + 5}, UI::MouseFlag::kLeft));
+    EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
+    EXPECT_TRUE(events.empty());
+}
+
+// Keys pressed by the user reach the open list through the window system.
+TEST_F(ComboBoxOnAPanel, TheHighlightedRowOfALongListIsScrolledIntoView)
+{
+    // Unbound, so twenty items stand.
+    box->Hide();
+    auto list = std::make_unique<UI::ComboBox>(owner->GetFrame(), panel, "Long", "",
+                                               static_cast<Controller::EnumParam*>(nullptr));
+    list->SetBounds(10, 10, 100, 20);
+    std::vector<String> labels;
+    for (int i = 0; i < 20; ++i)
+        labels.push_back(String("Item %1").ArgInt(i));
+    list->SetItemLabels(labels);
+    list->Select(12u);
+    Click({20, 20});
+    ASSERT_TRUE(list->GetPopup()->IsOpen());
+    const UI::ScrollView& view = *list->GetPopupScrollView();
+    ASSERT_EQ(view.Height(), 150);
+    const auto shown = [&](unsigned row) {
+        const int top = 20 * static_cast<int>(row) - view.GetScrollPosition().y;
+        // The view's last position stops one pixel short of the content's end.
+        return top >= 0 && top + 19 <= view.Height();
+    };
+    EXPECT_TRUE(shown(12)) << "the selection, as the list opens";
+    using Platform::Window::DeviceEvent;
+    const struct Step {
+        uint32_t key;
+        int presses;
+        unsigned highlight;
+    } steps[] = {
+        {Platform::Window::VK_DOWN, 7, 19},
+        {Platform::Window::VK_DOWN, 1, 0}, // round to the top
+        {Platform::Window::VK_UP, 1, 19},
+    };
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.presses; ++i)
+            windows->Script({DeviceEvent::KeyDown(step.key, {}, true), DeviceEvent::KeyUp(step.key, true)});
+        windows->PumpPending();
+        ASSERT_EQ(list->GetPopup()->GetHighlight(), std::optional<unsigned>(step.highlight));
+        EXPECT_TRUE(shown(step.highlight)) << step.highlight << " at " << view.GetScrollPosition().y;
+    }
+}
+
 } // namespace

@@ -78,16 +78,21 @@ TEST_F(LayoutWriter, ANamedLayoutGoesToItsOwnFile)
     EXPECT_FALSE(std::filesystem::exists(folder / "../outside.layout"));
 }
 
-TEST_F(LayoutWriter, SaveNeedsTheOverrideAndAFolderThatExists)
+TEST_F(LayoutWriter, SaveNeedsTheOverrideFolderAndMakesTheFoldersBelowIt)
 {
     root->SetLayoutName("Main");
     EXPECT_FALSE(root->SaveLayout(true));
     UseOverride();
     EXPECT_FALSE(frame.SaveLayout()); // frames have no layout name yet
     EXPECT_FALSE(frame.LoadLayout());
+    std::filesystem::remove_all(folder / "UI");
     EXPECT_TRUE(root->SaveLayout(true));
     EXPECT_FALSE(ReadLayout("Main").empty());
-    EXPECT_FALSE(UI::Layout::SaveToFile(Folder(), "missing/folder/Main.layout", &frame, root, true));
+    EXPECT_TRUE(UI::Layout::SaveToFile(Folder(), "more/folders/Main.layout", &frame, root, true));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "more/folders/Main.layout"));
+    const String missing = String((folder.string() + "/missing/").c_str());
+    EXPECT_FALSE(UI::Layout::SaveToFile(missing, "UI/Layout/Main.layout", &frame, root, true));
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
     EXPECT_FALSE(std::filesystem::exists(folder / "UI/Layout/Main.layout.writing"));
 }
 

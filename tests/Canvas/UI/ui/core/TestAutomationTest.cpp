@@ -9,6 +9,7 @@
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/Knob.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -347,6 +348,34 @@ TEST_F(Running, EveryListRowOfTheLabelIsSelectedAndTheLastOneAnswered)
     request.strings["item"] = "Hat";
     EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
               std::vector<std::string>{"ListBox could not find ListItem 'Hat'"});
+}
+
+// A list far down a scrolled panel, its row far down the list: both scroll to it, and the point
+// answered is where the row now shows.
+TEST_F(Running, AListRowDownAScrolledPanelIsScrolledIntoViewAndAnswered)
+{
+    auto* panel = new UI::ScrollView(&frame, main, "Panel", UI::ScrollView::kFree, UI::ScrollView::kNever,
+                                     UI::ScrollView::kAsNeeded, nullptr, nullptr, std::nullopt);
+    panel->SetBounds(0, 100, 200, 100);
+    panel->SetContentSize({200, 1000});
+    auto* list = new UI::ListBox(&frame, panel, "Kit");
+    list->SetBounds(0, 0, 150, 100);
+    panel->InsertChild(0, list, {0, 600}, true);
+    for (int i = 0; i < 40; ++i)
+        list->InsertItem(String("Pad %1").ArgInt(i));
+    ASSERT_EQ(panel->GetScrollPosition().y, 0);
+    Request request;
+    request.strings = {{"widget", "Main|Kit"}, {"item", "Pad 33"}};
+    const Response shown = Call("fileExplorerViewEnsureVis", request);
+    EXPECT_TRUE(shown.errors.empty());
+    EXPECT_TRUE(list->IsItemSelected(33));
+    EXPECT_EQ(panel->GetScrollPosition().y, 600) << "the list, as high as the panel, fills it";
+    const UI::ScrollView& rows = *list->GetScrollView();
+    const int row = list->GetItem(33)->Height();
+    EXPECT_LE(rows.GetScrollPosition().y, 33 * row);
+    EXPECT_GE(rows.GetScrollPosition().y + rows.Height(), 34 * row) << "the row, whole in its list";
+    const UI::Point at = list->GetItem(33)->GetAbsolutePosition();
+    EXPECT_EQ(shown.Get("y"), std::to_string(200 + at.y + 2));
 }
 
 TEST_F(Running, AKnobAnswersItsValueAndTheRangeItUses)

@@ -4,6 +4,7 @@
 #include "Canvas/UI/support/TestFonts.h"
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/Messages.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
@@ -330,6 +331,38 @@ TEST_F(DesignEditing, ADragMovesTheChildAndSaveLoadUndoAndRedoFollowIt)
     EXPECT_EQ(first->GetBounds().left, 17);
     Drag(26 + 15, 16 + 7, 1, 0);
     EXPECT_EQ(design().RedoDepth(), 0u) << "a new press empties the redo history";
+}
+
+// Shift+S into an override folder as the design aid leaves it: the layout folder under it is made,
+// and a save that cannot write says so.
+TEST_F(DesignEditing, SavingMakesTheMissingLayoutFolderAndSaysWhenNothingWasWritten)
+{
+    namespace fs = std::filesystem;
+    const struct Case {
+        const char* name;
+        const char* overrideFolder; // under the scratch folder
+        bool layoutFolderIsAFile;
+        const char* status;
+        bool written;
+    } cases[] = {
+        {"fresh override folder", "", false, "Saved layout to Test.layout", true},
+        {"no such override folder", "missing", false, "SaveLayout failed", false},
+        {"a file where the layout folder goes", "", true, "SaveLayout failed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(scratch.path / "UI");
+        if (c.layoutFolderIsAFile)
+            std::ofstream(scratch.path / "UI") << "x";
+        const fs::path folder = scratch.path / c.overrideFolder;
+        Util::ResourceManager::Instance().SetOverride(String((folder.string() + "/").c_str()));
+        aid.status.clear();
+        Key('S', {VK_SHIFT});
+        EXPECT_EQ(aid.status, c.status);
+        EXPECT_EQ(fs::is_regular_file(folder / "UI/Layout/Test.layout"), c.written);
+        EXPECT_EQ(fs::exists(scratch.path / "missing"), false) << "a mistyped folder is not made";
+        fs::remove_all(scratch.path / "UI");
+    }
 }
 
 TEST_F(DesignEditing, AlignAndSpaceTheSelection)

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -227,6 +228,35 @@ TEST_F(PropertyEditorTest, SavingWritesTheNearestAncestorsLayoutIntoTheOverrideF
             written.push_back(file.path().filename().string());
         EXPECT_EQ(written, c.written) << c.panelKey << " / " << c.ownKey;
     }
+}
+
+// A click on the save button in a fresh override folder makes its layout folder; when nothing can
+// be written the aid's status line says so.
+TEST_F(PropertyEditorTest, TheSaveButtonMakesTheLayoutFolderAndTheStatusLineTellsTheOutcome)
+{
+    ScratchFolder scratch {"property-editor-fresh", true};
+    editor->OnOverrideFolderChanged();
+    first->SetLayoutName("Own");
+    Select({second});
+    Select({first});
+    UI::SimplePushButton& save = editor->GetSaveButton();
+    ASSERT_TRUE(save.IsEnabled());
+    aid().GetPropertyEditorHost()->SetWindowRect(0, 0, 400, 600); // as large as the editor
+    UI::Frame& editorFrame = *aid().GetPropertyEditorHost()->GetFrame();
+    const UI::Point at = save.GetAbsolutePosition();
+    const UI::Point middle {at.x + save.Width() / 2, at.y + save.Height() / 2};
+    const auto click = [&] {
+        editorFrame.DispatchMouseEvent(0, middle, 1, 0);
+        editorFrame.DispatchMouseEvent(1, middle, 0, 0);
+    };
+    click();
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path / "UI/Layout/Own.layout"));
+    EXPECT_EQ(std::string(aid().GetStatusText().GetLabelText().CStr()), "Saved layout to Own.layout");
+
+    std::filesystem::remove_all(scratch.path / "UI");
+    std::ofstream(scratch.path / "UI") << "in the way";
+    click();
+    EXPECT_EQ(std::string(aid().GetStatusText().GetLabelText().CStr()), "SaveLayout failed");
 }
 
 TEST_F(PropertyEditorTest, ChosenFilesCommitTheirPathBelowTheOverrideFolder)

@@ -1,19 +1,20 @@
 // Test labels: x11
 #include "ui/platform/HostWindowNative.h"
 
+#include "Canvas/UI/support/InlineEditTypist.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/X11HostRig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
-#include "ui/core/MemoryDrawContext.h"
-#include "ui/core/Window.h"
-#include "ui/core/DIBSection.h"
-#include "ui/core/PngWriter.h"
-#include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/core/InlineEdit.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PngWriter.h"
+#include "ui/core/Window.h"
+#include "ui/platform/KeyboardMessageHandler.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,16 +23,11 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -126,52 +122,12 @@ TEST_F(X11HostWindow, AResizeReachesTheFrameAndTheCloseButtonAsksFirst)
 
 TEST_F(X11HostWindow, TheInlineEditTakesWhatTheUserTypesThere)
 {
-    const unsigned long host = xid;
-    const Platform::Window::Handle native = this->host->GetNativeWindow();
-    std::atomic<bool> typed {false};
-    std::atomic<bool> ended {false};
-    // The user types once the edit has the keyboard, from a connection of its own; should the
-    // edit never end, it is cancelled (a post is for any thread) rather than waited for forever.
-    std::thread typist([&typed, &ended, host, native] {
-        Display* keyboard = XOpenDisplay(PrivateXServer::Display().c_str());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (keyboard != nullptr && std::chrono::steady_clock::now() < deadline) {
-            ::Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(keyboard, &focus, &revert);
-            // The edit: a child of the host window.
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned count = 0;
-            const bool child = focus != None && focus != PointerRoot &&
-                               XQueryTree(keyboard, focus, &root, &parent, &children, &count) != 0 && parent == host;
-            if (children != nullptr)
-                XFree(children);
-            if (child) {
-                for (const KeySym sym : {XK_1, XK_2, XK_comma, XK_5, XK_Return}) {
-                    const KeyCode code = XKeysymToKeycode(keyboard, sym);
-                    XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
-                    XTestFakeKeyEvent(keyboard, code, False, CurrentTime);
-                }
-                XSync(keyboard, False);
-                typed = true;
-                break;
-            }
-            poll(nullptr, 0, 10);
-        }
-        if (keyboard != nullptr)
-            XCloseDisplay(keyboard);
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!ended && std::chrono::steady_clock::now() < bound)
-            poll(nullptr, 0, 10);
-        if (!ended)
-            Platform::Window::WindowSystem::Current().Post(native, Platform::Window::WM_CANCELMODE, 0, 0);
-    });
+    InlineEditTypist typist(xid, host->GetNativeWindow(), {XK_1, XK_2, XK_comma, XK_5, XK_Return});
     String text = "0.5";
     const bool accepted = UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*frame, {50, 40}, text,
                                                                                          std::nullopt, {}, 0, 1);
-    ended = true;
-    typist.join();
-    ASSERT_TRUE(typed);
+    typist.Finish();
+    ASSERT_TRUE(typist.Typed());
     EXPECT_TRUE(accepted);
     EXPECT_EQ(text, "12,5");
 }
