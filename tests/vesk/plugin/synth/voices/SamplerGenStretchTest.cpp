@@ -354,14 +354,20 @@ TEST_P(SamplerGenStretch, ABendOrAGlideMovesNoClick)
         y.resize(x.size());
         const auto onsets = ClickTrack::Locate(y, track, 440.0);
         ASSERT_EQ(onsets.size(), 15u);
-        double worst = 0.0;
-        for (const auto& o : onsets)
+        double worst = 0.0, earliest = 1e9, latest = -1e9;
+        for (const auto& o : onsets) {
             worst = std::fabs(o.offsetMs) > std::fabs(worst) ? o.offsetMs : worst;
-        std::printf("%s: the click furthest from its place is off by %+.2f ms\n", c.name, worst);
+            earliest = std::min(earliest, o.offsetMs);
+            latest = std::max(latest, o.offsetMs);
+        }
+        std::printf("%s: the click furthest from its place is off by %+.2f ms, the spread is %.2f ms\n", c.name, worst,
+                    latest - earliest);
         for (size_t k = 0; k < onsets.size(); ++k) {
             ASSERT_TRUE(onsets[k].heard) << c.name << ", click " << k;
             EXPECT_LT(std::fabs(onsets[k].offsetMs), 5.0) << c.name << ", click " << k;
         }
+        // The stretch's own delay is the same for every click.
+        EXPECT_LT(latest - earliest, 1.0) << c.name;
     }
 }
 
