@@ -1,6 +1,6 @@
 // A click track rendered by the test host program through the loaded library, its pool
-// time-stretched: the stretch keeps the sample's timing at every key, and a pure tone goes
-// on without a click where the prepared input hands over to steady playing.
+// time-stretched: the stretch keeps the sample's timing at every key and under the wheel, and a
+// pure tone goes on without a click where the prepared input hands over to steady playing.
 #include "support/ClickTrack.h"
 #include "support/TestHive.h"
 
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -39,9 +40,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Renders s as pool 0's sample, time-stretched, for two seconds of a note at key; the
-    // left channel.
-    std::vector<float> Render(const ClickTrack::Track& s, int key)
+    // Renders s as pool 0's sample, time-stretched, for two seconds of a note at key with the
+    // score's events after it; the left channel.
+    std::vector<float> Render(const ClickTrack::Track& s, int key, const std::string& events = "")
     {
         const std::string sample = (folder / "clicktrack.wav").string(), score = (folder / "clicks.score").string(),
                           out = (folder / "out.wav").string(), errors = (folder / "errors.txt").string();
@@ -56,7 +57,7 @@ protected:
             return {};
         EXPECT_EQ(sf_writef_float(file, x.data(), sf_count_t(x.size())), sf_count_t(x.size()));
         sf_close(file);
-        std::ofstream(score) << "0 on " << kRootKey + key << " 127\nend 2\n";
+        std::ofstream(score) << "0 on " << kRootKey + key << " 127\n" << events << "end 2\n";
 
         const int status = Run({KV_PLUGIN_HOST, "--library", KV_PLUGIN_LIBRARY, "render", "--score", score, "--out", out,
                                 "--rate", std::to_string(int(s.rate)), "--block", "64", "--scene", sample, "--pool", "0",
@@ -135,6 +136,44 @@ INSTANTIATE_TEST_SUITE_P(Keys, StretchClickTrackKeys, ::testing::Values(-24, -12
                              return info.param == 0 ? std::string("Root")
                                                     : (info.param < 0 ? "Minus" : "Plus") + std::to_string(std::abs(info.param));
                          });
+
+// A bend changes the pitch, not the timing: clicks under a wheel moved to two semitones up
+// (or down) and back every second are heard where the source has them.
+TEST_F(StretchClickTrackTest, ABentNoteKeepsItsClicksInPlace)
+{
+    ClickTrack::Track track;
+    track.tone = 0.0f;
+    track.period = 0.125;
+    for (const int full : {8191, -8191}) {
+        std::ostringstream events;
+        // From the second block on (the first is primed), every 10 ms.
+        for (int frame = 64; frame < int(track.seconds * track.rate); frame += 441) {
+            const double phase = std::fmod(frame / track.rate, 1.0);
+            events << frame << "f bend " << std::lround(full * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase)) << "\n";
+        }
+        const std::vector<float> y = Render(track, 0, events.str());
+        ASSERT_GE(y.size(), size_t(track.seconds * track.rate));
+        const auto onsets = ClickTrack::Locate(y, track, track.toneHz);
+        ASSERT_EQ(onsets.size(), 15u);
+        std::ostringstream offsets;
+        for (const auto& o : onsets)
+            offsets << (o.heard ? std::to_string(o.offsetMs) : std::string("lost")) << " ";
+        double earliest = 1e9, latest = -1e9;
+        for (size_t k = 0; k < onsets.size(); ++k) {
+            EXPECT_TRUE(onsets[k].heard) << full << ": click " << k << " is lost; offsets (ms): " << offsets.str();
+            if (onsets[k].heard) {
+                EXPECT_LT(std::fabs(onsets[k].offsetMs), 5.0)
+                    << full << ": click " << k << "; offsets (ms): " << offsets.str();
+                earliest = std::min(earliest, onsets[k].offsetMs);
+                latest = std::max(latest, onsets[k].offsetMs);
+            }
+        }
+        // The stretcher's own delay is the same for every click: the wheel moves none of them
+        // against the others (turning the stretch ahead of what is heard, they came up to 2 ms
+        // earlier or later with the bend).
+        EXPECT_LT(latest - earliest, 0.5) << full << ": offsets (ms): " << offsets.str();
+    }
+}
 
 // Where the sample's prepared input ends, about 958 ms into the note, steady playing takes
 // over: a pure tone goes on there without a click.

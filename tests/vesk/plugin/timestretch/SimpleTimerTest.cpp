@@ -174,38 +174,47 @@ TEST(SimpleTimer, RatiosOutsideTheBoundsAreClampedAndInvalidOnesIgnored)
 
 TEST(SimpleTimer, RatioChangeWhileRunningKeepsTheBandsTogether)
 {
-    // A click split between the bands would come out twice, each part weaker.
-    SimpleTimer timer;
-    timer.Configure(2, kRate, true, 32, 0.5, 2.0);
-    const size_t spacing = size_t(0.2 * kRate), length = size_t(2.2 * kRate);
-    Signal input(2, std::vector<float>(length, 0.0f));
-    for (size_t i = spacing / 2; i < length; i += spacing)
-        input[0][i] = input[1][i] = 0.9f;
-    const int change = 400;
-    const Signal output = Drive(timer, input, 4500, [&](int call) {
-        if (call == change)
-            timer.SetRatio(1.5);
-        if (call == 2 * change)
-            timer.SetRatio(0.8);
-    });
-    const std::vector<float>& y = output[0];
-    std::vector<float> peaks;
-    for (size_t i = 0; i < y.size(); ++i) {
-        if (std::fabs(y[i]) < 0.2f)
-            continue;
-        float best = 0.0f;
-        size_t at = i;
-        for (size_t j = i; j < std::min(y.size(), i + 4410); ++j)
-            if (std::fabs(y[j]) > best) {
-                best = std::fabs(y[j]);
-                at = j;
-            }
-        peaks.push_back(best);
-        i = at + 4410;
+    // A click split between the bands would come out twice, each part weaker. Turned where
+    // a caller still holds unheard frames, both bands turn at that frame.
+    for (const double unheard : {-1.0, 0.0, 300.0}) {
+        SimpleTimer timer;
+        timer.Configure(2, kRate, true, 32, 0.5, 2.0);
+        const size_t spacing = size_t(0.2 * kRate), length = size_t(2.2 * kRate);
+        Signal input(2, std::vector<float>(length, 0.0f));
+        for (size_t i = spacing / 2; i < length; i += spacing)
+            input[0][i] = input[1][i] = 0.9f;
+        const int change = 400;
+        const auto turn = [&](double ratio) {
+            if (unheard < 0.0)
+                timer.SetRatio(ratio);
+            else
+                timer.SetRatioWhereHeard(ratio, unheard);
+        };
+        const Signal output = Drive(timer, input, 4500, [&](int call) {
+            if (call == change)
+                turn(1.5);
+            if (call == 2 * change)
+                turn(0.8);
+        });
+        const std::vector<float>& y = output[0];
+        std::vector<float> peaks;
+        for (size_t i = 0; i < y.size(); ++i) {
+            if (std::fabs(y[i]) < 0.2f)
+                continue;
+            float best = 0.0f;
+            size_t at = i;
+            for (size_t j = i; j < std::min(y.size(), i + 4410); ++j)
+                if (std::fabs(y[j]) > best) {
+                    best = std::fabs(y[j]);
+                    at = j;
+                }
+            peaks.push_back(best);
+            i = at + 4410;
+        }
+        EXPECT_EQ(peaks.size(), 11u) << unheard;
+        for (float p : peaks)
+            EXPECT_GT(p, 0.7f) << unheard;
     }
-    EXPECT_EQ(peaks.size(), 11u);
-    for (float p : peaks)
-        EXPECT_GT(p, 0.7f);
 }
 
 } // namespace

@@ -315,35 +315,59 @@ INSTANTIATE_TEST_SUITE_P(FullRate, SamplerGenStretchClicks,
                                            std::tuple {24, 44100.0f, false, Kind::Measured}),
                          ClickCaseName);
 
-// A bend changes the pitch, not the timing: clicks bent up and down by two semitones
-// while they play are still heard where the source has them. Off until mended: bent
-// down, every click comes 7-9 ms late (bent up, within 1 ms).
-TEST_P(SamplerGenStretch, DISABLED_ABendMovesNoClick)
+// A bend or a glide changes the pitch, not the timing: clicks bent two semitones up and
+// down while they play, or a note gliding a fifth from its start, are still heard where the
+// source has them. The stretcher turns ahead of what is heard; turning there, every click
+// after a turn would move by the frames in between times the change in reading speed.
+TEST_P(SamplerGenStretch, ABendOrAGlideMovesNoClick)
 {
     ClickTrack::Track track;
     track.tone = 0.0f;
     track.period = 0.125;
     const auto x = ClickTrack::Make(track);
     Load({x, x}, 44100.0f, true);
-    for (const double depth : {200.0, -200.0}) {
+    const struct {
+        const char* name;
+        double bendCents;   // up (or down) to the full bend in half a second, back in the next half
+        int glideSemitones; // from key 60 over half a second, then held
+    } cases[] = {
+        {"bent up", 200.0, 0},
+        {"bent down", -200.0, 0},
+        {"gliding up", 0.0, 7},
+        {"gliding down", 0.0, -7},
+    };
+    for (const auto& c : cases) {
         auto player = Player();
-        Start(*player, 60);
+        Start(*player, uint8_t(60 + c.glideSemitones));
+        if (c.glideSemitones != 0)
+            player->SetGlideStart(1.0);
         std::vector<float> y;
         for (size_t done = 0; done < x.size(); done += 32) {
-            // Up (or down) to the full bend in half a second, back in the next half.
             const double phase = std::fmod(double(done) / 44100.0, 1.0);
-            player->SetPitchBend(depth * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase));
+            player->SetPitchBend(c.bendCents * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase));
+            player->SetGlideTime(0.5f);
             const uint32_t n = player->Render(32);
             for (uint32_t i = 0; i < 32; ++i)
                 y.push_back(i < n ? player->GetOutputChannel(0)[i] : 0.0f);
         }
+        EXPECT_EQ(player->GetCurrentRatio(), player->GetTargetRatio()) << c.name;
         y.resize(x.size());
         const auto onsets = ClickTrack::Locate(y, track, 440.0);
         ASSERT_EQ(onsets.size(), 15u);
-        for (size_t k = 0; k < onsets.size(); ++k) {
-            ASSERT_TRUE(onsets[k].heard) << depth << " cents, click " << k;
-            EXPECT_LT(std::fabs(onsets[k].offsetMs), 5.0) << depth << " cents, click " << k;
+        double worst = 0.0, earliest = 1e9, latest = -1e9;
+        for (const auto& o : onsets) {
+            worst = std::fabs(o.offsetMs) > std::fabs(worst) ? o.offsetMs : worst;
+            earliest = std::min(earliest, o.offsetMs);
+            latest = std::max(latest, o.offsetMs);
         }
+        std::printf("%s: the click furthest from its place is off by %+.2f ms, the spread is %.2f ms\n", c.name, worst,
+                    latest - earliest);
+        for (size_t k = 0; k < onsets.size(); ++k) {
+            ASSERT_TRUE(onsets[k].heard) << c.name << ", click " << k;
+            EXPECT_LT(std::fabs(onsets[k].offsetMs), 5.0) << c.name << ", click " << k;
+        }
+        // The stretch's own delay is the same for every click.
+        EXPECT_LT(latest - earliest, 1.0) << c.name;
     }
 }
 

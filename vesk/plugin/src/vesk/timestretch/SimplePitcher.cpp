@@ -113,7 +113,14 @@ void SimplePitcher::SetRatio(float ratio) KV_REALTIME
     if (double(ratio) == pitchRatio_)
         return;
     pitchRatio_ = double(ratio);
-    stretcher_.SetRatio(timeRatio_ * pitchRatio_);
+    stretcher_.SetRatioWhereHeard(timeRatio_ * pitchRatio_, Unheard());
+}
+
+// What the stretcher delivered that the reader has not passed yet: it is read at the new
+// pitch ratio, so the stretch turns where the reader is.
+double SimplePitcher::Unheard() const KV_REALTIME
+{
+    return std::max(double(stretched_.GetFill()) - readPosition_, 0.0);
 }
 
 uint32_t SimplePitcher::GetRequiredInput(uint32_t outputFrames) const KV_REALTIME
@@ -138,7 +145,7 @@ uint32_t SimplePitcher::Process(const float* const* inputs, float* const* output
     outputFrames = std::min(outputFrames, uint32_t(block_));
     const double tp = timeRatio_ * pitchRatio_;
     if (float(tp) != float(stretcher_.GetRatio()))
-        stretcher_.SetRatio(tp);
+        stretcher_.SetRatioWhereHeard(tp, Unheard());
     if (!inputEndKnown_ && validFrames < inputFrames) {
         inputEnd_ = queued_ + validFrames;
         inputEndKnown_ = true;

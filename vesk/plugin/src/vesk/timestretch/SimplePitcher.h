@@ -64,6 +64,8 @@ public:
     uint64_t GetOutputProduced() const { return outputProduced_; }
 
 private:
+    double Unheard() const KV_REALTIME;
+
     bool active_ = false;
     bool finished_ = false;
     int channels_ = 0;

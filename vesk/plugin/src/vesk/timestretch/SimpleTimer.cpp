@@ -84,6 +84,7 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
     markers_.fill(StretchMarker{});
     lowMarkers_.fill(StretchMarker{});
     consumed_ = 0;
+    delivered_ = 0;
     endKnown_ = false;
     endBand_ = 0;
     bandWritten_ = 0;
@@ -137,6 +138,31 @@ void SimpleTimer::SetRatio(double ratio, bool skipBookkeeping)
     ratio_ = ratio;
 }
 
+void SimpleTimer::SetRatioWhereHeard(double ratio, double unheard)
+{
+    if (!configured_ || !std::isfinite(ratio) || ratio <= 0.0)
+        return;
+    if (first_) {
+        SetRatio(ratio);
+        return;
+    }
+    ratio = std::clamp(ratio, low_, high_);
+    if (ratio == ratio_)
+        return;
+    // Both bands turn at one output frame, so they stay on one input timeline: not before
+    // either band's last turn (the mappings hold from there on), and on the low band's grid,
+    // or the rounding of its output anchor would move it a little at every turn.
+    const double d = decimation_;
+    double at = std::max({double(delivered_) - std::max(unheard, 0.0), double(sola_.GetOutputAnchor()),
+                          double(vocoder_.GetOutputAnchor()) * d - lead_});
+    at = std::ceil((at + lead_) / d) * d - lead_;
+    sola_.SetRatio(ratio, sola_.InputFor(at), true);
+    vocoder_.SetRatio(ratio, vocoder_.InputFor((at + lead_) / d), true);
+    outputAnchor_ = std::max(0.0, double(lastInput_ - inputAnchor_) * ratio_ + outputAnchor_);
+    inputAnchor_ = lastInput_;
+    ratio_ = ratio;
+}
+
 int64_t SimpleTimer::GetRequiredInput() const
 {
     if (!configured_)
@@ -168,6 +194,7 @@ bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
     first_ = other.first_;
     startOutput_ = other.startOutput_;
     consumed_ = other.consumed_;
+    delivered_ = other.delivered_;
     endKnown_ = other.endKnown_;
     endBand_ = other.endBand_;
     ratio_ = other.ratio_;
@@ -211,6 +238,7 @@ void SimpleTimer::Restart(double ratio, int64_t inputPosition)
     inputAnchor_ = inputPosition;
     outputAnchor_ = 0.0;
     ratio_ = ratio;
+    delivered_ = 0;
     finished_ = false;
     startOutput_ = true;
 }
@@ -373,6 +401,7 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
     }
 
     lastInput_ = consumed_;
+    delivered_ += block_;
     finished_ = sola_.IsFinished();
     first_ = false;
     startOutput_ = false;

@@ -40,6 +40,12 @@ public:
                    SimpleTransience* detector = nullptr);
     // Clamped to the bounds; a ratio that is not finite or not above 0 is ignored.
     void SetRatio(double ratio, bool skipBookkeeping = false);
+    // As SetRatio, for a caller that still holds unheard output frames (delivered, not yet
+    // played) and plays them, with all that follows, at a speed that follows the ratio: the
+    // stretch turns at the frame being heard, not at the next one it makes, so the input after
+    // the turn keeps its place in the caller's time. Turning ahead would move it by the
+    // unheard frames times the change in the caller's speed, and the moves would add up.
+    void SetRatioWhereHeard(double ratio, double unheard);
     // Input frames the next Process needs (a multiple of the chunk; 0 unconfigured).
     int64_t GetRequiredInput() const;
     // Consumes input, writes exactly the block; returns the SOLA's result (the block,
@@ -97,6 +103,8 @@ private:
     int lead_ = 0;
     float split_ = 0.0f;
     int64_t consumed_ = 0;
+    // Output frames since the last Configure or Restart.
+    int64_t delivered_ = 0;
     bool endKnown_ = false;
     int64_t endBand_ = 0;
     double rate_ = 0.0;

@@ -30,6 +30,9 @@ public:
     double GetRatio() const { return timeline_.GetRatio(); }
     double GetInputPosition() const { return timeline_.GetInputPosition(); }
     int64_t GetOutputPosition() const { return timeline_.GetOutputPosition(); }
+    int64_t GetOutputAnchor() const { return timeline_.GetOutputAnchor(); }
+    // The input position the current mapping reads for outputPosition, unclamped.
+    double InputFor(double outputPosition) const { return timeline_.InputFor(outputPosition); }
     int64_t GetConsumed() const { return consumed_; }
 
     static int PowerOfTwoAtLeast(double value);
