@@ -117,10 +117,13 @@ template <typename Lock> const void* MutexOf(Lock& lock)
 inline std::string UnlistedLocks(const std::vector<const void*>& locked, const std::vector<AllowedLock>& allowed)
 {
     std::string unlisted;
-    for (const void* mutex : locked) {
+    for (size_t i = 0; i < locked.size(); ++i) {
+        const void* mutex = locked[i];
         bool listed = false;
         for (const AllowedLock& lock : allowed)
             listed = listed || lock.mutex == mutex;
+        for (size_t j = 0; j < i; ++j)
+            listed = listed || locked[j] == mutex; // named once
         if (!listed) {
             char text[32];
             std::snprintf(text, sizeof text, "%s%p", unlisted.empty() ? "" : " ", mutex);
