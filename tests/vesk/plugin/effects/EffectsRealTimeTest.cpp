@@ -1,7 +1,7 @@
 // Test labels: realtime
 // Processing and the change callbacks of every effect must neither allocate nor wait on
-// a lock but the processing lock and, under it, the scratch pools: 32-frame blocks with
-// parameter changes from the UI side between them.
+// a lock but the processing lock, and the scratch pools they use must never find another
+// thread inside: 32-frame blocks with parameter changes from the UI side between them.
 
 #include "vesk/effects/ChorusEffect.h"
 #include "vesk/effects/Delay.h"
@@ -29,27 +29,21 @@ namespace {
 
 using namespace EffectTest;
 
+using RealTimeProbe::AllowedLock;
 using RealTimeProbe::CountDuring;
 using RealTimeProbe::Counts;
 
-// The mutexes a process call may enter: the processing lock and the given pools' locks.
-std::vector<const void*> AllowedLocks(Host& host, std::vector<DSP::ProcessingMemoryPool*> pools)
+// The only locks a block may wait for, each with why it may.
+std::vector<AllowedLock> AllowedLocks(Host& host)
 {
-    pools.push_back(&host);
-    std::vector<const void*> allowed = CountDuring([&] {
-        host.GetProcessingLock().Enter();
-        host.GetProcessingLock().Leave();
-        host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
-        for (DSP::ProcessingMemoryPool* pool : pools)
-            pool->ReleaseScratch(pool->AllocateScratch(16), 16);
-    }).locked;
-    return allowed;
+    return {{RealTimeProbe::MutexOf(host.GetProcessingLock()),
+             "the element's processing lock: the design's one wait, the UI side holds it only briefly"}};
 }
 
 // Posts the changes for a block on the UI side, then processes it under the probe.
-void ExpectRealTime(DSP::ElementDispatcher& element, Host& host, const std::vector<const void*>& allowed,
-                    const std::function<void(int)>& change)
+void ExpectRealTime(DSP::ElementDispatcher& element, Host& host, const std::function<void(int)>& change)
 {
+    const std::vector<AllowedLock> allowed = AllowedLocks(host);
     const uint32_t channelCount = element.GetChannelCount();
     Channels channels(channelCount, std::vector<float>(32, 0.0f));
     std::vector<float*> pointers(channelCount);
@@ -70,8 +64,9 @@ void ExpectRealTime(DSP::ElementDispatcher& element, Host& host, const std::vect
         if (block < 5)
             continue; // warm-up: the UI FIFO may still grow to its working size
         ASSERT_EQ(counts.allocations, 0) << "block " << block;
-        for (const void* mutex : counts.locked)
-            ASSERT_NE(std::find(allowed.begin(), allowed.end(), mutex), allowed.end()) << "block " << block;
+        ASSERT_EQ(RealTimeProbe::UnlistedLocks(counts.locked, allowed), "") << "block " << block;
+        // The pools' locks are only ever tried, and nobody else is inside a pool.
+        ASSERT_EQ(counts.busyTries, 0) << "block " << block;
     }
 }
 
@@ -79,7 +74,7 @@ TEST(EffectsRealTimeTest, DistortionAllocatesNothingAndTakesNoOtherLock)
 {
     Host host;
     DSP::Distortion::Distortion element(&host, 44100.0f, 1);
-    ExpectRealTime(element, host, AllowedLocks(host, {}), [&](int block) {
+    ExpectRealTime(element, host, [&](int block) {
         element.SetFloatParamValue(kUI, 0, float(block % 101));
         element.SetFloatParamValue(kUI, 1, float((block * 7) % 101));
         element.SetEnumParamValue(kUI, 2, uint32_t(block % 6));
@@ -91,7 +86,7 @@ TEST(EffectsRealTimeTest, ChorusAllocatesNothingAndTakesNoOtherLock)
 {
     Host host;
     DSP::ChorusEffect::ChorusEffect element(&host, 44100.0f, 1);
-    ExpectRealTime(element, host, AllowedLocks(host, {}), [&](int block) {
+    ExpectRealTime(element, host, [&](int block) {
         element.SetFloatParamValue(kUI, 0, 4.0f + float(block % 66));
         element.SetFloatParamValue(kUI, 1, float(block % 101));
         element.SetFloatParamValue(kUI, 2, 0.1f + float(block % 5));
@@ -106,7 +101,7 @@ TEST(EffectsRealTimeTest, ReverbAllocatesNothingAndTakesNoOtherLock)
 {
     Host host;
     DSP::Reverb::Reverb element(&host, 44100.0f, 1);
-    ExpectRealTime(element, host, AllowedLocks(host, {&element.GetMemoryPool()}), [&](int block) {
+    ExpectRealTime(element, host, [&](int block) {
         element.SetFloatParamValue(kUI, 0, float(block % 201));
         element.SetFloatParamValue(kUI, 1, 20.0f + float(block % 981));
         element.SetFloatParamValue(kUI, 2, 2000.0f + float((block * 97) % 18001));
@@ -126,7 +121,7 @@ TEST(EffectsRealTimeTest, LimiterAllocatesNothingAndTakesNoOtherLock)
 {
     Host host;
     DSP::Shared::NonHLVMaximizer::NonHLVMaximizer element(&host, 44100.0f, 1, false);
-    ExpectRealTime(element, host, AllowedLocks(host, {}), [&](int block) {
+    ExpectRealTime(element, host, [&](int block) {
         element.SetFloatParamValue(kUI, 0, -float(block % 21));
         element.SetFloatParamValue(kUI, 1, -float((block * 3) % 21));
         element.SetFloatParamValue(kUI, 2, 10.0f + float(block % 491));
@@ -144,7 +139,7 @@ TEST(EffectsRealTimeTest, DelayInEveryModeAllocatesNothingAndTakesNoOtherLock)
     using DSP::Delay::Delay;
     Host host;
     Delay element(&host, 44100.0f, 1);
-    ExpectRealTime(element, host, AllowedLocks(host, {}), [&](int block) {
+    ExpectRealTime(element, host, [&](int block) {
         element.SetEnumParamValue(kUI, Delay::kDelayMode, uint32_t((block / 40) % 3));
         element.SetEnumParamValue(kUI, Delay::kDistortionMode, uint32_t((block / 7) % 6));
         element.SetFloatParamValue(kUI, Delay::kDelayTimeL, 1.0f + float((block * 37) % 4000));
@@ -170,7 +165,6 @@ TEST(EffectsRealTimeTest, CanopyInBothModesAllocatesNothingAndTakesNoOtherLock)
     using DSP::Vesk::EffectsCanopy;
     Host host;
     EffectsCanopy element(&host, 44100.0f, 1);
-    auto* reverb = static_cast<DSP::Reverb::Reverb*>(element.GetEffect(EffectsCanopy::kReverb));
     const uint32_t switches[] = {EffectsCanopy::kDelayMasterEnabled, EffectsCanopy::kChorusMasterEnabled,
                                  EffectsCanopy::kDistortionMasterEnabled, EffectsCanopy::kReverbMasterEnabled,
                                  EffectsCanopy::kDelaySendEnabled, EffectsCanopy::kChorusSendEnabled,
@@ -180,7 +174,7 @@ TEST(EffectsRealTimeTest, CanopyInBothModesAllocatesNothingAndTakesNoOtherLock)
     std::vector<std::shared_ptr<DSP::Meter::MeterSubscriberSentry<MeterResults::ModResult>>> listening;
     for (const auto& [key, meter] : element.GetModulationMeterDelegates())
         listening.push_back(DSP::Meter::MeterSubscriberSentry<MeterResults::ModResult>::Create(meter.get()));
-    ExpectRealTime(element, host, AllowedLocks(host, {&reverb->GetMemoryPool()}), [&](int block) {
+    ExpectRealTime(element, host, [&](int block) {
         element.SetEnumParamValue(kUI, EffectsCanopy::kFXMode, uint32_t((block / 50) % 2));
         for (uint32_t wet : {0u, 10u, 16u, 19u})
             element.SetFloatParamValue(kUI, wet, block % 70 < 20 ? 0.0f : float((block * 3 + wet) % 101));
@@ -205,11 +199,9 @@ TEST(EffectsRealTimeTest, MaximizerAndGlobalAllocateNothingAndTakeNoOtherLock)
 {
     Host host;
     DSP::Vesk::Maximizer maximizer(&host, 44100.0f, 1);
-    ExpectRealTime(maximizer, host, AllowedLocks(host, {}), [&](int block) {
-        maximizer.SetFloatParamValue(kUI, 0, float((block * 7) % 101));
-    });
+    ExpectRealTime(maximizer, host, [&](int block) { maximizer.SetFloatParamValue(kUI, 0, float((block * 7) % 101)); });
     DSP::Vesk::Global global(&host, 44100.0f, 1);
-    ExpectRealTime(global, host, AllowedLocks(host, {}), [&](int block) {
+    ExpectRealTime(global, host, [&](int block) {
         global.SetFloatParamValue(kUI, DSP::Vesk::Global::kGain, float(block % 106) - 100.0f);
         global.SetFloatParamValue(kUI, DSP::Vesk::Global::kPan, float((block * 13) % 201) - 100.0f);
     });

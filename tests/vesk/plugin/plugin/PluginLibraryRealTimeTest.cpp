@@ -11,10 +11,8 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -97,6 +95,16 @@ protected:
     float* channels[2] = {};
     uint32_t events[1] = {};
     uint32_t offsets[1] = {};
+
+    // The only locks a block may wait for, each with why it may. Opcode 3 takes the audio
+    // side's lock and does nothing else, which shows which one it is.
+    std::vector<RealTimeProbe::AllowedLock> AllowedLocks()
+    {
+        const RealTimeProbe::Counts lockOnly = RealTimeProbe::CountDuring(
+            [&] { entry(kPluginMagic, 3, 0, instance, nullptr); });
+        return {{lockOnly.locked.size() == 1 ? lockOnly.locked[0] : nullptr,
+                 "the instance's processing lock: the design's one wait, the UI side holds it only briefly"}};
+    }
 };
 
 TEST_F(PluginLibraryRealTimeTest, BlocksAndMidiAllocateNothingAndWaitOnlyForTheProcessingLock)
@@ -107,10 +115,8 @@ TEST_F(PluginLibraryRealTimeTest, BlocksAndMidiAllocateNothingAndWaitOnlyForTheP
         ASSERT_EQ(Midi(0x903C6400u, 5), kPluginOk);
         ASSERT_EQ(Block(4096), kPluginOk);
     }
-    // Opcode 3 takes the audio side's lock and does nothing else: that lock is the one allowed.
-    const RealTimeProbe::Counts lockOnly = RealTimeProbe::CountDuring([&] { entry(kPluginMagic, 3, 0, instance, nullptr); });
-    ASSERT_EQ(lockOnly.locked.size(), 1u);
-    const void* processingLock = lockOnly.locked[0];
+    const std::vector<RealTimeProbe::AllowedLock> allowed = AllowedLocks();
+    ASSERT_NE(allowed[0].mutex, nullptr);
 
     const struct {
         const char* name;
@@ -127,17 +133,16 @@ TEST_F(PluginLibraryRealTimeTest, BlocksAndMidiAllocateNothingAndWaitOnlyForTheP
         EXPECT_EQ(status, kPluginOk) << c.name;
         EXPECT_EQ(counts.allocations, 0) << c.name;
         ASSERT_FALSE(counts.locked.empty()) << c.name;
-        // Whatever else is entered is entered under the processing lock.
-        EXPECT_EQ(counts.locked.front(), processingLock) << c.name;
-        std::set<const void*> others(counts.locked.begin(), counts.locked.end());
-        others.erase(processingLock);
-        for (const void* lock : others)
-            std::printf("%s: also entered %p under the processing lock\n", c.name, lock);
+        EXPECT_EQ(counts.locked.front(), allowed[0].mutex) << c.name;
+        EXPECT_EQ(RealTimeProbe::UnlistedLocks(counts.locked, allowed), "") << c.name;
+        // The pools are only tried, and nobody else is inside one.
+        EXPECT_EQ(counts.busyTries, 0) << c.name;
     }
 }
 
 // A host opens and closes the editor on its UI thread while its audio thread runs blocks: those
-// blocks allocate nothing and take no lock beyond those a block took before any editor existed.
+// blocks allocate nothing, wait for no lock but the processing lock, and the UI thread never
+// holds a lock the blocks try (the pools') while one runs.
 TEST_F(PluginLibraryRealTimeTest, EditorOpenedAndClosedFiftyTimesWhileBlocksRun)
 {
     ASSERT_EQ(entry(kPluginMagic, 5, 0, instance, nullptr), kPluginOk);
@@ -145,32 +150,40 @@ TEST_F(PluginLibraryRealTimeTest, EditorOpenedAndClosedFiftyTimesWhileBlocksRun)
         ASSERT_EQ(Midi(0x903C6400u, 0), kPluginOk);
         ASSERT_EQ(Block(256), kPluginOk);
     }
+    const std::vector<RealTimeProbe::AllowedLock> allowed = AllowedLocks();
     const RealTimeProbe::Counts before = RealTimeProbe::CountDuring([&] { Block(256); });
     ASSERT_EQ(before.allocations, 0);
-    const std::set<const void*> allowed(before.locked.begin(), before.locked.end());
+    std::vector<const void*> tried = RealTimeProbe::TriedMutexes();
+    std::erase(tried, allowed[0].mutex);
+    ASSERT_FALSE(tried.empty()) << "a block uses the pools";
 
-    std::atomic<bool> stop {false};
-    std::atomic<int> blocks {0}, allocating {0}, foreign {0}, failed {0};
+    std::atomic<bool> stop {false}, watching {false};
+    std::atomic<int> blocks {0}, allocating {0}, unlisted {0}, busy {0}, failed {0};
     std::thread audio([&] {
+        RealTimeProbe::Watch(tried);
+        watching = true;
         std::vector<const void*> locked;
         locked.reserve(RealTimeProbe::kMaxRecorded);
         while (!stop.load()) {
             int32_t status = kPluginOk;
-            int allocations = 0;
+            int allocations = 0, busyTries = 0;
             {
+                RealTimeProbe::Processing processing;
                 RealTimeProbe::Scope scope;
                 status = Block(256);
                 RealTimeProbe::tCounting = false;
                 allocations = RealTimeProbe::gAllocations;
+                busyTries = RealTimeProbe::gBusyTries;
                 locked.assign(RealTimeProbe::gLocked, RealTimeProbe::gLocked + RealTimeProbe::gLockedCount);
             }
             failed += status != kPluginOk;
             allocating += allocations != 0;
-            for (const void* lock : locked)
-                foreign += allowed.count(lock) == 0;
+            busy += busyTries != 0;
+            unlisted += !RealTimeProbe::UnlistedLocks(locked, allowed).empty();
             ++blocks;
         }
     });
+    EXPECT_TRUE(TestSupport::Eventually([&] { return watching.load(); }));
     // The first block runs before the editor comes, so that the two overlap on a loaded machine.
     EXPECT_TRUE(TestSupport::Eventually([&] { return blocks.load() > 0; }));
     int opened = 0;
@@ -191,7 +204,9 @@ TEST_F(PluginLibraryRealTimeTest, EditorOpenedAndClosedFiftyTimesWhileBlocksRun)
     EXPECT_GT(blocks.load(), 5);
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(allocating.load(), 0) << "blocks that allocated";
-    EXPECT_EQ(foreign.load(), 0) << "locks a block took only while editors came and went";
+    EXPECT_EQ(unlisted.load(), 0) << "blocks that waited for a lock off the list";
+    EXPECT_EQ(busy.load(), 0) << "blocks that found a pool held elsewhere";
+    EXPECT_EQ(RealTimeProbe::gForeignHolds.load(), 0) << "pool locks the UI side held while a block ran";
 }
 
 } // namespace

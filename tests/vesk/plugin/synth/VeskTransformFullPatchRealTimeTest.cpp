@@ -2,12 +2,11 @@
 // Ten seconds of a full patch through the transform: 32 voices stealing from each other,
 // all four effects in the master chain and then on the sends, the maximizer working and
 // every meter listened to, while the UI side edits between blocks. The audio side
-// allocates nothing and waits on no lock but the processing lock and the pools' locks it
-// takes under it.
+// allocates nothing and waits on no lock but the processing lock, and the pools it uses
+// never find another thread inside.
 
 #include "TransformSoundSupport.h"
 
-#include "vesk/effects/Reverb.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +26,11 @@ using DSP::Vesk::EffectsCanopy;
 constexpr uint32_t kBlock = 64;
 constexpr uint64_t kSeconds = 10;
 
-std::vector<const void*> AllowedLocks(Rig& rig)
+// The only locks a block may wait for, each with why it may.
+std::vector<RealTimeProbe::AllowedLock> AllowedLocks(Rig& rig)
 {
-    auto* reverb = static_cast<DSP::Reverb::Reverb*>(rig.Contents().GetCanopy()->GetEffect(EffectsCanopy::kReverb));
-    DSP::ReferenceElementHost& host = rig.Host();
-    return RealTimeProbe::CountDuring([&] {
-               host.GetProcessingLock().Enter();
-               host.GetProcessingLock().Leave();
-               host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
-               host.ReleaseScratch(host.AllocateScratch(16), 16);
-               reverb->GetMemoryPool().ReleaseScratch(reverb->GetMemoryPool().AllocateScratch(16), 16);
-           })
-        .locked;
+    return {{RealTimeProbe::MutexOf(rig.Host().GetProcessingLock()),
+             "the elements' processing lock: the design's one wait, the UI side holds it only briefly"}};
 }
 
 // A note every 40 ms over four octaves, each held for 1.5 s: about 37 sound at once, so
@@ -81,7 +73,7 @@ TEST(VeskTransformFullPatchRealTimeTest, TenSecondsOfAFullPatchAllocateNothingAn
     }
     rig.ListenToAllMeters();
     ASSERT_GT(rig.CountListenedMeters(), 0u);
-    const std::vector<const void*> allowed = AllowedLocks(rig);
+    const std::vector<RealTimeProbe::AllowedLock> allowed = AllowedLocks(rig);
 
     const uint64_t frames = kSeconds * uint64_t(kRate);
     const std::vector<Event> score = BusyScore(frames);
@@ -108,9 +100,9 @@ TEST(VeskTransformFullPatchRealTimeTest, TenSecondsOfAFullPatchAllocateNothingAn
         if (block < 16)
             continue; // warm-up: queues may still grow to their working size
         ASSERT_EQ(counts.allocations, 0) << "block " << block;
-        for (const void* mutex : counts.locked)
-            ASSERT_NE(std::find(allowed.begin(), allowed.end(), mutex), allowed.end())
-                << "block " << block << ": a lock shared with the UI side";
+        ASSERT_EQ(RealTimeProbe::UnlistedLocks(counts.locked, allowed), "")
+            << "block " << block << ": a lock shared with the UI side";
+        ASSERT_EQ(counts.busyTries, 0) << "block " << block << ": a pool another thread was inside";
     }
     EXPECT_TRUE(finite);
     // The patch did sound with every voice busy, so voices, steals, effects and meters were all at work.

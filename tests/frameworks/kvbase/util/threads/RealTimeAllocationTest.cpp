@@ -4,6 +4,8 @@
 // replaces the global allocator and the blocking mutex entry with counting
 // versions; only calls made while the calling thread's flag is on count.
 
+#include "kvbase/util/memory/PoolAllocator.h"
+#include "kvbase/util/memory/ScratchPool.h"
 #include "kvbase/util/threads/CommandPipe.h"
 #include "kvbase/util/threads/FIFO.h"
 #include "kvbase/util/threads/WaitCondition.h"
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -46,6 +49,36 @@ TEST(RealTimeAllocationTest, TheCountersSeeWhatTheyShould)
     EXPECT_EQ(gAllocations, 1);
     EXPECT_EQ(gBlockingLocks, 1);
     delete block;
+}
+
+// A processing cycle's pool calls wait for nothing while nobody else is inside the pool:
+// the mark is read without the lock, the rest only try it.
+TEST(RealTimeAllocationTest, PoolCallsOfACycleOnlyTryTheirLocks)
+{
+    Util::PoolAllocator allocator("ElementHost PoolAllocator", 1024);
+    Util::ScratchPool scratch("PluginMemoryPool", 1024);
+    int32_t mark = 0;
+    void* block = nullptr;
+    void* piece = nullptr;
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        int tries;
+    } calls[] = {{"mark", [&] { mark = allocator.GetMark(); }, 0},
+                 {"pool allocation", [&] { block = allocator.Allocate(64); }, 1},
+                 {"scratch allocation", [&] { piece = scratch.Allocate(128); }, 1},
+                 {"scratch release", [&] { scratch.Release(piece, 128); }, 1},
+                 {"rewind", [&] { allocator.Rewind(mark); }, 1}};
+    for (const auto& c : calls) {
+        const Counts counts = CountDuring(c.call);
+        EXPECT_EQ(counts.allocations, 0) << c.name;
+        EXPECT_TRUE(counts.locked.empty()) << c.name;
+        EXPECT_EQ(int(TriedMutexes().size()), c.tries) << c.name;
+        EXPECT_EQ(counts.busyTries, 0) << c.name;
+    }
+    EXPECT_NE(block, nullptr);
+    EXPECT_EQ(allocator.GetMark(), 0);
+    EXPECT_EQ(scratch.GetRunningOffset(), 0);
 }
 
 struct MidiEvent {

@@ -18,8 +18,9 @@ using VeskElementRig::kChunk;
 
 // Every voice busy on four pools, a route into every kind of target from every kind of
 // source, free-running and restarting LFOs, listened meters: the element's blocks allocate
-// nothing and enter no lock but the processing lock.
-TEST(VeskElementRealTimeTest, FullPatchAllocatesNothingAndTakesOnlyTheProcessingLock)
+// nothing and enter no lock (the caller holds the processing lock), and the pools they use
+// never find another thread inside.
+TEST(VeskElementRealTimeTest, FullPatchAllocatesNothingAndTakesNoLock)
 {
     VeskElementRig::Rig rig;
     for (uint32_t p = 0; p < 4; ++p)
@@ -42,10 +43,8 @@ TEST(VeskElementRealTimeTest, FullPatchAllocatesNothingAndTakesOnlyTheProcessing
     for (const char* key : {"Pool0_Gain", "Filter_Cutoff", "LFO0_Depth", "Master_Pan", "Pool3_ReverbSend"})
         rig.element->GetModMeterDelegatesByKey().at(String(key))->Subscribe();
 
-    const std::vector<const void*> allowed = RealTimeProbe::CountDuring([&] {
-        rig.host.GetProcessingLock().Enter();
-        rig.host.GetProcessingLock().Leave();
-    }).locked;
+    // The locks a block may wait for, each with why it may: none.
+    const std::vector<RealTimeProbe::AllowedLock> allowed;
 
     std::mt19937 random(5);
     std::vector<float> left(kChunk), right(kChunk);
@@ -74,8 +73,8 @@ TEST(VeskElementRealTimeTest, FullPatchAllocatesNothingAndTakesOnlyTheProcessing
         if (block < 5)
             continue; // warm-up: the UI FIFO takes its working size
         ASSERT_EQ(counts.allocations, 0) << "block " << block;
-        for (const void* mutex : counts.locked)
-            ASSERT_NE(std::find(allowed.begin(), allowed.end(), mutex), allowed.end()) << "block " << block;
+        ASSERT_EQ(RealTimeProbe::UnlistedLocks(counts.locked, allowed), "") << "block " << block;
+        ASSERT_EQ(counts.busyTries, 0) << "block " << block;
     }
     EXPECT_EQ(mostActive, 32u) << "the run must fill the engine";
     for (const char* key : {"Pool0_Gain", "Filter_Cutoff", "LFO0_Depth", "Master_Pan", "Pool3_ReverbSend"})

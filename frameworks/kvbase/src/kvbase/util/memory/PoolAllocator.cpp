@@ -35,10 +35,12 @@ PoolAllocator::~PoolAllocator()
 
 void* PoolAllocator::Allocate(uint32_t bytes)
 {
-    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::AllowedWait);
-    if (uint32_t(offset_) > blockSize_)
-        offset_ = 0;
-    if (uint64_t(uint32_t(offset_)) + bytes > blockSize_) {
+    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::TryFirst);
+    int32_t offset = offset_.load(std::memory_order_relaxed);
+    if (uint32_t(offset) > blockSize_)
+        offset = 0;
+    offset_.store(offset, std::memory_order_relaxed);
+    if (uint64_t(uint32_t(offset)) + bytes > blockSize_) {
         const uint64_t total = uint64_t(bytes) + kHeapHeaderBytes;
         if (total > 0x7FFFFFFFu)
             return nullptr;
@@ -46,14 +48,16 @@ void* PoolAllocator::Allocate(uint32_t bytes)
         if (!raw)
             return nullptr;
         auto* header = reinterpret_cast<HeapBlock*>(raw);
-        *header = HeapBlock{heapBlocks_, ++heapSerial_, offset_};
+        const uint64_t serial = heapSerial_.load(std::memory_order_relaxed) + 1;
+        *header = HeapBlock {heapBlocks_, serial, offset};
         heapBlocks_ = header;
+        heapSerial_.store(serial, std::memory_order_relaxed);
         return raw + kHeapHeaderBytes;
     }
     if (!block_)
         return nullptr; // a 0-byte request from an empty pool
-    void* p = block_ + offset_;
-    offset_ += int32_t(bytes);
+    void* p = block_ + offset;
+    offset_.store(offset + int32_t(bytes), std::memory_order_relaxed);
     return p;
 }
 
@@ -61,20 +65,20 @@ void PoolAllocator::Release(void* /*block*/, uint32_t /*bytes*/) {}
 
 int32_t PoolAllocator::GetMark()
 {
-    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::AllowedWait);
+    const int32_t offset = offset_.load(std::memory_order_relaxed);
     if (markDepth_ == kMaxMarks) {
         // Forget the outermost mark; its rewind falls back to freeing by offset.
         for (int i = 1; i < kMaxMarks; ++i)
             marks_[i - 1] = marks_[i];
         --markDepth_;
     }
-    marks_[markDepth_++] = MarkRecord{offset_, heapSerial_};
-    return offset_;
+    marks_[markDepth_++] = MarkRecord {offset, heapSerial_.load(std::memory_order_relaxed)};
+    return offset;
 }
 
 void PoolAllocator::Rewind(int32_t mark)
 {
-    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::AllowedWait);
+    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::TryFirst);
     // The innermost open mark with this offset is the one being rewound.
     int found = -1;
     for (int i = markDepth_ - 1; i >= 0; --i) {
@@ -94,7 +98,7 @@ void PoolAllocator::Rewind(int32_t mark)
             --markDepth_;
         FreeHeapBlocksAbove(mark);
     }
-    offset_ = uint32_t(offset_) > blockSize_ ? 0 : mark;
+    offset_.store(uint32_t(offset_.load(std::memory_order_relaxed)) > blockSize_ ? 0 : mark, std::memory_order_relaxed);
 }
 
 void PoolAllocator::FreeHeapBlocksAfter(uint64_t serial)

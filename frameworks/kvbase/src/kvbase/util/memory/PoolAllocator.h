@@ -4,6 +4,7 @@
 #include "kvbase/util/text/String.h"
 #include "kvbase/util/threads/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Util {
@@ -12,8 +13,9 @@ namespace Util {
 // after it, which frees the whole cycle's memory at once. A request that does not
 // fit the rest of the block gets a heap block of its own; the allocator keeps those
 // and frees them at the rewind that ends the cycle that took them (or at destruction).
-// Every operation takes the lock "<name> Critical Section"; the lock is held for
-// an addition and a compare, so processing may use it.
+// Allocate and Rewind take the lock "<name> Critical Section" for an addition and a
+// compare, waiting for it only while another thread is inside the pool; GetMark reads
+// the offset without it.
 class PoolAllocator : public Allocator {
 public:
     PoolAllocator(const String& name, uint32_t blockBytes);
@@ -29,8 +31,8 @@ public:
     // Does nothing: memory comes back at Rewind.
     void Release(void* block, uint32_t bytes) override;
 
-    // The running offset, to hand to Rewind after the cycle. The processing thread
-    // that owns the cycle; real-time safe.
+    // The running offset, to hand to Rewind after the cycle; takes no lock. The
+    // processing thread that owns the cycle (the mark records are its own); real-time safe.
     int32_t GetMark();
     // Makes everything taken since the matching GetMark free again: the offset goes
     // back to the mark and the heap blocks taken since then are freed. Marks nest;
@@ -58,9 +60,10 @@ private:
     Atomic::CriticalSection lock_;
     uint8_t* block_;
     uint32_t blockSize_;
-    int32_t offset_ = 0;
+    // Written under the lock, read by GetMark without it.
+    std::atomic<int32_t> offset_ {0};
     HeapBlock* heapBlocks_ = nullptr; // newest first
-    uint64_t heapSerial_ = 0;
+    std::atomic<uint64_t> heapSerial_ {0};
     MarkRecord marks_[kMaxMarks];
     int markDepth_ = 0;
 };

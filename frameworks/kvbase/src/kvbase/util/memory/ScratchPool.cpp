@@ -44,7 +44,7 @@ void ScratchPool::GrowLocked(uint32_t bytes)
 
 void* ScratchPool::Allocate(uint32_t bytes)
 {
-    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::AllowedWait);
+    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::TryFirst);
     int32_t offset = offset_.load(std::memory_order_relaxed);
     const uint32_t size = blockSize_.load(std::memory_order_relaxed);
     if (uint32_t(offset) > size)
@@ -69,7 +69,7 @@ void ScratchPool::Release(void* block, uint32_t bytes)
     // taking its size off the offset would hand live memory out again.
     if (!block)
         return;
-    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::AllowedWait);
+    Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::TryFirst);
     // Heap fallbacks are never 0 bytes (those always fit), so a 0-byte release is
     // block memory even at the block's very end.
     if (bytes > 0 && !IsInBlock(block)) {

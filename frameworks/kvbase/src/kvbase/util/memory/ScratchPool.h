@@ -11,7 +11,8 @@ namespace Util {
 // Stack-like scratch memory for one processing step: Allocate hands out the bytes
 // at the running offset, Release (in reverse order, same sizes) gives them back.
 // A request that does not fit the rest of the block gets a heap block of its own,
-// which Release frees. Every operation takes the lock "<name> Critical Section".
+// which Release frees. Every operation takes the lock "<name> Critical Section";
+// Allocate and Release wait for it only while another thread is inside the pool.
 class ScratchPool {
 public:
     ScratchPool(const String& name, uint32_t blockBytes);

@@ -42,12 +42,16 @@ class ScopedLock {
 public:
     struct TryTag {};
     static constexpr TryTag Try{};
-    // The waits the design allows the audio thread: the processing lock, and the host pools'
-    // locks that holders of the processing lock take for a few instructions. Entered and left
+    // The one wait the design allows the audio thread: the processing lock. Entered and left
     // under a real-time exemption (only the entering and leaving: what the scope does is still
     // checked), so the real-time sanitizer reports every other lock.
     struct AllowedWaitTag {};
     static constexpr AllowedWaitTag AllowedWait{};
+    // For the memory pools, which processing shares with nobody while a block runs: a free
+    // lock is taken without waiting (and without a report); a lock another thread holds is
+    // waited for like a plain Enter, which the real-time sanitizer reports on the audio thread.
+    struct TryFirstTag {};
+    static constexpr TryFirstTag TryFirst {};
 
     // Enters the lock (blocks).
     explicit ScopedLock(CriticalSection* lock) : lock_(lock), held_(false)
@@ -72,6 +76,16 @@ public:
     {
         Util::RealTimeExempt exempt;
         lock_->Enter();
+    }
+    // Enters the lock, waiting only when another thread holds it.
+    ScopedLock(CriticalSection& lock, TryFirstTag) : lock_(&lock), held_(true)
+    {
+        {
+            Util::RealTimeExempt exempt;
+            exempt_ = lock_->TryEnter();
+        }
+        if (!exempt_)
+            lock_->Enter();
     }
     ~ScopedLock()
     {

@@ -569,7 +569,8 @@ private:
     std::map<String, std::shared_ptr<ModMeterDelegate>> modMeterDelegatesByKey_;
     std::vector<std::function<void(MeterResults::ModResult&)>> modMeterReaders_;
     std::vector<std::pair<uint32_t, uint32_t>> modMeterSlots_;
-    std::shared_ptr<VeskVoice> meterVoice_;
+    // Borrowed from voices_ (the controller owns it): the meters touch no count per block.
+    const VeskVoice* meterVoice_ = nullptr;
 
     // Host tempo, tempo sync, parameter notifiers and routing
     // Records notifier for the parameter at index, to run on the UI side after every

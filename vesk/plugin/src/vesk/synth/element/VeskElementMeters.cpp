@@ -102,7 +102,7 @@ void VeskElement::PublishModulationMeters() KV_REALTIME
     bool metered = false;
     if (const std::optional<uint32_t> newest = voiceController_->GetNewestActiveVoice()) {
         if (*newest < voices_.size() && voices_[*newest]->IsActive()) {
-            meterVoice_ = voiceController_->GetVeskVoice(*newest);
+            meterVoice_ = voices_[*newest];
             metered = true;
         }
     }

@@ -28,6 +28,7 @@ constexpr float kResamplerKernelWidth = 8.0f;
 void VeskElement::CreateVoiceEngine(float sampleRate, uint32_t channelFormat)
 {
     // The old controller's voices read through the old resampler: they go first.
+    meterVoice_ = nullptr;
     voices_.clear();
     voiceController_.reset();
     voiceBuilder_.reset();

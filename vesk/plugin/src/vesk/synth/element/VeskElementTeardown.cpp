@@ -42,7 +42,7 @@ VeskElement::~VeskElement()
         GetMeterDelegateMap().erase(key);
     modMeterDelegatesByKey_.clear();
     modMeterDelegates_.clear();
-    meterVoice_.reset();
+    meterVoice_ = nullptr;
 
     modules_.clear();
     liveModules_.reset();
