@@ -497,11 +497,14 @@ TEST_F(SamplePanelTest, TheMixPagesKnobTextsClearTheirFacesAndTheirNeighbours)
                 EXPECT_GE(r.left, 0) << text->GetLabelText().CStr();
                 EXPECT_LT(r.right, strip.Width()) << text->GetLabelText().CStr();
                 EXPECT_LT(r.bottom, strip.Height()) << text->GetLabelText().CStr();
-                if (neighbours)
-                    for (const UI::VeskKnob* other : knobs)
-                        if (other != knob)
+                if (neighbours) {
+                    for (const UI::VeskKnob* other : knobs) {
+                        if (other != knob) {
                             EXPECT_FALSE(meets(r, other->GetBounds())) << text->GetLabelText().CStr() << " on "
                                                                        << other->GetName().CStr();
+                        }
+                    }
+                }
             }
             const UI::VeskKnob::Style style = knob->GetStyle();
             if (style != UI::VeskKnob::Small && style != UI::VeskKnob::FX)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -241,9 +242,12 @@ TEST_F(WindowFixture, DuplicateNamesStayInTheZOrderAndTheMapKeepsTheFirst)
     EXPECT_EQ(root->GetChildren().size(), 2u);
     EXPECT_EQ(root->GetChild("Same"), first);
     EXPECT_EQ(root->GetLastDiagnostic(), "There is already a child window of Root named Same");
+    // The address only, compared after the window is gone.
+    const auto secondAddress = reinterpret_cast<std::uintptr_t>(second);
     delete second;
     EXPECT_EQ(root->GetChild("Same"), first);
-    EXPECT_EQ(root->removed, (std::vector<Window*> {second}));
+    ASSERT_EQ(root->removed.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(root->removed[0]), secondAddress);
 }
 
 TEST_F(WindowFixture, DestroyingAParentDeletesOrDetachesItsChildren)
