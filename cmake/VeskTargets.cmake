@@ -176,10 +176,11 @@ endfunction()
 # TARGET changes, in a file of its own as the labels are (a list cannot pass through PROPERTIES).
 # FFT wisdom of the build's own, never the user's cache. Expected texts are written with a point:
 # the numbers the programs show and write take the user's decimal separator, read once at load,
-# so the tests run in the C locale whatever the caller's; tests of a comma build their own locale.
+# so the tests run in the C locale whatever the caller's (LC_ALL and LC_NUMERIC unset, LANG C), and
+# tests of a comma set LC_NUMERIC to a locale they build.
 function(vesk_environment_of_discovered_tests target list_var)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
-  set(changes "VESK_FFT_WISDOM=set:${CMAKE_BINARY_DIR}/test-tmp/fftw3f.wisdom;LC_ALL=set:C.UTF-8")
+  set(changes "VESK_FFT_WISDOM=set:${CMAKE_BINARY_DIR}/test-tmp/fftw3f.wisdom;LC_ALL=unset:;LC_NUMERIC=unset:;LANG=set:C.UTF-8")
   file(GENERATE OUTPUT ${file} CONTENT
     "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES ENVIRONMENT_MODIFICATION \"${changes}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})

@@ -190,6 +190,8 @@ struct Running : Bridge, TestHive::Private {
     };
     Running()
     {
+        if (!TestAutomation::CompiledIn())
+            return; // SetUp skips the case
         // The application object started the bridge.
         EXPECT_TRUE(TestAutomation::IsActive());
         EXPECT_EQ(control->starts, (std::vector<std::pair<std::string, int>>{{"APP:Vesk2", 54321}}));
