@@ -110,8 +110,7 @@ TEST_F(Elements, ProcessingSideReadsAndWritesAllocateNothingAndTakeNoLock)
 }
 
 // A whole process call that runs queued dispatcher commands: no allocation, and no
-// blocking lock but the processing lock and the host pool locks that every process
-// call takes for a few instructions (uncontended FIFO locks are only tried).
+// blocking lock but the processing lock (the host pools' and the FIFOs' locks are only tried).
 TEST_F(Elements, AProcessCallRunningParameterCommandsAllocatesNothing)
 {
     host.SetForcedRunning(true);
@@ -120,13 +119,8 @@ TEST_F(Elements, AProcessCallRunningParameterCommandsAllocatesNothing)
         host.GetProcessingLock().Leave();
     }).locked;
     ASSERT_EQ(processing.size(), 1u);
-    const std::vector<const void*> pools = CountDuring([&] {
-        host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
-        host.ReleaseScratch(host.AllocateScratch(16), 16);
-    }).locked;
     auto allowed = [&](const void* mutex) {
-        return std::find(processing.begin(), processing.end(), mutex) != processing.end() ||
-               std::find(pools.begin(), pools.end(), mutex) != pools.end();
+        return std::find(processing.begin(), processing.end(), mutex) != processing.end();
     };
 
     for (int cycle = 0; cycle < 50; ++cycle) {

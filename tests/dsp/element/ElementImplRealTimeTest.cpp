@@ -62,17 +62,12 @@ TEST(ElementImplRealTimeTest, SteadyStateProcessAllocatesNothingAndWaitsOnlyForT
                 channels[c][i] *= gain;
     };
 
-    // Which mutex is which: the processing lock, and the two host pools whose locks
-    // the audio side takes for a few instructions on the processing path.
+    // The one lock the processing path may wait for: the host pools' locks are only tried.
     const auto processing = MutexesOf([&] {
         host.GetProcessingLock().Enter();
         host.GetProcessingLock().Leave();
     });
     ASSERT_EQ(processing.size(), 1u);
-    const auto pools = MutexesOf([&] {
-        host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark());
-        host.ReleaseScratch(host.AllocateScratch(16), 16);
-    });
 
     std::atomic<bool> stop{false};
     std::atomic<int> executed{0};
@@ -126,7 +121,7 @@ TEST(ElementImplRealTimeTest, SteadyStateProcessAllocatesNothingAndWaitsOnlyForT
             if (Contains(processing, mutex))
                 ++processingEntries;
             else
-                EXPECT_TRUE(Contains(pools, mutex)) << "cycle " << cycle << ": a lock shared with the UI side";
+                ADD_FAILURE() << "cycle " << cycle << ": a lock shared with the UI side";
         }
         EXPECT_EQ(processingEntries, 1) << "cycle " << cycle;
         if (allocations != 0 || processingEntries != 1)

@@ -76,21 +76,10 @@ TEST(WrapperRealTimeTest, FullBatchesFromTwoInputsAllocateNothing)
     EXPECT_EQ(allocations, 0);
 }
 
-// The mutexes fn enters, as the probe sees them.
-template <typename F>
-std::vector<const void*> MutexesOf(F fn)
-{
-    RealTimeProbe::Scope scope;
-    fn();
-    RealTimeProbe::tCounting = false;
-    return RealTimeProbe::LockedMutexes();
-}
-
-// Notes and the pressure arriving: each block, from the engine's chain call
-// down through the wrapper and the transform, waits on no lock but the processing
-// lock. The host's pool allocator, whose offset each element marks and rewinds, is
-// locked too, but only ever inside the processing lock (nothing allocates from it),
-// so no thread can hold it while the audio side waits.
+// Notes and the pressure arriving: each block, from the engine's chain call down through the
+// wrapper and the transform, waits on no lock but the processing lock. The host's pool
+// allocator, whose offset each element marks and rewinds, is only ever tried, and nobody else
+// is inside it while a block runs.
 TEST(WrapperRealTimeTest, ProcessMainBusWaitsOnNoLockButTheProcessingLock)
 {
     Velmar::ElementHostImpl host;
@@ -103,29 +92,20 @@ TEST(WrapperRealTimeTest, ProcessMainBusWaitsOnNoLockButTheProcessingLock)
     float* channels[] = {l.data(), r.data()};
     slot.Process(64, 2, channels);
 
-    const std::vector<const void*> processing = MutexesOf([&] {
-        host.GetProcessingLock().Enter();
-        host.GetProcessingLock().Leave();
-    });
-    ASSERT_EQ(processing.size(), 1u);
-    const std::vector<const void*> pool =
-        MutexesOf([&] { host.GetPoolAllocator().Rewind(host.GetPoolAllocator().GetMark()); });
-    ASSERT_FALSE(pool.empty());
+    const std::vector<RealTimeProbe::AllowedLock> allowed = {
+        {RealTimeProbe::MutexOf(host.GetProcessingLock()),
+         "the processing lock: the design's one wait, the UI side holds it only briefly"}};
     int processingEntries = 0;
     for (int block = 0; block < 200; ++block) {
         // Note-ons for 60 to 67 first, then the pressure on every block.
         midi->word = block < 8 ? 0x00643C90u + (uint32_t(block) << 8) : 0x000040D0u + (uint32_t(block % 100) << 8);
         midi->left = {1, 1};
         host.BeginProcessing(); // as the engine renders: inside the processing lock
-        const std::vector<const void*> locked = MutexesOf([&] { slot.Process(64, 2, channels); });
+        const RealTimeProbe::Counts counts = RealTimeProbe::CountDuring([&] { slot.Process(64, 2, channels); });
         host.EndProcessing();
-        for (const void* mutex : locked) {
-            if (mutex == processing[0])
-                ++processingEntries;
-            else
-                EXPECT_NE(std::find(pool.begin(), pool.end(), mutex), pool.end())
-                    << "block " << block << ": a lock the UI side can hold";
-        }
+        ASSERT_EQ(RealTimeProbe::UnlistedLocks(counts.locked, allowed), "") << "block " << block;
+        ASSERT_EQ(counts.busyTries, 0) << "block " << block;
+        processingEntries += int(std::count(counts.locked.begin(), counts.locked.end(), allowed[0].mutex));
     }
     EXPECT_GE(processingEntries, 200) << "every block takes the processing lock";
 }
