@@ -251,8 +251,8 @@ TEST_F(VeskProgram, AClickWhereLoopIsDrawnTogglesIt)
     };
     clickLoop();
     EXPECT_TRUE(TestSupport::Eventually([&] { return loop() != off; })) << "Loop did not light";
-    EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080,
-                                    630 + kMenuBand, "vesk-program-loop-on.png")
+    EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand,
+                                    "vesk-program-loop-on.png")
                      .empty());
     clickLoop();
     EXPECT_TRUE(TestSupport::Eventually([&] { return loop() == off; })) << "Loop did not go out again";
@@ -297,7 +297,12 @@ TEST_F(VeskProgram, AKnobsMenuOpensAtThePointer)
     EXPECT_NEAR(menuY, rootY, 3);
     // Copy, Paste and Edit at least, and the modulation entries below them.
     EXPECT_GE(attributes.height, 3 * 20);
-    std::vector<uint32_t> screen = CaptureX11Window(user, DefaultRootWindow(user), 0, 0, 1280, 1024);
+    // The screen once the menu shows its items, for a reviewer.
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> items = CaptureX11Window(user, menu, 0, 0, attributes.width, attributes.height);
+        return std::set<uint32_t>(items.begin(), items.end()).size() > 2;
+    })) << "the knob's menu never painted";
+    const std::vector<uint32_t> screen = CaptureX11Window(user, DefaultRootWindow(user), 0, 0, 1280, 1024);
     EXPECT_FALSE(WriteScreenshotPng(screen, 1280, 1024, "vesk-program-knob-menu.png").empty());
 }
 
