@@ -80,3 +80,13 @@ inline void ClickX11Window(Display* display, ::Window window, int x, int y)
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
 }
+
+// The pointer moved to a point of the window, no button pressed.
+inline void MoveX11Pointer(Display* display, ::Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XSync(display, False);
+}

@@ -85,6 +85,22 @@ struct VeskProgram : testing::Test {
         if (user != nullptr)
             XCloseDisplay(user);
     }
+    // The main window once its band shows File, Edit and Help and the editor under it has painted.
+    Window StartShown()
+    {
+        Start();
+        const Window window = NextMappedWindow(user, "Tolvane Vesk 2");
+        EXPECT_NE(window, 0u) << "the main window was never mapped";
+        if (window == 0)
+            return 0;
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            const std::vector<uint32_t> pixels = CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand);
+            const std::set<uint32_t> colours(pixels.begin() + std::min<size_t>(pixels.size(), 1080 * kMenuBand),
+                                             pixels.end());
+            return TitlesInBand(pixels, 1080) == 3 && colours.size() > 16;
+        })) << "the window never showed its band and the editor";
+        return window;
+    }
     pid_t Start()
     {
         std::vector<std::string> environment {
@@ -213,6 +229,81 @@ TEST_F(VeskProgram, FileExitChosenWithTheMouseEndsItWithZero)
     })) << "the File menu never opened";
     ClickX11Window(user, window, 40, kMenuBand + 1 + 20 + 20 + 7 + 10);
     EXPECT_EQ(Ended(program), 0);
+}
+
+// A click lands on what is drawn under the pointer, the band above the editor notwithstanding:
+// the sample panel's Loop, drawn at (837, 186) of the window, toggles on and off.
+TEST_F(VeskProgram, AClickWhereLoopIsDrawnTogglesIt)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    constexpr int kLoopX = 837, kLoopY = 186;
+    const auto loop = [&] { return CaptureX11Window(user, window, kLoopX - 22, kLoopY - 8, 45, 17); };
+    const std::vector<uint32_t> off = loop();
+    ASSERT_FALSE(off.empty());
+    // Each click, then the pointer off to the empty pool area, so that no hover light is seen.
+    const auto clickLoop = [&] {
+        ClickX11Window(user, window, kLoopX, kLoopY);
+        MoveX11Pointer(user, window, 200, 250);
+    };
+    clickLoop();
+    EXPECT_TRUE(TestSupport::Eventually([&] { return loop() != off; })) << "Loop did not light";
+    EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand,
+                                    "vesk-program-loop-on.png")
+                     .empty());
+    clickLoop();
+    EXPECT_TRUE(TestSupport::Eventually([&] { return loop() == off; })) << "Loop did not go out again";
+}
+
+// A right-click on a knob opens its menu (Copy, Paste, Edit) with its top-left corner at the pointer.
+TEST_F(VeskProgram, AKnobsMenuOpensAtThePointer)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    // The Rate knob of the modulation view, and where that is on the screen.
+    constexpr int kKnobX = 360, kKnobY = 424;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(user, window, DefaultRootWindow(user), kKnobX, kKnobY, &rootX, &rootY, &child);
+    while (XPending(user) > 0) {
+        XEvent old;
+        XNextEvent(user, &old);
+    }
+    XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(user, 3, True, CurrentTime);
+    XTestFakeButtonEvent(user, 3, False, CurrentTime);
+    XSync(user, False);
+    Window menu = 0;
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        while (menu == 0 && XPending(user) > 0) {
+            XEvent shown;
+            XNextEvent(user, &shown);
+            if (shown.type == MapNotify && shown.xmap.override_redirect)
+                menu = shown.xmap.window;
+        }
+        return menu != 0;
+    })) << "the knob's menu never opened";
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(user, menu, &attributes));
+    int menuX = 0, menuY = 0;
+    XTranslateCoordinates(user, menu, DefaultRootWindow(user), 0, 0, &menuX, &menuY, &child);
+    EXPECT_NEAR(menuX, rootX, 3);
+    EXPECT_NEAR(menuY, rootY, 3);
+    // Copy, Paste and Edit at least, and the modulation entries below them.
+    EXPECT_GE(attributes.height, 3 * 20);
+    // The screen once the menu shows its items, for a reviewer.
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> items = CaptureX11Window(user, menu, 0, 0, attributes.width, attributes.height);
+        return std::set<uint32_t>(items.begin(), items.end()).size() > 2;
+    })) << "the knob's menu never painted";
+    const std::vector<uint32_t> screen = CaptureX11Window(user, DefaultRootWindow(user), 0, 0, 1280, 1024);
+    EXPECT_FALSE(WriteScreenshotPng(screen, 1280, 1024, "vesk-program-knob-menu.png").empty());
 }
 
 } // namespace

@@ -35,12 +35,15 @@
 
 #include <poll.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -324,6 +327,73 @@ TEST_F(EmbeddedEditor, AUserOpensADrawerDropsASampleOnPoolZeroAndDragsTheGrip)
     DragButton1(gx, gy, gx + 20, gy + 10);
     EXPECT_TRUE(PumpUntil([&] { return resized[0] == 1100 && resized[1] == 640; }))
         << resized[0] << " x " << resized[1];
+
+    record = {};
+    record.subOperation = 1;
+    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+}
+
+// The menu a knob opens on a right-click (Copy, Paste, Edit, ...) has its top-left corner at the
+// pointer. Its loop runs inside ours, so a client of its own watches for it and then presses
+// the button over the editor outside it, which closes it.
+TEST_F(EmbeddedEditor, AKnobsMenuOpensAtThePointer)
+{
+    KvEditorRecord record {};
+    record.parent = hostWindow;
+    record.frameWidth = 1080;
+    record.frameHeight = 630;
+    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
+    ASSERT_NE(window, nullptr);
+    auto& system = Platform::Window::WindowSystem::Current();
+    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
+    ASSERT_TRUE(PumpUntilViewable(ours));
+    // The modulation view's Rate knob, where the editor draws it.
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(host, ours, DefaultRootWindow(host), 360, 404, &x, &y, &child);
+    // Away from the menu, wherever it opens, but over the editor: the press there closes it.
+    int awayX = 0, awayY = 0;
+    XTranslateCoordinates(host, ours, DefaultRootWindow(host), 1000, 200, &awayX, &awayY, &child);
+
+    Display* watcher = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(watcher, nullptr);
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XSync(watcher, False);
+    std::atomic<bool> opened {false}, stop {false};
+    int menuX = -1, menuY = -1;
+    std::thread watching([&] {
+        while (!stop.load()) {
+            if (XPending(watcher) == 0) {
+                pollfd descriptor {ConnectionNumber(watcher), POLLIN, 0};
+                poll(&descriptor, 1, 50);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(watcher, &event);
+            if (event.type != MapNotify || !event.xmap.override_redirect)
+                continue;
+            ::Window below = 0;
+            XTranslateCoordinates(watcher, event.xmap.window, DefaultRootWindow(watcher), 0, 0, &menuX, &menuY, &below);
+            opened = true;
+            XTestFakeMotionEvent(watcher, -1, awayX, awayY, CurrentTime);
+            XTestFakeButtonEvent(watcher, 1, True, CurrentTime);
+            XTestFakeButtonEvent(watcher, 1, False, CurrentTime);
+            XSync(watcher, False);
+            return;
+        }
+    });
+    XTestFakeMotionEvent(host, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(host, 3, True, CurrentTime);
+    XTestFakeButtonEvent(host, 3, False, CurrentTime);
+    XSync(host, False);
+    const bool seen = PumpUntil([&] { return opened.load(); });
+    stop = true;
+    watching.join();
+    XCloseDisplay(watcher);
+    ASSERT_TRUE(seen) << "the knob's menu never opened";
+    EXPECT_NEAR(menuX, x, 3);
+    EXPECT_NEAR(menuY, y, 3);
 
     record = {};
     record.subOperation = 1;

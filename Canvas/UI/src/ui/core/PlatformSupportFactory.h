@@ -101,8 +101,9 @@ public:
     // Not known on this platform: the empty rectangle.
     Rect QueryHostWindowRect(const HostWindow*) const { return {0, -1, 0, -1}; }
 
-    // Invalid when the position cannot be read.
-    checked_value<Point> GetCursorPosition() const { return cursorPosition_; }
+    // The pointer in screen coordinates: as a real window system reports it, else (headless) the
+    // stored position. Invalid when the position cannot be read.
+    checked_value<Point> GetCursorPosition() const;
     // Over a window of a real window system (not the headless one) the pointer as that system
     // reports it; elsewhere the stored position.
     checked_value<Point> GetCursorPositionOver(NativeWindow window) const;

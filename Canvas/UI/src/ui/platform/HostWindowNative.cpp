@@ -868,11 +868,9 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
             return 0;
         }
     }
-    if (HasMenuBar()) {
-        if (point.y < kMenuBandHeight)
-            return OnMenuBandMouse(message, point) ? 0 : DefaultPath(message, wParam, lParam);
-        point.y -= kMenuBandHeight;
-    }
+    // Below the band the point stays the window's: the frame takes off its own device offset.
+    if (HasMenuBar() && point.y < kMenuBandHeight)
+        return OnMenuBandMouse(message, point) ? 0 : DefaultPath(message, wParam, lParam);
     const int wheel = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
     int type = 6;
     switch (message) {

@@ -246,6 +246,16 @@ void PlatformSupportFactory::BlitToDevice(const DIBSection& surface, NativeWindo
     }
 }
 
+checked_value<Point> PlatformSupportFactory::GetCursorPosition() const
+{
+    // Menus, tool tips and pop-ups open where the user's pointer is, not where a test last put it.
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    if (dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&system))
+        return cursorPosition_;
+    const Platform::Window::Point cursor = system.GetCursorPosition();
+    return Point {cursor.x, cursor.y};
+}
+
 checked_value<Point> PlatformSupportFactory::GetCursorPositionOver(NativeWindow window) const
 {
     Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
