@@ -106,8 +106,12 @@ public:
     // Over a window of a real window system (not the headless one) the pointer as that system
     // reports it; elsewhere the stored position.
     checked_value<Point> GetCursorPositionOver(NativeWindow window) const;
+    // The pointer on the screen as a real window system reports it; headless, the stored position.
+    checked_value<Point> GetPointerOnScreen() const;
     NativeWindow GetForegroundWindow() const { return foreground_; }
     NativeWindow WindowFromPoint(const Point& screenPoint) const;
+    // The top-level window a real window system shows at the point; headless, the stored window.
+    NativeWindow GetScreenWindowAt(const Point& screenPoint) const;
     // Milliseconds, wrapping at 32 bits.
     // The window system's clock, which timers and frames share.
     uint32_t GetTickCount() const;

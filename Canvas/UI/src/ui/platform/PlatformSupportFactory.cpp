@@ -60,7 +60,31 @@ void PlatformSupportFactory::SetCurrentCursor(NativeCursor cursor)
     Platform::Window::WindowSystem::Current().SetCursor(bitmapCursors_.count(cursor) != 0 ? cursor : 0);
 }
 
+namespace {
+
+bool IsHeadless(Platform::Window::WindowSystem& system)
+{
+    return dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&system) != nullptr;
+}
+
+} // namespace
+
 NativeWindow PlatformSupportFactory::WindowFromPoint(const Point&) const { return windowUnder_; }
+
+NativeWindow PlatformSupportFactory::GetScreenWindowAt(const Point& screenPoint) const
+{
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    return IsHeadless(system) ? windowUnder_ : system.WindowFromPoint({screenPoint.x, screenPoint.y});
+}
+
+checked_value<Point> PlatformSupportFactory::GetPointerOnScreen() const
+{
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    if (IsHeadless(system))
+        return cursorPosition_;
+    const Platform::Window::Point cursor = system.GetCursorPosition();
+    return Point {cursor.x, cursor.y};
+}
 
 const CursorPlanes* PlatformSupportFactory::GetCursorPlanes(NativeCursor cursor) const
 {
