@@ -1,10 +1,10 @@
 #include "platform/window/X11WindowSystem.h"
 
 #include "platform/os/Clock.h"
+#include "platform/window/WindowTree.h"
 #include "platform/window/X11Clipboard.h"
 #include "platform/window/X11DropTarget.h"
 #include "platform/window/X11ErrorLog.h"
-#include "platform/window/WindowTree.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

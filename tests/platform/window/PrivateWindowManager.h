@@ -41,13 +41,14 @@ public:
             return;
         }
         ready_ = TestSupport::Eventually([&] {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return true; // ended: not ready, see below
-            }
-            return ChecksItself(watcher);
-        }) && pid_ != 0;
+                     int status = 0;
+                     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                         pid_ = 0;
+                         return true; // ended: not ready, see below
+                     }
+                     return ChecksItself(watcher);
+                 }) &&
+                 pid_ != 0;
         if (!ready_)
             failure_ = pid_ == 0 ? "openbox ended at start" : "openbox never named its check window";
         XCloseDisplay(watcher);
@@ -77,7 +78,8 @@ private:
             unsigned char* data = nullptr;
             ::Window named = 0;
             if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                                   &data) == Success && data != nullptr && format == 32 && count == 1)
+                                   &data) == Success &&
+                data != nullptr && format == 32 && count == 1)
                 named = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
             if (data != nullptr)
                 XFree(data);

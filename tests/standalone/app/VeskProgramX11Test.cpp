@@ -2,11 +2,11 @@
 // tolvane-vesk2 as a user starts it: on a private X server with a dummy JACK server, over a
 // scratch settings hive and runtime folder, watched by a second X client.
 #include "Canvas/UI/support/ScreenshotPng.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/PrivateWindowManager.h"
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11Capture.h"
 #include "standalone/devices/JackServer.h"
-#include "kvbase/util/io/ConfigFile.h"
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"
 
@@ -73,8 +73,8 @@ int TitlesInBand(const std::vector<uint32_t>& pixels, int width)
     ::Window found = 0;
     for (unsigned i = 0; i < count && found == 0; ++i) {
         XWindowAttributes attributes {};
-        if (X11WindowTitle(display, children[i]) == title && XGetWindowAttributes(display, children[i], &attributes)
-            && attributes.map_state == IsViewable)
+        if (X11WindowTitle(display, children[i]) == title && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
             found = children[i];
         else
             found = ViewableWindowUnder(display, children[i], title);
@@ -316,8 +316,9 @@ TEST_F(VeskProgram, UnderAWindowManagerTheLibraryQuestionStaysUp)
         return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
     })) << "the question was never drawn";
     if (pixels.size() == static_cast<size_t>(attributes.width) * attributes.height)
-        EXPECT_FALSE(WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-library-question.png")
-                         .empty());
+        EXPECT_FALSE(
+            WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-library-question.png")
+                .empty());
     // Still answering: a termination request ends it cleanly, the question still up.
     ASSERT_EQ(::kill(program, SIGTERM), 0);
     EXPECT_EQ(Ended(program), 0);
@@ -359,7 +360,8 @@ TEST_F(VeskProgram, RestingOnTheGlideKnobShowsItsTip)
         return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 2;
     })) << "the tip was never drawn";
     if (pixels.size() == static_cast<size_t>(attributes.width) * attributes.height)
-        EXPECT_FALSE(WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-tool-tip.png").empty());
+        EXPECT_FALSE(
+            WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-tool-tip.png").empty());
 }
 
 } // namespace

@@ -29,7 +29,10 @@ constexpr const char* kSettingsRoot = "SOFTWARE/Tolvane";
 Native::PlatformSupportFactory& Platform() { return Native::PlatformSupportFactory::Instance(); }
 
 // Where the tip logic looks: the real pointer on a real screen.
-Point PointerOnScreen() { return Platform().GetPointerOnScreen().ValueOr(Point {}); }
+Point PointerOnScreen()
+{
+    return Platform().GetPointerOnScreen().ValueOr(Point {});
+}
 
 // Ticks wrap at 32 bits: compare by distance, not by value.
 bool Reached(uint32_t now, uint32_t since, uint32_t delay) { return now - since >= delay; }
