@@ -1,9 +1,10 @@
 #include "platform/window/X11WindowSystem.h"
 
 #include "platform/os/Clock.h"
+#include "platform/window/WindowTree.h"
 #include "platform/window/X11Clipboard.h"
 #include "platform/window/X11DropTarget.h"
-#include "platform/window/WindowTree.h"
+#include "platform/window/X11ErrorLog.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -233,10 +234,12 @@ uint64_t MouseFlags(unsigned state)
 
 class X11WindowSystem final : public WindowSystem {
 public:
-    X11WindowSystem(Display* display, bool useSharedMemory)
+    X11WindowSystem(Display* display, bool useSharedMemory, bool logErrors)
         : display_(display), screen_(DefaultScreen(display)), root_(RootWindow(display, screen_)),
-          eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+          eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), logErrors_(logErrors)
     {
+        if (logErrors_)
+            X11ErrorLog::Keep(display_);
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
         protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
         Visual* visual = DefaultVisual(display_, screen_);
@@ -270,6 +273,10 @@ public:
             XCloseIM(inputMethod_);
         XFreeGC(display_, gc_);
         *alive_ = false;
+        // Whatever the server still has to say about our requests goes to our log.
+        XSync(display_, False);
+        if (logErrors_)
+            X11ErrorLog::Forget(display_);
         XCloseDisplay(display_);
         if (eventFd_ >= 0)
             close(eventFd_);
@@ -390,10 +397,13 @@ public:
             return false;
         const bool was = state->visible;
         state->visible = show;
-        if (show)
+        if (show) {
             XMapRaised(display_, state->xid);
-        else
+        } else {
             XUnmapWindow(display_, state->xid);
+            if (pendingFocus_ == window)
+                pendingFocus_ = 0;
+        }
         XFlush(display_);
         const Handle parent = state->description.parent;
         if (was != show)
@@ -681,8 +691,10 @@ public:
         State* state = Find(window);
         if (!state || state->xid == 0)
             return false;
-        XSetInputFocus(display_, state->xid, RevertToParent, CurrentTime);
-        XFlush(display_);
+        // The server refuses the keys to a window that is not viewable yet: a window manager maps
+        // a new top-level window some time after we ask. It gets them once it is mapped.
+        pendingFocus_ = window;
+        FocusWhenViewable();
         if (state->description.parent != 0 && state->visible && focus_ != window) {
             // A child (an edit box) has the keys from now on: say so at once, as a modal loop over
             // it asks right away; its FocusIn confirms it later.
@@ -697,6 +709,22 @@ public:
     }
     Handle GetActiveWindow() const override { return active_; }
     Handle GetCapture() const override { return capture_; }
+
+    // Gives the keys asked for to the window once it and its ancestors are mapped.
+    void FocusWhenViewable()
+    {
+        const State* state = Find(pendingFocus_);
+        if (!state || state->xid == 0) {
+            pendingFocus_ = 0;
+            return;
+        }
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes(display_, state->xid, &attributes) == 0 || attributes.map_state != IsViewable)
+            return;
+        pendingFocus_ = 0;
+        XSetInputFocus(display_, state->xid, RevertToParent, CurrentTime);
+        XFlush(display_);
+    }
 
     void SetExternalDropTarget(Handle window, ExternalDropTarget* target) override
     {
@@ -1060,6 +1088,10 @@ private:
             Reconfigured(window, {x, x + event.xconfigure.width - 1, y, y + event.xconfigure.height - 1});
             break;
         }
+        case MapNotify:
+            if (pendingFocus_ != 0)
+                FocusWhenViewable();
+            break;
         case ClientMessage:
             if (event.xclient.message_type == protocols_ &&
                 static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
@@ -1252,16 +1284,19 @@ private:
     Handle active_ = 0;
     Handle capture_ = 0;
     Handle leaveTracked_ = 0;
+    // Asked for the keys before it was viewable.
+    Handle pendingFocus_ = 0;
+    bool logErrors_ = true;
 };
 
 } // namespace
 
-std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName, bool useSharedMemory)
+std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName, bool useSharedMemory, X11Errors errors)
 {
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr)
         return nullptr;
-    return std::make_unique<X11WindowSystem>(display, useSharedMemory);
+    return std::make_unique<X11WindowSystem>(display, useSharedMemory, errors == X11Errors::Logged);
 }
 
 bool UsesSharedMemory(const WindowSystem& system)

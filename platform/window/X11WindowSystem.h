@@ -12,7 +12,12 @@ namespace Platform::Window {
 // true-colour visual whose masks take our words as they are; they go through a shared-memory
 // image when the server offers one (off for good at the first failure), else XPutImage. Null
 // when the display cannot be opened. UI thread.
-std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName = nullptr, bool useSharedMemory = true);
+//
+// A program owns its process and logs and survives the failed requests of its connection
+// (X11ErrorLog); a plug-in inside a host's process leaves the host's handler alone.
+enum class X11Errors { Logged, HostsHandler };
+std::unique_ptr<WindowSystem> CreateX11WindowSystem(const char* displayName = nullptr, bool useSharedMemory = true,
+                                                    X11Errors errors = X11Errors::Logged);
 
 // Whether an X11 system presents through shared memory (so far).
 bool UsesSharedMemory(const WindowSystem& system);

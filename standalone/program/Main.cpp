@@ -3,6 +3,7 @@
 #include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/X11WindowSystem.h"
+#include "standalone/app/QuitSignals.h"
 #include "standalone/app/Startup.h"
 
 #include "devtools/console/ConsoleCommands.h"
@@ -14,6 +15,8 @@
 
 int main()
 {
+    // Before any thread exists, so that every thread leaves them to the main loop's watcher.
+    Standalone::QuitSignals::Block();
     DevTools::RegisterConsoleCommands();
     UI::ModConsoleView::Register();
     const char* headless = std::getenv("VESK_HEADLESS");

@@ -2,6 +2,8 @@
 // tolvane-vesk2 as a user starts it: on a private X server with a dummy JACK server, over a
 // scratch settings hive and runtime folder, watched by a second X client.
 #include "Canvas/UI/support/ScreenshotPng.h"
+#include "kvbase/util/io/ConfigFile.h"
+#include "platform/window/PrivateWindowManager.h"
 #include "platform/window/PrivateXServer.h"
 #include "platform/window/X11Capture.h"
 #include "standalone/devices/JackServer.h"
@@ -37,6 +39,8 @@ namespace fs = std::filesystem;
 
 // The menu bar's band lies inside the native window, above the editor's 1080 x 630.
 constexpr int kMenuBand = 20;
+// The Glide knob of the global strip, in the editor's coordinates.
+constexpr int kGlideX = 458, kGlideY = 15;
 
 // The titles drawn in the menu band of a window's picture: runs of columns holding text, apart
 // by more than a letter's gap.
@@ -57,12 +61,47 @@ int TitlesInBand(const std::vector<uint32_t>& pixels, int width)
     return titles;
 }
 
+// A window of that title anywhere under the root (a window manager reparents top-level windows
+// into frames of its own) that the server shows; 0 for none. The program's windows may go while
+// they are walked: errors are answers here.
+::Window ViewableWindowUnder(Display* display, ::Window under, const std::string& title)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0)
+        return 0;
+    ::Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes {};
+        if (X11WindowTitle(display, children[i]) == title && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            found = children[i];
+        else
+            found = ViewableWindowUnder(display, children[i], title);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+::Window ViewableWindow(Display* display, ::Window under, const std::string& title)
+{
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const ::Window found = ViewableWindowUnder(display, under, title);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
 struct VeskProgram : testing::Test {
     void SetUp() override
     {
         if (PrivateXServer::Display().empty())
             GTEST_FAIL() << PrivateXServer::Failure();
         ASSERT_TRUE(jack.Ready()) << "jackd did not come up";
+        // The program's windows may go while they are read (a program that ended): answers, not faults.
+        previousErrors = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         user = XOpenDisplay(PrivateXServer::Display().c_str());
         ASSERT_NE(user, nullptr);
         XSelectInput(user, DefaultRootWindow(user), SubstructureNotifyMask);
@@ -84,6 +123,7 @@ struct VeskProgram : testing::Test {
             }
         if (user != nullptr)
             XCloseDisplay(user);
+        XSetErrorHandler(previousErrors);
     }
     // The main window once its band shows File, Edit and Help and the editor under it has painted.
     Window StartShown()
@@ -133,6 +173,31 @@ struct VeskProgram : testing::Test {
         child = 0;
         return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
     }
+    // The run's own settings, as the program keeps them.
+    std::string Setting(const char* name)
+    {
+        ::setenv("VESK_REGISTRY", (scratch.path / "hive.sqlite3").c_str(), 1);
+        const Util::ConfigFile settings(String("SOFTWARE\\Tolvane\\Vesk2"));
+        return settings.GetString(String(name), String()).CStr();
+    }
+    ::Window MainWindowPainted()
+    {
+        const Window window = NextMappedWindow(user, "Tolvane Vesk 2");
+        if (window == 0)
+            return 0;
+        const bool painted = TestSupport::Eventually([&] {
+            const std::vector<uint32_t> pixels = CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand);
+            return std::set<uint32_t>(pixels.begin() + std::min<size_t>(pixels.size(), 1080 * kMenuBand), pixels.end())
+                       .size() > 16;
+        });
+        return painted ? window : 0;
+    }
+    void SetSetting(const char* name, bool value)
+    {
+        ::setenv("VESK_REGISTRY", (scratch.path / "hive.sqlite3").c_str(), 1);
+        Util::ConfigFile settings(String("SOFTWARE\\Tolvane\\Vesk2"));
+        settings.SetBool(String(name), value);
+    }
     bool AnyMapped()
     {
         XSync(user, False);
@@ -148,6 +213,7 @@ struct VeskProgram : testing::Test {
     TestSupport::JackServer jack;
     ScratchFolder scratch {"vesk-program"};
     Display* user = nullptr;
+    XErrorHandler previousErrors = nullptr;
     std::vector<pid_t> children;
 };
 
@@ -304,6 +370,89 @@ TEST_F(VeskProgram, AKnobsMenuOpensAtThePointer)
     })) << "the knob's menu never painted";
     const std::vector<uint32_t> screen = CaptureX11Window(user, DefaultRootWindow(user), 0, 0, 1280, 1024);
     EXPECT_FALSE(WriteScreenshotPng(screen, 1280, 1024, "vesk-program-knob-menu.png").empty());
+}
+
+// The termination request a desktop sends at logout is File > Exit: status 0, the window's place kept.
+TEST_F(VeskProgram, SigtermEndsItAsFileExitDoes)
+{
+    pid_t program = Start();
+    ASSERT_NE(MainWindowPainted(), 0u) << "the main window was never shown and painted";
+    EXPECT_EQ(Setting("HostWindowGeometry/Tolvane Vesk 2 Host Window.Geometry"), "");
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    EXPECT_EQ(Ended(program), 0);
+    EXPECT_NE(Setting("HostWindowGeometry/Tolvane Vesk 2 Host Window.Geometry"), "");
+}
+
+// Under a window manager a new window is shown some time after the program asks: the keys the
+// message box asks for at once must not end the program.
+TEST_F(VeskProgram, UnderAWindowManagerTheLibraryQuestionStaysUp)
+{
+    const PrivateWindowManager manager(PrivateXServer::Display(), scratch.path.string());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    // Without a content library the editor asks for one at start.
+    fs::remove_all(scratch.path / "Documents");
+    pid_t program = Start();
+    ::Window box = 0;
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        box = ViewableWindow(user, DefaultRootWindow(user), "Invalid Vesk Library");
+        int status = 0;
+        return box != 0 || ::waitpid(program, &status, WNOHANG) == program;
+    }));
+    ASSERT_NE(box, 0u) << "the program ended before its question showed";
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(user, box, &attributes));
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        pixels = CaptureX11Window(user, box, 0, 0, attributes.width, attributes.height);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+    })) << "the question was never drawn";
+    if (pixels.size() == static_cast<size_t>(attributes.width) * attributes.height)
+        EXPECT_FALSE(
+            WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-library-question.png")
+                .empty());
+    // Still answering: a termination request ends it cleanly, the question still up.
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    EXPECT_EQ(Ended(program), 0);
+}
+
+// With tool tips on (the default), resting the pointer on the Glide knob shows its tip below the
+// pointer once the hover delay (750 ms) has passed.
+TEST_F(VeskProgram, RestingOnTheGlideKnobShowsItsTip)
+{
+    // The first start's tutorial covers the editor, and no tip shows through it.
+    SetSetting("SimpleTutorialShowAtStart", false);
+    Start();
+    const ::Window window = MainWindowPainted();
+    ASSERT_NE(window, 0u) << "the main window was never shown and painted";
+    XSelectInput(user, DefaultRootWindow(user), SubstructureNotifyMask);
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(user, window, DefaultRootWindow(user), kGlideX, kMenuBand + kGlideY, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+    XSync(user, False);
+    const std::vector<uint32_t> whole = CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand);
+    EXPECT_FALSE(WriteScreenshotPng(whole, 1080, 630 + kMenuBand, "vesk-program-hover.png").empty());
+    ::Window tip = 0;
+    XWindowAttributes attributes {};
+    int tipX = 0, tipY = 0;
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        tip = ViewableWindow(user, DefaultRootWindow(user), "ToolTip HostWindow");
+        if (tip == 0 || !XGetWindowAttributes(user, tip, &attributes))
+            return false;
+        XTranslateCoordinates(user, tip, DefaultRootWindow(user), 0, 0, &tipX, &tipY, &child);
+        return attributes.width > 20 && attributes.height > 8;
+    })) << "no tip was shown";
+    ASSERT_NE(tip, 0u);
+    EXPECT_EQ(tipX, rootX);
+    EXPECT_EQ(tipY, rootY + 20);
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        pixels = CaptureX11Window(user, tip, 0, 0, attributes.width, attributes.height);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 2;
+    })) << "the tip was never drawn";
+    if (pixels.size() == static_cast<size_t>(attributes.width) * attributes.height)
+        EXPECT_FALSE(
+            WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-tool-tip.png").empty());
 }
 
 } // namespace

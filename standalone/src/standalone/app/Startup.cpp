@@ -8,8 +8,10 @@
 #include "platform/midi/MidiPorts.h"
 #include "platform/os/NamedLock.h"
 #include "platform/os/SpecialFolders.h"
+#include "platform/window/WindowSystem.h"
 #include "standalone/analytics/AnalyticsManager.h"
 #include "standalone/app/MainAppWindow.h"
+#include "standalone/app/QuitSignals.h"
 #include "standalone/bridge/AudioEngine.h"
 #include "standalone/crash/CrashReporterClient.h"
 #include "ui/core/Canvas.h"
@@ -162,6 +164,17 @@ int RunApplication(const StartOptions& options)
 
             auto* window = new UI::MainAppWindow(canvas.get(), host.get(), *engine, set, settings, options.editor);
             window->Tick.connect([bridge = engine.get()] { bridge->ServiceUI(); });
+            // A termination request from the system is File > Exit chosen: the settings are saved.
+            const uint32_t quitMessage = Platform::Window::WindowSystem::RegisterMessage("Tolvane Quit Signal");
+            host->SetMessageHandlerFunction(
+                [window](uint64_t, int64_t) {
+                    window->OnExitCommand();
+                    return int64_t {0};
+                },
+                {quitMessage});
+            const QuitSignals signals([native = host->GetNativeWindow(), quitMessage] {
+                Platform::Window::WindowSystem::Current().Post(native, quitMessage, 0, 0);
+            });
             if (options.started)
                 options.started(*window);
 
@@ -170,6 +183,7 @@ int RunApplication(const StartOptions& options)
             for (const auto& [name, element] : set->GetElements())
                 if (element)
                     DSP::Element::SavePersistentParams(name, *element, *settings);
+            host->SetMessageHandlerFunction(nullptr, {});
             delete window; // before its host window, whose frame it lives in
             host.reset();
             analytics->Shutdown(true);

@@ -28,6 +28,12 @@ constexpr const char* kSettingsRoot = "SOFTWARE/Tolvane";
 
 Native::PlatformSupportFactory& Platform() { return Native::PlatformSupportFactory::Instance(); }
 
+// Where the tip logic looks: the real pointer on a real screen.
+Point PointerOnScreen()
+{
+    return Platform().GetCursorPosition().ValueOr(Point {});
+}
+
 // Ticks wrap at 32 bits: compare by distance, not by value.
 bool Reached(uint32_t now, uint32_t since, uint32_t delay) { return now - since >= delay; }
 
@@ -321,7 +327,7 @@ void Canvas::Tick()
         if (armed_ && Reached(now, restTick_, delay)) {
             armed_ = false;
             restTick_ = 0;
-            const Point cursor = Cursor::GetCursorScreenPosition();
+            const Point cursor = PointerOnScreen();
             const Native::NativeWindow under = WindowFromPoint(cursor);
             auto frame = std::find_if(frames_.begin(), frames_.end(), [under](const Frame* f) {
                 return under != 0 && f->GetNativeWindow() == under;
@@ -340,7 +346,7 @@ void Canvas::Tick()
             const Rect visible = shownFor_->GetVisibleFrameRect();
             const Rect onScreen {visible.left + origin.x, visible.right + origin.x, visible.top + origin.y,
                                  visible.bottom + origin.y};
-            if (!onScreen.Contains(Cursor::GetCursorScreenPosition())) {
+            if (!onScreen.Contains(PointerOnScreen())) {
                 HideToolTip();
                 restTick_ = Now();
                 armed_ = true;
@@ -435,7 +441,7 @@ void Canvas::ShowToolTip(Window* window)
     toolTipWindow_->Show();
     const int width = toolTipWindow_->Width();
     const int height = toolTipWindow_->Height();
-    const Point cursor = Cursor::GetCursorScreenPosition();
+    const Point cursor = PointerOnScreen();
     const Rect placed = Platform().FitRectToWorkArea(
         {cursor.x, cursor.x + width - 1, cursor.y + 20, cursor.y + 20 + height - 1});
     toolTipHost_->SetWindowRect(placed.left, placed.top, placed.Width(), placed.Height());
@@ -538,7 +544,7 @@ void Canvas::ReloadDesignSettings()
 
 Native::NativeWindow Canvas::WindowFromPoint(const Point& screenPoint) const
 {
-    return Platform().WindowFromPoint(screenPoint);
+    return Platform().GetScreenWindowAt(screenPoint);
 }
 
 } // namespace UI

@@ -109,6 +109,8 @@ public:
     checked_value<Point> GetCursorPositionOver(NativeWindow window) const;
     NativeWindow GetForegroundWindow() const { return foreground_; }
     NativeWindow WindowFromPoint(const Point& screenPoint) const;
+    // The top-level window a real window system shows at the point; headless, the stored window.
+    NativeWindow GetScreenWindowAt(const Point& screenPoint) const;
     // Milliseconds, wrapping at 32 bits.
     // The window system's clock, which timers and frames share.
     uint32_t GetTickCount() const;

@@ -60,7 +60,22 @@ void PlatformSupportFactory::SetCurrentCursor(NativeCursor cursor)
     Platform::Window::WindowSystem::Current().SetCursor(bitmapCursors_.count(cursor) != 0 ? cursor : 0);
 }
 
+namespace {
+
+bool IsHeadless(Platform::Window::WindowSystem& system)
+{
+    return dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&system) != nullptr;
+}
+
+} // namespace
+
 NativeWindow PlatformSupportFactory::WindowFromPoint(const Point&) const { return windowUnder_; }
+
+NativeWindow PlatformSupportFactory::GetScreenWindowAt(const Point& screenPoint) const
+{
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    return IsHeadless(system) ? windowUnder_ : system.WindowFromPoint({screenPoint.x, screenPoint.y});
+}
 
 const CursorPlanes* PlatformSupportFactory::GetCursorPlanes(NativeCursor cursor) const
 {

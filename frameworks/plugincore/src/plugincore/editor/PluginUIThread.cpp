@@ -139,7 +139,9 @@ struct Registry {
     {
         const char* headless = std::getenv("VESK_HEADLESS");
         if (!WindowSystem::IsInstalled() && (headless == nullptr || std::strcmp(headless, "1") != 0))
-            if (auto x11 = Platform::Window::CreateX11WindowSystem())
+            // The host's process: its error handler stays its own.
+            if (auto x11 = Platform::Window::CreateX11WindowSystem(nullptr, true,
+                                                                   Platform::Window::X11Errors::HostsHandler))
                 WindowSystem::InstallDefault(std::move(x11));
         (void)WindowSystem::Current();
     }
