@@ -53,7 +53,7 @@ Outcome TimerTicks(const Context& c)
             if (e.opcode == kHostEnterUI) {
                 if (enters != leaves)
                     return Outcome::Fail("UI code entered twice without leaving");
-                last = Clock::now();
+                last = e.when;
                 if (enters++ == 0)
                     first = last;
             } else if (e.opcode == kHostLeaveUI) {
@@ -67,8 +67,9 @@ Outcome TimerTicks(const Context& c)
         return Outcome::Fail(std::to_string(enters) + " ticks in 30 s");
     const double seconds = std::chrono::duration<double>(last - first).count();
     const double perSecond = (kTicks - 1) / seconds;
-    // Never faster than the interval; slower only on a loaded machine.
-    if (perSecond > 10.5)
+    // Never faster than the interval, slower only on a loaded machine. A first tick that such a
+    // machine delayed may be followed by one that catches up: one interval of slack.
+    if (seconds < (kTicks - 2) * 0.1)
         return Outcome::Fail(std::to_string(perSecond) + " ticks a second");
     return Outcome::Pass(std::to_string(perSecond).substr(0, 4) + " ticks a second");
 }

@@ -4,6 +4,7 @@
 
 #include "Scene.h"
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -17,6 +18,8 @@ struct HostEvent {
     uint32_t index;
     uint32_t word;
     KvParameterGesture gesture;
+    // When the library made the call, not when a check read it.
+    std::chrono::steady_clock::time_point when;
 };
 
 // One instance created through opcode 1, with a host callback that records every call. The
