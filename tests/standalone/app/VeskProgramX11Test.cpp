@@ -126,19 +126,18 @@ struct VeskProgram : testing::Test {
         XSetErrorHandler(previousErrors);
     }
     // The main window once its band shows File, Edit and Help and the editor under it has painted.
+    // The first start's tutorial is left out: it covers the editor, whatever a test clicks.
     Window StartShown()
     {
+        SetSetting("SimpleTutorialShowAtStart", false);
         Start();
-        const Window window = NextMappedWindow(user, "Tolvane Vesk 2");
-        EXPECT_NE(window, 0u) << "the main window was never mapped";
+        const Window window = MainWindowPainted();
+        EXPECT_NE(window, 0u) << "the main window was never shown and painted";
         if (window == 0)
             return 0;
         EXPECT_TRUE(TestSupport::Eventually([&] {
-            const std::vector<uint32_t> pixels = CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand);
-            const std::set<uint32_t> colours(pixels.begin() + std::min<size_t>(pixels.size(), 1080 * kMenuBand),
-                                             pixels.end());
-            return TitlesInBand(pixels, 1080) == 3 && colours.size() > 16;
-        })) << "the window never showed its band and the editor";
+            return TitlesInBand(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080) == 3;
+        })) << "the window never showed its band";
         return window;
     }
     pid_t Start()
@@ -419,11 +418,8 @@ TEST_F(VeskProgram, UnderAWindowManagerTheLibraryQuestionStaysUp)
 // pointer once the hover delay (750 ms) has passed.
 TEST_F(VeskProgram, RestingOnTheGlideKnobShowsItsTip)
 {
-    // The first start's tutorial covers the editor, and no tip shows through it.
-    SetSetting("SimpleTutorialShowAtStart", false);
-    Start();
-    const ::Window window = MainWindowPainted();
-    ASSERT_NE(window, 0u) << "the main window was never shown and painted";
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
     XSelectInput(user, DefaultRootWindow(user), SubstructureNotifyMask);
     int rootX = 0, rootY = 0;
     ::Window child = 0;
