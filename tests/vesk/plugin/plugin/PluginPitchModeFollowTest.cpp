@@ -54,19 +54,13 @@ protected:
         return PluginHost::JoinChunk(parts);
     }
 
-    DSP::Vesk::VeskElement* Synth()
-    {
-        for (const auto& [name, element] : Instance().GetTransform()->GetDSPSet()->GetElements())
-            if (auto* synth = dynamic_cast<DSP::Vesk::VeskElement*>(element.get()))
-                return synth;
-        return nullptr;
-    }
-
     // Whether pool 0's sample carries the pitcher its first stretched chunk is primed from.
     bool PoolSampleHasPitcher()
     {
-        DSP::Vesk::VeskElement* synth = Synth();
-        return synth && synth->GetPoolSample(0) && synth->GetPoolSample(0)->GetPitcher() != nullptr;
+        for (const auto& [name, element] : Instance().GetTransform()->GetDSPSet()->GetElements())
+            if (auto* synth = dynamic_cast<DSP::Vesk::VeskElement*>(element.get()))
+                return synth->GetPoolSample(0) && synth->GetPoolSample(0)->GetPitcher() != nullptr;
+        return false;
     }
 
     void Restore(std::vector<uint8_t> chunk) { ASSERT_EQ(State(kStateRestore, &chunk).failed, 0); }
@@ -163,27 +157,6 @@ TEST_F(PluginPitchModeFollowTest, AStateThatKeepsThePoolsSampleTakesItsModeAlong
     EXPECT_GT(PlayNote(), 0.3 * resampled);
     Restore(resampleState);
     EXPECT_NEAR(PlayNote(), resampled, 0.05 * resampled);
-}
-
-// The editor's quality option changes the rate the stretch runs at: the stretched pool's sample,
-// prepared at the old rate, is made again, so the next note still sounds.
-TEST_F(PluginPitchModeFollowTest, TheStretchsRateChangedInTheOptionsKeepsTheNextNoteSounding)
-{
-    Restore(SceneChunk());
-    SetMode(1, kStretch);
-    StartAudio();
-    const double before = PlayNote();
-    ASSERT_GT(before, 0.02);
-    DSP::Vesk::VeskElement* synth = Synth();
-    ASSERT_NE(synth, nullptr);
-    const float oldRate = synth->GetPoolSample(0)->GetTimeStretchRate();
-    for (const bool reduced : {oldRate == 44100.0f, oldRate != 44100.0f}) {
-        SCOPED_TRACE(reduced);
-        synth->SetVennicRTReducedRate(reduced);
-        ASSERT_TRUE(PoolSampleHasPitcher());
-        EXPECT_EQ(synth->GetPoolSample(0)->GetTimeStretchRate(), reduced ? 22050.0f : 44100.0f);
-        EXPECT_GT(PlayNote(), 0.3 * before);
-    }
 }
 
 } // namespace

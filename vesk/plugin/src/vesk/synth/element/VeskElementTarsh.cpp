@@ -74,17 +74,7 @@ void VeskElement::SetVennicRTReducedRate(bool reduced)
     if (reduced == vennicRTReducedRate_)
         return;
     vennicRTReducedRate_ = reduced;
-    // Each stretched pool's sample was prepared at the old rate and would play silence: it is
-    // made again for the new one, and posting it posts the instances too.
-    bool remade = false;
-    for (uint32_t n = 0; n < SynthData::kPoolCount; ++n) {
-        if (IsPoolReady(n) && !HasPreparedStretch(n) && GetPoolClip(n)) {
-            ReapplyPoolSelection(n);
-            remade = true;
-        }
-    }
-    if (!remade)
-        ManageTarshInstances();
+    ManageTarshInstances();
 }
 
 void VeskElement::ReleaseAllAndForgetKeys() KV_REALTIME
