@@ -23,8 +23,8 @@ namespace {
 struct Loop {
     const std::function<void(int)>* body = nullptr;
     int count = 0;
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
+    std::atomic<int> next {0};
+    std::atomic<bool> failed {false};
     std::mutex mutex;
     std::condition_variable finished;
     int done = 0;
@@ -114,7 +114,9 @@ struct Scheduler::Impl {
 
 thread_local const Scheduler::Impl* Scheduler::Impl::runningFor = nullptr;
 
-Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
+Scheduler::Scheduler() : impl_(std::make_unique<Impl>())
+{
+}
 
 Scheduler::~Scheduler()
 {

@@ -22,7 +22,7 @@ Instance::~Instance()
 int32_t Instance::HostCallback(int32_t /*magic*/, uint32_t opcode, uint32_t index, void* reference, void* args)
 {
     auto* self = static_cast<Instance*>(reference);
-    HostEvent event{opcode, index, 0, {}, std::chrono::steady_clock::now()};
+    HostEvent event {opcode, index, 0, {}, std::chrono::steady_clock::now()};
     if (args != nullptr && (opcode == kHostLatency || opcode == kHostCall14 || opcode == kHostMessage))
         std::memcpy(&event.word, args, 4);
     if (args != nullptr && opcode == kHostParameter)
