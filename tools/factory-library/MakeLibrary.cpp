@@ -1,7 +1,7 @@
 // Writes the factory library: "Samples/" with a few generated sounds and single cycles, and
-// "Patches/" with two patches in each of three categories, saved by the preset library of a
-// headless synthesizer whose library is the output, so that their pools name the samples
-// through the library placeholder. Everything comes from fixed seeds: two runs write the same
+// "Patches/" with two patches in each of three categories, each saved by the preset library of
+// a headless synthesizer of its own whose library is the output, so that their pools name the
+// samples through the library placeholder. Everything comes from fixed seeds: two runs write the same
 // sample bytes.
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
@@ -9,10 +9,18 @@
 #include "vesk/controllers/PresetController.h"
 #include "vesk/synth/VeskDSPSet.h"
 
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
+
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
+#include "dsp/selection/Region.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/BoolParam.h"
+#include "kvbase/util/params/EnumParam.h"
+#include "kvbase/util/params/FloatParam.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,48 +181,170 @@ bool WriteSamples(const fs::path& library)
     return ok;
 }
 
+// What a patch changes of the default sound, on one headless synthesizer of its own.
+class PatchSetter {
+public:
+    PatchSetter(DSP::Vesk::VeskDSPSetContents& contents, const fs::path& samples)
+        : contents_(contents), samples_(samples)
+    {
+    }
+
+    bool Load(uint32_t pool, const char* sample)
+    {
+        const fs::path path = samples_ / sample;
+        const std::shared_ptr<UI::SynthController> synth = contents_.GetRootController()->GetSynthController(pool,
+                                                                                                             false);
+        if (synth == nullptr)
+            return Fail("no pool %u", pool);
+        synth->LoadSampleFile(String(path.string().c_str()), pool);
+        return !synth->GetSamplePath().IsEmpty() || Fail("could not load %s", sample);
+    }
+    // A value in the parameter's own units; an enumerated one by its index, a switch by 0 or 1.
+    bool Set(const char* id, float value)
+    {
+        for (DSP::Element* element : {static_cast<DSP::Element*>(contents_.GetVeskElement().get()),
+                                      static_cast<DSP::Element*>(contents_.GetCanopy().get())}) {
+            if (Controller::FloatParam* f = element->GetFloatController(String(id))) {
+                f->SetValue(value);
+                return true;
+            }
+            if (Controller::EnumParam* e = element->GetEnumController(String(id))) {
+                e->SetValue(uint32_t(value));
+                return true;
+            }
+            if (Controller::BoolParam* b = element->GetBoolController(String(id))) {
+                b->SetValue(value != 0.0f);
+                return true;
+            }
+        }
+        return Fail("no parameter %s", id);
+    }
+    // A rectangle cut from the pool's sample, seconds by hertz, with the loop on it.
+    bool Select(uint32_t pool, double first, double last, float low, float high)
+    {
+        contents_.GetVeskElement()->SetPoolSelection(
+            pool, DSP::Region::MakeRectangle(uint64_t(first * kRate), uint64_t(last * kRate), low, high, 3.0f));
+        contents_.GetRootController()->GetSynthController(pool, false)->SetLoopToSelection();
+        return true;
+    }
+    // One routing of the modulation matrix with its amount (-1 to 1).
+    bool Route(const char* source, const char* target, const char* input, uint32_t slot, float amount)
+    {
+        contents_.GetModRouting()->Connect(String(source), String("Output"), String(target), String(input), slot);
+        const std::string id = std::string(target) + "_" + input + "_Target" + std::to_string(slot) + "_Amount";
+        return contents_.GetModRouting()->IsTargetSlotUsed(String(target), String(input), slot)
+                   ? Set(id.c_str(), amount)
+                   : Fail("could not route %s", source);
+    }
+
+private:
+    template <typename... T> static bool Fail(const char* format, T... values)
+    {
+        std::fprintf(stderr, "factory library: ");
+        std::fprintf(stderr, format, values...);
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+
+    DSP::Vesk::VeskDSPSetContents& contents_;
+    fs::path samples_;
+};
+
+// The enumerations' indices as the synthesizer lists them.
+constexpr float kMono = 0, kTokyoLowPass = 1, kWarmLowPass = 2, kRezBandPass = 7, kForwardsBackwards = 1,
+                kStretched = 1;
+
 struct FactoryPatch {
     const char* category;
     const char* name;
-    const char* sample; // under Samples/
+    bool (*build)(PatchSetter&);
 };
 
+// Each shows another side of the instrument; no two sound alike.
 const FactoryPatch kPatches[] = {
-    {"Bass", "Deep Sine", "Tones/Sine.wav"},      {"Bass", "Saw Bass", "Tones/Additive Saw.wav"},
-    {"Keys", "Plucked Keys", "Plucks/Karplus Pluck.wav"}, {"Keys", "Bright Keys", "Tones/Additive Saw.wav"},
-    {"Pads", "Noise Pad", "Textures/Noise Burst.wav"}, {"Pads", "Sine Pad", "Tones/Sine.wav"},
+    // A monophonic sine that glides between notes through a warm low-pass.
+    {"Bass", "Deep Sine",
+     [](PatchSetter& p) {
+         return p.Load(0, "Tones/Sine.wav") && p.Set("Poly_Mode", kMono) && p.Set("Glide_Enabled", 1) &&
+                p.Set("Glide_Time", 120) && p.Set("Filter_Enabled", 1) && p.Set("Filter_Mode", kWarmLowPass) &&
+                p.Set("Filter_Cutoff", 900) && p.Set("Pool0_CoarseTune", -12) && p.Set("ENV4_Release", 150);
+     }},
+    // A saw whose resonant low-pass an envelope opens at each note, with some distortion.
+    {"Bass", "Saw Bass",
+     [](PatchSetter& p) {
+         return p.Load(0, "Tones/Additive Saw.wav") && p.Set("Poly_Mode", kMono) && p.Set("Filter_Enabled", 1) &&
+                p.Set("Filter_Mode", kTokyoLowPass) && p.Set("Filter_Cutoff", 250) && p.Set("Filter_Resonance", 0.6f) &&
+                p.Set("ENV0_Attack", 2) && p.Set("ENV0_Decay", 350) && p.Set("ENV0_Sustain", 10) &&
+                p.Route("ENV0", "Filter", "Cutoff", 0, 0.7f) && p.Set("Distortion_MasterEnabled", 1) &&
+                p.Set("Distortion_Amount", 30) && p.Set("ENV4_Release", 120);
+     }},
+    // The plucked string once per note (no loop), with a long release into the reverb.
+    {"Keys", "Plucked Keys",
+     [](PatchSetter& p) {
+         return p.Load(0, "Plucks/Karplus Pluck.wav") && p.Set("Pool0_Loop_Enabled", 0) && p.Set("ENV4_Release", 900) &&
+                p.Set("Reverb_SendEnabled", 1) && p.Set("Pool0_ReverbSend", -6) && p.Set("Reverb_Size", 1.5f);
+     }},
+    // Only the saw's upper harmonics, cut out of its spectrogram, looped on the cut, through the chorus.
+    {"Keys", "Bright Keys",
+     [](PatchSetter& p) {
+         return p.Load(0, "Tones/Additive Saw.wav") && p.Select(0, 0.1, 1.6, 900.0f, 9000.0f) &&
+                p.Set("Pool0_Gain", 4) && p.Set("Chorus_MasterEnabled", 1) && p.Set("Chorus_WetDry", 45) &&
+                p.Set("ENV4_Attack", 5) && p.Set("ENV4_Release", 400);
+     }},
+    // A band of the noise burst, time-stretched, looped back and forth, swept by a slow LFO.
+    {"Pads", "Noise Pad",
+     [](PatchSetter& p) {
+         return p.Load(0, "Textures/Noise Burst.wav") && p.Select(0, 0.25, 0.75, 300.0f, 4000.0f) &&
+                p.Set("Pool0_Pitch_Mode", kStretched) && p.Set("Pool0_Playback_Mode", kForwardsBackwards) &&
+                p.Set("Pool0_XFade_Length", 4410) && p.Set("Pool0_Gain", 6) && p.Set("Filter_Enabled", 1) &&
+                p.Set("Filter_Mode", kRezBandPass) && p.Set("Filter_Cutoff", 1200) && p.Set("LFO0_Rate", 0.3f) &&
+                p.Route("LFO0", "Filter", "Cutoff", 0, 0.5f) && p.Set("ENV4_Attack", 600) &&
+                p.Set("ENV4_Release", 1500) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 35);
+     }},
+    // Two pools layered: the sine with a vibrato, and a soft band of the saw a few cents above it.
+    {"Pads", "Sine Pad",
+     [](PatchSetter& p) {
+         return p.Load(0, "Tones/Sine.wav") && p.Load(1, "Tones/Additive Saw.wav") &&
+                p.Select(1, 0.0, 1.9, 150.0f, 1500.0f) && p.Set("Pool1_Gain", -6) && p.Set("Pool1_FineTune", 8) &&
+                p.Set("LFO0_Rate", 5) && p.Route("LFO0", "Pool0", "FineTune", 0, 0.15f) && p.Set("ENV4_Attack", 400) &&
+                p.Set("ENV4_Release", 1200) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 30);
+     }},
 };
+
+bool WritePatch(const fs::path& library, const FactoryPatch& patch)
+{
+    Util::ConfigFile settings(String("SOFTWARE/Tolvane/Vesk 2 Factory Library"));
+    settings.SetString(String("Library"), String(library.string().c_str()));
+    DSP::ReferenceElementHost host;
+    std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(&settings, nullptr, &host, nullptr, 0,
+                                                               UI::MakeEditorObjects);
+    set->Configure(float(kRate), 1);
+    auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
+    UI::PresetController& presets = *contents.GetRootController()->GetPresetController();
+    presets.SetLibraryFolder(String(library.string().c_str()));
+    presets.Initialize();
+    const std::vector<String> categories = presets.GetCategories();
+    const auto found = std::find(categories.begin(), categories.end(), String(patch.category));
+    if (found == categories.end())
+        return false;
+    presets.SelectCategory(uint32_t(found - categories.begin()));
+    presets.RefreshPresetList({});
+    PatchSetter setter(contents, library / "Samples");
+    if (!patch.build(setter) || !presets.SaveAsNew(String(patch.name))) {
+        std::fprintf(stderr, "could not save %s/%s\n", patch.category, patch.name);
+        return false;
+    }
+    return true;
+}
 
 bool WritePatches(const fs::path& library)
 {
     for (const char* category : {"Bass", "Keys", "Pads"})
         fs::create_directories(library / "Patches" / category);
-    Util::ConfigFile settings(String("SOFTWARE/Tolvane/Vesk 2 Factory Library"));
-    settings.SetString(String("Library"), String(library.string().c_str()));
-    DSP::ReferenceElementHost host;
-    std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(&settings, nullptr, &host, nullptr, 0,
-            UI::MakeEditorObjects);
-    set->Configure(float(kRate), 1);
-    auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
-    UI::VeskController& controller = *contents.GetRootController();
-    UI::PresetController& presets = *controller.GetPresetController();
-    presets.SetLibraryFolder(String(library.string().c_str()));
-    presets.Initialize();
     bool ok = true;
-    for (const FactoryPatch& patch : kPatches) {
-        const std::vector<String> categories = presets.GetCategories();
-        const auto found = std::find(categories.begin(), categories.end(), String(patch.category));
-        if (found == categories.end())
-            return false;
-        presets.SelectCategory(uint32_t(found - categories.begin()));
-        presets.RefreshPresetList({});
-        const fs::path sample = library / "Samples" / patch.sample;
-        controller.GetSynthController(0, false)->LoadSampleFile(String(sample.string().c_str()), 0);
-        if (!presets.SaveAsNew(String(patch.name))) {
-            std::fprintf(stderr, "could not save %s/%s\n", patch.category, patch.name);
-            ok = false;
-        }
-    }
+    // A synthesizer of its own for each: one patch's settings never leak into the next.
+    for (const FactoryPatch& patch : kPatches)
+        ok = WritePatch(library, patch) && ok;
     return ok;
 }
 

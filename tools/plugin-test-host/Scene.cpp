@@ -249,4 +249,21 @@ bool ReplacePool(std::vector<std::vector<uint8_t>>& parts, uint32_t pool, const 
     return false;
 }
 
+bool ReplaceSynthBytes(std::vector<std::vector<uint8_t>>& parts, const std::vector<uint8_t>& synthBytes,
+                       std::string& error)
+{
+    for (auto& state : parts) {
+        const std::optional<size_t> extra = SynthExtraBytes(state);
+        if (!extra)
+            continue;
+        state.resize(*extra);
+        state.insert(state.end(), synthBytes.begin(), synthBytes.end());
+        for (int i = 0; i < 4; ++i)
+            state[*extra - 4 + size_t(i)] = static_cast<uint8_t>(uint64_t(synthBytes.size()) >> (8 * i));
+        return true;
+    }
+    error = "no element state carries the synthesizer's extra bytes";
+    return false;
+}
+
 } // namespace PluginHost

@@ -45,6 +45,12 @@ std::vector<uint8_t> WritePoolState(const Scene& scene);
 // pool states up to that one do not parse.
 bool ReplacePool(std::vector<std::vector<uint8_t>>& parts, uint32_t pool, const std::vector<uint8_t>& poolState,
                  std::string& error);
+
+// The element state that carries the synthesizer's bytes gets the given bytes in their place (a
+// patch's, which open with the same header). False with the reason when no state carries them.
+bool ReplaceSynthBytes(std::vector<std::vector<uint8_t>>& parts, const std::vector<uint8_t>& synthBytes,
+                       std::string& error);
+
 inline bool ReplacePoolZero(std::vector<std::vector<uint8_t>>& parts, const std::vector<uint8_t>& poolState,
                             std::string& error)
 {

@@ -173,13 +173,33 @@ bool Session::BringIn(void* instance, const RenderSetup& setup, std::string& err
             return false;
         }
     }
-    if (!setup.parameters.empty()) {
+    std::vector<std::string> settings;
+    if (setup.patch != nullptr && !setup.patch->synthBytes.empty()) {
+        std::vector<uint8_t> chunk;
+        std::vector<std::vector<uint8_t>> parts;
+        if (!SaveState(entry_, instance, chunk) || !SplitChunk(chunk, parts)) {
+            error = "preset: the instance's state chunk does not split into element states";
+            return false;
+        }
+        if (!ReplaceSynthBytes(parts, setup.patch->synthBytes, error))
+            return false;
+        chunk = JoinChunk(parts);
+        if (!StateCall(entry_, instance, kStateRestore, chunk, match)) {
+            error = "preset: the instance refused the patch's state";
+            return false;
+        }
+    }
+    if (setup.patch != nullptr || !setup.parameters.empty()) {
         std::vector<ParameterInfo> parameters;
         if (!ReadElementParameters(entry_, instance, parameters)) {
             error = "the instance did not describe its parameters";
             return false;
         }
-        for (const std::string& setting : setup.parameters) {
+        if (setup.patch != nullptr && !PatchSettings(*setup.patch, parameters, settings, error))
+            return false;
+        // The command line's settings after the patch's: they override it.
+        settings.insert(settings.end(), setup.parameters.begin(), setup.parameters.end());
+        for (const std::string& setting : settings) {
             ParameterValue value;
             if (!ResolveParameter(parameters, setting, value, error)) {
                 parameterRefused_ = true;

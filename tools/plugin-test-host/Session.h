@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parameters.h"
+#include "PatchFile.h"
 #include "Scene.h"
 #include "Score.h"
 
@@ -28,6 +29,7 @@ bool BringInScene(PluginCoreCallbackFn entry, void* instance, const Scene& scene
 // before the scene, whose state read takes them as a reopened project's.
 struct RenderSetup {
     const std::vector<uint8_t>* state = nullptr; // a saved chunk, restored
+    const Patch* patch = nullptr;                // loaded as the preset list loads it: bytes, then values
     std::vector<std::string> parameters;          // "NAME=VALUE" (ResolveParameter), set on the UI side
     const Scene* scene = nullptr;
     bool keepState = false;                       // the chunk after all of it, for GetStateChunk

@@ -24,8 +24,9 @@ int Usage()
 {
     std::cerr << "usage: vesk-plugin-host [--library FILE] [--log FILE] info\n"
                  "       vesk-plugin-host [--library FILE] [--log FILE] render --score FILE --out FILE.wav\n"
-                 "                        [--rate HZ] [--block FRAMES] [--scene SAMPLE [--pool N] [--selection T0,T1,F0,F1]]\n"
-                 "                        [--param NAME=VALUE]... [--save-chunk FILE]\n"
+                 "                        [--rate HZ] [--block FRAMES] [--scene SAMPLE [--pool N] [--selection "
+                 "T0,T1,F0,F1]]\n"
+                 "                        [--preset PATCH] [--param NAME=VALUE]... [--save-chunk FILE]\n"
                  "       vesk-plugin-host [--library FILE] [--log FILE] editor --scene SAMPLE [--pool N]\n"
                  "                        [--selection T0,T1,F0,F1] --screenshot FILE.png\n";
     return kUsage;
@@ -61,7 +62,7 @@ bool ParseNumber(const std::string& text, long minimum, long maximum, long& valu
 int main(int argc, char** argv)
 {
     std::string library = KV_DEFAULT_PLUGIN_LIBRARY;
-    std::string logPath, scorePath, outPath, command, scenePath, selectionText, chunkPath, screenshotPath;
+    std::string logPath, scorePath, outPath, command, scenePath, selectionText, chunkPath, screenshotPath, presetPath;
     std::vector<std::string> parameters;
     long rate = 44100, block = 64, pool = -1;
     for (int i = 1; i < argc; ++i) {
@@ -73,25 +74,26 @@ int main(int argc, char** argv)
             return true;
         };
         std::string number, parameter;
-        if (arg == "--library" ? !value(library)
-            : arg == "--log"   ? !value(logPath)
-            : arg == "--score" ? !value(scorePath)
-            : arg == "--out"   ? !value(outPath)
-            : arg == "--scene" ? !value(scenePath)
-            : arg == "--selection" ? !value(selectionText)
+        if (arg == "--library"      ? !value(library)
+            : arg == "--log"        ? !value(logPath)
+            : arg == "--score"      ? !value(scorePath)
+            : arg == "--out"        ? !value(outPath)
+            : arg == "--scene"      ? !value(scenePath)
+            : arg == "--selection"  ? !value(selectionText)
             : arg == "--save-chunk" ? !value(chunkPath)
+            : arg == "--preset"     ? !value(presetPath)
             : arg == "--screenshot" ? !value(screenshotPath)
-            : arg == "--param" ? !value(parameter) || (parameters.push_back(parameter), false)
-            : arg == "--pool"  ? !value(number) || !ParseNumber(number, 0, PluginHost::Scene::kPoolCount - 1, pool)
-            : arg == "--rate"  ? !value(number) || !ParseNumber(number, 8000, 384000, rate)
-            : arg == "--block" ? !value(number) || !ParseNumber(number, 1, 1 << 20, block)
+            : arg == "--param"      ? !value(parameter) || (parameters.push_back(parameter), false)
+            : arg == "--pool"       ? !value(number) || !ParseNumber(number, 0, PluginHost::Scene::kPoolCount - 1, pool)
+            : arg == "--rate"       ? !value(number) || !ParseNumber(number, 8000, 384000, rate)
+            : arg == "--block"      ? !value(number) || !ParseNumber(number, 1, 1 << 20, block)
             : !command.empty() || (arg != "info" && arg != "render" && arg != "editor") ? true
-                                                                      : (command = arg, false))
+                                                                                        : (command = arg, false))
             return Usage();
     }
     if (command.empty() || (command == "render" && (scorePath.empty() || outPath.empty())) ||
         (command == "editor" && (scenePath.empty() || screenshotPath.empty())) ||
-        (command != "editor" && !screenshotPath.empty()) ||
+        (command != "editor" && !screenshotPath.empty()) || (command != "render" && !presetPath.empty()) ||
         ((!selectionText.empty() || pool >= 0) && scenePath.empty()))
         return Usage();
     std::optional<PluginHost::Scene> scene;
@@ -112,6 +114,11 @@ int main(int argc, char** argv)
         scene->pool = static_cast<uint32_t>(std::max(pool, 0L));
     }
 
+    PluginHost::Patch patch;
+    if (std::string error; !presetPath.empty() && !PluginHost::ReadPatchFile(presetPath, patch, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
     std::FILE* log = nullptr;
     if (!logPath.empty() && (log = std::fopen(logPath.c_str(), "w")) == nullptr) {
         std::cerr << "cannot write " << logPath << "\n";
@@ -174,6 +181,7 @@ int main(int argc, char** argv)
                 status = kUsage;
             } else {
                 PluginHost::RenderSetup setup;
+                setup.patch = presetPath.empty() ? nullptr : &patch;
                 setup.scene = scene ? &*scene : nullptr;
                 setup.parameters = parameters;
                 setup.keepState = !chunkPath.empty();
