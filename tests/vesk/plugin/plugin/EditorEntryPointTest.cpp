@@ -13,10 +13,11 @@
 #include "vesk/views/PoolView.h"
 #include "vesk/views/VeskView.h"
 
+#include "kvbase/util/io/ConfigFile.h"
 #include "plugincore/editor/MainPluginWindow.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
@@ -317,6 +318,45 @@ TEST_F(EditorEntryPointTest, TheScreenshotMessageWritesTheWholeEditorAsAPng)
     EXPECT_FALSE(std::filesystem::exists(unwritable));
     EXPECT_EQ(HostMessage(0x8070A002u, nullptr, 0), kPluginOk) << "the host's own message";
     EXPECT_EQ(HostMessage(0x12345678u, path.data(), path.size()), kPluginUnsupported);
+}
+
+// The user's custom palette, written into the settings before the editor opens, is what the
+// opened editor draws with; switched off, the product's own colours come back at the next opening.
+TEST_F(EditorEntryPointTest, TheUsersCustomPaletteColoursTheOpenedEditor)
+{
+    const std::string path = (folder / "palette.png").string();
+    const auto picture = [&] {
+        EXPECT_EQ(Editor(0), kPluginOk);
+        EXPECT_EQ(HostMessage(KV_EDITOR_SCREENSHOT_MESSAGE, path.data(), path.size()), kPluginOk);
+        EXPECT_EQ(Editor(1), kPluginOk);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::shared_ptr<UI::DIBits> decoded = UI::DecodePng(bytes.data(), bytes.size());
+        std::vector<uint32_t> pixels;
+        if (decoded != nullptr)
+            for (int i = 0; i < decoded->Width() * decoded->Height(); ++i)
+                pixels.push_back(decoded->Pixels()[i] & 0xFFFFFFu);
+        return pixels;
+    };
+    // The modulation knobs' captions ("Rate", "Depth", ...) in a green nothing else draws.
+    Util::ConfigFile& settings = Instance().GetSettings();
+    settings.SetString(String("Palette/Color.ModKnobLabelColor"), String("#30C050"));
+    const auto green = [](const std::vector<uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            return std::abs(r - 0x30) <= 8 && std::abs(g - 0xC0) <= 8 && std::abs(b - 0x50) <= 8;
+        });
+    };
+    settings.SetBool(String("Palette/CustomPaletteEnable"), false);
+    const std::vector<uint32_t> product = picture();
+    settings.SetBool(String("Palette/CustomPaletteEnable"), true);
+    const std::vector<uint32_t> custom = picture();
+    settings.SetBool(String("Palette/CustomPaletteEnable"), false);
+    const std::vector<uint32_t> again = picture();
+    ASSERT_EQ(product.size(), 1080u * 630u);
+    EXPECT_EQ(green(product), 0);
+    EXPECT_GT(green(custom), 300) << "the custom colour is not drawn";
+    EXPECT_EQ(green(again), 0) << "the custom colour stays once switched off";
 }
 
 // A format change replaces every element: the editor showing the old ones is made again on the

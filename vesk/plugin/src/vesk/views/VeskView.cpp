@@ -17,13 +17,14 @@
 #include "vesk/panels/VennicRTPopup.h"
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
+#include "vesk/ui/VeskPalette.h"
 #include "vesk/views/AllView.h"
 #include "vesk/views/GenPickerView.h"
 #include "vesk/views/MixerView.h"
 #include "vesk/views/PianoView.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/views/TimeView.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/views/ToolsView.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/CommandInvocationString.h"
@@ -36,6 +37,7 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
+#include "ui/design/PalettePersistence.h"
 #include "ui/platform/SimpleTimer.h"
 
 #include "kvbase/util/io/ConfigFile.h"
@@ -76,6 +78,10 @@ VeskView::VeskView(Frame* frame, VeskController* controller, WithoutPanels)
         // A later editor on the same canvas takes the entry over.
         modDrag_ = std::make_shared<ModDragController>();
         ModDragController::Publish(*canvas, modDrag_.get());
+        // A fresh product palette, then the user's own colours over it: read once per opening.
+        canvas->SetPalette(std::make_unique<VeskPalette>());
+        if (Util::ConfigFile* settings = controller_ != nullptr ? controller_->GetSettings() : nullptr)
+            LoadCustomPalette(*canvas, *settings, String("Palette/CustomPaletteEnable"), String("Palette"));
     }
     RefreshStyleColors();
     RegisterCommands();
