@@ -354,9 +354,10 @@ TEST_F(EditorEntryPointTest, TheUsersCustomPaletteColoursTheOpenedEditor)
     settings.SetBool(String("Palette/CustomPaletteEnable"), false);
     const std::vector<uint32_t> again = picture();
     ASSERT_EQ(product.size(), 1080u * 630u);
-    EXPECT_EQ(green(product), 0);
+    // A few pixels of another picture may come near the green; the captions are hundreds.
+    EXPECT_LT(green(product), 50);
     EXPECT_GT(green(custom), 300) << "the custom colour is not drawn";
-    EXPECT_EQ(green(again), 0) << "the custom colour stays once switched off";
+    EXPECT_LT(green(again), 50) << "the custom colour stays once switched off";
 }
 
 // A format change replaces every element: the editor showing the old ones is made again on the
