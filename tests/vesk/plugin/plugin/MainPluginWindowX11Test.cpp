@@ -5,8 +5,10 @@
 #include "PluginHostFixture.h"
 
 // The product's headers before Xlib's, which defines None.
+#include "vesk/controllers/ModDragController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/modulation/VeskMiniKnob.h"
 #include "vesk/plugin/MainWindow.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/views/PoolView.h"
@@ -394,6 +396,81 @@ TEST_F(EmbeddedEditor, AKnobsMenuOpensAtThePointer)
     ASSERT_TRUE(seen) << "the knob's menu never opened";
     EXPECT_NEAR(menuX, x, 3);
     EXPECT_NEAR(menuY, y, 3);
+
+    record = {};
+    record.subOperation = 1;
+    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+}
+
+// Click-and-click modulation, as a user does it in the editor: a click on an LFO's grip picks the
+// source up, its icon follows the pointer, the knob's modulation slot under the pointer lights in
+// the source's colour, and a click there assigns the source to that slot.
+TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
+{
+    KvEditorRecord record {};
+    record.parent = hostWindow;
+    record.frameWidth = 1080;
+    record.frameHeight = 630;
+    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
+    ASSERT_NE(window, nullptr);
+    UI::VeskView& root = *window->GetRootView();
+    auto& system = Platform::Window::WindowSystem::Current();
+    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
+    ASSERT_TRUE(PumpUntilViewable(ours));
+    // The grip of LFO 1, and the first modulation slot a user sees unassigned.
+    const auto shown = [](const UI::Window* w) {
+        for (; w != nullptr; w = w->GetParent())
+            if (!w->IsVisible())
+                return false;
+        return true;
+    };
+    UI::Window* grip = nullptr;
+    UI::VeskMiniKnob* knob = nullptr;
+    const std::function<void(UI::Window&)> walk = [&](UI::Window& w) {
+        if (grip == nullptr && w.GetName() == String("Mod Drag LFO 1") && shown(&w))
+            grip = &w;
+        if (auto* mini = dynamic_cast<UI::VeskMiniKnob*>(&w); knob == nullptr && mini != nullptr && shown(mini) &&
+                                                              !mini->GetTargetName().IsEmpty() &&
+                                                              !mini->GetAssignedSource() && !mini->IsLocked())
+            knob = mini;
+        for (UI::Window* child : w.GetChildren())
+            walk(*child);
+    };
+    walk(root);
+    ASSERT_NE(grip, nullptr) << "no grip of LFO 1 is shown";
+    ASSERT_NE(knob, nullptr) << "no free modulation slot is shown";
+    const auto onScreen = [&](const UI::Window& widget) {
+        const UI::Rect r = widget.GetFrameRect();
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(host, ours, DefaultRootWindow(host), (r.left + r.right) / 2, (r.top + r.bottom) / 2, &x,
+                              &y, &child);
+        return std::pair {x, y};
+    };
+    const auto click = [&](std::pair<int, int> at) {
+        XTestFakeMotionEvent(host, -1, at.first, at.second, CurrentTime);
+        XTestFakeButtonEvent(host, 1, True, CurrentTime);
+        XTestFakeButtonEvent(host, 1, False, CurrentTime);
+        XSync(host, False);
+    };
+    UI::ModDragController* drag = UI::ModDragController::Find(Instance().GetCanvas());
+    ASSERT_NE(drag, nullptr);
+    click(onScreen(*grip));
+    ASSERT_TRUE(PumpUntil([&] { return drag->GetState() == UI::ModDragController::State::Carrying; }))
+        << "the click did not pick LFO 1 up";
+    const auto [kx, ky] = onScreen(*knob);
+    for (int step = 1; step <= 8; ++step) {
+        const auto [gx, gy] = onScreen(*grip);
+        XTestFakeMotionEvent(host, -1, gx + (kx - gx) * step / 8, gy + (ky - gy) * step / 8, CurrentTime);
+    }
+    XSync(host, False);
+    EXPECT_TRUE(PumpUntil([&] { return knob->IsHighlighted(); })) << "the slot under the carried source stayed dark";
+    click({kx, ky});
+    EXPECT_TRUE(PumpUntil([&] { return knob->GetAssignedSource() == std::optional<String>(String("LFO 1")); }))
+        << "the slot was not given LFO 1";
+    EXPECT_FALSE(drag->IsDragging());
+    EXPECT_FALSE(WriteScreenshotPng(Capture(ours, 0, 0, 1080, 630), 1080, 630, "mod-click-assigned.png").empty());
 
     record = {};
     record.subOperation = 1;

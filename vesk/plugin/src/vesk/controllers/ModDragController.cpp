@@ -90,12 +90,13 @@ Bitmap* ModDragController::GetIcon(Frame* frame) const
     return it != icons_.end() ? it->second.bitmap : nullptr;
 }
 
-void ModDragController::AddDropTarget(Frame* frame)
+void ModDragController::AddDropTarget(Frame* frame, Window* iconParent)
 {
     if (frame == nullptr)
         return;
     frames_.push_back(frame);
-    auto* icon = new Bitmap(frame, frame->GetRootWindow(), kIconName, dragImage_, {0, 0}, Window::kLayoutNameOnly);
+    Window* parent = iconParent != nullptr ? iconParent : frame->GetRootWindow();
+    auto* icon = new Bitmap(frame, parent, kIconName, dragImage_, {0, 0}, Window::kLayoutNameOnly);
     Icon& entry = icons_[frame];
     entry.bitmap = icon;
     // The icon belongs to the frame's window tree: when that goes, so does the frame here.
@@ -134,7 +135,15 @@ void ModDragController::SetSource(Frame* frame, const String& sourceName, DSP::V
     pendingType_ = type;
     state_ = State::Armed;
     if (frame != nullptr)
-        frame->SetCaptureWindow(frame->GetRootWindow());
+        frame->SetCaptureWindow(Receiver(frame));
+}
+
+Window* ModDragController::Receiver(Frame* frame) const
+{
+    // The window the icon lives in forwards the gesture's events: the frame's root, or the root
+    // view inside it (the standalone program's editor view holds the root view as a child).
+    const Bitmap* icon = GetIcon(frame);
+    return icon != nullptr && icon->GetParent() != nullptr ? icon->GetParent() : frame->GetRootWindow();
 }
 
 void ModDragController::UpdateDragImage(const String& sourceName)
@@ -162,7 +171,7 @@ void ModDragController::Reset()
 {
     state_ = State::Idle;
     for (Frame* frame : frames_) {
-        if (Window* root = frame->GetRootWindow())
+        if (Window* root = Receiver(frame))
             root->SetTracksHover(false);
         frame->ReleaseCapture();
         if (Bitmap* icon = GetIcon(frame))
@@ -184,7 +193,7 @@ bool ModDragController::HandleMouseEnter(Frame* frame)
         icon->Show();
         icon->BringToFront(nullptr);
     }
-    frame->SetCaptureWindow(frame->GetRootWindow());
+    frame->SetCaptureWindow(Receiver(frame));
     return true;
 }
 
@@ -242,7 +251,7 @@ bool ModDragController::HandleMouseUp(Frame* frame, const Point& point)
         }
         state_ = State::Carrying;
         for (Frame* target : frames_)
-            if (Window* root = target->GetRootWindow())
+            if (Window* root = Receiver(target))
                 root->SetTracksHover(true);
         UpdateDragImage(*pendingName_);
         PlaceIcon(frame);

@@ -18,6 +18,7 @@ class Bitmap;
 class Canvas;
 class DIBits;
 class Frame;
+class Window;
 
 // Carries a modulation source from the grip the user pressed to the target that takes it, in
 // one of two gestures: press and move starts a system drag of the source's type and name; a
@@ -55,8 +56,9 @@ public:
     static Native::DragSource MakeDragSource(const String& sourceName, DSP::Vesk::ModSourceType type,
                                              std::shared_ptr<DIBits> image);
 
-    // A frame the carried icon can show over; its icon is a hidden child of its root window.
-    void AddDropTarget(Frame* frame);
+    // A frame the carried icon can show over; its icon is a hidden child of its root window, or
+    // of the given window (a root view registering its frame before the frame takes it as root).
+    void AddDropTarget(Frame* frame, Window* iconParent = nullptr);
     void RemoveDropTarget(Frame* frame);
 
     // The drag button's press: arms the gesture; the frame's root window takes the capture.
@@ -83,6 +85,7 @@ private:
         boost::signals2::scoped_connection gone;
     };
 
+    Window* Receiver(Frame* frame) const;
     void UpdateDragImage(const String& sourceName);
     void PlaceIcon(Frame* frame);
     void Reset();

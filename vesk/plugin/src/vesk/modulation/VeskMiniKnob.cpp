@@ -1,6 +1,7 @@
 #include "vesk/modulation/VeskMiniKnob.h"
 
 #include "vesk/controllers/ModController.h"
+#include "vesk/controllers/ModDragController.h"
 #include "vesk/modulation/ModArcs.h"
 #include "vesk/modulation/ModCommands.h"
 #include "vesk/modulation/VeskModControllerCommon.h"
@@ -195,13 +196,16 @@ void VeskMiniKnob::SendUndoEntry(const String& label) { SendAddToUndoStack(this,
 
 bool VeskMiniKnob::AssignDraggedSource()
 {
-    // The drag controller of modulation sources is published under "ModDragController"; without
-    // one there is no dragged source to assign.
-    Canvas* canvas = GetCanvas();
-    if (canvas == nullptr || !canvas->ValueForKey(String("ModDragController")).has_value())
+    ModDragController* drag = ModDragController::Find(GetCanvas());
+    if (drag == nullptr)
         return false;
     ClearHighlight();
-    return false;
+    // A source picked up with a click stays readable while its second click's release is delivered.
+    const std::optional<String> source = drag->GetSource();
+    if (!source || !ModArcs::IsAssignableName(*source))
+        return false;
+    AssignSource(*source);
+    return true;
 }
 
 void VeskMiniKnob::ClearHighlight()
@@ -312,6 +316,12 @@ void VeskMiniKnob::OnMouseEnter()
 {
     if (locked_)
         return;
+    if (const ModDragController* drag = ModDragController::Find(GetCanvas())) {
+        if (const std::optional<DSP::Vesk::ModSourceType> type = drag->GetSourceType()) {
+            HighlightFor(uint32_t(*type));
+            return;
+        }
+    }
     if (assigned_)
         SetCursorWithOverride(Cursor::FromKind(kNorthSouth), false);
 }
@@ -336,13 +346,16 @@ unsigned VeskMiniKnob::OnDragEnter(int x, int y, const Native::DragInfo& info)
 {
     std::vector<uint8_t> bytes;
     // The first byte names the dragged source's type; anything but one byte of 0..7 is no source.
-    if (info.GetBytes(String(kModSourceType), bytes) && !bytes.empty() && bytes[0] <= 7) {
-        highlightColour_ = bytes[0] == 0 ? GetPaletteColor("ModKnobTypeNoneColor").value_or(0u)
-                                         : TypeColour(*this, bytes[0]);
-        highlight_ = true;
-        InvalidateAll();
-    }
+    if (info.GetBytes(String(kModSourceType), bytes) && !bytes.empty() && bytes[0] <= 7)
+        HighlightFor(bytes[0]);
     return Knob::OnDragEnter(x, y, info);
+}
+
+void VeskMiniKnob::HighlightFor(uint32_t type)
+{
+    highlightColour_ = type == 0 ? GetPaletteColor("ModKnobTypeNoneColor").value_or(0u) : TypeColour(*this, type);
+    highlight_ = true;
+    InvalidateAll();
 }
 
 unsigned VeskMiniKnob::OnDragOver(int x, int y, const Native::DragInfo& info) { return Knob::OnDragEnter(x, y, info); }

@@ -78,6 +78,8 @@ public:
 private:
     void RegisterProperties();
     void ClearHighlight();
+    // The highlight in the colour of a source type (0 none, then the types of the drag button).
+    void HighlightFor(uint32_t type);
     float Arc(const char* property, float fallback) const;
 
     uint32_t arcColour_;

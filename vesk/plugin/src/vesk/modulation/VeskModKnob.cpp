@@ -133,7 +133,12 @@ void VeskModKnob::OnBoundsChanged()
         meter_->SetBounds(0, 0, Width(), Height());
     if (amounts_ != nullptr) {
         const Rect r = amounts_->GetBounds();
-        amounts_->SetBounds(r.left, r.top, Width() - r.left, r.Height());
+        // A layout that places no column leaves it without height, and its slots out of every
+        // pointer's reach: it then takes the shipped column's place at the knob's right edge.
+        if (r.Height() <= 1 && Width() > kAmountsWidth)
+            amounts_->SetBounds(Width() - kAmountsWidth, 0, kAmountsWidth, std::min(Height(), kAmountsHeight));
+        else
+            amounts_->SetBounds(r.left, r.top, Width() - r.left, r.Height());
     }
 }
 

@@ -19,6 +19,9 @@ class VeskModMeterContainer;
 class VeskModKnob : public VeskKnob, public ModSourceIndexTarget {
 public:
     static constexpr const char* kDefaultBackground = "UI/png/Skin/Knobs/mod_knob_back_gen.png";
+    // The amount column of the shipped layouts: three slots of 25 pixels one under another.
+    static constexpr int kAmountsWidth = 25;
+    static constexpr int kAmountsHeight = 77;
 
     VeskModKnob(Frame* frame, Window* parent, const String& name);
     ~VeskModKnob() override;

@@ -77,6 +77,8 @@ VeskView::VeskView(Frame* frame, VeskController* controller, WithoutPanels)
         effects_ = std::make_unique<EffectsController>(*canvas);
         // A later editor on the same canvas takes the entry over.
         modDrag_ = std::make_shared<ModDragController>();
+        // The editor's own frame is the first place a picked-up source's icon follows the pointer.
+        modDrag_->AddDropTarget(frame, this);
         ModDragController::Publish(*canvas, modDrag_.get());
         // A fresh product palette, then the user's own colours over it: read once per opening.
         canvas->SetPalette(std::make_unique<VeskPalette>());
