@@ -8,6 +8,7 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/AudioCanvas.h"
 #include "vesk/display/AudioUpdater.h"
+#include "vesk/display/VeskSpectrogram.h"
 #include "vesk/modulation/ModView.h"
 #include "vesk/panels/AboutPopup.h"
 #include "vesk/panels/ContentNotices.h"
@@ -219,6 +220,11 @@ void VeskView::BuildPanels()
 
     if (const auto presets = controller->GetPresetController())
         ConnectPanel(presets->PresetChanged.connect([this] { ApplyLayout(); }));
+
+    // Each finished picture reaches the product spectrogram, which composes the selection over it.
+    for (PoolView* pool : panels_.pools)
+        if (pool != nullptr && pool->GetSpectrogramDisplay() != nullptr)
+            pool->GetSpectrogramDisplay()->SetCompletionSignal(true);
 
     BuildFloatingWindows();
 
