@@ -26,7 +26,7 @@ protected:
 
 TEST_F(EditorPlayhead, AHeldNoteMovesItsPlayHeadAcrossThePool)
 {
-    BringInScene(PluginHost::Selection{0.0, kSeconds, 20.0, 20000.0});
+    BringInScene(PluginHost::Selection {0.0, kSeconds, 20.0, 20000.0});
     StartAudio();
     OpenEditor();
     ASSERT_TRUE(Columns().empty()) << "nothing plays yet";

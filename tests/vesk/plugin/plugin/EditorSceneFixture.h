@@ -76,7 +76,7 @@ protected:
 
     int32_t Editor(uint32_t subOperation)
     {
-        KvEditorRecord record{};
+        KvEditorRecord record {};
         record.subOperation = subOperation;
         record.frameWidth = 1080;
         record.frameHeight = 630;
@@ -121,8 +121,8 @@ protected:
     std::shared_ptr<UI::DIBits> Screenshot(const std::string& name)
     {
         const std::string path = folder.Std(name);
-        KvHostMessageRecord message{KV_EDITOR_SCREENSHOT_MESSAGE, 0, reinterpret_cast<uintptr_t>(path.data()),
-                                    path.size()};
+        KvHostMessageRecord message {KV_EDITOR_SCREENSHOT_MESSAGE, 0, reinterpret_cast<uintptr_t>(path.data()),
+                                     path.size()};
         EXPECT_EQ(Call(38, 1, slot, &message), kPluginOk);
         std::ifstream in(path, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr PluginHost::Selection kSelection{0.5, 2.0, 200.0, 3000.0};
+constexpr PluginHost::Selection kSelection {0.5, 2.0, 200.0, 3000.0};
 
 double Luminance(uint32_t pixel)
 {

@@ -1,6 +1,7 @@
 #include "vesk/views/VeskView.h"
 
 #include "vesk/controllers/ModDragController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/modulation/ModView.h"
@@ -12,7 +13,6 @@
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SimpleTutorialPopup.h"
 #include "vesk/panels/VennicRTPopup.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/AllView.h"

@@ -2,6 +2,7 @@
 
 #include "vesk/controllers/ModDragController.h"
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/UndoRedoController.h"
@@ -18,7 +19,6 @@
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SimpleTutorialPopup.h"
 #include "vesk/panels/VennicRTPopup.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/AllView.h"
