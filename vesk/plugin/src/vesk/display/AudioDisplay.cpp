@@ -228,6 +228,16 @@ void AudioDisplay::OnTimer(int id)
         UpdateProgress();
 }
 
+bool AudioDisplay::IsPictureSettled() const
+{
+    const std::shared_ptr<DIBits> current = picture.lock();
+    if (!calculator || !current || !calculator->IsEnabled())
+        return true;
+    if (calculator->GetRenderColumns() < current->Width())
+        return false;
+    return completionState != kCompletionArmed && completionState != kCompletionCleared;
+}
+
 void AudioDisplay::UpdateProgress()
 {
     const std::shared_ptr<DIBits> current = picture.lock();

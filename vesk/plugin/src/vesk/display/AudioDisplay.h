@@ -83,6 +83,9 @@ public:
     std::shared_ptr<DIBits> GetPicture() const { return picture.lock(); }
     bool IsBackground() const { return background; }
     int GetCompletionState() const { return completionState; }
+    // Whether the picture is final: no job, a paused job, or every column done and an armed
+    // completion delivered. A screenshot waits for this.
+    bool IsPictureSettled() const;
     int GetFrozen() const { return frozen; }
     bool IsSingleLane() const { return singleLane; }
     TimeScale* GetTimeScale() const { return timeScale; }

@@ -139,20 +139,21 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
         pools_[pool] = new SamplePoolView(frame, this, String("Sample%1 Pool View").ArgUInt(pool), controller, pool);
         pools_[pool]->SetBounds(317, 8 + 48 * int(pool), 220, 100);
     }
+    // The controllers outlive the editor: a reopened editor must not reach this view through them.
     for (uint32_t pool = 0; pool < 4; ++pool)
         if (const std::shared_ptr<PoolController> poolController = controller->GetPoolController(pool)) {
-            poolController->ClipChanged.connect([this] { RefreshPoolViews(); });
-            poolController->SampleChanged.connect([this] { RefreshPoolViews(); });
+            controllerConnections_.emplace_back(poolController->ClipChanged.connect([this] { RefreshPoolViews(); }));
+            controllerConnections_.emplace_back(poolController->SampleChanged.connect([this] { RefreshPoolViews(); }));
         }
     if (const std::shared_ptr<PresetController> presets = controller->GetPresetController()) {
-        presets->LibraryChanged.connect([this] {
+        controllerConnections_.emplace_back(presets->LibraryChanged.connect([this] {
             patchBrowser_->OnLibraryChanged();
             sampleBrowser_->RefreshRoots();
-        });
-        presets->PresetChanged.connect([this] {
+        }));
+        controllerConnections_.emplace_back(presets->PresetChanged.connect([this] {
             patchBrowser_->SyncSelection();
             UpdateButtons();
-        });
+        }));
     }
 
     SetLayoutName(String("Layout_PresetView"));

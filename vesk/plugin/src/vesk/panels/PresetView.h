@@ -90,6 +90,7 @@ private:
     SampleBrowser* sampleBrowser_;
     SampleBrowser* oscBrowser_;
     std::array<boost::signals2::scoped_connection, 2> commandConnections_;
+    std::vector<boost::signals2::scoped_connection> controllerConnections_;
     MacroView* macroView_;
     Window* miscButtons_;
     Window* columnButtons_;

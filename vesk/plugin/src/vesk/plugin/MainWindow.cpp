@@ -2,6 +2,7 @@
 
 #include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/display/AudioDisplay.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/views/VeskView.h"
 
@@ -22,7 +23,9 @@
 #include "platform/window/HeadlessWindowSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace UI {
@@ -32,6 +35,17 @@ namespace {
 DSP::Vesk::VeskDSPSetContents* ContentsOf(DSP::DSPSet* set)
 {
     return set != nullptr ? dynamic_cast<DSP::Vesk::VeskDSPSetContents*>(&set->GetContents()) : nullptr;
+}
+
+// Every shown display has its final picture (a hidden one computes nothing).
+bool DisplaysSettled(const Window* window)
+{
+    if (window == nullptr || !window->IsVisible())
+        return true;
+    if (const auto* display = dynamic_cast<const AudioDisplay*>(window); display && !display->IsPictureSettled())
+        return false;
+    return std::all_of(window->GetChildren().begin(), window->GetChildren().end(),
+                       [](const Window* child) { return DisplaysSettled(child); });
 }
 
 } // namespace
@@ -157,11 +171,19 @@ void MainWindow::Settle()
         system.PumpPending();
         return;
     }
-    for (int step = 0; step < kMaxSettleSteps; ++step) {
+    // The displays' pictures are made on the updater's thread in real time, while this clock only
+    // moves when stepped: their wait is bounded by the wall clock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxDisplayWaitMs);
+    for (int step = 0;; ++step) {
         headless->Sleep(static_cast<uint32_t>(kRefreshIntervalMs));
         headless->PumpPending();
-        if (frame->GetAnimator().Count() == 0 && frame->GetDirtyRects().empty())
+        const bool drawn = DisplaysSettled(frame->GetRootWindow());
+        if (drawn && frame->GetAnimator().Count() == 0 && frame->GetDirtyRects().empty())
             return;
+        if (drawn ? step + 1 >= kMaxSettleSteps : std::chrono::steady_clock::now() >= deadline)
+            return;
+        if (!drawn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -57,9 +57,12 @@ public:
     bool CustomHook1(int code, uint64_t first, int64_t second) override;
     static constexpr int kScreenshotMessage = static_cast<int>(KV_EDITOR_SCREENSHOT_MESSAGE);
     static constexpr int64_t kMaxScreenshotPathBytes = 4095;
-    // Headless: 33 ms clock steps, pumping, until no animation runs and nothing is dirty; at most
-    // this many. On a display the queue is pumped once.
+    // Headless: 33 ms clock steps, pumping, until no animation runs, nothing is dirty and every
+    // shown audio display has its final picture; at most this many steps once the pictures are
+    // done, and at most kMaxDisplayWaitMs of real time waiting for them. On a display the queue
+    // is pumped once.
     static constexpr int kMaxSettleSteps = 300;
+    static constexpr int kMaxDisplayWaitMs = 20000;
     // The frame painted whole into a new memory context and written as a PNG; false when it was
     // not written.
     bool WriteScreenshot(const String& path);

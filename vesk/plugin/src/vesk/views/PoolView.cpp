@@ -370,8 +370,11 @@ void PoolView::UpdateFreqScaleHeight()
 
 void PoolView::RedrawSelection()
 {
-    if (clip_)
-        overlay_->RefreshMarkers();
+    if (!clip_)
+        return;
+    // Each idle tick: the play-heads follow the voices' latest positions.
+    overlay_->UpdatePlayheads();
+    overlay_->RefreshMarkers();
 }
 
 void PoolView::SetDisplayOpacities(uint8_t waveform, uint8_t spectrogram)

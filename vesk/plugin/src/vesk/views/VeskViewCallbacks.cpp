@@ -1,6 +1,7 @@
 #include "vesk/views/VeskView.h"
 
 #include "vesk/controllers/ModDragController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/modulation/ModView.h"
@@ -12,8 +13,8 @@
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SimpleTutorialPopup.h"
 #include "vesk/panels/VennicRTPopup.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/AllView.h"
 #include "vesk/views/GenPickerView.h"
 #include "vesk/views/GlobalView.h"
@@ -540,6 +541,10 @@ void VeskView::OnIdle()
         idleTimer_ = std::make_unique<SimpleTimer>([this] { CheckContentLibrary(); }, kIdleTimerMs, false, nullptr,
                                                    SimpleTimer::kNormalPriority);
     }
+    // The positions first, so the play-heads drawn below are the ones now due.
+    if (controller_ != nullptr)
+        if (const auto element = controller_->GetVeskElement())
+            element->UpdatePlayPositions();
     if (PoolView* current = GetCurrentPoolView())
         current->RedrawSelection();
     if (panels_.piano != nullptr)

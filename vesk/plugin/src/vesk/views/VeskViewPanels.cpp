@@ -2,12 +2,14 @@
 
 #include "vesk/controllers/ModDragController.h"
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/AudioCanvas.h"
 #include "vesk/display/AudioUpdater.h"
+#include "vesk/display/VeskSpectrogram.h"
 #include "vesk/modulation/ModView.h"
 #include "vesk/panels/AboutPopup.h"
 #include "vesk/panels/ContentNotices.h"
@@ -17,7 +19,6 @@
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SimpleTutorialPopup.h"
 #include "vesk/panels/VennicRTPopup.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/AllView.h"
@@ -219,6 +220,11 @@ void VeskView::BuildPanels()
 
     if (const auto presets = controller->GetPresetController())
         ConnectPanel(presets->PresetChanged.connect([this] { ApplyLayout(); }));
+
+    // Each finished picture reaches the product spectrogram, which composes the selection over it.
+    for (PoolView* pool : panels_.pools)
+        if (pool != nullptr && pool->GetSpectrogramDisplay() != nullptr)
+            pool->GetSpectrogramDisplay()->SetCompletionSignal(true);
 
     BuildFloatingWindows();
 

@@ -257,6 +257,9 @@ public:
     void ReceivePlayheads(const PlayheadTable& snapshot);
     ::PlayheadTable& GetPlayheadDisplay() { return playheadDisplay_; }
     const ::PlayheadTable& GetPlayheadDisplay() const { return playheadDisplay_; }
+    // The editor's idle step: the queued play positions that are due by the platform's tick
+    // count become the per-pool positions GetVoicePoolPosition answers. UI thread; no lock.
+    void UpdatePlayPositions() { playheadDisplay_.Update(); }
     // Voices (of 32) with a pool layer sounding, as the play-head display last saw them. UI thread.
     uint32_t GetActiveVoiceCount() const { return playheadDisplay_.CountActiveVoices(); }
     // A control change through the learned assignments; asks the host to update
