@@ -99,8 +99,8 @@ protected:
 TEST_F(EditorIdleRepaintTest, SettledEditorPresentsNothingOverTwoSeconds)
 {
     // Opening's animations and first paints, the editor's first idle step (once the instance has
-    // built its elements on its own thread) and the meters falling to rest: settled once a second goes by without a paint,
-    // which an editor repainting a meter on silence never reaches.
+    // built its elements on its own thread) and the meters falling to rest: settled once a second goes by without a
+    // paint, which an editor repainting a meter on silence never reaches.
     size_t settled = LogSize();
     for (int i = 0, quiet = 0; i < 3000 && quiet < 30; ++i) {
         Interval();

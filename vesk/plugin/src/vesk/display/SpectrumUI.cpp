@@ -193,8 +193,9 @@ void SpectrumUI::OnResults(const Batch& results, checked_value<unsigned>)
     // An element with fewer analyzers leaves sequences empty: copy what is there, zeros after.
     const auto copy = [n, &valuesChanged](const std::vector<float>& from, std::vector<float>& to) {
         const size_t have = std::min<size_t>(n, from.size());
-        valuesChanged = valuesChanged || to.size() != n || !std::equal(from.begin(), from.begin() + long(have), to.begin())
-                  || std::any_of(to.begin() + long(have), to.end(), [](float v) { return v != 0.0f; });
+        valuesChanged = valuesChanged || to.size() != n ||
+                        !std::equal(from.begin(), from.begin() + long(have), to.begin()) ||
+                        std::any_of(to.begin() + long(have), to.end(), [](float v) { return v != 0.0f; });
         to.resize(n);
         std::copy_n(from.begin(), have, to.begin());
         std::fill(to.begin() + long(have), to.end(), 0.0f);
