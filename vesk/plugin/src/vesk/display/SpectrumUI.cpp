@@ -236,8 +236,14 @@ bool SpectrumUI::CurveBelowView(const std::vector<float>& values, uint32_t mode)
     // The bands and the hybrid display place their values otherwise.
     if (spectrumType_ != Element::kLinear || (element_ != nullptr && mode == 6) || values.empty())
         return false;
-    const float floor = float(Height() + kPeakMargin);
-    return std::all_of(values.begin(), values.end(), [&](float v) { return RowOf(v) >= floor; });
+    // Rows fall as levels do: the loudest value's row is the highest.
+    float loudest = values.front();
+    for (const float v : values) {
+        if (std::isnan(v))
+            return false;
+        loudest = std::max(loudest, v);
+    }
+    return RowOf(loudest) >= float(Height() + kPeakMargin);
 }
 
 double SpectrumUI::BinFrequency(unsigned i) const
