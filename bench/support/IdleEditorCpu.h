@@ -36,7 +36,10 @@ inline double CpuSeconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-inline int32_t SilentHost(int32_t, uint32_t, uint32_t, void*, void*) { return 0; }
+inline int32_t SilentHost(int32_t, uint32_t, uint32_t, void*, void*)
+{
+    return 0;
+}
 
 inline void RunIdleEditorCpu(benchmark::State& state, std::unique_ptr<Platform::Window::WindowSystem> system,
                              double seconds = 10.0)
@@ -60,9 +63,9 @@ inline void RunIdleEditorCpu(benchmark::State& state, std::unique_ptr<Platform::
     KvEditorRecord editor {};
     editor.frameWidth = 1080;
     editor.frameHeight = 630;
-    if (DispatchPluginCoreCall(kPluginMagic, 1, 0, nullptr, &record) != kPluginOk || slot == nullptr
-        || DispatchPluginCoreCall(kPluginMagic, 5, 0, slot, nullptr) != kPluginOk
-        || DispatchPluginCoreCall(kPluginMagic, 28, 1, slot, &editor) != kPluginOk) {
+    if (DispatchPluginCoreCall(kPluginMagic, 1, 0, nullptr, &record) != kPluginOk || slot == nullptr ||
+        DispatchPluginCoreCall(kPluginMagic, 5, 0, slot, nullptr) != kPluginOk ||
+        DispatchPluginCoreCall(kPluginMagic, 28, 1, slot, &editor) != kPluginOk) {
         state.SkipWithError("no instance or no editor");
     } else {
         std::atomic<bool> stop {false};
