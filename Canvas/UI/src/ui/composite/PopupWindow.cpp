@@ -59,7 +59,10 @@ void PopupWindow::TrackCursor(const Point& point)
 void PopupWindow::OnTimer(int)
 {
     Frame* frame = GetFrame();
-    if (frame->GetNativeWindow() == 0 || !IsVisibleUpTo(nullptr))
+    // Without a hit region the cursor is the popup's own, and a pointer outside the frame's window
+    // leaves the cursor to what is there: neither needs the pointer, a round trip to the window
+    // server every tick.
+    if (!hitRegionEnabled_ || !frame->IsMouseInside() || frame->GetNativeWindow() == 0 || !IsVisibleUpTo(nullptr))
         return;
     const Point mouse = frame->GetMousePosition();
     const Point absolute = GetAbsolutePosition();

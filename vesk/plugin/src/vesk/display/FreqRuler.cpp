@@ -550,7 +550,7 @@ bool FreqRuler::OnRightMouseUp(const Point&, unsigned) { return RulerGestures::R
 
 void FreqRuler::OnTimer(int)
 {
-    if (const std::optional<Point> pointer = RulerGestures::HostedPointer(*this))
+    if (const std::optional<Point> pointer = RulerGestures::CapturedPointer(*this))
         AutoScroll(*pointer);
 }
 

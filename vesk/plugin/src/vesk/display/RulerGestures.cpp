@@ -17,6 +17,14 @@ std::optional<Point> HostedPointer(const Window& window)
     return Point {mouse.x - at.x, mouse.y - at.y};
 }
 
+std::optional<Point> CapturedPointer(const Window& window)
+{
+    const Frame* frame = window.GetFrame();
+    if (frame == nullptr || frame->GetCaptureWindow() != &window)
+        return std::nullopt;
+    return HostedPointer(window);
+}
+
 float EdgeScrollFactor(int along, int length, int screenStart)
 {
     const float room = float(std::clamp(screenStart, 30, 200));

@@ -17,6 +17,9 @@ namespace RulerGestures {
 // The pointer in the window's coordinates, while its frame sits in a host window (only there
 // is there a pointer to read).
 std::optional<Point> HostedPointer(const Window& window);
+// The same while the window holds the capture (a drag of its own): the rulers' auto-scroll
+// timers tick all the time, and a pointer read is a round trip to the window server.
+std::optional<Point> CapturedPointer(const Window& window);
 
 // How fast a drag held outside scrolls, 0 .. 1: before the ruler by the distance over the room
 // there is on the screen before it (30 .. 200 pixels), after it by the distance over 200.

@@ -186,10 +186,17 @@ void SpectrumUI::OnResults(const Batch& results, checked_value<unsigned>)
     const Result& result = *results.back();
     const unsigned n = std::min<unsigned>(result.fftSize / 2 + 1, unsigned(kMaxValues));
     const std::vector<float>* sequences[] = {&result.mid, &result.side, &result.left, &result.right};
+    // The same values over peaks at rest would paint the same pixels: a silent input's batches
+    // then cost no repaint.
+    bool changed = (peakFalling_ && peakShown_) || result.fftSize != fftSize_;
+    bool valuesChanged = false;
     // An element with fewer analyzers leaves sequences empty: copy what is there, zeros after.
-    const auto copy = [n](const std::vector<float>& from, std::vector<float>& to) {
-        to.resize(n);
+    const auto copy = [n, &valuesChanged](const std::vector<float>& from, std::vector<float>& to) {
         const size_t have = std::min<size_t>(n, from.size());
+        valuesChanged = valuesChanged || to.size() != n ||
+                        !std::equal(from.begin(), from.begin() + long(have), to.begin()) ||
+                        std::any_of(to.begin() + long(have), to.end(), [](float v) { return v != 0.0f; });
+        to.resize(n);
         std::copy_n(from.begin(), have, to.begin());
         std::fill(to.begin() + long(have), to.end(), 0.0f);
     };
@@ -209,8 +216,34 @@ void SpectrumUI::OnResults(const Batch& results, checked_value<unsigned>)
         valueCount_ = result.valueCount;
         spectrumType_ = type;
         UpdateLayout();
+        changed = true;
     }
-    Invalidate();
+    // A silent input's noise floor moves from batch to batch far below the view.
+    const bool below = CurveBelowView(mode == 5 ? c_ : a_, mode);
+    changed = changed || (valuesChanged && !(below && curveBelow_));
+    curveBelow_ = below;
+    const std::array<uint32_t, 4> look {mode, uint32_t(BoolParam(Element::kFill)), EnumParam(Element::kPeakHoldTime),
+                                        uint32_t(BoolParam(Element::kShowPeakHold))};
+    if (changed || look != drawnLook_)
+        Invalidate();
+    else // as the skipped paint would have: a peak's hold starts counting from here
+        lastTick_ = Native::PlatformSupportFactory::Instance().GetTickCount();
+    drawnLook_ = look;
+}
+
+bool SpectrumUI::CurveBelowView(const std::vector<float>& values, uint32_t mode) const
+{
+    // The bands and the hybrid display place their values otherwise.
+    if (spectrumType_ != Element::kLinear || (element_ != nullptr && mode == 6) || values.empty())
+        return false;
+    // Rows fall as levels do: the loudest value's row is the highest.
+    float loudest = values.front();
+    for (const float v : values) {
+        if (std::isnan(v))
+            return false;
+        loudest = std::max(loudest, v);
+    }
+    return RowOf(loudest) >= float(Height() + kPeakMargin);
 }
 
 double SpectrumUI::BinFrequency(unsigned i) const
@@ -287,17 +320,21 @@ float SpectrumUI::RowOf(float level) const
     return float(std::clamp(row, -1e6, 1e6));
 }
 
-void SpectrumUI::HoldPeak(int& peak, unsigned& hold, int row, unsigned elapsed) const
+void SpectrumUI::HoldPeak(int& peak, unsigned& hold, int row, unsigned elapsed)
 {
     if (peak < row) {
         if (peakHoldTime_ != 0 && hold > peakHoldTime_)
             ++peak;
         else
             hold += elapsed;
+        // A held peak falls once its time is up: the next batch paints again, whatever its values.
+        peakFalling_ = peakFalling_ || peakHoldTime_ != 0;
     } else {
         hold = 0;
         peak = row;
     }
+    // Silence's rows lie far below the view: peaks falling out there change no pixel.
+    peakShown_ = peakShown_ || peak < Height() + kPeakMargin;
 }
 
 void SpectrumUI::Draw(DrawContext& context)
@@ -319,6 +356,7 @@ void SpectrumUI::DrawSpectrum(DrawContext& context)
     const uint32_t now = Native::PlatformSupportFactory::Instance().GetTickCount();
     const unsigned elapsed = now >= lastTick_ ? now - lastTick_ : 0;
     lastTick_ = now;
+    peakFalling_ = peakShown_ = false;
     if (valueToColumn_.empty() || peaks_.empty())
         return;
     if (spectrumType_ != Element::kLinear) {

@@ -86,7 +86,9 @@ private:
     void RenderCurve(DrawContext& context, unsigned elapsed, const std::vector<float>& values, bool alternate,
                      bool stroke, bool columnLines, std::optional<uint32_t> curveColor, Curve& curve);
     float RowOf(float level) const;
-    void HoldPeak(int& peak, unsigned& hold, int row, unsigned elapsed) const;
+    // Whether every value's row lies a stroke's width below the view (the linear curves only).
+    bool CurveBelowView(const std::vector<float>& values, uint32_t mode) const;
+    void HoldPeak(int& peak, unsigned& hold, int row, unsigned elapsed);
     uint32_t EnumParam(uint32_t index) const;
     bool BoolParam(uint32_t index) const;
     int LastColumn() const { return Width() - 1; }
@@ -119,6 +121,13 @@ private:
     std::optional<unsigned> extraIndex_;
     bool drawBandFillLightly_ = false;
     int quiet_ = 0;
+    // Whether the last paint left a peak to fall and a peak within reach of the view (a stroke's
+    // width below it), and the parameters it was painted with.
+    static constexpr int kPeakMargin = 4;
+    bool peakFalling_ = true;
+    bool peakShown_ = true;
+    bool curveBelow_ = false;
+    std::array<uint32_t, 4> drawnLook_ {};
     Curve curve_, sideCurve_;
     boost::signals2::scoped_connection fillLightlyConnection_;
 };

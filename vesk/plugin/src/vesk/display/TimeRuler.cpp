@@ -398,7 +398,7 @@ bool TimeRuler::OnRightMouseUp(const Point&, unsigned) { return RulerGestures::R
 
 void TimeRuler::OnTimer(int)
 {
-    if (const std::optional<Point> pointer = RulerGestures::HostedPointer(*this))
+    if (const std::optional<Point> pointer = RulerGestures::CapturedPointer(*this))
         AutoScroll(*pointer);
 }
 

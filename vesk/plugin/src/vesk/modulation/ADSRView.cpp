@@ -428,6 +428,12 @@ void ADSRView::OnTimer(int id)
 {
     if (id != timerId_ || !GetFrame() || GetFrame()->GetNativeWindow() == 0)
         return;
+    // A pointer outside the frame is over no node, and reading it is a round trip to the window
+    // server every tick.
+    if (!GetFrame()->IsMouseInside() && !dragNode_ && !dragSegment_) {
+        ResetCursor();
+        return;
+    }
     const Point mouse = GetFrame()->GetMousePosition();
     const Point at {mouse.x - GetAbsolutePosition().x, mouse.y - GetAbsolutePosition().y};
     if (NodeAt(at) || dragNode_ || dragSegment_)

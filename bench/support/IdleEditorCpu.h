@@ -1,0 +1,127 @@
+#pragma once
+// The product's editor opened through the entry point and left alone for ten seconds on a real
+// clock, its window system's message loop run as a host's UI thread runs it, while another thread
+// feeds the instance blocks of silence at the audio rate, as a host's audio thread does. The
+// figure is the process's CPU time less the feeder's own, over the ten seconds: what an idle open
+// editor costs. Goal: under 1 % of a core.
+
+#include "plugincore/Plugin.h"
+#include "plugincore/PluginDispatcher.h"
+#include "plugincore/PluginRecords.h"
+
+#include "kvbase/util/io/ResourceManager.h"
+#include "platform/window/WindowSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Bench {
+
+inline double CpuSeconds(clockid_t clock)
+{
+    timespec now {};
+    ::clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+inline int32_t SilentHost(int32_t, uint32_t, uint32_t, void*, void*)
+{
+    return 0;
+}
+
+inline void RunIdleEditorCpu(benchmark::State& state, std::unique_ptr<Platform::Window::WindowSystem> system,
+                             double seconds = 10.0)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("editor-idle-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ::setenv("VESK_REGISTRY", (folder / "hive.sqlite3").c_str(), 1);
+    Platform::Window::WindowSystem* windows = system.get();
+    Platform::Window::WindowSystem::Install(std::move(system));
+    Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
+
+    void* slot = nullptr;
+    KvCreationRecord record {};
+    record.hostCallback = &SilentHost;
+    std::strcpy(record.hostText, "bench host");
+    record.host.formatCode = 2;
+    record.instanceSlot = &slot;
+    record.sampleRate = 44100.0f;
+    record.channelFormat = 1;
+    KvEditorRecord editor {};
+    editor.frameWidth = 1080;
+    editor.frameHeight = 630;
+    if (DispatchPluginCoreCall(kPluginMagic, 1, 0, nullptr, &record) != kPluginOk || slot == nullptr ||
+        DispatchPluginCoreCall(kPluginMagic, 5, 0, slot, nullptr) != kPluginOk ||
+        DispatchPluginCoreCall(kPluginMagic, 28, 1, slot, &editor) != kPluginOk) {
+        state.SkipWithError("no instance or no editor");
+    } else {
+        std::atomic<bool> stop {false};
+        // The feeder's own CPU time so far, after each block.
+        std::atomic<double> feederCpu {0.0};
+        std::thread feeder([&] {
+            constexpr uint32_t kFrames = 512;
+            std::vector<float> left(kFrames), right(kFrames);
+            float* channels[2] = {left.data(), right.data()};
+            KvTransport transport {};
+            transport.tempo = 120.0;
+            transport.numerator = transport.denominator = 4;
+            auto next = std::chrono::steady_clock::now();
+            while (!stop.load()) {
+                std::fill(left.begin(), left.end(), 0.0f);
+                std::fill(right.begin(), right.end(), 0.0f);
+                KvBlockRecord block {};
+                block.frames = kFrames;
+                block.channels = channels;
+                block.transport = &transport;
+                DispatchPluginCoreCall(kPluginMagic, 22, 0, slot, &block);
+                feederCpu.store(CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
+                next += std::chrono::microseconds(kFrames * 1000000 / 44100);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        // Opening's first paints and animations, the instance's build on its own threads.
+        const auto pump = [&](double span) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(span);
+            Platform::Window::Message message;
+            while (std::chrono::steady_clock::now() < end && windows->Get(message))
+                windows->Dispatch(message);
+        };
+        pump(3.0);
+        for (auto _ : state) {
+            const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            const double ui = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const double fedBefore = feederCpu.load();
+            pump(seconds);
+            const double fed = feederCpu.load() - fedBefore;
+            const auto percent = [seconds](double cpu) { return cpu / seconds * 100.0; };
+            state.counters["ui_thread_percent"] = percent(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui);
+            state.counters["editor_percent"] = percent(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process - fed);
+            state.counters["feeder_percent"] = percent(fed);
+        }
+        stop.store(true);
+        feeder.join();
+        KvEditorRecord close {};
+        close.subOperation = 1;
+        DispatchPluginCoreCall(kPluginMagic, 28, 1, slot, &close);
+    }
+    if (slot != nullptr)
+        DispatchPluginCoreCall(kPluginMagic, 7, 0, slot, nullptr);
+    Platform::Window::WindowSystem::Install(nullptr);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+} // namespace Bench
