@@ -90,6 +90,7 @@ public:
     void UpdateSaveAllButton();
     // The folder chooser "..." shows; none: the button does nothing.
     void SetFolderPresenter(Native::FileDialogPresenter* presenter) { folderPresenter_ = presenter; }
+    Native::FileDialogPresenter* GetFolderPresenter() const { return folderPresenter_; }
 
     void OnCommandButton(size_t index);
 

@@ -1,10 +1,13 @@
 // The design floor's side of core/DesignHooks.h: what every frame and canvas gets.
 #include "ui/core/DesignHooks.h"
+#include "ui/core/Frame.h"
 
 #include "ui/design/Design.h"
 #include "ui/design/DesignAid.h"
 #include "ui/design/PaletteEditor.h"
 #include "ui/design/PixelZoom.h"
+#include "ui/dialogs/FileDialogWindow.h"
+#include "ui/dialogs/ScreenshotSaving.h"
 
 namespace UI {
 namespace {
@@ -37,7 +40,15 @@ private:
 
 class CanvasDesignAid final : public DesignAidHooks {
 public:
-    explicit CanvasDesignAid(Frame* hostFrame) : aid_(std::make_shared<DesignAid>(hostFrame)) {}
+    // The aid's folder chooser and the pixel zoom's "Save zoom area as a PNG" ask through the
+    // drawn file dialog, in whichever program the aid runs.
+    explicit CanvasDesignAid(Frame* hostFrame)
+        : aid_(std::make_shared<DesignAid>(hostFrame)), presenter_(hostFrame->GetCanvas())
+    {
+        aid_->SetFolderPresenter(&presenter_);
+        saveArea_ = aid_->GetPixelZoom().SaveAreaRequested.connect(
+            [this](Frame* frame) { SaveFrameScreenshot(frame, presenter_); });
+    }
 
     DesignAid& GetDesignAid() override { return *aid_; }
     Frame* GetAidFrame() const override { return aid_->GetFrame(); }
@@ -53,6 +64,8 @@ public:
 
 private:
     std::shared_ptr<DesignAid> aid_;
+    Native::DrawnFileDialogPresenter presenter_;
+    boost::signals2::scoped_connection saveArea_;
 };
 
 } // namespace

@@ -25,12 +25,14 @@
 #include "ui/design/PixelZoom.h"
 #include "ui/design/WindowMaker.h"
 #include "ui/design/WindowTree.h"
+#include "ui/dialogs/FileDialogWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -196,6 +198,41 @@ TEST_F(Aid, TheBrowseButtonPutsTheChosenFolderInTheField)
     aid().BrowseOverrideFolder();
     EXPECT_EQ(std::string(aid().GetOverrideField().GetText().CStr()), "/tmp/chosen/");
     EXPECT_EQ(Util::ResourceManager::Instance().GetOverrideFolder(), "/tmp/chosen/");
+    aid().ClearOverrideFolder();
+}
+
+// As installed on a canvas, the aid asks through the drawn file dialog: its folder chooser, and the
+// pixel zoom's "Save zoom area as a PNG", which writes the zoom's area of the frame where the user
+// said ("zoom" typed: "zoom.png").
+TEST_F(Aid, TheInstalledAidChoosesFoldersAndSavesTheZoomAreaThroughTheDrawnDialog)
+{
+    auto* drawn = dynamic_cast<UI::Native::DrawnFileDialogPresenter*>(aid().GetFolderPresenter());
+    ASSERT_NE(drawn, nullptr) << "the aid has no folder chooser";
+    ScratchFolder scratch {"aid-save"};
+    std::string title;
+    drawn->onShown = [&](UI::Native::FileDialogWindow& dialog) {
+        title = dialog.GetFrame() != nullptr && dialog.GetFrame()->GetHostWindow() != nullptr
+                    ? dialog.GetFrame()->GetHostWindow()->GetTitle().CStr()
+                    : "";
+        dialog.GoToFolder(String(scratch.path.string().c_str()));
+        dialog.GetNameEdit()->SetText("zoom");
+        dialog.Accept();
+    };
+    Frame().GetDesign().SetCaptureRect({0, 19, 0, 9});
+    // A frame that has painted, as a shown one has.
+    Frame().SetPaintEnabled(true);
+    panel->InvalidateAll();
+    windows->PumpPending();
+    aid().GetPixelZoom().SaveAreaRequested(&Frame());
+    EXPECT_EQ(title, "Save Screenshot");
+    EXPECT_TRUE(std::filesystem::exists(scratch.path / "zoom.png")) << "the zoom area was not saved";
+
+    drawn->onShown = [&](UI::Native::FileDialogWindow& dialog) {
+        dialog.GoToFolder(String(scratch.path.string().c_str()));
+        dialog.Accept();
+    };
+    aid().BrowseOverrideFolder();
+    EXPECT_EQ(std::string(aid().GetOverrideField().GetText().CStr()), scratch.path.string() + "/");
     aid().ClearOverrideFolder();
 }
 
