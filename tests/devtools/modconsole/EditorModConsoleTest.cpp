@@ -11,9 +11,9 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskEditBox.h"
 
+#include "ui/controls/PngDecoder.h"
 #include "ui/controls/PushButton.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/PngDecoder.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 
@@ -33,14 +33,14 @@ struct EditorModConsoleTest : ::testing::Test, PluginHostFixture {
         // As the plug-in library does at load.
         UI::ModConsoleView::Register();
         ASSERT_EQ(Create(), kPluginOk);
-        KvEditorRecord record{};
+        KvEditorRecord record {};
         record.frameWidth = 1080;
         record.frameHeight = 630;
         ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
     }
     void TearDown() override
     {
-        KvEditorRecord record{};
+        KvEditorRecord record {};
         record.subOperation = 1;
         Call(28, 1, slot, &record);
         Destroy();
@@ -75,7 +75,7 @@ TEST_F(EditorModConsoleTest, TheCornerDoubleClickOpensTheConsoleLaidOutAndPlayin
 
     ASSERT_TRUE(modView->OnRightDoubleClick({19, 19}, UI::MouseFlag::kShift));
     EXPECT_TRUE(console->IsVisible());
-    EXPECT_EQ(Box(*console), (std::vector<int>{50, 10, 561, 171}));
+    EXPECT_EQ(Box(*console), (std::vector<int> {50, 10, 561, 171}));
     // The labels size themselves to the help lines they show; the layout places them, 20 pixels apart
     // upwards from just above the field.
     for (unsigned i = 0; i < UI::ModConsoleView::kHistoryLabels; ++i) {
@@ -84,9 +84,9 @@ TEST_F(EditorModConsoleTest, TheCornerDoubleClickOpensTheConsoleLaidOutAndPlayin
         EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(0, int(130 - 20 * i)));
     }
     // The field keeps the height of its style.
-    EXPECT_EQ(Box(*console->GetCommandField()), (std::vector<int>{0, 150, 560, console->GetCommandField()->Height()}));
+    EXPECT_EQ(Box(*console->GetCommandField()), (std::vector<int> {0, 150, 560, console->GetCommandField()->Height()}));
     UI::PushButton& close = *console->GetCloseButton();
-    EXPECT_EQ(Box(close), (std::vector<int>{539, 0, 22, 24}));
+    EXPECT_EQ(Box(close), (std::vector<int> {539, 0, 22, 24}));
     EXPECT_EQ(close.GetCaptionText(), String("X"));
     EXPECT_EQ(close.GetProperty<String>("ToolTip").ValueOr(String()), String("Close Secret Command Window"));
 
@@ -97,14 +97,16 @@ TEST_F(EditorModConsoleTest, TheCornerDoubleClickOpensTheConsoleLaidOutAndPlayin
     // A picture of the open console for a look; the host's screenshot message draws the editor.
     const char* scratch = std::getenv("VESK_TEST_TMP");
     const std::string path = std::string(scratch != nullptr ? scratch : "/tmp") + "/editor-mod-console.png";
-    KvHostMessageRecord message{KV_EDITOR_SCREENSHOT_MESSAGE, 0, reinterpret_cast<uintptr_t>(path.data()),
-                                path.size()};
+    KvHostMessageRecord message {KV_EDITOR_SCREENSHOT_MESSAGE, 0, reinterpret_cast<uintptr_t>(path.data()),
+                                 path.size()};
     ASSERT_EQ(Call(38, 1, slot, &message), kPluginOk);
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     const std::shared_ptr<UI::DIBits> picture = UI::DecodePng(bytes.data(), bytes.size());
     ASSERT_NE(picture, nullptr);
-    const auto pixel = [&](int x, int y) { return picture->Pixels()[size_t(y) * size_t(picture->Width()) + size_t(x)]; };
+    const auto pixel = [&](int x, int y) {
+        return picture->Pixels()[size_t(y) * size_t(picture->Width()) + size_t(x)];
+    };
     const UI::Rect shown = console->GetFrameRect();
     // The panel's edge is its blue line: one channel strong, the others weak.
     const uint32_t edge = pixel(shown.left, (shown.top + shown.bottom) / 2);
