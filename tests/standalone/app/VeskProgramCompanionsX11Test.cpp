@@ -30,8 +30,8 @@ struct VeskProgramCompanions : VeskProgramRig::VeskProgram {
                 continue;
             std::ifstream in(entry.path() / "environ", std::ios::binary);
             const std::string environment((std::istreambuf_iterator<char>(in)), {});
-            if (environment.find(hive + '\0') != std::string::npos && std::stoi(name) != ::getpid()
-                && std::find(children.begin(), children.end(), std::stoi(name)) == children.end())
+            if (environment.find(hive + '\0') != std::string::npos && std::stoi(name) != ::getpid() &&
+                std::find(children.begin(), children.end(), std::stoi(name)) == children.end())
                 found.push_back(std::stoi(name));
         }
         return found;
@@ -60,8 +60,8 @@ TEST_F(VeskProgramCompanions, ACrashShowsTheReporterBuiltBesideTheProgram)
             const std::vector<uint32_t> pixels = CaptureX11Window(user, reporter, 0, 0, shown.width, shown.height);
             return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
         })) << "the reporter never painted";
-        WriteScreenshotPng(CaptureX11Window(user, reporter, 0, 0, shown.width, shown.height), shown.width,
-                           shown.height, "vesk-program-crash-reporter.png");
+        WriteScreenshotPng(CaptureX11Window(user, reporter, 0, 0, shown.width, shown.height), shown.width, shown.height,
+                           "vesk-program-crash-reporter.png");
     }
 }
 
@@ -75,8 +75,9 @@ TEST_F(VeskProgramCompanions, ADueUpdateCheckStartsTheUpdaterBuiltBesideTheProgr
     }
     ASSERT_NE(StartShown(), 0u);
     // The updater notes the time of each check it makes.
-    EXPECT_TRUE(TestSupport::Eventually([&] { return UpdaterSettings().GetUInt(String("LastUpdateCheckTime"), 0) > 0; }))
-        << "the updater never ran";
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        return UpdaterSettings().GetUInt(String("LastUpdateCheckTime"), 0) > 0;
+    })) << "the updater never ran";
 }
 
 } // namespace
