@@ -211,4 +211,29 @@ std::string FindProgram(const std::string& name)
     return {};
 }
 
+std::string FindCompanionProgram(const std::string& name, const std::string& buildFolder, const std::string& ownFolder,
+                                 std::vector<std::string>* searched)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0 || name.empty())
+        return {};
+    std::string folder(self, size_t(length));
+    folder.erase(folder.rfind('/'));
+    const size_t slash = folder.rfind('/');
+    std::vector<std::string> candidates {folder + "/" + name};
+    // Only a program the build made in its own folder looks in the tree: a test elsewhere in it
+    // must not start the real programs.
+    if (slash != std::string::npos && folder.compare(slash + 1, std::string::npos, ownFolder) == 0)
+        candidates.push_back(folder.substr(0, slash + 1) + buildFolder + "/" + name);
+    for (const std::string& candidate : candidates) {
+        if (searched != nullptr)
+            searched->push_back(candidate);
+        struct stat status {};
+        if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
 } // namespace Platform::Os

@@ -27,4 +27,12 @@ bool RunForOutput(const std::string& program, const std::vector<std::string>& ar
 // Any thread; not real-time safe.
 std::string FindProgram(const std::string& name);
 
+// A program that comes with the running one: beside it (where an installation puts it), else,
+// when the running program lies in the build tree's folder ownFolder, in that tree's folder
+// buildFolder (a sibling of ownFolder). The places looked in, in that order, go to searched when
+// given. The absolute path of a regular executable file; empty when no place holds one.
+// Any thread; not real-time safe.
+std::string FindCompanionProgram(const std::string& name, const std::string& buildFolder, const std::string& ownFolder,
+                                 std::vector<std::string>* searched = nullptr);
+
 } // namespace Platform::Os

@@ -128,5 +128,11 @@ int main(int argc, char** argv)
     // No shell: the reporter gets exactly the configuration's path.
     char* const arguments[] = {const_cast<char*>(reporter.c_str()), configPath.data(), nullptr};
     pid_t started = 0;
-    return ::posix_spawn(&started, reporter.c_str(), nullptr, nullptr, arguments, environ) == 0 ? 0 : 1;
+    const int failed = ::posix_spawn(&started, reporter.c_str(), nullptr, nullptr, arguments, environ);
+    if (failed != 0) {
+        std::fprintf(stderr, "%s: cannot start the crash reporter %s: %s (the report stays in %s)\n", argv[0],
+                     reporter.c_str(), std::strerror(failed), configPath.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -5,13 +5,18 @@
 #include "updater/UpdaterSettings.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "platform/window/PrivateWindowManager.h"
 #include "platform/window/PrivateXServer.h"
+#include "platform/window/X11Capture.h"
 
+#include "Canvas/UI/support/ScreenshotPng.h"
 #include "support/Eventually.h"
+#include "support/PngFixture.h"
 #include "support/ScratchFolder.h"
 #include "support/WebServer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
@@ -137,6 +142,27 @@ struct UpdaterProgram : testing::Test {
         XSync(user, False);
     }
 
+    // The viewable updater window under a window, at any depth.
+    Window ViewableTitled(Window under)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(user, under, &root, &parent, &children, &count) == 0)
+            return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            XWindowAttributes attributes {};
+            if (X11WindowTitle(user, children[i]) == "Tolvane Updater" &&
+                XGetWindowAttributes(user, children[i], &attributes) && attributes.map_state == IsViewable)
+                found = children[i];
+            else
+                found = ViewableTitled(children[i]);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
     ScratchFolder scratch {"updater-program"};
     Testing::WebServer web {false};
     std::string hive;
@@ -173,6 +199,59 @@ TEST_F(UpdaterProgram, AnUpdateShowsTheWindowAndItsLinkOpensTheDownloadPage)
     EXPECT_EQ(target, "https://example.com/dl");
     Click(176 + 46, 315 + 16); // "Close"
     EXPECT_EQ(Ended(), 0);
+}
+
+// The banner below the list grows the window by its height, with a window manager as without one:
+// the fixed window's size hints follow its size.
+TEST_F(UpdaterProgram, TheBannerGrowsTheWindowWithAndWithoutAWindowManager)
+{
+    ASSERT_TRUE(web.IsUp());
+    web.Put("products/versions/versions.txt", "Vesk2|2.02|https://example.com/dl\n");
+    const std::vector<uint8_t> png = PngFixture::Write(
+        PngFixture::Rgba(446, 90, std::vector<uint32_t>(size_t(446) * 90, 0xFF336699u)));
+    web.Put("banner.png", std::string(png.begin(), png.end()));
+    // The updater asks for the site's "updater/" page: behind a query, the server serves one file.
+    web.Put("site", "<html><a href=\"https://example.com/offer\"><img src=\"" + web.Url("/banner.png") +
+                        "\" alt=\"An offer\" width=\"446\" height=\"90\"></a></html>");
+    {
+        Util::ConfigFile settings(Updater::SettingsRoot());
+        settings.SetString(String("WebSiteURL"), String(web.Url("/site?at=").c_str()));
+    }
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        std::optional<PrivateWindowManager> manager;
+        if (managed) {
+            manager.emplace(PrivateXServer::Display(), scratch.path.string());
+            ASSERT_TRUE(manager->Ready()) << manager->Failure();
+        }
+        Start({"tolvane-updater", "-silent"});
+        // A window manager maps the program's window inside a frame of its own: looked for by title.
+        Window window = 0;
+        ASSERT_TRUE(TestSupport::Eventually([&] { return (window = ViewableTitled(DefaultRootWindow(user))) != 0; }));
+        XWindowAttributes shown {};
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            XGetWindowAttributes(user, window, &shown);
+            return shown.height == 448;
+        })) << shown.width
+            << " x " << shown.height;
+        EXPECT_EQ(shown.width, 446);
+        XSizeHints hints {};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(user, window, &hints, &supplied));
+        EXPECT_EQ((std::vector<int> {hints.min_height, hints.max_height}), (std::vector<int> {448, 448}));
+        if (shown.height == 448) {
+            const std::vector<uint32_t> pixels = CaptureX11Window(user, window, 0, 0, 446, 448);
+            ASSERT_EQ(pixels.size(), size_t(446) * 448);
+            EXPECT_TRUE(TestSupport::Eventually([&] {
+                return (CaptureX11Window(user, window, 200, 400, 1, 1).at(0) & 0xFFFFFFu) == 0x336699u;
+            })) << "the banner is drawn";
+            WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 446, 448), 446, 448,
+                               managed ? "updater-banner-managed.png" : "updater-banner.png");
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        child = 0;
+    }
 }
 
 TEST_F(UpdaterProgram, CancelWhileTheServerHoldsTheCheckEndsTheProgram)

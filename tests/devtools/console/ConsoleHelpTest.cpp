@@ -22,6 +22,7 @@ protected:
     ConsoleCommand::Manager manager{&delegate};
     std::shared_ptr<ConsoleTest::RecordingOutput> output = std::make_shared<ConsoleTest::RecordingOutput>();
     std::unique_ptr<DSP::BufferProfilerRegistry> registry = ProfilerTest::MakeRegistry(false);
+    ProfilerTest::ManualClock clock;
 };
 
 TEST_F(ConsoleHelpTest, HelpAloneListsEveryCommandInByteOrder)
@@ -60,6 +61,33 @@ TEST_F(ConsoleHelpTest, HelpForANameTakesTheRestAfterFiveCharactersAsTyped)
         EXPECT_EQ(output->Last().text, c.text);
         EXPECT_EQ(output->Last().icon, c.icon);
     }
+}
+
+// The help is what a user reads before typing an option: each option it names, typed with a
+// value where it shows one, must reach its option, not the usage box.
+TEST_F(ConsoleHelpTest, EveryPerfOptionTheHelpNamesIsTaken)
+{
+    DSP::BufferProfiler profiler(String("Plugin"), std::nullopt, std::nullopt, std::nullopt, registry.get(), &clock);
+    manager.Execute("help perf");
+    const std::string help = output->Last().text;
+    std::vector<std::string> options;
+    for (size_t at = help.find("\nperf "); at != std::string::npos; at = help.find("\nperf ", at + 1)) {
+        const size_t start = at + 6;
+        const size_t colon = help.find(':', start);
+        ASSERT_NE(colon, std::string::npos) << help;
+        const std::string shown = help.substr(start, colon - start);
+        const std::string word = shown.substr(0, shown.find(' '));
+        options.push_back(word + (shown.find('<') != std::string::npos ? " 1" : ""));
+    }
+    EXPECT_EQ(options.size(), 8u) << help;
+    for (const std::string& option : options) {
+        SCOPED_TRACE(option);
+        manager.Execute(String(("perf " + option).c_str()));
+        EXPECT_EQ(output->Last().text.find("Tolvane inline profiler supported commands"), std::string::npos);
+    }
+    EXPECT_TRUE(registry->GetDropoutAlerts()) << "showalerts 1 reached its option";
+    manager.Execute("perf frobnicate");
+    EXPECT_EQ(output->Last().text.rfind("Tolvane inline profiler supported commands\n\nperf status | Shows", 0), 0u);
 }
 
 TEST_F(ConsoleHelpTest, CapitalisedCommandGoesToTheDelegate)

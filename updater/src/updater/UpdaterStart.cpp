@@ -1,7 +1,6 @@
 #include "updater/UpdaterStart.h"
 
 #include "platform/os/Process.h"
-#include "platform/os/SpecialFolders.h"
 
 #include <filesystem>
 #include <vector>
@@ -38,11 +37,7 @@ std::string UpdaterProgram(const Util::ConfigFile& settings)
         const std::filesystem::path path(std::string(configured.CStr(), configured.Length()));
         return IsRegularExecutable(path) ? path.string() : std::string();
     }
-    const std::optional<std::string> self = Platform::Os::ExecutablePath(4096);
-    if (!self)
-        return {};
-    const std::filesystem::path beside = std::filesystem::path(*self).parent_path() / "tolvane-updater";
-    return IsRegularExecutable(beside) ? beside.string() : std::string();
+    return Platform::Os::FindCompanionProgram("tolvane-updater", "updater", "standalone");
 }
 
 bool StartUpdater(Util::ConfigFile& settings, bool silent, const String& product, const String& version)

@@ -13,7 +13,8 @@ namespace Updater {
 bool IsUpdateDue(const Util::ConfigFile& settings, uint32_t now);
 
 // The program the starter runs: "UpdaterPath" when set (an absolute path to a regular executable
-// file, else none), otherwise "tolvane-updater" beside the running program. Empty: none.
+// file, else none), otherwise "tolvane-updater" beside the running program, else, for the
+// standalone in its build folder, in the build tree's updater folder. Empty: none.
 std::string UpdaterProgram(const Util::ConfigFile& settings);
 
 // Starts the updater, with "-silent" or no arguments, through no shell and without waiting.

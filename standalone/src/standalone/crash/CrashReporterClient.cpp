@@ -5,6 +5,7 @@
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/SpecialFolders.h"
 #include "platform/http/HttpClient.h"
+#include "platform/os/Process.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +54,22 @@ std::string ProgramFolder()
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.parent_path().string();
+}
+
+// Where the program is, found now rather than at a crash: a missing one is told on standard
+// error, and the first place looked in is kept, so that the helper's own failure names it too.
+std::string CompanionProgram(const std::string& folder, const char* name, const char* buildFolder)
+{
+    std::vector<std::string> searched;
+    const std::string found = Platform::Os::FindCompanionProgram(name, buildFolder, "standalone", &searched);
+    if (!found.empty())
+        return found;
+    std::string places;
+    for (const std::string& place : searched)
+        places += (places.empty() ? "" : ", ") + place;
+    std::fprintf(stderr, "crash reporting: %s not found (looked for %s); a crash will show no report\n", name,
+                 places.c_str());
+    return folder + "/" + name;
 }
 
 bool IsExecutableFile(const std::string& path)
@@ -136,7 +154,7 @@ void CrashReporterClient::ReadSettings()
     if (!locations_.dumpFolder.empty() && locations_.dumpFolder.back() != '/')
         locations_.dumpFolder += '/';
     if (locations_.helper.empty() && !folder.empty())
-        locations_.helper = folder + "/tolvane-crash-dump";
+        locations_.helper = CompanionProgram(folder, "tolvane-crash-dump", "standalone");
     if (locations_.reporter.empty()) {
         // Started without a shell: only an absolute path of a regular executable file is taken.
         const Util::ConfigFile reporter(String("SOFTWARE\\Tolvane\\CrashReporter"));
@@ -144,7 +162,7 @@ void CrashReporterClient::ReadSettings()
         if (IsExecutableFile(stored))
             locations_.reporter = stored;
         else if (!folder.empty())
-            locations_.reporter = folder + "/tolvane-crash-reporter";
+            locations_.reporter = CompanionProgram(folder, "tolvane-crash-reporter", "crashreporter");
     }
     // Another local user could plant keys in a shared temporary folder: the runtime folder is the
     // user's own.

@@ -262,12 +262,8 @@ TEST_F(EditorFixture, ConsoleHasItsCommandsInOrderAndHandsOtherLinesOnWhole)
                                "[random seed]");
     EXPECT_EQ(help("hotdraw"), "Allows us to see how often we're drawing so we can avoid extra drawing. Usage: "
                                "hotdraw [on|caps|cursor|off] OR hotdraw textonly [0|1]");
-    EXPECT_EQ(help("perf").rfind("Sets state and accesses various options of the inline profiler. Options:\nperf status: "
-                                 "Show inline profiler status.\nperf enablelogging:",
-                                 0),
-              0u);
-    EXPECT_TRUE(help("perf").ends_with("\nperf copylog <profiler name or index>: Copies the performance log for a "
-                                       "profiler to the clipboard."));
+    // The options come with the developer tools' body of the command.
+    EXPECT_EQ(help("perf"), "Sets state and accesses various options of the inline profiler.");
     EXPECT_EQ(help("preset").substr(0, 14), "preset status:");
 
     std::vector<std::string> unmatched;

@@ -355,9 +355,9 @@ void OpenColorPicker(Canvas* canvas, const ColorPicker::Swatches& swatches, std:
     const Frame* main = canvas->GetMainFrame();
     const Native::NativeWindow owner = main != nullptr ? main->GetNativeWindow() : 0;
     if (host->GetSettings())
-        host->Open(owner, 0, title, rect, false, true, style, false, false);
+        host->Open(owner, 0, title, rect, false, false, style, false, false);
     else
-        host->OpenAt(owner, 0, title, rect, false, true, style, false);
+        host->OpenAt(owner, 0, title, rect, false, false, style, false);
     host->closeRequested.connect([window] { window->VetoClose(); });
     host->closeRequested.connect([window] { window->Hide(); });
     host->SetTitle("Choose Color", false);

@@ -212,6 +212,10 @@ void HostWindowNative::SetWindowRect(int x, int y, int width, int height)
         windowRect_.bottom + 1 == y + height)
         return;
     windowRect_ = {x, x + width - 1, y, y + height - 1};
+    // A window of fixed size keeps its size hints equal to its size: with the old ones, a window
+    // manager would hold the window at the size it had.
+    if (!style_.popup && !style_.resizable)
+        WindowSystem::Current().SetSizeLimits(native_, width, height, width, height);
     // A child's rectangle is in its parent's client coordinates, as the window layer takes it.
     WindowSystem::Current().SetClientRect(native_, {x, x + width - 1, y, y + height - 1});
     if (keep->host == this)

@@ -103,6 +103,7 @@ void InstallConsoleCommands(ConsoleCommand::Manager& manager, std::shared_ptr<Co
     manager.SetFunction("perf", [output, &registry](ConsoleCommand::Manager&, const String& line) {
         RunPerfCommand(line, *output, registry);
     });
+    manager.SetHelp("perf", PerfHelpText());
     InstallParamCommands(manager, output);
     InstallDiagnosticCommands(manager, output);
     InstallToolCommands(manager, output);

@@ -92,26 +92,6 @@ void Status(ConsoleOutput& out, BufferProfilerRegistry& registry)
                 BoxIcon::Information);
 }
 
-void Usage(ConsoleOutput& out)
-{
-    String text("Tolvane inline profiler supported commands\n\n");
-    const std::pair<const char*, const char*> lines[] = {
-        {"%1 %2 | Shows inline profiler status", "status"},
-        {"\n%1 %2 <0 or 1>| Enables or disables full data dumps to the clipboard (requires reinstantiation)", "log"},
-        {"\n%1 %2 <0 or 1>| Pauses or unpauses profiler logging", "pause"},
-        {"\n%1 %2 | Clears logged data from memory", "clearlog"},
-        {"\n%1 %2 <new threshold percent> | Sets dropout threshold", "threshold"},
-        {"\n%1 %2 <0 or 1>| Enables or disables dropout alerts", "showalerts"},
-        {"\n%1 %2 | Shows a list of all registered profilers", "list"},
-        {"\n%1 %2 <profiler name or group index>| Copies the full data log for a profiler or profiler group to the "
-         "clipboard",
-         "copylog"},
-    };
-    for (const auto& [format, word] : lines)
-        text += String(format).ArgCString("perf").ArgCString(word);
-    out.ShowBox("Perf Usage", text, BoxIcon::Information);
-}
-
 // Registered profilers ordered by group key (0 without a group, index + 1 with one), then by
 // registration.
 std::vector<BufferProfiler*> Grouped(BufferProfilerRegistry& registry)
@@ -320,6 +300,75 @@ void CopyLog(ConsoleOutput& out, BufferProfilerRegistry& registry, const String&
                 BoxIcon::Error);
 }
 
+void SetFlag(BufferProfilerRegistry& registry, void (BufferProfilerRegistry::*set)(bool), const String& rest)
+{
+    if (const auto n = rest.ToUnsigned())
+        (registry.*set)(*n != 0);
+}
+
+// The options in the order they are tried: the dispatch, the usage box and the command's help
+// all read this one table, so the help never names a word the dispatch refuses.
+struct PerfOption {
+    const char* word;
+    bool whole;            // the option must equal the word, else only start with it
+    const char* arguments; // as the help and the usage box show them
+    const char* usage;     // the usage box's line after the word
+    const char* help;      // the command help's description
+    void (*run)(ConsoleOutput&, BufferProfilerRegistry&, const String& rest);
+};
+
+const PerfOption kOptions[] = {
+    {"status", true, "", " | Shows inline profiler status", "Show inline profiler status.",
+     [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String&) { Status(out, registry); }},
+    {"log", false, " <0 or 1>",
+     " <0 or 1>| Enables or disables full data dumps to the clipboard (requires reinstantiation)",
+     "Enables (1) or disables (0) performance logging. Requires reinstantiation.",
+     [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) {
+         SetFlag(registry, &BufferProfilerRegistry::SetLoggingEnabled, rest);
+         out.ShowBox("Reinstantiation Required", "You must reinstantiate for logging enable/disable to take effect.",
+                     BoxIcon::Information);
+     }},
+    {"pause", false, " <0 or 1>", " <0 or 1>| Pauses or unpauses profiler logging",
+     "Pauses (1) or unpauses (0) profiler logging.",
+     [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) {
+         SetFlag(registry, &BufferProfilerRegistry::SetPaused, rest);
+         Status(out, registry);
+     }},
+    {"clearlog", true, "", " | Clears logged data from memory",
+     "Reinitializes the state of the current performance log.",
+     [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String&) {
+         registry.ClearLogs();
+         out.ShowBox("Logs Cleared", "Logged data has been cleared.", BoxIcon::Information);
+     }},
+    {"threshold", false, " <n>", " <new threshold percent> | Sets dropout threshold",
+     "Sets dropout threshold to n percent.",
+     [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) {
+         if (const auto n = rest.ToFloat())
+             registry.SetDropoutThreshold(*n);
+         Status(out, registry);
+     }},
+    {"showalerts", false, " <0 or 1>", " <0 or 1>| Enables or disables dropout alerts",
+     "Enables (1) or disables (0) dropout alerts when CPU usage crosses the threshold.",
+     [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) {
+         SetFlag(registry, &BufferProfilerRegistry::SetDropoutAlerts, rest);
+         Status(out, registry);
+     }},
+    {"list", true, "", " | Shows a list of all registered profilers", "Shows a list of all registered profilers.",
+     [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String&) { List(out, registry); }},
+    {"copylog", false, " <profiler name or group index>",
+     " <profiler name or group index>| Copies the full data log for a profiler or profiler group to the clipboard",
+     "Copies the performance log for a profiler or profiler group to the clipboard.",
+     [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) { CopyLog(out, registry, rest); }},
+};
+
+void Usage(ConsoleOutput& out)
+{
+    String text("Tolvane inline profiler supported commands\n");
+    for (const PerfOption& o : kOptions)
+        text += String("\nperf ") + o.word + o.usage;
+    out.ShowBox("Perf Usage", text, BoxIcon::Information);
+}
+
 } // namespace
 
 void RunPerfCommand(const String& line, ConsoleOutput& out, BufferProfilerRegistry& registry)
@@ -335,36 +384,21 @@ void RunPerfCommand(const String& line, ConsoleOutput& out, BufferProfilerRegist
         return;
     }
     const String option = text.Mid(4).Trimmed();
-    const auto rest = [&](const char* word) { return option.Mid(String(word).Length()).Trimmed(); };
-    if (option == "status") {
-        Status(out, registry);
-    } else if (option.StartsWith("log")) {
-        if (const auto n = rest("log").ToUnsigned())
-            registry.SetLoggingEnabled(*n != 0);
-        out.ShowBox("Reinstantiation Required", "You must reinstantiate for logging enable/disable to take effect.",
-                    BoxIcon::Information);
-    } else if (option.StartsWith("pause")) {
-        if (const auto n = rest("pause").ToUnsigned())
-            registry.SetPaused(*n != 0);
-        Status(out, registry);
-    } else if (option == "clearlog") {
-        registry.ClearLogs();
-        out.ShowBox("Logs Cleared", "Logged data has been cleared.", BoxIcon::Information);
-    } else if (option.StartsWith("threshold")) {
-        if (const auto n = rest("threshold").ToFloat())
-            registry.SetDropoutThreshold(*n);
-        Status(out, registry);
-    } else if (option.StartsWith("showalerts")) {
-        if (const auto n = rest("showalerts").ToUnsigned())
-            registry.SetDropoutAlerts(*n != 0);
-        Status(out, registry);
-    } else if (option == "list") {
-        List(out, registry);
-    } else if (option.StartsWith("copylog")) {
-        CopyLog(out, registry, rest("copylog"));
-    } else {
-        Usage(out);
+    for (const PerfOption& o : kOptions) {
+        if (o.whole ? option == o.word : option.StartsWith(o.word)) {
+            o.run(out, registry, option.Mid(String(o.word).Length()).Trimmed());
+            return;
+        }
     }
+    Usage(out);
+}
+
+String PerfHelpText()
+{
+    String text("Sets state and accesses various options of the inline profiler. Options:");
+    for (const PerfOption& o : kOptions)
+        text += String("\nperf ") + o.word + o.arguments + ": " + o.help;
+    return text;
 }
 
 } // namespace DevTools

@@ -63,7 +63,8 @@ void ModConsoleView::Close() { Hide(); }
 
 void ModConsoleView::Draw(DrawContext& context)
 {
-    const Rect area = GetFrameRect();
+    // The context draws in the view's own coordinates.
+    const Rect area {0, Width() - 1, 0, Height() - 1};
     context.DrawRect(area, 1, 0x000000u, 204);
     context.DrawRect(area, 0, 0x0000FFu, 204);  // one pixel
     Window::Draw(context);

@@ -75,6 +75,8 @@ public:
     const std::vector<String>& GetCommandNames() const { return order_; }
     // Gives a registered command its body; false for an unknown name.
     bool SetFunction(const String& name, Command::Function function);
+    // Gives a registered command the help of its body; false for an unknown name.
+    bool SetHelp(const String& name, String help);
 
 private:
     void Register(const char* name, String help, Command::Function function);

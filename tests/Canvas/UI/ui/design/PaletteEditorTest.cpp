@@ -161,6 +161,8 @@ TEST_F(PaletteEditorTest, SelectionPicksIdenticalColoursCountsThemAndEnablesTheB
 
 TEST_F(PaletteEditorTest, CancelRestoresTheColoursOfTheLastSelectionChangeAndResetReturnsToTheSnapshot)
 {
+    ASSERT_NE(editor->GetColorDialog(), nullptr);
+    EXPECT_FALSE(editor->GetColorDialog()->IsVisible()) << "the picker waits hidden until asked for";
     Select({"Red", "Blue"});
     editor->ShowColorDialog();
     ASSERT_NE(editor->GetColorDialog(), nullptr);

@@ -139,6 +139,13 @@ TEST_F(PropertyEditorTest, OnlyPropertiesEveryWindowHasAlikeAreShownAndDiffering
     EXPECT_EQ(second->GetColorProperty(), 0xFF405060u);
 }
 
+// The picker waits hidden until a colour row asks for it.
+TEST_F(PropertyEditorTest, OpeningTheEditorShowsNoColourPicker)
+{
+    ASSERT_NE(editor->GetColorPickerHost(), nullptr);
+    EXPECT_FALSE(editor->GetColorPickerHost()->IsVisible());
+}
+
 TEST_F(PropertyEditorTest, AtMostSixtyFourRowsInNameOrder)
 {
     for (int i = 0; i < 70; ++i)

@@ -25,6 +25,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -89,9 +90,27 @@ bool IsTrustedUpdaterProgram(const String& path)
 bool RunUpdater(bool silent)
 {
     const Util::ConfigFile settings(UpdaterRoot());
-    const String path = settings.GetString(String("UpdaterPath"), String());
-    if (!IsTrustedUpdaterProgram(path))
+    String path = settings.GetString(String("UpdaterPath"), String());
+    if (path.IsEmpty()) {
+        std::vector<std::string> searched;
+        path = String(
+            Platform::Os::FindCompanionProgram("tolvane-updater", "updater", "standalone", &searched).c_str());
+        if (path.IsEmpty()) {
+            std::string places;
+            for (const std::string& place : searched)
+                places += (places.empty() ? "" : ", ") + place;
+            std::fprintf(stderr, "updater: tolvane-updater not found (looked for %s; \"UpdaterPath\" is unset)\n",
+                         places.c_str());
+            return false;
+        }
+    }
+    if (!IsTrustedUpdaterProgram(path)) {
+        std::fprintf(stderr,
+                     "updater: %s is not started: not an absolute path to a regular executable file that "
+                     "only its owner may write\n",
+                     path.CStr());
         return false;
+    }
     std::vector<std::string> arguments {Std(path)};
     if (silent)
         arguments.emplace_back("-silent");

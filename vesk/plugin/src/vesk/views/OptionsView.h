@@ -47,8 +47,10 @@ unsigned ReadUpdateInterval();
 // 0 for anything above 3.
 void WriteUpdateInterval(unsigned interval);
 String UpdateIntervalName(unsigned interval);
-// Starts "UpdaterPath" with "-silent" or with no argument, without a shell and without waiting;
-// only an absolute path to a regular executable that neither group nor others may write.
+// Starts "UpdaterPath" (unset: tolvane-updater beside the program, else, for the standalone in its
+// build folder, in the build tree's updater folder) with "-silent" or with no argument, without a
+// shell and without waiting; only an absolute path to a regular executable that neither group nor
+// others may write. A program not found or not trusted is told on standard error.
 bool RunUpdater(bool silent);
 // The same check on a path, for the updater's start.
 bool IsTrustedUpdaterProgram(const String& path);
