@@ -474,6 +474,9 @@ TEST(OpenColorPicker, OpensATitledToolWindowThatOnlyHides)
     EXPECT_EQ(picker->Width(), 400);
     EXPECT_EQ(host->minClientWidth, 300);
     EXPECT_EQ(host->minClientHeight, 300);
+    // It opens hidden: the editors show it when a colour is asked for.
+    EXPECT_FALSE(host->IsVisible());
+    host->Show(false);
     EXPECT_TRUE(host->IsVisible());
     // The close box hides; the window and the picker stay.
     const W::Handle native = host->GetNativeWindow();
