@@ -17,13 +17,14 @@
 #include "vesk/panels/VennicRTPopup.h"
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/views/AllView.h"
+#include "vesk/views/EditorFonts.h"
 #include "vesk/views/GenPickerView.h"
 #include "vesk/views/MixerView.h"
 #include "vesk/views/PianoView.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/views/TimeView.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/views/ToolsView.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/CommandInvocationString.h"
@@ -57,6 +58,8 @@ std::optional<int> Metric(const Window& view, const char* name)
 
 VeskView::VeskView(Frame* frame, VeskController* controller) : VeskView(frame, controller, WithoutPanels {})
 {
+    if (Canvas* canvas = GetCanvas())
+        InstallEditorFonts(*canvas);
     try {
         BuildPanels();
     } catch (...) {
