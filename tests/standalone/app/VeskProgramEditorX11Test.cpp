@@ -79,7 +79,9 @@ TEST_F(VeskProgramEditor, ADroppedSampleIsNamedInItsPanelAndTheMixerAndMarksTheP
         EXPECT_TRUE(source.finishedAccepted.load()) << "the editor did not take the file";
     }
 
-    // The name is drawn where the field was blank: a word's worth of its pixels changed.
+    // The name is drawn where the field was blank: a word's worth of its pixels changed. The panel
+    // reaches the synthesizer through the "DSPSet" the main window publishes; without it the name
+    // stays blank.
     std::vector<uint32_t> named;
     const bool shown = TestSupport::Eventually([&] {
         named = Area(window, kNameX, kNameY, kNameWidth, kNameHeight);
