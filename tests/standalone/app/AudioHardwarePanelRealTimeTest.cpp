@@ -12,9 +12,9 @@
 #include "standalone/devices/JackServer.h"
 #include "standalone/engine/Engine.h"
 #include "support/TestHive.h"
-#include "ui/controls/CheckBox.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 
 #include <gtest/gtest.h>

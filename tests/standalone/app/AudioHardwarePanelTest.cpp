@@ -10,13 +10,14 @@
 #include "standalone/devices/DevicePool.h"
 #include "standalone/engine/Engine.h"
 #include "support/TestHive.h"
-#include "ui/controls/CheckBox.h"
-#include "ui/controls/Knob.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/platform/DialogShell.h"
+#include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
@@ -187,6 +188,9 @@ TEST_F(HardwarePage, AFirstStartPlaysOnThePoolsDefaultAndTheListsOfferTwoOutputs
     EXPECT_EQ(page->GetOkButton()->GetBounds().left, 203);
     EXPECT_EQ(page->GetOkButton()->GetBounds().top, 320);
     EXPECT_EQ(page->GetFrequencyKnob()->GetBounds().left, 140);
+    // The product's knobs: the test tone's readouts carry their units.
+    EXPECT_EQ(page->GetLevelKnob()->GetReadoutText()->GetText(), String("-12.0dB"));
+    EXPECT_EQ(page->GetFrequencyKnob()->GetReadoutText()->GetText(), String("400Hz"));
     EXPECT_EQ(page->GetRoutingPanel()->GetChannelList(1)->GetBounds().top, 72);
     EXPECT_EQ(page->GetRoutingPanel()->GetDialogSize(), std::make_pair(344, 144));
     Close();

@@ -6,14 +6,14 @@
 #include "standalone/app/AudioHardwareChannelRoutingPanel.h"
 #include "standalone/devices/DevicePoolUI.h"
 #include "standalone/engine/EngineUI.h"
-#include "ui/controls/CheckBox.h"
-#include "ui/controls/Knob.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
 #include "ui/platform/Application.h"
+#include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
@@ -84,7 +84,9 @@ AudioHardwarePanel::AudioHardwarePanel(Frame* frame, Window* parent, Velmar::Dev
     routing_->Clicked.connect([this] { OnChannelRoutingClicked(); });
 
     toneOnParam_ = std::make_unique<Controller::BoolParamMemory>(false);
-    toneOn_ = new CheckBox(frame, this, "Test Tone Enable CheckBox", "Enable test tone", toneOnParam_.get());
+    toneOn_ = new VeskProperCheckBox(frame, this, "Test Tone Enable CheckBox", "Enable test tone", String(),
+                                     VeskProperCheckBox::Popup);
+    toneOn_->SetController(toneOnParam_.get());
     toneOn_->SetToolTip("Starts playback of a test tone");
     toneOn_->Toggled.connect([this] { OnTestToneEnableClicked(); });
     toneKind_ = list("Test Tone Type ComboBox", "Type", "Type of the test tone to play");
@@ -93,10 +95,14 @@ AudioHardwarePanel::AudioHardwarePanel(Frame* frame, Window* parent, Velmar::Dev
     toneKind_->Select(kToneKindIndexAtStart);
     toneKind_->ItemChosen.connect([this](unsigned) { ApplyTestTone(); });
     levelParam_ = std::make_unique<Controller::FloatParamMemory>(-12.0f, -60.0f, 0.0f, String());
-    level_ = new Knob(frame, this, "Test Tone Volume Knob", "Volume", levelParam_.get(), 1);
+    level_ = new VeskKnob(frame, this, "Test Tone Volume Knob", "Volume", levelParam_.get(), VeskKnob::Small,
+                          VeskKnob::Below, false, VeskKnob::Numeric, 1, 0);
+    level_->SetUnits("dB");
     level_->SetToolTip("Volume of the test tone");
     frequencyParam_ = std::make_unique<Controller::FloatParamMemory>(400.0f, 0.0f, 20000.0f, String());
-    frequency_ = new Knob(frame, this, "Test Tone Frequency Knob", "Frequency", frequencyParam_.get(), 0);
+    frequency_ = new VeskKnob(frame, this, "Test Tone Frequency Knob", "Frequency", frequencyParam_.get(),
+                              VeskKnob::Small, VeskKnob::Below, false, VeskKnob::Numeric, 0, 0);
+    frequency_->SetUnits("Hz");
     frequency_->SetScaleType(1);
     frequency_->SetToolTip("Frequency of the test tone");
     levelParam_->valueChanged.connect([this](const float&) { ApplyTestTone(); });

@@ -29,9 +29,9 @@ class Device;
 namespace UI {
 
 class AudioHardwareChannelRoutingPanel;
-class CheckBox;
-class Knob;
 class StretchableBitmap;
+class VeskKnob;
+class VeskProperCheckBox;
 class VeskProperComboBox;
 class VeskProperPushButton;
 
@@ -112,9 +112,9 @@ public:
     VeskProperPushButton* GetRoutingButton() const { return routing_; }
     VeskProperPushButton* GetOkButton() const { return ok_; }
     VeskProperPushButton* GetCancelButton() const { return cancel_; }
-    CheckBox* GetToneCheckBox() const { return toneOn_; }
-    Knob* GetLevelKnob() const { return level_; }
-    Knob* GetFrequencyKnob() const { return frequency_; }
+    VeskProperCheckBox* GetToneCheckBox() const { return toneOn_; }
+    VeskKnob* GetLevelKnob() const { return level_; }
+    VeskKnob* GetFrequencyKnob() const { return frequency_; }
     Controller::FloatParamMemory& GetLevelParam() const { return *levelParam_; }
     Controller::FloatParamMemory& GetFrequencyParam() const { return *frequencyParam_; }
     AudioHardwareChannelRoutingPanel* GetRoutingPanel() const { return routingPanel_; }
@@ -144,10 +144,10 @@ private:
     VeskProperComboBox* bufferCount_ = nullptr;
     VeskProperPushButton* configure_ = nullptr;
     VeskProperPushButton* routing_ = nullptr;
-    CheckBox* toneOn_ = nullptr;
+    VeskProperCheckBox* toneOn_ = nullptr;
     VeskProperComboBox* toneKind_ = nullptr;
-    Knob* level_ = nullptr;
-    Knob* frequency_ = nullptr;
+    VeskKnob* level_ = nullptr;
+    VeskKnob* frequency_ = nullptr;
     VeskProperPushButton* reset_ = nullptr;
     VeskProperPushButton* ok_ = nullptr;
     VeskProperPushButton* cancel_ = nullptr;

@@ -84,7 +84,4 @@ private:
     boost::signals2::scoped_connection resizeConnection_;
 };
 
-// The editor's eighteen fonts in the canvas font table, made in the order 0, 1, 17, 2 ... 16.
-void InstallEditorFonts(Canvas& canvas);
-
 } // namespace UI

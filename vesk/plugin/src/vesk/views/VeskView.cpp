@@ -20,6 +20,7 @@
 #include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/views/AllView.h"
+#include "vesk/views/EditorFonts.h"
 #include "vesk/views/GenPickerView.h"
 #include "vesk/views/MixerView.h"
 #include "vesk/views/PianoView.h"
@@ -59,6 +60,8 @@ std::optional<int> Metric(const Window& view, const char* name)
 
 VeskView::VeskView(Frame* frame, VeskController* controller) : VeskView(frame, controller, WithoutPanels {})
 {
+    if (Canvas* canvas = GetCanvas())
+        InstallEditorFonts(*canvas);
     try {
         BuildPanels();
     } catch (...) {
