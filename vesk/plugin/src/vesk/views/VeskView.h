@@ -288,8 +288,10 @@ public:
     void OnDisplayToolSizeChanged();
     void OnToolChanged();
     void OpenHelpResource(uint32_t action) override;
-    // Only the first path counts, and only when it names a regular local file.
+    // Only the first path counts, and only when it names a regular local file. The point is in
+    // the frame, where the drop ended; without one, the pointer's.
     void OnFilesDropped(const std::vector<String>& paths);
+    void OnFilesDropped(const std::vector<String>& paths, const Point& at);
     void UpdateDropTarget();
     // The controller's docked panel changed: the drawer buttons follow it.
     void OnDockedPanelShown();

@@ -89,10 +89,11 @@ void VeskView::BuildFloatingWindows()
 
     floating_.mixer = make("Floating Mixer Host Window", &VeskView::OnMixerHostClosed);
     floating_.mixer->AcceptFileDrops();
-    floating_.connections.emplace_back(floating_.mixer->filesDropped.connect([this](const std::vector<String>& paths) {
-        if (panels_.mixer != nullptr)
-            panels_.mixer->OnFilesDropped(paths);
-    }));
+    floating_.connections.emplace_back(
+        floating_.mixer->filesDropped.connect([this](const std::vector<String>& paths, const Point&) {
+            if (panels_.mixer != nullptr)
+                panels_.mixer->OnFilesDropped(paths);
+        }));
 
     floating_.presets = make("Floating Preset Browser Host Window", &VeskView::OnPresetBrowserHostClosed);
     Frame* presetFrame = floating_.presets->GetFrame();
@@ -100,9 +101,9 @@ void VeskView::BuildFloatingWindows()
     presetFrame->SetRootWindow(floating_.presetRoot);
     floating_.presets->AcceptFileDrops();
     floating_.connections.emplace_back(
-        floating_.presets->filesDropped.connect([this](const std::vector<String>& paths) {
+        floating_.presets->filesDropped.connect([this](const std::vector<String>& paths, const Point& at) {
             if (PresetView* browser = BrowserOf(panels_.global))
-                browser->OnFilesDropped(paths);
+                browser->OnFilesDropped(paths, at);
         }));
 
     floating_.modView = make("Floating ModView Host Window", &VeskView::OnModViewHostClosed);

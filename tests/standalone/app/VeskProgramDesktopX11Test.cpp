@@ -1,0 +1,98 @@
+// Test labels: x11 jack editor slow
+// The editor's windows on a desktop: files dropped from other programs, the floating panels.
+#include "VeskProgramRig.h"
+// After gtest: Xlib's macros would spoil its names.
+#include "Canvas/UI/support/XdndSource.h"
+
+#include <X11/Xatom.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace VeskProgramRig;
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+struct VeskProgramDesktop : VeskProgramRig::VeskProgram {
+    // The window under (and including) this one that tells other programs it takes drops.
+    ::Window DropAware(::Window window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(user, window, XInternAtom(user, "XdndAware", False), 0, 1, False, XA_ATOM, &type,
+                               &format, &count, &after, &value) == Success &&
+            value != nullptr) {
+            XFree(value);
+            if (count == 1)
+                return window;
+        }
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(user, window, &root, &parent, &children, &n) == 0)
+            return 0;
+        ::Window found = 0;
+        for (unsigned i = 0; i < n && found == 0; ++i)
+            found = DropAware(children[i]);
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+    // Half a second of a 440 Hz sine, mono 16-bit, in the scratch folder; its file:// address.
+    std::string WriteTone(const std::string& name)
+    {
+        constexpr uint32_t kRate = 44100, kFrames = kRate / 2;
+        std::ofstream file(scratch.path / name, std::ios::binary);
+        const auto word = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                file.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        file << "RIFF";
+        word(36 + kFrames * 2, 4);
+        file << "WAVEfmt ";
+        word(16, 4), word(1, 2), word(1, 2), word(kRate, 4), word(kRate * 2, 4), word(2, 2), word(16, 2);
+        file << "data";
+        word(kFrames * 2, 4);
+        for (uint32_t i = 0; i < kFrames; ++i)
+            word(static_cast<uint16_t>(static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate))), 2);
+        return "file://" + (scratch.path / name).string() + "\r\n";
+    }
+    Window mainWindow = 0;
+};
+
+// Another program's drag that ended over pool 0 loads the file there, though the pointer has
+// since moved on to the modulation view: the drop is where the drag said, not where the pointer is.
+TEST_F(VeskProgramDesktop, ADroppedFileLandsWhereTheDragEndedNotUnderThePointer)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    const ::Window aware = DropAware(window);
+    ASSERT_NE(aware, 0u) << "the editor takes no drops";
+    // Pool 0's view, shown alone, in the window's coordinates.
+    constexpr int kPoolLeft = 60, kPoolTop = 100, kPoolWidth = 290, kPoolHeight = 220;
+    const auto pool = [&] { return CaptureX11Window(user, window, kPoolLeft, kPoolTop, kPoolWidth, kPoolHeight); };
+    MoveX11Pointer(user, window, 250, 480);
+    const std::vector<uint32_t> empty = pool();
+    ASSERT_FALSE(empty.empty());
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(user, window, DefaultRootWindow(user), kPoolLeft + 100, kPoolTop + 100, &rootX, &rootY,
+                          &child);
+    {
+        XdndSource source(PrivateXServer::Display(), WriteTone("dropped-tone.wav"), aware, rootX, rootY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return source.done.load(); }));
+        EXPECT_TRUE(source.statusAccepted);
+        EXPECT_TRUE(source.finishedAccepted);
+    }
+    EXPECT_TRUE(TestSupport::Eventually([&] { return pool() != empty; })) << "pool 0 never showed the dropped file";
+    EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand,
+                                    "vesk-program-dropped-file.png")
+                     .empty());
+}
+
+} // namespace
