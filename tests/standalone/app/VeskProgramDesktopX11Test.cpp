@@ -95,4 +95,35 @@ TEST_F(VeskProgramDesktop, ADroppedFileLandsWhereTheDragEndedNotUnderThePointer)
                      .empty());
 }
 
+// Without a window manager nothing draws the floating mixer's caption: its own close box, in its
+// top-right corner, closes it, and Mix in the generator picker opens it again.
+TEST_F(VeskProgramDesktop, TheFloatingMixerClosesByItsOwnBoxWithoutAWindowManager)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    constexpr int kMixX = 1056, kMixY = 57;
+    const auto mixer = [&] { return ViewableWindow(user, DefaultRootWindow(user), "Vesk Mix Window"); };
+    ClickX11Window(user, window, kMixX, kMixY);
+    ::Window floating = 0;
+    ASSERT_TRUE(TestSupport::Eventually([&] { return (floating = mixer()) != 0; })) << "Mix opened no window";
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(user, floating, &attributes));
+    // The 17-pixel box, 2 pixels in from the top-right corner.
+    const auto box = [&] { return CaptureX11Window(user, floating, attributes.width - 19, 2, 17, 17); };
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> pixels = box();
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 3;
+    })) << "the mixer's window shows no close box";
+    EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, floating, 0, 0, attributes.width, attributes.height),
+                                    attributes.width, attributes.height, "vesk-program-floating-mixer.png")
+                     .empty());
+    ClickX11Window(user, floating, attributes.width - 10, 10);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return mixer() == 0; })) << "the close box left the mixer up";
+    ClickX11Window(user, window, kMixX, kMixY);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return mixer() != 0; })) << "Mix did not open it again";
+}
+
 } // namespace

@@ -81,6 +81,8 @@ public:
         bool operator==(const FrameExtents&) const = default;
     };
     virtual FrameExtents GetFrameExtents() const { return {}; }
+    // False where no window manager gives the window a caption and its close box.
+    virtual bool HasWindowManager() const { return false; }
     virtual Rect GetOuterRect() const = 0;
     virtual Rect GetNormalRect() const = 0;
     virtual Point GetClientScreenOrigin() const = 0;

@@ -422,6 +422,10 @@ private:
         std::unique_ptr<Native::HostWindow> macro;
         UndockedPresetWindow* presetRoot = nullptr;
         Window* macroView = nullptr;
+        // Each fixed window's own close box, shown while no window manager draws one.
+        Window* mixerClose = nullptr;
+        Window* modViewClose = nullptr;
+        Window* macroClose = nullptr;
         std::vector<boost::signals2::scoped_connection> connections;
         boost::signals2::scoped_connection browserSized;
         boost::signals2::scoped_connection browserVisibility;
@@ -429,6 +433,10 @@ private:
     void OpenFloatingWindow(Native::HostWindow& host, const String& title, const Point& clientSize,
                             const Native::HostWindowStyle& style);
     void FitFloatingBrowser(PresetView& browser);
+    Window* MakeCloseBox(Window& panel, void (VeskView::*closed)());
+    // Without a window manager nothing draws a floating window's caption, so the panel carries
+    // a close box of its own in its top-right corner while it floats there.
+    static void ShowCloseBox(Window* box, const Window& panel, const Native::HostWindow& host, bool floating);
     void HideAboutAndPlaceNotices();
     void OnMacroHostClosed();
     FloatingWindows floating_;
