@@ -126,4 +126,46 @@ TEST_F(VeskProgramDesktop, TheFloatingMixerClosesByItsOwnBoxWithoutAWindowManage
     EXPECT_TRUE(TestSupport::Eventually([&] { return mixer() != 0; })) << "Mix did not open it again";
 }
 
+// The patch browser's own Dock button puts it in a window of its own; there "Full Browser" grows
+// that window to the full browser, and the browser's Close button (which needs no window
+// manager) closes it.
+TEST_F(VeskProgramDesktop, TheUndockedPatchBrowserGrowsToFullAndClosesByItsButton)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    const auto browser = [&] { return ViewableWindow(user, DefaultRootWindow(user), "Vesk Patch Browser"); };
+    // The patch strip opens the docked browser; its Dock button is at (681, 297) of the window.
+    const auto dock = [&] { return CaptureX11Window(user, window, 671, 287, 21, 21); };
+    const std::vector<uint32_t> closed = dock();
+    ClickX11Window(user, window, 275, 35);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return dock() != closed; })) << "the patch strip opened no browser";
+    ClickX11Window(user, window, 681, 297);
+    ::Window floating = 0;
+    ASSERT_TRUE(TestSupport::Eventually([&] { return (floating = browser()) != 0; }))
+        << "the Dock button opened no window";
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(user, floating, &attributes));
+    EXPECT_EQ(attributes.width, 628);
+    EXPECT_EQ(attributes.height, 250);
+    // Full Browser and Close sit on the row at y 225.
+    ClickX11Window(user, floating, 366, 225);
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        return XGetWindowAttributes(user, floating, &attributes) && attributes.width >= 856;
+    })) << "Full Browser left the window "
+        << attributes.width << " wide";
+    EXPECT_EQ(browser(), floating) << "Full Browser docked the browser";
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        pixels = CaptureX11Window(user, floating, 0, 0, attributes.width, attributes.height);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 8;
+    }));
+    EXPECT_FALSE(
+        WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-full-browser.png").empty());
+    ClickX11Window(user, floating, attributes.width - 39, 225);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return browser() == 0; })) << "Close left the browser up";
+}
+
 } // namespace
