@@ -160,6 +160,9 @@ public:
     // The widths of the decorations the window manager draws around a top-level window; all 0
     // when there are none (headless, popups, children, no window manager yet).
     virtual FrameExtents GetFrameExtents(Handle /*window*/) const { return {}; }
+    // Whether a window manager runs; without one nothing draws a top-level window's caption,
+    // so nothing offers to close it either.
+    virtual bool HasWindowManager() const { return false; }
     // A top-level window's opacity, 255 opaque; false for a child or no window.
     virtual bool SetOpacity(Handle /*window*/, uint8_t /*alpha*/) { return false; }
     virtual uint8_t GetOpacity(Handle /*window*/) const { return 255; }

@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace Platform::Window {
 
@@ -939,6 +940,13 @@ public:
     {
         const auto it = windows_.find(window);
         return it == windows_.end() ? 0 : it->second.xid;
+    }
+
+    bool HasWindowManager() const override
+    {
+        // A manager owns its screen's WM_Sn selection while it runs.
+        const std::string selection = "WM_S" + std::to_string(DefaultScreen(display_));
+        return XGetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False)) != None;
     }
 
     FrameExtents GetFrameExtents(Handle window) const override

@@ -601,7 +601,7 @@ HRESULT HostWindowDropTarget::Drop(IDataObject* data, uint32_t, const Point& poi
     ReleaseStgMedium(medium);
     if (paths.empty())
         return E_FAIL;
-    host_->filesDropped(paths);
+    host_->filesDropped(paths, ToClient(point));
     return S_OK;
 }
 

@@ -46,10 +46,11 @@ public:
     boost::signals2::signal<void()> activated;
     boost::signals2::signal<void()> deactivated;
     // Files dragged over or dropped on no window of the frame, while file dropping is on;
-    // points in client coordinates.
+    // points in client coordinates. A drop's point is where the drag said it ended, which the
+    // pointer may have left by the time the drop is read.
     boost::signals2::signal<void(const Point&)> fileDragOver;
     boost::signals2::signal<void()> fileDragLeft;
-    boost::signals2::signal<void(const std::vector<String>&)> filesDropped;
+    boost::signals2::signal<void(const std::vector<String>&, const Point&)> filesDropped;
     // A press outside the client area while outside presses are taken (a pop-up list closes).
     boost::signals2::signal<void()> pressedOutside;
 
@@ -80,6 +81,8 @@ public:
         bool operator==(const FrameExtents&) const = default;
     };
     virtual FrameExtents GetFrameExtents() const { return {}; }
+    // False where no window manager gives the window a caption and its close box.
+    virtual bool HasWindowManager() const { return false; }
     virtual Rect GetOuterRect() const = 0;
     virtual Rect GetNormalRect() const = 0;
     virtual Point GetClientScreenOrigin() const = 0;

@@ -245,6 +245,11 @@ HostWindow::FrameExtents HostWindowNative::GetFrameExtents() const
     return {extents.left, extents.right, extents.top, extents.bottom};
 }
 
+bool HostWindowNative::HasWindowManager() const
+{
+    return WindowSystem::Current().HasWindowManager();
+}
+
 Rect HostWindowNative::GetNormalRect() const { return native_ == 0 ? Rect {0, -1, 0, -1} : windowRect_; }
 
 Point HostWindowNative::GetClientScreenOrigin() const

@@ -35,6 +35,7 @@ public:
     void SetWindowRect(int x, int y, int width, int height) override;
     Rect GetOuterRect() const override;
     FrameExtents GetFrameExtents() const override;
+    bool HasWindowManager() const override;
     Rect GetNormalRect() const override;
     Point GetClientScreenOrigin() const override;
     Point GetTopLevelClientOrigin() const override;

@@ -281,7 +281,7 @@ protected:
         drop = Open("Drop", {200, 299, 0, 99});
         target = std::make_unique<Target>(drop->GetFrame(), "Target", UI::Rect {10, 49, 10, 49},
                                           std::set<String> {"String"}, log);
-        drop->filesDropped.connect([this](const std::vector<String>& paths) {
+        drop->filesDropped.connect([this](const std::vector<String>& paths, const UI::Point&) {
             for (const String& path : paths)
                 log.push_back(std::string("file ") + path.CStr());
         });

@@ -86,7 +86,7 @@ TEST_F(EmbeddedDrops, TwoFilesDroppedByAnotherProgramReachTheHostWindow)
     frame->SetRootWindow(panel);
     frame->SetPaintEnabled(true);
     std::vector<std::string> dropped;
-    host->filesDropped.connect([&](const std::vector<String>& paths) {
+    host->filesDropped.connect([&](const std::vector<String>& paths, const UI::Point&) {
         for (const String& path : paths)
             dropped.emplace_back(path.CStr());
         panel->dropped = true;
@@ -131,7 +131,7 @@ TEST_F(EmbeddedDrops, AWindowThatTakesNoFilesRefusesThem)
     host->OpenAt(0, parent, "Dropper", {10, 329, 10, 229}, false, true, {}, false);
     host->SetAcceptedDropFormats({"Sample"});
     int signals = 0;
-    host->filesDropped.connect([&](const std::vector<String>&) { ++signals; });
+    host->filesDropped.connect([&](const std::vector<String>&, const UI::Point&) { ++signals; });
     host->fileDragLeft.connect([&] { ++signals; });
     const unsigned long ours = Platform::Window::X11WindowId(system, host->GetNativeWindow());
     {

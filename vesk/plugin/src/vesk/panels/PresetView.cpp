@@ -384,11 +384,15 @@ void PresetView::DropFileOnPool(const Point& point, const String& path)
 
 void PresetView::OnFilesDropped(const std::vector<String>& paths)
 {
+    OnFilesDropped(paths, GetFrame()->GetMousePosition());
+}
+
+void PresetView::OnFilesDropped(const std::vector<String>& paths, const Point& mouse)
+{
     // Only what names a file on this machine: another program's list may hold anything.
     const auto file = std::find_if(paths.begin(), paths.end(), IsLocalRegularFile);
     if (paths.empty() || file != paths.begin())
         return;
-    const Point mouse = GetFrame()->GetMousePosition();
     const Point at = GetAbsolutePosition();
     DropFileOnPool({mouse.x - at.x, mouse.y - at.y}, *file);
 }

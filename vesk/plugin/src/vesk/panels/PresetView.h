@@ -56,8 +56,10 @@ public:
 
     void HighlightPoolUnder(const Point& point);
     void DropFileOnPool(const Point& point, const String& path);
-    // The first dropped path that names a local regular file goes to the pool under the mouse.
+    // The first dropped path that names a local regular file goes to the pool under the point
+    // (in the frame; without one, the pointer).
     void OnFilesDropped(const std::vector<String>& paths);
+    void OnFilesDropped(const std::vector<String>& paths, const Point& at);
 
     virtual void AppendTabOrder(std::vector<Window*>& list) const;
     virtual void Refresh();

@@ -288,8 +288,10 @@ public:
     void OnDisplayToolSizeChanged();
     void OnToolChanged();
     void OpenHelpResource(uint32_t action) override;
-    // Only the first path counts, and only when it names a regular local file.
+    // Only the first path counts, and only when it names a regular local file. The point is in
+    // the frame, where the drop ended; without one, the pointer's.
     void OnFilesDropped(const std::vector<String>& paths);
+    void OnFilesDropped(const std::vector<String>& paths, const Point& at);
     void UpdateDropTarget();
     // The controller's docked panel changed: the drawer buttons follow it.
     void OnDockedPanelShown();
@@ -420,6 +422,10 @@ private:
         std::unique_ptr<Native::HostWindow> macro;
         UndockedPresetWindow* presetRoot = nullptr;
         Window* macroView = nullptr;
+        // Each fixed window's own close box, shown while no window manager draws one.
+        Window* mixerClose = nullptr;
+        Window* modViewClose = nullptr;
+        Window* macroClose = nullptr;
         std::vector<boost::signals2::scoped_connection> connections;
         boost::signals2::scoped_connection browserSized;
         boost::signals2::scoped_connection browserVisibility;
@@ -427,6 +433,10 @@ private:
     void OpenFloatingWindow(Native::HostWindow& host, const String& title, const Point& clientSize,
                             const Native::HostWindowStyle& style);
     void FitFloatingBrowser(PresetView& browser);
+    Window* MakeCloseBox(Window& panel, void (VeskView::*closed)());
+    // Without a window manager nothing draws a floating window's caption, so the panel carries
+    // a close box of its own in its top-right corner while it floats there.
+    static void ShowCloseBox(Window* box, const Window& panel, const Native::HostWindow& host, bool floating);
     void HideAboutAndPlaceNotices();
     void OnMacroHostClosed();
     FloatingWindows floating_;

@@ -448,22 +448,28 @@ void VeskView::UpdateDropTarget()
 
 void VeskView::OnFilesDropped(const std::vector<String>& paths)
 {
+    if (Frame* frame = GetFrame())
+        OnFilesDropped(paths, frame->GetMousePosition());
+    else
+        SetDragHoverPool(std::nullopt);
+}
+
+void VeskView::OnFilesDropped(const std::vector<String>& paths, const Point& mouse)
+{
     if (paths.empty())
         return;
     const String path = Util::Path::Normalize(paths.front());
-    Frame* frame = GetFrame();
-    if (frame == nullptr || controller_ == nullptr) {
+    if (controller_ == nullptr) {
         SetDragHoverPool(std::nullopt);
         return;
     }
-    const Point mouse = frame->GetMousePosition();
     const Rect view = GetFrameRect();
     auto* global = dynamic_cast<GlobalView*>(panels_.global);
     const bool inBrowser = controller_->IsPresetBrowserDocked() && global != nullptr
                            && global->PatchBrowserContains({mouse.x - view.left, mouse.y - view.top});
     if (inBrowser) {
         if (PresetDialog* browser = global->GetPatchBrowser(); browser != nullptr && browser->GetView() != nullptr)
-            browser->GetView()->OnFilesDropped(paths);
+            browser->GetView()->OnFilesDropped(paths, mouse);
         SetDragHoverPool(std::nullopt);
         return;
     }

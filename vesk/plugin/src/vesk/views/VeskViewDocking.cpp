@@ -105,6 +105,7 @@ void VeskView::UpdateMacroWindow()
         macroView->SetParent(nullptr, macroFrame);
         macroFrame->SetRootWindow(macroView);
     }
+    ShowCloseBox(floating_.macroClose, *macroView, *host, true);
 }
 
 } // namespace UI

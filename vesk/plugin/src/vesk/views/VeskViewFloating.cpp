@@ -12,6 +12,8 @@
 #include "vesk/views/PianoView.h"
 
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/ImageResource.h"
+#include "ui/controls/PixmapButton.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
@@ -47,6 +49,23 @@ PresetView* BrowserOf(Window* global)
 }
 
 bool IsOpen(const Native::HostWindow* host) { return host != nullptr && host->GetNativeWindow() != 0; }
+
+} // namespace
+
+void VeskView::ShowCloseBox(Window* box, const Window& panel, const Native::HostWindow& host, bool floating)
+{
+    if (box == nullptr)
+        return;
+    if (!floating || host.HasWindowManager()) {
+        box->Hide();
+        return;
+    }
+    box->SetPosition(panel.Width() - box->Width() - 2, 2);
+    box->Show();
+    box->BringToFront(nullptr);
+}
+
+namespace {
 
 // Gives the panel back to its docked parent; the floating frame lets go of it as its root first,
 // or it would refuse the next root and delete this one with itself.
@@ -89,10 +108,11 @@ void VeskView::BuildFloatingWindows()
 
     floating_.mixer = make("Floating Mixer Host Window", &VeskView::OnMixerHostClosed);
     floating_.mixer->AcceptFileDrops();
-    floating_.connections.emplace_back(floating_.mixer->filesDropped.connect([this](const std::vector<String>& paths) {
-        if (panels_.mixer != nullptr)
-            panels_.mixer->OnFilesDropped(paths);
-    }));
+    floating_.connections.emplace_back(
+        floating_.mixer->filesDropped.connect([this](const std::vector<String>& paths, const Point&) {
+            if (panels_.mixer != nullptr)
+                panels_.mixer->OnFilesDropped(paths);
+        }));
 
     floating_.presets = make("Floating Preset Browser Host Window", &VeskView::OnPresetBrowserHostClosed);
     Frame* presetFrame = floating_.presets->GetFrame();
@@ -100,9 +120,9 @@ void VeskView::BuildFloatingWindows()
     presetFrame->SetRootWindow(floating_.presetRoot);
     floating_.presets->AcceptFileDrops();
     floating_.connections.emplace_back(
-        floating_.presets->filesDropped.connect([this](const std::vector<String>& paths) {
+        floating_.presets->filesDropped.connect([this](const std::vector<String>& paths, const Point& at) {
             if (PresetView* browser = BrowserOf(panels_.global))
-                browser->OnFilesDropped(paths);
+                browser->OnFilesDropped(paths, at);
         }));
 
     floating_.modView = make("Floating ModView Host Window", &VeskView::OnModViewHostClosed);
@@ -116,6 +136,12 @@ void VeskView::BuildFloatingWindows()
     floating_.macroView->Resize({caption->Width(), caption->Height()});
     caption->SendToBack(nullptr);
 
+    if (panels_.mixer != nullptr)
+        floating_.mixerClose = MakeCloseBox(*panels_.mixer, &VeskView::OnMixerHostClosed);
+    if (panels_.mod != nullptr)
+        floating_.modViewClose = MakeCloseBox(*panels_.mod, &VeskView::OnModViewHostClosed);
+    floating_.macroClose = MakeCloseBox(*floating_.macroView, &VeskView::OnMacroHostClosed);
+
     // In a plug-in host, keys pressed in the browser, modulation and macro windows go to the
     // editor's keyboard handling first and then, sent, to the window the host gave the editor.
     // The mixer's window keeps its own.
@@ -125,6 +151,17 @@ void VeskView::BuildFloatingWindows()
             host->SetKeyHooks(editorHost->GetFirstKeyHook(), editorHost->GetSecondKeyHook());
             host->SetKeyForwardWindow(editorHost->GetParentNativeWindow(), false);
         }
+}
+
+Window* VeskView::MakeCloseBox(Window& panel, void (VeskView::*closed)())
+{
+    auto* box = new PixmapButton(panel.GetFrame(), &panel, String("Floating Close Button"));
+    box->SetImages(GetImageResource(String("UI/png/Skin/Buttons/Button_MIDIMapClose.png")),
+                   GetImageResource(String("UI/png/Skin/Buttons/Button_MIDIMapClose_Pressed.png")));
+    box->SetLayoutMode(kLayoutHidden);
+    box->Hide();
+    floating_.connections.emplace_back(box->Clicked.connect([this, closed] { (this->*closed)(); }));
+    return box;
 }
 
 void VeskView::OpenFloatingWindow(Native::HostWindow& host, const String& title, const Point& clientSize,
@@ -153,6 +190,7 @@ void VeskView::UpdateMixerDocking()
         host->Close();
         if (modDrag_ != nullptr)
             modDrag_->RemoveDropTarget(floatingFrame);
+        ShowCloseBox(floating_.mixerClose, *mixer, *host, false);
         if (mixer->GetParent() != this) {
             MoveHome(*mixer, *this, floatingFrame);
             UpdateTabOrder();
@@ -166,6 +204,7 @@ void VeskView::UpdateMixerDocking()
         if (modDrag_ != nullptr)
             modDrag_->AddDropTarget(floatingFrame);
     }
+    ShowCloseBox(floating_.mixerClose, *mixer, *host, true);
 }
 
 void VeskView::UpdateModViewDocking()
@@ -176,7 +215,9 @@ void VeskView::UpdateModViewDocking()
         return;
     Frame* floatingFrame = host->GetFrame();
     auto* modView = dynamic_cast<ModView*>(mod);
-    if (controller_->IsModViewDocked() || !controller_->IsUndockedModViewVisible()) {
+    const bool floating = !controller_->IsModViewDocked() && controller_->IsUndockedModViewVisible();
+    ShowCloseBox(floating_.modViewClose, *mod, *host, floating);
+    if (!floating) {
         host->Close();
         if (mod->GetParent() != this) {
             if (modDrag_ != nullptr)

@@ -230,7 +230,8 @@ void VeskView::BuildPanels()
 
     if (Native::HostWindow* host = frame->GetHostWindow()) {
         host->AcceptFileDrops();
-        ConnectPanel(host->filesDropped.connect([this](const std::vector<String>& paths) { OnFilesDropped(paths); }));
+        ConnectPanel(host->filesDropped.connect(
+            [this](const std::vector<String>& paths, const Point& at) { OnFilesDropped(paths, at); }));
     }
     SetAcceptedDragTypes({String("FilePaths")});
 
