@@ -8,6 +8,7 @@
 #include "vesk/meter/ModResult.h"
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModMeterSlots.h"
+#include "vesk/synth/ShippedFolders.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/VeskVoice.h"
@@ -18,7 +19,6 @@
 #include "dsp/element/ElementHost.h"
 
 #include "kvbase/util/io/ByteStream.h"
-#include "kvbase/util/io/SpecialFolders.h"
 #include "kvbase/util/threads/CommandPipe.h"
 
 #include <utility>
@@ -35,10 +35,7 @@ constexpr uint32_t kControllerCount = 128;
 
 const char* const VeskElement::kDefaultWavetableName = "Analog/Sines.wavetable";
 
-String VeskElement::DefaultWavetableFolder()
-{
-    return Util::SpecialFolders::GetModuleFolder(&kDefaultWavetableName) + "Wavetables/";
-}
+String VeskElement::DefaultWavetableFolder() { return FindShippedFolder("Wavetables"); }
 
 VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat,
                          std::shared_ptr<SynthData> synthData)
