@@ -6,9 +6,9 @@
 #include "vesk/instrument/WavetableManager.h"
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/ModResult.h"
+#include "vesk/synth/ShippedFolders.h"
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModMeterSlots.h"
-#include "vesk/synth/ShippedFolders.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/VeskVoice.h"
@@ -35,7 +35,10 @@ constexpr uint32_t kControllerCount = 128;
 
 const char* const VeskElement::kDefaultWavetableName = "Analog/Sines.wavetable";
 
-String VeskElement::DefaultWavetableFolder() { return FindShippedFolder("Wavetables"); }
+String VeskElement::DefaultWavetableFolder()
+{
+    return FindShippedFolder("Wavetables");
+}
 
 VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat,
                          std::shared_ptr<SynthData> synthData)
