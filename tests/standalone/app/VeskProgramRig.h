@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -154,13 +155,17 @@ struct VeskProgram : testing::Test {
             "JACK_NO_AUDIO_RESERVATION=1",
             "LSAN_OPTIONS=suppressions=" + (scratch.path / "lsan.supp").string(),
             "PATH=/usr/bin:/bin"};
-        std::string program = VESK_PROGRAM;
         std::vector<char*> argv {program.data(), nullptr}, envp;
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errorLog.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         pid_t child = 0;
-        EXPECT_EQ(posix_spawn(&child, VESK_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
         children.push_back(child);
         return child;
     }
@@ -210,6 +215,9 @@ struct VeskProgram : testing::Test {
         return mapped;
     }
 
+    // What Start() runs, and where its standard error goes (inherited when empty).
+    std::string program = VESK_PROGRAM;
+    fs::path errorLog;
     TestSupport::JackServer jack;
     ScratchFolder scratch {"vesk-program"};
     Display* user = nullptr;

@@ -180,8 +180,12 @@ TEST_F(VeskProgram, UnderAWindowManagerTheLibraryQuestionStaysUp)
 {
     const PrivateWindowManager manager(PrivateXServer::Display(), scratch.path.string());
     ASSERT_TRUE(manager.Ready()) << manager.Failure();
-    // Without a content library the editor asks for one at start.
+    // Without a content library the editor asks for one at start: the program alone in a folder,
+    // away from the factory library the build writes beside it.
     fs::remove_all(scratch.path / "Documents");
+    fs::create_directories(scratch.path / "bin");
+    program = (scratch.path / "bin" / "tolvane-vesk2").string();
+    fs::copy_file(VESK_PROGRAM, program, fs::copy_options::overwrite_existing);
     pid_t program = Start();
     ::Window box = 0;
     ASSERT_TRUE(TestSupport::Eventually([&] {

@@ -6,6 +6,9 @@
 
 #include "dsp/element/DSPSet.h"
 
+#include "ui/core/Frame.h"
+#include "ui/dialogs/FileDialogWindow.h"
+
 namespace UI {
 
 namespace {
@@ -18,12 +21,24 @@ VeskController* RootControllerOf(DSP::DSPSet* set)
 
 } // namespace
 
-VeskEditorView::VeskEditorView(Frame* frame, DSP::DSPSet* set) : EditorView(frame, nullptr)
+VeskEditorView::VeskEditorView(Frame* frame, DSP::DSPSet* set)
+    : EditorView(frame, nullptr), controller_(RootControllerOf(set)),
+      dialogs_(std::make_unique<Native::DrawnFileDialogPresenter>(frame->GetCanvas()))
 {
-    view_ = new VeskView(frame, RootControllerOf(set));
+    // Before the root view: its first idle tick may already ask for the library folder.
+    if (controller_ != nullptr && controller_->GetFileDialogPresenter() == nullptr)
+        controller_->SetFileDialogPresenter(dialogs_.get());
+    view_ = new VeskView(frame, controller_);
     view_->SetParent(this, frame);
     view_->AudioSetupRequested.connect([this] { AudioSetupRequested(); });
     view_->Show();
+}
+
+VeskEditorView::~VeskEditorView()
+{
+    // The root controller outlives the editor (the root view leaves it in its destructor too).
+    if (controller_ != nullptr && controller_->GetFileDialogPresenter() == dialogs_.get())
+        controller_->SetFileDialogPresenter(nullptr);
 }
 
 void VeskEditorView::OnIdle() { view_->OnIdle(); }

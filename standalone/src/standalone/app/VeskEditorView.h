@@ -2,9 +2,15 @@
 
 #include "standalone/app/EditorView.h"
 
+#include <memory>
+
 namespace UI {
 
+class VeskController;
 class VeskView;
+namespace Native {
+class DrawnFileDialogPresenter;
+}
 
 // The synthesizer's editor in the program's main frame: the root view fills this window and
 // answers the main window's idle ticks, help actions and audio set-up requests. UI thread only.
@@ -12,6 +18,7 @@ class VeskEditorView : public EditorView {
 public:
     // set: the program's element set, whose root controller the editor works with.
     VeskEditorView(Frame* frame, DSP::DSPSet* set);
+    ~VeskEditorView() override;
 
     void OnIdle() override;
     void OpenHelpResource(int action) override;
@@ -20,6 +27,9 @@ public:
     VeskView* GetRootView() const { return view_; }
 
 private:
+    VeskController* controller_ = nullptr;
+    // The editor's file and folder dialogs (load sample, library folder, patches) are drawn ones.
+    std::unique_ptr<Native::DrawnFileDialogPresenter> dialogs_;
     VeskView* view_ = nullptr;
 };
 

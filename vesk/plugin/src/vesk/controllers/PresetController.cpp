@@ -1,6 +1,7 @@
 #include "vesk/controllers/PresetController.h"
 
 #include "vesk/preset/PresetSynthEngine.h"
+#include "vesk/synth/ShippedFolders.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 #include "plugincore/preset/PresetFileBase.h"
@@ -26,7 +27,6 @@ namespace {
 
 const char* const kBundleExtension = ".vesk";
 const char* const kContentName = "Content.veskpatch";
-const char kModuleMarker = 0;
 
 bool FolderExists(const String& path)
 {
@@ -66,7 +66,7 @@ PresetController::PresetController(DSP::DSPSetBase* dspSet, Util::ConfigFile* ed
                                    Preset::PresetFileFactoryBase* factory, std::unique_ptr<PresetSynth> synth)
     : PresetHubBase(factory, dspSet ? dspSet->GetPresetInterface() : nullptr), dspSet_(dspSet),
       editorSettings_(editorSettings), synth_(std::move(synth)),
-      factoryLibrary_(Util::SpecialFolders::GetModuleFolder(&kModuleMarker) + "Vesk 2 Library/"),
+      factoryLibrary_(DSP::Vesk::FindShippedFolder("Vesk 2 Library")),
       random_(std::make_unique<Util::RandGenerator>(std::make_pair(0.0f, 1.0f)))
 {
     if (!synth_->HasElement())

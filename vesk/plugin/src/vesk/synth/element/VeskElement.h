@@ -278,7 +278,8 @@ public:
     // the resolver answers.
     VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat, std::shared_ptr<SynthData> synthData,
                 WavetableFolder wavetableFolder);
-    // The shipped wavetables: "Wavetables/" beside the module. Any thread.
+    // The shipped wavetables: "Wavetables/" beside the plug-in library or the program, or in the
+    // install folder (FindShippedFolder). Any thread.
     static String DefaultWavetableFolder();
     // The folder the resolver answers now, where wavetable names are looked up. UI thread.
     String GetWavetableFolder() const { return wavetableFolder_ ? wavetableFolder_() : String(); }

@@ -6,6 +6,7 @@
 #include "vesk/instrument/WavetableManager.h"
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/ModResult.h"
+#include "vesk/synth/ShippedFolders.h"
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModMeterSlots.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
@@ -18,7 +19,6 @@
 #include "dsp/element/ElementHost.h"
 
 #include "kvbase/util/io/ByteStream.h"
-#include "kvbase/util/io/SpecialFolders.h"
 #include "kvbase/util/threads/CommandPipe.h"
 
 #include <utility>
@@ -37,7 +37,7 @@ const char* const VeskElement::kDefaultWavetableName = "Analog/Sines.wavetable";
 
 String VeskElement::DefaultWavetableFolder()
 {
-    return Util::SpecialFolders::GetModuleFolder(&kDefaultWavetableName) + "Wavetables/";
+    return FindShippedFolder("Wavetables");
 }
 
 VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat,

@@ -1,0 +1,161 @@
+// Test labels: x11 jack editor slow
+// The program's own files as a user meets them: the factory library and the LFO wavetables it
+// ships, the library question at start and the file dialog that loads a sample.
+#include "VeskProgramRig.h"
+
+#include <iterator>
+
+namespace {
+
+using namespace VeskProgramRig;
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+// The drawn dialogs' buttons, in their windows' coordinates.
+constexpr int kQuestionYesX = 242;                // the first of two message box buttons
+constexpr int kDialogOkX = 470, kDialogOkY = 355; // Open / Choose
+
+bool HasXTest(Display* display)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XTestQueryExtension(display, &event, &error, &major, &minor);
+}
+
+std::string Contents(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct VeskProgramFiles : VeskProgramRig::VeskProgram {
+    void SetUp() override
+    {
+        VeskProgram::SetUp();
+        // An empty home: nothing copied into the documents folder.
+        fs::remove_all(scratch.path / "Documents");
+        errorLog = scratch.path / "stderr.txt";
+    }
+    // The program alone in a folder of its own, with no library or wavetables beside it.
+    void RunACopyOfTheProgram()
+    {
+        fs::create_directories(scratch.path / "bin");
+        const fs::path copy = scratch.path / "bin" / "tolvane-vesk2";
+        fs::copy_file(VESK_PROGRAM, copy, fs::copy_options::overwrite_existing);
+        program = copy.string();
+    }
+    bool TutorialCheckRan()
+    {
+        ::setenv("VESK_REGISTRY", (scratch.path / "hive.sqlite3").c_str(), 1);
+        const Util::ConfigFile settings(String("SOFTWARE\\Tolvane\\Vesk2"));
+        return !settings.GetBool(String("SimpleTutorialShowAtStart"), true);
+    }
+    ::Window WaitForWindow(const std::string& title)
+    {
+        ::Window found = 0;
+        TestSupport::Eventually([&] { return (found = ViewableWindow(user, DefaultRootWindow(user), title)) != 0; });
+        return found;
+    }
+    void Shoot(::Window window, int width, int height, const char* name)
+    {
+        const std::vector<uint32_t> pixels = CaptureX11Window(user, window, 0, 0, width, height);
+        if (pixels.size() == static_cast<size_t>(width) * height) {
+            EXPECT_FALSE(WriteScreenshotPng(pixels, width, height, name).empty());
+        }
+    }
+};
+
+// In a build tree the factory library lies beside the program: with nothing in the home folder
+// the editor finds it, asks nothing, and goes on to its first start's tutorial.
+TEST_F(VeskProgramFiles, AnEmptyHomeUsesTheFactoryLibraryBesideTheProgram)
+{
+    Start();
+    const ::Window window = MainWindowPainted();
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return TutorialCheckRan(); }))
+        << "the start-up check never reached the tutorial; standard error:\n"
+        << Contents(errorLog);
+    EXPECT_EQ(ViewableWindow(user, DefaultRootWindow(user), "Invalid Vesk Library"), 0u);
+    EXPECT_EQ(Contents(errorLog).find("Invalid Vesk Library"), std::string::npos);
+    Shoot(window, 1080, 630 + kMenuBand, "vesk-program-files-empty-home.png");
+}
+
+// Without a library anywhere (the program alone in a folder), Yes to the question opens the
+// folder chooser; the folder chosen there is kept, so the next start asks nothing.
+TEST_F(VeskProgramFiles, YesToTheLibraryQuestionOpensTheFolderChooserAndTheChoiceIsKept)
+{
+    ASSERT_TRUE(HasXTest(user));
+    RunACopyOfTheProgram();
+    pid_t first = Start();
+    const ::Window question = WaitForWindow("Invalid Vesk Library");
+    ASSERT_NE(question, 0u) << "the question never showed; standard error:\n" << Contents(errorLog);
+    XWindowAttributes box {};
+    ASSERT_TRUE(XGetWindowAttributes(user, question, &box));
+    // Drawn before it is clicked.
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+    }));
+    ClickX11Window(user, question, kQuestionYesX, box.height - 24);
+    const ::Window chooser = WaitForWindow("Choose your Vesk library folder");
+    ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> pixels = CaptureX11Window(user, chooser, 0, 0, 520, 400);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+    }));
+    Shoot(chooser, 520, 400, "vesk-program-files-library-chooser.png");
+    // "Choose" with nothing typed takes the folder shown: the home folder.
+    fs::create_directories(scratch.path / "Patches");
+    ClickX11Window(user, chooser, kDialogOkX, kDialogOkY);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return !Setting("Library").empty(); }));
+    EXPECT_EQ(fs::path(Setting("Library")).lexically_normal(), (scratch.path / "").lexically_normal());
+    EXPECT_TRUE(TestSupport::Eventually([&] { return TutorialCheckRan(); }));
+    ASSERT_EQ(::kill(first, SIGTERM), 0);
+    ASSERT_EQ(Ended(first), 0);
+
+    // The next start finds the kept folder and goes straight on to the tutorial (a first start's
+    // again, which stores its unticked box).
+    {
+        ::setenv("VESK_REGISTRY", (scratch.path / "hive.sqlite3").c_str(), 1);
+        Util::ConfigFile settings(String("SOFTWARE\\Tolvane\\Vesk2"));
+        ASSERT_TRUE(settings.DeleteValue(String("SimpleTutorialShowAtStart")));
+    }
+    fs::remove(errorLog);
+    pid_t second = Start();
+    ASSERT_NE(MainWindowPainted(), 0u);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return TutorialCheckRan(); })) << "standard error:\n"
+                                                                             << Contents(errorLog);
+    EXPECT_EQ(Contents(errorLog).find("Invalid Vesk Library"), std::string::npos);
+    ASSERT_EQ(::kill(second, SIGTERM), 0);
+    EXPECT_EQ(Ended(second), 0);
+}
+
+// The empty pool's double-click opens the synth controller's drawn "Load Sample" dialog.
+TEST_F(VeskProgramFiles, ADoubleClickOnTheEmptyPoolOpensTheLoadSampleDialog)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(user, window, DefaultRootWindow(user), 100, kMenuBand + 140, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    }
+    XSync(user, False);
+    const ::Window dialog = WaitForWindow("Load Sample");
+    ASSERT_NE(dialog, 0u) << "no load dialog; standard error:\n" << Contents(errorLog);
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> pixels = CaptureX11Window(user, dialog, 0, 0, 520, 400);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+    }));
+    Shoot(dialog, 520, 400, "vesk-program-files-load-dialog.png");
+    // Cancel closes it and loads nothing.
+    ClickX11Window(user, dialog, kDialogOkX, kDialogOkY + 26);
+    EXPECT_TRUE(
+        TestSupport::Eventually([&] { return ViewableWindow(user, DefaultRootWindow(user), "Load Sample") == 0; }));
+    EXPECT_EQ(Setting("PoolAudioFileFolder"), "");
+}
+
+} // namespace
