@@ -18,6 +18,7 @@
 #include "dsp/element/ElementHost.h"
 
 #include "kvbase/util/io/ByteStream.h"
+#include "kvbase/util/io/Dir.h"
 #include "kvbase/util/io/SpecialFolders.h"
 #include "kvbase/util/threads/CommandPipe.h"
 
@@ -37,7 +38,13 @@ const char* const VeskElement::kDefaultWavetableName = "Analog/Sines.wavetable";
 
 String VeskElement::DefaultWavetableFolder()
 {
-    return Util::SpecialFolders::GetModuleFolder(&kDefaultWavetableName) + "Wavetables/";
+    // Beside the library that holds the synthesizer; a program linking it as a shared library
+    // (the standalone) keeps the tables beside itself instead.
+    const String beside = Util::SpecialFolders::GetModuleFolder(&kDefaultWavetableName) + "Wavetables/";
+    if (Util::Dir::Exists(beside))
+        return beside;
+    const String program = Util::SpecialFolders::GetModuleFolder() + "Wavetables/";
+    return Util::Dir::Exists(program) ? program : beside;
 }
 
 VeskElement::VeskElement(ElementHost* host, float sampleRate, uint32_t channelFormat,
