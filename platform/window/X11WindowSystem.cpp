@@ -1173,7 +1173,7 @@ private:
             break;
         case MotionNotify:
             Queue({window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
-                              MakePointLParam(event.xmotion.x, event.xmotion.y)});
+                   MakePointLParam(event.xmotion.x, event.xmotion.y)});
             break;
         case ButtonPress:
         case ButtonRelease: {
@@ -1186,16 +1186,15 @@ private:
             if (button == 4 || button == 5) {
                 if (down)
                     Queue({window, WM_MOUSEWHEEL,
-                                      MakeWParam(static_cast<uint32_t>(MouseFlags(state)),
-                                                 static_cast<uint32_t>(button == 4 ? kWheelDelta : -kWheelDelta)),
-                                      MakePointLParam(event.xbutton.x_root, event.xbutton.y_root)});
+                           MakeWParam(static_cast<uint32_t>(MouseFlags(state)),
+                                      static_cast<uint32_t>(button == 4 ? kWheelDelta : -kWheelDelta)),
+                           MakePointLParam(event.xbutton.x_root, event.xbutton.y_root)});
             } else if (button == 1 || button == 3) {
                 const uint32_t message =
                     down ? clicks_.Press(window, static_cast<int>(button), {event.xbutton.x_root, event.xbutton.y_root},
                                          static_cast<uint32_t>(event.xbutton.time))
                          : (button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP);
-                Queue({window, message, MouseFlags(state),
-                                  MakePointLParam(event.xbutton.x, event.xbutton.y)});
+                Queue({window, message, MouseFlags(state), MakePointLParam(event.xbutton.x, event.xbutton.y)});
             }
             break;
         }
@@ -1216,10 +1215,22 @@ private:
         case KeyRelease: {
             unsigned mask = event.xkey.state, bit = 0;
             switch (XLookupKeysym(&event.xkey, 0)) {
-            case XK_Shift_L: case XK_Shift_R: bit = ShiftMask; break;
-            case XK_Control_L: case XK_Control_R: bit = ControlMask; break;
-            case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: bit = Mod1Mask; break;
-            default: break;
+            case XK_Shift_L:
+            case XK_Shift_R:
+                bit = ShiftMask;
+                break;
+            case XK_Control_L:
+            case XK_Control_R:
+                bit = ControlMask;
+                break;
+            case XK_Alt_L:
+            case XK_Alt_R:
+            case XK_Meta_L:
+            case XK_Meta_R:
+                bit = Mod1Mask;
+                break;
+            default:
+                break;
             }
             return event.type == KeyPress ? (mask | bit) : (mask & ~bit);
         }
@@ -1229,10 +1240,13 @@ private:
             const unsigned bit = button == 1 ? Button1Mask : button == 2 ? Button2Mask : button == 3 ? Button3Mask : 0;
             return event.type == ButtonPress ? (event.xbutton.state | bit) : (event.xbutton.state & ~bit);
         }
-        case MotionNotify: return event.xmotion.state;
+        case MotionNotify:
+            return event.xmotion.state;
         case EnterNotify:
-        case LeaveNotify: return event.xcrossing.state;
-        default: return std::nullopt;
+        case LeaveNotify:
+            return event.xcrossing.state;
+        default:
+            return std::nullopt;
         }
     }
 
@@ -1253,8 +1267,7 @@ private:
         else
             keysDown_.erase(event.xkey.keycode);
         if (key != 0)
-            Queue({window, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP),
-                              key, lParam});
+            Queue({window, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP), key, lParam});
         if (!down)
             return;
         char text[64];

@@ -25,8 +25,7 @@ struct VeskProgramUndoTab : VeskProgramRig::VeskProgram {
     Picture Area(int x, int y, int width, int height) { return CaptureX11Window(user, window, x, y, width, height); }
     void Shot(const char* name)
     {
-        EXPECT_FALSE(
-            WriteScreenshotPng(Area(0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand, name).empty());
+        EXPECT_FALSE(WriteScreenshotPng(Area(0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand, name).empty());
     }
     // The pointer off to the empty sample area, so that no hover light is in a picture.
     void Away() { MoveX11Pointer(user, window, 200, 250); }
