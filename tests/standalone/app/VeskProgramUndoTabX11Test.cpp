@@ -114,6 +114,24 @@ TEST_F(VeskProgramUndoTab, AKnobsDragIsUndoneAndRedoneByTheStripsButtons)
     Shot("vesk-program-glide-redone.png");
 }
 
+// The knob sits just under the menu band: a drag up runs over the band, and still ends as an edit
+// where the button is let go, which Undo takes back.
+TEST_F(VeskProgramUndoTab, AKnobsDragOverTheMenuBandEndsAsAnEdit)
+{
+    window = StartShown();
+    ASSERT_NE(window, 0u);
+    Away();
+    const auto knob = [&] { return Area(kKnobLeft, kKnobTop, kKnobWidth, kKnobHeight); };
+    const auto undo = [&] { return Area(kUndoX - 15, kMenuBand + 8, 30, 38); };
+    const Picture before = knob(), greyUndo = undo();
+    DragUp(kGlideX, kGlideY, 40);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return undo() != greyUndo; })) << "the drag made no edit";
+    EXPECT_NE(knob(), before);
+    Shot("vesk-program-glide-over-band.png");
+    Click(kUndoX, kButtonY);
+    EXPECT_TRUE(Shows(knob, before)) << "Undo did not give the value before the drag";
+}
+
 // The pool strip's four tiles and its All button, at the strip's top right of the window.
 constexpr int kStripLeft = 875, kStripTop = kMenuBand, kStripWidth = 205, kStripHeight = 36;
 constexpr int kTileX[4] = {889, 930, 971, 1012};
