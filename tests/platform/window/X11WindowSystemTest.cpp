@@ -371,13 +371,12 @@ TEST_F(X11Windows, KeyStatesAreThoseOfTheKeyBeingHandled)
     WindowDescription description;
     description.style.popup = true;
     description.rect = {0, 49, 0, 49};
-    const Handle window =
-        system->CreateWindow(description, [&](Handle, uint32_t message, uint64_t wParam, int64_t) {
-            messages.push_back({message, wParam});
-            if (message == WM_KEYDOWN || message == WM_KEYUP)
-                keys.emplace_back(wParam, message == WM_KEYDOWN, (system->GetKeyState(VK_SHIFT) & 0x8000) != 0);
-            return int64_t {0};
-        });
+    const Handle window = system->CreateWindow(description, [&](Handle, uint32_t message, uint64_t wParam, int64_t) {
+        messages.push_back({message, wParam});
+        if (message == WM_KEYDOWN || message == WM_KEYUP)
+            keys.emplace_back(wParam, message == WM_KEYDOWN, (system->GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return int64_t {0};
+    });
     system->ShowWindow(window, true, false);
     ASSERT_TRUE(WaitFor(WM_PAINT));
     ASSERT_TRUE(system->SetFocus(window));
