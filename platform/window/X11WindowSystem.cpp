@@ -616,9 +616,12 @@ public:
             }
         }
         if (!input_.empty()) {
-            message = input_.front();
-            if (remove)
+            message = input_.front().message;
+            if (remove) {
+                if (input_.front().state)
+                    inputState_ = input_.front().state;
                 input_.pop_front();
+            }
             return true;
         }
         for (auto& [handle, state] : windows_) {
@@ -760,12 +763,18 @@ public:
             Send(previous, WM_CAPTURECHANGED, 0, 0);
     }
 
+    // As of the input message taken last, as the keys stood when it was made: by the time it is
+    // handled the user may have let go of Shift already. The server's present state before any.
     uint16_t GetKeyState(uint32_t virtualKey) const override
     {
-        ::Window rootReturn, child;
-        int rx, ry, wx, wy;
         unsigned mask = 0;
-        XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        if (inputState_) {
+            mask = *inputState_;
+        } else {
+            ::Window rootReturn, child;
+            int rx, ry, wx, wy;
+            XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        }
         switch (virtualKey) {
         case VK_CAPITAL: return (mask & LockMask) ? 1 : 0;
         case VK_NUMLOCK: return (mask & Mod2Mask) ? 1 : 0;
@@ -1059,9 +1068,9 @@ private:
         const Rect old = state->description.rect;
         state->description.rect = rect;
         if (old.left != rect.left || old.top != rect.top)
-            input_.push_back({window, WM_MOVE, 0, MakePointLParam(rect.left, rect.top)});
+            Queue({window, WM_MOVE, 0, MakePointLParam(rect.left, rect.top)});
         if (old.Width() != rect.Width() || old.Height() != rect.Height())
-            input_.push_back({window, WM_SIZE, SIZE_RESTORED, MakePointLParam(rect.Width(), rect.Height())});
+            Queue({window, WM_SIZE, SIZE_RESTORED, MakePointLParam(rect.Width(), rect.Height())});
     }
 
     // Translates what the server has sent into queued messages.
@@ -1077,12 +1086,14 @@ private:
             if (found == byXid_.end())
                 continue;
             Translate(found->second, event);
+            eventState_.reset();
         }
     }
 
     void Translate(Handle window, XEvent& event)
     {
         State& state = windows_.at(window);
+        eventState_ = EventState(event);
         switch (event.type) {
         case Expose:
             state.needsPaint = true;
@@ -1103,7 +1114,7 @@ private:
         case ClientMessage:
             if (event.xclient.message_type == protocols_ &&
                 static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
-                input_.push_back({window, WM_CLOSE, 0, 0});
+                Queue({window, WM_CLOSE, 0, 0});
             break;
         case FocusIn:
             if (IsStaleFocusEvent(event))
@@ -1112,7 +1123,7 @@ private:
                 // A child's focus: its top-level window stays the active one.
                 if (focus_ != window) {
                     focus_ = window;
-                    input_.push_back({window, WM_SETFOCUS, 0, 0});
+                    Queue({window, WM_SETFOCUS, 0, 0});
                 }
                 break;
             }
@@ -1120,7 +1131,7 @@ private:
             if (event.xfocus.detail == NotifyInferior) {
                 if (focus_ != window) {
                     focus_ = window;
-                    input_.push_back({window, WM_SETFOCUS, 0, 0});
+                    Queue({window, WM_SETFOCUS, 0, 0});
                 }
                 break;
             }
@@ -1128,13 +1139,13 @@ private:
             if (event.xfocus.detail == NotifyVirtual || event.xfocus.detail == NotifyNonlinearVirtual) {
                 if (active_ != window) {
                     active_ = window;
-                    input_.push_back({window, WM_ACTIVATE, WA_ACTIVE, 0});
+                    Queue({window, WM_ACTIVATE, WA_ACTIVE, 0});
                 }
                 break;
             }
             focus_ = active_ = window;
-            input_.push_back({window, WM_ACTIVATE, WA_ACTIVE, 0});
-            input_.push_back({window, WM_SETFOCUS, 0, 0});
+            Queue({window, WM_ACTIVATE, WA_ACTIVE, 0});
+            Queue({window, WM_SETFOCUS, 0, 0});
             break;
         case FocusOut:
             if (IsStaleFocusEvent(event))
@@ -1143,7 +1154,7 @@ private:
                 // A child's keys, or the window's own going to a child: activation stays.
                 if (focus_ == window) {
                     focus_ = 0;
-                    input_.push_back({window, WM_KILLFOCUS, 0, 0});
+                    Queue({window, WM_KILLFOCUS, 0, 0});
                 }
                 break;
             }
@@ -1151,7 +1162,7 @@ private:
             if (event.xfocus.detail == NotifyVirtual || event.xfocus.detail == NotifyNonlinearVirtual) {
                 if (active_ == window) {
                     active_ = 0;
-                    input_.push_back({window, WM_ACTIVATE, WA_INACTIVE, 0});
+                    Queue({window, WM_ACTIVATE, WA_INACTIVE, 0});
                 }
                 break;
             }
@@ -1159,18 +1170,18 @@ private:
                 focus_ = 0;
             if (active_ == window)
                 active_ = 0;
-            input_.push_back({window, WM_KILLFOCUS, 0, 0});
-            input_.push_back({window, WM_ACTIVATE, WA_INACTIVE, 0});
+            Queue({window, WM_KILLFOCUS, 0, 0});
+            Queue({window, WM_ACTIVATE, WA_INACTIVE, 0});
             break;
         case LeaveNotify:
             if (leaveTracked_ == window) {
                 leaveTracked_ = 0;
-                input_.push_back({window, WM_MOUSELEAVE, 0, 0});
+                Queue({window, WM_MOUSELEAVE, 0, 0});
             }
             break;
         case MotionNotify:
-            input_.push_back({window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
-                              MakePointLParam(event.xmotion.x, event.xmotion.y)});
+            Queue({window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
+                   MakePointLParam(event.xmotion.x, event.xmotion.y)});
             break;
         case ButtonPress:
         case ButtonRelease: {
@@ -1182,17 +1193,16 @@ private:
             state = down ? (state | bit) : (state & ~bit);
             if (button == 4 || button == 5) {
                 if (down)
-                    input_.push_back({window, WM_MOUSEWHEEL,
-                                      MakeWParam(static_cast<uint32_t>(MouseFlags(state)),
-                                                 static_cast<uint32_t>(button == 4 ? kWheelDelta : -kWheelDelta)),
-                                      MakePointLParam(event.xbutton.x_root, event.xbutton.y_root)});
+                    Queue({window, WM_MOUSEWHEEL,
+                           MakeWParam(static_cast<uint32_t>(MouseFlags(state)),
+                                      static_cast<uint32_t>(button == 4 ? kWheelDelta : -kWheelDelta)),
+                           MakePointLParam(event.xbutton.x_root, event.xbutton.y_root)});
             } else if (button == 1 || button == 3) {
                 const uint32_t message =
                     down ? clicks_.Press(window, static_cast<int>(button), {event.xbutton.x_root, event.xbutton.y_root},
                                          static_cast<uint32_t>(event.xbutton.time))
                          : (button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP);
-                input_.push_back({window, message, MouseFlags(state),
-                                  MakePointLParam(event.xbutton.x, event.xbutton.y)});
+                Queue({window, message, MouseFlags(state), MakePointLParam(event.xbutton.x, event.xbutton.y)});
             }
             break;
         }
@@ -1204,6 +1214,52 @@ private:
             break;
         }
     }
+
+    // The keys and buttons held once the event has happened; none for an event that carries none.
+    static std::optional<unsigned> EventState(XEvent& event)
+    {
+        switch (event.type) {
+        case KeyPress:
+        case KeyRelease: {
+            unsigned mask = event.xkey.state, bit = 0;
+            switch (XLookupKeysym(&event.xkey, 0)) {
+            case XK_Shift_L:
+            case XK_Shift_R:
+                bit = ShiftMask;
+                break;
+            case XK_Control_L:
+            case XK_Control_R:
+                bit = ControlMask;
+                break;
+            case XK_Alt_L:
+            case XK_Alt_R:
+            case XK_Meta_L:
+            case XK_Meta_R:
+                bit = Mod1Mask;
+                break;
+            default:
+                break;
+            }
+            return event.type == KeyPress ? (mask | bit) : (mask & ~bit);
+        }
+        case ButtonPress:
+        case ButtonRelease: {
+            const unsigned button = event.xbutton.button;
+            const unsigned bit = button == 1 ? Button1Mask : button == 2 ? Button2Mask : button == 3 ? Button3Mask : 0;
+            return event.type == ButtonPress ? (event.xbutton.state | bit) : (event.xbutton.state & ~bit);
+        }
+        case MotionNotify:
+            return event.xmotion.state;
+        case EnterNotify:
+        case LeaveNotify:
+            return event.xcrossing.state;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // An input message, with the keys held when the event behind it happened.
+    void Queue(const Message& message) { input_.push_back({message, eventState_}); }
 
     void TranslateKey(Handle window, State& state, XEvent& event)
     {
@@ -1219,8 +1275,7 @@ private:
         else
             keysDown_.erase(event.xkey.keycode);
         if (key != 0)
-            input_.push_back({window, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP),
-                              key, lParam});
+            Queue({window, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP), key, lParam});
         if (!down)
             return;
         char text[64];
@@ -1246,10 +1301,10 @@ private:
             const uint32_t charMessage = alt ? WM_SYSCHAR : WM_CHAR;
             if (c >= 0x10000) {
                 c -= 0x10000;
-                input_.push_back({window, charMessage, 0xD800 + (c >> 10), lParam});
-                input_.push_back({window, charMessage, 0xDC00 + (c & 0x3FF), lParam});
+                Queue({window, charMessage, 0xD800 + (c >> 10), lParam});
+                Queue({window, charMessage, 0xDC00 + (c & 0x3FF), lParam});
             } else {
-                input_.push_back({window, charMessage, c, lParam});
+                Queue({window, charMessage, c, lParam});
             }
         }
     }
@@ -1284,7 +1339,14 @@ private:
     std::map<unsigned, bool> keysDown_;
     std::mutex queueMutex_;
     std::deque<Message> posted_;
-    std::deque<Message> input_;
+    struct Input {
+        Message message;
+        std::optional<unsigned> state;
+    };
+    std::deque<Input> input_;
+    // The state of the event being translated, and of the input message taken last.
+    std::optional<unsigned> eventState_;
+    std::optional<unsigned> inputState_;
     Handle nextHandle_ = 0x10000;
     Handle focus_ = 0;
     // The request serial of the last focus change made here ahead of the server.

@@ -2,6 +2,7 @@
 #include "platform/window/X11WindowSystem.h"
 
 #include "platform/window/PrivateXServer.h"
+#include "support/Eventually.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Platform::Window;
@@ -350,6 +352,48 @@ TEST_F(X11Windows, PunctuationKeypadMenuAndPauseGiveTheirVirtualKeys)
     if (numLock)
         tap(XK_Num_Lock);
     XSync(user, False);
+    XCloseDisplay(user);
+}
+
+// Shift as it stood when each key was pressed, however late the keys are handled: Shift+Tab
+// typed and let go before the program reads a key is still Shift+Tab.
+TEST_F(X11Windows, KeyStatesAreThoseOfTheKeyBeingHandled)
+{
+    Display* user = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(user, nullptr);
+    int event, error, major, minor;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor)) {
+        XCloseDisplay(user);
+        GTEST_SKIP() << "the server has no XTest";
+    }
+    // (key, down, Shift held) as the procedure saw them.
+    std::vector<std::tuple<uint64_t, bool, bool>> keys;
+    WindowDescription description;
+    description.style.popup = true;
+    description.rect = {0, 49, 0, 49};
+    const Handle window = system->CreateWindow(description, [&](Handle, uint32_t message, uint64_t wParam, int64_t) {
+        messages.push_back({message, wParam});
+        if (message == WM_KEYDOWN || message == WM_KEYUP)
+            keys.emplace_back(wParam, message == WM_KEYDOWN, (system->GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return int64_t {0};
+    });
+    system->ShowWindow(window, true, false);
+    ASSERT_TRUE(WaitFor(WM_PAINT));
+    ASSERT_TRUE(system->SetFocus(window));
+    XSync(user, False);
+    const KeyCode shift = XKeysymToKeycode(user, XK_Shift_L), tab = XKeysymToKeycode(user, XK_Tab);
+    for (const auto& [code, down] : {std::pair {shift, True}, {tab, True}, {tab, False}, {shift, False}})
+        XTestFakeKeyEvent(user, code, down, CurrentTime);
+    XSync(user, False);
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        Message next;
+        while (system->Peek(next, true))
+            system->Dispatch(next);
+        return keys.size() >= 4;
+    }));
+    const std::vector<std::tuple<uint64_t, bool, bool>> expected {
+        {VK_SHIFT, true, true}, {VK_TAB, true, true}, {VK_TAB, false, true}, {VK_SHIFT, false, false}};
+    EXPECT_EQ(keys, expected);
     XCloseDisplay(user);
 }
 

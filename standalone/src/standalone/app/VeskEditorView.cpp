@@ -49,6 +49,11 @@ void VeskEditorView::OpenHelpResource(int action)
         view_->OpenHelpResource(uint32_t(action));
 }
 
+bool VeskEditorView::OnKeyDown(int key, unsigned modifiers, int repeat)
+{
+    return view_->OnKeyDown(key, modifiers, repeat);
+}
+
 void VeskEditorView::OnBoundsChanged() { view_->SetBounds(0, 0, Width(), Height()); }
 
 } // namespace UI

@@ -23,6 +23,9 @@ public:
     void OnIdle() override;
     void OpenHelpResource(int action) override;
     void OnBoundsChanged() override;
+    // The frame hands its keys to this window: the root view's own (Tab and Shift+Tab step the
+    // pools) come first, as in the plug-in's editor.
+    bool OnKeyDown(int key, unsigned modifiers, int repeat) override;
 
     VeskView* GetRootView() const { return view_; }
 

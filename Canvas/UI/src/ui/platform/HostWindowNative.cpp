@@ -877,8 +877,9 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
             return 0;
         }
     }
-    // Below the band the point stays the window's: the frame takes off its own device offset.
-    if (HasMenuBar() && point.y < kMenuBandHeight)
+    // Below the band the point stays the window's: the frame takes off its own device offset. A
+    // drag held by a window of the frame (a knob's) goes on over the band, up to its release.
+    if (HasMenuBar() && point.y < kMenuBandHeight && frame_->GetCaptureWindow() == nullptr)
         return OnMenuBandMouse(message, point) ? 0 : DefaultPath(message, wParam, lParam);
     const int wheel = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
     int type = 6;
