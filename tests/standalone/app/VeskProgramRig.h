@@ -38,7 +38,6 @@ namespace VeskProgramRig {
 
 namespace fs = std::filesystem;
 
-
 // The menu bar's band lies inside the native window, above the editor's 1080 x 630.
 constexpr int kMenuBand = 20;
 // The Glide knob of the global strip, in the editor's coordinates.
@@ -144,17 +143,16 @@ struct VeskProgram : testing::Test {
     }
     pid_t Start()
     {
-        std::vector<std::string> environment {
-            "DISPLAY=" + PrivateXServer::Display(),
-            "VESK_REGISTRY=" + (scratch.path / "hive.sqlite3").string(),
-            "XDG_RUNTIME_DIR=" + (scratch.path / "run").string(),
-            "XDG_STATE_HOME=" + (scratch.path / "state").string(),
-            "XDG_DATA_HOME=" + (scratch.path / "data").string(),
-            "HOME=" + scratch.path.string(),
-            "JACK_DEFAULT_SERVER=" + jack.Name(),
-            "JACK_NO_AUDIO_RESERVATION=1",
-            "LSAN_OPTIONS=suppressions=" + (scratch.path / "lsan.supp").string(),
-            "PATH=/usr/bin:/bin"};
+        std::vector<std::string> environment {"DISPLAY=" + PrivateXServer::Display(),
+                                              "VESK_REGISTRY=" + (scratch.path / "hive.sqlite3").string(),
+                                              "XDG_RUNTIME_DIR=" + (scratch.path / "run").string(),
+                                              "XDG_STATE_HOME=" + (scratch.path / "state").string(),
+                                              "XDG_DATA_HOME=" + (scratch.path / "data").string(),
+                                              "HOME=" + scratch.path.string(),
+                                              "JACK_DEFAULT_SERVER=" + jack.Name(),
+                                              "JACK_NO_AUDIO_RESERVATION=1",
+                                              "LSAN_OPTIONS=suppressions=" + (scratch.path / "lsan.supp").string(),
+                                              "PATH=/usr/bin:/bin"};
         std::vector<char*> argv {program.data(), nullptr}, envp;
         for (std::string& e : environment)
             envp.push_back(e.data());

@@ -243,9 +243,10 @@ TEST_F(VeskProgram, RestingOnTheGlideKnobShowsItsTip)
         pixels = CaptureX11Window(user, tip, 0, 0, attributes.width, attributes.height);
         return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 2;
     })) << "the tip was never drawn";
-    if (pixels.size() == static_cast<size_t>(attributes.width) * attributes.height)
+    if (pixels.size() == static_cast<size_t>(attributes.width) * attributes.height) {
         EXPECT_FALSE(
             WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-tool-tip.png").empty());
+    }
 }
 
 } // namespace
