@@ -5,6 +5,8 @@
 
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 
+#include <algorithm>
+
 namespace {
 
 class EditorPlayhead : public EditorSceneFixture {
@@ -38,16 +40,26 @@ TEST_F(EditorPlayhead, AHeldNoteMovesItsPlayHeadAcrossThePool)
     ASSERT_TRUE(PumpUntil([&] { return !Columns().empty() && Columns().front() >= first + 20; }, [&] { Play(); }))
         << "the play-head stayed at column " << first;
 
-    // The screenshot shows the line where the overlay keeps it.
+    // The screenshot shows the line where the overlay keeps it. The screenshot's settling ticks the
+    // clock on, and queued positions fall due meanwhile: the line lies between where the head was
+    // before it and where it is after.
+    const int32_t before = Columns().front();
     const std::shared_ptr<UI::DIBits> picture = Screenshot("editor-playhead.png");
     ASSERT_NE(picture, nullptr);
     ASSERT_FALSE(Columns().empty());
+    const int32_t after = Columns().front();
     const UI::Rect overlay = Pool()->GetOverlay()->GetFrameRect();
-    const int x = overlay.left + Columns().front();
-    int lit = 0, rows = 0;
-    for (int y = overlay.top + 2; y <= overlay.bottom - 2; y += 4, ++rows)
-        lit += (picture->At(x, y) & 0xFFFFFFu) == 0xD8D8D8u;
-    EXPECT_GT(lit, rows * 3 / 4) << "the play-head's column " << x << " in the screenshot";
+    int best = 0, rows = 0;
+    for (int32_t column = std::min(before, after) - 2; column <= std::max(before, after) + 2; ++column) {
+        const int x = overlay.left + column;
+        int lit = 0;
+        rows = 0;
+        for (int y = overlay.top + 2; y <= overlay.bottom - 2; y += 4, ++rows)
+            lit += x >= 0 && x < picture->Width() && (picture->At(x, y) & 0xFFFFFFu) == 0xD8D8D8u;
+        best = std::max(best, lit);
+    }
+    EXPECT_GT(best, rows * 3 / 4) << "no play-head line between columns " << before << " and " << after
+                                  << " in the screenshot";
 
     // Released and played out, the play-head goes away.
     Midi({0x80300000u}, {0});
