@@ -17,14 +17,15 @@
 #include "vesk/widgets/VeskResizeButton.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
+#include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/Window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -83,6 +84,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_EQ(Create(), 0);
+        // The first start's tutorial covers the whole editor once it comes up, whatever a test clicks.
+        Instance().GetSettings().SetBool(String("SimpleTutorialShowAtStart"), false);
         hostWindow = MakePeerWindow(1100, 650);
     }
     void TearDown() override
