@@ -11,6 +11,7 @@
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/views/VeskView.h"
 
+#include "kvbase/util/io/ConfigFile.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
@@ -21,6 +22,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(Create(), kPluginOk);
+        // The first start's tutorial covers the editor once it comes up, whatever a test clicks.
+        Instance().GetSettings().SetBool(String("SimpleTutorialShowAtStart"), false);
         KvEditorRecord record {};
         record.frameWidth = 1080;
         record.frameHeight = 630;

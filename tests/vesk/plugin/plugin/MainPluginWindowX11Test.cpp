@@ -5,10 +5,10 @@
 #include "PluginHostFixture.h"
 
 // The product's headers before Xlib's, which defines None.
+#include "vesk/controllers/ModController.h"
 #include "vesk/controllers/ModDragController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/controllers/ModController.h"
 #include "vesk/modulation/VeskMiniKnob.h"
 #include "vesk/modulation/VeskModControllerCommon.h"
 #include "vesk/plugin/MainWindow.h"
