@@ -1,7 +1,9 @@
 // The product's editor opened through the entry point with a scene in pool 0 (a three-second
 // tone, its selection the demo's), on headless windows: a full repaint of its 1080 x 630 frame
 // and one idle frame (a frame-timer tick 33 ms on, nothing changed), beside AGG clearing a buffer
-// of that size. Goals: the repaint under 8 ms, the idle frame under 0.2 ms.
+// of that size; and the sample drawer slid shut and open again, a frame tick and the pending
+// messages at each step of 33 ms. Goals: the repaint under 8 ms, the idle frame under 0.2 ms; the
+// slides are a figure.
 
 #include "support/AggFillPeer.h"
 
@@ -13,6 +15,10 @@
 #include "plugincore/PluginRecords.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/core/Frame.h"
+#include "ui/core/WindowAnimator.h"
+#include "vesk/plugin/MainWindow.h"
+#include "vesk/views/VeskView.h"
+#include "vesk/widgets/VeskDrawerButton.h"
 
 #include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/HeadlessWindowSystem.h"
@@ -109,6 +115,21 @@ public:
         UI::MainPluginWindow::HostWindowTick(editor_);
         frame_->Paint();
     }
+    // A click on the sample drawer's tab, then frame-timer ticks until the slide has ended.
+    bool SlideSampleDrawer()
+    {
+        auto* window = dynamic_cast<UI::MainWindow*>(editor_);
+        UI::VeskDrawerButton* button = window ? window->GetRootView()->GetPanels().sampleButton : nullptr;
+        if (button == nullptr)
+            return false;
+        button->Clicked();
+        // The frame's own tick at each step, as the host's timer gives it in real time.
+        for (int step = 0; step < 100 && frame_->GetAnimator().Count() != 0; ++step) {
+            frame_->Tick();
+            Step();
+        }
+        return frame_->GetAnimator().Count() == 0;
+    }
     void Step()
     {
         system_->Sleep(UI::MainPluginWindow::kRefreshIntervalMs);
@@ -146,6 +167,22 @@ void BM_EditorIdleFrame(benchmark::State& state)
         editor.IdleFrame();
 }
 BENCHMARK(BM_EditorIdleFrame)->Unit(benchmark::kMicrosecond);
+
+// The UI thread's share of two slides: the paints of the moving panels, and the pool's displays'
+// one run each at the end.
+void BM_EditorDrawerSlide(benchmark::State& state)
+{
+    OpenEditor editor(state);
+    if (editor.GetFrame() == nullptr)
+        return;
+    for (auto _ : state) {
+        if (!editor.SlideSampleDrawer() || !editor.SlideSampleDrawer()) {
+            state.SkipWithError("the sample drawer does not slide");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_EditorDrawerSlide)->Unit(benchmark::kMillisecond);
 
 void BM_AggFillEditorSize(benchmark::State& state) { Bench::RunAggFill(state, kWidth, kHeight); }
 BENCHMARK(BM_AggFillEditorSize)->Unit(benchmark::kMicrosecond);

@@ -38,7 +38,10 @@ elseif(VESK_SANITIZER STREQUAL "realtime")
   add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer ${VESK_SANITIZER_DEBUG} -Wno-function-effects)
   add_link_options(-fsanitize=realtime)
 elseif(VESK_SANITIZE)
+  # -O1 as the sanitizer's makers advise: unoptimised, the editor's drawing and the displays'
+  # analysis ran a hundred times slower than in release, and a test that paints the editor took
+  # many minutes. The checks stay as they are at -O0.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    ${VESK_SANITIZER_DEBUG})
+    -O1 ${VESK_SANITIZER_DEBUG})
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -167,6 +167,11 @@ function(vesk_label_discovered_tests target list_var labels)
   if("slow" IN_LIST labels)
     set(cost " COST 1000")
   endif()
+  # The JACK tests share one dummy server slot (a file lock): CTest runs them one at a time, so that
+  # those waiting for the slot hold no runner's place while the other tests could run.
+  if("jack" IN_LIST labels)
+    string(APPEND cost " RESOURCE_LOCK vesk_jack_server")
+  endif()
   file(GENERATE OUTPUT ${file} CONTENT
     "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES LABELS \"${labels}\"${cost})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
@@ -202,7 +207,7 @@ function(vesk_add_tests dir)
     get_filename_component(reldir ${rel} DIRECTORY)
     string(REPLACE "/" "_" prefix "${reldir}")
     set(target "test_${prefix}_${name}")
-    add_executable(${target} ${test} ${CMAKE_SOURCE_DIR}/tests/support/PrivateFftWisdom.cpp)
+    add_executable(${target} ${test} ${CMAKE_SOURCE_DIR}/tests/support/PrivateUserFiles.cpp)
     # "vesk_tests" builds every test program and only what they need.
     if(NOT TARGET vesk_tests)
       add_custom_target(vesk_tests)

@@ -77,14 +77,22 @@ FacePattern PatternForFace(const std::string& faceName)
 {
     struct Known {
         const char* face;
+        const char* family;
         const char* language;
+        int width;
     };
-    static const Known kKnown[] = {{"arial", ""},    {"arial unicode ms", ""}, {"tahoma", ""},
-                                   {"ms shell dlg", ""}, {"new gulim", "ko"},  {"microsoft jhenghei", "zh-tw"}};
+    // Layouts were drawn for these faces' widths: Arial asks for its metric-compatible face (the
+    // configuration's alias, else the default sans), Tahoma, a narrow face, for a semi-condensed sans.
+    static const Known kKnown[] = {{"arial", "Arial", "", 0},
+                                   {"arial unicode ms", "sans-serif", "", 0},
+                                   {"tahoma", "sans-serif", "", FC_WIDTH_SEMICONDENSED},
+                                   {"ms shell dlg", "sans-serif", "", 0},
+                                   {"new gulim", "sans-serif", "ko", 0},
+                                   {"microsoft jhenghei", "sans-serif", "zh-tw", 0}};
     const std::string simplified = SimplifiedLower(faceName);
     for (const Known& known : kKnown) {
         if (simplified == known.face)
-            return {"sans-serif", known.language, true};
+            return {known.family, known.language, true, known.width};
     }
     return {faceName, std::string(), false};
 }
@@ -139,6 +147,8 @@ std::optional<FaceFile> FindFace(const std::string& faceName, bool bold, bool it
         FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(wanted.language.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (wanted.width != 0)
+        FcPatternAddInteger(pattern.get(), FC_WIDTH, wanted.width);
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;

@@ -18,11 +18,12 @@ struct InstalledFont {
 std::vector<InstalledFont> ListInstalledFonts();
 
 // What fontconfig should be asked for a face name: the name itself, or for the known Windows
-// faces a generic family with a language. Empty language: none.
+// faces a generic family with a language and a width. Empty language: none.
 struct FacePattern {
     std::string family;
     std::string language;
     bool generic = false; // any family fontconfig offers is taken
+    int width = 0;        // fontconfig width wanted (FC_WIDTH), 0: any
 };
 FacePattern PatternForFace(const std::string& faceName);
 

@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
-#include <utility>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace Platform::Http {
 
@@ -28,7 +30,24 @@ struct Transfer {
     bool bodyStarted = false;
     bool lengthOptional = false;
     Outcome failure = Outcome::Done;  // set by a callback that ends the transfer
+    std::string why;                  // and its reason
 };
+
+void EndTransfer(Transfer& transfer, Outcome outcome, std::string why)
+{
+    transfer.failure = outcome;
+    transfer.why = std::move(why);
+}
+
+std::string StatusText(long status)
+{
+    return "the server answered with status " + std::to_string(status);
+}
+
+std::string TooLarge(size_t limit)
+{
+    return "the answer exceeds the limit of " + std::to_string(limit) + " bytes";
+}
 
 bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
 
@@ -43,28 +62,30 @@ size_t OnBody(char* data, size_t size, size_t count, void* context)
         long status = 0;
         curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
         if (!IsSuccessStatus(status)) {
-            transfer.failure = Outcome::NoResponse;
+            EndTransfer(transfer, Outcome::NoResponse, StatusText(status));
             return 0;
         }
         curl_off_t length = -1;
         curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length < 0 && !transfer.lengthOptional) {
-            transfer.failure = Outcome::NoLength;
+            EndTransfer(transfer, Outcome::NoLength, "the answer announced no length");
             return 0;
         }
         if (length >= 0 && uint64_t(length) > transfer.maxBodyBytes) {
-            transfer.failure = Outcome::ReadFailed;
+            EndTransfer(transfer, Outcome::ReadFailed,
+                        "the answer announced " + std::to_string(length) + " bytes, over the limit of " +
+                            std::to_string(transfer.maxBodyBytes));
             return 0;
         }
         if (length >= 0)
             transfer.body->reserve(size_t(length));
     }
     if (StopRequested(transfer)) {
-        transfer.failure = Outcome::Stopped;
+        EndTransfer(transfer, Outcome::Stopped, "stopped");
         return 0;
     }
     if (bytes > transfer.maxBodyBytes - transfer.body->size()) {
-        transfer.failure = Outcome::ReadFailed;
+        EndTransfer(transfer, Outcome::ReadFailed, TooLarge(transfer.maxBodyBytes));
         return 0;
     }
     transfer.body->insert(transfer.body->end(), data, data + bytes);
@@ -75,7 +96,7 @@ int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto& transfer = *static_cast<Transfer*>(context);
     if (StopRequested(transfer)) {
-        transfer.failure = Outcome::Stopped;
+        EndTransfer(transfer, Outcome::Stopped, "stopped");
         return 1;
     }
     return 0;
@@ -100,7 +121,42 @@ std::pair<std::string, std::string> SchemeAndHost(const std::string& url)
 
 bool IsHttps(const std::string& url) { return SchemeAndHost(url).first == "https"; }
 
+bool IsSchemeCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+bool EndsAddress(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '>';
+}
+
 } // namespace
+
+std::string Session::WithoutSecrets(const std::string& text)
+{
+    std::string out;
+    size_t done = 0;
+    for (size_t mark = text.find("://"); mark != std::string::npos; mark = text.find("://", done)) {
+        size_t start = mark;
+        while (start > done && IsSchemeCharacter(text[start - 1]))
+            --start;
+        size_t end = mark + 3;
+        while (end < text.size() && !EndsAddress(text[end]))
+            ++end;
+        const std::string rest = text.substr(mark + 3, end - mark - 3);
+        const size_t pathAt = std::min(rest.find_first_of("/?#"), rest.size());
+        std::string authority = rest.substr(0, pathAt);
+        // A user name and password come before the last "@" of the authority.
+        if (const size_t at = authority.rfind('@'); at != std::string::npos)
+            authority.erase(0, at + 1);
+        const std::string tail = rest.substr(pathAt);
+        const std::string path = tail.substr(0, std::min(tail.find_first_of("?#"), tail.size()));
+        out += text.substr(done, start - done) + text.substr(start, mark + 3 - start) + authority + path;
+        done = end;
+    }
+    return out + text.substr(done);
+}
 
 bool Session::IsLoopbackHttp(const std::string& url)
 {
@@ -164,14 +220,19 @@ Outcome Session::Perform(const std::string& url, size_t maxBodyBytes, bool lengt
                          const std::function<bool(void* handle)>& prepare)
 {
     body.clear();
-    if (!ready_)
+    failure_.clear();
+    if (!ready_) {
+        failure_ = "the HTTP library could not be set up";
         return Outcome::NoSession;
+    }
     // A handle of its own for every request: a reused one keeps its connection and parser
     // state, and a malformed answer could then reach into the next transfer.
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> owner(curl_easy_init(), &curl_easy_cleanup);
     CURL* const curl = owner.get();
-    if (!curl)
+    if (!curl) {
+        failure_ = "the HTTP library could not be set up";
         return Outcome::NoSession;
+    }
 
     Transfer transfer;
     transfer.handle = curl;
@@ -181,8 +242,10 @@ Outcome Session::Perform(const std::string& url, size_t maxBodyBytes, bool lengt
     transfer.lengthOptional = lengthOptional;
 
     const bool plainAllowed = !options_.secureOnly || IsLoopbackHttp(url);
-    if (options_.secureOnly && !plainAllowed && !IsHttps(url))
+    if (options_.secureOnly && !plainAllowed && !IsHttps(url)) {
+        failure_ = "the address is neither https nor plain http to this machine";
         return Outcome::NoResponse;
+    }
     const char* protocols = plainAllowed ? "http,https" : "https";
     const char* redirects = options_.secureOnly ? "https" : "http,https";
 
@@ -210,30 +273,46 @@ Outcome Session::Perform(const std::string& url, size_t maxBodyBytes, bool lengt
         && curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK
         && (options_.caFile.empty() || curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str()) == CURLE_OK);
+    char curlError[CURL_ERROR_SIZE] = {};
+    configured = configured && curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError) == CURLE_OK;
     if (!configured) {
         curl_slist_free_all(headers);
+        failure_ = "the request could not be set up";
         return Outcome::NoSession;
     }
 
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_slist_free_all(headers);
 
-    if (transfer.failure != Outcome::Done)
+    if (transfer.failure != Outcome::Done) {
+        failure_ = transfer.why;
         return transfer.failure;
+    }
     if (result == CURLE_OK) {
         long status = 0;
         curl_off_t length = -1;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (!IsSuccessStatus(status))
+        if (!IsSuccessStatus(status)) {
+            failure_ = StatusText(status);
             return Outcome::NoResponse;
-        if (length < 0)
+        }
+        if (length < 0) {
+            if (!lengthOptional)
+                failure_ = "the answer announced no length";
             return lengthOptional ? Outcome::Done : Outcome::NoLength;
-        if (uint64_t(length) != body.size())
+        }
+        if (uint64_t(length) != body.size()) {
+            failure_ = "the answer came shorter than announced (" + std::to_string(body.size()) + " of " +
+                       std::to_string(length) + " bytes)";
             return Outcome::ReadFailed;
+        }
         return Outcome::Done;
     }
+    // libcurl's own words, which may name the address.
+    failure_ = WithoutSecrets(curlError[0] != 0 ? std::string(curlError) : std::string(curl_easy_strerror(result)));
     if (result == CURLE_PARTIAL_FILE || transfer.bodyStarted)
         return Outcome::ReadFailed;
     return Outcome::NoResponse;

@@ -70,8 +70,14 @@ public:
                      size_t maxReplyBytes, const std::function<bool()>& shouldStop, std::vector<uint8_t>& reply,
                      long connectSeconds = 30, long transferSeconds = 300);
 
+    // Why the last request did not end Done, in words fit for a log: addresses in it keep
+    // only their scheme, host and path (no user, password, query or fragment). Empty after Done.
+    const std::string& LastFailure() const { return failure_; }
+
     // True for http://127.x.x.x, [::1] and localhost addresses.
     static bool IsLoopbackHttp(const std::string& url);
+    // The text with every address in it cut to its scheme, host, port and path.
+    static std::string WithoutSecrets(const std::string& text);
 
 private:
     // What a request of either kind shares: the address rules, certificates, redirects, the
@@ -83,6 +89,7 @@ private:
     bool ready_;
     std::string userAgent_;
     Options options_;
+    std::string failure_;
 };
 
 } // namespace Platform::Http

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -13,6 +15,27 @@ namespace Platform::Os {
 namespace {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// The file mapped at the address, from /proc/self/maps ("start-end perms offset device inode
+// path"); nothing for an anonymous mapping or an address outside every mapping.
+std::optional<std::string> MappedFile(std::uintptr_t address)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long long start = 0, end = 0;
+        int pathAt = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &pathAt) < 2 || pathAt <= 0)
+            continue;
+        if (address < start || address >= end)
+            continue;
+        std::string path = line.substr(std::size_t(pathAt));
+        if (!IsAbsolute(path))
+            return std::nullopt;
+        return path;
+    }
+    return std::nullopt;
+}
 
 // XDG variables must hold absolute paths; anything else is ignored.
 std::optional<std::string> AbsoluteEnvironment(const char* name)
@@ -228,9 +251,15 @@ std::optional<std::string> ModulePath(const void* addressInModule, std::size_t m
     if (!addressInModule || ::dladdr(addressInModule, &info) == 0 || !info.dli_fname)
         return std::nullopt;
     std::string name(info.dli_fname);
-    // The loader names the main program as it was started (often relative or empty).
-    if (!IsAbsolute(name))
-        return ExecutablePath(maxLength);
+    // The loader keeps a module by the name it was opened with, relative to a working folder
+    // that may have changed since (and the main program as it was started): the kernel's map
+    // of the module's first page names its file absolutely.
+    if (!IsAbsolute(name)) {
+        auto mapped = MappedFile(reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+        if (!mapped)
+            return ExecutablePath(maxLength);
+        name = std::move(*mapped);
+    }
     if (name.size() > maxLength)
         return std::nullopt;
     return name;

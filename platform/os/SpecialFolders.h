@@ -46,8 +46,8 @@ std::string ProgramFilesFolder();
 std::optional<std::string> ExecutablePath(std::size_t maxLength);
 
 // The file of the loaded module (executable or shared library) that holds the
-// given code or data address; the executable when the loader only knows it by
-// a relative name. Nothing for an address outside every module.
+// given code or data address, by its absolute name even when it was opened by a
+// relative one. Nothing for an address outside every module.
 std::optional<std::string> ModulePath(const void* addressInModule, std::size_t maxLength);
 
 } // namespace Platform::Os

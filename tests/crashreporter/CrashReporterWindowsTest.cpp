@@ -21,6 +21,7 @@
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PngDecoder.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
@@ -295,6 +296,24 @@ TEST_F(CrashWindows, TheExplanationNamesTheProductAndTheHost)
     Open(Config(Record("HostProgramDisplayName", "Studio")));
     EXPECT_EQ(Str(static_cast<UI::MultiText&>(Child(*window, "Program Crashed Explanation")).GetText()),
               table[0].text);
+    // Names as long as a configuration value may be are cut to 256 bytes, whole characters kept.
+    const std::string wide = "\xc3\xa9" + std::string(64 * 1024, 'W');
+    const std::string product = std::string(255, 'a') + wide; // the cut falls inside the "\xc3\xa9"
+    const std::string cut = Str(UI::CrashWindow::Explanation(String(product.c_str()), String(wide.c_str())));
+    EXPECT_EQ(cut.substr(0, 11 + 255 + 13), "The plugin " + std::string(255, 'a') + " running in \xc3");
+    EXPECT_NE(cut.find(" running in \xc3\xa9" + std::string(254, 'W') + " has detected"), std::string::npos);
+    EXPECT_NE(cut.find("caused by " + std::string(255, 'a') + " or other"), std::string::npos);
+}
+
+// Only the lines that show are laid out, whatever the text's length.
+TEST_F(CrashWindows, AVeryLongProductNameLaysOutOnlyTheLinesThatShow)
+{
+    Open(Config(Record("BreakpadProductDisplay", std::string(60 * 1024, 'W'))));
+    auto& explanation = static_cast<UI::MultiText&>(Child(*window, "Program Crashed Explanation"));
+    ASSERT_FALSE(explanation.GetLines().empty());
+    const int bottom = explanation.GetLines().back()->GetBounds().top;
+    EXPECT_LT(bottom, explanation.Height());
+    EXPECT_LE(explanation.GetLines().size(), 10u);
 }
 
 // Which of the versions list's entries for this product the note offers.

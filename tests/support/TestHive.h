@@ -32,6 +32,14 @@ inline const std::string& Path()
     return path;
 }
 
+// Forgets every setting written so far, as a first start would find the store.
+inline void Empty()
+{
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(Path() + suffix, ignored);
+}
+
 struct Private {
     Private() { ::setenv("VESK_REGISTRY", Path().c_str(), 1); }
 };

@@ -21,12 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -87,7 +89,19 @@ struct UpdaterProgram : testing::Test {
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&child, VESK_UPDATER_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
+        // Standard error is the program's log.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (scratch.path / "stderr.log").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned = posix_spawn(&child, VESK_UPDATER_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+    }
+    std::string Log() const
+    {
+        std::ifstream in(scratch.path / "stderr.log");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
     }
     // The exit code once the program has ended by itself.
     std::optional<int> Ended()
@@ -266,6 +280,37 @@ TEST_F(UpdaterProgram, CancelWhileTheServerHoldsTheCheckEndsTheProgram)
     ASSERT_TRUE(TestSupport::Eventually([&] { return !web.Requests().empty(); }));
     Click(120, 95);
     EXPECT_EQ(Ended(), 0);
+}
+
+// The window and "LastResult" keep the request's one sentence; the log says why, without the
+// address's password.
+TEST_F(UpdaterProgram, AFailedCheckLogsItsReason)
+{
+    Testing::WebServer secure {true};
+    ASSERT_TRUE(web.IsUp());
+    ASSERT_TRUE(secure.IsUp());
+    secure.Put("products/versions/versions.txt", "Vesk2|2.02|https://example.com/dl\n");
+    const struct {
+        const char* what;
+        std::string server;
+        const char* reason;
+    } cases[] = {
+        {"a certificate nobody trusts", "https://user:s3cret@127.0.0.1:" + std::to_string(secure.Port()),
+         "certificate"},
+        {"no versions list", "http://user:s3cret@127.0.0.1:" + std::to_string(web.Port()), "status 404"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Util::ConfigFile(Updater::SettingsRoot()).SetString(String("UpdateServerURL"), String(c.server.c_str()));
+        Start({"-silent"});
+        EXPECT_EQ(Ended(), 0);
+        const std::string log = Log();
+        EXPECT_NE(log.find("Update check failed: "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+        EXPECT_EQ(Util::ConfigFile(Updater::SettingsRoot()).GetString(String("LastResult"), String("")),
+                  String("Unable to obtain internet file handle."));
+    }
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include "support/TestHive.h"
 #include "support/WebServer.h"
 
+#include "ui/controls/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -198,6 +200,28 @@ TEST_F(MainWindows, TheLayoutPlacesTheChildrenAndABannerAddsItsHeight)
     EXPECT_TRUE(main->GetBannerButton()->GetToolTip().IsEmpty()); // no alternative text
     EXPECT_EQ(main->GetUpdatesPanel()->GetScrollView()->GetEntries().size(), 1u);
     Painted(*main).Save("updater-main-window.png");
+}
+
+// The column headers and a row's versions are drawn whole in the updater's own font, inside the
+// boxes the layouts give them.
+TEST_F(MainWindows, HeadersAndVersionsFitTheirBoxes)
+{
+    auto host = Open("Vesk2|2.02|https://example.com/dl\n", false);
+    main->SetCheckFinished();
+    main->OnUpdateCheckFinished();
+    const auto fits = [](const UI::Window* window, const char* name) {
+        const auto* text = dynamic_cast<const UI::Text*>(window);
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_FALSE(text->GetLabelText().IsEmpty()) << name;
+        EXPECT_LE(text->MeasureString(text->GetLabelText()), text->Width())
+            << name << ": " << text->GetLabelText().CStr();
+    };
+    for (const char* name : {"Product Name Header", "Installed Version Header", "Available Version Header"})
+        fits(main->GetChild(String(name)), name);
+    const auto& rows = main->GetUpdatesPanel()->GetScrollView()->GetEntries();
+    ASSERT_EQ(rows.size(), 1u);
+    for (const char* name : {"Installed Version Text", "Available Version Text"})
+        fits(rows[0].window->GetChild(String(name)), name);
 }
 
 TEST_F(MainWindows, AFailedCheckShowsTheErrorTextWithoutHeaders)

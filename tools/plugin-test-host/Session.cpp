@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace PluginHost {
@@ -338,6 +339,11 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
 
 bool Session::Screenshot(const Scene* scene, const std::string& pngPath, std::string& error)
 {
+    return Screenshot(scene, EditorState {"", scene != nullptr, {}}, pngPath, error);
+}
+
+bool Session::Screenshot(const Scene* scene, const EditorState& state, const std::string& pngPath, std::string& error)
+{
     void* instance = nullptr;
     KvCreationRecord create = MakeCreationRecord(&HostCallback, this, "vesk-plugin-host", 0, &instance, 44100.0f);
     if (const int32_t status = Call(kOpcodeCreate, 0, nullptr, &create); status != kPluginOk || instance == nullptr) {
@@ -345,7 +351,7 @@ bool Session::Screenshot(const Scene* scene, const std::string& pngPath, std::st
         return false;
     }
     RenderSetup setup;
-    setup.scene = scene;
+    setup.scene = state.sample ? scene : nullptr;
     bool done = BringIn(instance, setup, error);
     if (done) {
         Call(kOpcodeStart, 0, instance, nullptr);
@@ -353,15 +359,36 @@ bool Session::Screenshot(const Scene* scene, const std::string& pngPath, std::st
         editor.subOperation = 0;
         editor.frameWidth = 1080;
         editor.frameHeight = 630;
+        auto photograph = [&](const std::string& path) {
+            KvHostMessageRecord message {};
+            message.code = KV_EDITOR_SCREENSHOT_MESSAGE;
+            message.first = reinterpret_cast<uintptr_t>(path.data());
+            message.second = path.size();
+            return Call(kOpcodeHostMessage, 1, instance, &message);
+        };
         if (const int32_t status = Call(kOpcodeEditor, 1, instance, &editor); status != kPluginOk) {
             error = "the instance made no editor (status " + std::to_string(status) + ")";
             done = false;
         } else {
-            KvHostMessageRecord message{};
-            message.code = KV_EDITOR_SCREENSHOT_MESSAGE;
-            message.first = reinterpret_cast<uintptr_t>(pngPath.data());
-            message.second = pngPath.size();
-            if (const int32_t status = Call(kOpcodeHostMessage, 1, instance, &message); status != kPluginOk) {
+            const std::string scratch = pngPath + ".settling.png";
+            for (const EditorAction& action : state.actions) {
+                if (action.kind == EditorAction::kWait) {
+                } else if (action.kind == EditorAction::kKey) {
+                    KvKeyRecord down {0, action.key, 0, action.modifiers, 0, 0};
+                    KvKeyRecord up {1, action.key, 0, action.modifiers, 0, 0};
+                    Call(kOpcodeKeyEvent, 1, instance, &down);
+                    Call(kOpcodeKeyEvent, 1, instance, &up);
+                } else {
+                    // Move there, then the left button down and up.
+                    for (const uint32_t type : {6u, 0u, 1u}) {
+                        KvMouseRecord mouse {action.x, action.y, 0, type, type == 0 ? 1u : 0u, 0, 0};
+                        Call(kOpcodeMouseEvent, 1, instance, &mouse);
+                    }
+                }
+                photograph(scratch);
+            }
+            std::remove(scratch.c_str());
+            if (const int32_t status = photograph(pngPath); status != kPluginOk) {
                 error = "the editor wrote no screenshot to " + pngPath + " (status " + std::to_string(status) + ")";
                 done = false;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorStates.h"
 #include "Parameters.h"
 #include "PatchFile.h"
 #include "Scene.h"
@@ -65,6 +66,9 @@ public:
     // 1080 x 630), has it write its screenshot to the PNG path and closes it. False with the
     // reason in error.
     bool Screenshot(const Scene* scene, const std::string& pngPath, std::string& error);
+    // As above, with the state's clicks and keys given to the editor first, each let come to rest
+    // (a screenshot to a scratch file beside the PNG waits for that).
+    bool Screenshot(const Scene* scene, const EditorState& state, const std::string& pngPath, std::string& error);
     // Whether the last render stopped at a parameter setting it could not resolve.
     bool IsParameterRefused() const { return parameterRefused_; }
     // The instance's chunk once the last render's setup was in, when it asked to keep it.

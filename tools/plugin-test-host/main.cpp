@@ -28,7 +28,9 @@ int Usage()
                  "T0,T1,F0,F1]]\n"
                  "                        [--preset PATCH] [--param NAME=VALUE]... [--save-chunk FILE]\n"
                  "       vesk-plugin-host [--library FILE] [--log FILE] editor --scene SAMPLE [--pool N]\n"
-                 "                        [--selection T0,T1,F0,F1] --screenshot FILE.png\n";
+                 "                        [--selection T0,T1,F0,F1] --screenshot FILE.png\n"
+                 "       vesk-plugin-host [--library FILE] [--log FILE] editor --scene SAMPLE [--pool N]\n"
+                 "                        [--selection T0,T1,F0,F1] --gallery DIR\n";
     return kUsage;
 }
 
@@ -57,12 +59,53 @@ bool ParseNumber(const std::string& text, long minimum, long maximum, long& valu
     return !text.empty() && *end == '\0' && value >= minimum && value <= maximum;
 }
 
+// One picture a state a user reaches, each from a fresh instance; with the scratch hive each state
+// has settings of its own, since the editor remembers its drawers and pools.
+int Gallery(PluginHost::Session& session, const PluginHost::Scene& scene, const std::string& folder,
+            const std::filesystem::path& scratchHive)
+{
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    const std::filesystem::path out = std::filesystem::absolute(folder).lexically_normal();
+    if (failed || !std::filesystem::is_directory(out)) {
+        std::cerr << "editor: cannot make the folder " << folder << "\n";
+        return 1;
+    }
+    const std::filesystem::path firstStart = scratchHive / "first-start.db";
+    if (!scratchHive.empty()) {
+        ::setenv("VESK_REGISTRY", firstStart.c_str(), 1);
+        const std::string png = (scratchHive / "first-start.png").string();
+        if (std::string error; !session.Screenshot(&scene, PluginHost::FirstStart(), png, error)) {
+            std::cerr << "editor: first start: " << error << "\n";
+            return 1;
+        }
+    }
+    for (const PluginHost::EditorState& state : PluginHost::EditorStates()) {
+        if (!scratchHive.empty()) {
+            const std::filesystem::path hive = scratchHive / (std::string(state.name) + ".db");
+            for (const char* suffix : {"", "-wal", "-shm"})
+                if (std::filesystem::exists(firstStart.string() + suffix))
+                    std::filesystem::copy_file(firstStart.string() + suffix, hive.string() + suffix,
+                                               std::filesystem::copy_options::overwrite_existing, failed);
+            ::setenv("VESK_REGISTRY", hive.c_str(), 1);
+        }
+        const std::string png = (out / (std::string(state.name) + ".png")).string();
+        if (std::string error; !session.Screenshot(&scene, state, png, error)) {
+            std::cerr << "editor: " << state.name << ": " << error << "\n";
+            return 1;
+        }
+    }
+    std::cout << out.string() << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string library = KV_DEFAULT_PLUGIN_LIBRARY;
-    std::string logPath, scorePath, outPath, command, scenePath, selectionText, chunkPath, screenshotPath, presetPath;
+    std::string logPath, scorePath, outPath, command, scenePath, selectionText, chunkPath, screenshotPath, presetPath,
+        galleryPath;
     std::vector<std::string> parameters;
     long rate = 44100, block = 64, pool = -1;
     for (int i = 1; i < argc; ++i) {
@@ -83,6 +126,7 @@ int main(int argc, char** argv)
             : arg == "--save-chunk" ? !value(chunkPath)
             : arg == "--preset"     ? !value(presetPath)
             : arg == "--screenshot" ? !value(screenshotPath)
+            : arg == "--gallery"    ? !value(galleryPath)
             : arg == "--param"      ? !value(parameter) || (parameters.push_back(parameter), false)
             : arg == "--pool"       ? !value(number) || !ParseNumber(number, 0, PluginHost::Scene::kPoolCount - 1, pool)
             : arg == "--rate"       ? !value(number) || !ParseNumber(number, 8000, 384000, rate)
@@ -92,9 +136,9 @@ int main(int argc, char** argv)
             return Usage();
     }
     if (command.empty() || (command == "render" && (scorePath.empty() || outPath.empty())) ||
-        (command == "editor" && (scenePath.empty() || screenshotPath.empty())) ||
-        (command != "editor" && !screenshotPath.empty()) || (command != "render" && !presetPath.empty()) ||
-        ((!selectionText.empty() || pool >= 0) && scenePath.empty()))
+        (command == "editor" && (scenePath.empty() || screenshotPath.empty() == galleryPath.empty())) ||
+        (command != "editor" && (!screenshotPath.empty() || !galleryPath.empty())) ||
+        (command != "render" && !presetPath.empty()) || ((!selectionText.empty() || pool >= 0) && scenePath.empty()))
         return Usage();
     std::optional<PluginHost::Scene> scene;
     if (!scenePath.empty()) {
@@ -161,6 +205,8 @@ int main(int argc, char** argv)
             std::cout << text;
         else
             status = 1;
+    } else if (command == "editor" && !galleryPath.empty()) {
+        status = Gallery(session, *scene, galleryPath, !scratchHive.empty() ? scratchHive : std::filesystem::path());
     } else if (command == "editor") {
         const std::string png = std::filesystem::absolute(screenshotPath).lexically_normal().string();
         if (session.Screenshot(&*scene, png, error)) {

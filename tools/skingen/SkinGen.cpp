@@ -18,12 +18,18 @@
 //              an optional plate behind it (plate=1), drawn inset=N pixels in from the image's edges
 //              (0 unless given); text=... names the characters of a text glyph (A E K L M T V W and
 //              1-8, in a pixel face of our own, centred); colours glyph, then the plate's fill and
-//              outline
+//              outline; the tool icons of ToolGlyphs.h take the same parameters
 //   lights     count lamps stacked downwards; one colour per lamp
 //   banner     band=top,height and mark=x,y,radius: a field, a band and a ring around a triangle
 //   alert      a warning triangle with an exclamation mark; colours triangle, mark
 //
+// Any row may carry a caption drawn over its image (caption=, font=, size=, caption_rect=, align=,
+// caption_color=; see Caption.h).
+//
 // Usage: vesk-skingen <manifest> <output folder>
+
+#include "Caption.h"
+#include "ToolGlyphs.h"
 
 #include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderer.h"
@@ -441,6 +447,9 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         }
         const Box inner {float(inset), float(inset), float(row.width - 2 * inset), float(row.height - 2 * inset)};
         const std::string glyph = TextParam(row, "glyph");
+        if (SkinGen::IsToolGlyph(glyph))
+            return SkinGen::DrawToolGlyph(renderer, glyph, inner.x, inner.y, inner.w, inner.h,
+                                          ColorAt(row, 0, 0xFFC3C3E0u));
         if (glyph == "text")
             return DrawPixelText(renderer, TextParam(row, "text"), inner, ColorAt(row, 0, 0xFFC3C3E0u), error);
         if (glyph != "arrow-right" && glyph != "arrow-left" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize"
@@ -613,7 +622,10 @@ int main(int argc, char** argv)
             seen[row.path] = line;
             auto image = UI::DIBits::Create(row.width, row.height, 0x00000000u, true);
             std::vector<uint8_t> bytes;
-            if (Draw(row, *image, error)) {
+            const auto colorOf = [&palette](const std::string& name, uint32_t& color) {
+                return ReadColor(palette, name, color);
+            };
+            if (Draw(row, *image, error) && SkinGen::DrawCaption(row.params, *image, colorOf, error)) {
                 if (!Encode(*image, bytes) || !WriteIfChanged(root / row.path, bytes))
                     error = "cannot write " + (root / row.path).string();
             }

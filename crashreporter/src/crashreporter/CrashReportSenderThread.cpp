@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -103,7 +104,9 @@ void CrashReportSenderThread::Run()
     Platform::Http::Session::FormFile file;
     file.field = "upload_file_minidump";
     file.fileName = dumpId_ + ".dmp";
-    if (ReadDump(file.bytes)) {
+    if (!ReadDump(file.bytes)) {
+        failure_ = "the dump the configuration names could not be read from the crash reports folder";
+    } else {
         std::vector<Platform::Http::Session::FormField> fields;
         for (const auto& [name, value] : form_.Fields())
             fields.push_back({name.CStr(), value.CStr()});
@@ -111,6 +114,7 @@ void CrashReportSenderThread::Run()
         const auto outcome = session.PostForm(url_, fields, file, kMaxReplyBytes, [this] { return cancelled_.load(); },
                                               reply_);
         succeeded_ = outcome == Platform::Http::Outcome::Done;
+        failure_ = session.LastFailure();
     }
     done_ = true;
 }
@@ -121,10 +125,13 @@ void CrashReportSenderThread::Poll()
         return;
     // The result goes out once.
     pollTimer_.reset();
-    if (done_ && succeeded_)
+    if (done_ && succeeded_) {
         uploader_->OnSent(reply_);
-    else
-        uploader_->ReportFailure(String(kFailure));
+        return;
+    }
+    // The user sees one sentence; the log keeps why.
+    std::fprintf(stderr, "Crash report not sent: %s\n", failure_.empty() ? kFailure : failure_.c_str());
+    uploader_->ReportFailure(String(kFailure));
 }
 
 } // namespace Crash

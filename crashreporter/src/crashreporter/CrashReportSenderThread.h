@@ -5,8 +5,9 @@
 #include "platform/http/HttpClient.h"
 
 #include <atomic>
-#include <utility>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace UI {
@@ -63,6 +64,7 @@ private:
     SendSettings settings_;
     std::atomic<bool> cancelled_ {false};
     bool succeeded_ = false;
+    std::string failure_;
     bool done_ = false;
     std::vector<uint8_t> reply_;
     std::unique_ptr<UI::SimpleTimer> pollTimer_;

@@ -40,21 +40,40 @@ Text* MakeText(Frame* frame, Window* parent, const char* name, const String& tex
     return new Text(frame, parent, String(name), text, font, 1, std::nullopt, colour, std::nullopt, false);
 }
 
+// The texts come from a configuration anyone may write: only the lines that show are laid out.
 MultiText* MakeMultiText(Frame* frame, Window* parent, const char* name, const String& text)
 {
-    return new MultiText(frame, parent, String(name), text, 0u, false, Justification::kLeft, 1, kBlack,
-                         false);
+    auto* multi = new MultiText(frame, parent, String(name), String(""), 0u, false, Justification::kLeft, 1, kBlack,
+                                false);
+    multi->SetShownLinesOnly(true);
+    multi->SetText(text);
+    return multi;
 }
 
-String OrEmpty(const String& text) { return text.IsNull() ? String("") : text; }
+// A name far longer than the explanation's lines can hold is cut, whole characters kept.
+constexpr unsigned kMaxNameBytes = 256;
+
+String OrEmpty(const String& text)
+{
+    if (text.IsNull())
+        return String("");
+    if (text.Length() <= kMaxNameBytes)
+        return text;
+    // Before the character the limit falls in, never inside it.
+    unsigned cut = kMaxNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text.CStr()[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.Left(cut);
+}
 
 } // namespace
 
 String CrashWindow::Explanation(const String& product, const String& host)
 {
-    const String first = !host.IsEmpty()
-                             ? String("The plugin %1 running in %2 has detected an error.").Arg(OrEmpty(product)).Arg(host)
-                             : String("%1 has detected an error.").Arg(OrEmpty(product));
+    const String first =
+        !host.IsEmpty()
+            ? String("The plugin %1 running in %2 has detected an error.").Arg(OrEmpty(product)).Arg(OrEmpty(host))
+            : String("%1 has detected an error.").Arg(OrEmpty(product));
     return first
            + String("  This could be caused by %1 or other software currently in use.  Please submit this report to "
                     "help Tolvane understand your environment and improve our products.  This is extremely "

@@ -58,6 +58,7 @@ public:
     void OnSend(bool showResults);
     void OnIgnore();
     void ShowResult(int kind, const String& text);
+    using ApplicationMainWindow::OnTimer;
     void OnTimer();
     void CheckForUpdate();
     void ShowUpdateNote(const Updater::UpdateEntry& entry);

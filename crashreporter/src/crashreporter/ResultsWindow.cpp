@@ -29,8 +29,11 @@ ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, c
                     .Arg(errorText)
               : String("The crash report was posted successfully.\n\nThe server ID for this crash is %1.")
                     .Arg(crashId.IsNull() ? String("") : crashId);
-    message_ = new MultiText(frame, this, String("Program Crashed Explanation"), message, 0u, false,
+    // The id is the server's: however long, only the lines that show are laid out.
+    message_ = new MultiText(frame, this, String("Program Crashed Explanation"), String(""), 0u, false,
                              Justification::kLeft, kLayoutNameOnly, kBlack, false);
+    message_->SetShownLinesOnly(true);
+    message_->SetText(message);
     copy_ = MakeButton(frame, this, "Copy Button", "Copy Crash ID");
     copy_->Clicked.connect([this] { OnCopyCrashId(); });
     if (!errorText.IsEmpty())

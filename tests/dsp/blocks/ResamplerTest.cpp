@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -86,6 +87,58 @@ TEST(ResamplerTest, ReadsAcrossTheEndOfARing)
     const float expected = p.taps[p.offset - 3];
     EXPECT_FLOAT_EQ(r.Interpolate(ring.data(), 1024, 2.5), expected);
     EXPECT_NE(expected, 0.0f);
+}
+
+TEST(ResamplerTest, RingShorterThanAPhaseWrapsOnEveryPass)
+{
+    // Five samples under a 16-tap phase: the taps go round the ring more than three times,
+    // from a start before it and from one past it.
+    Resampler r(8192);
+    r.Design(8.0, 1.0, 1.0, false);
+    const std::vector<float> ring = DSPTest::Noise(5, 4);
+    for (const double position : {2.3, 13.71, -4.5}) {
+        const Resampler::Read read = r.Locate(position);
+        ASSERT_EQ(read.length, 16) << position;
+        double expected = 0.0;
+        for (int k = 0; k < read.length; ++k)
+            expected += double(read.taps[k]) * ring[size_t(((read.start + k) % 5 + 5) % 5)];
+        EXPECT_NEAR(r.Interpolate(ring.data(), 5, position), expected, 1e-6) << position;
+    }
+}
+
+TEST(ResamplerTest, EveryPhaseReadsAllItsTaps)
+{
+    // Each phase read at its own fraction, with its last tap's sample so large that leaving
+    // that tap out, or taking another phase's taps, shows. Widths of a whole number of lines
+    // give some phases one tap past their line; others fit.
+    for (const double zeroCrossings : {8.0, 5.5}) {
+        Resampler r(64);
+        r.Design(zeroCrossings, 1.0, 1.0, false);
+        for (int p = 0; p <= 64; ++p) {
+            const Resampler::Phase& phase = r.GetPhase(p);
+            const double position = 40.0 + p / 64.0;
+            std::vector<float> x = DSPTest::Noise(128, uint32_t(p));
+            const size_t last = size_t(40 - phase.offset + phase.length - 1);
+            x[last] = 1e6f;
+            double expected = 0.0;
+            for (int k = 0; k < phase.length; ++k)
+                expected += double(phase.taps[k]) * x[size_t(40 - phase.offset + k)];
+            EXPECT_NEAR(r.Interpolate(x.data(), 128, position), expected, 1e-6 * std::fabs(expected) + 1e-5)
+                << zeroCrossings << " phase " << p;
+            EXPECT_EQ(r.Locate(position).length, phase.length) << zeroCrossings << " phase " << p;
+        }
+    }
+}
+
+TEST(ResamplerTest, EveryPhaseStartsOnACacheLine)
+{
+    // A 16-tap phase is one line to fetch, so a reader a run ahead asks for one line per read.
+    for (const int phases : {256, 8192}) {
+        Resampler r(phases);
+        r.Design(8.0, 1.0, 1.0, false);
+        for (int p = 0; p <= phases; ++p)
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(r.GetPhase(p).taps) % 64, 0u) << phases << " phase " << p;
+    }
 }
 
 TEST(ResamplerTest, DesignWithoutARateLeavesThePhases)

@@ -10,9 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -627,11 +628,17 @@ TEST(ElementDispatcherThreads, UIEditsAndProcessingChangesSettleInStep)
         e.ServiceUICommands();
         e.PollParameterChanges();
     }
-    // Let the audio side catch up with the last edit before it stops.
-    while (e.GetDispatchTable().GetRecord<float>(0)->GetPendingCount() != 0)
+    // Let the audio side catch up with the last edit before it stops. The UI side keeps
+    // taking back what ran: the way back has room for a ring's worth only.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (e.GetDispatchTable().GetRecord<float>(0)->GetPendingCount() != 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        e.ServiceUICommands();
         std::this_thread::yield();
+    }
     stop = true;
     audio.join();
+    ASSERT_EQ(e.GetDispatchTable().GetRecord<float>(0)->GetPendingCount(), 0);
     {
         DSP::ReferenceElementHost::ProcessCall call(host);
         e.ProcessMainBus(0, nullptr);

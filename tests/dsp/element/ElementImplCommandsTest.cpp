@@ -121,10 +121,19 @@ TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)
     StartAudio();
     for (int i = 0; i < 600; ++i)
         element.PostCommand(std::make_unique<LoggedCommand>(journal, i));
-    ProcessOnce();
     std::vector<int> expected(600);
     for (int i = 0; i < 600; ++i)
         expected[i] = i;
+    // The way back holds 511: the process call never grows it (that allocates and waits on
+    // the UI side), so the rest waits until the UI side has taken those.
+    const std::vector<int> first(expected.begin(), expected.begin() + 511);
+    ProcessOnce();
+    EXPECT_EQ(journal.Order('P'), first);
+    ProcessOnce();
+    EXPECT_EQ(journal.Order('P'), first);
+    element.ServiceUICommands();
+    EXPECT_EQ(journal.Order('D'), first);
+    ProcessOnce();
     EXPECT_EQ(journal.Order('P'), expected);
     element.ServiceUICommands();
     EXPECT_EQ(journal.Order('D'), expected);

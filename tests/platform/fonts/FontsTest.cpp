@@ -2,6 +2,7 @@
 
 #include "Canvas/UI/support/TestFonts.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,22 +20,24 @@ TEST(FontsTables, KnownWindowsFacesAskForGenericFamilies)
         const char* family;
         const char* language;
         bool generic;
+        int width;
     };
     const Case cases[] = {
-        {"Arial", "sans-serif", "", true},
-        {"arial  unicode MS", "sans-serif", "", true},
-        {"Tahoma", "sans-serif", "", true},
-        {"MS Shell Dlg", "sans-serif", "", true},
-        {"New Gulim", "sans-serif", "ko", true},
-        {"Microsoft JhengHei", "sans-serif", "zh-tw", true},
-        {"DejaVu Sans", "DejaVu Sans", "", false},
-        {"Arial Black", "Arial Black", "", false},
+        {"Arial", "Arial", "", true, 0},
+        {"arial  unicode MS", "sans-serif", "", true, 0},
+        {"Tahoma", "sans-serif", "", true, FC_WIDTH_SEMICONDENSED},
+        {"MS Shell Dlg", "sans-serif", "", true, 0},
+        {"New Gulim", "sans-serif", "ko", true, 0},
+        {"Microsoft JhengHei", "sans-serif", "zh-tw", true, 0},
+        {"DejaVu Sans", "DejaVu Sans", "", false, 0},
+        {"Arial Black", "Arial Black", "", false, 0},
     };
     for (const Case& c : cases) {
         const auto pattern = Platform::Fonts::PatternForFace(c.face);
         EXPECT_EQ(pattern.family, c.family) << c.face;
         EXPECT_EQ(pattern.language, c.language) << c.face;
         EXPECT_EQ(pattern.generic, c.generic) << c.face;
+        EXPECT_EQ(pattern.width, c.width) << c.face;
     }
     EXPECT_EQ(Platform::Fonts::SimplifiedLower("  DejaVu \t Sans  MONO "), "dejavu sans mono");
 }
@@ -53,6 +56,16 @@ TEST_F(FontsTest, TheNamedFamilyOrNothing)
     const auto arial = Platform::Fonts::FindFace("Arial", false, false);
     ASSERT_TRUE(arial.has_value());
     EXPECT_EQ(arial->file.rfind(TestFonts::kFolder, 0), 0u);
+    // The editor's layouts were drawn for a narrow face: Tahoma gets the condensed sans.
+    struct Narrow {
+        bool bold;
+        const char* file;
+    };
+    for (const Narrow& n : {Narrow {false, "DejaVuSansCondensed.ttf"}, Narrow {true, "DejaVuSansCondensed-Bold.ttf"}}) {
+        const auto tahoma = Platform::Fonts::FindFace("Tahoma", n.bold, false);
+        ASSERT_TRUE(tahoma.has_value());
+        EXPECT_EQ(tahoma->file, TestFonts::DejaVu(n.file));
+    }
 }
 
 TEST_F(FontsTest, InstalledListIsInTheRegistryForm)

@@ -124,5 +124,63 @@ TEST(HttpClientTest, OptionsSetTrustSchemesAndBodiesWithoutALength)
     EXPECT_LE(body.size(), 4u);
 }
 
+// Why a request failed, as a log gets it: the failure's own words, and no secret of the address.
+TEST(HttpClientTest, AFailureNamesItsReasonWithoutTheAddresssSecrets)
+{
+    Testing::WebServer secure(true);
+    ASSERT_TRUE(secure.IsUp());
+    secure.Put("list", "over tls");
+    secure.Put("big", std::string(100, 'x'));
+    secure.Put("big-open.nolength", std::string(100, 'x'));
+    Session::Options trusted;
+    trusted.caFile = secure.CaFile();
+    Session::Options open = trusted;
+    open.bodyWithoutLength = true;
+    const struct {
+        const char* what;
+        std::string path;
+        Session::Options options;
+        const char* reason;
+    } cases[] = {
+        {"an untrusted certificate", "/list?token=s3cret", {}, "certificate"},
+        {"a missing file", "/missing?token=s3cret", trusted, "status 404"},
+        {"an announced length over the cap", "/big?token=s3cret", trusted, "100 bytes, over the limit of 10"},
+        {"a body without a length over the cap", "/big-open?token=s3cret", open, "exceeds the limit of 10 bytes"},
+    };
+    const auto never = [] { return false; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session("Tolvane", c.options);
+        std::vector<uint8_t> body;
+        EXPECT_NE(session.Get(secure.Url(c.path), 10, never, body), Outcome::Done);
+        EXPECT_NE(session.LastFailure().find(c.reason), std::string::npos) << session.LastFailure();
+        EXPECT_EQ(session.LastFailure().find("s3cret"), std::string::npos) << session.LastFailure();
+        // Done clears it.
+        EXPECT_EQ(session.Get(secure.Url("/list"), 1024, never, body),
+                  c.options.caFile.empty() ? Outcome::NoResponse : Outcome::Done);
+        if (!c.options.caFile.empty()) {
+            EXPECT_EQ(session.LastFailure(), "");
+        }
+    }
+}
+
+TEST(HttpClientTest, AddressesInATextKeepOnlySchemeHostAndPath)
+{
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {"Could not resolve host: example.com", "Could not resolve host: example.com"},
+        {"failed at https://user:pw@example.com:8443/submit?token=abc#x now",
+         "failed at https://example.com:8443/submit now"},
+        {"'http://a.example/p?q=1' and http://b.example?k=2", "'http://a.example/p' and http://b.example"},
+        {"ftp://x@y", "ftp://y"},
+        {"no address ://", "no address ://"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Session::WithoutSecrets(c.text), c.kept) << c.text;
+}
+
 } // namespace
 } // namespace Platform::Http

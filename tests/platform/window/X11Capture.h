@@ -69,6 +69,43 @@ inline ::Window NextMappedWindow(Display* display, const std::string& title)
     return found;
 }
 
+// A viewable window with that title at any depth below the root (a window manager maps a
+// program's window inside a frame of its own); 0 when none came in the patience.
+inline ::Window FindViewableX11Window(Display* display, ::Window under, const std::string& title)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0)
+        return 0;
+    ::Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes {};
+        if (X11WindowTitle(display, children[i]) == title && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            found = children[i];
+        else
+            found = FindViewableX11Window(display, children[i], title);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+inline ::Window ViewableX11Window(Display* display, const std::string& title)
+{
+    ::Window found = 0;
+    TestSupport::Eventually([&] {
+        XSync(display, False);
+        // Other programs' windows come and go during the walk: a window gone meanwhile is no error.
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        found = FindViewableX11Window(display, DefaultRootWindow(display), title);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return found != 0;
+    });
+    return found;
+}
+
 // Button 1 pressed and released at a point of the window.
 inline void ClickX11Window(Display* display, ::Window window, int x, int y)
 {

@@ -16,6 +16,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/platform/DialogShell.h"
+#include "vesk/views/EditorFonts.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
@@ -353,3 +354,37 @@ TEST_F(HardwarePage, CancelReturnsToTheOpeningNotToProgramStart)
     }
     page = nullptr;
 }
+
+namespace {
+
+// The page in the program's fonts (the editor's, which its canvas holds): the test tone's knob
+// captions and readouts and the lists' captions are drawn whole, inside the page.
+TEST_F(HardwarePage, CaptionsFitInTheEditorsFonts)
+{
+    UI::InstallEditorFonts(canvas);
+    Start();
+    page->SetBounds(0, 0, AudioHardwarePanel::kWidth, AudioHardwarePanel::kHeight);
+    const struct {
+        const char* name;
+        const char* text;
+    } captions[] = {
+        {"Test Tone Volume Knob Label Text", "Volume"},
+        {"Test Tone Frequency Knob Label Text", "Frequency"},
+        {"Test Tone Volume Knob Readout Text", "-12.0dB"},
+        {"Test Tone Frequency Knob Readout Text", "400Hz"},
+        {"Audio Device Driver Type ComboBox Label Text", "Driver type"},
+        {"Audio Device Output Buffer Size ComboBox Label Text", "Buffer size"},
+    };
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.name);
+        auto* text = dynamic_cast<UI::Text*>(page->GetChild(String(c.name)));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetLabelText(), String(c.text));
+        EXPECT_EQ(text->ShownText(), String(c.text)) << "elided";
+        const UI::Rect r = text->GetBounds();
+        EXPECT_GE(r.left, 0);
+        EXPECT_LT(r.left + text->MeasureString(text->GetLabelText()) - 1, page->Width());
+    }
+}
+
+} // namespace

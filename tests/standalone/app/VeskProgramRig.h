@@ -62,34 +62,12 @@ inline int TitlesInBand(const std::vector<uint32_t>& pixels, int width)
     return titles;
 }
 
-// A window of that title anywhere under the root (a window manager reparents top-level windows
-// into frames of its own) that the server shows; 0 for none. The program's windows may go while
-// they are walked: errors are answers here.
-inline ::Window ViewableWindowUnder(Display* display, ::Window under, const std::string& title)
-{
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0)
-        return 0;
-    ::Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes {};
-        if (X11WindowTitle(display, children[i]) == title && XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable)
-            found = children[i];
-        else
-            found = ViewableWindowUnder(display, children[i], title);
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
+// The program's windows may go while they are walked: errors are answers here.
 inline ::Window ViewableWindow(Display* display, ::Window under, const std::string& title)
 {
     XSync(display, False);
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const ::Window found = ViewableWindowUnder(display, under, title);
+    const ::Window found = FindViewableX11Window(display, under, title);
     XSync(display, False);
     XSetErrorHandler(previous);
     return found;

@@ -3,6 +3,7 @@
 #include "updater/UpdaterSettings.h"
 #include "updater/VersionsList.h"
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -74,9 +75,13 @@ void UpdaterThread::Run()
     switch (FetchBytes(*query_, versionsUrl_, timing_, http_, [this] { return IsCancelled(); }, bytes, error)) {
     case FetchEnd::Cancelled:
         return;
-    case FetchEnd::Failed:
+    case FetchEnd::Failed: {
+        // The window shows one sentence; the log keeps why.
+        const std::string reason = query_->GetFailureReason();
+        std::fprintf(stderr, "Update check failed: %s\n", reason.empty() ? error.CStr() : reason.c_str());
         SetResult(false, error);
         return;
+    }
     case FetchEnd::Done:
         break;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -90,55 +91,90 @@ void Resampler::Design(double zeroCrossings, double inputRate, double outputRate
         sum += v;
     const double scale = double(P) / sum;
 
-    std::vector<float> pool;
+    // The lines first, phase by phase, then the phases too long for them in full.
+    const int shortLength = n / P;
+    const int stride = (shortLength + kTapsPerLine - 1) / kTapsPerLine * kTapsPerLine;
+    std::vector<float> pool(size_t(P + 1) * size_t(stride), 0.0f);
+    // Only phases whose first tap is at kernel index n - shortLength x P or below are long.
+    std::vector<float> tails(size_t(n - shortLength * P) + 1, 0.0f);
     std::vector<Phase> phases(size_t(P) + 1);
     std::vector<size_t> starts(size_t(P) + 1);
+    std::vector<float> taps;
     for (int p = 0; p <= P; ++p) {
         const int s = c - p;
         const int offset = FloorDiv(s, P);
         const int r = s - offset * P;
         const int length = (n - r) / P + 1;
-        pool.resize((pool.size() + 3) / 4 * 4, 0.0f);
-        starts[size_t(p)] = pool.size();
+        taps.assign(static_cast<size_t>(length), 0.0f);
         for (int j = 0; j < length; ++j) {
             const long index = long(r) + long(j) * P;
-            pool.push_back(index < n ? float(kernel[size_t(index)] * scale) : 0.0f);
+            taps[size_t(j)] = index < n ? float(kernel[size_t(index)] * scale) : 0.0f;
+        }
+        const size_t line = size_t(p) * size_t(stride);
+        std::copy(taps.begin(), taps.begin() + std::min(length, stride), pool.begin() + std::ptrdiff_t(line));
+        starts[size_t(p)] = line;
+        if (length > stride) {
+            tails[size_t(r)] = taps[size_t(stride)];
+            starts[size_t(p)] = pool.size();
+            pool.insert(pool.end(), taps.begin(), taps.end());
+            pool.resize((pool.size() + kTapsPerLine - 1) / kTapsPerLine * kTapsPerLine, 0.0f);
         }
         phases[size_t(p)].offset = offset;
         phases[size_t(p)].length = length;
     }
-    pool_ = std::move(pool);
+    // The pool's first line starts where the allocation meets a line boundary.
+    pool_.assign(pool.size() + kTapsPerLine - 1, 0.0f);
+    const uintptr_t line = kTapsPerLine * sizeof(float);
+    const size_t lead = ((line - reinterpret_cast<uintptr_t>(pool_.data()) % line) % line) / sizeof(float);
+    std::copy(pool.begin(), pool.end(), pool_.begin() + std::ptrdiff_t(lead));
     minOffset_ = 2147483647;
     maxLength_ = 0;
     for (int p = 0; p <= P; ++p) {
-        phases[size_t(p)].taps = pool_.data() + starts[size_t(p)];
+        phases[size_t(p)].taps = pool_.data() + lead + starts[size_t(p)];
         minOffset_ = std::min(minOffset_, phases[size_t(p)].offset);
         maxLength_ = std::max(maxLength_, phases[size_t(p)].length);
     }
     phases_ = std::move(phases);
+    tails_ = std::move(tails);
+    lines_ = pool_.data() + lead;
+    stride_ = stride;
+    centreWhole_ = FloorDiv(c, P);
+    centreRest_ = c - centreWhole_ * P;
+    shortLength_ = shortLength;
+    lengthRest_ = n - shortLength * P;
     kernelLength_ = n;
 }
 
-float Resampler::Interpolate(const float* signal, int length, double position) const KV_REALTIME
+float Resampler::ReadAt(const float* signal, int length, const Read& read) const KV_REALTIME
 {
-    if (phases_.empty() || length <= 0 || !std::isfinite(position))
+    if (read.length == 0 || length <= 0)
         return 0.0f;
-    // Floor rather than truncation keeps a negative position on the ring as well.
-    const double whole = std::floor(position);
-    if (!(std::fabs(whole) < 9.0e15))
-        return 0.0f;
-    const int phase = std::min(phaseCount_, int((position - whole) * phaseCount_ + 0.5));
-    const Phase& e = phases_[size_t(phase)];
-    const long long start = (long long)whole - e.offset;
-    if (start >= 0 && start + e.length <= length)
-        return StraightDotProduct(e.length, signal + start, e.taps);
+    const long long start = read.start;
+    const int lineTaps = std::min(read.length, stride_);
+    if (start >= 0 && start + read.length <= length) {
+        if (read.length == lineTaps)
+            return StraightDotProduct(read.length, signal + start, read.taps);
+        // One tap past a whole number of lines: the four-wide sum and then that tap, as
+        // DotProduct takes it.
+        const float sum = DotProduct(lineTaps, signal + start, read.taps);
+        return sum + signal[start + lineTaps] * read.tail;
+    }
+    // Taken in runs that end at the ring's end, summed in tap order as one running sum.
     int i = int(((start % length) + length) % length);
     float sum = 0.0f;
-    for (int k = 0; k < e.length; ++k) {
-        sum += signal[i] * e.taps[k];
-        if (++i == length)
+    for (int k = 0; k < lineTaps;) {
+        const int run = std::min(lineTaps - k, length - i);
+        const float* x = signal + i;
+        const float* h = read.taps + k;
+        for (int m = 0; m < run; ++m)
+            sum += x[m] * h[m];
+        k += run;
+        i += run;
+        if (i == length)
             i = 0;
     }
+    if (read.length > lineTaps)
+        sum += signal[i] * read.tail;
     return sum;
 }
 

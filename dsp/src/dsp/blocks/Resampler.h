@@ -2,6 +2,7 @@
 
 #include "kvbase/util/threads/RealTime.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -20,6 +21,16 @@ public:
         const float* taps = nullptr;
     };
 
+    // A read located: the phase's taps and the signal index of its first tap, not yet
+    // wrapped; a tap past the phase's line, when it has one, in tail. length 0 reads as 0.
+    // No member initialisers: a reader's array of them is not cleared on every run.
+    struct Read {
+        const float* taps;
+        long long start;
+        int length;
+        float tail;
+    };
+
     explicit Resampler(int phaseCount);
     virtual ~Resampler();
     Resampler(const Resampler&) = delete;
@@ -31,7 +42,41 @@ public:
     void Design(double zeroCrossings, double inputRate, double outputRate, bool direct);
 
     // The value at position; 0 before the first Design or for a position that is not finite.
-    float Interpolate(const float* signal, int length, double position) const KV_REALTIME;
+    float Interpolate(const float* signal, int length, double position) const KV_REALTIME
+    {
+        return ReadAt(signal, length, Locate(position));
+    }
+
+    // Interpolate in two steps, for a reader that finds the taps of a run of positions
+    // first and fetches them ahead of the products. Locate reads no phase entry: the phase's
+    // offset and length follow from its number, its taps from where its line lies.
+    Read Locate(double position) const KV_REALTIME
+    {
+        if (phases_.empty() || !std::isfinite(position))
+            return Read {};
+        // Floor rather than truncation keeps a negative position on the ring as well.
+        const double whole = std::floor(position);
+        if (!(std::fabs(whole) < 9.0e15))
+            return Read {};
+        const int phase = PhaseOf(position - whole);
+        const bool early = phase <= centreRest_;
+        const int offset = early ? centreWhole_ : centreWhole_ - 1;
+        const int rest = early ? centreRest_ - phase : phaseCount_ + centreRest_ - phase;
+        Read read {lines_ + size_t(phase) * size_t(stride_), (long long)whole - offset,
+                   rest <= lengthRest_ ? shortLength_ + 1 : shortLength_, 0.0f};
+        if (read.length > stride_)
+            read.tail = tails_[size_t(rest)];
+        return read;
+    }
+    float ReadAt(const float* signal, int length, const Read& read) const KV_REALTIME;
+
+    // Asks the cache for the first two lines of a read's taps; without a condition around
+    // them, which the compiler would take for dead code.
+    void PrefetchTaps(const Read& read) const KV_REALTIME
+    {
+        __builtin_prefetch(read.taps);
+        __builtin_prefetch(read.taps + (stride_ > kTapsPerLine ? kTapsPerLine : 0));
+    }
 
     // Phase 0's tap count / 2 + 2: how far behind the newest sample a ring reader must stay.
     int GetMinimumDelay() const;
@@ -47,10 +92,33 @@ public:
     static float DotProduct(int count, const float* a, const float* b) KV_REALTIME;
 
 private:
+    // Every phase starts on a cache line of its own: a 16-tap phase is one line to fetch.
+    static constexpr int kTapsPerLine = 16;
+
+    int PhaseOf(double fraction) const KV_REALTIME
+    {
+        const int phase = int(fraction * phaseCount_ + 0.5);
+        return phase < phaseCount_ ? phase : phaseCount_;
+    }
+
     int phaseCount_;
     int kernelLength_ = 0;
     std::vector<float> pool_;
     std::vector<Phase> phases_;
+    // Phase p's first stride_ taps on the lines from lines_ + p x stride_; a phase longer
+    // than that has its last tap in tails_[r], r its first tap's kernel index (and all of
+    // them further on in the pool, where phases_ points).
+    // With the kernel centre c = centreWhole_ x P + centreRest_ and its length
+    // n = shortLength_ x P + lengthRest_, phase p's offset is centreWhole_ up to
+    // p = centreRest_ and one less after, and it has shortLength_ taps, one more when its
+    // first tap's kernel index is lengthRest_ or less.
+    const float* lines_ = nullptr;
+    int stride_ = 0;
+    int centreWhole_ = 0;
+    int centreRest_ = 0;
+    int shortLength_ = 0;
+    int lengthRest_ = 0;
+    std::vector<float> tails_;
     int minOffset_ = 2147483647;
     int maxLength_ = 0;
 };

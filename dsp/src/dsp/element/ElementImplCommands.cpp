@@ -52,7 +52,16 @@ bool ElementImpl::DrainProcessFIFO()
     for (ElementImpl* child : d_->children)
         child->ExecutePendingCommands();
     DSPCommand* command = nullptr;
-    while (d_->processFIFO.Pop(command)) {
+    for (;;) {
+        // The UI FIFO is never grown from here: growing allocates and waits on its popper.
+        // What finds it full stays queued, in order, until the UI side has emptied it.
+        if (!d_->uiFIFO.HasRoom()) {
+            if (!d_->processFIFO.IsEmpty())
+                return false;
+            break;
+        }
+        if (!d_->processFIFO.Pop(command))
+            break;
         if (command->IsAlive() && !command->ExecuteOnProcessing())
             command->MarkDead();
         // Alive or dead, the UI side takes it from here; the audio thread never deletes.

@@ -96,6 +96,7 @@ public:
     void OnOKClicked() { Accepted(); }
     void OnCancelClicked();
     // The window manager's close and Escape: back to the configuration of the last opening.
+    using Window::OnShow;
     void OnShow(Native::NativeWindow owner) override;
     void OnCancel() override;
 

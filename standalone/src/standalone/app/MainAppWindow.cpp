@@ -1,6 +1,8 @@
 #include "standalone/app/MainAppWindow.h"
 #include "standalone/app/VeskEditorView.h"
 
+#include "standalone/app/AppConsole.h"
+
 #include "dsp/element/DSPSet.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "standalone/app/AudioHardwarePanel.h"
@@ -52,6 +54,7 @@ MainAppWindow::MainAppWindow(Canvas* canvas, Native::HostWindow* host, AudioEngi
 
     BuildMenus();
     mainFrame->SetRootWindow(view_);
+    console_ = std::make_unique<AppConsole>(canvas, host, set, settings.get());
 
     host->SetTickCallback(&MainAppWindow::TickThunk, this);
     StartHostTimer(kTickMs);
@@ -71,6 +74,7 @@ MainAppWindow::~MainAppWindow()
         if (Frame* frame = host->GetFrame(); frame != nullptr && frame->GetRootWindow() == view_)
             frame->SetRootWindow(nullptr);
     }
+    console_.reset();
     shell_.reset();
 }
 

@@ -17,6 +17,7 @@ class ConfigFile;
 
 namespace UI {
 
+class AppConsole;
 class AudioHardwarePanel;
 namespace Native::Dialog {
 class Shell;
@@ -48,6 +49,7 @@ public:
     EditorView* GetEditorView() const { return view_; }
     AudioHardwarePanel* GetAudioHardwarePanel() const { return page_; }
     Native::Dialog::Shell* GetAudioSetupShell() const { return shell_.get(); }
+    AppConsole& GetConsole() const { return *console_; }
 
 private:
     void BuildMenus();
@@ -56,6 +58,7 @@ private:
     std::shared_ptr<Native::Dialog::Shell> shell_;
     EditorView* view_ = nullptr;
     AudioHardwarePanel* page_ = nullptr;
+    std::unique_ptr<AppConsole> console_;
 };
 
 } // namespace UI

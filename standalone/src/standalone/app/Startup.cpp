@@ -10,6 +10,7 @@
 #include "platform/os/SpecialFolders.h"
 #include "platform/window/WindowSystem.h"
 #include "standalone/analytics/AnalyticsManager.h"
+#include "standalone/app/AppConsole.h"
 #include "standalone/app/MainAppWindow.h"
 #include "standalone/app/QuitSignals.h"
 #include "standalone/bridge/AudioEngine.h"
@@ -152,8 +153,10 @@ int RunApplication(const StartOptions& options)
                                  : std::make_shared<Analytics::AnalyticsManager>(product, analyticsOn);
             analytics->SetEnabled(analyticsOn);
 
-            std::unique_ptr<UI::Native::HostWindow> host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(
-                canvas.get(), String("%1 Host Window").Arg(Id::kDisplayName), nullptr, nullptr);
+            std::unique_ptr<UI::Native::HostWindow> host =
+                UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(
+                    canvas.get(), String("%1 Host Window").Arg(Id::kDisplayName),
+                    std::make_unique<UI::AppConsoleFrame>(canvas.get()), nullptr);
             UI::Native::HostWindowStyle style;
             const UI::Rect client {Id::kLeft, Id::kLeft + Id::kWidth - 1, Id::kTop, Id::kTop + Id::kHeight - 1};
             application.OpenMainHostWindow(*host, *canvas, client, false, Id::kDisplayName, true, style, false, false);
@@ -163,6 +166,7 @@ int RunApplication(const StartOptions& options)
             RegisterWidgetTypes(*canvas);
 
             auto* window = new UI::MainAppWindow(canvas.get(), host.get(), *engine, set, settings, options.editor);
+            window->GetConsole().SetParamSet(synth->GetParamSet());
             window->Tick.connect([bridge = engine.get()] { bridge->ServiceUI(); });
             // A termination request from the system is File > Exit chosen: the settings are saved.
             const uint32_t quitMessage = Platform::Window::WindowSystem::RegisterMessage("Tolvane Quit Signal");

@@ -67,13 +67,14 @@ private:
                 continue;
             }
             if (keyboard != nullptr && !typed_ && EditHasTheKeys(keyboard, host)) {
+                // Marked first: the edit may take the keys and end before this thread runs on.
+                typed_ = true;
                 for (const KeySym sym : keys) {
                     const KeyCode code = XKeysymToKeycode(keyboard, sym);
                     XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
                     XTestFakeKeyEvent(keyboard, code, False, CurrentTime);
                 }
                 XSync(keyboard, False);
-                typed_ = true;
             }
             poll(nullptr, 0, 10);
         }

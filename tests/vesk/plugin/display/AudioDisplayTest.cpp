@@ -267,6 +267,51 @@ TEST_F(AudioDisplayTest, FreezeShowsTheCopyUntilARunFinishesEveryColumn)
     EXPECT_EQ(bare.GetFrozen(), 0);
 }
 
+// A slide resizes a frozen display at every step: the copy is drawn at each size and the job is
+// left alone until the thaw, which sizes it once, to where the display rests.
+TEST_F(AudioDisplayTest, AFrozenDisplayComputesOnceForTheSizeItThawsAt)
+{
+    ShowSamples(5000, {0, 4999});
+    ProbeDisplay* display = MakeProbe();
+    display->SetDrawLaneSeparators(false);
+    display->SetSource(SineSource(5000, 2, 50.0));
+    ProbeCalculator& probe = *display->probe;
+    ASSERT_EQ(probe.finishedRuns, 1);
+    display->SetFrozen(true);
+    probe.colour = 0xFF0000FF;
+    for (int width : {180, 150, 120}) {
+        SCOPED_TRACE(width);
+        holder->SetBounds(0, 0, width, kHeight);
+        ASSERT_EQ(display->Width(), width);
+        EXPECT_EQ(probe.finishedRuns, 1);
+        EXPECT_EQ(display->GetPicture()->Width(), kWidth);
+        const std::vector<uint32_t> pixels = Paint(*display);
+        // The copy at the display's size, to the last column.
+        EXPECT_EQ(pixels[5], 0xFFFF0000u);
+        EXPECT_EQ(pixels[size_t(width) - 1], 0xFFFF0000u);
+    }
+    display->SetFrozen(false);
+    EXPECT_EQ(probe.finishedRuns, 2);
+    EXPECT_EQ(display->GetPicture()->Width(), 120);
+    EXPECT_EQ(display->GetFrozen(), 0);
+    EXPECT_TRUE(display->IsPictureSettled());
+    EXPECT_EQ(Paint(*display)[5], 0xFF0000FFu);
+
+    // Thawed at the size it froze at, there is nothing to compute again.
+    display->SetFrozen(true);
+    display->SetFrozen(false);
+    EXPECT_EQ(probe.finishedRuns, 2);
+
+    // At no opacity nothing is computed: the thaw ends the freeze at once, as no run would.
+    display->SetFrozen(true);
+    display->SetAlpha(0);
+    holder->SetBounds(0, 0, kWidth, kHeight);
+    display->SetFrozen(false);
+    EXPECT_EQ(display->GetFrozen(), 0);
+    EXPECT_EQ(display->GetPicture()->Width(), kWidth);
+    EXPECT_EQ(probe.finishedRuns, 2);
+}
+
 TEST_F(AudioDisplayTest, HidingDisablesTheJobUnlessKeptAndShowingCatchesUp)
 {
     for (bool keep : {false, true}) {

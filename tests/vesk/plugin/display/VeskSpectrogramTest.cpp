@@ -67,12 +67,15 @@ std::shared_ptr<UI::DIBits> Picture(int width, int height)
     return picture;
 }
 
-TEST(VeskSpectrogramPixels, DimPixelKeepsAlphaAndMixesAFifthOfTheColourIntoGrey)
+TEST(VeskSpectrogramPixels, DimPixelKeepsAlphaAndMixesATenthOfTheColourIntoDarkGrey)
 {
     struct Case {
         uint32_t in, out;
-    } cases[] = {{0xFF0000FFu, 0xFF111144u}, {0xFFFFFFFFu, 0xFFD6D6D6u}, {0x80FF0000u, 0x80633030u},
-                 {0x00000000u, 0x00000000u}, {0xFF00FF00u, 0xFF609360u}};
+    } cases[] = {{0xFF0000FFu, 0xFF0B0B24u},
+                 {0xFFFFFFFFu, 0xFF7F7F7Fu},
+                 {0x80FF0000u, 0x80381E1Eu},
+                 {0x00000000u, 0x00000000u},
+                 {0xFF00FF00u, 0xFF3C553Cu}};
     for (const Case& c : cases)
         EXPECT_EQ(VeskSpectrogram::DimPixel(c.in), c.out) << std::hex << c.in;
 }
@@ -142,8 +145,8 @@ TEST_F(VeskSpectrogramTest, AMaskThatDoesNotFitDropsTheComposite)
     spectrogram->SetSelectionMask(Mask(w - 1, h, w / 2));
     EXPECT_EQ(spectrogram->GetComposite(), nullptr);
     shown = PaintOnWhite();
-    EXPECT_EQ(shown[0], 0xFFD6D6D6u);
-    EXPECT_EQ(shown[w * h - 1], 0xFFD6D6D6u);
+    EXPECT_EQ(shown[0], VeskSpectrogram::DimPixel(0xFFFFFFFFu));
+    EXPECT_EQ(shown[w * h - 1], VeskSpectrogram::DimPixel(0xFFFFFFFFu));
 
     spectrogram->SetSelectionMask(Mask(w, h, w / 2));
     ASSERT_NE(spectrogram->GetComposite(), nullptr);
@@ -155,7 +158,40 @@ TEST_F(VeskSpectrogramTest, AMaskThatDoesNotFitDropsTheComposite)
     spectrogram->SetSelectionMask(Mask(w, h, w / 2));
     spectrogram->OnPicture(nullptr);
     EXPECT_EQ(spectrogram->GetComposite(), nullptr);
-    EXPECT_EQ(PaintOnWhite()[w / 4], 0xFFD6D6D6u);
+    EXPECT_EQ(PaintOnWhite()[w / 4], VeskSpectrogram::DimPixel(0xFFFFFFFFu));
+}
+
+// Frozen for a drawer's slide, the display gets a mask of each step's size while its picture
+// keeps the old one: the composite made with the picture stays, stretched with it, until the
+// picture of the resting size comes. Taking the mask away still drops it.
+TEST_F(VeskSpectrogramTest, FrozenTheCompositeStaysThroughMasksOfOtherSizes)
+{
+    const int w = spectrogram->Width(), h = spectrogram->Height();
+    spectrogram->OnPicture(Picture(w, h));
+    spectrogram->SetSelectionMask(Mask(w, h, w / 2));
+    const std::shared_ptr<UI::DIBits> composite = spectrogram->GetComposite();
+    ASSERT_NE(composite, nullptr);
+    spectrogram->SetFrozen(true);
+    spectrogram->SetBounds(0, 0, 2 * w, h);
+    spectrogram->SetSelectionMask(Mask(2 * w, h, w));
+    EXPECT_EQ(spectrogram->GetComposite(), composite);
+    std::vector<uint32_t> shown = PaintOnWhite();
+    ASSERT_EQ(shown.size(), size_t(2 * w * h));
+    EXPECT_EQ(shown[2], Picture(w, h)->At(1, 0)) << "the lit half, stretched";
+    EXPECT_EQ(shown[2 * w - 2], VeskSpectrogram::DimPixel(Picture(w, h)->At(w - 1, 0))) << "the dimmed half";
+
+    spectrogram->SetSelectionMask(nullptr);
+    EXPECT_EQ(spectrogram->GetComposite(), nullptr);
+    spectrogram->SetSelectionMask(Mask(2 * w, h, w));
+
+    // At rest the picture of the new size composites with the mask of that size.
+    spectrogram->SetFrozen(false);
+    spectrogram->OnPicture(Picture(2 * w, h));
+    ASSERT_NE(spectrogram->GetComposite(), nullptr);
+    EXPECT_EQ(spectrogram->GetComposite()->Width(), 2 * w);
+    shown = PaintOnWhite();
+    EXPECT_EQ(shown[w - 1], Picture(2 * w, h)->At(w - 1, 0));
+    EXPECT_EQ(shown[w], VeskSpectrogram::DimPixel(Picture(2 * w, h)->At(w, 0)));
 }
 
 TEST_F(VeskSpectrogramTest, SettingsReachTheRecordAndTheNextCalculator)

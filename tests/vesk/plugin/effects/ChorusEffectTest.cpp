@@ -188,3 +188,41 @@ TEST(ChorusEffectTest, SkippingSilentBlocksAtRestChangesNothing)
                 ASSERT_EQ(a[ch][i], b[ch][i]) << "channel " << ch << " frame " << i;
     }
 }
+
+TEST(ChorusEffectTest, BlockSizesLeaveTheOutputToTheBit)
+{
+    // The reads of a run of frames are located together: blocks that split those runs
+    // anywhere, and glides that move across them, must render what single frames render.
+    for (const uint32_t format : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        Host host;
+        ChorusEffect uneven(&host, kRate, format);
+        ChorusEffect single(&host, kRate, format);
+        const uint32_t channels = uneven.GetChannelCount();
+        Channels a(channels);
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            a[ch] = Noise(20000, 41 + ch);
+        Channels b = a;
+        for (ChorusEffect* element : {&uneven, &single})
+            element->SetFloatParamValue(kProcessing, 4, 55.0f); // Feedback
+        // Depth glides from the first block start past frame 5000 on.
+        std::size_t changedAt = 0;
+        RunUnevenBlocks(uneven, a, [&](std::size_t at) {
+            if (changedAt == 0 && at >= 5000) {
+                changedAt = at;
+                uneven.SetFloatParamValue(kProcessing, 1, 20.0f); // Depth
+            }
+        });
+        std::vector<float*> pointers(channels);
+        for (std::size_t at = 0; at < b[0].size(); ++at) {
+            if (at == changedAt)
+                single.SetFloatParamValue(kProcessing, 1, 20.0f);
+            for (uint32_t ch = 0; ch < channels; ++ch)
+                pointers[ch] = b[ch].data() + at;
+            single.Process(0, 1, pointers.data());
+        }
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            for (std::size_t i = 0; i < a[ch].size(); ++i)
+                ASSERT_EQ(a[ch][i], b[ch][i]) << "channel " << ch << " frame " << i;
+    }
+}

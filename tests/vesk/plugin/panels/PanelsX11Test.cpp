@@ -205,7 +205,9 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
                   at("Preset Next Button", "Pixmap Button", 192, 12, 24, 22)});
 
     auto* about = new UI::AboutPopup(frame, root, String("About Popup"), &Controller());
-    ExpectLayout(*about, "Layout_AboutPopup", {at("Version MultiText", "UI::MultiText", 19, 199, 256, 35)});
+    ExpectLayout(*about, "Layout_AboutPopup",
+                 {at("Logo Full Bitmap", "Bitmap", 44, 84, 212, 54),
+                  at("Version MultiText", "UI::MultiText", 19, 199, 256, 35)});
     EXPECT_EQ((std::vector<int> {about->Width(), about->Height()}), (std::vector<int> {301, 267}));
 
     auto* save = new UI::SavePreset(frame, root, &Controller());

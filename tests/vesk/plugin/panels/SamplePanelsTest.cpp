@@ -230,24 +230,27 @@ TEST_F(SamplePanelTest, TheThirdPoolsPanelBindsItsOwnParametersAndCountsPoolsFro
     // The second pool's pan knob ("Pan 2" to the user) is the engine's Pool1_Pan.
     EXPECT_EQ(KeyPath(Panel(1, true), "Pan Knob"), "dsp.Vesk Element.Pool1_Pan");
 
-    ExpectLayoutRows(p, {{"Solo Button", "On Off Button", 151, 8, 18, 17, {}},
-                         {"Mute Button", "On Off Button", 176, 8, 18, 17, {}},
-                         {"Select Sample Button", "On Off Button", 12, 28, 146, 20,
-                          {{"Proper On/Off Button Style", "Sample Display"}}},
-                         {"File System Button", "Push Button", 174, 25, 27, 27,
-                          {{"Proper Push Button Style", "File System"}}},
-                         {"Playback Label", "Label", 12, 80, 80, 12, {{"Text", "Playback"}}},
-                         {"Pitch Mode Label", "Label", 12, 122, 80, 12, {{"Text", "Pitch Mode"}}},
-                         {"Playback Mode Drop Down", "Drop Down", 12, 94, 120, 89, {}},
-                         {"Playback Mode Drop Down/Drop Down Button", "On Off Button", 0, 0, 108, 20,
-                          {{"ToolTip", "Direction the sample plays in"}}},
-                         {"Playback Mode Drop Down/Drop Down Popup", "UI::VeskDropDownPopup", 0, 19, 120, 70, {}},
-                         {"Pitch Mode Drop Down/Down Arrow", "Push Button", 110, 11, 8, 7, {}},
-                         {"Gain Knob", "Mod Knob", 10, 244, 88, 77, {{"Label", "Gain"}}},
-                         {"Send Effects Label", "Bitmap", 12, 334, 80, 9,
-                          {{"Image", "UI/png/Skin/Labels/send_effects_label.png"}}},
-                         {"Reverb Popover", "On Off Button", 34, 520, 40, 24,
-                          {{"Proper On/Off Button Style", "Popover"}}}});
+    ExpectLayoutRows(
+        p,
+        {{"Solo Button", "On Off Button", 151, 8, 18, 17, {}},
+         {"Mute Button", "On Off Button", 176, 8, 18, 17, {}},
+         {"Select Sample Button", "On Off Button", 12, 28, 139, 20, {{"Proper On/Off Button Style", "Sample Display"}}},
+         {"File System Button", "Push Button", 167, 25, 27, 27, {{"Proper Push Button Style", "File System"}}},
+         {"Playback Label", "Label", 12, 80, 80, 12, {{"Text", "Playback"}}},
+         {"Pitch Mode Label", "Label", 12, 122, 80, 12, {{"Text", "Pitch Mode"}}},
+         {"Playback Mode Drop Down", "Drop Down", 12, 94, 120, 89, {}},
+         {"Playback Mode Drop Down/Drop Down Button",
+          "On Off Button",
+          0,
+          0,
+          108,
+          20,
+          {{"ToolTip", "Direction the sample plays in"}}},
+         {"Playback Mode Drop Down/Drop Down Popup", "UI::VeskDropDownPopup", 0, 19, 120, 70, {}},
+         {"Pitch Mode Drop Down/Down Arrow", "Push Button", 110, 11, 8, 7, {}},
+         {"Gain Knob", "Mod Knob", 10, 244, 88, 77, {{"Label", "Gain"}}},
+         {"Send Effects Label", "Bitmap", 12, 334, 80, 9, {{"Image", "UI/png/Skin/Labels/send_effects_label.png"}}},
+         {"Reverb Popover", "On Off Button", 34, 520, 40, 24, {{"Proper On/Off Button Style", "Popover"}}}});
 }
 
 TEST_F(SamplePanelTest, RefreshShowsTheSampleFileOrTheDefaultTipAndKnobsSnapWhereTheyShould)

@@ -2,6 +2,7 @@
 // An open editor left alone, through the entry point on headless windows with a manual clock: once
 // it has settled, the frame timer's ticks find nothing to repaint (blocks of silence keep the
 // meters fed with the values they already show), and the screen shows what a whole repaint does.
+#include "NamedWindow.h"
 #include "PluginHostFixture.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
@@ -28,15 +29,14 @@ class EditorIdleRepaintTest : public ::testing::Test, public PluginHostFixture {
 protected:
     void SetUp() override
     {
-        // A content library where the editor looks, and no tutorial at start: neither asks
-        // anything over the editor a while after it opened.
+        // A content library where the editor looks: it asks nothing over the editor a while
+        // after it opened (the fixture leaves the tutorial out).
         const char* scratch = std::getenv("VESK_TEST_TMP");
         home = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("idle-" + std::to_string(::getpid()));
         std::filesystem::create_directories(home / "Documents/Tolvane/Vesk 2/Vesk 2 Library");
         const char* previous = std::getenv("HOME");
         previousHome = previous != nullptr ? previous : "";
         ::setenv("HOME", home.c_str(), 1);
-        Util::ConfigFile(String("SOFTWARE\\Tolvane\\Vesk2")).SetBool(String("SimpleTutorialShowAtStart"), false);
         ASSERT_EQ(Create(), kPluginOk);
         ASSERT_EQ(Call(5, 0, slot, nullptr), kPluginOk);
         KvEditorRecord record {};
@@ -90,17 +90,9 @@ protected:
     // The editor's first idle step shows the voice count in place of its template.
     bool Idled() const
     {
-        const auto* label = dynamic_cast<const UI::Text*>(Named(frame->GetRootWindow(), "Voice Activity Label"));
+        const auto* label = dynamic_cast<const UI::Text*>(
+            EditorTest::NamedWindow(frame->GetRootWindow(), "Voice Activity Label"));
         return label != nullptr && label->GetLabelText() == String("[0]");
-    }
-    static const UI::Window* Named(const UI::Window* window, const char* name)
-    {
-        if (window == nullptr || window->GetName() == String(name))
-            return window;
-        for (const UI::Window* child : window->GetChildren())
-            if (const UI::Window* found = Named(child, name))
-                return found;
-        return nullptr;
     }
     size_t LogSize() const
     {

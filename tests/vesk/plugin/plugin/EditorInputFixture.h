@@ -22,8 +22,6 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(Create(), kPluginOk);
-        // The first start's tutorial covers the editor once it comes up, whatever a test clicks.
-        Instance().GetSettings().SetBool(String("SimpleTutorialShowAtStart"), false);
         KvEditorRecord record {};
         record.frameWidth = 1080;
         record.frameHeight = 630;

@@ -84,11 +84,8 @@ protected:
         return Call(28, 1, slot, &record);
     }
     // Opens the editor and waits (by the wall clock) until pool 0 shows its sample.
-    // The first start's tutorial is left out: it would cover the editor in a screenshot taken
-    // once it came up.
     void OpenEditor()
     {
-        Instance().GetSettings().SetBool(String("SimpleTutorialShowAtStart"), false);
         ASSERT_EQ(Editor(0), kPluginOk);
         ASSERT_NE(Window(), nullptr);
         ASSERT_TRUE(PumpUntil([&] { return Spectrogram() != nullptr && Spectrogram()->GetSource() != nullptr; }))

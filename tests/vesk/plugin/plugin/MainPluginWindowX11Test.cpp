@@ -2,6 +2,7 @@
 // The editor as a host shows it on X11: another client owns the editor window and hands us its
 // id; our host window becomes its child and draws there.
 
+#include "ContentLibraryHome.h"
 #include "PluginHostFixture.h"
 
 // The product's headers before Xlib's, which defines None.
@@ -20,18 +21,24 @@
 
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "kvbase/util/io/ConfigFile.h"
+#include "platform/window/PrivateWindowManager.h"
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
 #include "plugincore/editor/MainPluginWindow.h"
+#include "ui/composite/SimplePushButton.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
+#include "ui/core/WindowAnimator.h"
+#include "ui/design/Design.h"
+#include "ui/design/DesignAid.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +51,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,9 +94,12 @@ protected:
         X11Rig::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Each case starts from the settings of a first start: an earlier case's open drawers and
+        // docked panels would otherwise be remembered in this process's hive.
+        TestHive::Empty();
+        Util::ConfigFile(String("SOFTWARE\\Tolvane\\Vesk2")).SetBool(String("SimpleTutorialShowAtStart"), false);
+        home.emplace();
         ASSERT_EQ(Create(), 0);
-        // The first start's tutorial covers the whole editor once it comes up, whatever a test clicks.
-        Instance().GetSettings().SetBool(String("SimpleTutorialShowAtStart"), false);
         hostWindow = MakePeerWindow(1100, 650);
     }
     void TearDown() override
@@ -95,6 +107,7 @@ protected:
         editor.reset();
         X11Rig::TearDown();
     }
+    std::optional<ContentLibraryHome> home;
     ::Window ParentOf(::Window window)
     {
         ::Window root = 0, parent = 0, *children = nullptr;
@@ -104,6 +117,75 @@ protected:
         if (children != nullptr)
             XFree(children);
         return parent;
+    }
+    // Where the centre of a window of the editor's frame is on the screen; the editor's own X
+    // window is given.
+    std::pair<int, int> OnScreen(::Window editor, const UI::Window& widget)
+    {
+        const UI::Rect r = widget.GetFrameRect();
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(host, editor, DefaultRootWindow(host), (r.left + r.right) / 2, (r.top + r.bottom) / 2, &x,
+                              &y, &child);
+        return {x, y};
+    }
+    // A left click there, as a user does.
+    void Click(std::pair<int, int> at)
+    {
+        XTestFakeMotionEvent(host, -1, at.first, at.second, CurrentTime);
+        XTestFakeButtonEvent(host, 1, True, CurrentTime);
+        XTestFakeButtonEvent(host, 1, False, CurrentTime);
+        XSync(host, False);
+    }
+    // Where the next popup menu opens on the screen (left, top, width, height) once press() ran,
+    // the editor's loop pumped meanwhile; a second client presses at away (over the editor, off
+    // any menu) to close it.
+    struct Opened {
+        int first = -1, second = -1, width = 0, height = 0;
+    };
+    std::optional<Opened> MenuOpenedBy(const std::function<void()>& press, std::pair<int, int> away)
+    {
+        Display* watcher = XOpenDisplay(PrivateXServer::Display().c_str());
+        if (watcher == nullptr)
+            return std::nullopt;
+        XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+        XSync(watcher, False);
+        std::atomic<bool> opened {false}, stop {false};
+        Opened menu;
+        std::thread watching([&] {
+            while (!stop.load()) {
+                if (XPending(watcher) == 0) {
+                    pollfd descriptor {ConnectionNumber(watcher), POLLIN, 0};
+                    poll(&descriptor, 1, 50);
+                    continue;
+                }
+                XEvent event;
+                XNextEvent(watcher, &event);
+                if (event.type != MapNotify || !event.xmap.override_redirect)
+                    continue;
+                ::Window below = 0;
+                XTranslateCoordinates(watcher, event.xmap.window, DefaultRootWindow(watcher), 0, 0, &menu.first,
+                                      &menu.second, &below);
+                XWindowAttributes attributes {};
+                XGetWindowAttributes(watcher, event.xmap.window, &attributes);
+                menu.width = attributes.width;
+                menu.height = attributes.height;
+                opened = true;
+                XTestFakeMotionEvent(watcher, -1, away.first, away.second, CurrentTime);
+                XTestFakeButtonEvent(watcher, 1, True, CurrentTime);
+                XTestFakeButtonEvent(watcher, 1, False, CurrentTime);
+                XSync(watcher, False);
+                return;
+            }
+        });
+        press();
+        const bool seen = PumpUntil([&] { return opened.load(); });
+        stop = true;
+        watching.join();
+        XCloseDisplay(watcher);
+        if (!seen)
+            return std::nullopt;
+        return menu;
     }
     std::optional<uint32_t> HostPixel(int x, int y)
     {
@@ -277,26 +359,12 @@ TEST_F(EmbeddedEditor, AUserOpensADrawerDropsASampleOnPoolZeroAndDragsTheGrip)
     auto& system = Platform::Window::WindowSystem::Current();
     const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
     ASSERT_TRUE(PumpUntilViewable(ours));
-    // Where a window of the editor's frame is on the screen.
-    const auto onScreen = [&](const UI::Window& widget) {
-        const UI::Rect r = widget.GetFrameRect();
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(host, ours, DefaultRootWindow(host), (r.left + r.right) / 2, (r.top + r.bottom) / 2, &x,
-                              &y, &child);
-        return std::pair {x, y};
-    };
-    const auto click = [&](std::pair<int, int> at) {
-        XTestFakeMotionEvent(host, -1, at.first, at.second, CurrentTime);
-        XTestFakeButtonEvent(host, 1, True, CurrentTime);
-        XTestFakeButtonEvent(host, 1, False, CurrentTime);
-        XSync(host, False);
-    };
+    const auto onScreen = [&](const UI::Window& widget) { return OnScreen(ours, widget); };
 
     // The sample drawer starts open; its tab closes it.
     ASSERT_TRUE(root.IsPanelVisible(3));
     ASSERT_NE(root.GetPanels().sampleButton, nullptr);
-    click(onScreen(*root.GetPanels().sampleButton));
+    Click(onScreen(*root.GetPanels().sampleButton));
     EXPECT_TRUE(PumpUntil([&] { return !root.IsPanelVisible(3); })) << "the sample drawer stayed open";
 
     // Another program drops a file on pool 0, the pointer over the pool as in a real drag.
@@ -363,45 +431,147 @@ TEST_F(EmbeddedEditor, AKnobsMenuOpensAtThePointer)
     int awayX = 0, awayY = 0;
     XTranslateCoordinates(host, ours, DefaultRootWindow(host), 1000, 200, &awayX, &awayY, &child);
 
-    Display* watcher = XOpenDisplay(PrivateXServer::Display().c_str());
-    ASSERT_NE(watcher, nullptr);
-    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
-    XSync(watcher, False);
-    std::atomic<bool> opened {false}, stop {false};
-    int menuX = -1, menuY = -1;
-    std::thread watching([&] {
-        while (!stop.load()) {
-            if (XPending(watcher) == 0) {
-                pollfd descriptor {ConnectionNumber(watcher), POLLIN, 0};
-                poll(&descriptor, 1, 50);
-                continue;
-            }
-            XEvent event;
-            XNextEvent(watcher, &event);
-            if (event.type != MapNotify || !event.xmap.override_redirect)
-                continue;
-            ::Window below = 0;
-            XTranslateCoordinates(watcher, event.xmap.window, DefaultRootWindow(watcher), 0, 0, &menuX, &menuY, &below);
-            opened = true;
-            XTestFakeMotionEvent(watcher, -1, awayX, awayY, CurrentTime);
-            XTestFakeButtonEvent(watcher, 1, True, CurrentTime);
-            XTestFakeButtonEvent(watcher, 1, False, CurrentTime);
-            XSync(watcher, False);
-            return;
-        }
-    });
-    XTestFakeMotionEvent(host, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(host, 3, True, CurrentTime);
-    XTestFakeButtonEvent(host, 3, False, CurrentTime);
-    XSync(host, False);
-    const bool seen = PumpUntil([&] { return opened.load(); });
-    stop = true;
-    watching.join();
-    XCloseDisplay(watcher);
-    ASSERT_TRUE(seen) << "the knob's menu never opened";
-    EXPECT_NEAR(menuX, x, 3);
-    EXPECT_NEAR(menuY, y, 3);
+    const auto menu = MenuOpenedBy(
+        [&] {
+            XTestFakeMotionEvent(host, -1, x, y, CurrentTime);
+            XTestFakeButtonEvent(host, 3, True, CurrentTime);
+            XTestFakeButtonEvent(host, 3, False, CurrentTime);
+            XSync(host, False);
+        },
+        {awayX, awayY});
+    ASSERT_TRUE(menu) << "the knob's menu never opened";
+    EXPECT_NEAR(menu->first, x, 3);
+    EXPECT_NEAR(menu->second, y, 3);
 
+    record = {};
+    record.subOperation = 1;
+    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+}
+
+// Design mode in the editor under a window manager: the design aid's "More options..." menu opens
+// over the pointer that clicked the button, a side of it there, wherever the panel stands; with
+// the button halfway down the screen (right of the editor) the tall menu fits neither below nor
+// above the pointer.
+TEST_F(EmbeddedEditor, TheDesignAidsOptionsMenuOpensAtThePointer)
+{
+    PrivateWindowManager manager(PrivateXServer::Display(), ::testing::TempDir());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    KvEditorRecord record {};
+    record.parent = hostWindow;
+    record.frameWidth = 1080;
+    record.frameHeight = 630;
+    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
+    ASSERT_NE(window, nullptr);
+    auto& system = Platform::Window::WindowSystem::Current();
+    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
+    ASSERT_TRUE(PumpUntilViewable(ours));
+    Util::ConfigFile(String("SOFTWARE/Tolvane")).SetInt(String("RuntimeDesignEnable"), 1);
+    UI::Canvas* canvas = window->GetFrame()->GetCanvas();
+    canvas->ReloadDesignSettings();
+    window->GetFrame()->SetDesignMode(true);
+    ASSERT_TRUE(window->GetFrame()->IsDesignMode());
+    UI::DesignAid* aid = canvas->GetDesignAid();
+    ASSERT_NE(aid, nullptr);
+    UI::Native::HostWindow* aidHost = canvas->GetDesignAidHost();
+    ASSERT_NE(aidHost, nullptr);
+    const unsigned long panel = Platform::Window::X11WindowId(system, aidHost->GetNativeWindow());
+    ASSERT_TRUE(PumpUntilViewable(panel));
+    const UI::Rect button = aid->GetCommandButton(3).GetFrameRect();
+    // The button's centre on the screen, the panel being where the window manager put it.
+    const auto centre = [&] {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XSync(host, False);
+        XTranslateCoordinates(host, panel, DefaultRootWindow(host), (button.left + button.right) / 2,
+                              (button.top + button.bottom) / 2, &x, &y, &child);
+        return std::pair<int, int> {x, y};
+    };
+    int awayX = 0, awayY = 0;
+    ::Window child = 0;
+    // Over the editor's top-left corner: off the menu wherever it opens.
+    XTranslateCoordinates(host, ours, DefaultRootWindow(host), 10, 10, &awayX, &awayY, &child);
+
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "the button halfway down the screen" : "where the panel opens");
+        if (moved) {
+            const UI::Rect outer = aidHost->GetOuterRect();
+            const std::pair<int, int> before = centre();
+            aidHost->SetWindowRect(outer.left + 1180 - before.first, outer.top + 500 - before.second, outer.Width(),
+                                   outer.Height());
+            // The window manager's frame may shift it by a few pixels.
+            ASSERT_TRUE(PumpUntil([&] {
+                const auto [x, y] = centre();
+                return std::abs(x - 1180) <= 30 && std::abs(y - 500) <= 30;
+            })) << centre().first
+                << ", " << centre().second;
+        }
+        const auto [x, y] = centre();
+        const auto menu = MenuOpenedBy([&] { Click({x, y}); }, {awayX, awayY});
+        ASSERT_TRUE(menu) << "the options menu never opened";
+        EXPECT_TRUE(std::abs(menu->first - x) <= 3 || std::abs(menu->first + menu->width - 1 - x) <= 3)
+            << menu->first << " + " << menu->width << " against " << x;
+        // Below the pointer, else above it, else as far down as the screen allows (no panels here).
+        const int screen = DisplayHeight(host, DefaultScreen(host));
+        const int top = y + menu->height <= screen  ? y
+                        : y - menu->height + 1 >= 0 ? y - menu->height + 1
+                                                    : screen - menu->height;
+        EXPECT_NEAR(menu->second, top, 3) << menu->height << " tall against " << y;
+    }
+
+    // The later tests' editors take no design mode and no panel of it.
+    window->GetFrame()->SetDesignMode(false);
+    aid->HideAll();
+    Util::ConfigFile(String("SOFTWARE/Tolvane")).SetInt(String("RuntimeDesignEnable"), 0);
+    canvas->ReloadDesignSettings();
+    record = {};
+    record.subOperation = 1;
+    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+}
+
+// Design mode switched on and off with Caps Lock, as a user does, while an animation of the
+// editor's runs: the switch off closes the design mode's own host window during the canvas's
+// tick, and the editor lives on.
+TEST_F(EmbeddedEditor, TogglingDesignModeWhileAnAnimationRuns)
+{
+    KvEditorRecord record {};
+    record.parent = hostWindow;
+    record.frameWidth = 1080;
+    record.frameHeight = 630;
+    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
+    ASSERT_NE(window, nullptr);
+    auto& system = Platform::Window::WindowSystem::Current();
+    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
+    ASSERT_TRUE(PumpUntilViewable(ours));
+    UI::Frame* frame = window->GetFrame();
+    Util::ConfigFile(String("SOFTWARE/Tolvane")).SetInt(String("RuntimeDesignEnable"), 1);
+    frame->GetCanvas()->ReloadDesignSettings();
+    auto* moving = new UI::Window(frame, window->GetRootView(), "Moving");
+    moving->SetBounds(0, 0, 10, 10);
+    frame->GetAnimator().AnimateBounds(std::nullopt, moving, 60000, {0, 9, 0, 9}, {500, 509, 300, 309}, std::nullopt,
+                                       {}, true);
+    const KeyCode caps = XKeysymToKeycode(host, XK_Caps_Lock);
+    for (int i = 0; i < 6; ++i) {
+        const bool on = i % 2 == 0;
+        XTestFakeKeyEvent(host, caps, True, CurrentTime);
+        XTestFakeKeyEvent(host, caps, False, CurrentTime);
+        // The key state is read as of the latest input: the pointer moves on over the editor.
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(host, ours, DefaultRootWindow(host), 700 + i, 100, &x, &y, &child);
+        XTestFakeMotionEvent(host, -1, x, y, CurrentTime);
+        XSync(host, False);
+        ASSERT_TRUE(PumpUntil([&] { return frame->IsDesignMode() == on; })) << i;
+        EXPECT_EQ(frame->GetDesign().GetHostWindow() != nullptr, on) << i;
+    }
+    EXPECT_EQ(frame->GetAnimator().Count(), 1u) << "the animation ran on";
+    EXPECT_TRUE(Viewable(ours));
+
+    if (UI::DesignAid* aid = frame->GetCanvas()->GetDesignAid())
+        aid->HideAll();
+    Util::ConfigFile(String("SOFTWARE/Tolvane")).SetInt(String("RuntimeDesignEnable"), 0);
+    frame->GetCanvas()->ReloadDesignSettings();
     record = {};
     record.subOperation = 1;
     EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
@@ -422,10 +592,11 @@ TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
     auto& system = Platform::Window::WindowSystem::Current();
     const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
     ASSERT_TRUE(PumpUntilViewable(ours));
-    // The grip of LFO 1, and the first modulation slot a user sees unassigned.
+    // The grip of LFO 1, and the first modulation slot a user sees unassigned and can use (a
+    // switched-off filter's knobs, for one, take no pointer).
     const auto shown = [](const UI::Window* w) {
         for (; w != nullptr; w = w->GetParent())
-            if (!w->IsVisible())
+            if (!w->IsVisible() || !w->IsEnabled())
                 return false;
         return true;
     };
@@ -444,23 +615,10 @@ TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
     walk(root);
     ASSERT_NE(grip, nullptr) << "no grip of LFO 1 is shown";
     ASSERT_NE(knob, nullptr) << "no free modulation slot is shown";
-    const auto onScreen = [&](const UI::Window& widget) {
-        const UI::Rect r = widget.GetFrameRect();
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(host, ours, DefaultRootWindow(host), (r.left + r.right) / 2, (r.top + r.bottom) / 2, &x,
-                              &y, &child);
-        return std::pair {x, y};
-    };
-    const auto click = [&](std::pair<int, int> at) {
-        XTestFakeMotionEvent(host, -1, at.first, at.second, CurrentTime);
-        XTestFakeButtonEvent(host, 1, True, CurrentTime);
-        XTestFakeButtonEvent(host, 1, False, CurrentTime);
-        XSync(host, False);
-    };
+    const auto onScreen = [&](const UI::Window& widget) { return OnScreen(ours, widget); };
     UI::ModDragController* drag = UI::ModDragController::Find(Instance().GetCanvas());
     ASSERT_NE(drag, nullptr);
-    click(onScreen(*grip));
+    Click(onScreen(*grip));
     ASSERT_TRUE(PumpUntil([&] { return drag->GetState() == UI::ModDragController::State::Carrying; }))
         << "the click did not pick LFO 1 up";
     const auto [kx, ky] = onScreen(*knob);
@@ -469,7 +627,7 @@ TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
         XTestFakeMotionEvent(host, -1, gx + (kx - gx) * step / 8, gy + (ky - gy) * step / 8, CurrentTime);
     }
     XSync(host, False);
-    click({kx, ky});
+    Click({kx, ky});
     // The routing the modulation controller holds; the slot's own picture follows it on a refresh.
     UI::ModController* mod = UI::PublishedModController(*knob);
     ASSERT_NE(mod, nullptr);

@@ -12,6 +12,7 @@
 #include "dsp/element/DSPSet.h"
 #include "plugincore/PluginRecords.h"
 
+#include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/ResourceManager.h"
 
 #include <chrono>
@@ -28,7 +29,13 @@ struct HostCall {
 
 class PluginHostFixture : private TestHive::Private {
 public:
-    PluginHostFixture() { Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")); }
+    // The first start's tutorial is switched off in the private hive: it comes up over the whole
+    // editor a while after it opened, and would take whatever a test clicks or photographs.
+    PluginHostFixture()
+    {
+        Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
+        Util::ConfigFile(String("SOFTWARE\\Tolvane\\Vesk2")).SetBool(String("SimpleTutorialShowAtStart"), false);
+    }
     ~PluginHostFixture() { Destroy(); }
 
     static int32_t Call(uint32_t opcode, uint32_t index, void* instance, void* args)

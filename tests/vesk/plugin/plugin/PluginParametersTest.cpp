@@ -71,7 +71,10 @@ protected:
         const std::optional<uint32_t> index = FindElementParameter(0);
         EXPECT_TRUE(index);
         auto& entries = Automatable().GetEntries();
-        entries.push_back({String("Test"), host.Instance().GetElementParameterList()[index.value_or(0)]});
+        DSP::ParamSetEntry entry;
+        entry.displayName = String("Test");
+        entry.param = host.Instance().GetElementParameterList()[index.value_or(0)];
+        entries.push_back(entry);
         return static_cast<uint32_t>(entries.size() - 1);
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -55,6 +56,15 @@ TEST(TarshResampler, TablesStretchTheKernelByTheirRatio)
                 s += r.GetPhase(t, j)[k];
             EXPECT_NEAR(s, 1.0, 2e-3) << t << " " << j;
         }
+}
+
+TEST(TarshResampler, EveryPhaseStartsOnACacheLine)
+{
+    // A 16-tap phase of the unstretched table is one line to fetch ahead of its products.
+    const Resampler& r = Sixteen();
+    for (int t = 0; t < Resampler::kTableCount; ++t)
+        for (int j = 0; j <= r.GetPhaseCount(t); ++j)
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(r.GetPhase(t, j)) % 64, 0u) << "table " << t << " phase " << j;
 }
 
 TEST(TarshResampler, RatioPicksTheTable)

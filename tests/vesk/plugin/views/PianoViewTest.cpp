@@ -571,6 +571,22 @@ TEST_F(KeyMapTest, RowsBarsAndControlsSitWhereTheKeysAre)
     painted.Save("keymap.png");
 }
 
+TEST_F(KeyMapTest, MuteAndSoloClicksReachTheRootControllersNotification)
+{
+    UI::KeyMapView& v = Make();
+    int raised = 0;
+    const boost::signals2::scoped_connection counting = Controller().MuteSoloToggled.connect([&] { ++raised; });
+    for (UI::VeskProperOnOffButton* button : {v.GetRows()[2].mute, v.GetRows()[1].solo}) {
+        SCOPED_TRACE(button->GetName().CStr());
+        const bool before = button->IsOn();
+        const int count = raised;
+        button->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+        button->OnMouseUp({5, 5}, UI::MouseFlag::kLeft);
+        EXPECT_NE(button->IsOn(), before);
+        EXPECT_EQ(raised, count + 1);
+    }
+}
+
 TEST_F(KeyMapTest, APressPicksTheEndOrTheWholeBarAndMovesTheHighlight)
 {
     UI::KeyMapView& v = Make();
@@ -711,7 +727,7 @@ TEST_F(PianoViewTest, TheLayoutAndTheMetricsPlaceTheChildren)
                   {"Keyboard Left Button", "Icon PushButton", 75, 44, 19, 19, {}},
                   {"Keyboard Right Button", "Icon PushButton", 840, 44, 19, 19, {}},
                   {"Pitch Wheel", "Wheel", 10, 23, 23, 67, {}},
-                  {"Mod Wheel", "Wheel", 56, 23, 23, 67, {}},
+                  {"Mod Wheel", "Wheel", 48, 23, 23, 67, {}},
                   {"Pitch Range Scrub Up", "UI::VeskScrubText", 23, 26, 20, 9, {}},
                   {"Pitch Range Scrub Down", "UI::VeskScrubText", 23, 60, 20, 9, {}}});
     v.SetBounds(0, 600, 900, v.Height());
@@ -723,7 +739,8 @@ TEST_F(PianoViewTest, TheLayoutAndTheMetricsPlaceTheChildren)
     EXPECT_EQ(v.GetKeyboard()->GetBounds().top, 13);
     EXPECT_EQ(v.GetNoteScale().GetWidth(), 776);
     EXPECT_EQ(left(v.GetRightButton()), 870);
-    EXPECT_EQ(left(v.GetLeftButton()), 91 - v.GetLeftButton()->Width() + 2);
+    // Beside the first key, not under it.
+    EXPECT_EQ(left(v.GetLeftButton()), 91 - v.GetLeftButton()->Width());
     EXPECT_EQ(left(v.GetMapButton()), 877);
     EXPECT_EQ(v.GetMapButton()->GetBounds().top, 9);
     EXPECT_EQ(left(v.GetKeyMapPopup()), 1000 - 1040);

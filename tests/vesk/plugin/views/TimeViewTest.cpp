@@ -8,9 +8,11 @@
 #include "vesk/widgets/VeskScrubText.h"
 
 #include "ui/controls/Button.h"
+#include "ui/controls/Text.h"
 
 #include "ViewFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -51,8 +53,11 @@ protected:
 TEST_F(TimeViewTest, TheLayoutSizesEveryChildAndTheParameterFieldsKeepItsToolTips)
 {
     UI::TimeView& v = Make();
-    const auto text = [](const char* name, int x, int w, const char* tip) {
-        return LayoutRow {name, "UI::Text", x, 4, w, 12, {{"ToolTip", tip}}};
+    // A caption keeps the layout's width unless its text, in the view's font, is wider.
+    const auto text = [&v](const char* name, int x, int w, const char* tip) {
+        const auto* caption = dynamic_cast<const UI::Text*>(v.GetChild(String(name)));
+        const int fit = caption ? std::max(w, caption->MeasureString(caption->GetLabelText())) : w;
+        return LayoutRow {name, "UI::Text", x, 4, fit, 12, {{"ToolTip", tip}}};
     };
     const auto button = [](const char* name, int x, const char* tip) {
         return LayoutRow {name, "Pixmap Button", x, -1, 9, 15, {{"ToolTip", tip}}};
@@ -109,10 +114,13 @@ TEST_F(TimeViewTest, TheRowStartsFromTheCentreOffsetAndChainsLeftToRight)
         SCOPED_TRACE(c.width);
         v.SetBounds(0, 0, c.width, 27);
         EXPECT_EQ(X("Loop Start Text"), c.start);
-        // Right edge (x + w - 1) plus the gap: 41-wide text, 9-wide buttons, 45-wide fields.
-        EXPECT_EQ(X("LoopStartMinus"), c.start + 40 + 6);
-        EXPECT_EQ(X("LoopStartPlus"), c.start + 40 + 6 + 8);
-        EXPECT_EQ(X("Loop Start Frame"), c.start + 40 + 6 + 8 + 8 + 6);
+        // Right edge (x + w - 1) plus the gap: the caption (41 wide, or its text's width when
+        // that is wider), 9-wide buttons, 45-wide fields.
+        const int caption = v.GetChild(String("Loop Start Text"))->GetBounds().right;
+        EXPECT_GE(caption, c.start + 40);
+        EXPECT_EQ(X("LoopStartMinus"), caption + 6);
+        EXPECT_EQ(X("LoopStartPlus"), caption + 6 + 8);
+        EXPECT_EQ(X("Loop Start Frame"), caption + 6 + 8 + 8 + 6);
         EXPECT_EQ(v.GetChild(String("LoopStartPlus"))->GetBounds().top, -1);
     }
     // Loop end, cross-fade, offset, delay follow in that order.

@@ -74,6 +74,7 @@ UI::RootLayoutInputs Editor()
     in.keyboardButton = {100, 22};
     in.genPicker = {208, 60};
     in.opacitySlider = {110, 14};
+    in.toolSlider = {14, 96};
     in.timeView = {600, 40};
     in.metrics = UI::DefaultRootMetrics();
     return in;
@@ -211,9 +212,27 @@ TEST(RootLayoutTest, SlidersFollowTheirNudges)
     EXPECT_EQ(r[kOpacitySlider].left, r[kPoolEmpty].right - 127);
     EXPECT_EQ(r[kOpacitySlider].top, r[kPoolEmpty].bottom + 26);
     EXPECT_EQ(r[kBrushSlider].left, 39 - 1 - 4);
+    EXPECT_LT(r[kBrushSlider].right, r[kPoolEmpty].left);
     EXPECT_EQ(r[kBrushSlider].top, 62 + 150);
     EXPECT_EQ(r[kEraserSlider].top, 62 + 211);
-    EXPECT_EQ(r[kEraserSlider].Width(), 110);
+    // The upright size sliders keep their own size, not the lying opacity slider's, and a wide
+    // one moves left rather than reach over the pool.
+    for (const size_t slot : {kBrushSlider, kEraserSlider}) {
+        EXPECT_EQ(r[slot].Width(), 14);
+        EXPECT_EQ(r[slot].Height(), 96);
+    }
+    UI::RootLayoutInputs wide = Editor();
+    wide.toolSlider = {40, 116};
+    const auto w = UI::ComputeRootLayout(wide, {});
+    EXPECT_LT(w[kBrushSlider].left, 39 - 1 - 4);
+    EXPECT_EQ(w[kBrushSlider].right, w[kPoolEmpty].left - 1);
+    EXPECT_EQ(w[kEraserSlider].left, w[kBrushSlider].left);
+    // With the pool reaching 25 pixels left for its frequency ruler, they end before the first
+    // column the ruler's labels may take, 18 in from the pool's new left edge.
+    wide.poolLeftExtension = true;
+    const auto e = UI::ComputeRootLayout(wide, {});
+    EXPECT_EQ(e[kBrushSlider].right, e[kPoolWithSample].left + 18 - 1);
+    EXPECT_EQ(e[kEraserSlider].left, e[kBrushSlider].left);
     EXPECT_EQ(r[kGlobal].right, 1079 - 207);
     EXPECT_EQ(r[kGenPicker].left, 1080 - 208);
     EXPECT_EQ(r[kTools].bottom, 631);

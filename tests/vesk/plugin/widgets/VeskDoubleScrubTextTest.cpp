@@ -1,5 +1,6 @@
 #include "vesk/widgets/VeskDoubleScrubText.h"
 
+#include "vesk/display/TimeScale.h"
 #include "vesk/ui/UndoRequest.h"
 
 #include "ui/core/CommandManager.h"
@@ -40,8 +41,10 @@ TEST_F(DoubleScrubTextTest, TheRangeSetsDecimalsStepsAndTheKeyboardIncrement)
         int decimals;
         double step;
         float keyboard;
-    } cases[] = {{0, 1, 2, 0.01, 1.0f}, // the range it has already: nothing changes {20, 20000, 0, 10, 1.0f}, {0, 100000, 0, 1000, 1.0f},
-                 {0, 40, 1, 0.1, 0.1f}, {5, 1, 2, 0.001, 0.1f}};
+    } cases[] = {
+        {0, 1, 2, 0.01, 1.0f}, // the range it has already: nothing changes
+        {20, 20000, 0, 10, 1.0f}, {0, 100000, 0, 1000, 1.0f}, {0, 40, 1, 0.1, 0.1f}, {5, 1, 2, 0.001, 0.1f},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum);
         Scrub& scrub = Make(c.minimum, c.maximum);
@@ -49,6 +52,31 @@ TEST_F(DoubleScrubTextTest, TheRangeSetsDecimalsStepsAndTheKeyboardIncrement)
         EXPECT_DOUBLE_EQ(scrub.GetScrubStep(), c.step);
         EXPECT_EQ(scrub.GetKeyboardIncrement(), c.keyboard);
     }
+}
+
+// A time scale as the step source gives half a column's samples per pixel, before the range's
+// step; a fixed step and the logarithmic step still come first, and a scale without a width or
+// with nothing in view gives the range's step back.
+TEST_F(DoubleScrubTextTest, AStepSourceGivesHalfTheSamplesOfAPixelColumn)
+{
+    UI::TimeScale scale(String("Pool"), -1, -1);
+    scale.SetLength(100000);
+    Scrub& scrub = Make(0, 99999);
+    scrub.stepSource = &scale;
+    EXPECT_DOUBLE_EQ(scrub.GetStep(), 1000.0) << "no width yet";
+    scale.SetPixelWidth(500);
+    scale.SetVisibleRange({0, 99999});
+    EXPECT_DOUBLE_EQ(scrub.GetStep(), 100.0);
+    scale.SetVisibleRange({1000, 1999});
+    EXPECT_DOUBLE_EQ(scrub.GetStep(), 1.0);
+    scrub.logScale = true;
+    EXPECT_DOUBLE_EQ(scrub.GetStep(), 0.1);
+    scrub.stepOverride = 10.0f;
+    EXPECT_DOUBLE_EQ(scrub.GetStep(), 10.0);
+    scrub.stepOverride.reset();
+    scrub.logScale = false;
+    scale.SetVisibleRange({1, 0});
+    EXPECT_DOUBLE_EQ(scrub.GetStep(), 1000.0) << "nothing in view";
 }
 
 TEST_F(DoubleScrubTextTest, TypedTextIsReadWithItsSuffixesAndClampedAndNoNumberReadsAsZero)

@@ -48,11 +48,11 @@ TEST_F(MIDIScrubTextTest, TypedFrequenciesNumbersAndNamesAndWhatChangesNothing)
         bool hertz;
         double note; // -1: unchanged
     } cases[] = {
-        {"440hz", true, 69},     {"440 Hz", true, 69}, {"440 hertz", true, 69}, {"450 Hz", true, 69.389},
-        {"60.6", true, 61},      {"A9", true, 127},    {"C-1", true, 0},        {"", true, 0},
-        {"0 Hz", true, -1},      {"-5 Hz", true, -1},  {"x Hz", true, -1},      {"nan Hz", true, -1},
-        {"inf Hz", true, -1},    {"1e999 Hz", true, -1},
-        {"440 Hz", false, -1.0 /* read as a note name */},
+        {"440hz", true, 69},      {"440 Hz", true, 69},    {"440 hertz", true, 69},
+        {"450 Hz", true, 69.389}, {"60.6", true, 61},      {"A9", true, 127},
+        {"C-1", true, 0},         {"", true, 0},           {"0 Hz", true, 0},
+        {"-5 Hz", true, 0},       {"x Hz", true, 0},       {"nan Hz", true, -1},
+        {"inf Hz", true, 127},    {"99999 Hz", true, 127}, {"440 Hz", false, -1.0 /* read as a note name */},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -117,4 +117,32 @@ TEST_F(CheckBoxTest, ARightClickSendsTheContextRequestAndUndoForwardsOnlyFromThe
     EXPECT_EQ(later->GetKeyPath().CStr(), std::string("LFO2_Sync"));
 }
 
+// An outline colour frames the box with three squares from its own one outwards: the image covers
+// the innermost, the two outside it show to the right of the image; without one nothing is drawn
+// there. The palette's fill-when-checked flag reaches the base box.
+TEST_F(CheckBoxTest, AnOutlineColourFramesTheBoxThreeTimesAndThePaletteSetsTheFill)
+{
+    constexpr uint32_t kOutline = 0xFFFF00FFu;
+    const struct {
+        std::optional<uint32_t> outline;
+        bool checked;
+    } cases[] = {{std::nullopt, false}, {kOutline, false}, {kOutline, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outline.has_value() * 2 + c.checked);
+        auto* box = new Box(&frame, &root, "Sync", "Sync", String(), Box::LargePower);
+        box->outlineColor = c.outline;
+        box->SetChecked(c.checked);
+        ASSERT_EQ(box->Height(), 16);
+        ASSERT_GT(box->Width(), 18);
+        const Painted painted(*box);
+        for (const int x : {16, 17})
+            for (const int y : {0, 8, 15})
+                EXPECT_EQ(painted.At(x, y) == kOutline, c.outline.has_value()) << x << "," << y;
+        EXPECT_NE(painted.At(18, 8), kOutline);
+        EXPECT_NE(painted.At(8, 8), kOutline); // the image over the first
+        EXPECT_TRUE(box->fillWhenChecked);     // "CheckBoxFillWhenCheckedBool" of the product palette
+        delete box;
+    }
+}
+
 } // namespace

@@ -176,6 +176,32 @@ TEST_F(ComboBoxTest, ElidingKeepsOnlyTextStrictlyNarrowerThanTheWidth)
     EXPECT_FALSE(combo.GetElidedOverride());
 }
 
+// The readout is shortened to the room it is drawn in: after the style's offset and left of the
+// arrows, so the clip never cuts its last glyph; a text with room to spare is drawn whole.
+TEST_F(ComboBoxTest, TheReadoutEndsInsideItsRoomInEveryStyle)
+{
+    const std::shared_ptr<UI::Font> font = canvas.GetFont(10u, true);
+    for (int style : {Combo::Normal, Combo::Popup, Combo::Freestanding, Combo::FX, Combo::Screen}) {
+        SCOPED_TRACE(style);
+        for (int width : {60, 200}) {
+            Combo& combo = Make(style);
+            combo.SetBounds(100, 50, width, combo.Height());
+            combo.ChooseItem(4); // "Triangle"
+            const DrawnTexts drawn(combo);
+            ASSERT_FALSE(drawn.recorder.texts.empty());
+            const auto& readout = drawn.recorder.texts.back();
+            const UI::Rect area = combo.GetButtonArea();
+            const int right = style == Combo::Screen || style == Combo::FX ? width - 1 : area.left - 1;
+            EXPECT_GE(readout.at.x, 0) << width;
+            EXPECT_LE(readout.at.x + font->GetStringWidth(String(readout.text.c_str())) - 1, right) << width;
+            if (width == 200) {
+                EXPECT_EQ(readout.text, "Triangle");
+            }
+            delete &combo;
+        }
+    }
+}
+
 TEST_F(ComboBoxTest, TheRightClickSendsTheContextRequestWithTheKeyPathAndAChoiceAnUndoStep)
 {
     Combo keyed(&frame, &root, "Keyed", "", String("dsp.Vesk Element.Wave"));

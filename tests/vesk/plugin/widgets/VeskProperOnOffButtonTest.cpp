@@ -43,7 +43,9 @@ struct OnOffFixture : WidgetFixture {
         PutSolid(b + "RoundButtonExtraSmall_Off_Normal.png", 8, 8, 0xFF006060u);
         PutSolid(b + "ModSelector/LFO1_selected.png", 40, 28, 0xFF00FF00u);
         PutSolid(b + "ModSelector/LFO3_selected.png", 40, 30, 0xFF0000FFu);
-        PutSolid(b + "ModSelector/LFO_unselected.png", 40, 20, 0xFF202020u);
+        // Each picker has its own unselected image, which carries its number.
+        PutSolid(b + "ModSelector/LFO1_unselected.png", 40, 20, 0xFF101010u);
+        PutSolid(b + "ModSelector/LFO3_unselected.png", 40, 20, 0xFF202020u);
         PutSolid("UI/png/Skin/ComboBox/lfotype_combobox_closed.png", 100, 25, 0xFF101820u);
     }
     Button& Make(int style, const String& label = "Solo", const String& keyPath = String())
@@ -125,6 +127,7 @@ TEST_F(OnOffButtonTest, AnLfoPickerShowsItsIndexKeepsItsWidthAndFitsItsHeightAft
     EXPECT_TRUE(picker->GetTracksHover());
     EXPECT_EQ(picker->Width(), 70);
     EXPECT_EQ(picker->Height(), 20);
+    EXPECT_EQ(Painted(*picker).At(5, 5), 0xFF202020u);
 
     Click({40, 15}); // through the frame's routing
     EXPECT_TRUE(param.GetValue());
@@ -139,6 +142,7 @@ TEST_F(OnOffButtonTest, AnLfoPickerShowsItsIndexKeepsItsWidthAndFitsItsHeightAft
     Click({40, 15});
     EXPECT_FALSE(param.GetValue());
     EXPECT_EQ(picker->Height(), 20);
+    EXPECT_EQ(Painted(*picker).At(5, 5), 0xFF101010u);
 }
 
 TEST_F(OnOffButtonTest, DropDownLabelsStandRightAlignedOrAreElided)
@@ -187,6 +191,21 @@ TEST_F(OnOffButtonTest, TheMidiOverlaySitsCentredBelowTheButtonMovedByItsOffsets
     button.SetProperty<int>("Midi Map X Offset", 4);
     EXPECT_EQ(overlay->GetFrameRect().top, 40 + 25 - 6);
     EXPECT_EQ(overlay->GetFrameRect().left, 30 + 31 + 4 - overlay->Width() / 2);
+    // The label offsets move the overlay's label off the point over the button's own label.
+    unsigned font = 0;
+    String text;
+    UI::Point over;
+    ASSERT_TRUE(button.GetMIDIMapLabel(font, text, over));
+    ASSERT_NE(overlay->GetLabel(), nullptr);
+    const struct {
+        int x, y;
+    } offsets[] = {{0, 0}, {5, -3}, {-2, 4}};
+    for (const auto& o : offsets) {
+        button.SetProperty<int>("Midi Label X Offset", o.x);
+        button.SetProperty<int>("Midi Label Y Offset", o.y);
+        EXPECT_EQ(overlay->GetLabel()->GetFrameRect().left, over.x + o.x) << o.x;
+        EXPECT_EQ(overlay->GetLabel()->GetFrameRect().top, over.y + o.y) << o.y;
+    }
 
     delete overlay; // the parent may delete it first
     button.SetBounds(0, 0, 62, 25);

@@ -100,4 +100,27 @@ TEST_F(TabTest, ClicksAndTheKeypadEnterFireButTheMainEnterDoesNot)
     EXPECT_EQ(Painted(tab).At(5, 5), kRed);
 }
 
+// The product palette as shipped has no "TabLarge..." colours: a large tab still shows its body,
+// in the small tabs' fills, lit when active.
+struct ProductPaletteTabTest : WidgetFixture {
+    ProductPaletteTabTest()
+    {
+        for (const char* piece :
+             {"Large_Left_Active", "Large_Left_Inactive", "Large_Right_Active", "Large_Right_Inactive"})
+            PutSolid(std::string("UI/png/VeskProperTab_") + piece + ".png", 12, 24, kWhite);
+    }
+};
+
+TEST_F(ProductPaletteTabTest, LargeTabsAreDrawnWithoutLargeTabColours)
+{
+    ASSERT_FALSE(canvas.GetPaletteColor("TabLargeActiveColor").has_value());
+    Tab tab(&frame, nullptr, "Tab", "Browse", Tab::Large);
+    const uint32_t inactive = Painted(tab).At(50, 12);
+    tab.SetActive(true);
+    const uint32_t active = Painted(tab).At(50, 12);
+    for (const uint32_t pixel : {inactive, active})
+        EXPECT_NE(pixel & 0xFFFFFFu, kBlack & 0xFFFFFFu) << std::hex << pixel;
+    EXPECT_NE(active, inactive);
+}
+
 } // namespace

@@ -151,7 +151,7 @@ void CheckBox::Draw(DrawContext& context)
     const int h = Height();
     const uint32_t colour = GetColorProperty();
     context.DrawRect({0, h - 1, 0, h - 1}, 0, colour, alpha);
-    if (IsChecked())
+    if (IsChecked() && fillWhenChecked)
         context.DrawRect({2, h - 3, 2, h - 3}, 1, colour, alpha);
     Window::Draw(context);
 }

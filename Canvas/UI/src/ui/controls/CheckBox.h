@@ -68,6 +68,8 @@ public:
 
     // Cleared by skinned check boxes that colour their labels themselves.
     bool autoLabelColour = true;
+    // The drawn box's inner square while checked; a palette may switch it off.
+    bool fillWhenChecked = true;
     int labelSpacing = 4;
 
 protected:

@@ -84,14 +84,27 @@ void MultiText::SizeToFitWidth(std::optional<unsigned> line)
     SetBounds(GetBounds().left, GetBounds().top, width, Height());
 }
 
-void MultiText::SizeToFitHeight(std::optional<unsigned> count)
+int MultiText::LineHeight() const
 {
-    const int n = count ? static_cast<int>(*count) : static_cast<int>(lines_.size());
     Canvas* canvas = GetCanvas();
     const std::shared_ptr<Font> font =
         canvas != nullptr ? canvas->GetFont(font_ ? checked_value<unsigned>(*font_) : checked_value<unsigned>(), false)
                           : nullptr;
-    const int lineHeight = font ? font->GetLineHeight() : 0;
+    return font ? font->GetLineHeight() : 0;
+}
+
+void MultiText::SetShownLinesOnly(bool on)
+{
+    if (on == shownLinesOnly_)
+        return;
+    shownLinesOnly_ = on;
+    Relayout();
+}
+
+void MultiText::SizeToFitHeight(std::optional<unsigned> count)
+{
+    const int n = count ? static_cast<int>(*count) : static_cast<int>(lines_.size());
+    const int lineHeight = LineHeight();
     // No lines and a positive spacing would give a negative height.
     const int height = std::max(0, n * lineHeight + (n - 1) * lineSpacing_);
     SetBounds(GetBounds().left, GetBounds().top, Width(), height);
@@ -121,7 +134,10 @@ void MultiText::Relayout()
     laidOut_ = true;
     DestroyLines();
     const std::shared_ptr<Text> first = AddLine();
-    const Lines broken = BreakLines(text_, Width(), *first);
+    size_t maxLines = SIZE_MAX;
+    if (const int step = LineHeight() + lineSpacing_; shownLinesOnly_ && step > 0)
+        maxLines = static_cast<size_t>(std::max(1, (Height() + step - 1) / step));
+    const Lines broken = BreakLines(text_, Width(), *first, maxLines);
     const int width = Width();
     for (size_t i = 0; i < broken.texts.size(); ++i) {
         const std::shared_ptr<Text> line = i == 0 ? first : AddLine();
@@ -138,13 +154,14 @@ void MultiText::Relayout()
     OnAlphaChanged();
 }
 
-MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text& measurer) const
+MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text& measurer, size_t maxLines) const
 {
     Lines out;
     auto emit = [&out](const String& line, int offset) {
         out.texts.push_back(line.Trimmed());
         out.offsets.push_back(offset);
     };
+    const auto full = [&out, maxLines] { return out.texts.size() >= maxLines; };
     if (width < 1 || text.IsEmpty()) {
         // The whole text, newlines and all, as one line.
         out.texts.push_back(text);
@@ -165,6 +182,8 @@ MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text
         }
         if (pos < length && bytes[pos] == '\n') {
             emit(rest.Left(pos), lineOffset);
+            if (full())
+                return out;
             rest = rest.Mid(pos + 1);
             lineOffset = 0;
             indent = 0;
@@ -193,6 +212,8 @@ MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text
                 if (i == 0)
                     break;
                 emit(rest.Left(i), lineOffset);
+                if (full())
+                    return out;
                 lineOffset = indent;
                 rest = rest.Mid(i);
                 pos = 0;
@@ -216,6 +237,8 @@ MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text
                 ++split;
         }
         emit(rest.Left(split), lineOffset);
+        if (full())
+            return out;
         lineOffset = indent;
         rest = rest.Mid(split);
         pos = 0;

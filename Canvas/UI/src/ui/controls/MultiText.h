@@ -2,6 +2,7 @@
 
 #include "ui/core/Window.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ public:
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
     void OnStyleRefresh() override;
+    // A new colour restyles the lines already laid out.
+    void OnColorChanged() override { OnStyleRefresh(); }
     void OnAlphaChanged() override;
     bool OnMouseDown(const Point&, unsigned) override;
     bool OnDoubleClick(const Point&, unsigned) override;
@@ -49,8 +52,12 @@ public:
     void SizeToFitWidth(std::optional<unsigned> line);
     void SizeToFitHeight(std::optional<unsigned> count);
     void Relayout();
-    // Every line takes at least one character, so any text and width end.
-    Lines BreakLines(const String& text, int width, const Text& measurer) const;
+    // Every line takes at least one character, so any text and width end. Breaking stops after
+    // maxLines lines; what remains of the text is then left out.
+    Lines BreakLines(const String& text, int width, const Text& measurer, size_t maxLines = SIZE_MAX) const;
+    // On: only the lines that reach into the window's height are laid out, so a text far longer
+    // than the window costs what shows, not its length (SizeToFitHeight then counts those only).
+    void SetShownLinesOnly(bool on);
 
     const std::vector<std::shared_ptr<Text>>& GetLines() const { return lines_; }
 
@@ -59,12 +66,14 @@ private:
     void DestroyLines();
     void OnTextChanged();
     void OnJustificationChanged();
+    int LineHeight() const;
 
     String text_;
     std::optional<unsigned> font_;
     int lineSpacing_ = 0;
     bool noWrap_;
     bool deferLayout_;
+    bool shownLinesOnly_ = false;
     std::vector<std::shared_ptr<Text>> lines_;
     int laidOutWidth_ = -1;
     int laidOutHeight_ = -1;

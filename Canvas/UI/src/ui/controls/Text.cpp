@@ -184,19 +184,32 @@ void Text::Draw(DrawContext& context)
     const std::shared_ptr<Font> font = GetTextFont();
     if (text_.IsEmpty() || !font)
         return;
-    const int x = AlignedX(alignment_, width, font->GetStringWidth(text_));
+    const String shown = ShownText();
+    const int x = AlignedX(alignment_, width, font->GetStringWidth(shown));
     const int y = verticalOffset_;
     const Point clear = ShadowClearance();
     if (shadow_)
-        context.DrawText(font.get(), {x + clear.x + dx_, y + clear.y + dy_}, text_, *shadow_, opacity * 3 / 4);
-    context.DrawText(font.get(), {x + clear.x, y + clear.y}, text_, GetColorProperty(), opacity);
+        context.DrawText(font.get(), {x + clear.x + dx_, y + clear.y + dy_}, shown, *shadow_, opacity * 3 / 4);
+    context.DrawText(font.get(), {x + clear.x, y + clear.y}, shown, GetColorProperty(), opacity);
+}
+
+String Text::ShownText() const
+{
+    const std::shared_ptr<Font> font = GetTextFont();
+    if (!font || text_.IsEmpty())
+        return text_;
+    // A text wider than the window ends in an ellipsis rather than a glyph cut by the clip.
+    const int room = Width() - (shadow_ ? std::abs(dx_) : 0);
+    if (room <= 0 || font->GetStringWidth(text_) <= room)
+        return text_;
+    return Elide(text_, room, 0);
 }
 
 void Text::RenderText()
 {
     if (preRendered_ && !text_.IsEmpty())
-        image_ = UpdatePreRenderedText(text_, GetTextFont().get(), Width(), Height(), GetColorProperty(), dx_, dy_,
-                                       shadow_);
+        image_ = UpdatePreRenderedText(ShownText(), GetTextFont().get(), Width(), Height(), GetColorProperty(), dx_,
+                                       dy_, shadow_);
     else
         image_.reset();
 }

@@ -72,6 +72,8 @@ public:
     int MeasureString(const String& text) const;
     // Mode 1 in the middle, 2 at the start, others at the end, marked with "…".
     String Elide(const String& text, int maxWidth, int mode) const;
+    // The text as drawn: elided at the end when it is wider than the window.
+    String ShownText() const;
     // The byte index of the character whose middle lies right of x, or the length; none for an
     // empty text. Only character starts are answered.
     std::optional<int> GetCharIndexAt(int x) const;

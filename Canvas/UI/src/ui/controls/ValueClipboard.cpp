@@ -7,7 +7,21 @@
 
 namespace UI::ValueClipboard {
 
-unsigned RegisterFormat(const char* name) { return Util::Clipboard::RegisterFormat(String(name)); }
+uint32_t FormatTag(std::string_view name)
+{
+    if (name == kKnobFormat)
+        return Util::Clipboard::FourCharTag("KvAK");
+    if (name == kScrubTextFormat)
+        return Util::Clipboard::FourCharTag("KvAT");
+    if (name == kSliderFormat)
+        return Util::Clipboard::FourCharTag("KvAS");
+    return 0;
+}
+
+unsigned RegisterFormat(const char* name)
+{
+    return Util::Clipboard::RegisterFormat(String(name), FormatTag(name));
+}
 
 std::array<uint8_t, 4> EncodeValue(float value)
 {

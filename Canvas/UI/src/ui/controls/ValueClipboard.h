@@ -26,7 +26,9 @@ inline constexpr std::size_t kMaximumDataSize = 10000;
 inline constexpr std::size_t kMaximumTextSize = 1000;
 
 // The format's id (the same for every control of a kind); 0 when it cannot be registered.
+// Registered with its kind's tag: "KvAK" knobs, "KvAT" scrub texts, "KvAS" slider groups.
 unsigned RegisterFormat(const char* name);
+uint32_t FormatTag(std::string_view name);
 
 std::array<uint8_t, 4> EncodeValue(float value);
 // "%1" with 5 decimals in the user's locale.

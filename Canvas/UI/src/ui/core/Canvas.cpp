@@ -319,8 +319,11 @@ void Canvas::OnFrameMouseEvent(Frame* frame, int type, const Point& point, unsig
 
 void Canvas::Tick()
 {
+    // A frame's tick may destroy another frame (design mode switched off closes its host window):
+    // only the frames still registered are ticked.
     for (Frame* frame : std::vector<Frame*>(frames_))
-        frame->Tick();
+        if (std::find(frames_.begin(), frames_.end(), frame) != frames_.end())
+            frame->Tick();
     if (toolTipWindow_ != nullptr && toolTipHost_) {
         const uint32_t now = Now();
         const uint32_t delay = recentlyHidden_ && !Reached(now, hiddenTick_, reshowWindow_ + 1) ? 0 : initialDelay_;

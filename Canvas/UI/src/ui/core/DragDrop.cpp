@@ -158,7 +158,8 @@ uint16_t ClipboardFormatFromName(const String& name)
         if (name == standard)
             return format;
     }
-    return static_cast<uint16_t>(Util::Clipboard::RegisterFormat(String::ConcatToCString("com.tolvane.datatypes.", name)));
+    return static_cast<uint16_t>(Util::Clipboard::RegisterFormat(
+        String::ConcatToCString("com.tolvane.datatypes.", name), Util::Clipboard::FourCharTag("KvDD")));
 }
 
 FORMATETC FormatEtcFromName(const String& name)

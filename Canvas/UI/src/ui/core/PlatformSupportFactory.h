@@ -175,6 +175,7 @@ public:
     using MessageBoxPresenter = std::function<bool(const MessageBoxRequest&)>;
     bool ShowMessageBox(const MessageBoxRequest& request) const;
     void SetMessageBoxPresenter(MessageBoxPresenter presenter) { presenter_ = std::move(presenter); }
+    const MessageBoxPresenter& GetMessageBoxPresenter() const { return presenter_; }
 
     // Headless controls.
     void SetCursorPosition(const checked_value<Point>& position) { cursorPosition_ = position; }

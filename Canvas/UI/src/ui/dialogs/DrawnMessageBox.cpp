@@ -3,11 +3,13 @@
 #include "platform/window/Messages.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/MultiText.h"
-#include "ui/core/VirtualKeys.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/VirtualKeys.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -40,12 +42,17 @@ MessageBoxWindow::MessageBoxWindow(Frame* frame, const MessageBoxRequest& reques
     : Window(frame, nullptr, "Message Box")
 {
     const String text = Narrow(request.text);
-    const int textHeight = LineCount(text) * kLineHeight;
-    height_ = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
-    SetBounds(0, 0, kWidth, height_);
+    int textHeight = LineCount(text) * kLineHeight;
+    SetBounds(0, 0, kWidth, kMargin + textHeight + kMargin + kButtonHeight + kMargin);
     text_ = new MultiText(frame, this, "Message Box Text", text, std::nullopt, false, Justification::kLeft, 0,
                           0xFFE6E6E6u, false);
     text_->SetBounds(kMargin, kMargin, kWidth - 2 * kMargin, textHeight);
+    // The estimate counts characters; the box grows to the lines the text's font really wraps to.
+    for (const auto& line : text_->GetLines())
+        textHeight = std::max(textHeight, line->GetBounds().bottom + 1);
+    text_->SetSize(kWidth - 2 * kMargin, textHeight);
+    height_ = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
+    SetSize(kWidth, height_);
     std::vector<std::pair<const char*, bool>> captions;
     switch (request.buttons) {
     case MessageBoxRequest::Buttons::Ok:
@@ -113,11 +120,39 @@ bool DrawnMessageBoxPresenter::Present(const MessageBoxRequest& request)
     return answer;
 }
 
+namespace {
+
+// The presenter's call as a named type, so that its installer can tell it from any other.
+struct DrawnPresenterCall {
+    std::shared_ptr<DrawnMessageBoxPresenter> presenter;
+    bool operator()(const MessageBoxRequest& request) const { return presenter->Present(request); }
+};
+
+} // namespace
+
 void InstallDrawnMessageBoxes(Canvas* canvas)
 {
-    auto presenter = std::make_shared<DrawnMessageBoxPresenter>(canvas);
     PlatformSupportFactory::Instance().SetMessageBoxPresenter(
-        [presenter](const MessageBoxRequest& request) { return presenter->Present(request); });
+        DrawnPresenterCall {std::make_shared<DrawnMessageBoxPresenter>(canvas)});
+}
+
+ScopedDrawnMessageBoxes::ScopedDrawnMessageBoxes(Canvas* canvas)
+{
+    PlatformSupportFactory& platform = PlatformSupportFactory::Instance();
+    if (canvas == nullptr || platform.GetMessageBoxPresenter())
+        return;
+    presenter_ = std::make_shared<DrawnMessageBoxPresenter>(canvas);
+    platform.SetMessageBoxPresenter(DrawnPresenterCall {presenter_});
+}
+
+ScopedDrawnMessageBoxes::~ScopedDrawnMessageBoxes()
+{
+    if (!presenter_)
+        return;
+    PlatformSupportFactory& platform = PlatformSupportFactory::Instance();
+    const auto* call = platform.GetMessageBoxPresenter().target<DrawnPresenterCall>();
+    if (call != nullptr && call->presenter == presenter_)
+        platform.SetMessageBoxPresenter(nullptr);
 }
 
 } // namespace UI::Native

@@ -5,6 +5,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace UI {
@@ -58,5 +59,20 @@ private:
 
 // Makes drawn boxes the toolkit's message boxes from now on.
 void InstallDrawnMessageBoxes(Canvas* canvas);
+
+// Drawn boxes over the canvas for as long as it lives, unless a presenter was already there (the
+// host's or a test's is kept); the one it installed goes with it, and only that one.
+class ScopedDrawnMessageBoxes {
+public:
+    explicit ScopedDrawnMessageBoxes(Canvas* canvas);
+    ~ScopedDrawnMessageBoxes();
+    ScopedDrawnMessageBoxes(const ScopedDrawnMessageBoxes&) = delete;
+    ScopedDrawnMessageBoxes& operator=(const ScopedDrawnMessageBoxes&) = delete;
+
+    bool IsInstalled() const { return presenter_ != nullptr; }
+
+private:
+    std::shared_ptr<DrawnMessageBoxPresenter> presenter_;
+};
 
 } // namespace UI::Native

@@ -162,9 +162,15 @@ private:
                 left = beside->left - width + 3;
         } else if (left + width - 1 > work.right) {
             left = at.x - width + 1;
+            // Fitting on neither side of the pointer: it ends at the work area's edge, still over it.
+            if (left < work.left)
+                left = work.right - width + 1;
         }
-        if (top + height - 1 > work.bottom)
+        if (top + height - 1 > work.bottom) {
             top = beside ? work.bottom - height + 1 : at.y - height + 1;
+            if (top < work.top)
+                top = work.bottom - height + 1;
+        }
         left = std::max(left, work.left);
         top = std::max(top, work.top);
         level.rect = {left, left + width - 1, top, top + height - 1};

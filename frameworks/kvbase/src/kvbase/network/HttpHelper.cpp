@@ -8,10 +8,11 @@ namespace Network {
 
 namespace {
 
-void SetError(HttpExchange& exchange, const char* text)
+void SetError(HttpExchange& exchange, const char* text, const std::string& reason = {})
 {
     Atomic::ScopedLock guard(exchange.lock);
     exchange.error = String(text);
+    exchange.reason = reason.empty() ? std::string(text) : reason;
 }
 
 } // namespace
@@ -58,16 +59,16 @@ void HttpHelper::Run()
     case Platform::Http::Outcome::Stopped:
         return;
     case Platform::Http::Outcome::NoSession:
-        SetError(*exchange, "Unable to obtain internet handle.");
+        SetError(*exchange, "Unable to obtain internet handle.", session.LastFailure());
         return;
     case Platform::Http::Outcome::NoResponse:
-        SetError(*exchange, "Unable to obtain internet file handle.");
+        SetError(*exchange, "Unable to obtain internet file handle.", session.LastFailure());
         return;
     case Platform::Http::Outcome::NoLength:
-        SetError(*exchange, "Unable to query size information.");
+        SetError(*exchange, "Unable to query size information.", session.LastFailure());
         return;
     case Platform::Http::Outcome::ReadFailed:
-        SetError(*exchange, "Unable to read data from the server.");
+        SetError(*exchange, "Unable to read data from the server.", session.LastFailure());
         return;
     case Platform::Http::Outcome::Done:
         break;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Network {
@@ -18,12 +19,14 @@ namespace Network {
 struct HttpExchange {
     HttpExchange() : lock(String("HTTP Query")) {}
 
-    // Guards error, done and data.
+    // Guards error, reason, done and data.
     Atomic::CriticalSection lock;
     // Set by the owner; the worker looks at it between steps and while it waits.
     std::atomic<bool> stop {false};
     bool done = false;
     String error;
+    // Why it failed, for a log (the error is the sentence the user may see).
+    std::string reason;
     std::shared_ptr<std::vector<uint8_t>> data;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/os/Clock.h"
 
 #include <cstring>
+#include <string>
 
 namespace Network {
 
@@ -55,8 +56,10 @@ bool HttpQuery::Poll()
         return false;
     Stop();
     Atomic::ScopedLock guard(exchange_->lock);
-    if (exchange_->error.IsEmpty())
+    if (exchange_->error.IsEmpty()) {
         exchange_->error = String("HTTP Timeout");
+        exchange_->reason = "no answer within " + std::to_string(timeoutMs_) + " ms";
+    }
     exchange_->done = true;
     return true;
 }
@@ -79,6 +82,12 @@ String HttpQuery::GetResult()
         result_ = String(text, unsigned(length));
     }
     return result_;
+}
+
+std::string HttpQuery::GetFailureReason() const
+{
+    Atomic::ScopedLock guard(exchange_->lock);
+    return exchange_->error.IsEmpty() ? std::string() : exchange_->reason;
 }
 
 std::vector<uint8_t> HttpQuery::GetBytes() const

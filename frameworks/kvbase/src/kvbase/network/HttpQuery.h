@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Network {
@@ -32,6 +33,9 @@ public:
     bool Poll();
     // Empty while nothing failed.
     String GetError() const;
+    // Why the request failed, in the words of the failure and without secrets (for a log);
+    // empty while nothing failed.
+    std::string GetFailureReason() const;
     // The response as text, ending at its first 0 byte.
     String GetResult();
     // The response's bytes, whole.

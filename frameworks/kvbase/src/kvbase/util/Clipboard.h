@@ -25,8 +25,10 @@ class Backend {
 public:
     virtual ~Backend() = default;
     // The id of the named private format (the same id for the same name,
-    // whatever its case); 0 when it cannot be registered.
-    virtual unsigned RegisterFormat(const String& name) = 0;
+    // whatever its case); 0 when it cannot be registered. The tag is for a
+    // system that names formats by four-character codes; one that names them
+    // by text, as X11 does, ignores it.
+    virtual unsigned RegisterFormat(const String& name, uint32_t tag) = 0;
     // Needs no open clipboard.
     virtual bool IsFormatAvailable(unsigned format) = 0;
     // False when the clipboard cannot be opened (someone else holds it).
@@ -46,8 +48,16 @@ public:
 // use). Null brings back the in-process clipboard.
 void SetBackend(Backend* backend);
 
-// The id of the named private format; 0 on failure.
-unsigned RegisterFormat(const String& name);
+// A four-character format tag, its first character in the top byte.
+constexpr uint32_t FourCharTag(const char (&code)[5])
+{
+    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
+           uint32_t(uint8_t(code[3]));
+}
+
+// The id of the named private format; 0 on failure. Every registration gives
+// its format a four-character tag (see Backend::RegisterFormat).
+unsigned RegisterFormat(const String& name, uint32_t tag);
 
 bool HasFormat(unsigned format);
 

@@ -39,13 +39,18 @@ DSPFrame::DSPFrame(Canvas* canvas, Native::NativeWindow nativeWindow, void* /*la
 
 DSPFrame::~DSPFrame() = default;
 
-bool DSPFrame::PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int /*extra*/)
+bool DSPFrame::IsConsoleGesture(int type, const Point& point, unsigned modifiers)
 {
     if (type != kLeftDoubleClick && type != kRightDoubleClick)
         return false;
     if ((modifiers & kControl) == 0 || (modifiers & kShift) == 0 || !Native::PlatformSupportFactory::Instance().IsAltKeyDown())
         return false;
-    if (point.x < 0 || point.x >= kGestureSide || point.y < 0 || point.y >= kGestureSide)
+    return point.x >= 0 && point.x < kGestureSide && point.y >= 0 && point.y < kGestureSide;
+}
+
+bool DSPFrame::PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int /*extra*/)
+{
+    if (!IsConsoleGesture(type, point, modifiers))
         return false;
     // A build without developer tools has no command line: the click goes on to the windows.
     if (window_ == nullptr || !window_->OpenCommandLine())

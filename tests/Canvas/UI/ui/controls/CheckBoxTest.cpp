@@ -229,6 +229,14 @@ TEST_F(CheckBoxTest, DrawsTheBoxAndTheFillWithDisabledAlpha)
         EXPECT_EQ(shot[1 * 12 + 1], 0xFF000000u);         // the gap
         EXPECT_NE(WriteScreenshotPng(shot, 12, 12, c.file), "");
     }
+    // Without the fill flag a checked box keeps only its outline.
+    param.SetValue(true);
+    box->SetEnabled(true);
+    box->fillWhenChecked = false;
+    TextFixture::Recorder recorder;
+    box->Draw(recorder);
+    ASSERT_EQ(recorder.rects.size(), 1u);
+    EXPECT_EQ(recorder.rects[0].style, 0);
 }
 
 TEST_F(CheckBoxTest, LabelFollowsColourShowAndOpacity)

@@ -138,6 +138,39 @@ TEST_F(MultiTextTest, HeightForLinesCountsSpacingBetweenThem)
     EXPECT_EQ(multi->Height(), 3 * font->GetLineHeight() - 6);
 }
 
+// A text far taller than the window: only the lines that reach into its height, partly shown
+// ones included; the whole text again once the option is off.
+TEST_F(MultiTextTest, ShownLinesOnlyLaysOutWhatReachesIntoTheHeight)
+{
+    std::string words;
+    for (int i = 0; i < 2000; ++i)
+        words += "word ";
+    auto multi = Make(frame, String(""));
+    multi->SetShownLinesOnly(true);
+    multi->SetText(String(words.c_str()));
+    const int step = font->GetLineHeight() + multi->GetLineSpacing();
+    const struct {
+        int height;
+        size_t lines;
+    } cases[] = {{step * 3, 3}, {step * 3 + 1, 4}, {1, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        multi->SetBounds(0, 0, 100, c.height);
+        EXPECT_EQ(multi->GetLines().size(), c.lines) << c.height;
+    }
+    // The shown lines are those the whole layout has first.
+    multi->SetBounds(0, 0, 100, step * 3);
+    const std::vector<std::string> shown {multi->GetLines()[0]->GetText().CStr(),
+                                          multi->GetLines()[2]->GetText().CStr()};
+    multi->SetShownLinesOnly(false);
+    EXPECT_EQ(multi->GetLines().size(), Break(*multi, String(words.c_str()), 100).texts.size());
+    EXPECT_GT(multi->GetLines().size(), 100u);
+    EXPECT_EQ(std::string(multi->GetLines()[0]->GetText().CStr()), shown[0]);
+    EXPECT_EQ(std::string(multi->GetLines()[2]->GetText().CStr()), shown[1]);
+    // Breaking alone stops at the count asked for, however the lines end.
+    for (const char* text : {"a\nb\nc\nd", "aaaa bbbb cccc dddd", "abcdefghijklmnopqrstuvwxyz"})
+        EXPECT_EQ(multi->BreakLines(String(text), 4 * advance, *multi->GetLines()[0], 2).texts.size(), 2u) << text;
+}
+
 TEST_F(MultiTextTest, PropertiesRelayoutButSetJustificationLeavesTheProperty)
 {
     auto multi = Make(frame, "one");

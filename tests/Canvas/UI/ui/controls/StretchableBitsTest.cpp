@@ -82,4 +82,24 @@ TEST_F(Skins, EdgesStretchAndAHollowCentreIsLeftAlone)
     EXPECT_EQ(missing.GetWidth(), -1);
 }
 
+// Insets that take the whole source (the editor's top strip has 650 + 2 of 652 columns): the
+// widened middle repeats the column next to the right inset, the grown rows the row above the
+// bottom inset, so that nothing of the image is left unpainted.
+TEST_F(Skins, InsetsWithoutAMiddleStretchTheLastInnerColumnAndRow)
+{
+    Register("Full", Numbered(6, 4));
+    UI::StretchableBits plate("Full", 4, 2, 2, 2);
+    plate.SetSize(12, 7);
+    ASSERT_EQ(plate.GetSize(), (UI::Size {12, 7}));
+    const UI::DIBits& image = *plate.GetImage();
+    const auto from = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x << 8 | y); };
+    const struct {
+        int x, y;
+        int sx, sy;
+    } cases[] = {{2, 0, 2, 0},  {3, 0, 3, 0}, {6, 0, 3, 0}, {9, 0, 3, 0},  {10, 0, 4, 0},
+                 {11, 6, 5, 3}, {7, 3, 3, 1}, {0, 4, 0, 1}, {11, 3, 5, 1}, {7, 6, 3, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(image.At(c.x, c.y), from(c.sx, c.sy)) << c.x << "," << c.y;
+}
+
 } // namespace

@@ -32,13 +32,18 @@ protected:
 
 // Someone else holds the clipboard.
 struct BusyClipboard : Clip::Backend {
-    unsigned RegisterFormat(const String&) override { return 0xC123; }
+    unsigned RegisterFormat(const String& name, uint32_t tag) override
+    {
+        registered.emplace_back(name.CStr(), tag);
+        return 0xC123;
+    }
     bool IsFormatAvailable(unsigned) override { return true; }
     bool Open(Clip::OwnerWindow) override { return false; }
     void Close() override {}
     bool Empty() override { return false; }
     std::span<const std::uint8_t> GetData(unsigned) override { return {}; }
     bool SetData(unsigned, std::span<const std::uint8_t>) override { return false; }
+    std::vector<std::pair<std::string, uint32_t>> registered;
 };
 
 } // namespace
@@ -56,6 +61,22 @@ TEST_F(ValueClipboard, AKnobValueGoesExactlyToAKnobAndAsTextToAScrubText)
     EXPECT_EQ(Paste(nullptr, scrub), 0.1f);
     // Registering again gives the id every knob shares.
     EXPECT_EQ(RegisterFormat(kKnobFormat), knob);
+}
+
+TEST_F(ValueClipboard, EachKindRegistersItsFormatWithItsOwnTag)
+{
+    BusyClipboard system;
+    Clip::SetBackend(&system);
+    for (const char* name : {kKnobFormat, kScrubTextFormat, kSliderFormat})
+        RegisterFormat(name);
+    Clip::SetBackend(nullptr);
+    const std::vector<std::pair<std::string, uint32_t>> expected = {
+        {"Tolvane_Audio_KnobValue", Clip::FourCharTag("KvAK")},
+        {"Tolvane_Audio_ScrubTextValue", Clip::FourCharTag("KvAT")},
+        {"Tolvane_Audio_SliderValue", Clip::FourCharTag("KvAS")},
+    };
+    EXPECT_EQ(system.registered, expected);
+    EXPECT_EQ(Clip::FourCharTag("KvAS"), 0x4B764153u);
 }
 
 TEST_F(ValueClipboard, APrivateEntryIsUsedByItsFirstFourBytesOrNotAtAll)

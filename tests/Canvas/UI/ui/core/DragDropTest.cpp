@@ -102,7 +102,7 @@ TEST(DraggedData, LayoutsOfTextBytesAndFilesAndTheirFormats)
     EXPECT_EQ(ClipboardFormatFromName("String"), CF_UNICODETEXT);
     EXPECT_EQ(ClipboardFormatFromName("FilePaths"), CF_HDROP);
     const uint16_t mod = ClipboardFormatFromName("DragDataTypeModSource");
-    EXPECT_EQ(mod, Util::Clipboard::RegisterFormat("com.tolvane.datatypes.DragDataTypeModSource"));
+    EXPECT_EQ(mod, Util::Clipboard::RegisterFormat("com.tolvane.datatypes.DragDataTypeModSource", 0));
     EXPECT_EQ(ClipboardFormatFromName("DragDataTypeModSource"), mod);
     EXPECT_NE(ClipboardFormatFromName("Other"), mod);
 }

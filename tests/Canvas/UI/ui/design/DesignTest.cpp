@@ -16,6 +16,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/ScreenCapture.h"
 #include "ui/core/Window.h"
+#include "ui/core/WindowAnimator.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,27 @@ TEST_F(DesignSwitch, SwitchingOnOpensTheOnePixelHostWindowBelowTheFrameAndSwitch
     Frame().Tick();
     EXPECT_FALSE(design.IsActive());
     EXPECT_EQ(design.GetHostWindow(), nullptr);
+}
+
+// The canvas ticks its frames as the host window's timer does: the switch off in the designed
+// frame's tick destroys the design host window's frame, which must not be ticked afterwards.
+TEST_F(DesignSwitch, TogglingDesignModeWhileAnAnimationRunsTicksOnlyTheFramesStillThere)
+{
+    Settings(1, 0);
+    Open();
+    auto* moving = new UI::Window(&Frame(), nullptr, "Moving");
+    moving->SetBounds(0, 0, 10, 10);
+    // The headless clock stands still: the animation runs through every tick below.
+    Frame().GetAnimator().AnimateBounds(std::nullopt, moving, 60000, {0, 9, 0, 9}, {50, 59, 20, 29}, std::nullopt, {},
+                                        true);
+    for (int i = 0; i < 6; ++i) {
+        const bool on = i % 2 == 0;
+        windows->SetKeyState(VK_CAPITAL, false, on);
+        canvas.Tick();
+        ASSERT_EQ(Frame().IsDesignMode(), on) << i;
+        EXPECT_EQ(Frame().GetDesign().GetHostWindow() != nullptr, on) << i;
+    }
+    EXPECT_EQ(Frame().GetAnimator().Count(), 1u);
 }
 
 // The selection fixture with a layout file: the root's layout "Test" in a scratch override folder,

@@ -3,12 +3,16 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "support/TestHive.h"
 #include "ui/composite/SimplePushButton.h"
+#include "ui/controls/MultiText.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/Font.h"
+#include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
-#include "ui/dialogs/DrawnMessageBox.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
+#include "ui/core/Window.h"
+#include "ui/dialogs/DrawnMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -228,3 +232,44 @@ TEST_F(Shells, DrawnMessageBoxesAnswerByButtonEnterAndEscape)
         EXPECT_EQ(buttons, c.buttons == UI::Native::MessageBoxRequest::Buttons::Ok ? 1u : 2u);
     }
 }
+
+namespace {
+
+// A long text in a narrow face, the frame's own and a wide bold one: every wrapped line is drawn
+// whole inside the text's box, and the buttons start below the last line.
+TEST(DrawnMessageBoxText, EveryLineFitsAboveTheButtons)
+{
+    TestHive::Private hive;
+    HeadlessWindows windows;
+    UI::Native::MessageBoxRequest request;
+    request.caption = u"Patch Folder Missing";
+    request.text = u"The Vesk Library patch folder does not exist. Please change your Vesk Library location, or "
+                   u"reinstall Vesk's content.\nA second paragraph, for the lines that follow a break.";
+    const struct {
+        const char* face;
+        float size;
+        bool bold;
+    } faces[] = {{nullptr, 0, false}, {"Tahoma", 10, true}, {"DejaVu Sans", 12, true}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.face != nullptr ? f.face : "the frame's font");
+        UI::Canvas canvas {"Tolvane"};
+        if (f.face != nullptr) {
+            UI::FontDescription description(String(f.face), f.size, 0);
+            description.bold = f.bold;
+            canvas.SetFont(0, std::make_shared<UI::Font>(&canvas, description));
+        }
+        UI::Frame frame(&canvas);
+        auto* box = new UI::Native::MessageBoxWindow(&frame, request);
+        frame.SetRootWindow(box);
+        const UI::MultiText& text = *box->GetText();
+        ASSERT_GE(text.GetLines().size(), 3u);
+        for (const auto& line : text.GetLines()) {
+            const UI::Rect r = line->GetBounds();
+            EXPECT_LE(r.left + line->MeasureString(line->GetLabelText()), text.Width()) << line->GetLabelText().CStr();
+            EXPECT_LT(r.bottom, text.Height()) << line->GetLabelText().CStr();
+        }
+        EXPECT_LT(text.GetBounds().bottom, box->GetButtons()[0]->GetBounds().top);
+    }
+}
+
+} // namespace

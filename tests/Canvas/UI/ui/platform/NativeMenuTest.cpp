@@ -362,6 +362,49 @@ TEST_F(Menus, AMenuNearTheScreensEdgeOpensTowardsItsMiddle)
     EXPECT_EQ(rect.bottom, work.bottom - 5);
 }
 
+// A menu taller or wider than the room on either side of the pointer ends at the work area's
+// far edge, still over the pointer, rather than at its top-left corner.
+TEST_F(Menus, AMenuThatFitsOnNeitherSideOfThePointerStaysOverIt)
+{
+    auto popup = NewPopup();
+    for (int i = 0; i < 10; ++i)
+        popup->AppendItem(String(("Item " + std::to_string(i)).c_str()));
+    const int height = 2 + 10 * UI::Native::PopupMenuLook::kItemHeight;
+    const W::Rect work {0, 399, 0, 299};
+    windows->SetWorkArea(work);
+    const auto opened = [&](W::Point at) {
+        W::Rect rect;
+        While(10, [&] {
+            rect = windows->GetClientRect(Open()[0]);
+            windows->Script({DeviceEvent::KeyDown(W::VK_ESCAPE), DeviceEvent::KeyUp(W::VK_ESCAPE)});
+        });
+        popup->Track(owner, {at.x, at.y});
+        return rect;
+    };
+    const int width = opened({0, 0}).Width();
+    ASSERT_GT(width, 0);
+    ASSERT_LT(2 * width, 400);
+    const struct {
+        const char* what;
+        W::Point at;
+        int left, top;
+    } cases[] = {
+        {"room below and right", {10, 10}, 10, 10},
+        {"room above only", {10, 250}, 10, 250 - height + 1},
+        {"room on neither side vertically", {10, 150}, 10, 300 - height},
+        {"room left only", {390, 10}, 390 - width + 1, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const W::Rect rect = opened(c.at);
+        EXPECT_EQ(rect.left, c.left);
+        EXPECT_EQ(rect.top, c.top);
+    }
+    // Narrower than the menu on both sides of the pointer: against the right edge.
+    windows->SetWorkArea({0, width + width / 2, 0, 299});
+    EXPECT_EQ(opened({width - 10, 10}).right, width + width / 2);
+}
+
 TEST_F(Menus, TheBarNumbersItsShownPopupsAndInvokeSearchesEveryOne)
 {
     std::vector<std::string> fired;

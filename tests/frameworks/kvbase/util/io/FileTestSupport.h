@@ -17,7 +17,8 @@
 
 namespace FileTestSupport {
 
-// A fresh folder under $VESK_TEST_TMP named after the running test, removed afterwards.
+// A fresh folder under $VESK_TEST_TMP named after the running test (and numbered from the
+// second on), removed afterwards.
 class ScratchFolder {
 public:
     ScratchFolder()
@@ -26,6 +27,11 @@ public:
         std::filesystem::path base = root && *root ? root : std::filesystem::temp_directory_path().string();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid());
+        // A second folder in the same test (a scratch HOME beside a folder of samples) must not
+        // wipe the first when it is made, nor take it along when it goes.
+        static int made = 0;
+        if (made++ > 0)
+            name.append("-").append(std::to_string(made));
         for (char& c : name)
             if (c == '/')
                 c = '_';

@@ -4,6 +4,7 @@
 
 #include "FileTestSupport.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -162,6 +163,27 @@ TEST(SpecialFoldersTest, ModuleFolderOfTheExecutableAndOfALibrary)
     const String libc = SpecialFolders::GetModuleFolder(reinterpret_cast<const void*>(&std::strlen));
     EXPECT_NE(libc, exe);
     EXPECT_TRUE(Dir::Exists(libc)) << libc;
+}
+
+// A host may open a plug-in library by a name relative to its working folder, and move on from
+// that folder: the library's own folder is still where it lies.
+TEST(SpecialFoldersTest, ModuleFolderOfALibraryOpenedByARelativeName)
+{
+    ScratchFolder scratch;
+    const std::filesystem::path folder = std::filesystem::canonical(scratch.Std()) / "plug-ins";
+    std::filesystem::create_directories(folder);
+    // A copy of its own: the loader would hand back a zlib the process holds already by its full name.
+    std::filesystem::copy_file("/usr/lib/x86_64-linux-gnu/libz.so.1", folder / "libzcopy.so");
+    void* library = nullptr;
+    {
+        ScopedCurrentFolder there(folder.parent_path());
+        library = ::dlopen("plug-ins/libzcopy.so", RTLD_NOW | RTLD_LOCAL);
+    }
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const void* code = ::dlsym(library, "zlibVersion");
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(SpecialFolders::GetModuleFolder(code), Folder(folder.string()));
+    ::dlclose(library);
 }
 
 } // namespace

@@ -43,16 +43,26 @@ TEST(VeskElementNotifierThread, UIEditsWhileBlocksRunEndWithTheLastValues)
         e.Set("Poly_Mode", uint32_t(step % 3));
         e.Set("Filter_Cutoff_Target1_Amount", f - 0.5f);
         e->PollParameterChanges();
+        // The UI timer's turn: the commands that ran come back to be deleted, which makes
+        // room for the next ones on their way back.
+        e->ServiceUICommands();
     }
     // Step 399: f = 0.9, synced (399 % 3 == 0), mode 0. Let the audio
     // side run the last commands before stopping it.
     const uint32_t seen = blocks.load();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (blocks.load() < seen + 4 && std::chrono::steady_clock::now() < deadline)
+    while (blocks.load() < seen + 4 && std::chrono::steady_clock::now() < deadline) {
+        e->ServiceUICommands();
         std::this_thread::yield();
+    }
     stop.store(true);
     audio.join();
     ASSERT_GE(blocks.load(), seen + 4);
+    // What a starved audio thread left queued: each block hands back at most a ring's worth.
+    for (int round = 0; round < 16; ++round) {
+        e.Block();
+        e->ServiceUICommands();
+    }
 
     for (uint32_t v : {0u, 31u}) {
         EXPECT_FLOAT_EQ(e.VoiceLFO(v, 0).GetDepth(), 0.9f) << v;

@@ -33,7 +33,9 @@ PoolController::PoolController(VeskController* root, uint32_t pool)
 {
     ampScale_->SetLimits({-1.0f, 1.0f});
     ampScale_->laneCount = 1;
-    ampScale_->SetRange(ampScale_->GetRange(), false);
+    // The first visible range is the scale's default: its range at construction is empty, and a
+    // waveform over an empty range draws nothing where it should.
+    ampScale_->SetRange(ampScale_->GetDefaultRange(), false);
 
     freqScale_->laneCount = 1;
     const auto element = root_ ? root_->GetVeskElement() : nullptr;

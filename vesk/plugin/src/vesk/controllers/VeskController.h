@@ -290,6 +290,9 @@ public:
     boost::signals2::signal<void(uint32_t)> SynthElementNotified;
     boost::signals2::signal<void()> WavetablesMissing;
     boost::signals2::signal<void()> DelayLinkChanged;
+    // A pool's mute or solo button of the key map was pressed; the buttons raise it and
+    // whatever shows the pools' playing state listens.
+    boost::signals2::signal<void()> MuteSoloToggled;
 
 private:
     void Step(const char* name) const

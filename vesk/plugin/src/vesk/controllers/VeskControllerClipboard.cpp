@@ -30,6 +30,8 @@ namespace {
 
 constexpr const char* kFormatNames[] = {"Tolvane Vesk Selection", "Tolvane Vesk Sample", "Tolvane Vesk Params",
                                         "Tolvane Vesk All"};
+constexpr uint32_t kFormatTags[] = {Util::Clipboard::FourCharTag("KvSl"), Util::Clipboard::FourCharTag("KvSm"),
+                                    Util::Clipboard::FourCharTag("KvPr"), Util::Clipboard::FourCharTag("KvAl")};
 constexpr int32_t kSelection = 0;
 constexpr int32_t kSample = 1;
 constexpr int32_t kParams = 2;
@@ -203,7 +205,7 @@ unsigned VeskController::GetClipboardFormat(int32_t kind)
         return 0;
     unsigned& format = clipboardFormats_[static_cast<size_t>(kind)];
     if (format == 0)
-        format = Util::Clipboard::RegisterFormat(String(kFormatNames[kind]));
+        format = Util::Clipboard::RegisterFormat(String(kFormatNames[kind]), kFormatTags[kind]);
     return format;
 }
 

@@ -58,6 +58,11 @@ void AudioDisplay::ClearSource()
     }
     ResetTrackers();
     source.reset();
+    // A copy of what the source showed stands in for nothing once it is gone.
+    frozenCopy.reset();
+    frozenScaled.reset();
+    if (frozen == 2)
+        frozen = 0;
     InvalidateAll();
     if (completionState == kCompletionArmed || completionState == kCompletionDelivered) {
         completionState = kCompletionCleared;
@@ -186,6 +191,10 @@ void AudioDisplay::OnSizeChanged() { ResizeJob(); }
 
 void AudioDisplay::ResizeJob()
 {
+    // Frozen, the copy stands in at every size a slide passes through: the job is sized once, at
+    // the thaw, to where the display came to rest.
+    if (frozen == 1)
+        return;
     const std::shared_ptr<DIBits> current = picture.lock();
     if (!current || (current->Width() == Width() && current->Height() == Height()))
         return;
@@ -233,6 +242,9 @@ bool AudioDisplay::IsPictureSettled() const
     const std::shared_ptr<DIBits> current = picture.lock();
     if (!calculator || !current || !calculator->IsEnabled())
         return true;
+    // A frozen display shows its copy, not the picture.
+    if (frozen != 0)
+        return false;
     if (calculator->GetRenderColumns() < current->Width())
         return false;
     return completionState != kCompletionArmed && completionState != kCompletionCleared;
@@ -251,6 +263,7 @@ void AudioDisplay::UpdateProgress()
     if (frozen == 2 && final >= width) {
         frozen = 0;
         frozenCopy.reset();
+        frozenScaled.reset();
         // The copy may still be on screen where nothing new was finished.
         InvalidateAll();
     }
@@ -281,17 +294,22 @@ void AudioDisplay::Draw(DrawContext& context)
 {
     const std::shared_ptr<DIBits> current = picture.lock();
     const int width = Width(), height = Height();
-    if (drawingSuspended || !current || width <= 0 || height <= 0 || current->Width() != width ||
-        current->Height() != height || !calculator)
+    if (drawingSuspended || !current || width <= 0 || height <= 0 || !calculator)
+        return;
+    // Frozen, the picture keeps the size it had while the copy is drawn at the display's.
+    if (frozen == 0 && (current->Width() != width || current->Height() != height))
         return;
     const unsigned alpha = GetEffectiveAlpha();
     if (frozen == 0) {
         current->SetHasAlpha(!(alpha == 255 && IsOpaque()));
         context.DrawImage(*current, current->Bounds(), {0, 0}, alpha);
     } else if (frozenCopy) {
-        const std::shared_ptr<DIBits> stretched = DIBits::Create(width, height, 0, true);
-        DIBits::CopyRect(frozenCopy, frozenCopy->Bounds(), stretched, stretched->Bounds());
-        context.DrawImage(*stretched, stretched->Bounds(), {0, 0}, alpha);
+        // Stretched once for each size: a paint comes for every strip the updater finishes.
+        if (!frozenScaled || frozenScaled->Width() != width || frozenScaled->Height() != height) {
+            frozenScaled = DIBits::Create(width, height, 0, true);
+            DIBits::CopyRect(frozenCopy, frozenCopy->Bounds(), frozenScaled, frozenScaled->Bounds());
+        }
+        context.DrawImage(*frozenScaled, frozenScaled->Bounds(), {0, 0}, alpha);
     }
     if (drawLaneSeparators && !calculator->IsSingleLane()) {
         const int lanes = GetLaneCount();
@@ -310,18 +328,28 @@ void AudioDisplay::SetFrozen(bool on)
     if (on) {
         if (frozen == 1)
             return;
-        frozenCopy.reset();
-        if (const std::shared_ptr<DIBits> current = picture.lock())
-            frozenCopy = current->CloneShared();
+        // Frozen again before a thaw's run finished: the copy shown is still the whole picture,
+        // where the job's picture may be half drawn.
+        if (frozen != 2 || !frozenCopy) {
+            frozenCopy.reset();
+            frozenScaled.reset();
+            if (const std::shared_ptr<DIBits> current = picture.lock())
+                frozenCopy = current->CloneShared();
+        }
         frozen = 1;
         return;
     }
-    if (frozen == 1)
-        frozen = 2;
-    if (frozen == 2 && !frozenCopy) {
+    if (frozen != 1)
+        return;
+    frozen = 2;
+    // A display that computes nothing (hidden, or at no opacity) would wait for ever for a run.
+    if (!frozenCopy || !calculator || !calculator->IsEnabled()) {
         frozen = 0;
+        frozenCopy.reset();
+        frozenScaled.reset();
         InvalidateAll();
     }
+    ResizeJob();
 }
 
 bool AudioDisplay::OnMouseWheel(const Point& point, int delta, unsigned)

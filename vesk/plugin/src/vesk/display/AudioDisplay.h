@@ -132,6 +132,8 @@ private:
     bool singleLane = false;
     int frozen = 0;
     std::shared_ptr<DIBits> frozenCopy;
+    // The copy at the display's size, as last drawn.
+    std::shared_ptr<DIBits> frozenScaled;
     int completionState = kCompletionOff;
     // The size the last bounds change left, to tell a resize from a move.
     Size knownSize{0, 0};

@@ -10,6 +10,9 @@ namespace UI {
 namespace {
 
 constexpr uint32_t kSeparatorColor = 0xFF868686u;
+// From the right edge to a label's right edge: the minor ticks take the last two columns, and a
+// bold glyph reaches a column past its text box, so three more keep it clear of ticks and frame.
+constexpr int kLabelInset = 5;
 
 } // namespace
 
@@ -84,7 +87,7 @@ void VeskFreqRuler::AfterLayout()
     const auto inFreeRows = [h](int y) { return h - kFreeRows <= y && y <= h - 1; };
     for (LabelEntry& entry : Labels()) {
         Text& label = *entry.window;
-        label.SetPosition(w - label.Width() - 2, label.GetBounds().top);
+        label.SetPosition(w - label.Width() - kLabelInset, label.GetBounds().top);
         if (inFreeRows(label.GetBounds().top))
             label.Hide();
     }

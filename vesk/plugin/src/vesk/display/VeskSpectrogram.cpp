@@ -16,6 +16,7 @@ VeskSpectrogram::~VeskSpectrogram()
 {
     pictureConnection.disconnect();
     composite.reset();
+    scaledComposite.reset();
     selectionMask = {};
     pictureCopy.reset();
 }
@@ -25,9 +26,11 @@ uint32_t VeskSpectrogram::DimPixel(uint32_t pixel)
     const uint32_t b = pixel & 0xFFu, g = (pixel >> 8) & 0xFFu, r = (pixel >> 16) & 0xFFu;
     const double luminance = (0.59 * g + 0.3 * r + 0.11 * b) * static_cast<double>(0.8f);
     const auto y = static_cast<uint32_t>(static_cast<int64_t>(luminance)) & 0xFFu;
-    const float x = static_cast<float>(y) * 0.8f;
+    // Half of that grey and a tenth of the colour: about half the light, so that what lies
+    // outside the selection reads as dimmed beside it, not only greyed.
+    const float x = static_cast<float>(y) * 0.5f;
     auto channel = [x](uint32_t c) {
-        return static_cast<uint32_t>(static_cast<int64_t>(0.2f * static_cast<float>(c) + x)) & 0xFFu;
+        return static_cast<uint32_t>(static_cast<int64_t>(0.1f * static_cast<float>(c) + x)) & 0xFFu;
     };
     return (pixel & 0xFF000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
@@ -41,6 +44,7 @@ void VeskSpectrogram::OnPicture(const std::shared_ptr<DIBits>& picture)
     }
     pictureCopy.reset();
     composite.reset();
+    scaledComposite.reset();
     InvalidateAll();
 }
 
@@ -69,11 +73,15 @@ void VeskSpectrogram::SetSelectionMask(const std::shared_ptr<DIBits>& mask)
 void VeskSpectrogram::InstallMask(Mask mask)
 {
     selectionMask = std::move(mask);
-    // A composite of another mask's size would show a selection that is gone.
-    if (MaskFitsPicture())
+    // A composite of another mask's size would show a selection that is gone. Frozen, though,
+    // the mask follows each step of a slide while the picture keeps its older size: the
+    // composite made with the picture stays with it until the picture of the resting size comes.
+    if (MaskFitsPicture()) {
         Composite();
-    else
+    } else if (GetFrozen() == 0 || !selectionMask.pixels) {
         composite.reset();
+        scaledComposite.reset();
+    }
     InvalidateAll();
 }
 
@@ -81,6 +89,7 @@ void VeskSpectrogram::Composite()
 {
     if (!MaskFitsPicture())
         return;
+    scaledComposite.reset();
     const int width = pictureCopy->Width(), height = pictureCopy->Height();
     if (!composite || composite->Width() != width || composite->Height() != height)
         composite = DIBits::Create(width, height, 0, false);
@@ -110,9 +119,12 @@ void VeskSpectrogram::Draw(DrawContext& context)
             context.DrawImage(*composite, composite->Bounds(), {0, 0}, GetEffectiveAlpha());
             return;
         }
-        const std::shared_ptr<DIBits> scaled = DIBits::Create(width, height, 0, false);
-        DIBits::CopyRect(composite, composite->Bounds(), scaled, scaled->Bounds());
-        context.DrawImage(*scaled, scaled->Bounds(), {0, 0}, GetEffectiveAlpha());
+        // Scaled once for each size, not at every paint of a strip.
+        if (!scaledComposite || scaledComposite->Width() != width || scaledComposite->Height() != height) {
+            scaledComposite = DIBits::Create(width, height, 0, false);
+            DIBits::CopyRect(composite, composite->Bounds(), scaledComposite, scaledComposite->Bounds());
+        }
+        context.DrawImage(*scaledComposite, scaledComposite->Bounds(), {0, 0}, GetEffectiveAlpha());
         return;
     }
     AudioDisplay::Draw(context);

@@ -27,14 +27,15 @@ public:
 
     // The picture-complete slot: none drops the copy.
     void OnPicture(const std::shared_ptr<DIBits>& picture);
-    // None, or a mask of another size than the picture, drops the composite.
+    // None, or a mask of another size than the picture, drops the composite; while the display
+    // is frozen one of another size keeps it, as the picture waits for the size it rests at.
     void SetSelectionMask(const std::shared_ptr<Native::DIBSection>& mask);
     // The same from a toolkit picture (the sample editor's stencil).
     void SetSelectionMask(const std::shared_ptr<DIBits>& mask);
     void SetSelectionMask(std::nullptr_t) { InstallMask({}); }
     void Composite();
 
-    // Grey at 64 % of the pixel's luminance with a fifth of its own colour; alpha kept.
+    // Grey at 40 % of the pixel's luminance with a tenth of its own colour; alpha kept.
     static uint32_t DimPixel(uint32_t pixel);
 
     const std::shared_ptr<DIBits>& GetPictureCopy() const { return pictureCopy; }
@@ -53,6 +54,8 @@ private:
 
     std::shared_ptr<DIBits> pictureCopy;
     std::shared_ptr<DIBits> composite;
+    // The composite at the display's size, while the two differ.
+    std::shared_ptr<DIBits> scaledComposite;
     Mask selectionMask;
     boost::signals2::scoped_connection pictureConnection;
 };

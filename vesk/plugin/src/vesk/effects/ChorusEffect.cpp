@@ -11,6 +11,8 @@ namespace {
 constexpr float kMaxDelayMs = 70.0f;
 constexpr float kMaxDepth = 100.0f;
 constexpr double kDepthMsAtFull = 3.0;
+// Frames whose reads are located together; small enough to sit on the audio thread's stack.
+constexpr uint32_t kSweepRun = 16;
 
 } // namespace
 
@@ -110,51 +112,64 @@ void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
     if (SkipAtRest(frames, channels))
         return;
     const int length = int(ringLength_);
-    const auto frame = [&](uint32_t i, double delay, double depth, double cosW, double sinW, float feedback) {
-        const double modulators[2] = {lfo_.s, sinW * lfo_.c + cosW * lfo_.s};
-        lfo_.c -= lfo_.k * lfo_.s;
-        lfo_.s += lfo_.k * lfo_.c;
-
-        bool quiet = true;
-        for (uint32_t j = 0; j < channelCount; ++j) {
-            std::vector<float>& ring = rings_[j];
-            const double e = modulators[j] * depth + delay;
-            double position = double(writeIndex_);
-            if (double(writeIndex_) <= e)
-                position += double(length);
-            const float read = interpolator_.Interpolate(ring.data(), length, position - e);
-            const float x = channels[j][i];
-            float written = x + feedbackStates_[j] * feedback;
-            if (std::fabs(written) < 1e-10f)
-                written = 0.0f;
-            ring[writeIndex_] = written;
-            quiet = quiet && written == 0.0f;
-            const float out = (x + read) * 0.5f;
-            feedbackStates_[j] = out;
-            channels[j][i] = out;
-        }
-        quietWrites_ = quiet ? std::min(quietWrites_ + 1, ringLength_) : 0;
-        if (++writeIndex_ >= ringLength_)
-            writeIndex_ = 0;
+    // Arrived glides step to the values they hold: stepped once, held for the block.
+    const bool held = frames > 0 && GlidesArrived();
+    double delay = 0.0, depth = 0.0, cosW = 0.0, sinW = 0.0;
+    float feedback = 0.0f;
+    const auto stepGlides = [&] {
+        delay = delaySamples_.Step();
+        depth = depthSamples_.Step();
+        cosW = widthCos_.Step();
+        sinW = widthSin_.Step();
+        feedback = feedbackGain_.Step();
     };
-    if (frames > 0 && GlidesArrived()) {
-        // Arrived glides step to the values they hold: stepped once, held for the block.
-        const double delay = delaySamples_.Step();
-        const double depth = depthSamples_.Step();
-        const double cosW = widthCos_.Step();
-        const double sinW = widthSin_.Step();
-        const float feedback = feedbackGain_.Step();
-        for (uint32_t i = 0; i < frames; ++i)
-            frame(i, delay, depth, cosW, sinW, feedback);
-        return;
-    }
-    for (uint32_t i = 0; i < frames; ++i) {
-        const double delay = delaySamples_.Step();
-        const double depth = depthSamples_.Step();
-        const double cosW = widthCos_.Step();
-        const double sinW = widthSin_.Step();
-        const float feedback = feedbackGain_.Step();
-        frame(i, delay, depth, cosW, sinW, feedback);
+    if (held)
+        stepGlides();
+    // The sweep does not hang on the audio, so a run of frames has its read positions found
+    // first and the taps they need asked of the cache before the first product waits on them.
+    Resampler::Read reads[2][kSweepRun];
+    float feedbacks[kSweepRun];
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t run = std::min(frames - done, kSweepRun);
+        uint32_t at = writeIndex_;
+        for (uint32_t i = 0; i < run; ++i) {
+            if (!held)
+                stepGlides();
+            feedbacks[i] = feedback;
+            const double modulators[2] = {lfo_.s, sinW * lfo_.c + cosW * lfo_.s};
+            lfo_.c -= lfo_.k * lfo_.s;
+            lfo_.s += lfo_.k * lfo_.c;
+            for (uint32_t j = 0; j < channelCount; ++j) {
+                const double e = modulators[j] * depth + delay;
+                double position = double(at);
+                if (double(at) <= e)
+                    position += double(length);
+                reads[j][i] = interpolator_.Locate(position - e);
+                interpolator_.PrefetchTaps(reads[j][i]);
+            }
+            if (++at >= ringLength_)
+                at = 0;
+        }
+        for (uint32_t i = 0; i < run; ++i) {
+            bool quiet = true;
+            for (uint32_t j = 0; j < channelCount; ++j) {
+                std::vector<float>& ring = rings_[j];
+                const float read = interpolator_.ReadAt(ring.data(), length, reads[j][i]);
+                const float x = channels[j][done + i];
+                float written = x + feedbackStates_[j] * feedbacks[i];
+                if (std::fabs(written) < 1e-10f)
+                    written = 0.0f;
+                ring[writeIndex_] = written;
+                quiet = quiet && written == 0.0f;
+                const float out = (x + read) * 0.5f;
+                feedbackStates_[j] = out;
+                channels[j][done + i] = out;
+            }
+            quietWrites_ = quiet ? std::min(quietWrites_ + 1, ringLength_) : 0;
+            if (++writeIndex_ >= ringLength_)
+                writeIndex_ = 0;
+        }
+        done += run;
     }
 }
 

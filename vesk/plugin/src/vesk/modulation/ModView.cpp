@@ -34,7 +34,6 @@ constexpr const char* kElementPath = "dsp.Vesk Element.";
 constexpr int kDockButtonStyle = 18;  // "Undock"
 constexpr int kMacroCheckBoxStyle = 4; // "Large Power"
 constexpr int kWideEnvelopeX = 496;
-constexpr int kSelectors = 5;
 
 Controller::EnumParam* ResolveEnum(Frame* frame, const char* id)
 {

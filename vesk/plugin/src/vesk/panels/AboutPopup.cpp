@@ -4,6 +4,7 @@
 
 #include "plugincore/Plugin.h"
 
+#include "ui/controls/Bitmap.h"
 #include "ui/controls/MultiText.h"
 
 #include "kvbase/util/SystemInfo.h"
@@ -22,6 +23,10 @@ AboutPopup::AboutPopup(Frame* frame, Window* parent, const String& name, VeskCon
     : VeskPopupWindow(frame, parent, name, controller, kIndex, AboutPopover)
 {
     SetLayoutMode(kLayoutFullDesign);
+    // The background is shared with the content notices, which stretch it: the product's name and
+    // mark come from the logo those notices show too.
+    new Bitmap(frame, this, String("Logo Full Bitmap"), String("UI/png/Skin/Misc/Logo_About_Full.png"), Point {},
+               kLayoutNameOnly);
     versionText_ = new MultiText(frame, this, String("Version MultiText"), String(), 5u, false,
                                  Justification::kCenter, kLayoutNameOnly, GetPaletteColor(String("TextColor")), false);
     SetVersionText();

@@ -20,7 +20,7 @@ public:
     ~EffectPanel() override;
 
     // Runs the refresh hook; once at the end of construction, and whenever the owner asks.
-    virtual void Refresh();
+    void Refresh() override;
     // Enables or disables every control of the panel, and nothing else.
     virtual void SetControlsEnabled(bool enabled) = 0;
 

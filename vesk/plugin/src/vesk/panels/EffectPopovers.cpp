@@ -3,6 +3,8 @@
 #include "vesk/panels/PopupManager.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
+#include <algorithm>
+
 namespace UI {
 
 EffectPopovers::EffectPopovers(PopupManager* popups, uint32_t firstIndex, const Offsets& offsets)
@@ -43,7 +45,13 @@ void EffectPopovers::Position(uint32_t index)
         return;
     const Point offset = offsets_[index - first_];
     const Point at = buttons_[index - first_]->GetAbsolutePosition();
-    popup->SetPosition(at.x - offset.x, at.y - offset.y);
+    int x = at.x - offset.x, y = at.y - offset.y;
+    // Beside a button near the editor's edge the popup would be cut off, its close button with it.
+    if (const Window* owner = popup->GetParent()) {
+        x = std::max(std::min(x, owner->Width() - popup->Width()), 0);
+        y = std::max(std::min(y, owner->Height() - popup->Height()), 0);
+    }
+    popup->SetPosition(x, y);
 }
 
 void EffectPopovers::PositionOpen()

@@ -41,6 +41,8 @@ KeyMapView::KeyMapView(Frame* frame, Window* parent, const String& name, VeskCon
                                    "UI/png/Skin/Buttons/PianoView/solo_off_up.png",
                                    "UI/png/Skin/Buttons/PianoView/solo_on_down.png",
                                    "UI/png/Skin/Buttons/PianoView/solo_on_up.png");
+    if (controller_ != nullptr)
+        connections_.emplace_back(controller_->MuteSoloToggled.connect([this] { OnMuteSoloToggled(); }));
     for (unsigned i = 0; i < 4; ++i) {
         KeyMapEntry& row = rows_[i];
         const auto button = [&](const char* name, const char* parameter, unsigned tab,
@@ -51,7 +53,10 @@ KeyMapView::KeyMapView(Frame* frame, Window* parent, const String& name, VeskCon
             b->SetSize(18, 17);
             // These toggles leave no undo entry.
             b->SetUndoForwarding(false);
-            connections_.emplace_back(b->clickedSignal.connect([this] { OnMuteSoloToggled(); }));
+            connections_.emplace_back(b->clickedSignal.connect([this] {
+                if (controller_ != nullptr)
+                    controller_->MuteSoloToggled();
+            }));
             tabOrder_[tab + 10 * i] = b;
             return b;
         };

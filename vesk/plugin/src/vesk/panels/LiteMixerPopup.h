@@ -21,7 +21,7 @@ public:
     ~LiteMixerPopup() override;
 
     // The learn button as the learn mode stands, then each selector.
-    void Refresh();
+    void Refresh() override;
 
     VeskProperOnOffButton* GetMIDICCModeButton() const { return midiCCMode_; }
     const std::vector<SampleSelector*>& GetSampleSelectors() const { return selectors_; }

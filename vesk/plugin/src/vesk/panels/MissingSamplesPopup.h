@@ -20,7 +20,7 @@ public:
     MissingSamplesPopup(Frame* frame, Window* parent, const String& name, VeskController* controller);
     ~MissingSamplesPopup() override;
 
-    void Refresh();
+    void Refresh() override;
     void Reload(uint32_t pool);
     void Change(uint32_t pool);
     void Clear(uint32_t pool);

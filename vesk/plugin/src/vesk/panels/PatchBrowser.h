@@ -32,7 +32,7 @@ public:
 
     void PopulateCategories();
     void PopulateItems(std::optional<unsigned> category);
-    void Refresh();
+    void Refresh() override;
     void OnLibraryChanged() { PopulateCategories(); }
     void SyncSelection();
     void OnCategorySelected(std::optional<unsigned> selection);

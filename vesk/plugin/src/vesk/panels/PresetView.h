@@ -62,7 +62,7 @@ public:
     void OnFilesDropped(const std::vector<String>& paths, const Point& at);
 
     virtual void AppendTabOrder(std::vector<Window*>& list) const;
-    virtual void Refresh();
+    void Refresh() override;
     virtual void RescanAndRefresh();
 
     void OnBoundsChanged() override;

@@ -27,6 +27,9 @@ bool IsRegularFile(const String& path)
     return std::filesystem::is_regular_file(std::filesystem::path(path.CStr()), error);
 }
 
+constexpr int kLabelLeft = 8; // inside the face's left cap
+constexpr int kLabelGap = 4;
+
 } // namespace
 
 SamplePoolView::SamplePoolView(Frame* frame, Window* parent, const String& name, VeskController* controller,
@@ -68,6 +71,16 @@ SamplePoolView::SamplePoolView(Frame* frame, Window* parent, const String& name,
     Refresh();
 }
 
+void SamplePoolView::PlaceLabels()
+{
+    // Both labels live on the drop-down's face: the pool's name first, the sample's after it, so
+    // neither is drawn over the other.
+    const Window* face = dropDown_->GetButton();
+    const auto middle = [face](const Window* label) { return (face->Height() - label->Height()) / 2; };
+    poolName_->SetPosition(kLabelLeft, middle(poolName_));
+    sampleName_->SetPosition(poolName_->GetBounds().right + 1 + kLabelGap, middle(sampleName_));
+}
+
 SamplePoolView::~SamplePoolView() = default;
 
 void SamplePoolView::Refresh()
@@ -90,10 +103,12 @@ void SamplePoolView::Refresh()
         if (!path.IsEmpty() && Util::Path::IsSame(file, path)) {
             sampleName_->SetText(sampleName_->Elide(Util::Path::GetFileName(file), 150, 0));
             sampleName_->SetToolTip(Util::Path::ToNative(file));
+            PlaceLabels();
             return;
         }
     sampleName_->SetText(String());
     sampleName_->SetToolTip(String("Currently loaded sample"));
+    PlaceLabels();
 }
 
 void SamplePoolView::OnItemChosen(unsigned index)

@@ -25,7 +25,7 @@ public:
     SamplePoolView(Frame* frame, Window* parent, const String& name, VeskController* controller, uint32_t pool);
     ~SamplePoolView() override;
 
-    void Refresh();
+    void Refresh() override;
     // In the parent's coordinates: from the top to the bottom of the Clear button.
     Rect GetDropRect() const;
     void ShowDragHighlight(bool show);
@@ -36,8 +36,11 @@ public:
     Bitmap* GetDragHighlight() const { return highlight_; }
     // The files behind the file entries, in entry order.
     const std::vector<String>& GetListedFiles() const { return files_; }
+    VeskLabel* GetPoolNameLabel() const { return poolName_; }
 
 private:
+    void PlaceLabels();
+
     VeskController* controller_;
     uint32_t pool_;
     VeskDropDown* dropDown_;

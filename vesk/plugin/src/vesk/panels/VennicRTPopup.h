@@ -27,7 +27,7 @@ public:
     bool ShowIfAllowed();
     void ResetDontShow();
     // The three status lines from the current options and pools.
-    void Refresh();
+    void Refresh() override;
     void OnDontShowToggled();
 
     MultiText* GetOptionsStatusText() const { return optionsStatus_; }

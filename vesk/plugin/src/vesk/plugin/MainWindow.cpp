@@ -11,13 +11,14 @@
 
 #include "dsp/element/DSPSet.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
 #include "ui/core/MemoryDrawContext.h"
+#include "ui/core/PngWriter.h"
 #include "ui/core/ScreenCapture.h"
 #include "ui/core/WindowAnimator.h"
-#include "ui/core/DIBits.h"
-#include "ui/core/HostWindow.h"
-#include "ui/core/PngWriter.h"
+#include "ui/dialogs/DrawnMessageBox.h"
 
 #include "platform/window/HeadlessWindowSystem.h"
 
@@ -56,11 +57,15 @@ MainWindow::MainWindow(Canvas* canvas, Native::NativeWindow parent, const Point*
     if (canvas_ == nullptr)
         return;
     PublishEngineObjects(*canvas_, GetSet());
+    // Without a screen a drawn box would wait for a click that never comes.
+    if (dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&Platform::Window::WindowSystem::Current()) == nullptr)
+        boxes_ = std::make_unique<Native::ScopedDrawnMessageBoxes>(canvas_);
 }
 
 MainWindow::~MainWindow()
 {
     resizeConnection_.disconnect();
+    boxes_.reset();
     // The canvas keeps the first value of a name: the next window publishes its own only once
     // these are gone.
     if (canvas_ != nullptr)

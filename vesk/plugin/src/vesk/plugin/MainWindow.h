@@ -17,6 +17,9 @@ namespace UI {
 
 class Canvas;
 class VeskController;
+namespace Native {
+class ScopedDrawnMessageBoxes;
+}
 class VeskView;
 
 // The product's editor inside a host: publishes the engine objects views find by name on the
@@ -82,6 +85,9 @@ private:
     VeskView* rootView_ = nullptr;
     int refreshInterval_ = kRefreshIntervalMs;
     boost::signals2::scoped_connection resizeConnection_;
+    // The console's replies and every other box of the editor, drawn over its frame: a host
+    // gives a plug-in no boxes of its own.
+    std::unique_ptr<Native::ScopedDrawnMessageBoxes> boxes_;
 };
 
 } // namespace UI

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
 namespace KvTarsh {
 
 namespace {
+
+// A cache line of taps.
+constexpr size_t kTapsPerLine = 16;
 
 typedef float Lanes __attribute__((vector_size(16)));
 
@@ -70,6 +74,43 @@ int64_t Wrap(int64_t index, int64_t n)
     for (; i < count; ++i)
         sum += x[i] * h[i];
     return sum;
+}
+
+// Dot for the 16 taps most phases of the unstretched table have: the same sums in the
+// same order, without the branches on the count. The accumulators start from the products
+// rather than from +0, which only the sign of a zero result can tell; the last + 0 gives
+// that back.
+[[gnu::always_inline]] inline float Dot16(const float* x, const float* h) KV_REALTIME
+{
+    const Lanes s0 = Load(x) * Load(h);
+    const Lanes s1 = Load(x + 4) * Load(h + 4);
+    const Lanes s2 = Load(x + 8) * Load(h + 8);
+    const Lanes s3 = Load(x + 12) * Load(h + 12);
+    return Sum((s0 + s2) + (s1 + s3)) + 0.0f;
+}
+
+// Dot16 of four frames at once: each frame's four lanes, folded as Sum folds them, with the
+// four folds side by side in one vector.
+[[gnu::always_inline]] inline void Dot16x4(const float* const* x, const float* const* h, float* to) KV_REALTIME
+{
+    Lanes v[4];
+    for (int f = 0; f < 4; ++f) {
+        const Lanes s0 = Load(x[f]) * Load(h[f]);
+        const Lanes s1 = Load(x[f] + 4) * Load(h[f] + 4);
+        const Lanes s2 = Load(x[f] + 8) * Load(h[f] + 8);
+        const Lanes s3 = Load(x[f] + 12) * Load(h[f] + 12);
+        v[f] = (s0 + s2) + (s1 + s3);
+    }
+    const Lanes low01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+    const Lanes high01 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+    const Lanes low23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const Lanes high23 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+    const Lanes lane0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    const Lanes lane1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    const Lanes lane2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    const Lanes lane3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+    const Lanes sums = ((lane0 + lane2) + (lane1 + lane3)) + Lanes {};
+    std::memcpy(to, &sums, sizeof sums);
 }
 
 // The dot product of a phase with a window of the ring that may leave it at either
@@ -140,29 +181,43 @@ void Resampler::BuildTable(Table& table, double stretch)
     }
     const int L = length_;
     table.phases = P;
-    table.offsets.assign(size_t(P) + 1, 0);
-    table.lengths.assign(size_t(P) + 1, 0);
-    table.starts.assign(size_t(P) + 1, 0);
-    table.coefficients.clear();
+    table.entries.assign(size_t(P) + 1, Phase {});
+    table.centreWhole = (L / 2) / P;
+    table.centreRest = (L / 2) % P;
+    table.shortLength = L / P;
+    table.lengthRest = L % P;
+    table.stride = int((size_t(table.shortLength) + kTapsPerLine - 1) / kTapsPerLine * kTapsPerLine);
+    // The lines first, phase by phase, then the phases too long for them in full.
+    const size_t stride = size_t(table.stride);
+    std::vector<float> coefficients(size_t(P + 1) * stride, 0.0f);
     for (int j = 0; j <= P; ++j) {
         const int c = L / 2 - j;
         const int d = c % P;
-        table.offsets[size_t(j)] = c / P;
-        const int size = (L - d) / P + 1;
-        table.lengths[size_t(j)] = size;
-        table.starts[size_t(j)] = table.coefficients.size();
-        for (int k = 0; k < size; ++k) {
-            const int index = d + k * P;
-            table.coefficients.push_back(index < L ? prototype_[size_t(index)] * gain : 0.0f);
+        Phase& phase = table.entries[size_t(j)];
+        phase.offset = c / P;
+        phase.length = (L - d) / P + 1;
+        size_t at = size_t(j) * stride;
+        if (size_t(phase.length) > stride) {
+            at = coefficients.size();
+            coefficients.resize(at + (size_t(phase.length) + kTapsPerLine - 1) / kTapsPerLine * kTapsPerLine, 0.0f);
         }
-        largestLookAhead_ = std::max(largestLookAhead_, size - table.offsets[size_t(j)]);
+        phase.start = uint32_t(at);
+        for (int k = 0; k < phase.length; ++k) {
+            const int index = d + k * P;
+            coefficients[at + size_t(k)] = index < L ? prototype_[size_t(index)] * gain : 0.0f;
+        }
+        largestLookAhead_ = std::max(largestLookAhead_, phase.length - phase.offset);
     }
+    table.coefficients.assign(coefficients.size() + kTapsPerLine - 1, 0.0f);
+    constexpr uintptr_t kLine = kTapsPerLine * sizeof(float);
+    table.lead = ((kLine - reinterpret_cast<uintptr_t>(table.coefficients.data()) % kLine) % kLine) / sizeof(float);
+    std::copy(coefficients.begin(), coefficients.end(), table.coefficients.begin() + std::ptrdiff_t(table.lead));
 }
 
 const float* Resampler::GetPhase(int table, int phase) const
 {
     const Table& t = tables_[size_t(table)];
-    return t.coefficients.data() + t.starts[size_t(phase)];
+    return t.Taps(t.entries[size_t(phase)]);
 }
 
 int Resampler::SelectTable(float ratio) const KV_REALTIME
@@ -207,12 +262,11 @@ void Resampler::Process(const float* const* input, int channels, int64_t ringLen
     }
     const Table& table = tables_[size_t(SelectTable(ratio))];
     const double P = double(table.phases);
-    const int* offsets = table.offsets.data();
-    const int* lengths = table.lengths.data();
-    const size_t* starts = table.starts.data();
-    const float* coefficients = table.coefficients.data();
+    const Phase* entries = table.entries.data();
+    const float* coefficients = table.coefficients.data() + table.lead;
     // Taps are found for a run of frames first, then read per channel: the position
-    // arithmetic of one frame no longer waits for the previous frame's products.
+    // arithmetic of one frame no longer waits for the previous frame's products, and the
+    // taps are on their way to the cache before the products need them.
     constexpr int kRun = 64;
     int64_t firsts[kRun];
     int counts[kRun];
@@ -226,18 +280,34 @@ void Resampler::Process(const float* const* input, int channels, int64_t ringLen
             // reads the taps around it. Positions stay far inside the int64 range.
             int64_t index = int64_t(a);
             index -= double(index) > a ? 1 : 0;
-            const int phase = int(NearbyIntNonNegative((a - double(index)) * P));
-            firsts[i] = index - offsets[phase];
-            counts[i] = lengths[phase];
-            phases[i] = coefficients + starts[phase];
+            const int j = int(NearbyIntNonNegative((a - double(index)) * P));
+            const bool early = j <= table.centreRest;
+            const int d = early ? table.centreRest - j : table.phases + table.centreRest - j;
+            firsts[i] = index - (early ? table.centreWhole : table.centreWhole - 1);
+            counts[i] = d <= table.lengthRest ? table.shortLength + 1 : table.shortLength;
+            phases[i] = counts[i] <= table.stride ? coefficients + size_t(j) * size_t(table.stride)
+                                                  : coefficients + entries[j].start;
+            __builtin_prefetch(phases[i]);
             inside = inside && firsts[i] >= 0 && firsts[i] + counts[i] <= ringLength;
         }
         for (int c = 0; c < channels; ++c) {
             const float* ring = input[c];
             float* to = output[c] + outputOffset + done;
             if (inside) {
-                for (int i = 0; i < run; ++i)
-                    to[i] = Dot(counts[i], ring + firsts[i], phases[i]);
+                int i = 0;
+                for (; i + 4 <= run; i += 4) {
+                    if (counts[i] == 16 && counts[i + 1] == 16 && counts[i + 2] == 16 && counts[i + 3] == 16) {
+                        const float* x[4] = {ring + firsts[i], ring + firsts[i + 1], ring + firsts[i + 2],
+                                             ring + firsts[i + 3]};
+                        Dot16x4(x, phases + i, to + i);
+                        continue;
+                    }
+                    for (int f = i; f < i + 4; ++f)
+                        to[f] = Dot(counts[f], ring + firsts[f], phases[f]);
+                }
+                for (; i < run; ++i)
+                    to[i] = counts[i] == 16 ? Dot16(ring + firsts[i], phases[i])
+                                            : Dot(counts[i], ring + firsts[i], phases[i]);
             } else {
                 for (int i = 0; i < run; ++i)
                     to[i] = WrappedDot(counts[i], phases[i], ring, ringLength, firsts[i]);

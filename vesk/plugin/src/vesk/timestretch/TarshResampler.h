@@ -43,19 +43,35 @@ public:
     int GetPrototypeLength() const { return length_; }
     const std::vector<float>& GetPrototype() const { return prototype_; }
     int GetPhaseCount(int table) const { return tables_[size_t(table)].phases; }
-    int GetPhaseLength(int table, int phase) const { return tables_[size_t(table)].lengths[size_t(phase)]; }
-    int GetPhaseOffset(int table, int phase) const { return tables_[size_t(table)].offsets[size_t(phase)]; }
+    int GetPhaseLength(int table, int phase) const { return tables_[size_t(table)].entries[size_t(phase)].length; }
+    int GetPhaseOffset(int table, int phase) const { return tables_[size_t(table)].entries[size_t(phase)].offset; }
     const float* GetPhase(int table, int phase) const;
     // The most taps any phase reads past its reference sample; 0 before SetKernelWidth.
     int GetLargestLookAhead() const { return largestLookAhead_; }
 
 private:
+    struct Phase {
+        int offset = 0;     // taps that lie before the reference sample
+        int length = 0;     // tap count
+        uint32_t start = 0; // the first tap's index in the table's coefficients
+    };
     struct Table {
         int phases = 0; // P: the table holds P + 1 phases
-        std::vector<int> offsets;
-        std::vector<int> lengths;
-        std::vector<size_t> starts;
+        std::vector<Phase> entries;
+        // Every phase on cache lines of its own, from the first line boundary, lead floats in:
+        // phase j's taps from stride x j on when they fit in stride, else further on.
         std::vector<float> coefficients;
+        size_t lead = 0;
+        int stride = 0;
+        // With the prototype's centre L div 2 = centreWhole x P + centreRest and its length
+        // L = shortLength x P + lengthRest, phase j's offset is centreWhole up to
+        // j = centreRest and one less after, and it has shortLength taps, one more when its
+        // first tap's prototype index is lengthRest or less: Process reads no entry for them.
+        int centreWhole = 0;
+        int centreRest = 0;
+        int shortLength = 0;
+        int lengthRest = 0;
+        const float* Taps(const Phase& phase) const { return coefficients.data() + lead + phase.start; }
     };
 
     void BuildTable(Table& table, double stretch);

@@ -223,6 +223,8 @@ GlobalView::GlobalView(Frame* frame, Window* parent, VeskController* controller,
         }
     }
     suspended_ = false;
+    // The readout's text is a pattern until it is filled: fill it now, not at the first tick.
+    UpdateVoiceActivity();
     UpdateUndoRedo();
     OnPaletteChanged();
 }

@@ -25,16 +25,26 @@ MixerView::MixerView(Frame* frame, Window* parent, VeskController* controller, P
 {
     const char* const popupNames[] = {"Distortion Popup", "Chorus Popup", "Delay Popup", "Reverb Popup"};
     for (uint32_t effect = 0; effect < 4; ++effect) {
-        auto* popup = new VeskPopupWindow(frame, this, String(popupNames[effect]), controller,
-                                          kFirstEffectPopup + effect, VeskPopupWindow::Effect);
         Window* panel = nullptr;
         switch (effect) {
-        case 0: panel = new DistortionPanel(frame, popup, controller); break;
-        case 1: panel = new ChorusPanel(frame, popup, controller); break;
-        case 2: panel = new DelayPanel(frame, popup, controller); break;
-        default: panel = new ReverbPanel(frame, popup, controller); break;
+        case 0:
+            panel = new DistortionPanel(frame, this, controller);
+            break;
+        case 1:
+            panel = new ChorusPanel(frame, this, controller);
+            break;
+        case 2:
+            panel = new DelayPanel(frame, this, controller);
+            break;
+        default:
+            panel = new ReverbPanel(frame, this, controller);
+            break;
         }
-        panel->SetSize(popup->Width(), popup->Height());
+        // As the synth page's: the popup frames its panel, which fills it from where it is placed.
+        auto* popup = new VeskPopupWindow(frame, this, String(popupNames[effect]), controller,
+                                          kFirstEffectPopup + effect, VeskPopupWindow::Effect, panel);
+        const Rect at = panel->GetBounds();
+        panel->SetSize(popup->Width() - at.left, popup->Height() - at.top);
         popup->Hide();
         // The panels' effect buttons reach their popups through the editor's manager.
         if (popups)

@@ -199,7 +199,8 @@ void PianoView::OnBoundsChanged()
     const int w = Width();
     const int keyX = Metric("Keyboard X Offset"), endOffset = Metric("Keyboard End Offset");
     const int buttonY = Metric("Octave Button Y Offset");
-    left_->SetPosition(keyX - left_->Width() + 2, buttonY);
+    // Ending on the column before the first key: two columns further right it sat under the key.
+    left_->SetPosition(keyX - left_->Width(), buttonY);
     right_->SetPosition(w + 4 - endOffset, buttonY);
     const int keyWidth = w - keyX - endOffset + 1;
     keyboard_->SetBounds(keyX, Metric("Keyboard Y Offset"), keyWidth, 67);

@@ -22,8 +22,9 @@
 #include "vesk/views/PoolMenu.h"
 #include "vesk/widgets/VeskPlacemat.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
@@ -360,7 +361,13 @@ void PoolView::SetTimeRulerMode(unsigned mode)
         timeRuler_->SetMode(int(mode));
 }
 
-void PoolView::SetSpectrogramFrozen(bool frozen) { spectrogram_->SetFrozen(frozen); }
+void PoolView::SetDisplaysFrozen(bool frozen)
+{
+    for (AudioDisplay* display :
+         {static_cast<AudioDisplay*>(spectrogram_), static_cast<AudioDisplay*>(waveform_),
+          static_cast<AudioDisplay*>(extracted_), static_cast<AudioDisplay*>(overviewWaveform_)})
+        display->SetFrozen(frozen);
+}
 
 void PoolView::UpdateFreqScaleHeight()
 {
@@ -474,6 +481,9 @@ bool PoolView::OnMouseDown(const Point&, unsigned)
 
 bool PoolView::OnRightMouseDown(const Point&, unsigned)
 {
+    // The tool's cursor (a span, a brush ring) means nothing over the menu: the arrow shows while it is up.
+    SetCursor(Cursor(), false);
+    Cursor::ApplyArrow();
     const PoolMenu::State state = PoolMenu::State::Of(clip_ != nullptr, extractedData_.get());
     PoolMenu::Show(*controller_, pool_, state, GetFrame()->GetNativeWindow(), GetFrame()->GetHostWindow());
     return true;

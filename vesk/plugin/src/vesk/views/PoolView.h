@@ -75,7 +75,9 @@ public:
     bool IsFreqRulerEnabled() const { return freqRuler_; }
     bool IsTimeRulerEnabled() const { return timeRulerOn_; }
     void SetTimeRulerMode(unsigned mode);
-    void SetSpectrogramFrozen(bool frozen);
+    // Every display of the pool: while frozen each draws a copy of its last picture at whatever
+    // size a slide gives it, and computes once, for the size it rests at, when thawed.
+    void SetDisplaysFrozen(bool frozen);
     // Lays out, then gives the frequency scale the frequency ruler's height.
     void UpdateFreqScaleHeight();
     // With a clip shown: the overlay draws its selection again.

@@ -246,8 +246,15 @@ void TimeView::Refresh()
             bound_[i]->SetControllerKeyPath(templates_[i].Replace("%1", number));
 
     uint64_t length = 0;
-    if (const std::shared_ptr<PoolController> poolController = controller_->GetPoolController(pool))
-        length = poolController->GetTimeScale().GetLength();
+    // The fields' drag steps follow the selected pool's zoom; the pool controller held here keeps
+    // the scale they point at alive.
+    poolController_ = controller_->GetPoolController(pool);
+    const TimeScale* scale = poolController_ ? &poolController_->GetTimeScale() : nullptr;
+    if (scale != nullptr)
+        length = scale->GetLength();
+    loopStart_->stepSource = loopEnd_->stepSource = scale;
+    for (VeskScrubText* field : {startOffset_, startDelay_, xfade_})
+        field->scaleSource = scale;
     const double last = length > 1 ? double(length - 1) : 1.0;
     for (VeskDoubleScrubText* field : {loopStart_, loopEnd_})
         field->SetRange(0.0, last, true);
@@ -280,6 +287,13 @@ void TimeView::OnBoundsChanged()
     if (start == nullptr)
         return;
     start->SetPosition(c < half ? half - c - 5 : 8, start->GetBounds().top);
+    // The layout's caption widths were drawn for a narrower face: a caption never ends inside
+    // its text, and the row moves along with it.
+    for (Text* caption : captions_) {
+        const int text = caption->MeasureString(caption->GetLabelText());
+        if (text > caption->Width())
+            caption->SetSize(text, caption->Height());
+    }
     const int arrow = arrowSpacer_, gap = arrowGap_, control = controlSpacer_;
     const struct {
         const char* window;

@@ -13,6 +13,7 @@
 namespace UI {
 
 class PixmapButton;
+class PoolController;
 class StretchableBits;
 class Text;
 class VeskController;
@@ -61,6 +62,7 @@ private:
 
     VeskController* controller_;
     std::shared_ptr<TimeController> time_;
+    std::shared_ptr<PoolController> poolController_;
     bool constructing_ = true;
     std::unique_ptr<StretchableBits> background_;
     std::map<int, Window*> fields_;

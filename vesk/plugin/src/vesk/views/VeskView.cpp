@@ -48,6 +48,9 @@ namespace UI {
 
 namespace {
 
+// The frame's default colour of texts made without one.
+constexpr int kTextColorIndex = 6;
+
 Point SizeOf(const Window* window) { return window ? Point {window->Width(), window->Height()} : Point {0, 0}; }
 
 std::optional<int> Metric(const Window& view, const char* name)
@@ -87,6 +90,10 @@ VeskView::VeskView(Frame* frame, VeskController* controller, WithoutPanels)
         canvas->SetPalette(std::make_unique<VeskPalette>());
         if (Util::ConfigFile* settings = controller_ != nullptr ? controller_->GetSettings() : nullptr)
             LoadCustomPalette(*canvas, *settings, String("Palette/CustomPaletteEnable"), String("Palette"));
+        // Texts made without a colour take the frame's default: the palette's, not whatever
+        // table the host's frame came with.
+        if (const std::optional<uint32_t> text = canvas->GetPaletteColor(String("TextColor")))
+            frame->SetColor(kTextColorIndex, *text);
     }
     RefreshStyleColors();
     RegisterCommands();
@@ -227,9 +234,14 @@ void VeskView::BuildEffectPopups()
                             {"Chorus Popup", 5, new ChorusPanel(GetFrame(), this, controller_)},
                             {"Delay Popup", 6, new DelayPanel(GetFrame(), this, controller_)},
                             {"Reverb Popup", 7, new ReverbPanel(GetFrame(), this, controller_)}};
-    for (const Popup& popup : popups)
-        new VeskPopupWindow(GetFrame(), this, String(popup.name), controller_, popup.index,
-                            VeskPopupWindow::Effect, popup.panel);
+    for (const Popup& popup : popups) {
+        auto* window = new VeskPopupWindow(GetFrame(), this, String(popup.name), controller_, popup.index,
+                                           VeskPopupWindow::Effect, popup.panel);
+        // A panel comes without a size of its own: unsized it shows none of its controls. It
+        // fills the popup from where the popup places it.
+        const Rect at = popup.panel->GetBounds();
+        popup.panel->SetSize(window->Width() - at.left, window->Height() - at.top);
+    }
 }
 
 void VeskView::WritePanelState() const
@@ -293,10 +305,12 @@ RootLayout VeskView::ComputeLayout(PanelBits bits) const
     in.masterTabY = panels_.masterButton ? panels_.masterButton->GetTabOrigin().y : 0;
     in.genPicker = SizeOf(panels_.genPicker);
     in.opacitySlider = SizeOf(panels_.opacitySlider);
+    in.toolSlider = SizeOf(panels_.brushSlider);
     in.timeView = SizeOf(panels_.time);
     in.timeViewVisible = panels_.time != nullptr && panels_.time->IsVisible();
-    // The pool view keeps no left-extension state yet; its rectangle stays with the others.
-    in.poolLeftExtension = false;
+    // The current pool's frequency ruler reaches out over the margin beside the tools column.
+    if (const PoolView* current = GetCurrentPoolView())
+        in.poolLeftExtension = current->IsFreqRulerEnabled();
     auto& m = in.metrics;
     m.toolsWidth = Metric(*this, "Tools Width");
     m.globalPanelHeight = Metric(*this, "Global Panel Height");
@@ -326,7 +340,7 @@ void VeskView::AnimateLayoutTransition(const RootLayout& from, const RootLayout&
         return;
     PoolView* current = GetCurrentPoolView();
     if (current != nullptr)
-        current->SetSpectrogramFrozen(true);
+        current->SetDisplaysFrozen(true);
     std::vector<std::pair<Window*, size_t>> moves = {
         {panels_.global, kGlobal},          {panels_.tools, kTools},
         {panels_.genPicker, kGenPicker},    {panels_.separator, kSeparator},
@@ -340,19 +354,25 @@ void VeskView::AnimateLayoutTransition(const RootLayout& from, const RootLayout&
                                {panels_.opacitySlider, kOpacitySlider},
                                {panels_.brushSlider, kBrushSlider},
                                {panels_.eraserSlider, kEraserSlider},
-                               {panels_.allPools, AnyPoolHasSample() ? kPoolWithSample : kAllPoolsEmpty},
+                               {panels_.allPools, kAllPoolsEmpty}, // no frequency ruler: no reach left
                                {panels_.rightTabGap, kRightTabGap},
                                {panels_.bottomTabGap, kBottomTabGap},
                                {panels_.time, kTime}});
     if (current != nullptr && (controller_ == nullptr || controller_->GetDockedPanel() == 0))
         moves.emplace_back(current, PoolHasSample(current->GetPoolIndex()) ? kPoolWithSample : kPoolEmpty);
     WindowAnimator& animator = GetFrame()->GetAnimator();
+    // Turned back while still sliding: each panel goes on from where it got to, not from the end
+    // of the slide it leaves; that slide's end is this one's.
+    const bool sliding = animator.CountWithTag(kAnimationTag) > 0;
+    if (sliding)
+        animator.RemoveWithTag(kAnimationTag);
     // Moves applied at once call back while they start: the end is handled once, below.
     startingAnimations_ = true;
     for (const auto& [window, index] : moves)
         if (window != nullptr)
-            animator.AnimateBounds(kAnimationTag, window, kAnimationMs, from[index], to[index], std::nullopt,
-                                   [this] { OnAnimationsFinished(); }, false);
+            animator.AnimateBounds(
+                kAnimationTag, window, kAnimationMs, sliding ? window->GetBounds() : from[index], to[index],
+                std::nullopt, [this] { OnAnimationsFinished(); }, false);
     startingAnimations_ = false;
     if (animator.CountWithTag(kAnimationTag) == 0)
         OnAnimationsFinished();
@@ -364,10 +384,13 @@ void VeskView::OnAnimationsFinished()
     if (startingAnimations_
         || (GetFrame() != nullptr && GetFrame()->GetAnimator().CountWithTag(kAnimationTag) > 0))
         return;
-    PoolView* current = GetCurrentPoolView();
-    if (current != nullptr)
-        current->SetSpectrogramFrozen(false);
+    // Laid out while still frozen, so that the displays compute once, at the size they rest at;
+    // every pool is thawed, as the selected one may have changed during the slide.
     ApplyLayout();
+    for (PoolView* pool : panels_.pools)
+        if (pool != nullptr)
+            pool->SetDisplaysFrozen(false);
+    PoolView* current = GetCurrentPoolView();
     if (current != nullptr)
         current->RefreshSelectionAndMarkers();
     UpdateDrawerButtons();
@@ -416,6 +439,11 @@ bool VeskView::IsMIDILearnOn() const
 
 void VeskView::Draw(DrawContext& context)
 {
+    // The gaps between the panels show this fill, never what a resize left behind on the surface.
+    if (Width() > 0 && Height() > 0) {
+        const uint32_t background = GetPaletteColor(String("BackgroundColor")).value_or(0xFF212121u);
+        context.DrawRect({0, Width() - 1, 0, Height() - 1}, 1, background, GetEffectiveAlpha());
+    }
     Window::Draw(context);
     if (!IsMIDILearnOn() || Width() < 1 || Height() < 1)
         return;

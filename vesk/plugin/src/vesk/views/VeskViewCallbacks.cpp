@@ -107,7 +107,9 @@ void VeskView::ApplyLayout()
         return;
     const RootLayout r = ComputeLayout(panelBits_);
     const Panels& p = panels_;
-    Place(p.allPools, r[AnyPoolHasSample() ? kPoolWithSample : kAllPoolsEmpty]);
+    // The inside of the pool frame whatever the pools hold: the sample slot's reach to the left
+    // makes room for the current pool's frequency ruler, and the all-pools view shows none.
+    Place(p.allPools, r[kAllPoolsEmpty]);
     Place(p.global, r[kGlobal]);
     Place(p.tools, r[kTools]);
     Place(p.samplePanel, r[kSamplePanel]);

@@ -21,6 +21,9 @@ Rect Sized(int left, int top, const Point& size) { return {left, left + size.x -
 // Metrics come from layout files and sizes from windows: kept to a range where no sum of a few
 // of them can overflow.
 constexpr int kLimit = 1 << 20;
+// The extended pool's frequency ruler keeps its labels in its right part: 41 pixels wide, labels
+// of up to 18 pixels ending 5 in from its right edge, so the first 18 columns stay clear of them.
+constexpr int kRulerLabelFreeWidth = 18;
 
 int Bounded(int value) { return std::clamp(value, -kLimit, kLimit); }
 
@@ -171,9 +174,14 @@ RootLayout ComputeRootLayout(const RootLayoutInputs& given, PanelBits bits)
     const Point slider = in.opacitySlider;
     r[kOpacitySlider] =
         Sized(p9.right - m.opacityNudgeLeft.value_or(0), p9.bottom + m.opacityNudgeDown.value_or(0), slider);
-    const int brushLeft = r[kTools].right + m.brushNudgeLeft.value_or(0);
-    r[kBrushSlider] = Sized(brushLeft, r[kTools].top + m.brushNudgeDown.value_or(0), slider);
-    r[kEraserSlider] = Sized(brushLeft, r[kTools].top + m.eraserNudgeDown.value_or(0), slider);
+    // Upright sliders at their own size, ending short of the pool: at the opacity slider's lying
+    // size, or further right, they would reach over the frequency ruler and the time strip. The
+    // extended pool's ruler reaches into the tools column's margin; there they end before its
+    // labels, their thin outline crossing the tool buttons as it does without the extension.
+    const int clearUpTo = in.poolLeftExtension ? r[kPoolWithSample].left + kRulerLabelFreeWidth : p9.left;
+    const int brushLeft = std::min(r[kTools].right + m.brushNudgeLeft.value_or(0), clearUpTo - in.toolSlider.x);
+    r[kBrushSlider] = Sized(brushLeft, r[kTools].top + m.brushNudgeDown.value_or(0), in.toolSlider);
+    r[kEraserSlider] = Sized(brushLeft, r[kTools].top + m.eraserNudgeDown.value_or(0), in.toolSlider);
     return r;
 }
 

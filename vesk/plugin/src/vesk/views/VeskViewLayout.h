@@ -63,6 +63,7 @@ struct RootLayoutInputs {
     int sampleTabY = 0;
     int masterTabY = 0;
     Point genPicker, opacitySlider, timeView; // width, height
+    Point toolSlider;                         // the brush and eraser sliders: upright, at their own size
     bool timeViewVisible = false;
     bool poolLeftExtension = false;
     Metrics metrics;

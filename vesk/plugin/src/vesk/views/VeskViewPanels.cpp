@@ -215,8 +215,7 @@ void VeskView::BuildPanels()
             global->SetMIDILearnEnabled(false);
     }));
     close->Hide();
-    made.midiLearnClose = close;
-    AttachPanels(made);
+    panels_.midiLearnClose = close;
 
     if (const auto presets = controller->GetPresetController())
         ConnectPanel(presets->PresetChanged.connect([this] { ApplyLayout(); }));

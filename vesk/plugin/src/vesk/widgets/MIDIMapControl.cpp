@@ -235,7 +235,7 @@ void MIDIMapControl::Layout()
         if (labelProvider_(font, text, at)) {
             label_->SetFont(kFont);
             label_->SetText(text);
-            label_->SetAbsoluteBounds(at.x, at.y, label_->Width(), label_->Height());
+            label_->SetAbsoluteBounds(at.x + labelOffset_.x, at.y + labelOffset_.y, label_->Width(), label_->Height());
         }
     }
     if (editField_ == nullptr || clearButton_ == nullptr)

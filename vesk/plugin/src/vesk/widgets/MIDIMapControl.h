@@ -51,6 +51,9 @@ public:
     void Refresh() override;
     void SetOwnerShown(bool shown) { ownerShown_ = shown; }
     void SetLabelProvider(LabelProvider provider) { labelProvider_ = std::move(provider); }
+    // Added to the provider's point at the next layout.
+    void SetLabelOffset(const Point& offset) { labelOffset_ = offset; }
+    Point GetLabelOffset() const { return labelOffset_; }
     bool IsLearning() const;
 
     // The controller numbers typed text names: "CC" (any case) and white space around it
@@ -86,6 +89,7 @@ private:
     OnOffButton* clearButton_ = nullptr;  // this window's
     int alignment_ = 1;
     LabelProvider labelProvider_;
+    Point labelOffset_;
     String keyPath_;
     ParamRemapper* remapper_ = nullptr;
     VeskController* rootController_ = nullptr;

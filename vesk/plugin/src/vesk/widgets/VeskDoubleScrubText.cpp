@@ -1,5 +1,6 @@
 #include "vesk/widgets/VeskDoubleScrubText.h"
 
+#include "vesk/display/TimeScale.h"
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
@@ -54,6 +55,16 @@ double FactorOf(unsigned flags, unsigned shift, unsigned ctrl)
 } // namespace
 
 double RangeSize(double first, double last) { return first > last ? 0.0 : last - first + 1.0; }
+
+std::optional<double> TimeScaleDragStep(const TimeScale* scale)
+{
+    if (scale == nullptr || scale->GetPixelWidth() <= 0)
+        return std::nullopt;
+    const value_range<unsigned long long> visible = scale->GetVisibleRange();
+    if (visible.IsEmpty())
+        return std::nullopt;
+    return (double(visible.last) - double(visible.first) + 1.0) / double(scale->GetPixelWidth()) * 0.5;
+}
 
 double ComputeScrubStep(float first, float last)
 {
@@ -296,6 +307,8 @@ double VeskDoubleScrubText::GetStep() const
         return *stepOverride;
     if (logScale)
         return 0.1;
+    if (const std::optional<double> zoomed = TimeScaleDragStep(stepSource))
+        return *zoomed;
     return scrubStep_;
 }
 

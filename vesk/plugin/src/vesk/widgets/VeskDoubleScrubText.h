@@ -10,11 +10,15 @@
 namespace UI {
 
 class MIDIMapControl;
+class TimeScale;
 
 // The size of a range: last - first + 1, or 0 for an empty range (first above last).
 double RangeSize(double first, double last);
 // The drag and wheel step of a scrub text over the range.
 double ComputeScrubStep(float first, float last);
+// Half the samples one pixel column of the scale shows, so that a drag follows the display's zoom;
+// none while the scale has no width or shows nothing.
+std::optional<double> TimeScaleDragStep(const TimeScale* scale);
 
 // A numeric readout of a double value of its own, changed by dragging, the wheel, the arrow and
 // page keys or typing in place; changes reach the owner through signals. It blanks itself while
@@ -94,6 +98,8 @@ public:
     float logScaleParameter = 1.0f;
     double wheelMultiplier = 1.0;
     std::optional<float> stepOverride;
+    // A time scale whose zoom sets the drag step; not owned, the owner keeps it alive or clears it.
+    const TimeScale* stepSource = nullptr;
     std::optional<float> keyboardIncrementOverride;
     std::optional<int> fixedTextWidth;
     bool showUnderline = true;

@@ -103,11 +103,13 @@ std::optional<double> VeskMIDIScrubText::ReadTypedNote(const String& typed) cons
     const String upper = t.ToUpper();
     if (showHertz_ && (upper.IndexOfString("HZ") || upper.IndexOfString("HERTZ"))) {
         const checked_value<unsigned> h = upper.IndexOf('H');
-        const checked_value<double> f = upper.Left(h ? *h : upper.Length()).ToDouble();
-        // No frequency at or below 0 (or not finite) names a note.
-        if (!f || !std::isfinite(*f) || *f <= 0.0)
+        const checked_value<double> read = upper.Left(h ? *h : upper.Length()).ToDouble();
+        // A figure that does not read counts as 0 Hz, the lowest note. A frequency below 0
+        // would take the logarithm of a negative number, so it is the lowest note as well.
+        const double f = read ? *read : 0.0;
+        if (std::isnan(f))
             return std::nullopt;
-        const double r = *f * 0.12231220585508575;
+        const double r = std::max(f, 0.0) * 0.12231220585508575;
         return r > -1e-36 && r < 1e-36 ? -1.2e36 : std::log(r) * 1.4426950408889536 * 12.0;
     }
     const std::string_view bytes(t.CStr(), t.Length());

@@ -124,6 +124,7 @@ bool VeskProperCheckBox::GetMIDIMapLabel(unsigned& font, String& text, Point& po
 void VeskProperCheckBox::OnPaletteChanged()
 {
     SetColor(GetPaletteColor("ButtonFillColor").value_or(0u));
+    fillWhenChecked = GetPaletteBool("CheckBoxFillWhenCheckedBool").value_or(false);
     if (MultiText* label = GetLabelWindow()) {
         label->SetColor(GetPaletteColor(darkLabel ? "DarkLabelTextColor" : "VeskLabelColor").value_or(0u));
         label->SetAlpha(uint8_t(GetPaletteColor("VeskLabelColor").value_or(0u) >> 24));
@@ -156,7 +157,10 @@ void VeskProperCheckBox::OnBoundsChanged()
         } else if (style_ == Popup) {
             label->SetAbsoluteBounds(frame.left + (Height() - 1) + labelSpacing + xoff - 1, frame.top + 1, lw, lh);
         } else if (style_ == Popover) {
-            label->SetAbsoluteX(frame.left + iw / 2 - lw / 2 + xoff - 3);
+            // Centred under what shows of the image: a box narrower than its image (the piano
+            // view's 13 px "Map" box on a 40 px image) set the label past the box and the view.
+            const int shown = std::min(iw, Width());
+            label->SetAbsoluteX(frame.left + shown / 2 - lw / 2 + xoff - 3);
             label->SetAbsoluteY(frame.top + ih + yoff - 7);
         }
     }
@@ -197,6 +201,11 @@ void VeskProperCheckBox::Draw(DrawContext& context)
     if (style_ != Screen) {
         const unsigned state = GetPaletteAlpha(checked ? "ButtonPressedAlpha" : "ButtonUnpressedAlpha").value_or(255);
         const auto alpha = unsigned(std::lround(double(GetAlpha()) / 255.0 * double(state)));
+        if (outlineColor) {
+            const int h = Height();
+            for (int out = 0; out <= 2; ++out)
+                context.DrawRect({-out, h - 1 + out, -out, h - 1 + out}, 0, *outlineColor, *outlineColor >> 24);
+        }
         const bool pressed = IsPressed() && !IsRightButtonHeld();
         const std::shared_ptr<DIBits>& image =
             checked ? (pressed ? onPressed_ : onNormal_) : (pressed ? offPressed_ : offNormal_);

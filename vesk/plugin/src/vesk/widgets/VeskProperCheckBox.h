@@ -5,6 +5,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace UI {
@@ -47,6 +48,8 @@ public:
 
     // The options view sets it.
     bool darkLabel = false;
+    // When set, three one-pixel squares in it frame the box, from its own square outwards.
+    std::optional<uint32_t> outlineColor;
 
 private:
     void LoadImages();

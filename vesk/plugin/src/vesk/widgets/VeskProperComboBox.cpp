@@ -18,6 +18,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -418,7 +419,10 @@ void VeskProperComboBox::DrawReadout(DrawContext& context)
         offset = {17, -2};
     else if (style_ == Popup)
         offset = {8, -2};
-    text = Elide(*this, text, w, kFont);
+    // Elided to the room left of the arrows, after the style's offset, so the clip never cuts a glyph.
+    const int room = style_ == Popup ? right + 1 - offset.x
+                                     : std::min(w + 2 * offset.x, 2 * (right + 1 - offset.x) - w);
+    text = Elide(*this, text, room, kFont);
     const int x = style_ == Popup ? offset.x : offset.x + (w - font->GetStringWidth(text)) / 2;
     const int y = offset.y + (h - font->GetLineHeight()) / 2;
     const uint32_t color = readoutColorOverride_.value_or(textColor_);

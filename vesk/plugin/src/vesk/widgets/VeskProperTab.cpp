@@ -87,8 +87,10 @@ void VeskProperTab::OnPaletteChanged()
             if (images_[i])
                 images_[i]->Tint(tints[i], false);
     } else if (style_ == Large) {
-        fillActiveColor_ = color("TabLargeActiveColor");
-        fillInactiveColor_ = color("TabLargeInactiveColor");
+        // The product palette has no large-tab colours of its own: without them a large tab would
+        // be drawn fully transparent, so it takes the small tabs' fills.
+        fillActiveColor_ = GetPaletteColor("TabLargeActiveColor").value_or(color("TabFillActiveColor"));
+        fillInactiveColor_ = GetPaletteColor("TabLargeInactiveColor").value_or(color("TabFillInactiveColor"));
         const uint32_t tints[] = {fillActiveColor_, fillInactiveColor_, fillActiveColor_, fillInactiveColor_};
         for (int i = 0; i < 4; ++i)
             if (images_[i])

@@ -266,6 +266,8 @@ double VeskScrubText::DragStep() const
         return *dragStep;
     if (logScale)
         return 0.1;
+    if (const std::optional<double> zoomed = TimeScaleDragStep(scaleSource))
+        return *zoomed;
     return double(ComputeScrubStep(float(rangeMin_), float(rangeMax_)));
 }
 

@@ -10,6 +10,7 @@
 namespace UI {
 
 class MIDIMapControl;
+class TimeScale;
 
 // The product's small numeric field: a double value and range of its own, printed with automatic
 // precision, a real minus sign, an optional plus sign and units over a dotted underline, with an
@@ -49,6 +50,7 @@ public:
     void SetShowPlusSign(bool on);
     void SetUnits(const String& units);
     // The value change of a drag from the start to the point.
+    using ScrubText::DragDelta;
     double DragDelta(const Point& start, const Point& point, unsigned modifiers) const;
     double DragStep() const;
 
@@ -63,6 +65,8 @@ public:
     bool logScale = false;
     bool fixedPrecision = false;
     std::optional<float> dragStep;
+    // A time scale whose zoom sets the drag step when no fixed step is given; not owned.
+    const TimeScale* scaleSource = nullptr;
     int alignment = 0; // 0 left, 1 centred, 2 right
 
 protected:

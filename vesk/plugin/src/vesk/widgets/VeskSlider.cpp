@@ -59,6 +59,10 @@ VeskSlider::VeskSlider(Frame* frame, Window* parent, const String& name, int ori
     trackOrigin_ = vertical ? Point {14, 20} : Point {tabFirst ? 77 : 39, 5};
     if (!hasBackground)
         trackOrigin_.x = 5;
+    else if (vertical && Present(background_))
+        // The track and its handle (drawn 2 pixels left of the track) centred on the plate: at 14
+        // they stuck out past a narrow plate's right edge.
+        trackOrigin_.x = WidthOf(background_) / 2 - 5;
     Slider::PositionChanged.connect([this](int position) { OnUserPosition(position); });
     StepButtonPressed.connect([this](bool up, int, bool) { OnStepRequest(up); });
     Slider::ResetRequested.connect([this] { OnResetGesture(); });

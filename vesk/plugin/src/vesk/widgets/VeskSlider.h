@@ -64,7 +64,7 @@ private:
     void RebuildTrack();
     int TrackInset() const;
 
-    bool tabFirst_;
+    [[maybe_unused]] bool tabFirst_;
     bool hasBackground_;
     bool showCentreTicks_;
     int snapMode_ = 0;

@@ -87,6 +87,22 @@ public:
         return true;
     }
 
+    // Whether a Push now finds room without growing. Exact for a ring's only pusher (pops
+    // only make room); a real-time pusher asks first and keeps the rest for later.
+    bool HasRoom() const KV_REALTIME
+    {
+        const uint32_t capacity = capacity_.load(std::memory_order_relaxed);
+        const uint32_t write = writeIndex_.load(std::memory_order_relaxed);
+        const uint32_t next = write + 1 == capacity ? 0 : write + 1;
+        return next != readIndex_.load(std::memory_order_acquire);
+    }
+
+    // Any thread; a moment's answer unless the caller is the only pusher and popper.
+    bool IsEmpty() const KV_REALTIME
+    {
+        return readIndex_.load(std::memory_order_acquire) == writeIndex_.load(std::memory_order_acquire);
+    }
+
     const String& Name() const { return name_; }
     // Any thread; the slot count, which is one more than the elements it holds
     // before growing.

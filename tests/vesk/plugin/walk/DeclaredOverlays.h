@@ -1,0 +1,33 @@
+#pragma once
+
+// The siblings the editor lays over one another on purpose, each with why it lies there.
+#include "WidgetWalk.h"
+
+#include <vector>
+
+namespace EditorWalk {
+
+inline std::vector<DeclaredOverlay> DeclaredOverlays()
+{
+    return {
+        {"* Label Text", "%", "a knob's label is placed inside its box"},
+        {"* Readout Text", "%", "a knob's value readout is placed inside its box"},
+        {"VeskView/*Popup", "VeskView/*", "the popups are placed over the root view"},
+        {"VeskView/Options View", "VeskView/*", "the options view is shown as a popup"},
+        {"*", "*/Background Bitmap", "the generator picker's, the global strip's and a popup's background"},
+        {"*", "MixerView/Background", "the mixer page's background"},
+        {"*", "*/Macro Caption Background", "the undocked macro view's caption image"},
+        {"*", "*Placemat*", "a placemat lies under the displays it frames"},
+        {"*/EditorSelectionOverlay *", "*", "the selection overlay over the display area"},
+        {"*/Mod Drag *", "*", "the drag source lies over its source's caption or artwork"},
+        {"*MIDI Map Control*", "*", "the MIDI-learn overlay over its widget"},
+        {"*Drop Down", "*", "a drop-down's box holds its list, brought to the front when open"},
+        {"*/Drop Down Popup/*", "*/Drop Down Popup/Popup Background * Bitmap",
+         "the open list over its popup's background"},
+        {"*Drop Down/* Arrow", "*Drop Down/Drop Down Button", "the arrows on the drop-down's face"},
+        {"VeskView/ToolsView", "VeskView/Pool *",
+         "with the frequency ruler on, the pool reaches 25 pixels into the tools column's margin"},
+    };
+}
+
+} // namespace EditorWalk

@@ -1,0 +1,449 @@
+#include "WidgetWalk.h"
+
+#include "ui/controls/Bitmap.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/ImageResource.h"
+#include "ui/controls/OnOffButton.h"
+#include "ui/controls/PixmapButton.h"
+#include "ui/controls/PushButton.h"
+#include "ui/controls/RadioButton.h"
+#include "ui/controls/Text.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/Font.h"
+#include "ui/core/Window.h"
+
+#include "vesk/widgets/VeskProperOnOffButton.h"
+
+#include "kvbase/util/io/ResourceManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace EditorWalk {
+
+namespace {
+
+constexpr const char* kKindNames[] = {"text-too-wide", "placeholder",    "empty-caption", "blank-button",
+                                      "overlap",       "outside-parent", "missing-skin"};
+
+// The properties a layout names a shown caption with.
+constexpr const char* kCaptionProperties[] = {"Text", "Caption", "Caption Text", "ButtonText", "Label Text", "Label"};
+
+std::string Std(const String& text)
+{
+    return std::string(text.CStr());
+}
+
+UI::Rect FrameBox(const UI::Window& window)
+{
+    const UI::Point at = window.GetAbsolutePosition();
+    return {at.x, at.x + window.Width() - 1, at.y, at.y + window.Height() - 1};
+}
+
+bool IsElided(const std::string& text)
+{
+    return text.find("\xE2\x80\xA6") != std::string::npos ||
+           (text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0);
+}
+
+bool HoldsPlaceholder(const std::string& text)
+{
+    static const std::regex placeholder("%[1-9]|\\[%");
+    return std::regex_search(text, placeholder);
+}
+
+std::shared_ptr<UI::Font> CanvasFont(const UI::Window& window, unsigned index)
+{
+    UI::Canvas* canvas = window.GetCanvas();
+    return canvas != nullptr ? canvas->GetFont(checked_value<unsigned>(index), false) : nullptr;
+}
+
+// A text the window draws itself in one line, with the width it takes in the window's font
+// (negative when no font measures it) and whether it elides itself.
+struct DrawnText {
+    std::string text;
+    int width = -1;
+    bool elides = false;
+};
+
+std::vector<DrawnText> DrawnTexts(const UI::Window& window)
+{
+    std::vector<DrawnText> texts;
+    if (const auto* text = dynamic_cast<const UI::Text*>(&window)) {
+        const std::shared_ptr<UI::Font> font = text->GetTextFont();
+        texts.push_back({Std(text->GetLabelText()), font ? font->GetStringWidth(text->GetLabelText()) : -1, false});
+    } else if (const auto* push = dynamic_cast<const UI::PushButton*>(&window)) {
+        texts.push_back({Std(push->GetCaptionText()), push->GetCaptionWidth(), push->elideCaption});
+    } else if (const auto* product = dynamic_cast<const UI::VeskProperOnOffButton*>(&window)) {
+        // Measured by no font here: some of its looks elide the label, others draw none.
+        texts.push_back({Std(product->GetLabel()), -1, false});
+        texts.push_back({Std(product->GetCaption()), -1, false});
+    } else if (const auto* onOff = dynamic_cast<const UI::OnOffButton*>(&window)) {
+        const String caption = onOff->GetCaption();
+        const std::shared_ptr<UI::Font> font = CanvasFont(window, onOff->captionFont.value_or(0));
+        texts.push_back({Std(caption), font ? font->GetStringWidth(caption) : -1, false});
+    } else if (const auto* radio = dynamic_cast<const UI::RadioButton*>(&window)) {
+        // Its label is a child text, measured there.
+        texts.push_back({Std(radio->GetButtonText()), -1, false});
+    }
+    texts.erase(std::remove_if(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text.empty(); }),
+                texts.end());
+    return texts;
+}
+
+std::string StringProperty(const UI::Window& window, const char* name)
+{
+    return Std(window.GetProperty<String>(name).ValueOr(String()));
+}
+
+bool IsShown(const UI::Window& window)
+{
+    return window.IsVisible() && window.GetEffectiveAlpha() > 0 && window.Width() > 0 && window.Height() > 0;
+}
+
+class Walker {
+public:
+    Walker(const UI::Window& root, const WalkSetup& setup) : root_(root), setup_(setup) {}
+
+    void Visit(const UI::Window& window)
+    {
+        CheckTexts(window);
+        CheckButton(window);
+        std::vector<const UI::Window*> shown;
+        for (const UI::Window* child : window.GetChildren())
+            if (child != nullptr && IsShown(*child))
+                shown.push_back(child);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            CheckInside(window, *shown[i]);
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                CheckOverlap(*shown[j], *shown[i]);
+        }
+        for (const UI::Window* child : shown)
+            Visit(*child);
+    }
+
+    std::vector<Failure> failures;
+
+private:
+    void Add(Kind kind, const UI::Window& window, std::string text)
+    {
+        failures.push_back({kind, PathOf(window, &root_), std::move(text), FrameBox(window), {}});
+    }
+
+    void CheckTexts(const UI::Window& window)
+    {
+        for (const DrawnText& text : DrawnTexts(window)) {
+            if (HoldsPlaceholder(text.text))
+                Add(Kind::Placeholder, window, text.text);
+            if (text.width > window.Width() && !text.elides && !IsElided(text.text))
+                Add(Kind::TextTooWide, window,
+                    text.text + " (" + std::to_string(text.width) + " px in " + std::to_string(window.Width()) + ")");
+        }
+        for (const char* name : kCaptionProperties) {
+            const auto [key, entry] = window.GetPropertyEntry(name);
+            const String* stored = std::any_cast<String>(&entry.StoredValue);
+            const String* value = std::any_cast<String>(&entry.Value);
+            if (entry.InLayout && stored != nullptr && !stored->IsEmpty() && value != nullptr && value->IsEmpty())
+                Add(Kind::EmptyCaption, window, std::string(name) + " named \"" + Std(*stored) + "\" shows empty");
+        }
+    }
+
+    // Whether an image the button shows carries more than a plain plate: none when it has no
+    // image the manifest or its pixels can judge.
+    std::optional<bool> ImageContent(const UI::Window& window) const
+    {
+        std::optional<bool> content;
+        auto judge = [&](bool rich) { content = content.value_or(false) || rich; };
+        for (const auto& [name, entry] : window.GetProperties()) {
+            const String* value = std::any_cast<String>(&entry.Value);
+            if (!entry.TypeName || *entry.TypeName != String("Image") || value == nullptr || value->IsEmpty())
+                continue;
+            std::string path = Std(*value);
+            if (path.rfind("UI/png/", 0) == 0)
+                path = path.substr(7);
+            if (setup_.manifest != nullptr && setup_.manifest->Lists(path))
+                judge(!setup_.manifest->IsPlainPlate(path));
+            else if (UI::GetImageResource(*value) != nullptr)
+                judge(true); // drawn art, not a generated plate
+        }
+        if (const auto* pixmap = dynamic_cast<const UI::PixmapButton*>(&window)) {
+            UI::Point at;
+            for (const std::shared_ptr<UI::DIBits>& image : {pixmap->CurrentImage(), pixmap->CurrentOverlay(at)}) {
+                if (image && !image->IsEmpty())
+                    judge(setup_.manifest == nullptr || !setup_.manifest->LooksLikePlainPlate(*image));
+            }
+        }
+        return content;
+    }
+
+    static bool HasShownLabel(const UI::Window& window)
+    {
+        for (const UI::Window* child : window.GetChildren()) {
+            if (child == nullptr || !IsShown(*child))
+                continue;
+            if (!DrawnTexts(*child).empty() || !StringProperty(*child, "Text").empty())
+                return true;
+            if (const auto* bitmap = dynamic_cast<const UI::Bitmap*>(child); bitmap && bitmap->GetImage())
+                return true;
+            if (HasShownLabel(*child))
+                return true;
+        }
+        return false;
+    }
+
+    void CheckButton(const UI::Window& window)
+    {
+        if (dynamic_cast<const UI::Button*>(&window) == nullptr)
+            return;
+        if (!DrawnTexts(window).empty() || HasShownLabel(window))
+            return;
+        for (const char* name : kCaptionProperties)
+            if (!StringProperty(window, name).empty())
+                return;
+        const std::optional<bool> content = ImageContent(window);
+        if (content && !*content)
+            Add(Kind::BlankButton, window, "no caption, plain plate");
+        // The product's on/off button without images draws its own plain plate around its label.
+        else if (!content && dynamic_cast<const UI::VeskProperOnOffButton*>(&window) != nullptr)
+            Add(Kind::BlankButton, window, "no caption, no image");
+    }
+
+    void CheckInside(const UI::Window& parent, const UI::Window& child)
+    {
+        const UI::Rect box = child.GetBounds();
+        if (box.left < 0 || box.top < 0 || box.right >= parent.Width() || box.bottom >= parent.Height())
+            Add(Kind::OutsideParent, child,
+                "in " + std::to_string(parent.Width()) + "x" + std::to_string(parent.Height()) + " parent");
+    }
+
+    void CheckOverlap(const UI::Window& upper, const UI::Window& lower)
+    {
+        const UI::Rect a = upper.GetBounds(), b = lower.GetBounds();
+        if (a.left > b.right || b.left > a.right || a.top > b.bottom || b.top > a.bottom)
+            return;
+        const std::string upperPath = PathOf(upper, &root_), lowerPath = PathOf(lower, &root_);
+        // Boxes that only share an edge row or column draw nothing over each other.
+        if (std::min(a.right, b.right) == std::max(a.left, b.left) ||
+            std::min(a.bottom, b.bottom) == std::max(a.top, b.top))
+            return;
+        for (const DeclaredOverlay& overlay : setup_.overlays) {
+            if (OverlayDeclares(overlay, upperPath, lowerPath) || OverlayDeclares(overlay, lowerPath, upperPath))
+                return;
+        }
+        Add(Kind::Overlap, upper, "over " + lowerPath);
+        failures.back().other = lowerPath;
+    }
+
+    const UI::Window& root_;
+    const WalkSetup& setup_;
+};
+
+} // namespace
+
+const char* KindName(Kind kind)
+{
+    return kKindNames[static_cast<int>(kind)];
+}
+
+bool ParseKind(const std::string& name, Kind& kind)
+{
+    for (size_t i = 0; i < std::size(kKindNames); ++i) {
+        if (name == kKindNames[i]) {
+            kind = static_cast<Kind>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Failure::Line() const
+{
+    std::ostringstream line;
+    line << KindName(kind) << "  " << path << "  \"" << text << "\"  at " << box.left << "," << box.top << " "
+         << box.Width() << "x" << box.Height();
+    return line.str();
+}
+
+namespace {
+
+// "*" takes any run of characters, "/" included; the first star's run goes to capture.
+bool MatchFrom(const std::string& pattern, size_t p, const std::string& path, size_t s, std::string* capture)
+{
+    if (p == pattern.size())
+        return s == path.size();
+    if (pattern[p] != '*')
+        return s < path.size() && pattern[p] == path[s] && MatchFrom(pattern, p + 1, path, s + 1, capture);
+    const bool first = capture != nullptr && pattern.find('*') == p;
+    for (size_t end = path.size() + 1; end-- > s;) {
+        if (MatchFrom(pattern, p + 1, path, end, first ? nullptr : capture)) {
+            if (first)
+                *capture = path.substr(s, end - s);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string Failure::Key() const
+{
+    std::string key = std::string(KindName(kind)) + "\t" + path;
+    if (!other.empty())
+        key.append("\t").append(other);
+    return key;
+}
+
+bool PathMatches(const std::string& pattern, const std::string& path)
+{
+    return MatchFrom(pattern, 0, path, 0, nullptr);
+}
+
+bool OverlayDeclares(const DeclaredOverlay& overlay, const std::string& upper, const std::string& lower)
+{
+    std::string capture;
+    if (!MatchFrom(overlay.upper, 0, upper, 0, &capture))
+        return false;
+    std::string lowerPattern = overlay.lower;
+    if (const size_t mark = lowerPattern.find('%'); mark != std::string::npos)
+        lowerPattern.replace(mark, 1, capture);
+    return PathMatches(lowerPattern, lower);
+}
+
+std::string PathOf(const UI::Window& window, const UI::Window* root)
+{
+    std::vector<std::string> names;
+    for (const UI::Window* at = &window; at != nullptr; at = at->GetParent()) {
+        std::string name = Std(at->GetName());
+        if (name.empty()) {
+            long index = 0;
+            if (const UI::Window* parent = at->GetParent()) {
+                const auto& siblings = parent->GetChildren();
+                index = std::find(siblings.begin(), siblings.end(), at) - siblings.begin();
+            }
+            name.append("[").append(std::to_string(index)).append("]");
+        }
+        names.push_back(name);
+        if (at == root)
+            break;
+    }
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty())
+            path += '/';
+        path += *name;
+    }
+    return path;
+}
+
+bool SkinManifest::Read(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() < 4)
+            continue;
+        const std::string parameters = fields.size() > 4 ? fields[4] : std::string();
+        // A plate with words ("caption=", or a pixel-face "text=") or a glyph drawn on it shows
+        // something.
+        const bool plain = fields[3] == "plate" && parameters.find("caption=") == std::string::npos &&
+                           parameters.find("text=") == std::string::npos &&
+                           parameters.find("glyph=") == std::string::npos;
+        plain_[fields[0]] = plain;
+    }
+    return !plain_.empty();
+}
+
+bool SkinManifest::IsPlainPlate(const std::string& resource) const
+{
+    const auto row = plain_.find(resource);
+    return row != plain_.end() && row->second;
+}
+
+bool SkinManifest::Lists(const std::string& resource) const
+{
+    return plain_.count(resource) != 0;
+}
+
+bool SkinManifest::LooksLikePlainPlate(const UI::DIBits& image) const
+{
+    if (!platesLoaded_) {
+        platesLoaded_ = true;
+        for (const auto& [path, plain] : plain_)
+            if (plain)
+                if (std::shared_ptr<UI::DIBits> plate = UI::GetImageResource(String(("UI/png/" + path).c_str())))
+                    plates_.push_back(plate);
+    }
+    for (const std::shared_ptr<UI::DIBits>& plate : plates_) {
+        if (plate->Width() != image.Width() || plate->Height() != image.Height())
+            continue;
+        bool same = true;
+        for (int y = 0; y < image.Height() && same; ++y)
+            same = std::memcmp(&plate->At(0, y), &image.At(0, y), size_t(image.Width()) * 4) == 0;
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+std::vector<Failure> WalkTree(const UI::Window& root, const WalkSetup& setup)
+{
+    Walker walker(root, setup);
+    if (IsShown(root))
+        walker.Visit(root);
+    return std::move(walker.failures);
+}
+
+std::vector<Failure> CheckLayoutSkins(const std::string& layoutFolder)
+{
+    static const std::regex child("<NewChild [^>]*Name=\"([^\"]*)\"");
+    static const std::regex image("Type=\"Image\" Value=\"([^\"]+)\"");
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(layoutFolder))
+        if (entry.path().extension() == ".layout")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<Failure> failures;
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        std::vector<std::string> names {file.stem().string()};
+        for (std::string line; std::getline(in, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, child)) {
+                names.push_back(match[1]);
+                if (line.find("/>") != std::string::npos)
+                    names.pop_back();
+            } else if (line.find("</NewChild>") != std::string::npos && names.size() > 1) {
+                names.pop_back();
+            } else if (std::regex_search(line, match, image)) {
+                const uint8_t* data = nullptr;
+                size_t size = 0;
+                if (!Util::ResourceManager::Instance().FindEmbedded(String(match[1].str().c_str()), data, size)) {
+                    std::string path;
+                    for (const std::string& name : names) {
+                        if (!path.empty())
+                            path += '/';
+                        path += name;
+                    }
+                    failures.push_back({Kind::MissingSkin, path, match[1].str(), {}, {}});
+                }
+            }
+        }
+    }
+    return failures;
+}
+
+} // namespace EditorWalk

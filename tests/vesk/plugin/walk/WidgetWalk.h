@@ -1,0 +1,81 @@
+#pragma once
+
+// Walks a built editor's window tree as a user sees it and lists what reads as unfinished: texts
+// cut by their box, placeholders, blank buttons, siblings drawn over each other, children drawn
+// outside their parent, and skin images a layout names that the packed skins lack.
+
+#include "ui/core/Geometry.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace UI {
+class DIBits;
+class Window;
+} // namespace UI
+
+namespace EditorWalk {
+
+enum class Kind { TextTooWide, Placeholder, EmptyCaption, BlankButton, Overlap, OutsideParent, MissingSkin };
+
+const char* KindName(Kind kind);
+bool ParseKind(const std::string& name, Kind& kind);
+
+struct Failure {
+    Kind kind;
+    std::string path;  // names up from the root, "/" between
+    std::string text;  // the text at fault, or what the failure is about
+    UI::Rect box;      // in frame coordinates
+    std::string other; // an overlap's lower sibling
+    // One line: kind, path, text and box.
+    std::string Line() const;
+    // What the table of known open faults names it by: kind, path and, for an overlap, the lower
+    // sibling, tab-separated.
+    std::string Key() const;
+};
+
+// Two siblings one of which the editor lays over the other on purpose: the names are patterns
+// ("*" for any run) matched against the upper and the lower sibling's paths; a "%" in the lower one stands for what
+// the upper one's first "*" took.
+struct DeclaredOverlay {
+    const char* upper;
+    const char* lower;
+    const char* reason;
+};
+
+bool PathMatches(const std::string& pattern, const std::string& path);
+bool OverlayDeclares(const DeclaredOverlay& overlay, const std::string& upper, const std::string& lower);
+
+// The skin generator's manifest: which packed images are plain plates (no caption, no glyph).
+class SkinManifest {
+public:
+    // Reads manifest.tsv; false when it cannot be read.
+    bool Read(const std::string& path);
+    bool IsPlainPlate(const std::string& resource) const;
+    bool Lists(const std::string& resource) const;
+    // True when the pixels equal one of the plain plates the packed skins hold.
+    bool LooksLikePlainPlate(const UI::DIBits& image) const;
+
+private:
+    std::map<std::string, bool> plain_; // path under UI/png/ -> plain plate
+    mutable std::vector<std::shared_ptr<UI::DIBits>> plates_;
+    mutable bool platesLoaded_ = false;
+};
+
+struct WalkSetup {
+    const SkinManifest* manifest = nullptr;
+    std::vector<DeclaredOverlay> overlays;
+};
+
+// Every visible window under the root (the root's own name starts each path).
+std::vector<Failure> WalkTree(const UI::Window& root, const WalkSetup& setup);
+
+// Every image a layout file in the folder names that the packed resources do not hold.
+std::vector<Failure> CheckLayoutSkins(const std::string& layoutFolder);
+
+// The path of a window from the root, names joined by "/", an unnamed one as "[index]".
+std::string PathOf(const UI::Window& window, const UI::Window* root);
+
+} // namespace EditorWalk

@@ -1,0 +1,139 @@
+// The editor walk on a small tree of toolkit widgets, each laid out to show one kind of fault (or
+// to stand beside one without it), with a manifest of one plain plate and one glyph.
+#include "WidgetWalk.h"
+
+#include "Canvas/UI/support/TextFixture.h"
+#include "ui/controls/PixmapButton.h"
+#include "ui/controls/Text.h"
+#include "ui/core/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+class WidgetWalkTest : public TextFixture::Canvas {
+protected:
+    WidgetWalkTest()
+    {
+        const char* scratch = std::getenv("VESK_TEST_TMP");
+        manifestPath = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") /
+                       ("walk-manifest-" + std::to_string(::getpid()) + ".tsv");
+        std::ofstream(manifestPath) << "# path\twidth\theight\tkind\tparameters\tcolours\n"
+                                       "Skin/T/plate.png\t20\t20\tplate\tradius=3\tA,B\n"
+                                       "Skin/T/captioned.png\t20\t20\tplate\ttext=Go;radius=3\tA,B\n"
+                                       "Skin/T/arrow.png\t20\t20\tglyph\tglyph=arrow\tA\n";
+        root.SetSize(200, 100);
+    }
+    ~WidgetWalkTest() override { std::filesystem::remove(manifestPath); }
+
+    UI::Text* Label(const char* name, const char* text, int x, int y, int width)
+    {
+        auto* label = new UI::Text(&frame, &root, name, text, std::nullopt, 3, std::nullopt, 0xFF000000u, std::nullopt,
+                                   false);
+        label->SetBounds(x, y, width, font->GetLineHeight());
+        return label;
+    }
+    UI::Window* Box(const char* name, int x, int y, int width, int height, UI::Window* parent = nullptr)
+    {
+        auto* box = new UI::Window(&frame, parent != nullptr ? parent : &root, name);
+        box->SetBounds(x, y, width, height);
+        return box;
+    }
+    UI::PixmapButton* Button(const char* name, const char* image, int x)
+    {
+        auto* button = new UI::PixmapButton(&frame, &root, name);
+        button->SetProperty<String>("NormalImage", String(image));
+        button->SetBounds(x, 75, 20, 20);
+        return button;
+    }
+
+    // kind and path of every failure
+    std::set<std::string> Walk(const std::vector<EditorWalk::DeclaredOverlay>& overlays = {})
+    {
+        EditorWalk::SkinManifest manifest;
+        EXPECT_TRUE(manifest.Read(manifestPath.string()));
+        EditorWalk::WalkSetup setup;
+        setup.manifest = &manifest;
+        setup.overlays = overlays;
+        std::set<std::string> found;
+        for (const EditorWalk::Failure& failure : EditorWalk::WalkTree(root, setup)) {
+            EXPECT_FALSE(failure.Line().empty());
+            found.insert(std::string(EditorWalk::KindName(failure.kind)) + " " + failure.path);
+        }
+        return found;
+    }
+
+    std::filesystem::path manifestPath;
+    UI::Window root {&frame, nullptr, "Root"};
+};
+
+TEST_F(WidgetWalkTest, TextsCutByTheirBoxOrHoldingAPlaceholder)
+{
+    Label("Cut", "Loop Start", 0, 0, 4 * advance);
+    Label("Fits", "Loop", 0, 15, 4 * advance);
+    Label("Elided", "Loop St\xE2\x80\xA6", 0, 30, 3 * advance);
+    Label("Count", "[%1]", 100, 0, 6 * advance);
+    Label("Bracket", "[%]", 100, 15, 6 * advance);
+    Label("Percent", "100%", 100, 30, 6 * advance);
+    EXPECT_EQ(Walk(),
+              (std::set<std::string> {"text-too-wide Root/Cut", "placeholder Root/Count", "placeholder Root/Bracket"}));
+}
+
+TEST_F(WidgetWalkTest, SiblingsOverEachOtherAndChildrenOutsideTheirParent)
+{
+    Box("A", 0, 0, 40, 20);
+    Box("B", 30, 10, 40, 20);
+    Box("Edge", 69, 10, 20, 10); // shares B's last column only
+    Box("Apart", 120, 0, 10, 10);
+    Box("Hidden", 120, 0, 10, 10)->Hide();
+    Box("Knob", 0, 40, 30, 30);
+    Box("Knob Label Text", 5, 60, 20, 10); // declared to lie over its knob
+    UI::Window* panel = Box("Panel", 100, 40, 50, 30);
+    Box("Inside", 0, 0, 50, 30, panel);
+    Box("Spills", 40, 20, 20, 20, panel);
+    const std::set<std::string> found = Walk({{"* Label Text", "%", "its knob's label"}});
+    EXPECT_EQ(found, (std::set<std::string> {"overlap Root/B", "outside-parent Root/Panel/Spills",
+                                             "overlap Root/Panel/Spills"}));
+}
+
+TEST_F(WidgetWalkTest, ButtonsShowingOnlyAPlainPlate)
+{
+    Button("Plain", "UI/png/Skin/T/plate.png", 0);
+    Button("Captioned Plate", "UI/png/Skin/T/captioned.png", 30);
+    Button("Glyph", "UI/png/Skin/T/arrow.png", 60);
+    Button("Labelled", "UI/png/Skin/T/plate.png", 90)->SetProperty<String>("ToolTip", String("tips are no caption"));
+    Label("Labelled Caption", "Go", 0, 0, 2 * advance)->SetParent(root.GetChild(String("Labelled")), nullptr);
+    Button("No Image", "", 120);
+    EXPECT_EQ(Walk(), (std::set<std::string> {"blank-button Root/Plain"}));
+}
+
+TEST(EditorWalkPaths, PatternsAndDeclaredOverlays)
+{
+    struct Case {
+        const char* upper;
+        const char* lower;
+        EditorWalk::DeclaredOverlay overlay;
+        bool declared;
+    };
+    const std::vector<Case> cases {
+        {"V/P/Gain Knob Label Text", "V/P/Gain Knob", {"* Label Text", "%", ""}, true},
+        {"V/P/Gain Knob Label Text", "V/P/Pan Knob", {"* Label Text", "%", ""}, false},
+        {"V/P/Gain Knob Readout Text", "V/P/Gain Knob Label Text", {"* Readout Text", "% Label Text", ""}, true},
+        {"V/G/Undo Button", "V/G/Background Bitmap", {"*", "*/Background Bitmap", ""}, true},
+        {"V/G/Undo Button", "V/G/Background", {"*", "*/Background Bitmap", ""}, false},
+        {"V/H/Undo Button", "V/G/Background Bitmap", {"V/H/*", "V/H/Background Bitmap", ""}, false},
+        {"V/P/EditorSelectionOverlay 0", "V/P/Frame", {"*/EditorSelectionOverlay *", "*", ""}, true},
+        {"V/P/Selection", "V/P/Frame", {"*/EditorSelectionOverlay *", "*", ""}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EditorWalk::OverlayDeclares(c.overlay, c.upper, c.lower), c.declared)
+            << c.upper << " over " << c.lower;
+}
+
+} // namespace
