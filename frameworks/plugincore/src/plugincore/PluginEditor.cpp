@@ -59,7 +59,7 @@ int32_t Plugin::CreatePluginEditor(uint64_t parent, int32_t width, int32_t heigh
     editorHost_->PrepareCanvas(editorWindow_.load(), resourceOverride_);
     editorSetup_ = {parent, width, height, attached, canvasOption};
     try {
-        if (const std::optional<uint64_t> window = editorHost_->OpenEditor(parent)) {
+        if (const std::optional<uint64_t> window = editorHost_->OpenEditor(parent, attached, canvasOption)) {
             editorWindow_ = *window;
             editorHost_->OnEditorOpened();
         }

@@ -55,7 +55,8 @@ public:
     virtual void ReleaseCanvas() = 0;
     // Makes and opens the product's editor in the host's window: the window that now shows it,
     // or none when the product made none. What the window's construction throws is thrown here.
-    virtual std::optional<uint64_t> OpenEditor(uint64_t parent) = 0;
+    // The opened editor keeps the host's attached-window value, and its canvas the option flag.
+    virtual std::optional<uint64_t> OpenEditor(uint64_t parent, uint64_t attached, bool canvasOption) = 0;
     // The editor has its window handle in the instance.
     virtual void OnEditorOpened() = 0;
     virtual void DestroyEditor() = 0;

@@ -14,6 +14,7 @@
 #include "vesk/views/VeskView.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/controls/PngDecoder.h"
 #include "ui/core/Canvas.h"
@@ -30,10 +31,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -383,6 +385,47 @@ TEST_F(EditorEntryPointTest, AFormatChangeRebuildsTheOpenEditorOnTheNextTick)
     ASSERT_NE(coding, nullptr);
     EXPECT_EQ(dynamic_cast<DSP::DSPSetBase*>(*coding), Instance().GetTransform()->GetDSPSet());
     EXPECT_EQ(Editor(0), kPluginNoEditor) << "still one editor";
+}
+
+// The host's attached-window value and canvas option reach the editor it opens, and the editor
+// a format change rebuilds; an editor opened without them has neither.
+TEST_F(EditorEntryPointTest, TheAttachedWindowValueAndTheCanvasOptionReachTheOpenedEditor)
+{
+    const auto open = [&](uint64_t attached, uint32_t option) {
+        KvEditorRecord record {};
+        record.subOperation = 0;
+        record.frameWidth = 1080;
+        record.frameHeight = 630;
+        record.attachedWindow = attached;
+        record.canvasOption = option;
+        return Call(28, 1, slot, &record);
+    };
+    const auto canvasOption = [&]() -> std::optional<bool> {
+        const std::any value = Canvas().ValueForKey(String(CanvasEditorHost::kCanvasOptionKey));
+        const bool* on = std::any_cast<bool>(&value);
+        return on != nullptr ? std::optional<bool>(*on) : std::nullopt;
+    };
+    ASSERT_EQ(Call(5, 0, slot, nullptr), kPluginOk);
+    ASSERT_EQ(open(0x1234'5678'9ABCull, 7), kPluginOk);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetAttachedWindow(), 0x1234'5678'9ABCull);
+    EXPECT_EQ(canvasOption(), std::optional<bool>(true));
+
+    KvFormatRecord format {48000.0f, 1};
+    ASSERT_EQ(Call(17, 1, slot, &format), kPluginOk);
+    for (int tick = 0; tick < 20 && Instance().IsEditorRebuildPending(); ++tick) {
+        windows->Sleep(100);
+        windows->PumpPending();
+    }
+    ASSERT_FALSE(Instance().IsEditorRebuildPending());
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetAttachedWindow(), 0x1234'5678'9ABCull) << "the rebuilt editor";
+    EXPECT_EQ(canvasOption(), std::optional<bool>(true)) << "the rebuilt editor";
+
+    ASSERT_EQ(Editor(1), kPluginOk);
+    ASSERT_EQ(open(0, 0), kPluginOk);
+    EXPECT_EQ(Window()->GetAttachedWindow(), 0u);
+    EXPECT_EQ(canvasOption(), std::optional<bool>(false)) << "the canvas outlives the first editor";
 }
 
 // State changes reach the open editor as one posted refresh until it has taken it; then the

@@ -8,19 +8,24 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "kvbase/util/params/EnumParamMemory.h"
+#include "platform/window/Messages.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/Font.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include "WidgetFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Combo = UI::VeskProperComboBox;
+using Popup = UI::VeskProperComboBoxPopup;
 
 constexpr uint32_t kRed = 0xFFC02020u, kGreen = 0xFF20C020u;
 constexpr const char* kFive[] = {"Sine", "Saw", "Square", "Noise", "Triangle"};
@@ -268,6 +273,105 @@ TEST_F(ComboBoxTest, WhileLearningTheReadoutArrowAndLabelGiveWayToTheOverlay)
     EXPECT_EQ(at.x, combo.GetLabelWindow()->GetAbsolutePosition().x);
     Combo unlabelled(&frame, &root, "Bare");
     EXPECT_FALSE(unlabelled.GetReadoutInfo(font, text, at));
+}
+
+// A combo box that counts its drawings.
+struct CountingCombo : Combo {
+    using Combo::Combo;
+    void Draw(UI::DrawContext& context) override
+    {
+        ++draws;
+        Combo::Draw(context);
+    }
+    int draws = 0;
+};
+
+// A combo box of twenty items on an editor's window of the window system, its list in a window of
+// its own; the user's pointer and wheel come through the window system at screen points.
+struct ComboBoxOnAWindow : ComboBoxTest {
+    ComboBoxOnAWindow()
+    {
+        owner->OpenAt(0, 0, "Editor", {0, 299, 0, 199}, false, true, {}, false);
+        owner->GetFrame()->SetPaintEnabled(true);
+        panel->SetBounds(0, 0, 300, 200);
+        static const char* const kLabels[] = {"Item 0",  "Item 1",  "Item 2",  "Item 3",  "Item 4",
+                                              "Item 5",  "Item 6",  "Item 7",  "Item 8",  "Item 9",
+                                              "Item 10", "Item 11", "Item 12", "Item 13", "Item 14",
+                                              "Item 15", "Item 16", "Item 17", "Item 18", "Item 19"};
+        box = new CountingCombo(owner->GetFrame(), panel, "Long", "", static_cast<Controller::EnumParam*>(nullptr),
+                                Combo::Normal, 20, kLabels);
+        box->SetBounds(10, 10, 100, box->Height());
+    }
+    ~ComboBoxOnAWindow() override
+    {
+        delete box; // its list's window before the editor's
+        owner->Close();
+    }
+    void Run(const std::vector<Platform::Window::DeviceEvent>& events)
+    {
+        for (const Platform::Window::DeviceEvent& event : events)
+            windows->Script({event});
+        windows->PumpPending();
+        // Then what those posted: the list's close among them.
+        Platform::Window::Message message;
+        while (windows->Peek(message, true))
+            windows->Dispatch(message);
+    }
+    UI::VeskProperComboBoxPopup& List() const { return dynamic_cast<UI::VeskProperComboBoxPopup&>(*box->GetPopup()); }
+    bool Open() const { return box->GetPopup()->IsOpen() && box->GetPopupHost()->GetNativeWindow() != 0; }
+    // The list's top-left corner on the screen.
+    UI::Point ListOrigin() const { return List().GetFrame()->GetScreenOrigin(); }
+
+    std::unique_ptr<UI::Native::HostWindow> owner = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(
+        &canvas, "Editor", nullptr, nullptr);
+    UI::Window* panel = new UI::Window(owner->GetFrame(), nullptr, "Panel");
+    CountingCombo* box = nullptr;
+};
+
+// The pointer stays on the list while the wheel scrolls it: the row that comes under the pointer
+// is the one highlighted, the one a click there would choose.
+TEST_F(ComboBoxOnAWindow, AWheelTurnHighlightsTheRowThatComesUnderThePointer)
+{
+    using Platform::Window::DeviceEvent;
+    Run({DeviceEvent::MoveTo({50, 15}), DeviceEvent::Press(1), DeviceEvent::Release(1)});
+    ASSERT_TRUE(Open());
+    const UI::ScrollView& view = *box->GetPopupScrollView();
+    ASSERT_TRUE(view.GetVerticalBar()->IsVisible());
+    const UI::Point origin = ListOrigin();
+    // The list's rows in the list's frame, as it is scrolled now.
+    const auto rowTop = [&] { return origin.y + List().GetAbsolutePosition().y; };
+    const int pointerX = origin.x + 30, pointerY = rowTop() + 2 * Popup::kRowHeight + 9;
+    Run({DeviceEvent::MoveTo({pointerX, pointerY})});
+    ASSERT_EQ(List().GetHighlight(), std::optional<unsigned>(2u));
+
+    Run({DeviceEvent::Wheel(-120)});
+    ASSERT_GE(view.GetScrollPosition().y, Popup::kRowHeight) << "the wheel scrolls the list by at least a row";
+    const auto under = unsigned((pointerY - rowTop()) / Popup::kRowHeight);
+    EXPECT_EQ(List().GetHighlight(), std::optional<unsigned>(under));
+}
+
+// The box draws its outline in the open list's colour: however the list closes, the box is
+// drawn again.
+TEST_F(ComboBoxOnAWindow, TheBoxIsDrawnAgainWhenItsListCloses)
+{
+    using Platform::Window::DeviceEvent;
+    const struct Case {
+        const char* how;
+        std::vector<DeviceEvent> close;
+    } cases[] = {
+        {"a press outside the list", {DeviceEvent::MoveTo({250, 150}), DeviceEvent::Press(1), DeviceEvent::Release(1)}},
+        {"Escape",
+         {DeviceEvent::KeyDown(Platform::Window::VK_ESCAPE), DeviceEvent::KeyUp(Platform::Window::VK_ESCAPE)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Run({DeviceEvent::MoveTo({50, 15}), DeviceEvent::Press(1), DeviceEvent::Release(1)});
+        ASSERT_TRUE(Open());
+        const int drawnOpen = box->draws;
+        Run(c.close);
+        ASSERT_FALSE(box->GetPopup()->IsOpen());
+        EXPECT_GT(box->draws, drawnOpen) << "the closed box is not drawn again";
+    }
 }
 
 } // namespace

@@ -3,18 +3,19 @@
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
-#include "ui/core/ScreenCapture.h"
-#include "ui/core/AccessibilityServer.h"
-#include "ui/core/AutomationRequests.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PopupHostHook.h"
+#include "ui/core/PropertyTypes.h"
+#include "ui/core/ScreenCapture.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -639,6 +640,7 @@ void ComboBox::OpenPopup(const Point& point, bool fromMouse)
         popupHost_->OpenAt(GetFrame()->GetNativeWindow(), 0, String("%1 Popup").Arg(GetName()), rect, false, true,
                            style, true);
         popupHost_->GetFrame()->SetDesignMode(GetFrame()->IsDesignMode());
+        Native::HostWindowCreated(popupHost_.get());
     } else {
         popupHost_->SetWindowRect(rect.left, rect.top, rect.Width(), rect.Height());
     }

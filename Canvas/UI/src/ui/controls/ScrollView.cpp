@@ -429,7 +429,14 @@ bool ScrollView::OnMouseWheel(const Point& point, int delta, unsigned modifiers)
     const Rect bar = vbar_->GetBounds();
     const bool handled = vbar_->OnMouseWheel({point.x - bar.left, point.y - bar.top}, delta, modifiers);
     WheelScrolled(Point {scrollX_, scrollY_});
+    PointerMoved(point);
     return handled;
+}
+
+bool ScrollView::OnMouseMove(const Point& point, unsigned)
+{
+    PointerMoved(point);
+    return false;
 }
 
 void ScrollView::Draw(DrawContext& context)

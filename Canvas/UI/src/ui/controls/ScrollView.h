@@ -41,6 +41,9 @@ public:
     ~ScrollView() override;
 
     boost::signals2::signal<void(Point)> WheelScrolled;
+    // The pointer over the view, in the view's coordinates: on each move that reaches the view,
+    // and after a wheel turn, when the content has moved under a pointer that stayed.
+    boost::signals2::signal<void(Point)> PointerMoved;
 
     // Index past the end: nothing.
     void AddChild(size_t index, Window* window, std::optional<int> minimumSize = std::nullopt,
@@ -94,6 +97,7 @@ public:
     void OnEnabledChanged() override;
     void OnBoundsChanged() override;
     bool OnMouseWheel(const Point& point, int delta, unsigned modifiers) override;
+    bool OnMouseMove(const Point& point, unsigned modifiers) override;
 
 private:
     ScrollBar* MakeBar(ScrollBar* given, int orientation);

@@ -12,6 +12,8 @@ public:
 
     std::unique_ptr<HostWindow> CreateHostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
                                                  std::shared_ptr<Util::ConfigFile> settings) override;
+    // Nothing to add here: the window opens as a pop-up of its owner from its style, and the
+    // list takes the presses outside it once it is open (HostWindow::SetTakesOutsidePresses).
     void HostWindowCreated(HostWindow*) override {}
     // The window manager draws frames outside the client area: both rectangles are the same but
     // for the menu bar's band, which the host window draws at the top of its native client area.

@@ -100,7 +100,7 @@ void CanvasEditorHost::PrepareCanvas(uint64_t messageParent, const String& resou
 
 void CanvasEditorHost::ReleaseCanvas() { canvas_.reset(); }
 
-std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent)
+std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent, uint64_t attached, bool canvasOption)
 {
     PluginFactory* factory = GetPluginFactory(&instance_.GetHostRecord());
     editor_.reset();
@@ -110,6 +110,12 @@ std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent)
     if (!editor_)
         return std::nullopt;
     editor_->Open();
+    editor_->SetAttachedWindow(attached);
+    if (canvas_) {
+        // The canvas outlives its editors: each opening states the flag anew.
+        canvas_->RemoveValueForKey(String(kCanvasOptionKey));
+        canvas_->SetValueForKey(String(kCanvasOptionKey), std::any(canvasOption));
+    }
     UI::Native::HostWindow* host = editor_->GetHostWindow();
     return host != nullptr && host->GetNativeWindow() != 0 ? host->GetNativeWindow() : parent;
 }

@@ -16,6 +16,9 @@ class SimpleTimer;
 // editor window, all made and destroyed on that thread, with the instance's code token.
 class CanvasEditorHost : public PluginEditorHost {
 public:
+    // The canvas's bool under this key: the host's canvas option of the last editor opened.
+    static constexpr const char* kCanvasOptionKey = "Canvas Option";
+
     // The instance is not called until the first operation.
     explicit CanvasEditorHost(Plugin& instance);
     ~CanvasEditorHost() override;
@@ -35,7 +38,7 @@ public:
     bool HasEditor() const override { return editor_ != nullptr; }
     void PrepareCanvas(uint64_t messageParent, const String& resourceOverride) override;
     void ReleaseCanvas() override;
-    std::optional<uint64_t> OpenEditor(uint64_t parent) override;
+    std::optional<uint64_t> OpenEditor(uint64_t parent, uint64_t attached, bool canvasOption) override;
     void OnEditorOpened() override;
     void DestroyEditor() override;
     bool CanCloseEditor() override;

@@ -114,6 +114,9 @@ public:
     void SetHostSize(int width, int height);
     void SetFrameSize(const Size& size);
     Size GetFrameSize() const;
+    // The value the host hands its editor beside the window; 0 when it gave none.
+    void SetAttachedWindow(uint64_t value) { attachedWindow_ = value; }
+    uint64_t GetAttachedWindow() const { return attachedWindow_; }
     // Posts editor message 3 after telling the audio side's listener at once. Any thread.
     void OnActiveChanged(bool active);
     // The hidden console entry: true when a command line was shown (only with developer tools).
@@ -183,6 +186,7 @@ private:
     Native::NativeWindow parentWindow_;
     Plugin* instance_;
     PulseOverlayTimer* pulseTimer_ = nullptr;
+    uint64_t attachedWindow_ = 0;
     std::shared_ptr<HostWindowHolder> holder_;
     std::shared_ptr<MainPluginWindowNativeState> nativeState_;
     Native::HostWindow* hostWindow_ = nullptr;

@@ -226,6 +226,18 @@ void VeskProperComboBox::Construct(int style, unsigned itemCount, const char* co
 
     // A frame in the toolkit's border colour only once one is given.
     ConnectChanged("Border Color", [this] { borderSet_ = true; });
+    // A wheel turn moves the rows under a pointer that stays: the row now under it is the hover.
+    if (ScrollView* view = GetPopupScrollView())
+        connections_.emplace_back(view->PointerMoved.connect([this](const Point& point) {
+            auto* popup = dynamic_cast<VeskProperComboBoxPopup*>(GetPopup());
+            if (popup == nullptr)
+                return;
+            const Rect at = popup->GetBounds();
+            popup->HoverAtPoint({point.x - at.left, point.y - at.top});
+        }));
+    // The open list's outline: however the list closes, the box is drawn closed again.
+    if (Native::HostWindow* host = GetPopupHost())
+        connections_.emplace_back(host->nativeWindowClosing.connect([this](Native::HostWindow*) { InvalidateAll(); }));
     connections_.emplace_back(AboutToChoose.connect([this] { choosing(); }));
     connections_.emplace_back(context.connect([this] { Command::SendStringCommand(this, kContextCommand, keyPath_); }));
 
