@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,28 @@ TEST_F(Skins, InsetGlyphsLeaveTheirPlateAroundThem)
         EXPECT_EQ(image->Height(), 12);
         EXPECT_EQ(image->At(12, 6), glyph);  // the glyph's middle, in the text colour as the undo arrow's
         EXPECT_EQ(image->At(2, 6), plate);
+    }
+}
+
+// The octave buttons' arrows stand on their plate with a margin to the outline: drawn to the
+// image's edges they ran into it. Nothing of the arrow (the colour at the image's centre) lies in
+// the band two and three pixels in from any side.
+TEST_F(Skins, OctaveArrowsKeepClearOfTheirOutline)
+{
+    for (const char* name : {"octave_down_up", "octave_down_down", "octave_up_up", "octave_up_down"}) {
+        SCOPED_TRACE(name);
+        const auto image = Embedded(std::string("Skin/Icons/") + name + ".png");
+        ASSERT_TRUE(image);
+        const int w = image->Width(), h = image->Height();
+        const uint32_t arrow = image->At(w / 2, h / 2);
+        EXPECT_EQ(arrow >> 24, 0xFFu);
+        for (int along = 4; along < std::min(w, h) - 4; ++along)
+            for (const int in : {2, 3}) {
+                EXPECT_NE(image->At(in, along), arrow) << "left " << in << "," << along;
+                EXPECT_NE(image->At(w - 1 - in, along), arrow) << "right " << w - 1 - in << "," << along;
+                EXPECT_NE(image->At(along, in), arrow) << "top " << along << "," << in;
+                EXPECT_NE(image->At(along, h - 1 - in), arrow) << "bottom " << along << "," << h - 1 - in;
+            }
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "kvbase/util/params/FloatParam.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DIBits.h"
@@ -874,6 +875,31 @@ TEST_F(PianoViewTest, TheRootMarkerFollowsTheSelectedPool)
     const int octaves = Controller().GetVennicRTOctaves();
     EXPECT_EQ(k.GetPlayableLow(), std::clamp(60 - 12 * octaves, 0, 127));
     EXPECT_EQ(k.GetPlayableHigh(), std::clamp(60 + 12 * octaves, 0, 127));
+}
+
+// The "Map" box is 13 pixels square: its style's images are the effects' 40 px "Edit" buttons,
+// of which it showed a cut "E". It draws a whole box of its own, its two sides alike, in both
+// states, with its label under it.
+TEST_F(PianoViewTest, TheMapBoxShowsAWholeBoxWithItsLabelUnderIt)
+{
+    UI::PianoView& v = Make();
+    v.SetBounds(0, 0, 900, v.Height());
+    UI::VeskProperCheckBox& box = *v.GetMapButton();
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked);
+        box.SetChecked(checked);
+        ASSERT_TRUE(box.GetOnNormalImage());
+        EXPECT_LE(box.GetOnNormalImage()->Width(), box.Width());
+        const Painted painted(v);
+        const ViewTest::ChildPixels pixels(painted, v, box);
+        const int last = box.Width() - 1, middle = box.Width() / 2;
+        EXPECT_EQ(pixels.At(0, middle), pixels.At(last, middle)) << "left and right sides";
+        EXPECT_EQ(pixels.At(middle, 0), pixels.At(middle, last)) << "top and bottom sides";
+        EXPECT_NE(pixels.At(middle, middle), pixels.At(0, middle)) << "no plate inside the outline";
+    }
+    const UI::Window* label = box.GetLabelWindow();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(label->GetAbsolutePosition().y, box.GetAbsolutePosition().y + box.Height() - 1);
 }
 
 TEST_F(PianoViewTest, TheMapButtonTogglesTheKeyMapPopup)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -130,6 +131,49 @@ TEST_F(TimeViewTest, TheRowStartsFromTheCentreOffsetAndChainsLeftToRight)
     EXPECT_EQ(X("XFade Length"), v.GetChild(String("XFadePlus"))->GetBounds().right + 10);
     v.SetProperty<int>("Arrow Gap", 3);
     EXPECT_EQ(X("LoopStartPlus"), X("LoopStartMinus") + 8 + 3);
+}
+
+// Our captions are wider than the face the layout was drawn for, and the strip of a 1080 x 630
+// editor (506 pixels) narrower than the row: the delay ran past the strip's end. A row that does
+// not fit narrows its spacers, then its fields (never below seven digits' 36 pixels), then its
+// start; one that fits keeps the spacers and fields it was given.
+TEST_F(TimeViewTest, ARowTooWideForTheStripNarrowsToEndInsideIt)
+{
+    UI::TimeView& v = Make();
+    const char* const row[] = {"Loop Start Text",   "LoopStartMinus", "LoopStartPlus", "Loop Start Frame",
+                               "Loop End Text",     "LoopEndMinus",   "LoopEndPlus",   "Loop End Frame",
+                               "XFade Text",        "XFadeMinus",     "XFadePlus",     "XFade Length",
+                               "Start Offset Text", "OffsetMinus",    "OffsetPlus",    "Start Offset",
+                               "Start Delay Text",  "DelayMinus",     "DelayPlus",     "Start Delay"};
+    const auto right = [&v](const char* name) { return v.GetChild(String(name))->GetBounds().right; };
+    const struct {
+        int width;
+        bool fits, narrowed;
+    } cases[] = {{1000, true, false}, {640, true, false}, {596, true, true}, {506, true, true}, {200, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        v.SetBounds(0, 0, c.width, 27);
+        const int gap = X("Start Offset Text") - right("XFade Length");
+        EXPECT_EQ(gap < 10, c.narrowed) << gap;
+        for (int id = 1; id <= 5; ++id) {
+            const int width = v.GetField(id)->Width();
+            EXPECT_TRUE(c.narrowed ? width >= 36 && width <= 45 : width == 45) << id << ": " << width;
+        }
+        // In order, none over its neighbour, whatever fits; a plus button shares its minus
+        // button's last column (the arrow gap is 0).
+        for (size_t i = 1; i < std::size(row); ++i) {
+            const bool plus = std::string(row[i]).find("Plus") != std::string::npos;
+            EXPECT_GE(X(row[i]), right(row[i - 1]) + (plus ? 0 : 1)) << row[i];
+        }
+        EXPECT_GE(X("Loop Start Text"), 0);
+        if (c.fits) {
+            EXPECT_LE(right("Start Delay"), c.width - 1 - 4);
+        }
+    }
+    // Widened again, the row takes back its spacers and fields.
+    v.SetBounds(0, 0, 1000, 27);
+    EXPECT_EQ(X("Start Offset Text") - right("XFade Length"), 10);
+    EXPECT_EQ(v.GetStartDelay()->Width(), 45);
 }
 
 TEST_F(TimeViewTest, LoopValuesAreRoundedAndCrossFadesClampedAndTruncatedBeforeTheEngine)

@@ -238,6 +238,29 @@ TEST(RootLayoutTest, SlidersFollowTheirNudges)
     EXPECT_EQ(r[kTools].bottom, 631);
 }
 
+// The eraser slider's nudge takes it 211 pixels down the tools column: with a lower drawer open
+// that ran past the pools over the drawer's first tab ("LFO 1"). Each slider ends on the pools'
+// bottom row at the lowest, and keeps its nudge where it fits.
+TEST(RootLayoutTest, SizeSlidersEndAboveTheLowerDrawers)
+{
+    struct Case {
+        bool piano, mod;
+    };
+    for (const Case c : {Case {false, false}, Case {true, false}, Case {false, true}, Case {true, true}}) {
+        SCOPED_TRACE(testing::Message() << "piano " << c.piano << " mod " << c.mod);
+        const auto r = UI::ComputeRootLayout(Editor(), Bits(true, true, c.piano, c.mod));
+        const int lowest = r[kPoolFrame].bottom;
+        for (const size_t slot : {kBrushSlider, kEraserSlider}) {
+            EXPECT_LE(r[slot].bottom, lowest) << slot;
+            EXPECT_EQ(r[slot].Height(), 96) << slot;
+        }
+        const int drawerTop = c.mod ? r[kMod].top : c.piano ? r[kPiano].top : r[kBottomEdge].top;
+        EXPECT_LT(r[kEraserSlider].bottom, drawerTop);
+        EXPECT_EQ(r[kEraserSlider].top, std::min(62 + 211, lowest - 95));
+        EXPECT_EQ(r[kBrushSlider].top, std::min(62 + 150, lowest - 95));
+    }
+}
+
 TEST(VeskViewStaticTest, KnobContextKeyNamesMacroKnobs)
 {
     const std::pair<const char*, const char*> cases[] = {

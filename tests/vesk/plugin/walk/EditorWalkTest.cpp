@@ -201,9 +201,9 @@ protected:
                 Trace(*child, depth + 1);
     }
 
-    // A floating window's picture, drawn as the editor draws its screenshot, kept beside the
-    // editor's pictures when VESK_KEEP_SCREENSHOTS names a folder: the host's gallery has the main
-    // window only.
+    // A floating window's picture alone, drawn as the editor draws its screenshot, kept beside the
+    // editor's pictures when VESK_KEEP_SCREENSHOTS names a folder (the editor's own shows it only
+    // where it lies over the editor).
     static void Photograph(UI::Frame& frame, std::string name)
     {
         const char* keep = std::getenv("VESK_KEEP_SCREENSHOTS");

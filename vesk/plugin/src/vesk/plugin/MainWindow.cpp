@@ -189,24 +189,61 @@ void MainWindow::Settle()
     }
 }
 
+namespace {
+
+// The frame painted whole into a memory context of its own, its shown context put back after.
+std::shared_ptr<DIBits> PaintWhole(Frame& frame)
+{
+    const Native::NativeWindow native = frame.GetNativeWindow();
+    DrawContext* shown = frame.GetDrawContext();
+    MemoryDrawContext context(String("Screenshot"));
+    const bool wasEnabled = frame.IsPaintEnabled();
+    frame.SetNativeWindow(native, &context);
+    frame.SetPaintEnabled(true);
+    frame.Paint();
+    frame.SetPaintEnabled(wasEnabled);
+    frame.SetNativeWindow(native, shown);
+    std::shared_ptr<DIBits> image = context.GrabBitmap();
+    return image && image->Pixels() != nullptr ? image : nullptr;
+}
+
+// The part of the window's picture that lies over the editor's, at its place on the screen.
+void CopyOver(const DIBits& window, Point at, DIBits& editor)
+{
+    const int left = std::max(at.x, 0), right = std::min(at.x + window.Width(), editor.Width());
+    const int top = std::max(at.y, 0), bottom = std::min(at.y + window.Height(), editor.Height());
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            editor.At(x, y) = window.At(x - at.x, y - at.y) | 0xFF000000u;
+}
+
+} // namespace
+
 bool MainWindow::WriteScreenshot(const String& path)
 {
     Frame* frame = GetFrame();
     if (frame == nullptr || path.IsEmpty())
         return false;
     Settle();
-    const Native::NativeWindow native = frame->GetNativeWindow();
-    DrawContext* shown = frame->GetDrawContext();
-    MemoryDrawContext context(String("Screenshot"));
-    const bool wasEnabled = frame->IsPaintEnabled();
-    frame->SetNativeWindow(native, &context);
-    frame->SetPaintEnabled(true);
-    frame->Paint();
-    frame->SetPaintEnabled(wasEnabled);
-    frame->SetNativeWindow(native, shown);
-    const std::shared_ptr<DIBits> image = context.GrabBitmap();
-    if (!image || image->Pixels() == nullptr)
+    const std::shared_ptr<DIBits> image = PaintWhole(*frame);
+    if (!image)
         return false;
+    // The floating windows a user sees over the editor (the mix window, the modulation view, the
+    // browser, the macros) are in the picture where they stand: a picture of the main window
+    // alone showed a state whose window floats as if nothing had opened.
+    if (rootView_ != nullptr) {
+        const Point origin = frame->GetScreenOrigin();
+        for (Native::HostWindow* host : {rootView_->GetFloatingMixerHost(), rootView_->GetFloatingModViewHost(),
+                                         rootView_->GetFloatingPresetHost(), rootView_->GetFloatingMacroHost()}) {
+            Frame* floating = host != nullptr && host->IsVisible() ? host->GetFrame() : nullptr;
+            if (floating == nullptr || floating->GetRootWindow() == nullptr)
+                continue;
+            if (const std::shared_ptr<DIBits> window = PaintWhole(*floating)) {
+                const Point at = floating->GetScreenOrigin();
+                CopyOver(*window, {at.x - origin.x, at.y - origin.y}, *image);
+            }
+        }
+    }
     // Searching the encoder settings for the smallest file would take longer than drawing.
     return PNG::WritePixels(*image, path, false) == PNG::kWritten;
 }

@@ -66,8 +66,8 @@ public:
     // is pumped once.
     static constexpr int kMaxSettleSteps = 300;
     static constexpr int kMaxDisplayWaitMs = 20000;
-    // The frame painted whole into a new memory context and written as a PNG; false when it was
-    // not written.
+    // The frame painted whole into a new memory context, each shown floating window painted over
+    // it where it stands on the screen, and written as a PNG; false when it was not written.
     bool WriteScreenshot(const String& path);
 
     VeskView* GetRootView() const { return rootView_; }

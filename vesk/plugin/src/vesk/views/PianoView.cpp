@@ -69,6 +69,9 @@ PianoView::PianoView(Frame* frame, Window* parent, VeskController* controller)
 
     map_ = new VeskProperCheckBox(frame, this, String("Overlay Button"), String("Map"), String(),
                                   VeskProperCheckBox::Popover);
+    // The style's images are the effects' 40 px "Edit" buttons: a 13 px box showed a cut "E".
+    map_->SetImages("UI/png/Skin/CheckBox/map_btn_off_up.png", "UI/png/Skin/CheckBox/map_btn_off_down.png",
+                    "UI/png/Skin/CheckBox/map_btn_on_up.png", "UI/png/Skin/CheckBox/map_btn_on_down.png");
     map_->SetToolTip(String("Show/hide key mapping window"));
     map_->SetLabelXOffset(1);
     map_->SetLabelYOffset(2);

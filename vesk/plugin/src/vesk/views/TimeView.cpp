@@ -23,6 +23,12 @@ namespace UI {
 namespace {
 
 constexpr int kFieldWidth = 45;
+// A row too wide for the strip narrows its spacers and fields to these, and keeps this far from its
+// ends.
+constexpr int kMinControlSpacer = 4;
+constexpr int kMinArrowSpacer = 2;
+constexpr int kMinFieldWidth = 36;
+constexpr int kRowMargin = 4;
 constexpr const char* kButtonBackground = "UI/png/Skin/Buttons/Button_PlusMinus_Background.png";
 
 // The loop fields' sample positions: halves away from zero.
@@ -286,7 +292,6 @@ void TimeView::OnBoundsChanged()
     Window* start = GetChild(String("Loop Start Text"));
     if (start == nullptr)
         return;
-    start->SetPosition(c < half ? half - c - 5 : 8, start->GetBounds().top);
     // The layout's caption widths were drawn for a narrower face: a caption never ends inside
     // its text, and the row moves along with it.
     for (Text* caption : captions_) {
@@ -294,28 +299,61 @@ void TimeView::OnBoundsChanged()
         if (text > caption->Width())
             caption->SetSize(text, caption->Height());
     }
-    const int arrow = arrowSpacer_, gap = arrowGap_, control = controlSpacer_;
+    enum Spacing { kArrowSpacer, kArrowGap, kControlSpacer };
     const struct {
         const char* window;
         const char* after;
-        int gap;
-    } chain[] = {{"LoopStartMinus", "Loop Start Text", arrow}, {"LoopStartPlus", "LoopStartMinus", gap},
-                 {"Loop Start Frame", "LoopStartPlus", arrow}, {"Loop End Text", "Loop Start Frame", control},
-                 {"LoopEndMinus", "Loop End Text", arrow},     {"LoopEndPlus", "LoopEndMinus", gap},
-                 {"Loop End Frame", "LoopEndPlus", arrow},     {"XFade Text", "Loop End Frame", control},
-                 {"XFadeMinus", "XFade Text", arrow},          {"XFadePlus", "XFadeMinus", gap},
-                 {"XFade Length", "XFadePlus", control},       {"Start Offset Text", "XFade Length", control},
-                 {"OffsetMinus", "Start Offset Text", arrow},  {"OffsetPlus", "OffsetMinus", gap},
-                 {"Start Offset", "OffsetPlus", control},      {"Start Delay Text", "Start Offset", control},
-                 {"DelayMinus", "Start Delay Text", arrow},    {"DelayPlus", "DelayMinus", gap},
-                 {"Start Delay", "DelayPlus", control}};
-    for (const auto& link : chain) {
-        Window* window = GetChild(String(link.window));
-        const Window* previous = GetChild(String(link.after));
-        if (window == nullptr || previous == nullptr)
-            continue;
-        const bool button = dynamic_cast<PixmapButton*>(window) != nullptr;
-        window->SetPosition(previous->GetBounds().right + link.gap, button ? a : window->GetBounds().top);
+        Spacing gap;
+    } chain[] = {
+        {"LoopStartMinus", "Loop Start Text", kArrowSpacer}, {"LoopStartPlus", "LoopStartMinus", kArrowGap},
+        {"Loop Start Frame", "LoopStartPlus", kArrowSpacer}, {"Loop End Text", "Loop Start Frame", kControlSpacer},
+        {"LoopEndMinus", "Loop End Text", kArrowSpacer},     {"LoopEndPlus", "LoopEndMinus", kArrowGap},
+        {"Loop End Frame", "LoopEndPlus", kArrowSpacer},     {"XFade Text", "Loop End Frame", kControlSpacer},
+        {"XFadeMinus", "XFade Text", kArrowSpacer},          {"XFadePlus", "XFadeMinus", kArrowGap},
+        {"XFade Length", "XFadePlus", kControlSpacer},       {"Start Offset Text", "XFade Length", kControlSpacer},
+        {"OffsetMinus", "Start Offset Text", kArrowSpacer},  {"OffsetPlus", "OffsetMinus", kArrowGap},
+        {"Start Offset", "OffsetPlus", kControlSpacer},      {"Start Delay Text", "Start Offset", kControlSpacer},
+        {"DelayMinus", "Start Delay Text", kArrowSpacer},    {"DelayPlus", "DelayMinus", kArrowGap},
+        {"Start Delay", "DelayPlus", kControlSpacer}};
+    // Places the row from its start, spacers and field width; the right edge of its last window.
+    const auto isField = [this](const Window* window) {
+        return std::any_of(fields_.begin(), fields_.end(), [window](const auto& f) { return f.second == window; });
+    };
+    const auto run = [&](int x, int arrow, int control, int field) {
+        start->SetPosition(x, start->GetBounds().top);
+        int right = start->GetBounds().right;
+        for (const auto& link : chain) {
+            Window* window = GetChild(String(link.window));
+            if (window == nullptr || GetChild(String(link.after)) == nullptr)
+                continue;
+            const int gap = link.gap == kArrowSpacer ? arrow : link.gap == kArrowGap ? arrowGap_ : control;
+            const bool button = dynamic_cast<PixmapButton*>(window) != nullptr;
+            // The fields' widths are locked (SetWidth): set through the lock.
+            if (isField(window))
+                window->SetWidth(field);
+            window->SetPosition(right + gap, button ? a : window->GetBounds().top);
+            right = window->GetBounds().right;
+        }
+        return right;
+    };
+    // With our wider captions the row runs past the strip's end in a 1080 x 630 editor (the
+    // strip is about 506 wide, the row 615): then the group spacers narrow, to no less than
+    // kMinControlSpacer, then the arrow spacers, to no less than kMinArrowSpacer, then the five
+    // fields, to no less than kMinFieldWidth (seven digits), and last the row starts further
+    // left, never left of kRowMargin.
+    int x = c < half ? half - c - 5 : 8, arrow = arrowSpacer_, control = controlSpacer_, field = kFieldWidth;
+    const int limit = Width() - 1 - kRowMargin;
+    while (run(x, arrow, control, field) > limit) {
+        if (control > kMinControlSpacer)
+            --control;
+        else if (arrow > kMinArrowSpacer)
+            --arrow;
+        else if (field > kMinFieldWidth)
+            --field;
+        else if (x > kRowMargin)
+            --x;
+        else
+            break;
     }
 }
 

@@ -180,8 +180,13 @@ RootLayout ComputeRootLayout(const RootLayoutInputs& given, PanelBits bits)
     // labels, their thin outline crossing the tool buttons as it does without the extension.
     const int clearUpTo = in.poolLeftExtension ? r[kPoolWithSample].left + kRulerLabelFreeWidth : p9.left;
     const int brushLeft = std::min(r[kTools].right + m.brushNudgeLeft.value_or(0), clearUpTo - in.toolSlider.x);
-    r[kBrushSlider] = Sized(brushLeft, r[kTools].top + m.brushNudgeDown.value_or(0), in.toolSlider);
-    r[kEraserSlider] = Sized(brushLeft, r[kTools].top + m.eraserNudgeDown.value_or(0), in.toolSlider);
+    // Nor do they reach down past the pools: the lower drawers' tabs start there, the first of
+    // them under the sliders' column.
+    const auto sliderTop = [&](const std::optional<int>& nudge) {
+        return std::min(r[kTools].top + nudge.value_or(0), r[kPoolFrame].bottom - in.toolSlider.y + 1);
+    };
+    r[kBrushSlider] = Sized(brushLeft, sliderTop(m.brushNudgeDown), in.toolSlider);
+    r[kEraserSlider] = Sized(brushLeft, sliderTop(m.eraserNudgeDown), in.toolSlider);
     return r;
 }
 

@@ -94,6 +94,18 @@ void VeskProperCheckBox::LoadImages()
     onPressed_ = GetImageResource(names[3]);
 }
 
+void VeskProperCheckBox::SetImages(const char* offNormal, const char* offPressed, const char* onNormal,
+                                   const char* onPressed)
+{
+    offNormal_ = GetImageResource(offNormal);
+    offPressed_ = GetImageResource(offPressed);
+    onNormal_ = GetImageResource(onNormal);
+    onPressed_ = GetImageResource(onPressed);
+    // The label stands by the image's size.
+    OnBoundsChanged();
+    InvalidateAll();
+}
+
 void VeskProperCheckBox::OnStyleChanged()
 {
     style_ = std::clamp(int(GetProperty<Style>("Style").ValueOr(Screen)), 0, 6);

@@ -45,6 +45,9 @@ public:
     MIDIMapControl* GetMIDIMapControl() const { return midiMap_; }
     bool HasUndoForwarding() const { return undoForwarding_.connected(); }
     const std::shared_ptr<DIBits>& GetOnNormalImage() const { return onNormal_; }
+    // A box whose style's images are drawn for a wider widget takes images of its own (off
+    // normal, off pressed, on normal, on pressed) until the style changes.
+    void SetImages(const char* offNormal, const char* offPressed, const char* onNormal, const char* onPressed);
 
     // The options view sets it.
     bool darkLabel = false;
