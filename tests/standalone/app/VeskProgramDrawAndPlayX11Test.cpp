@@ -2,8 +2,10 @@
 // The program used as a user does, heard through a JACK client of the test's: a sample file
 // dropped on pool 0, a rectangle and a lasso drawn over its spectrogram with the tool strip's
 // tools, the root key of the on-screen keyboard held. What comes out is the drawn bands only, and
-// the picture dims what lies outside them. The program's widgets are where the same editor, made
-// in this process through the plug-in's entry point with the same sample, has them.
+// the picture dims what lies outside them. And LFO 1 picked up with a click and given to pool 0's
+// coarse tune with a second one: the held note's pitch moves, where it stood still before. The
+// program's widgets are where the same editor, made in this process through the plug-in's entry
+// point with the same sample, has them.
 
 // The product's headers before Xlib's, which defines None and Status.
 #include "vesk/plugin/plugin/DrawnBands.h"
@@ -12,6 +14,7 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/modulation/VeskMiniKnob.h"
 #include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/plugin/MainWindow.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
@@ -29,10 +32,13 @@
 // After the test framework: Xlib defines None.
 #include "Canvas/UI/support/XdndSource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -49,6 +55,8 @@ using namespace DrawnBands;
 struct Layout {
     UI::Point pool, rootKey;
     UI::Rect rectangleTool, lassoTool;
+    // LFO 1's grip, and pool 0's first coarse-tune modulation slot.
+    UI::Rect lfoGrip, coarseSlot;
     std::vector<UI::Point> rectangle, lasso;
     std::vector<int8_t> places;
     unsigned root = 0;
@@ -106,6 +114,13 @@ public:
             }
         if (!keyShown)
             return std::nullopt;
+        const UI::Window* grip = nullptr;
+        const UI::VeskMiniKnob* coarse = nullptr;
+        FindModulation(root, grip, coarse);
+        if (grip == nullptr || coarse == nullptr)
+            return std::nullopt;
+        layout.lfoGrip = grip->GetFrameRect();
+        layout.coarseSlot = coarse->GetFrameRect();
         UI::PoolController& pc = *controller.GetPoolController(0);
         const UI::Point origin = pool.GetOverlay()->GetAbsolutePosition();
         const auto at = [&](double seconds, double hz) {
@@ -123,6 +138,25 @@ public:
 
 private:
     UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
+    // What a user sees and can click: shown and enabled up to the root.
+    static bool Shown(const UI::Window* w)
+    {
+        for (; w != nullptr; w = w->GetParent())
+            if (!w->IsVisible() || !w->IsEnabled())
+                return false;
+        return true;
+    }
+    static void FindModulation(const UI::Window& w, const UI::Window*& grip, const UI::VeskMiniKnob*& slot)
+    {
+        if (grip == nullptr && w.GetName() == String("Mod Drag LFO 1") && Shown(&w))
+            grip = &w;
+        const auto* mini = dynamic_cast<const UI::VeskMiniKnob*>(&w);
+        if (slot == nullptr && mini != nullptr && mini->GetTargetName() == String("CoarseTune") &&
+            mini->GetSlot() == 0 && !mini->GetAssignedSource() && !mini->IsLocked() && Shown(mini))
+            slot = mini;
+        for (const UI::Window* child : w.GetChildren())
+            FindModulation(*child, grip, slot);
+    }
     HeadlessWindows windows;
 };
 
@@ -130,7 +164,8 @@ private:
 // asked to into a buffer made up front.
 class Recorder {
 public:
-    explicit Recorder(const std::string& server) : tape_(size_t(30 * 48000)) // half a minute at 48 kHz
+    // Half a minute at 48 kHz unless asked for more.
+    explicit Recorder(const std::string& server, double seconds = 30.0) : tape_(size_t(seconds * 48000))
     {
         jack_status_t status {};
         client_ = jack_client_open("vesk-recorder", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
@@ -201,6 +236,39 @@ private:
     std::atomic<unsigned> late_ {0};
 };
 
+// The pitch of a recorded sine over time: its rising zero crossings counted in frames of about
+// 40 ms, each frame's frequency from the first crossing to the last. What the spread is: the
+// distance in cents between the 10th and the 90th percentile of the frames that sound, so that a
+// gap the server left in a frame or two does not count. Empty when too few frames sound.
+std::optional<double> PitchSpreadCents(const float* sound, size_t size, double rate)
+{
+    const size_t frame = size_t(rate / 25.0);
+    std::vector<double> cents;
+    for (size_t start = 0; start + frame <= size; start += frame) {
+        const float* x = sound + start;
+        double energy = 0.0;
+        for (size_t i = 0; i < frame; ++i)
+            energy += double(x[i]) * double(x[i]);
+        if (std::sqrt(energy / double(frame)) < 1e-3)
+            continue;
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+        for (size_t i = 1; i < frame; ++i)
+            if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+                const double at = double(i - 1) + double(x[i - 1]) / double(x[i - 1] - x[i]);
+                first = first < 0.0 ? at : first;
+                last = at;
+                ++crossings;
+            }
+        if (crossings >= 3)
+            cents.push_back(1200.0 * std::log2(double(crossings - 1) * rate / (last - first)));
+    }
+    if (cents.size() < 10)
+        return std::nullopt;
+    std::sort(cents.begin(), cents.end());
+    return cents[cents.size() * 9 / 10] - cents[cents.size() / 10];
+}
+
 struct VeskProgramDrawAndPlay : VeskProgramRig::VeskProgram {
     // A point of the editor on the screen: the editor lies under the menu band.
     std::pair<int, int> OnScreen(::Window window, UI::Point at)
@@ -250,6 +318,46 @@ struct VeskProgramDrawAndPlay : VeskProgramRig::VeskProgram {
             Move(window, points[i]);
         Button(false);
     }
+    // Another program drops the file on pool 0, the pointer over the pool first as in a real drag;
+    // the editor's picture once the spectrogram shows where the empty pool was (most of the
+    // measured pixels changed).
+    void Drop(::Window window, const Layout& layout, const String& sample, std::vector<uint32_t>& shown)
+    {
+        const std::vector<uint32_t> empty = Editor(window);
+        std::string uri = "file://";
+        for (const char c : std::string(sample.CStr()))
+            uri += c == ' ' ? std::string("%20") : std::string(1, c);
+        Move(window, layout.pool);
+        XSync(user, False);
+        {
+            const auto [x, y] = OnScreen(window, layout.pool);
+            XdndSource source(PrivateXServer::Display(), uri + "\r\n", window, x, y);
+            ASSERT_TRUE(TestSupport::Eventually([&] { return source.done.load(); }));
+            ASSERT_TRUE(source.statusAccepted.load()) << "the editor refused the drop";
+            ASSERT_TRUE(source.finishedAccepted.load()) << "the editor did not take the file";
+        }
+        shown = Settled(window, layout.places, [&](const std::vector<uint32_t>& now) {
+            size_t measured = 0, changed = 0;
+            for (size_t i = 0; i < now.size(); ++i)
+                if (layout.places[i] != kNeither) {
+                    ++measured;
+                    changed += now[i] != empty[i];
+                }
+            return changed * 2 > measured;
+        });
+        ASSERT_FALSE(shown.empty()) << "pool 0 never showed the sample";
+    }
+    // The root key held until that many seconds more have been recorded; where they start on the
+    // tape. The pointer is let go in any case.
+    std::optional<size_t> Hold(::Window window, const Layout& layout, Recorder& recorder, double seconds)
+    {
+        const size_t from = recorder.Recorded(), wanted = size_t(seconds * recorder.Rate());
+        Move(window, layout.rootKey);
+        Button(true);
+        const bool played = TestSupport::Eventually([&] { return recorder.Recorded() >= from + wanted; });
+        Button(false);
+        return played ? std::optional<size_t>(from) : std::nullopt;
+    }
     std::vector<uint32_t> Editor(::Window window)
     {
         return CaptureX11Window(user, window, 0, kMenuBand, kWidth, kHeight);
@@ -288,32 +396,8 @@ TEST_F(VeskProgramDrawAndPlay, TheDrawnBandsAreWhatTheKeyboardPlaysAndAllElseIsD
     const ::Window window = StartShown();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(TestSupport::Eventually([&] { return recorder.Connect(); })) << "the program has no outputs";
-    const std::vector<uint32_t> empty = Editor(window);
-
-    // Another program drops the file on pool 0, the pointer over the pool first as in a real drag.
-    std::string uri = "file://";
-    for (const char c : std::string(sample.CStr()))
-        uri += c == ' ' ? std::string("%20") : std::string(1, c);
-    Move(window, layout->pool);
-    XSync(user, False);
-    {
-        const auto [x, y] = OnScreen(window, layout->pool);
-        XdndSource source(PrivateXServer::Display(), uri + "\r\n", window, x, y);
-        ASSERT_TRUE(TestSupport::Eventually([&] { return source.done.load(); }));
-        ASSERT_TRUE(source.statusAccepted.load()) << "the editor refused the drop";
-        ASSERT_TRUE(source.finishedAccepted.load()) << "the editor did not take the file";
-    }
-    // The spectrogram where the empty pool was: most of the measured pixels changed.
-    const std::vector<uint32_t> plain = Settled(window, layout->places, [&](const std::vector<uint32_t>& now) {
-        size_t measured = 0, changed = 0;
-        for (size_t i = 0; i < now.size(); ++i)
-            if (layout->places[i] != kNeither) {
-                ++measured;
-                changed += now[i] != empty[i];
-            }
-        return changed * 2 > measured;
-    });
-    ASSERT_FALSE(plain.empty()) << "pool 0 never showed the sample";
+    std::vector<uint32_t> plain;
+    ASSERT_NO_FATAL_FAILURE(Drop(window, *layout, sample, plain));
     EXPECT_FALSE(WriteScreenshotPng(plain, kWidth, kHeight, "vesk-program-draw-and-play-dropped.png").empty());
 
     ASSERT_NO_FATAL_FAILURE(ChooseTool(window, layout->rectangleTool, layout->rectangle.front()));
@@ -361,6 +445,78 @@ TEST_F(VeskProgramDrawAndPlay, TheDrawnBandsAreWhatTheKeyboardPlaysAndAllElseIsD
                                        << " dB down";
     EXPECT_GT(heard.rectangleShare, 0.2) << "the rectangle's partial is missing";
     EXPECT_GT(heard.lassoShare, 0.2) << "the lasso's partial is missing";
+}
+
+// A click on LFO 1's grip picks the source up, a click on pool 0's coarse-tune slot gives it there:
+// the held root key, steady in pitch before, now swings with the LFO (half a hertz at full depth
+// by default, so that three seconds hold a whole cycle and more).
+TEST_F(VeskProgramDrawAndPlay, AnLFOClickedOntoTheCoarseTuneMovesThePitchHeard)
+{
+    FileTestSupport::ScratchFolder folder;
+    // A sine of whole cycles in its three seconds, so that the sample's loop is seamless.
+    std::vector<float> tone(size_t(kSeconds * kSampleRate));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.5 * std::sin(2.0 * std::numbers::pi * 441.0 * double(i) / kSampleRate));
+    const String sample = SampleTest::WriteWav(folder, "sine.wav", {tone}, kSampleRate);
+    Recorder recorder(jack.Name(), 120.0);
+    ASSERT_TRUE(recorder.Ok()) << "no JACK client of the test's";
+    std::optional<Layout> layout;
+    {
+        EditorModel model;
+        layout = model.Read(sample, float(recorder.Rate()));
+    }
+    ASSERT_TRUE(layout) << "the editor made here showed no sample, root key, LFO grip or coarse-tune slot";
+
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return recorder.Connect(); })) << "the program has no outputs";
+    std::vector<uint32_t> plain;
+    ASSERT_NO_FATAL_FAILURE(Drop(window, *layout, sample, plain));
+    recorder.Start();
+    constexpr double kHeld = 3.5, kOnset = 0.3;
+    const size_t skip = size_t(kOnset * recorder.Rate()), measured = size_t((kHeld - kOnset) * recorder.Rate());
+    const auto spread = [&](size_t from) {
+        return PitchSpreadCents(recorder.Tape() + from + skip, measured, recorder.Rate());
+    };
+
+    const std::optional<size_t> steady = Hold(window, *layout, recorder, kHeld);
+    ASSERT_TRUE(steady) << "the server delivered only " << recorder.Recorded() << " frames";
+    const std::optional<double> before = spread(*steady);
+    ASSERT_TRUE(before) << "nothing sounded for key " << layout->root;
+    RecordProperty("spread_before_cents", std::to_string(*before));
+    EXPECT_LT(*before, 15.0) << "the pitch moved with no modulation assigned";
+
+    const UI::Rect& slot = layout->coarseSlot;
+    const auto slotPicture = [&] {
+        return CaptureX11Window(user, window, slot.left, slot.top + kMenuBand, slot.right - slot.left + 1,
+                                slot.bottom - slot.top + 1);
+    };
+    const UI::Point grip {(layout->lfoGrip.left + layout->lfoGrip.right) / 2,
+                          (layout->lfoGrip.top + layout->lfoGrip.bottom) / 2};
+    const UI::Point target {(slot.left + slot.right) / 2, (slot.top + slot.bottom) / 2};
+    const std::vector<uint32_t> unassigned = slotPicture();
+    Click(window, grip);
+    // On to the slot in steps, as a hand carries the source there.
+    for (int step = 1; step <= 8; ++step)
+        Move(window, {grip.x + (target.x - grip.x) * step / 8, grip.y + (target.y - grip.y) * step / 8});
+    Click(window, target);
+    // The slot's picture changes with the carried source over it and with the assignment; the
+    // program takes the clicks before the key pressed next, so the note sounds assigned.
+    Move(window, layout->pool);
+    XSync(user, False);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return slotPicture() != unassigned; })) << "the slot never showed LFO 1";
+
+    const std::optional<size_t> swung = Hold(window, *layout, recorder, kHeld);
+    ASSERT_TRUE(swung) << "the server delivered only " << recorder.Recorded() << " frames";
+    const std::optional<double> after = spread(*swung);
+    ASSERT_TRUE(after) << "nothing sounded for key " << layout->root << " once LFO 1 was assigned";
+    RecordProperty("spread_after_cents", std::to_string(*after));
+    RecordProperty("server_late", std::to_string(recorder.Late()));
+    EXPECT_GT(*after, 200.0) << "LFO 1 on the coarse tune did not move the pitch heard";
+    // The slot with LFO 1's icon and the knob's modulation arc, for a reviewer.
+    Move(window, layout->pool);
+    XSync(user, False);
+    EXPECT_FALSE(WriteScreenshotPng(Editor(window), kWidth, kHeight, "vesk-program-lfo-on-coarse-tune.png").empty());
 }
 
 } // namespace

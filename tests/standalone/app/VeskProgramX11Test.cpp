@@ -2,6 +2,8 @@
 // The program's window, its menus, its clicks and its ending, as a user meets them.
 #include "VeskProgramRig.h"
 
+#include <cstdlib>
+
 namespace {
 
 using namespace VeskProgramRig;
@@ -248,5 +250,115 @@ TEST_F(VeskProgram, RestingOnTheGlideKnobShowsItsTip)
             WriteScreenshotPng(pixels, attributes.width, attributes.height, "vesk-program-tool-tip.png").empty());
     }
 }
+
+// How a run is ended: File > Exit with the mouse, or the termination request a desktop sends.
+enum class Ending { kFileExit, kTerminate };
+
+struct VeskProgramRestart : VeskProgram, ::testing::WithParamInterface<Ending> {
+    // The options view's "Show time ruler" check box, in the window: the view lies at (10, 30)
+    // of the editor, the box at (232, 138) of the view.
+    static constexpr int kRulerLeft = 10 + 232, kRulerTop = kMenuBand + 30 + 138, kRulerWidth = 89, kRulerHeight = 19;
+    std::vector<uint32_t> RulerBox(::Window window)
+    {
+        return CaptureX11Window(user, window, kRulerLeft, kRulerTop, kRulerWidth, kRulerHeight);
+    }
+    // The pointer off to the editor's bottom right corner, so that no hover light is in a picture.
+    void Away(::Window window) { MoveX11Pointer(user, window, 1079, kMenuBand + 629); }
+    // The check box's picture once it is unlike the one given and two captures in a row agree;
+    // empty when that never came.
+    std::vector<uint32_t> SettledBox(::Window window, const std::vector<uint32_t>& unlike)
+    {
+        std::vector<uint32_t> last, now;
+        const bool settled = TestSupport::Eventually([&] {
+            last = std::move(now);
+            now = RulerBox(window);
+            return !now.empty() && now != unlike && now == last;
+        });
+        return settled ? now : std::vector<uint32_t>();
+    }
+    // The options view opened with its button in the strip; the check box's picture then.
+    std::vector<uint32_t> OpenOptions(::Window window)
+    {
+        const std::vector<uint32_t> closed = RulerBox(window);
+        ClickX11Window(user, window, 609, kMenuBand + 17);
+        Away(window);
+        return SettledBox(window, closed);
+    }
+    // The band's File title, then Exit in the popup that opens under it (Import Patch and Export
+    // Patch, 20 pixels each below a 1-pixel border, a 7-pixel separator, then Exit). A tip that
+    // came up meanwhile is a popup too: the menu is the one that opens at the window's left edge,
+    // under the band.
+    void ChooseFileExit(::Window window)
+    {
+        int left = 0, top = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), 0, kMenuBand, &left, &top, &child);
+        ClickX11Window(user, window, 10, kMenuBand / 2);
+        bool menu = false;
+        ASSERT_TRUE(TestSupport::Eventually([&] {
+            while (!menu && XPending(user) > 0) {
+                XEvent shown;
+                XNextEvent(user, &shown);
+                if (shown.type != MapNotify || !shown.xmap.override_redirect)
+                    continue;
+                int x = 0, y = 0;
+                XTranslateCoordinates(user, shown.xmap.window, DefaultRootWindow(user), 0, 0, &x, &y, &child);
+                menu = std::abs(x - left) < 30 && std::abs(y - top) < 10;
+            }
+            return menu;
+        })) << "the File menu never opened";
+        ClickX11Window(user, window, 40, kMenuBand + 1 + 20 + 20 + 7 + 10);
+    }
+    static size_t Mismatches(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i] != b[i];
+        return count;
+    }
+};
+
+// An option kept in the settings store is written back when the program ends cleanly, either way
+// it is asked to: turned on in the options view, it is on again at the next start over the same
+// home and settings.
+TEST_P(VeskProgramRestart, AnOptionTurnedOnIsOnAtTheNextStart)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    const std::vector<uint32_t> off = OpenOptions(window);
+    ASSERT_FALSE(off.empty()) << "the options view never opened";
+    ClickX11Window(user, window, kRulerLeft + kRulerWidth / 2, kRulerTop + kRulerHeight / 2);
+    Away(window);
+    const std::vector<uint32_t> on = SettledBox(window, off);
+    ASSERT_FALSE(on.empty()) << "\"Show time ruler\" did not turn on";
+    EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand,
+                                    "vesk-program-time-ruler-on.png")
+                     .empty());
+
+    if (GetParam() == Ending::kFileExit)
+        ASSERT_NO_FATAL_FAILURE(ChooseFileExit(window));
+    else
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+    ASSERT_EQ(Ended(children.back()), 0);
+
+    window = StartShown();
+    ASSERT_NE(window, 0u);
+    ASSERT_FALSE(OpenOptions(window).empty()) << "the options view never opened at the next start";
+    // Near the picture it had when turned on, far from the one when off: a focus mark may differ.
+    std::vector<uint32_t> now;
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        now = RulerBox(window);
+        return Mismatches(now, on) * 4 < Mismatches(now, off);
+    })) << "\"Show time ruler\" was off again at the next start";
+    EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand,
+                                    "vesk-program-time-ruler-restarted.png")
+                     .empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, VeskProgramRestart, ::testing::Values(Ending::kFileExit, Ending::kTerminate),
+                         [](const auto& info) { return info.param == Ending::kFileExit ? "FileExit" : "Sigterm"; });
 
 } // namespace
