@@ -8,6 +8,7 @@
 #include "ui/core/TextElision.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace UI {
@@ -51,7 +52,11 @@ Font::~Font()
 
 String Font::Filter(const String& text) const
 {
-    return canvas_ != nullptr && canvas_->textFilter ? canvas_->textFilter(text) : text;
+    const String filtered = canvas_ != nullptr && canvas_->textFilter ? canvas_->textFilter(text) : text;
+    // A face has no glyph for a tab, which drew as a missing-glyph box: it indents as spaces do.
+    if (std::strchr(filtered.CStr(), '\t') == nullptr)
+        return filtered;
+    return filtered.Replace(String("\t"), String("    "));
 }
 
 int Font::GetStringWidth(const String& text)

@@ -172,6 +172,27 @@ TEST_F(FontTest, SystemFaceDrawsTheSameFromItsKeptCharacters)
     }
 }
 
+// A face has no glyph for a tab: drawn as one it was a missing-glyph box. Both renderers indent it as
+// four spaces, measured and drawn alike.
+TEST_F(FontTest, ATabIndentsAsFourSpaces)
+{
+    UI::FontDescription system("DejaVu Sans", 14.0f, 1);
+    system.systemRenderer = 1;
+    for (const UI::FontDescription& d : {Mono(14.0f), system}) {
+        SCOPED_TRACE(d.systemRenderer);
+        UI::Font font(&canvas, d);
+        const auto draw = [&font](const String& text) {
+            UI::Native::DIBSection surface(160, 30);
+            std::fill_n(surface.Pixels(), 160 * 30, 0xFF102030u);
+            font.DrawText({2, 3}, text, 0xFFF0E0D0, 255, {0, 159, 0, 29}, surface, 0, 0, UI::Rect());
+            return std::vector<uint32_t>(surface.Pixels(), surface.Pixels() + 160 * 30);
+        };
+        EXPECT_EQ(font.GetStringWidth("\t\tab"), font.GetStringWidth("        ab"));
+        EXPECT_EQ(draw("\t\tab"), draw("        ab"));
+        EXPECT_NE(draw("\t\tab"), draw("ab"));
+    }
+}
+
 TEST_F(FontTest, FirstFrameFaceHasASystemFace)
 {
     UI::FontDescription arial("Arial", 11.0f, 0);
