@@ -213,8 +213,9 @@ TEST_F(DrawnDialog, TheDialogIsCentredOnItsOwnerWhichTakesNoInputUntilItCloses)
             EXPECT_EQ(placed.left, c.left);
             EXPECT_EQ(placed.top, c.top);
             EXPECT_EQ(placed.right - placed.left + 1, FileDialogWindow::kWidth);
-            if (owner != 0)
+            if (owner != 0) {
                 EXPECT_FALSE(windows->IsWindowEnabled(owner)) << "the owner takes input under its dialog";
+            }
             ClickButton(*dialog.GetCancelButton());
         };
         EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), "");
