@@ -507,8 +507,8 @@ public:
         const ::Window top = TopLevelOf(state->xid);
         ::Window owner = 0;
         XWindowAttributes attributes {};
-        const bool owned = top != 0 && XGetTransientForHint(display_, top, &owner) != 0 && owner != 0 && owner != top
-            && XGetWindowAttributes(display_, owner, &attributes) != 0;
+        const bool owned = top != 0 && XGetTransientForHint(display_, top, &owner) != 0 && owner != 0 && owner != top &&
+                           XGetWindowAttributes(display_, owner, &attributes) != 0;
         if (owned) {
             const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
             if (alpha == 255) {
@@ -1032,9 +1032,9 @@ private:
             int format = 0;
             unsigned long items = 0, after = 0;
             unsigned char* data = nullptr;
-            const bool managed = XGetWindowProperty(display_, top, wmState, 0, 0, False, AnyPropertyType, &type, &format,
-                                                    &items, &after, &data) == Success
-                && type != None;
+            const bool managed = XGetWindowProperty(display_, top, wmState, 0, 0, False, AnyPropertyType, &type,
+                                                    &format, &items, &after, &data) == Success &&
+                                 type != None;
             if (data != nullptr)
                 XFree(data);
             if (managed)

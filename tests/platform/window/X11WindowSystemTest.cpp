@@ -497,10 +497,12 @@ TEST_F(X11Windows, AnOwnedWindowIsTransientForItsOwnersTopLevel)
         ASSERT_NE(dialog, 0u);
         system->ShowWindow(dialog, true, false); // flushes
         ::Window named = 0;
+        // Set before the window was shown: once the server has it, it is the final one.
         EXPECT_TRUE(TestSupport::Eventually([&] {
             XSync(host, False);
-            return XGetTransientForHint(host, X11WindowId(*system, dialog), &named) != 0 && named == c.expected;
-        })) << "transient for " << named;
+            return XGetTransientForHint(host, X11WindowId(*system, dialog), &named) != 0;
+        }));
+        EXPECT_EQ(named, c.expected);
         system->DestroyWindow(dialog);
     }
     system->DestroyWindow(editor);

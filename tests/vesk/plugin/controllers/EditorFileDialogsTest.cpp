@@ -92,8 +92,8 @@ TEST_F(EditorFileDialogsTest, ADialogIsOwnedByTheEditorsWindowWhichDoesNotCloseU
     const Platform::Window::Handle window = Frame()->GetNativeWindow();
     Platform::Window::WindowDescription description;
     description.rect = {0, 99, 0, 99};
-    const Platform::Window::Handle elsewhere =
-        system.CreateWindow(description, [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
+    const Platform::Window::Handle elsewhere = system.CreateWindow(
+        description, [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
 
     const struct {
         const char* name;

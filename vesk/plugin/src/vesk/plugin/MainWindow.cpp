@@ -52,8 +52,7 @@ bool DisplaysSettled(const Window* window)
 // Without a screen a drawn box or dialog would wait for a click that never comes.
 bool OnAScreen()
 {
-    return dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&Platform::Window::WindowSystem::Current()) ==
-           nullptr;
+    return dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&Platform::Window::WindowSystem::Current()) == nullptr;
 }
 
 } // namespace
@@ -151,7 +150,10 @@ void MainWindow::OnResized(const Size& size)
         controller->SetEditorSize(size.width, size.height, true);
 }
 
-bool MainWindow::CanClose() { return !dialogs_ || !dialogs_->IsShowing(); }
+bool MainWindow::CanClose()
+{
+    return !dialogs_ || !dialogs_->IsShowing();
+}
 
 bool MainWindow::GetPluginInfo(const String& /*query*/, const void* /*argument*/, PluginInfoReply& /*reply*/)
 {
