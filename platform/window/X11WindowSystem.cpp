@@ -309,7 +309,7 @@ public:
                                       &attributes);
             XSetWMProtocols(display_, state.xid, &deleteWindow_, 1);
             if (description.owner != 0)
-                XSetTransientForHint(display_, state.xid, windows_.at(description.owner).xid);
+                XSetTransientForHint(display_, state.xid, TransientTargetOf(description.owner));
             if (description.style.topmost && description.parent == 0) {
                 // Asked of the window manager before mapping; popups are above anyway.
                 Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
@@ -504,41 +504,11 @@ public:
         // answers here, not faults.
         XSync(display_, False);
         XErrorHandler previous = XSetErrorHandler(IgnoreError);
-        // The top-level is the client window a window manager tracks (WM_STATE), below any frame
-        // it reparents that window into; without a window manager, the child of the root.
-        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
-        ::Window top = state->xid;
-        bool found = false;
-        for (int depth = 0; depth < 64; ++depth) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            const bool managed = XGetWindowProperty(display_, top, wmState, 0, 0, False, AnyPropertyType, &type, &format,
-                                                    &items, &after, &data) == Success
-                && type != None;
-            if (data != nullptr)
-                XFree(data);
-            if (managed) {
-                found = true;
-                break;
-            }
-            ::Window rootReturn = 0, parent = 0, *children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(display_, top, &rootReturn, &parent, &children, &count) == 0)
-                break;
-            if (children != nullptr)
-                XFree(children);
-            if (parent == rootReturn || parent == 0) {
-                found = true;
-                break;
-            }
-            top = parent;
-        }
+        const ::Window top = TopLevelOf(state->xid);
         ::Window owner = 0;
         XWindowAttributes attributes {};
-        const bool owned = found && XGetTransientForHint(display_, top, &owner) != 0 && owner != 0 && owner != top
-            && XGetWindowAttributes(display_, owner, &attributes) != 0;
+        const bool owned = top != 0 && XGetTransientForHint(display_, top, &owner) != 0 && owner != 0 && owner != top &&
+                           XGetWindowAttributes(display_, owner, &attributes) != 0;
         if (owned) {
             const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
             if (alpha == 255) {
@@ -1048,6 +1018,55 @@ private:
         bool foreign = false; // another client's, adopted as a parent
         bool needsPaint = false;
     };
+
+    // The top-level a window manager tracks for the window: the client window with WM_STATE, below
+    // any frame it reparents that window into; without a window manager, the child of the root.
+    // 0 when the tree cannot be walked. Another client's windows may go at any moment: callers
+    // ignore errors around this.
+    ::Window TopLevelOf(::Window xid) const
+    {
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+        ::Window top = xid;
+        for (int depth = 0; depth < 64; ++depth) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool managed = XGetWindowProperty(display_, top, wmState, 0, 0, False, AnyPropertyType, &type,
+                                                    &format, &items, &after, &data) == Success &&
+                                 type != None;
+            if (data != nullptr)
+                XFree(data);
+            if (managed)
+                return top;
+            ::Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, top, &rootReturn, &parent, &children, &count) == 0)
+                return 0;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == rootReturn || parent == 0)
+                return top;
+            top = parent;
+        }
+        return 0;
+    }
+
+    // What a window owned by owner is transient for. A window manager reads the hint as naming a
+    // top-level only, so a child owner (a plug-in's editor inside its host's window) names the
+    // top-level it sits in, ours or the host's.
+    ::Window TransientTargetOf(Handle owner)
+    {
+        const State& state = windows_.at(owner);
+        if (state.description.parent == 0 && !state.foreign)
+            return state.xid;
+        XSync(display_, False);
+        XErrorHandler previous = XSetErrorHandler(IgnoreError);
+        const ::Window top = TopLevelOf(state.xid);
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        return top != 0 ? top : state.xid;
+    }
 
     State* Find(Handle window)
     {

@@ -7,8 +7,8 @@
 namespace Platform::Window {
 
 // Windows on an X server: one connection on the UI thread, polled together with the queue's
-// event descriptor. Popups are override-redirect, owners become WM_TRANSIENT_FOR, the window
-// manager's close button sends WM_CLOSE, exposes come as WM_PAINT. Presents need a 24-bit
+// event descriptor. Popups are override-redirect, an owner's top-level becomes WM_TRANSIENT_FOR,
+// the window manager's close button sends WM_CLOSE, exposes come as WM_PAINT. Presents need a 24-bit
 // true-colour visual whose masks take our words as they are; they go through a shared-memory
 // image when the server offers one (off for good at the first failure), else XPutImage. Null
 // when the display cannot be opened. UI thread.

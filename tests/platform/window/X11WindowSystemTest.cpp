@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -452,4 +453,61 @@ TEST_F(X11Windows, AChildTakesTheKeysAtOnceAndItsTopLevelWindowStaysActive)
     for (const Seen& s : seen)
         EXPECT_FALSE(s.window == parent && s.message == WM_ACTIVATE && s.wParam == WA_INACTIVE);
     system->DestroyWindow(parent); // before what its procedure records goes
+}
+
+// A window manager reads WM_TRANSIENT_FOR as naming a top-level only: an owned window names its
+// owner's top-level, also when the owner is a child (a plug-in's editor inside its host's window).
+TEST_F(X11Windows, AnOwnedWindowIsTransientForItsOwnersTopLevel)
+{
+    Display* host = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(host, nullptr);
+    // The host's top-level and the child of it that the host gives an editor.
+    const ::Window hostTop = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 400, 300, 0, 0, 0);
+    const ::Window hostChild = XCreateSimpleWindow(host, hostTop, 10, 10, 300, 200, 0, 0, 0);
+    XSync(host, False);
+    const auto nothing = [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; };
+    const Handle top = Make({50, 249, 50, 149});
+    WindowDescription inner;
+    inner.style.child = true;
+    inner.parent = top;
+    inner.rect = {10, 59, 10, 27};
+    const Handle child = system->CreateWindow(inner, nothing);
+    const Handle adopted = AdoptX11Window(*system, hostChild);
+    ASSERT_NE(adopted, 0u);
+    WindowDescription embedded = inner;
+    embedded.parent = adopted;
+    const Handle editor = system->CreateWindow(embedded, nothing);
+
+    const struct {
+        const char* owner;
+        Handle handle;
+        ::Window expected;
+    } cases[] = {
+        {"our top-level", top, X11WindowId(*system, top)},
+        {"our child", child, X11WindowId(*system, top)},
+        {"the host's child window", adopted, hostTop},
+        {"an editor in the host's child window", editor, hostTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        WindowDescription owned;
+        owned.owner = c.handle;
+        owned.rect = {0, 99, 0, 99};
+        const Handle dialog = system->CreateWindow(owned, nothing);
+        ASSERT_NE(dialog, 0u);
+        system->ShowWindow(dialog, true, false); // flushes
+        ::Window named = 0;
+        // Set before the window was shown: once the server has it, it is the final one.
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            XSync(host, False);
+            return XGetTransientForHint(host, X11WindowId(*system, dialog), &named) != 0;
+        }));
+        EXPECT_EQ(named, c.expected);
+        system->DestroyWindow(dialog);
+    }
+    system->DestroyWindow(editor);
+    system->DestroyWindow(adopted);
+    system->DestroyWindow(top);
+    XDestroyWindow(host, hostTop);
+    XCloseDisplay(host);
 }

@@ -1,5 +1,6 @@
 #include "standalone/app/VeskEditorView.h"
 
+#include "vesk/controllers/EditorFileDialogs.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/views/VeskView.h"
@@ -7,7 +8,6 @@
 #include "dsp/element/DSPSet.h"
 
 #include "ui/core/Frame.h"
-#include "ui/dialogs/FileDialogWindow.h"
 
 namespace UI {
 
@@ -23,23 +23,16 @@ VeskController* RootControllerOf(DSP::DSPSet* set)
 
 VeskEditorView::VeskEditorView(Frame* frame, DSP::DSPSet* set)
     : EditorView(frame, nullptr), controller_(RootControllerOf(set)),
-      dialogs_(std::make_unique<Native::DrawnFileDialogPresenter>(frame->GetCanvas()))
+      // Before the root view: its first idle tick may already ask for the library folder.
+      dialogs_(std::make_unique<EditorFileDialogs>(controller_, frame))
 {
-    // Before the root view: its first idle tick may already ask for the library folder.
-    if (controller_ != nullptr && controller_->GetFileDialogPresenter() == nullptr)
-        controller_->SetFileDialogPresenter(dialogs_.get());
     view_ = new VeskView(frame, controller_);
     view_->SetParent(this, frame);
     view_->AudioSetupRequested.connect([this] { AudioSetupRequested(); });
     view_->Show();
 }
 
-VeskEditorView::~VeskEditorView()
-{
-    // The root controller outlives the editor (the root view leaves it in its destructor too).
-    if (controller_ != nullptr && controller_->GetFileDialogPresenter() == dialogs_.get())
-        controller_->SetFileDialogPresenter(nullptr);
-}
+VeskEditorView::~VeskEditorView() = default;
 
 void VeskEditorView::OnIdle() { view_->OnIdle(); }
 

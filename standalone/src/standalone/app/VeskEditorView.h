@@ -6,11 +6,9 @@
 
 namespace UI {
 
+class EditorFileDialogs;
 class VeskController;
 class VeskView;
-namespace Native {
-class DrawnFileDialogPresenter;
-}
 
 // The synthesizer's editor in the program's main frame: the root view fills this window and
 // answers the main window's idle ticks, help actions and audio set-up requests. UI thread only.
@@ -32,7 +30,7 @@ public:
 private:
     VeskController* controller_ = nullptr;
     // The editor's file and folder dialogs (load sample, library folder, patches) are drawn ones.
-    std::unique_ptr<Native::DrawnFileDialogPresenter> dialogs_;
+    std::unique_ptr<EditorFileDialogs> dialogs_;
     VeskView* view_ = nullptr;
 };
 

@@ -14,9 +14,12 @@
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/HostWindowStyle.h"
+#include "ui/core/ModalWindowGuard.h"
 #include "ui/core/VirtualKeys.h"
+#include "ui/platform/DialogShell.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace UI::Native {
 
@@ -254,6 +257,18 @@ void FileDialogWindow::Cancel()
     done_ = true;
 }
 
+Rect DrawnFileDialogPresenter::PlaceOver(NativeWindow owner)
+{
+    const Rect alone {200, 200 + FileDialogWindow::kWidth - 1, 150, 150 + FileDialogWindow::kHeight - 1};
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    if (owner == 0 || !system.IsWindow(owner))
+        return alone;
+    const Platform::Window::Rect client = system.GetClientRect(owner);
+    const Platform::Window::Rect work = system.GetWorkArea();
+    return Dialog::CentreOnOwner(alone, {client.left, client.right, client.top, client.bottom},
+                                 {work.left, work.right, work.top, work.bottom});
+}
+
 FileDialogAnswer DrawnFileDialogPresenter::Present(const FileDialogSetup& setup)
 {
     auto host = PlatformSupportFactory::Instance().CreateHostWindow(canvas_, "File Dialog Host Window", nullptr,
@@ -267,12 +282,15 @@ FileDialogAnswer DrawnFileDialogPresenter::Present(const FileDialogSetup& setup)
     style.resizable = false;
     style.minimizeBox = false;
     style.maximizeBox = false;
-    const Rect rect {200, 200 + FileDialogWindow::kWidth - 1, 150, 150 + FileDialogWindow::kHeight - 1};
-    host->OpenAt(setup.owner, 0, setup.title, rect, false, true, style, true);
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    host->OpenAt(setup.owner, 0, setup.title, PlaceOver(setup.owner), false, true, style, true);
     frame->SetPaintEnabled(true);
+    // The owner too: a drawn dialog has no window system to keep its owner from taking input.
+    std::optional<ModalWindowGuard> modal;
+    if (host->GetNativeWindow() != 0)
+        modal.emplace(host->GetNativeWindow());
     if (onShown)
         onShown(*dialog);
-    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
     while (!dialog->IsDone()) {
         Platform::Window::Message message;
         if (!system.Peek(message, true)) {
@@ -289,6 +307,8 @@ FileDialogAnswer DrawnFileDialogPresenter::Present(const FileDialogSetup& setup)
     }
     FileDialogAnswer answer = dialog->GetAnswer();
     closing.disconnect();
+    // The owner takes input again before the dialog goes, so that it is the one left active.
+    modal.reset();
     host->Close();
     return answer;
 }

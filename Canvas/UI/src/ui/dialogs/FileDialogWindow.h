@@ -69,12 +69,18 @@ private:
     SimplePushButton* cancelButton_ = nullptr;
 };
 
-// Shows the drawn dialog in a modal tool window over the owner and runs its loop until it is
-// accepted or cancelled; a queue that can bring nothing more (headless) cancels it.
+// Shows the drawn dialog in a modal tool window owned by the setup's owner and centred on it
+// within the work area, and runs its loop until it is accepted or cancelled; a queue that can
+// bring nothing more (headless) cancels it. While it is up no other window of the thread, the
+// owner included, takes input.
 class DrawnFileDialogPresenter : public FileDialogPresenter {
 public:
     explicit DrawnFileDialogPresenter(Canvas* canvas) : canvas_(canvas) {}
     FileDialogAnswer Present(const FileDialogSetup& setup) override;
+
+    // The dialog's window rectangle: centred on the owner's client area, moved into the work
+    // area; at (200, 150) without an owner.
+    static Rect PlaceOver(NativeWindow owner);
 
     // Called once the dialog shows, before its loop: scripts drive the drawn dialog from here.
     std::function<void(FileDialogWindow&)> onShown;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,53 @@ TEST_F(DrawnDialog, ADeletedRecentFolderIsReportedAndTheJumpKeepsTheTypedName)
     EXPECT_EQ(UI::Native::ShowFileDialog(request, presenter), Str(root / "Drums" / "Pad.vess"));
     EXPECT_EQ(recent.folders, std::vector<String>{Str(root / "Drums")});
     EXPECT_EQ(chosenFilter, 0);
+}
+
+// The dialog comes up centred on its owner's client area, inside the work area, and until it
+// closes no window takes input, its owner included: nothing but the presenter disables an owner.
+TEST_F(DrawnDialog, TheDialogIsCentredOnItsOwnerWhichTakesNoInputUntilItCloses)
+{
+    windows->SetWorkArea({0, 1279, 0, 799});
+    const auto nothing = [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; };
+    const struct {
+        const char* name;
+        std::optional<Platform::Window::Rect> owner;
+        int left, top;
+    } cases[] = {
+        {"no owner: where it always came", std::nullopt, 200, 150},
+        {"an editor of 1080 x 630", Platform::Window::Rect {100, 1179, 100, 729}, 100 + 280, 100 + 115},
+        {"an owner past the right edge: moved in", Platform::Window::Rect {1000, 1599, 300, 699}, 1280 - 520, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::Window::Handle owner = 0;
+        if (c.owner) {
+            Platform::Window::WindowDescription description;
+            description.rect = *c.owner;
+            owner = windows->CreateWindow(description, nothing);
+        }
+        FileDialogRequest request;
+        request.startFolder = Str(root);
+        request.owner = owner;
+        bool shown = false;
+        presenter.onShown = [&](FileDialogWindow& dialog) {
+            shown = true;
+            const Platform::Window::Rect placed = windows->GetClientRect(dialog.GetFrame()->GetNativeWindow());
+            EXPECT_EQ(placed.left, c.left);
+            EXPECT_EQ(placed.top, c.top);
+            EXPECT_EQ(placed.right - placed.left + 1, FileDialogWindow::kWidth);
+            if (owner != 0) {
+                EXPECT_FALSE(windows->IsWindowEnabled(owner)) << "the owner takes input under its dialog";
+            }
+            ClickButton(*dialog.GetCancelButton());
+        };
+        EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), "");
+        EXPECT_TRUE(shown);
+        if (owner != 0) {
+            EXPECT_TRUE(windows->IsWindowEnabled(owner)) << "the owner stays disabled";
+            windows->DestroyWindow(owner);
+        }
+    }
 }
 
 TEST_F(DrawnDialog, Screenshot)

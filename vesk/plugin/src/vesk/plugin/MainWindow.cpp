@@ -1,5 +1,6 @@
 #include "vesk/plugin/MainWindow.h"
 
+#include "vesk/controllers/EditorFileDialogs.h"
 #include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/AudioDisplay.h"
@@ -48,6 +49,12 @@ bool DisplaysSettled(const Window* window)
                        [](const Window* child) { return DisplaysSettled(child); });
 }
 
+// Without a screen a drawn box or dialog would wait for a click that never comes.
+bool OnAScreen()
+{
+    return dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&Platform::Window::WindowSystem::Current()) == nullptr;
+}
+
 } // namespace
 
 MainWindow::MainWindow(Canvas* canvas, Native::NativeWindow parent, const Point* topLeft, Plugin* instance,
@@ -57,14 +64,14 @@ MainWindow::MainWindow(Canvas* canvas, Native::NativeWindow parent, const Point*
     if (canvas_ == nullptr)
         return;
     PublishEngineObjects(*canvas_, GetSet());
-    // Without a screen a drawn box would wait for a click that never comes.
-    if (dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&Platform::Window::WindowSystem::Current()) == nullptr)
+    if (OnAScreen())
         boxes_ = std::make_unique<Native::ScopedDrawnMessageBoxes>(canvas_);
 }
 
 MainWindow::~MainWindow()
 {
     resizeConnection_.disconnect();
+    dialogs_.reset();
     boxes_.reset();
     // The canvas keeps the first value of a name: the next window publishes its own only once
     // these are gone.
@@ -96,6 +103,9 @@ void MainWindow::CreateRootView()
     Frame* frame = GetFrame();
     if (frame == nullptr)
         return;
+    // Before the root view: its first idle tick may already ask for the library folder.
+    if (!dialogs_ && OnAScreen())
+        dialogs_ = std::make_unique<EditorFileDialogs>(GetRootController(), frame);
     rootView_ = new VeskView(frame, GetRootController());
     rootView_->SetBounds(0, 0, frame->GetWidth(), frame->GetHeight());
     frame->SetRootWindow(rootView_);
@@ -138,6 +148,11 @@ void MainWindow::OnResized(const Size& size)
         return;
     if (VeskController* controller = GetRootController())
         controller->SetEditorSize(size.width, size.height, true);
+}
+
+bool MainWindow::CanClose()
+{
+    return !dialogs_ || !dialogs_->IsShowing();
 }
 
 bool MainWindow::GetPluginInfo(const String& /*query*/, const void* /*argument*/, PluginInfoReply& /*reply*/)

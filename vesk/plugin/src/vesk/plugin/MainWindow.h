@@ -16,6 +16,7 @@ class DSPSet;
 namespace UI {
 
 class Canvas;
+class EditorFileDialogs;
 class VeskController;
 namespace Native {
 class ScopedDrawnMessageBoxes;
@@ -44,6 +45,8 @@ public:
 
     // MainPluginWindow.
     void CreateContent() override { CreateRootView(); }
+    // Not while a file dialog is up: its loop runs inside the handling of a click on this window.
+    bool CanClose() override;
     void OnRefresh() override;
     void OnIdle() override;
     void OnResized(const Size& size) override;
@@ -71,6 +74,8 @@ public:
     bool WriteScreenshot(const String& path);
 
     VeskView* GetRootView() const { return rootView_; }
+    // Null on a headless window system, where nobody could answer a drawn dialog.
+    EditorFileDialogs* GetFileDialogs() const { return dialogs_.get(); }
     VeskController* GetRootController() const;
 
     // Twice the frame time of a display at the rate, rounded; 33 ms when the rate is unknown,
@@ -88,6 +93,8 @@ private:
     // The console's replies and every other box of the editor, drawn over its frame: a host
     // gives a plug-in no boxes of its own.
     std::unique_ptr<Native::ScopedDrawnMessageBoxes> boxes_;
+    // The load-sample, library-folder and patch dialogs, over this window.
+    std::unique_ptr<EditorFileDialogs> dialogs_;
 };
 
 } // namespace UI
