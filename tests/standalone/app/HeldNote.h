@@ -36,8 +36,10 @@ inline String WriteTone(const FileTestSupport::ScratchFolder& folder)
 inline std::unique_ptr<Platform::Midi::Backend> Midi()
 {
     auto midi = std::make_unique<Platform::Midi::ScriptedBackend>();
-    midi->ports.push_back({{true, "Keys", true, false}, {}, 0, false});
-    midi->ports[0].pending.push_back({0x643C90u, 0});
+    // Filled in place: GCC 12 takes a braced temporary port's name for uninitialised.
+    Platform::Midi::ScriptedBackend::Port& keys = midi->ports.emplace_back();
+    keys.info = {true, "Keys", true, false};
+    keys.pending.push_back({0x643C90u, 0});
     return midi;
 }
 

@@ -214,8 +214,9 @@ TEST_F(EditorDrawing, ToolSizeSlidersStandBesideTheToolsAndClearOfThePool)
                 continue;
             ++buttons;
             const UI::Rect button = child->GetFrameRect();
-            if (Overlap(slider, button))
+            if (Overlap(slider, button)) {
                 EXPECT_GT(slider.left, (button.left + button.right) / 2) << child->GetName().CStr();
+            }
         }
         EXPECT_GE(buttons, 10);
         // The track and the handle stay on the plate: its outline runs unbroken down both sides.
