@@ -48,6 +48,10 @@ inline void RunIdleEditorCpu(benchmark::State& state, std::unique_ptr<Platform::
     const fs::path folder = fs::temp_directory_path() / ("editor-idle-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     ::setenv("VESK_REGISTRY", (folder / "hive.sqlite3").c_str(), 1);
+    // A home with an empty content library where the editor looks for one: on a real window
+    // system the first start's question about a missing library would wait for a click.
+    fs::create_directories(folder / "Documents/Tolvane/Vesk 2/Vesk 2 Library");
+    ::setenv("HOME", folder.c_str(), 1);
     Platform::Window::WindowSystem* windows = system.get();
     Platform::Window::WindowSystem::Install(std::move(system));
     Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
