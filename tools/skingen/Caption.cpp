@@ -138,8 +138,9 @@ bool DrawCaption(const std::map<std::string, std::string>& params, UI::DIBits& i
                 break;
             v.push_back(n);
         }
-        if (v.size() != 4 || v[2] <= 0 || v[3] <= 0 || v[0] < 0 || v[1] < 0 || v[0] + v[2] > image.Width() ||
-            v[1] + v[3] > image.Height()) {
+        // Compared by what is left of the image: a sum of two large figures would overflow.
+        if (v.size() != 4 || v[2] <= 0 || v[3] <= 0 || v[0] < 0 || v[1] < 0 || v[2] > image.Width() - v[0] ||
+            v[3] > image.Height() - v[1]) {
             error = said + ": caption_rect must be x,y,w,h inside the image";
             return false;
         }
