@@ -5,14 +5,13 @@
 // the reply drawn over the editor until Enter answers it. A presenter the host process has already
 // is kept.
 
-#include "ContentLibraryHome.h"
-#include "PluginHostFixture.h"
-
 // The product's headers before Xlib's, which defines None.
 #include "vesk/plugin/MainWindow.h"
 
 #include "devtools/console/ConsoleCommands.h"
 #include "plugincore/editor/ConsoleCommand.h"
+
+#include "EmbeddedEditorRig.h"
 
 #include "Canvas/UI/support/InlineEditTypist.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
@@ -48,7 +47,7 @@ namespace {
     return true;
 }();
 
-constexpr int kWidth = 1080, kHeight = 630;
+constexpr int kWidth = EmbeddedEditorRig::kEditorWidth, kHeight = EmbeddedEditorRig::kEditorHeight;
 
 // A shown window of that title; the walk meets windows that go meanwhile, which are no faults.
 ::Window ShownWindow(Display* display, const std::string& title)
@@ -116,54 +115,13 @@ private:
     std::thread thread_;
 };
 
-class EditorConsole : public X11Rig, public PluginHostFixture {
+class EditorConsole : public EmbeddedEditorRig {
 protected:
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
-    {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        home.emplace();
-        ASSERT_EQ(Create(), kPluginOk);
-        hostWindow = MakePeerWindow(1100, 650);
-    }
-    void TearDown() override
-    {
-        CloseEditor();
-        Destroy();
-        X11Rig::TearDown();
-        home.reset();
-    }
-
-    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
-    void OpenEditor()
-    {
-        KvEditorRecord record {};
-        record.parent = hostWindow;
-        record.frameWidth = kWidth;
-        record.frameHeight = kHeight;
-        ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-        ASSERT_NE(Window(), nullptr);
-        ours = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(),
-                                             Window()->GetHostWindow()->GetNativeWindow());
-        ASSERT_TRUE(PumpUntilViewable(ours));
-    }
-    void CloseEditor()
-    {
-        if (slot == nullptr || Window() == nullptr)
-            return;
-        KvEditorRecord record {};
-        record.subOperation = 1;
-        Call(28, 1, slot, &record);
-    }
     void Key(KeySym sym, bool down) { XTestFakeKeyEvent(peer, XKeysymToKeycode(peer, sym), down, CurrentTime); }
     // The console's gesture at a point of the frame, the modifiers let go after it.
     void Gesture(int x, int y)
     {
-        int sx = 0, sy = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(peer, ours, DefaultRootWindow(peer), x, y, &sx, &sy, &child);
+        const auto [sx, sy] = OnScreen(x, y);
         XTestFakeMotionEvent(peer, -1, sx, sy, CurrentTime);
         for (const KeySym sym : {XK_Control_L, XK_Shift_L, XK_Alt_L})
             Key(sym, true);
@@ -175,10 +133,6 @@ protected:
             Key(sym, false);
         XSync(peer, False);
     }
-
-    std::optional<ContentLibraryHome> home;
-    ::Window hostWindow = 0;
-    unsigned long ours = 0;
 };
 
 TEST_F(EditorConsole, TheHelpListTypedInTheConsoleIsDrawnOverTheEditorAndEnterAnswersIt)
@@ -199,9 +153,7 @@ TEST_F(EditorConsole, TheHelpListTypedInTheConsoleIsDrawnOverTheEditorAndEnterAn
         EXPECT_TRUE(PumpUntil([&] { return answerer.done.load(); }));
     }
     ASSERT_TRUE(answerer.found) << "the console's reply was never shown";
-    int ex = 0, ey = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(peer, ours, DefaultRootWindow(peer), 0, 0, &ex, &ey, &child);
+    const auto [ex, ey] = OnScreen(0, 0);
     EXPECT_TRUE(answerer.left >= ex && answerer.top >= ey && answerer.left + answerer.width <= ex + kWidth &&
                 answerer.top + answerer.height <= ey + kHeight)
         << "the box is not over the editor: " << answerer.left << "," << answerer.top << " " << answerer.width << "x"

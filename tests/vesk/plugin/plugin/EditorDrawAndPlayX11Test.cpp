@@ -4,9 +4,7 @@
 // tools, a key of the on-screen keyboard held. What the host records is the drawn bands only,
 // and the picture dims what lies outside them.
 
-#include "ContentLibraryHome.h"
 #include "DrawnBands.h"
-#include "PluginHostFixture.h"
 
 // The product's headers before Xlib's, which defines None.
 #include "vesk/controllers/PoolController.h"
@@ -25,6 +23,8 @@
 #include "vesk/views/ToolsView.h"
 #include "vesk/views/VeskView.h"
 #include "vesk/widgets/VeskDrawerButton.h"
+
+#include "EmbeddedEditorRig.h"
 
 #include "dsp/selection/Region.h"
 
@@ -105,61 +105,24 @@ private:
     std::thread thread_;
 };
 
-class EditorDrawAndPlay : public X11Rig, public PluginHostFixture {
+class EditorDrawAndPlay : public EmbeddedEditorRig {
 protected:
-    bool NeedsXTest() const override { return true; }
-    void SetUp() override
-    {
-        X11Rig::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        sample = WriteSample(folder);
-        home.emplace();
-        ASSERT_EQ(Create(), kPluginOk);
-        hostWindow = MakePeerWindow(1100, 650);
-    }
-    void TearDown() override
-    {
-        if (slot != nullptr && Window() != nullptr) {
-            KvEditorRecord record {};
-            record.subOperation = 1;
-            Call(28, 1, slot, &record);
-        }
-        Destroy();
-        X11Rig::TearDown();
-    }
+    void FillHome() override { sample = WriteSample(folder); }
 
-    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
-    UI::VeskView& Root() { return *Window()->GetRootView(); }
-    UI::VeskController& Controller() { return *Root().GetController(); }
     UI::PoolView& Pool() { return *Root().GetPanels().pools[0]; }
     UI::Frame& Frame() { return *Root().GetFrame(); }
 
     // The host's window takes the editor, and the host starts its audio.
     void OpenEditorAndStartAudio()
     {
-        KvEditorRecord record {};
-        record.parent = hostWindow;
-        record.frameWidth = kWidth;
-        record.frameHeight = kHeight;
-        ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-        ASSERT_NE(Window(), nullptr);
-        auto& system = Platform::Window::WindowSystem::Current();
-        ours = Platform::Window::X11WindowId(system, Window()->GetHostWindow()->GetNativeWindow());
-        ASSERT_TRUE(PumpUntilViewable(ours));
+        ASSERT_NO_FATAL_FAILURE(OpenEditor());
         ASSERT_EQ(Call(5, 0, slot, nullptr), kPluginOk);
         uint32_t active[2] = {1, 0};
         ASSERT_EQ(Call(20, 0, slot, active), kPluginOk);
     }
 
     // A point of the editor's frame on the screen.
-    std::pair<int, int> OnScreen(UI::Point at)
-    {
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(peer, ours, DefaultRootWindow(peer), at.x, at.y, &x, &y, &child);
-        return {x, y};
-    }
+    std::pair<int, int> OnScreen(UI::Point at) { return EmbeddedEditorRig::OnScreen(at.x, at.y); }
     static UI::Point Centre(const UI::Window& widget)
     {
         const UI::Rect r = widget.GetFrameRect();
@@ -240,10 +203,7 @@ protected:
     }
 
     FileTestSupport::ScratchFolder folder;
-    std::optional<ContentLibraryHome> home;
     String sample;
-    ::Window hostWindow = 0;
-    unsigned long ours = 0;
 };
 
 TEST_F(EditorDrawAndPlay, TheDrawnBandsAreWhatTheKeyboardPlaysAndAllElseIsDimmed)

@@ -4,9 +4,6 @@
 // takes no clicks and tells the host it cannot close; cancel loads nothing, and the file chosen in
 // it loads into the pool.
 
-#include "ContentLibraryHome.h"
-#include "PluginHostFixture.h"
-
 // The product's headers before Xlib's, which defines None.
 #include "vesk/controllers/EditorFileDialogs.h"
 #include "vesk/controllers/SynthController.h"
@@ -19,6 +16,8 @@
 #include "vesk/views/PoolView.h"
 #include "vesk/views/VeskView.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
+
+#include "EmbeddedEditorRig.h"
 
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
@@ -45,53 +44,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 1080, kHeight = 630; // the editor
+constexpr int kWidth = EmbeddedEditorRig::kEditorWidth, kHeight = EmbeddedEditorRig::kEditorHeight;
 // In the dialog's window: its first row, and its two buttons.
 constexpr int kRowX = 60, kRowY = 8 + 9;
 constexpr int kButtonX = 470, kOpenY = 355, kCancelY = 381;
 constexpr const char* kSamples = "Documents/Tolvane/Vesk 2/Vesk 2 Library/Samples";
 
-class EditorFileDialogsX11 : public X11Rig, public PluginHostFixture {
+class EditorFileDialogsX11 : public EmbeddedEditorRig {
 protected:
-    bool NeedsXTest() const override { return true; }
     void SetUp() override
     {
-        X11Rig::SetUp();
+        EmbeddedEditorRig::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The library's samples folder, where the dialog opens, holding one short tone.
-        home.emplace();
+        OpenEditor();
+    }
+    // The library's samples folder, where the dialog opens, holding one short tone.
+    void FillHome() override
+    {
         fs::create_directories(home->folder.Get() / kSamples);
         std::vector<float> tone(11025);
         for (size_t i = 0; i < tone.size(); ++i)
             tone[i] = float(0.25 * std::sin(2.0 * std::numbers::pi * 440.0 * double(i) / 44100.0));
         sample = SampleTest::WriteWav(home->folder, std::string(kSamples) + "/tone.wav", {tone}, 44100);
-        ASSERT_EQ(Create(), kPluginOk);
-        hostWindow = MakePeerWindow(kWidth + 20, kHeight + 20);
-        KvEditorRecord record {};
-        record.parent = hostWindow;
-        record.frameWidth = kWidth;
-        record.frameHeight = kHeight;
-        ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-        ASSERT_NE(Window(), nullptr);
-        auto& system = Platform::Window::WindowSystem::Current();
-        ours = Platform::Window::X11WindowId(system, Window()->GetHostWindow()->GetNativeWindow());
-        ASSERT_TRUE(PumpUntilViewable(ours));
     }
-    void TearDown() override
-    {
-        if (slot != nullptr && Window() != nullptr) {
-            KvEditorRecord record {};
-            record.subOperation = 1;
-            Call(28, 1, slot, &record);
-        }
-        Destroy();
-        X11Rig::TearDown();
-    }
-
-    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
-    UI::VeskView& Root() { return *Window()->GetRootView(); }
-    UI::VeskController& Controller() { return *Root().GetController(); }
 
     // What the host hears when it asks whether the editor may close.
     uint8_t CanClose()
@@ -100,14 +76,6 @@ protected:
         record.subOperation = 5;
         EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
         return record.canClose;
-    }
-    // A point of a window of ours on the screen.
-    std::pair<int, int> OnScreen(unsigned long window, int x, int y)
-    {
-        int rootX = 0, rootY = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(peer, window, DefaultRootWindow(peer), x, y, &rootX, &rootY, &child);
-        return {rootX, rootY};
     }
     // The user's clicks there; the server queues what they make for our connection.
     void ClickAt(std::pair<int, int> at, int times)
@@ -120,10 +88,7 @@ protected:
         XSync(peer, False);
     }
 
-    std::optional<ContentLibraryHome> home;
     String sample;
-    ::Window hostWindow = 0;
-    unsigned long ours = 0;
 };
 
 TEST_F(EditorFileDialogsX11, TheEmptyPoolsDoubleClickOpensTheDialogOverTheEditorAndItsChoiceLoads)
@@ -161,8 +126,8 @@ TEST_F(EditorFileDialogsX11, TheEmptyPoolsDoubleClickOpensTheDialogOverTheEditor
             ASSERT_TRUE(TestSupport::Eventually([&] { return Viewable(xid); }));
             EXPECT_EQ(dialog.GetFolder(), String((home->folder.Get() / kSamples).c_str()) + "/");
             // Centred on the editor, and transient for the host's window that holds it.
-            const auto editor = OnScreen(ours, 0, 0);
-            const auto placed = OnScreen(xid, 0, 0);
+            const auto editor = OnScreen(0, 0);
+            const auto placed = OnScreen(0, 0, xid);
             EXPECT_EQ(placed.first, editor.first + (kWidth - UI::Native::FileDialogWindow::kWidth) / 2);
             EXPECT_EQ(placed.second, editor.second + (kHeight - UI::Native::FileDialogWindow::kHeight) / 2);
             ::Window transientFor = 0;
@@ -171,12 +136,12 @@ TEST_F(EditorFileDialogsX11, TheEmptyPoolsDoubleClickOpensTheDialogOverTheEditor
             EXPECT_EQ(CanClose(), 0) << "the editor's window would close under its dialog";
 
             // The editor takes no clicks meanwhile: its empty pool's double-click opens nothing more.
-            ClickAt(OnScreen(ours, at.x, at.y), 2);
+            ClickAt(OnScreen(at.x, at.y), 2);
             // The tone's row, then the button.
-            ClickAt(OnScreen(xid, kRowX, kRowY), 1);
-            ClickAt(OnScreen(xid, kButtonX, c.buttonY), 1);
+            ClickAt(OnScreen(kRowX, kRowY, xid), 1);
+            ClickAt(OnScreen(kButtonX, c.buttonY, xid), 1);
         };
-        ClickAt(OnScreen(ours, at.x, at.y), 2);
+        ClickAt(OnScreen(at.x, at.y), 2);
         ASSERT_TRUE(PumpUntil([&] { return shown > 0 && !dialogs->IsShowing(); })) << "no dialog came";
         dialogs->GetDrawn().onShown = nullptr;
         EXPECT_EQ(shown, 1);

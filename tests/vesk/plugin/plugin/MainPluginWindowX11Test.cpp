@@ -108,6 +108,26 @@ protected:
         X11Rig::TearDown();
     }
     std::optional<ContentLibraryHome> home;
+    // The host's window takes a 1080 x 630 editor, which is mapped: the editor and its X window.
+    void OpenEditor(UI::MainWindow*& window, unsigned long& ours)
+    {
+        KvEditorRecord record {};
+        record.parent = hostWindow;
+        record.frameWidth = 1080;
+        record.frameHeight = 630;
+        ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
+        window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
+        ASSERT_NE(window, nullptr);
+        ours = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(),
+                                             window->GetHostWindow()->GetNativeWindow());
+        ASSERT_TRUE(PumpUntilViewable(ours));
+    }
+    void CloseEditor()
+    {
+        KvEditorRecord record {};
+        record.subOperation = 1;
+        EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    }
     ::Window ParentOf(::Window window)
     {
         ::Window root = 0, parent = 0, *children = nullptr;
@@ -348,17 +368,10 @@ TEST_F(EmbeddedEditor, TheEntryPointsEditorIsAChildOfTheWindowTheHostNames)
 TEST_F(EmbeddedEditor, AUserOpensADrawerDropsASampleOnPoolZeroAndDragsTheGrip)
 {
     canResize = true;
-    KvEditorRecord record {};
-    record.parent = hostWindow;
-    record.frameWidth = 1080;
-    record.frameHeight = 630;
-    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
-    ASSERT_NE(window, nullptr);
+    UI::MainWindow* window = nullptr;
+    unsigned long ours = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor(window, ours));
     UI::VeskView& root = *window->GetRootView();
-    auto& system = Platform::Window::WindowSystem::Current();
-    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
-    ASSERT_TRUE(PumpUntilViewable(ours));
     const auto onScreen = [&](const UI::Window& widget) { return OnScreen(ours, widget); };
 
     // The sample drawer starts open; its tab closes it.
@@ -403,9 +416,7 @@ TEST_F(EmbeddedEditor, AUserOpensADrawerDropsASampleOnPoolZeroAndDragsTheGrip)
     EXPECT_TRUE(PumpUntil([&] { return resized[0] == 1100 && resized[1] == 640; }))
         << resized[0] << " x " << resized[1];
 
-    record = {};
-    record.subOperation = 1;
-    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    CloseEditor();
 }
 
 // The menu a knob opens on a right-click (Copy, Paste, Edit, ...) has its top-left corner at the
@@ -413,16 +424,9 @@ TEST_F(EmbeddedEditor, AUserOpensADrawerDropsASampleOnPoolZeroAndDragsTheGrip)
 // the button over the editor outside it, which closes it.
 TEST_F(EmbeddedEditor, AKnobsMenuOpensAtThePointer)
 {
-    KvEditorRecord record {};
-    record.parent = hostWindow;
-    record.frameWidth = 1080;
-    record.frameHeight = 630;
-    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
-    ASSERT_NE(window, nullptr);
-    auto& system = Platform::Window::WindowSystem::Current();
-    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
-    ASSERT_TRUE(PumpUntilViewable(ours));
+    UI::MainWindow* window = nullptr;
+    unsigned long ours = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor(window, ours));
     // The modulation view's Rate knob, where the editor draws it.
     int x = 0, y = 0;
     ::Window child = 0;
@@ -443,9 +447,7 @@ TEST_F(EmbeddedEditor, AKnobsMenuOpensAtThePointer)
     EXPECT_NEAR(menu->first, x, 3);
     EXPECT_NEAR(menu->second, y, 3);
 
-    record = {};
-    record.subOperation = 1;
-    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    CloseEditor();
 }
 
 // Design mode in the editor under a window manager: the design aid's "More options..." menu opens
@@ -456,16 +458,9 @@ TEST_F(EmbeddedEditor, TheDesignAidsOptionsMenuOpensAtThePointer)
 {
     PrivateWindowManager manager(PrivateXServer::Display(), ::testing::TempDir());
     ASSERT_TRUE(manager.Ready()) << manager.Failure();
-    KvEditorRecord record {};
-    record.parent = hostWindow;
-    record.frameWidth = 1080;
-    record.frameHeight = 630;
-    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
-    ASSERT_NE(window, nullptr);
-    auto& system = Platform::Window::WindowSystem::Current();
-    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
-    ASSERT_TRUE(PumpUntilViewable(ours));
+    UI::MainWindow* window = nullptr;
+    unsigned long ours = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor(window, ours));
     Util::ConfigFile(String("SOFTWARE/Tolvane")).SetInt(String("RuntimeDesignEnable"), 1);
     UI::Canvas* canvas = window->GetFrame()->GetCanvas();
     canvas->ReloadDesignSettings();
@@ -475,7 +470,8 @@ TEST_F(EmbeddedEditor, TheDesignAidsOptionsMenuOpensAtThePointer)
     ASSERT_NE(aid, nullptr);
     UI::Native::HostWindow* aidHost = canvas->GetDesignAidHost();
     ASSERT_NE(aidHost, nullptr);
-    const unsigned long panel = Platform::Window::X11WindowId(system, aidHost->GetNativeWindow());
+    const unsigned long panel = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(),
+                                                              aidHost->GetNativeWindow());
     ASSERT_TRUE(PumpUntilViewable(panel));
     const UI::Rect button = aid->GetCommandButton(3).GetFrameRect();
     // The button's centre on the screen, the panel being where the window manager put it.
@@ -524,9 +520,7 @@ TEST_F(EmbeddedEditor, TheDesignAidsOptionsMenuOpensAtThePointer)
     aid->HideAll();
     Util::ConfigFile(String("SOFTWARE/Tolvane")).SetInt(String("RuntimeDesignEnable"), 0);
     canvas->ReloadDesignSettings();
-    record = {};
-    record.subOperation = 1;
-    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    CloseEditor();
 }
 
 // Design mode switched on and off with Caps Lock, as a user does, while an animation of the
@@ -534,16 +528,9 @@ TEST_F(EmbeddedEditor, TheDesignAidsOptionsMenuOpensAtThePointer)
 // tick, and the editor lives on.
 TEST_F(EmbeddedEditor, TogglingDesignModeWhileAnAnimationRuns)
 {
-    KvEditorRecord record {};
-    record.parent = hostWindow;
-    record.frameWidth = 1080;
-    record.frameHeight = 630;
-    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
-    ASSERT_NE(window, nullptr);
-    auto& system = Platform::Window::WindowSystem::Current();
-    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
-    ASSERT_TRUE(PumpUntilViewable(ours));
+    UI::MainWindow* window = nullptr;
+    unsigned long ours = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor(window, ours));
     UI::Frame* frame = window->GetFrame();
     Util::ConfigFile(String("SOFTWARE/Tolvane")).SetInt(String("RuntimeDesignEnable"), 1);
     frame->GetCanvas()->ReloadDesignSettings();
@@ -572,26 +559,17 @@ TEST_F(EmbeddedEditor, TogglingDesignModeWhileAnAnimationRuns)
         aid->HideAll();
     Util::ConfigFile(String("SOFTWARE/Tolvane")).SetInt(String("RuntimeDesignEnable"), 0);
     frame->GetCanvas()->ReloadDesignSettings();
-    record = {};
-    record.subOperation = 1;
-    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    CloseEditor();
 }
 
 // Click-and-click modulation, as a user does it in the editor: a click on an LFO's grip picks the
 // source up, and a click on a knob's modulation slot assigns the source to that slot.
 TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
 {
-    KvEditorRecord record {};
-    record.parent = hostWindow;
-    record.frameWidth = 1080;
-    record.frameHeight = 630;
-    ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-    auto* window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
-    ASSERT_NE(window, nullptr);
+    UI::MainWindow* window = nullptr;
+    unsigned long ours = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor(window, ours));
     UI::VeskView& root = *window->GetRootView();
-    auto& system = Platform::Window::WindowSystem::Current();
-    const unsigned long ours = Platform::Window::X11WindowId(system, window->GetHostWindow()->GetNativeWindow());
-    ASSERT_TRUE(PumpUntilViewable(ours));
     // The grip of LFO 1, and the first modulation slot a user sees unassigned and can use (a
     // switched-off filter's knobs, for one, take no pointer).
     const auto shown = [](const UI::Window* w) {
@@ -637,9 +615,7 @@ TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
     EXPECT_FALSE(drag->IsDragging());
     EXPECT_FALSE(WriteScreenshotPng(Capture(ours, 0, 0, 1080, 630), 1080, 630, "mod-click-assigned.png").empty());
 
-    record = {};
-    record.subOperation = 1;
-    EXPECT_EQ(Call(28, 1, slot, &record), kPluginOk);
+    CloseEditor();
 }
 
 } // namespace
