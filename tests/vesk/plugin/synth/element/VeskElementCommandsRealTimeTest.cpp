@@ -71,7 +71,8 @@ TEST_F(VeskElementCommandsRealTime, ProcessingStepsNeitherAllocateNorBlock)
     commands.push_back(std::make_unique<GetPlayheadsCommand>(element.get(), element->GetVoiceController()));
     commands.push_back(std::make_unique<SetNoteStateCommand>(element.get(), 64, 90, true));
     commands.push_back(std::make_unique<SetNoteStateCommand>(element.get(), 60, 0, false));
-    commands.push_back(std::make_unique<SetPitchWheelCommand>(element.get(), -4096));
+    const uint32_t move = element->GetVoiceController()->RememberBend(-100.0f);
+    commands.push_back(std::make_unique<SetPitchWheelCommand>(element.get(), -4096, move));
     commands.push_back(std::make_unique<ReactivateVoicesCommand>(element.get()));
     commands.push_back(std::make_unique<KillAllVoicesCommand>(element.get()));
 

@@ -239,6 +239,25 @@ TEST(VeskVoiceControllerTest, PitchWheels)
     EXPECT_EQ(e.controller->GetVeskVoice(e.controller->GetActiveList().front())->GetPitchBend(), 0.0f);
 }
 
+// The UI remembers each wheel move before its command reaches the audio thread: a command
+// that arrives after a newer move reaches the voices but leaves the newer position where the UI
+// reads it, which the wheel's return to centre steps from. The MIDI wheel, later, still moves it.
+TEST(VeskVoiceControllerTest, AnOlderWheelCommandDoesNotPutItsPositionBack)
+{
+    Engine e;
+    ASSERT_TRUE(e.controller->NoteOn(60, 100));
+    const uint32_t first = e.controller->RememberBend(150.0f);
+    const uint32_t second = e.controller->RememberBend(100.0f);
+    e.controller->SetPitchWheel(6000.0f, first);
+    EXPECT_EQ(e.controller->GetRememberedBend(), 100.0f);
+    EXPECT_NEAR(e.controller->GetVeskVoice(e.VoicesOf(60).back())->GetPitchBend(), 6000.0f / 8191.0f * 200.0f, 1e-3f);
+    e.controller->SetPitchWheel(4095.5f, second);
+    EXPECT_NEAR(e.controller->GetRememberedBend(), 100.0f, 1e-3f);
+    e.Midi(0xE0, 0, 0);
+    e.Chunk();
+    EXPECT_EQ(e.controller->GetRememberedBend(), -200.0f);
+}
+
 TEST(VeskVoiceControllerTest, PressureReachesTheVoicesOfItsNote)
 {
     Engine e;

@@ -84,11 +84,11 @@ String VeskElement::CollapseLibraryPath(const String& path) const
 
 void VeskElement::SetPitchWheel(int32_t wheel)
 {
-    PostCommand(std::make_unique<SetPitchWheelCommand>(this, wheel));
     const float up = GetFloatParamValue(1, kPitchBendUpIndex);
     const float down = GetFloatParamValue(1, kPitchBendDownIndex);
     const float w = float(wheel) / 8191.0f;
-    voiceController_->RememberBend(wheel >= 0 ? w * up * 100.0f : w * down * -100.0f);
+    const uint32_t move = voiceController_->RememberBend(wheel >= 0 ? w * up * 100.0f : w * down * -100.0f);
+    PostCommand(std::make_unique<SetPitchWheelCommand>(this, wheel, move));
 }
 
 int32_t VeskElement::GetPitchWheelPosition() const

@@ -8,7 +8,7 @@ namespace DSP::Vesk {
 bool SetPitchWheelCommand::ExecuteOnProcessing() KV_REALTIME
 {
     if (VeskVoiceController* voices = element_->GetVoiceController())
-        voices->SetPitchWheel(float(wheel_));
+        voices->SetPitchWheel(float(wheel_), move_);
     return false;
 }
 

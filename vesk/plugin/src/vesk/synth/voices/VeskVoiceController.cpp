@@ -86,7 +86,7 @@ void VeskVoiceController::OnVoiceStarting(uint32_t index) KV_REALTIME
     std::shared_ptr<VeskVoice> source = glide ? lastVoice_ : nullptr;
     voice.SetNote(note_);
     voice.SetVelocity(velocity_);
-    voice.SetPitchBend(pitchBend_.load(std::memory_order_relaxed));
+    voice.SetPitchBend(GetRememberedBend());
     if (sustainDown_ && sustained_.size() < sustained_.capacity())
         sustained_.push_back(index);
     if (voiceMode_ != Poly && glide)
@@ -277,18 +277,28 @@ void VeskVoiceController::SetChannelPressure(uint8_t value) KV_REALTIME
     channelPressure_ = value;
 }
 
-void VeskVoiceController::ApplyPitchBend(float cents) KV_REALTIME
+uint32_t VeskVoiceController::RememberBend(float cents)
+{
+    bend_.store(PackBend(cents, ++uiMoves_), std::memory_order_relaxed);
+    return uiMoves_;
+}
+
+void VeskVoiceController::ApplyPitchBend(float cents, std::optional<uint32_t> move) KV_REALTIME
 {
     for (uint32_t index : active_)
         Voice(index).SetPitchBend(cents);
-    pitchBend_.store(cents, std::memory_order_relaxed);
+    uint64_t bend = bend_.load(std::memory_order_relaxed);
+    do {
+        if (move && *move != uint32_t(bend >> 32))
+            return; // a newer move of the UI's wheel is remembered; its command follows
+    } while (!bend_.compare_exchange_weak(bend, PackBend(cents, uint32_t(bend >> 32)), std::memory_order_relaxed));
 }
 
-void VeskVoiceController::SetPitchWheel(float value) KV_REALTIME
+void VeskVoiceController::SetPitchWheel(float value, std::optional<uint32_t> move) KV_REALTIME
 {
     const float up = synthData_ ? synthData_->global.pitchBendUp : 2.0f;
     const float down = synthData_ ? synthData_->global.pitchBendDown : -2.0f;
-    ApplyPitchBend(value >= 0.0f ? value / 8191.0f * up * 100.0f : value / 8191.0f * down * -100.0f);
+    ApplyPitchBend(value >= 0.0f ? value / 8191.0f * up * 100.0f : value / 8191.0f * down * -100.0f, move);
 }
 
 void VeskVoiceController::HandleMIDIPitchWheel(uint32_t lsb, uint32_t msb) KV_REALTIME

@@ -9,9 +9,11 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Instrument {
@@ -67,14 +69,16 @@ public:
     void SetSustainPedal(uint32_t value, uint32_t offset) KV_REALTIME;
     void SetPolyPressure(uint8_t note, uint8_t value) KV_REALTIME;
     void SetChannelPressure(uint8_t value) KV_REALTIME;
-    // -8192 .. 8191, from the on-screen wheel.
-    void SetPitchWheel(float value) KV_REALTIME;
+    // -8192 .. 8191, from the on-screen wheel; `move` is the number RememberBend gave this
+    // position, none for a wheel the UI did not remember first.
+    void SetPitchWheel(float value, std::optional<uint32_t> move = {}) KV_REALTIME;
     // The bend in cents the voices last received (from a wheel, the MIDI pitch wheel or
     // the UI's wheel), which new notes start from. Any thread; real-time safe.
-    float GetRememberedBend() const { return pitchBend_.load(std::memory_order_relaxed); }
+    float GetRememberedBend() const { return CentsOf(bend_.load(std::memory_order_relaxed)); }
     // The UI's wheel, remembered at once while its command travels, so that the wheel's
-    // position answers with it; the voices change only through the command. UI thread.
-    void RememberBend(float cents) { pitchBend_.store(cents, std::memory_order_relaxed); }
+    // position answers with it; the voices change only through the command, which carries the
+    // number returned here. UI thread.
+    uint32_t RememberBend(float cents);
     using Instrument::VoiceManager::SetVoiceLimit;
     // The time-stretch instance limit: parks the voices past count while enabled.
     void SetVoiceLimit(bool enabled, uint32_t count) KV_REALTIME override;
@@ -120,7 +124,12 @@ private:
 
     VeskVoice& Voice(uint32_t index) const;
     float GlideSeconds() const;
-    void ApplyPitchBend(float cents) KV_REALTIME;
+    void ApplyPitchBend(float cents, std::optional<uint32_t> move = {}) KV_REALTIME;
+    static uint64_t PackBend(float cents, uint32_t move)
+    {
+        return uint64_t(move) << 32 | std::bit_cast<uint32_t>(cents);
+    }
+    static float CentsOf(uint64_t bend) { return std::bit_cast<float>(uint32_t(bend)); }
     void PostRetry(uint8_t note, uint8_t velocity, uint32_t offset) KV_REALTIME;
     bool TakeRetry(uint8_t note, uint32_t frame, bool& live) KV_REALTIME;
     void CancelRetries(uint8_t note) KV_REALTIME;
@@ -130,7 +139,11 @@ private:
     std::vector<uint32_t> sustained_;
     std::vector<uint32_t> parked_;
     KeyBits keysDown_;
-    std::atomic<float> pitchBend_{0.0f};
+    // The bend in cents and the number of the UI's last wheel move, in one word: the UI's wheel
+    // command that arrives after a newer move was remembered still reaches the voices, but must
+    // not put its older position back where the UI reads it.
+    std::atomic<uint64_t> bend_ {0};
+    uint32_t uiMoves_ = 0; // UI thread
     uint8_t velocity_ = 0;
     // The last pressure of either kind, which a monophonic line carries on.
     uint8_t pressure_ = 0;
