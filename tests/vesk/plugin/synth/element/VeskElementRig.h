@@ -48,7 +48,7 @@ struct Rig {
     {
         const float rate = VoiceEngineTest::kRate;
         auto clip = SampleTest::MakeClip(folder, {VoiceEngineTest::Sine(hz, uint32_t(rate), 1.0)}, uint32_t(rate),
-                                         "p" + std::to_string(p) + ".wav");
+                                         std::string("p").append(std::to_string(p)).append(".wav"));
         auto sample = std::make_shared<DSP::Vesk::Sample>();
         ASSERT_TRUE(clip && sample->Build(1, clip, nullptr, rate, rate, 4.0, nullptr));
         DSP::Vesk::SynthData::PoolRecord& pool = data->pools[p];
