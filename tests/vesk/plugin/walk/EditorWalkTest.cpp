@@ -5,6 +5,7 @@
 // known-open-faults.tsv: a fault missing there fails the state's test, and once every state has
 // run, the rows no state shows any more are named for removal. Each state prints its faults, and
 // the last to finish the whole list: the designer's to-do list.
+#include "DeclaredOutside.h"
 #include "DeclaredOverlays.h"
 #include "WidgetWalk.h"
 
@@ -271,6 +272,7 @@ TEST_P(EditorWalkTest, EveryShownWidgetReadsFinished)
     EditorWalk::WalkSetup setup;
     setup.manifest = &manifest;
     setup.overlays = EditorWalk::DeclaredOverlays();
+    setup.outside = EditorWalk::DeclaredOutsideChildren();
     CompareWithKnown(GetParam().name, Walk(GetParam(), setup));
 }
 

@@ -216,9 +216,18 @@ private:
     void CheckInside(const UI::Window& parent, const UI::Window& child)
     {
         const UI::Rect box = child.GetBounds();
-        if (box.left < 0 || box.top < 0 || box.right >= parent.Width() || box.bottom >= parent.Height())
-            Add(Kind::OutsideParent, child,
-                "in " + std::to_string(parent.Width()) + "x" + std::to_string(parent.Height()) + " parent");
+        const int left = -box.left, top = -box.top, right = box.right - (parent.Width() - 1),
+                  bottom = box.bottom - (parent.Height() - 1);
+        if (left <= 0 && top <= 0 && right <= 0 && bottom <= 0)
+            return;
+        const std::string path = PathOf(child, &root_);
+        for (const DeclaredOutside& outside : setup_.outside) {
+            if (PathMatches(outside.path, path) && left <= outside.left && top <= outside.top &&
+                right <= outside.right && bottom <= outside.bottom)
+                return;
+        }
+        Add(Kind::OutsideParent, child,
+            "in " + std::to_string(parent.Width()) + "x" + std::to_string(parent.Height()) + " parent");
     }
 
     void CheckOverlap(const UI::Window& upper, const UI::Window& lower)

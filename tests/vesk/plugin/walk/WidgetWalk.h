@@ -64,9 +64,18 @@ private:
     mutable bool platesLoaded_ = false;
 };
 
+// A child the editor places a few pixels past its parent's box on purpose: the path is a pattern
+// as above, and the child may reach out by at most the given pixels on each side.
+struct DeclaredOutside {
+    const char* path;
+    int left, top, right, bottom;
+    const char* reason;
+};
+
 struct WalkSetup {
     const SkinManifest* manifest = nullptr;
     std::vector<DeclaredOverlay> overlays;
+    std::vector<DeclaredOutside> outside;
 };
 
 // Every visible window under the root (the root's own name starts each path).

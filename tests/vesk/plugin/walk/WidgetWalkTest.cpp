@@ -54,13 +54,15 @@ protected:
     }
 
     // kind and path of every failure
-    std::set<std::string> Walk(const std::vector<EditorWalk::DeclaredOverlay>& overlays = {})
+    std::set<std::string> Walk(const std::vector<EditorWalk::DeclaredOverlay>& overlays = {},
+                               const std::vector<EditorWalk::DeclaredOutside>& outside = {})
     {
         EditorWalk::SkinManifest manifest;
         EXPECT_TRUE(manifest.Read(manifestPath.string()));
         EditorWalk::WalkSetup setup;
         setup.manifest = &manifest;
         setup.overlays = overlays;
+        setup.outside = outside;
         std::set<std::string> found;
         for (const EditorWalk::Failure& failure : EditorWalk::WalkTree(root, setup)) {
             EXPECT_FALSE(failure.Line().empty());
@@ -100,6 +102,20 @@ TEST_F(WidgetWalkTest, SiblingsOverEachOtherAndChildrenOutsideTheirParent)
     const std::set<std::string> found = Walk({{"* Label Text", "%", "its knob's label"}});
     EXPECT_EQ(found, (std::set<std::string> {"overlap Root/B", "outside-parent Root/Panel/Spills",
                                              "overlap Root/Panel/Spills"}));
+}
+
+// A child declared to reach past its parent passes by as far as declared on that side, no further.
+TEST_F(WidgetWalkTest, ChildrenDeclaredToReachOutOfTheirParent)
+{
+    UI::Window* strip = Box("Strip", 0, 0, 100, 20);
+    Box("Up One Plus", 10, -1, 9, 15, strip);
+    Box("Up Two Plus", 30, -2, 9, 15, strip);
+    Box("Down One Plus", 50, 6, 9, 15, strip);
+    Box("Up One Minus", 70, -1, 9, 15, strip);
+    const std::set<std::string> found = Walk({}, {{"Root/Strip/*Plus", 0, 1, 0, 0, "raised a pixel"}});
+    EXPECT_EQ(found, (std::set<std::string> {"outside-parent Root/Strip/Up Two Plus",
+                                             "outside-parent Root/Strip/Down One Plus",
+                                             "outside-parent Root/Strip/Up One Minus"}));
 }
 
 TEST_F(WidgetWalkTest, ButtonsShowingOnlyAPlainPlate)
