@@ -206,6 +206,40 @@ TEST_F(ModControlsTest, KnobBindsTheSlotsOfItsParameter)
     EXPECT_NE(state.GetTarget(0).sourceType, nullptr);
 }
 
+// A knob whose layout places no amount column gets one at its right edge, shown only when all
+// three slots fit inside the knob; a column the layout places later is the layout's, shown again.
+TEST_F(ModControlsTest, AKnobPlacesTheColumnNoLayoutPlacesOnlyWhereItFits)
+{
+    const struct {
+        int width, height;
+        bool shown;
+    } cases[] = {{88, 77, true}, {60, 75, true}, {60, 70, false}, {37, 36, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        VeskModKnob k(&frame, &root, "Send Knob");
+        k.SetBounds(10, 10, c.width + 10, c.height);
+        k.SetBounds(10, 10, c.width, c.height); // the code's column follows the knob's edge
+        const UI::Window& column = *k.GetAmounts();
+        EXPECT_EQ(column.IsVisible(), c.shown);
+        EXPECT_EQ(column.GetBounds().left, c.width - VeskModKnob::kAmountsWidth);
+        if (!c.shown)
+            continue;
+        for (unsigned s = 0; s < 3; ++s) {
+            const UI::Rect slot = k.GetAmounts()->GetKnob(s)->GetBounds();
+            EXPECT_LT(slot.bottom, column.Height()) << s;
+            EXPECT_LT(column.GetBounds().top + slot.bottom, k.Height()) << s;
+        }
+    }
+    VeskModKnob k(&frame, &root, "Wet Knob");
+    k.SetBounds(10, 10, 37, 36);
+    ASSERT_FALSE(k.GetAmounts()->IsVisible());
+    k.GetAmounts()->SetBounds(0, 0, 25, 77);
+    k.SetBounds(10, 10, 100, 80);
+    EXPECT_TRUE(k.GetAmounts()->IsVisible());
+    EXPECT_EQ(k.GetAmounts()->GetBounds().left, 0);
+    EXPECT_EQ(k.GetAmounts()->Width(), 100);
+}
+
 TEST_F(ModControlsTest, AssigningFillsTheFirstFreeSlotAndClearEmptiesAll)
 {
     VeskModKnob& k = Knob("dsp.Vesk Element.Filter_Cutoff");

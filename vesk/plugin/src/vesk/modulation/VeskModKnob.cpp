@@ -134,11 +134,20 @@ void VeskModKnob::OnBoundsChanged()
     if (amounts_ != nullptr) {
         const Rect r = amounts_->GetBounds();
         // A layout that places no column leaves it without height, and its slots out of every
-        // pointer's reach: it then takes the shipped column's place at the knob's right edge.
-        if (r.Height() <= 1 && Width() > kAmountsWidth)
+        // pointer's reach: it then takes the shipped column's place at the knob's right edge. A
+        // knob too short for the three slots shows none: cut by the knob's edge, they would lie
+        // over its face and take the pointer from it.
+        if ((r.Height() <= 1 || r == codeColumn_) && Width() > kAmountsWidth) {
             amounts_->SetBounds(Width() - kAmountsWidth, 0, kAmountsWidth, std::min(Height(), kAmountsHeight));
-        else
+            codeColumn_ = amounts_->GetBounds();
+            Height() >= kAmountsSlotsHeight ? amounts_->Show() : amounts_->Hide();
+        } else {
+            if (codeColumn_) {
+                codeColumn_.reset();
+                amounts_->Show();
+            }
             amounts_->SetBounds(r.left, r.top, Width() - r.left, r.Height());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "vesk/widgets/VeskKnob.h"
 
 #include <memory>
+#include <optional>
 
 namespace UI {
 
@@ -22,6 +23,8 @@ public:
     // The amount column of the shipped layouts: three slots of 25 pixels one under another.
     static constexpr int kAmountsWidth = 25;
     static constexpr int kAmountsHeight = 77;
+    // What the three slots take of it (Layout_ModKnobAmountContainer: 25 pixels apart, 25 high).
+    static constexpr int kAmountsSlotsHeight = 75;
 
     VeskModKnob(Frame* frame, Window* parent, const String& name);
     ~VeskModKnob() override;
@@ -55,6 +58,9 @@ private:
     uint32_t innerArcColour_ = 0;
     std::unique_ptr<VeskModControllerCommon> common_;
     VeskModKnobAmountContainer* amounts_ = nullptr;
+    // Where the knob last placed a column the layout left unplaced; a layout that places it
+    // later takes it over.
+    std::optional<Rect> codeColumn_;
     std::shared_ptr<DIBits> background_;
     std::shared_ptr<DIBits> arcImage_;
     VeskModMeterContainer* meter_ = nullptr;
