@@ -1,7 +1,7 @@
 #pragma once
 
 // The children the editor places a pixel or so past their parent's box on purpose, each with how
-// far it reaches out and why it lies there.
+// far it reaches out and why it lies there; and the windows that draw only their children.
 #include "WidgetWalk.h"
 
 #include <vector>
@@ -13,6 +13,14 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
     return {
         {"*/TimeView/*Plus", 0, 1, 0, 0, "the time strip's \"Arrow Y OFfset\" of -1 sets every plus button at y -1"},
         {"*/TimeView/*Minus", 0, 1, 0, 0, "the time strip's \"Arrow Y OFfset\" of -1 sets every minus button at y -1"},
+    };
+}
+
+inline std::vector<DeclaredFrame> DeclaredFrames()
+{
+    return {
+        {"* MIDI Map Control", "the MIDI-learn overlay is a strip as wide as its field may grow, centred under its "
+                               "widget; only its field and clear button draw"},
     };
 }
 

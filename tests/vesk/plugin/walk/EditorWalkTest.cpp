@@ -273,6 +273,7 @@ TEST_P(EditorWalkTest, EveryShownWidgetReadsFinished)
     setup.manifest = &manifest;
     setup.overlays = EditorWalk::DeclaredOverlays();
     setup.outside = EditorWalk::DeclaredOutsideChildren();
+    setup.frames = EditorWalk::DeclaredFrames();
     CompareWithKnown(GetParam().name, Walk(GetParam(), setup));
 }
 

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -213,9 +214,34 @@ private:
             Add(Kind::BlankButton, window, "no caption, no image");
     }
 
-    void CheckInside(const UI::Window& parent, const UI::Window& child)
+    // What of the child draws, in its parent's coordinates: its box, or for a declared frame the
+    // boxes of its shown children; none when a frame shows no child.
+    std::optional<UI::Rect> DrawnBox(const UI::Window& child) const
     {
         const UI::Rect box = child.GetBounds();
+        const std::string path = PathOf(child, &root_);
+        if (std::none_of(setup_.frames.begin(), setup_.frames.end(),
+                         [&](const DeclaredFrame& frame) { return PathMatches(frame.path, path); }))
+            return box;
+        std::optional<UI::Rect> drawn;
+        for (const UI::Window* inner : child.GetChildren()) {
+            if (inner == nullptr || !IsShown(*inner))
+                continue;
+            const UI::Rect r = inner->GetBounds();
+            const UI::Rect at {box.left + r.left, box.left + r.right, box.top + r.top, box.top + r.bottom};
+            drawn = !drawn ? at
+                           : UI::Rect {std::min(drawn->left, at.left), std::max(drawn->right, at.right),
+                                       std::min(drawn->top, at.top), std::max(drawn->bottom, at.bottom)};
+        }
+        return drawn;
+    }
+
+    void CheckInside(const UI::Window& parent, const UI::Window& child)
+    {
+        const std::optional<UI::Rect> drawn = DrawnBox(child);
+        if (!drawn)
+            return;
+        const UI::Rect box = *drawn;
         const int left = -box.left, top = -box.top, right = box.right - (parent.Width() - 1),
                   bottom = box.bottom - (parent.Height() - 1);
         if (left <= 0 && top <= 0 && right <= 0 && bottom <= 0)

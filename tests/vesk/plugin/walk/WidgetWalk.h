@@ -72,10 +72,18 @@ struct DeclaredOutside {
     const char* reason;
 };
 
+// A window that draws nothing of its own, only its children (a transparent strip holding a
+// field, say): it lies inside its parent where its shown children do.
+struct DeclaredFrame {
+    const char* path;
+    const char* reason;
+};
+
 struct WalkSetup {
     const SkinManifest* manifest = nullptr;
     std::vector<DeclaredOverlay> overlays;
     std::vector<DeclaredOutside> outside;
+    std::vector<DeclaredFrame> frames;
 };
 
 // Every visible window under the root (the root's own name starts each path).

@@ -55,7 +55,8 @@ protected:
 
     // kind and path of every failure
     std::set<std::string> Walk(const std::vector<EditorWalk::DeclaredOverlay>& overlays = {},
-                               const std::vector<EditorWalk::DeclaredOutside>& outside = {})
+                               const std::vector<EditorWalk::DeclaredOutside>& outside = {},
+                               const std::vector<EditorWalk::DeclaredFrame>& frames = {})
     {
         EditorWalk::SkinManifest manifest;
         EXPECT_TRUE(manifest.Read(manifestPath.string()));
@@ -63,6 +64,7 @@ protected:
         setup.manifest = &manifest;
         setup.overlays = overlays;
         setup.outside = outside;
+        setup.frames = frames;
         std::set<std::string> found;
         for (const EditorWalk::Failure& failure : EditorWalk::WalkTree(root, setup)) {
             EXPECT_FALSE(failure.Line().empty());
@@ -116,6 +118,19 @@ TEST_F(WidgetWalkTest, ChildrenDeclaredToReachOutOfTheirParent)
     EXPECT_EQ(found, (std::set<std::string> {"outside-parent Root/Strip/Up Two Plus",
                                              "outside-parent Root/Strip/Down One Plus",
                                              "outside-parent Root/Strip/Up One Minus"}));
+}
+
+// A window declared to draw only its children lies inside its parent where they do.
+TEST_F(WidgetWalkTest, FramesLieWhereTheirShownChildrenLie)
+{
+    UI::Window* panel = Box("Panel", 0, 0, 100, 50);
+    Box("Field", 20, 5, 20, 10, Box("Left Overlay", -10, 30, 60, 20, panel));
+    Box("Field", 35, 5, 20, 10, Box("Right Overlay", 60, 30, 60, 20, panel)); // its field reaches out
+    Box("Hidden", 0, 0, 60, 20, Box("Empty Overlay", -10, 0, 60, 20, panel))->Hide();
+    Box("Field", 20, 5, 20, 10, Box("Undeclared", -10, 10, 60, 20, panel));
+    const std::set<std::string> found = Walk({{"*", "*", "overlaps aside"}}, {}, {{"* Overlay", "draws its field"}});
+    EXPECT_EQ(found, (std::set<std::string> {"outside-parent Root/Panel/Right Overlay",
+                                             "outside-parent Root/Panel/Undeclared"}));
 }
 
 TEST_F(WidgetWalkTest, ButtonsShowingOnlyAPlainPlate)

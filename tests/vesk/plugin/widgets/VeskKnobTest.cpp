@@ -2,6 +2,8 @@
 
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
+#include "vesk/widgets/MIDIMapControl.h"
+#include "vesk/widgets/VeskEditBox.h"
 
 #include "kvbase/util/params/FloatParamMemory.h"
 #include "platform/window/Messages.h"
@@ -13,6 +15,7 @@
 #include "WidgetFixture.h"
 
 #include <any>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,10 @@ TEST_F(VeskKnobTest, TheReadoutSitsUnderTheLabelUnderTheFace)
     EXPECT_EQ(label.top, face.top + 60 - 3);
     EXPECT_EQ(label.left, face.left + 31 - knob.GetLabel()->Width() / 2);
     EXPECT_EQ(readout.top, label.top + knob.GetLabel()->Height() - 1);
+    // The MIDI-learn field stands where the readout does, centred on it.
+    ASSERT_NE(knob.GetMIDIMapControl(), nullptr);
+    const UI::Rect field = knob.GetMIDIMapControl()->GetEditField()->GetFrameRect();
+    EXPECT_LE(std::abs((field.left + field.right) / 2 - (readout.left + readout.right) / 2), 1);
 }
 
 } // namespace

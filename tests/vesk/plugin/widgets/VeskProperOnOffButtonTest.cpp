@@ -3,6 +3,7 @@
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/MIDIMapControl.h"
+#include "vesk/widgets/VeskEditBox.h"
 
 #include "kvbase/util/io/ResourceManager.h"
 #include "kvbase/util/params/BoolParamMemory.h"
@@ -14,6 +15,7 @@
 #include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,9 @@ TEST_F(OnOffButtonTest, TheMidiOverlaySitsCentredBelowTheButtonMovedByItsOffsets
     button.SetProperty<int>("Midi Map X Offset", 4);
     EXPECT_EQ(overlay->GetFrameRect().top, 40 + 25 - 6);
     EXPECT_EQ(overlay->GetFrameRect().left, 30 + 31 + 4 - overlay->Width() / 2);
+    // Its field is centred in it, under the button's centre, not at the overlay's left end.
+    const UI::Rect field = overlay->GetEditField()->GetFrameRect();
+    EXPECT_LE(std::abs((field.left + field.right) / 2 - (30 + 31 + 4)), 1);
     // The label offsets move the overlay's label off the point over the button's own label.
     unsigned font = 0;
     String text;

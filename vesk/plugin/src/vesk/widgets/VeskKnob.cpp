@@ -642,7 +642,8 @@ void VeskKnob::Relayout()
     }
     if (midiMap_ != nullptr) {
         const Rect r = readoutText_->GetFrameRect();
-        midiMap_->Place(0, {r.left + r.Width() / 2 - midiMap_->Width() / 2, r.top + 2});
+        // Centred on the readout it stands in for, its field too.
+        midiMap_->Place(1, {r.left + r.Width() / 2 - midiMap_->Width() / 2, r.top + 2});
     }
 }
 

@@ -377,7 +377,9 @@ void VeskProperOnOffButton::OnBoundsChanged()
     // The map offsets are in the position already; the label ones move the overlay's label.
     midiMap_->SetLabelOffset({offset("Midi Label X Offset"), offset("Midi Label Y Offset")});
     const Rect frame = GetFrameRect();
-    midiMap_->Place(0, {frame.left + midiMapPosition_.x, frame.top + midiMapPosition_.y});
+    // The overlay is centred below the button: so is its field (left-aligned, it hung half the
+    // overlay's width to the left, past a panel's edge for a button near it).
+    midiMap_->Place(1, {frame.left + midiMapPosition_.x, frame.top + midiMapPosition_.y});
 }
 
 Point VeskProperOnOffButton::GetLabelPosition() const
