@@ -24,6 +24,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <typeinfo>
 
 namespace EditorWalk {
 
@@ -214,21 +215,28 @@ private:
             Add(Kind::BlankButton, window, "no caption, no image");
     }
 
-    // What of the child draws, in its parent's coordinates: its box, or for a declared frame the
-    // boxes of its shown children; none when a frame shows no child.
-    std::optional<UI::Rect> DrawnBox(const UI::Window& child) const
+    // What of the window draws, in its parent's coordinates: its box, or for a plain window (the
+    // toolkit's own draws only its children) and a declared frame the boxes of its shown children,
+    // cut by its own as they are drawn; none when such a window shows no child.
+    std::optional<UI::Rect> DrawnBox(const UI::Window& window) const
     {
-        const UI::Rect box = child.GetBounds();
-        const std::string path = PathOf(child, &root_);
-        if (std::none_of(setup_.frames.begin(), setup_.frames.end(),
+        const UI::Rect box = window.GetBounds();
+        const std::string path = PathOf(window, &root_);
+        if (typeid(window) != typeid(UI::Window) &&
+            std::none_of(setup_.frames.begin(), setup_.frames.end(),
                          [&](const DeclaredFrame& frame) { return PathMatches(frame.path, path); }))
             return box;
         std::optional<UI::Rect> drawn;
-        for (const UI::Window* inner : child.GetChildren()) {
+        for (const UI::Window* inner : window.GetChildren()) {
             if (inner == nullptr || !IsShown(*inner))
                 continue;
-            const UI::Rect r = inner->GetBounds();
-            const UI::Rect at {box.left + r.left, box.left + r.right, box.top + r.top, box.top + r.bottom};
+            const std::optional<UI::Rect> r = DrawnBox(*inner);
+            if (!r)
+                continue;
+            const UI::Rect at {std::max(box.left + r->left, box.left), std::min(box.left + r->right, box.right),
+                               std::max(box.top + r->top, box.top), std::min(box.top + r->bottom, box.bottom)};
+            if (at.IsEmpty())
+                continue;
             drawn = !drawn ? at
                            : UI::Rect {std::min(drawn->left, at.left), std::max(drawn->right, at.right),
                                        std::min(drawn->top, at.top), std::max(drawn->bottom, at.bottom)};
@@ -258,7 +266,10 @@ private:
 
     void CheckOverlap(const UI::Window& upper, const UI::Window& lower)
     {
-        const UI::Rect a = upper.GetBounds(), b = lower.GetBounds();
+        const std::optional<UI::Rect> upperDrawn = DrawnBox(upper), lowerDrawn = DrawnBox(lower);
+        if (!upperDrawn || !lowerDrawn)
+            return;
+        const UI::Rect a = *upperDrawn, b = *lowerDrawn;
         if (a.left > b.right || b.left > a.right || a.top > b.bottom || b.top > a.bottom)
             return;
         const std::string upperPath = PathOf(upper, &root_), lowerPath = PathOf(lower, &root_);

@@ -17,6 +17,13 @@
 
 namespace {
 
+// A window that draws something of its own; the toolkit's plain window draws only its children.
+class Solid : public UI::Window {
+public:
+    using UI::Window::Window;
+    void Draw(UI::DrawContext& context) override { UI::Window::Draw(context); }
+};
+
 class WidgetWalkTest : public TextFixture::Canvas {
 protected:
     WidgetWalkTest()
@@ -41,7 +48,13 @@ protected:
     }
     UI::Window* Box(const char* name, int x, int y, int width, int height, UI::Window* parent = nullptr)
     {
-        auto* box = new UI::Window(&frame, parent != nullptr ? parent : &root, name);
+        UI::Window* box = new Solid(&frame, parent != nullptr ? parent : &root, name);
+        box->SetBounds(x, y, width, height);
+        return box;
+    }
+    UI::Window* Plain(const char* name, int x, int y, int width, int height)
+    {
+        auto* box = new UI::Window(&frame, &root, name);
         box->SetBounds(x, y, width, height);
         return box;
     }
@@ -131,6 +144,20 @@ TEST_F(WidgetWalkTest, FramesLieWhereTheirShownChildrenLie)
     const std::set<std::string> found = Walk({{"*", "*", "overlaps aside"}}, {}, {{"* Overlay", "draws its field"}});
     EXPECT_EQ(found, (std::set<std::string> {"outside-parent Root/Panel/Right Overlay",
                                              "outside-parent Root/Panel/Undeclared"}));
+}
+
+// A plain window draws only its children: it lies over a sibling or outside its parent only
+// where they do, and one without a shown child nowhere.
+TEST_F(WidgetWalkTest, PlainWindowsLieWhereTheirChildrenDraw)
+{
+    Box("Browser", 0, 0, 100, 60);
+    Box("Button", 10, 65, 30, 20, Plain("Buttons", 0, 0, 200, 100)); // spans the browser, draws below it
+    Box("Knob", 10, 50, 20, 20, Plain("Knobs", 150, 0, 100, 100)); // past the root's edge, its knob not
+    Box("B", 165, 55, 20, 20);                                      // over the knob
+    Box("Low", 10, 15, 20, 10, Plain("Spill", 0, 80, 100, 40));     // its child past the root's bottom
+    Plain("Empty", -10, -10, 300, 300);
+    const std::set<std::string> found = Walk();
+    EXPECT_EQ(found, (std::set<std::string> {"overlap Root/B", "outside-parent Root/Spill"}));
 }
 
 TEST_F(WidgetWalkTest, ButtonsShowingOnlyAPlainPlate)
