@@ -12,6 +12,7 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
     return {
         {"* Label Text", "%", "a knob's label is placed inside its box"},
         {"* Readout Text", "%", "a knob's value readout is placed inside its box"},
+        {"*/CheckBox * Label Text", "*/%", "a check box is as wide as its label, which starts beside its box"},
         {"VeskView/*Popup", "VeskView/*", "the popups are placed over the root view"},
         {"VeskView/Options View", "VeskView/*", "the options view is shown as a popup"},
         {"*", "*/Background Bitmap", "the generator picker's, the global strip's and a popup's background"},
@@ -25,6 +26,17 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
         {"*/Drop Down Popup/*", "*/Drop Down Popup/Popup Background * Bitmap",
          "the open list over its popup's background"},
         {"*Drop Down/* Arrow", "*Drop Down/Drop Down Button", "the arrows on the drop-down's face"},
+        // The options page's library rows as its layout places them: the location text (76, 333,
+        // 477 x 25) reaches under the "Set..." button (549, 329, 64 x 25), its path label (30, 333,
+        // 63 x 12) and the next row (y 355); the three buttons, 25 high, stand 22 apart.
+        {"*/Options View/Library Location Text", "*/Options View/Change Library Folder Button", "the library rows"},
+        {"*/Options View/Library Location Text", "*/Options View/Library Location Path Label", "the library rows"},
+        {"*/Options View/Library Patches Path *", "*/Options View/Library Location Text", "the library rows"},
+        {"*/Options View/Library Browse Patches Button", "*/Options View/Library Location Text", "the library rows"},
+        {"*/Options View/Library Browse Patches Button", "*/Options View/Change Library Folder Button",
+         "the library rows"},
+        {"*/Options View/Library Browse Samples Button", "*/Options View/Library Browse Patches Button",
+         "the library rows"},
         {"VeskView/ToolsView", "VeskView/Pool *",
          "with the frequency ruler on, the pool reaches 25 pixels into the tools column's margin"},
     };

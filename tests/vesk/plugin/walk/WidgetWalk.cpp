@@ -317,17 +317,17 @@ std::string Failure::Line() const
 
 namespace {
 
-// "*" takes any run of characters, "/" included; the first star's run goes to capture.
+// "*" takes any run of characters, "/" included; the last star's run goes to capture.
 bool MatchFrom(const std::string& pattern, size_t p, const std::string& path, size_t s, std::string* capture)
 {
     if (p == pattern.size())
         return s == path.size();
     if (pattern[p] != '*')
         return s < path.size() && pattern[p] == path[s] && MatchFrom(pattern, p + 1, path, s + 1, capture);
-    const bool first = capture != nullptr && pattern.find('*') == p;
+    const bool last = capture != nullptr && pattern.find('*', p + 1) == std::string::npos;
     for (size_t end = path.size() + 1; end-- > s;) {
-        if (MatchFrom(pattern, p + 1, path, end, first ? nullptr : capture)) {
-            if (first)
+        if (MatchFrom(pattern, p + 1, path, end, last ? nullptr : capture)) {
+            if (last)
                 *capture = path.substr(s, end - s);
             return true;
         }

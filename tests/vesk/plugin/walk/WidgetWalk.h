@@ -38,7 +38,7 @@ struct Failure {
 
 // Two siblings one of which the editor lays over the other on purpose: the names are patterns
 // ("*" for any run) matched against the upper and the lower sibling's paths; a "%" in the lower one stands for what
-// the upper one's first "*" took.
+// the upper one's last "*" took.
 struct DeclaredOverlay {
     const char* upper;
     const char* lower;

@@ -188,6 +188,9 @@ TEST(EditorWalkPaths, PatternsAndDeclaredOverlays)
         {"V/H/Undo Button", "V/G/Background Bitmap", {"V/H/*", "V/H/Background Bitmap", ""}, false},
         {"V/P/EditorSelectionOverlay 0", "V/P/Frame", {"*/EditorSelectionOverlay *", "*", ""}, true},
         {"V/P/Selection", "V/P/Frame", {"*/EditorSelectionOverlay *", "*", ""}, false},
+        {"V/O/CheckBox Tips CheckBox Label Text", "V/O/Tips CheckBox", {"*/CheckBox * Label Text", "*/%", ""}, true},
+        {"V/O/CheckBox Tips CheckBox Label Text", "V/O/Ruler CheckBox", {"*/CheckBox * Label Text", "*/%", ""},
+         false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EditorWalk::OverlayDeclares(c.overlay, c.upper, c.lower), c.declared)
