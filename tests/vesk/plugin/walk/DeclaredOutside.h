@@ -13,6 +13,8 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
     return {
         {"*/TimeView/*Plus", 0, 1, 0, 0, "the time strip's \"Arrow Y OFfset\" of -1 sets every plus button at y -1"},
         {"*/TimeView/*Minus", 0, 1, 0, 0, "the time strip's \"Arrow Y OFfset\" of -1 sets every minus button at y -1"},
+        {"*/Distortion Panel/Distortion Type", 0, 0, 18, 0,
+         "the type drop-down's box, 172 wide at x 51, holds its 106-wide list; the panel is 205 wide"},
     };
 }
 

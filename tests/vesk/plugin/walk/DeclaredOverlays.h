@@ -26,6 +26,10 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
         {"*/Drop Down Popup/*", "*/Drop Down Popup/Popup Background * Bitmap",
          "the open list over its popup's background"},
         {"*Drop Down/* Arrow", "*Drop Down/Drop Down Button", "the arrows on the drop-down's face"},
+        {"*/Distortion Panel/Distortion Type", "*",
+         "the distortion type drop-down's box (51, 42, 172 x 126) holds its list, brought to the front when open"},
+        {"*/Distortion Type/* Arrow", "*/Distortion Type/Drop Down Button",
+         "the arrows at x 102 on the 104-wide button's face"},
         // The options page's library rows as its layout places them: the location text (76, 333,
         // 477 x 25) reaches under the "Set..." button (549, 329, 64 x 25), its path label (30, 333,
         // 63 x 12) and the next row (y 355); the three buttons, 25 high, stand 22 apart.
