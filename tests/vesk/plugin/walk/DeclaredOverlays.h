@@ -28,6 +28,7 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
         {"*Drop Down/* Arrow", "*Drop Down/Drop Down Button", "the arrows on the drop-down's face"},
         {"*/Distortion Panel/Distortion Type", "*",
          "the distortion type drop-down's box (51, 42, 172 x 126) holds its list, brought to the front when open"},
+        {"*Panel*/Filter Type", "*", "the filter type drop-down's box holds its list, brought to the front when open"},
         {"*/Distortion Type/* Arrow", "*/Distortion Type/Drop Down Button",
          "the arrows at x 102 on the 104-wide button's face"},
         // The options page's library rows as its layout places them: the location text (76, 333,
