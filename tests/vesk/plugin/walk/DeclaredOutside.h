@@ -13,6 +13,9 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
     return {
         {"*/TimeView/*Plus", 0, 1, 0, 0, "the time strip's \"Arrow Y OFfset\" of -1 sets every plus button at y -1"},
         {"*/TimeView/*Minus", 0, 1, 0, 0, "the time strip's \"Arrow Y OFfset\" of -1 sets every minus button at y -1"},
+        {"*/PianoView/PianoRollKeyboard", 0, 0, 0, 3,
+         "the keyboard's \"Keyboard Y Offset\" of 13 and height of 67 end 3 rows below the 77-high keyboard strip"},
+        {"*/PianoView/* Wheel", 0, 0, 0, 13, "the wheels, 67 high at y 23, end 13 rows below the 77-high keyboard strip"},
         {"*/Distortion Panel/Distortion Type", 0, 0, 18, 0,
          "the type drop-down's box, 172 wide at x 51, holds its 106-wide list; the panel is 205 wide"},
     };

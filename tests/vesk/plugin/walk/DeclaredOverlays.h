@@ -42,6 +42,8 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
          "the library rows"},
         {"*/Options View/Library Browse Samples Button", "*/Options View/Library Browse Patches Button",
          "the library rows"},
+        {"*/PianoView/Pitch Range Scrub *", "*/PianoView/Pitch Wheel",
+         "the pitch range fields (x 23, 20 wide) lie over the pitch wheel (x 10, 23 wide)"},
         {"VeskView/ToolsView", "VeskView/Pool *",
          "with the frequency ruler on, the pool reaches 25 pixels into the tools column's margin"},
     };
