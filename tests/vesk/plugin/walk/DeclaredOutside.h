@@ -17,8 +17,10 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
          "the keyboard's \"Keyboard Y Offset\" of 13 and height of 67 end 3 rows below the 77-high keyboard strip"},
         {"*/PianoView/* Wheel", 0, 0, 0, 13, "the wheels, 67 high at y 23, end 13 rows below the 77-high keyboard strip"},
         {"*/Key Map View/Track * End Scrub", 0, 0, 5, 0,
-         "each row's end field stands at x = (935 - 5) - 20 in the 935-wide key map; 30 wide, it holds \"C#-1\" "
-         "and its note, drawn from its left, stays inside"},
+         "each row's 30-wide end field stands at x = (935 - 5) - 20 in the 935-wide key map; its note, drawn "
+         "from its left, stays inside"},
+        {"*/Sample Load Area/File System Button", 0, 0, 1, 0, "27 wide at x 190 in the 216-wide load area"},
+        {"*/Sample Load Area/Sample Label", 0, 0, 0, 3, "25 high at y 5 in the 27-high load area"},
         {"*/Distortion Panel/Distortion Type", 0, 0, 18, 0,
          "the type drop-down's box, 172 wide at x 51, holds its 106-wide list; the panel is 205 wide"},
     };
