@@ -22,6 +22,8 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
         {"*/Sample Load Area/File System Button", 0, 0, 1, 0, "27 wide at x 190 in the 216-wide load area"},
         {"*/Sample Load Area/Sample Label", 0, 0, 0, 3, "25 high at y 5 in the 27-high load area"},
         {"*/Preset Control/Preset Next Button", 0, 0, 0, 2, "24 x 22 at y 12 in the 32-high preset strip"},
+        {"*/GenPickerView/Balance * Readout Text", 0, 0, 0, 22,
+         "the balance knobs, 29 high at y 31, fill the 60-high picker to its bottom: their readouts fall below it"},
         {"*/Distortion Panel/Distortion Type", 0, 0, 18, 0,
          "the type drop-down's box, 172 wide at x 51, holds its 106-wide list; the panel is 205 wide"},
     };

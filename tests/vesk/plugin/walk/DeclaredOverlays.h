@@ -46,6 +46,8 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
          "the preset strip's arrows lie over the right end of its button"},
         {"*/Preset Control/Preset Next Button", "*/Preset Control/Preset OnOff Button",
          "the preset strip's arrows lie over the right end of its button"},
+        {"*/GenPickerView/Mix Full Picker Button", "*/GenPickerView/All Full Picker Button",
+         "the picker's All button (y 6, 25 high) and Mix button (y 28) share three rows"},
         {"*/PianoView/Pitch Range Scrub *", "*/PianoView/Pitch Wheel",
          "the pitch range fields (x 23, 20 wide) lie over the pitch wheel (x 10, 23 wide)"},
         {"VeskView/ToolsView", "VeskView/Pool *",
