@@ -24,6 +24,9 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
         {"*/Preset Control/Preset Next Button", 0, 0, 0, 2, "24 x 22 at y 12 in the 32-high preset strip"},
         {"*/GenPickerView/Balance * Readout Text", 0, 0, 0, 22,
          "the balance knobs, 29 high at y 31, fill the 60-high picker to its bottom: their readouts fall below it"},
+        {"MixerView/Master Panel", 0, 0, 1, 0,
+         "the mixer's strips are a fifth of its width each from x 7 on, the master strip 2 pixels left of the last "
+         "pool strip's right edge: 1 pixel past the 1033-wide mixer"},
         {"*/Distortion Panel/Distortion Type", 0, 0, 18, 0,
          "the type drop-down's box, 172 wide at x 51, holds its 106-wide list; the panel is 205 wide"},
     };

@@ -48,6 +48,8 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
          "the preset strip's arrows lie over the right end of its button"},
         {"*/GenPickerView/Mix Full Picker Button", "*/GenPickerView/All Full Picker Button",
          "the picker's All button (y 6, 25 high) and Mix button (y 28) share three rows"},
+        {"MixerView/Master Panel", "MixerView/Mix View Sample Panel 3",
+         "the mixer's master strip starts 2 pixels left of the last pool strip's right edge"},
         {"*/PianoView/Pitch Range Scrub *", "*/PianoView/Pitch Wheel",
          "the pitch range fields (x 23, 20 wide) lie over the pitch wheel (x 10, 23 wide)"},
         {"VeskView/ToolsView", "VeskView/Pool *",
