@@ -27,6 +27,7 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
         {"MixerView/Master Panel", 0, 0, 1, 0,
          "the mixer's strips are a fifth of its width each from x 7 on, the master strip 2 pixels left of the last "
          "pool strip's right edge: 1 pixel past the 1033-wide mixer"},
+        {"VeskView/ToolsView", 0, 0, 0, 2, "the root view's tools rectangle ends two rows below the view"},
         {"*/Distortion Panel/Distortion Type", 0, 0, 18, 0,
          "the type drop-down's box, 172 wide at x 51, holds its 106-wide list; the panel is 205 wide"},
     };

@@ -50,6 +50,17 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
          "the picker's All button (y 6, 25 high) and Mix button (y 28) share three rows"},
         {"MixerView/Master Panel", "MixerView/Mix View Sample Panel 3",
          "the mixer's master strip starts 2 pixels left of the last pool strip's right edge"},
+        // The root view's drawers as its layout rules place them.
+        {"VeskView/Master/Sample Drawer Gap", "VeskView/*",
+         "the right drawers' tab gap starts 2 columns inside the drawer buttons and reaches into the master panel"},
+        {"VeskView/Master/Sample Drawer Edge", "VeskView/*", "the right drawers' edge starts on the last panel's last column"},
+        {"VeskView/Master Panel View", "VeskView/* Drawer Button",
+         "with the sample drawer closed the master panel starts 2 columns left of it, over the drawer buttons"},
+        {"VeskView/Mod Drawer Gap", "VeskView/*",
+         "the bottom drawers' tab gap starts 6 rows inside the drawer buttons and on the keyboard strip's first row"},
+        {"VeskView/PianoView", "VeskView/Keyboard Drawer Button",
+         "with the modulation drawer closed the keyboard strip starts a row above the tab gap's end, over the drawer "
+         "buttons"},
         {"*/PianoView/Pitch Range Scrub *", "*/PianoView/Pitch Wheel",
          "the pitch range fields (x 23, 20 wide) lie over the pitch wheel (x 10, 23 wide)"},
         {"VeskView/ToolsView", "VeskView/Pool *",
