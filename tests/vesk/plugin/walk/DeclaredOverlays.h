@@ -61,6 +61,11 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
         {"VeskView/PianoView", "VeskView/Keyboard Drawer Button",
          "with the modulation drawer closed the keyboard strip starts a row above the tab gap's end, over the drawer "
          "buttons"},
+        {"VeskView/Spectrogram Icon", "VeskView/Opacity Slider",
+         "the opacity slider's maximum-end icon starts 2 columns inside the slider's right end"},
+        {"VeskView/TimeView", "VeskView/Opacity Slider",
+         "the opacity slider, 26 rows below the pool, lies over the time strip's last rows"},
+        {"* Mod Meter Container", "*/Amounts", "a modulation meter lies over its whole knob, the slot column included"},
         {"*/PianoView/Pitch Range Scrub *", "*/PianoView/Pitch Wheel",
          "the pitch range fields (x 23, 20 wide) lie over the pitch wheel (x 10, 23 wide)"},
         {"VeskView/ToolsView", "VeskView/Pool *",
