@@ -15,7 +15,8 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
         {"*/TimeView/*Minus", 0, 1, 0, 0, "the time strip's \"Arrow Y OFfset\" of -1 sets every minus button at y -1"},
         {"*/PianoView/PianoRollKeyboard", 0, 0, 0, 3,
          "the keyboard's \"Keyboard Y Offset\" of 13 and height of 67 end 3 rows below the 77-high keyboard strip"},
-        {"*/PianoView/* Wheel", 0, 0, 0, 13, "the wheels, 67 high at y 23, end 13 rows below the 77-high keyboard strip"},
+        {"*/PianoView/* Wheel", 0, 0, 0, 13,
+         "the wheels, 67 high at y 23, end 13 rows below the 77-high keyboard strip"},
         {"*/Key Map View/Track * End Scrub", 0, 0, 5, 0,
          "each row's 30-wide end field stands at x = (935 - 5) - 20 in the 935-wide key map; its note, drawn "
          "from its left, stays inside"},

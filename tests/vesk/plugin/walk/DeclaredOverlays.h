@@ -53,7 +53,8 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
         // The root view's drawers as its layout rules place them.
         {"VeskView/Master/Sample Drawer Gap", "VeskView/*",
          "the right drawers' tab gap starts 2 columns inside the drawer buttons and reaches into the master panel"},
-        {"VeskView/Master/Sample Drawer Edge", "VeskView/*", "the right drawers' edge starts on the last panel's last column"},
+        {"VeskView/Master/Sample Drawer Edge", "VeskView/*",
+         "the right drawers' edge starts on the last panel's last column"},
         {"VeskView/Master Panel View", "VeskView/* Drawer Button",
          "with the sample drawer closed the master panel starts 2 columns left of it, over the drawer buttons"},
         {"VeskView/Mod Drawer Gap", "VeskView/*",

@@ -152,9 +152,9 @@ TEST_F(WidgetWalkTest, PlainWindowsLieWhereTheirChildrenDraw)
 {
     Box("Browser", 0, 0, 100, 60);
     Box("Button", 10, 65, 30, 20, Plain("Buttons", 0, 0, 200, 100)); // spans the browser, draws below it
-    Box("Knob", 10, 50, 20, 20, Plain("Knobs", 150, 0, 100, 100)); // past the root's edge, its knob not
-    Box("B", 165, 55, 20, 20);                                      // over the knob
-    Box("Low", 10, 15, 20, 10, Plain("Spill", 0, 80, 100, 40));     // its child past the root's bottom
+    Box("Knob", 10, 50, 20, 20, Plain("Knobs", 150, 0, 100, 100));   // past the root's edge, its knob not
+    Box("B", 165, 55, 20, 20);                                       // over the knob
+    Box("Low", 10, 15, 20, 10, Plain("Spill", 0, 80, 100, 40));      // its child past the root's bottom
     Plain("Empty", -10, -10, 300, 300);
     const std::set<std::string> found = Walk();
     EXPECT_EQ(found, (std::set<std::string> {"overlap Root/B", "outside-parent Root/Spill"}));
@@ -189,8 +189,7 @@ TEST(EditorWalkPaths, PatternsAndDeclaredOverlays)
         {"V/P/EditorSelectionOverlay 0", "V/P/Frame", {"*/EditorSelectionOverlay *", "*", ""}, true},
         {"V/P/Selection", "V/P/Frame", {"*/EditorSelectionOverlay *", "*", ""}, false},
         {"V/O/CheckBox Tips CheckBox Label Text", "V/O/Tips CheckBox", {"*/CheckBox * Label Text", "*/%", ""}, true},
-        {"V/O/CheckBox Tips CheckBox Label Text", "V/O/Ruler CheckBox", {"*/CheckBox * Label Text", "*/%", ""},
-         false},
+        {"V/O/CheckBox Tips CheckBox Label Text", "V/O/Ruler CheckBox", {"*/CheckBox * Label Text", "*/%", ""}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EditorWalk::OverlayDeclares(c.overlay, c.upper, c.lower), c.declared)
