@@ -464,8 +464,8 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
                                           ColorAt(row, 0, 0xFFC3C3E0u));
         if (glyph == "text")
             return DrawPixelText(renderer, TextParam(row, "text"), inner, ColorAt(row, 0, 0xFFC3C3E0u), error);
-        if (glyph != "arrow-right" && glyph != "arrow-left" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize"
-            && glyph != "clear" && glyph != "preview" && glyph != "wave" && glyph != "power") {
+        if (glyph != "arrow-right" && glyph != "arrow-left" && glyph != "arrow-up" && glyph != "arrow-down" &&
+            glyph != "resize" && glyph != "clear" && glyph != "preview" && glyph != "wave" && glyph != "power") {
             error = "unknown glyph: " + glyph;
             return false;
         }

@@ -257,8 +257,9 @@ TEST_F(Skins, PowerSwitchesShowTheirSignInEveryState)
         for (int y = 3; y < 11; ++y)
             for (int x = 3; x < 11; ++x)
                 ++counts[image->At(x, y)];
-        const uint32_t fill =
-            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        const uint32_t fill = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                  return a.second < b.second;
+                              })->first;
         int sign = 0;
         for (int y = 3; y < 11; ++y)
             for (int x = 3; x < 11; ++x)

@@ -133,8 +133,8 @@ protected:
     void Put(const std::string& name, int width, int height)
     {
         std::filesystem::create_directories((skins.path / name).parent_path());
-        skins.Put(name, PngFixture::Write(PngFixture::Rgba(width, height,
-                                                           std::vector<uint32_t>(size_t(width * height), 0xFF202020u))));
+        skins.Put(name, PngFixture::Write(PngFixture::Rgba(
+                            width, height, std::vector<uint32_t>(size_t(width * height), 0xFF202020u))));
     }
     UI::VeskProperOnOffButton* Product(const char* name, int style, bool on, int x)
     {
@@ -151,8 +151,8 @@ protected:
 TEST_F(ProductButtonWalkTest, NineSliceLooksAreJudgedByTheirStatesImage)
 {
     using B = UI::VeskProperOnOffButton;
-    Product("Master", B::FXMode, true, 0);   // the captioned slice
-    Product("Send", B::FXMode, false, 50);   // a plain one
+    Product("Master", B::FXMode, true, 0); // the captioned slice
+    Product("Send", B::FXMode, false, 50); // a plain one
     Product("Choice", B::DropDown, false, 100);
     ASSERT_TRUE(static_cast<B*>(root.GetChild(String("Choice")))->GetLabel().IsEmpty());
     EXPECT_EQ(Walk(), (std::set<std::string> {"blank-button Root/Send"}));
