@@ -8,6 +8,7 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
+#include "vesk/panels/VeskPresetControl.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,24 @@ TEST_F(ProductButtonWalkTest, NineSliceLooksAreJudgedByTheirStatesImage)
     Product("Choice", B::DropDown, false, 100);
     ASSERT_TRUE(static_cast<B*>(root.GetChild(String("Choice")))->GetLabel().IsEmpty());
     EXPECT_EQ(Walk(), (std::set<std::string> {"blank-button Root/Send"}));
+}
+
+// The preset strip draws the preset's name over its button's plain plate: the button's face is the
+// strip's text, shown or (no preset chosen) empty. A plain plate button elsewhere stays blank.
+TEST_F(ProductButtonWalkTest, ThePresetStripsButtonShowsTheStripsText)
+{
+    std::ofstream(manifestPath, std::ios::app) << "Skin/PresetControl/preset_background.png\t60\t20\tplate\t\tA,B\n";
+    Put("UI/png/Skin/PresetControl/preset_background.png", 60, 20);
+    auto* strip = new UI::VeskPresetControl(&frame, &root, String("Strip"));
+    strip->SetBounds(0, 0, 80, 30);
+    strip->GetPresetButton()->SetBounds(0, 0, 60, 20);
+    auto* other = new UI::OnOffButton(&frame, &root, String("Other"), UI::Button::Toggle,
+                                      static_cast<Controller::BoolParam*>(nullptr));
+    const std::shared_ptr<UI::DIBits> plate = strip->GetPresetButton()->GetOffImage();
+    ASSERT_TRUE(plate);
+    other->SetImages(plate, plate, plate, plate);
+    other->SetBounds(100, 0, 60, 20);
+    EXPECT_EQ(Walk(), (std::set<std::string> {"blank-button Root/Other"}));
 }
 
 TEST(EditorWalkPaths, PatternsAndDeclaredOverlays)
