@@ -14,7 +14,7 @@
 //   meter      bars=N columns of lights=M lights, each bar pixels wide with gap pixels between
 //              and light pixels tall (the last row a seam), filled from the bottom; colours
 //              light, top light, ground
-//   glyph      glyph=arrow-left|arrow-right|arrow-up|arrow-down|resize (a dot grip)|clear|preview|wave|text,
+//   glyph      glyph=arrow-left|arrow-right|arrow-up|arrow-down|resize (a dot grip)|clear|preview|wave|power|text,
 //              an optional plate behind it (plate=1), drawn inset=N pixels in from the image's edges
 //              (0 unless given); text=... names the characters of a text glyph (A E K L M T V W and
 //              1-8, in a pixel face of our own, centred); colours glyph, then the plate's fill and
@@ -312,6 +312,18 @@ void DrawGlyph(UI::AGGRenderer& renderer, const std::string& glyph, const Box& b
             const float x1 = x + w * (0.2f + 0.6f * float(i + 1) / (kPoints - 1));
             renderer.DrawLine(x0, y + h * kHeights[i], x1, y + h * kHeights[i + 1], 1.5f, color);
         }
+    } else if (glyph == "power") {
+        // A ring open at the top with a bar down into the opening: the switch's own sign.
+        const float cx = x + w / 2, cy = y + h / 2 + h * 0.06f, r = std::min(w, h) * 0.42f;
+        constexpr int kSteps = 16;
+        std::vector<float> xs, ys;
+        for (int i = 0; i <= kSteps; ++i) {
+            const float angle = -kPi / 3 + (5 * kPi / 3) * float(i) / kSteps;
+            xs.push_back(cx + r * std::cos(angle));
+            ys.push_back(cy + r * std::sin(angle));
+        }
+        renderer.StrokePolyline(xs.data(), ys.data(), int(xs.size()), 1.4f, color, 1.0f);
+        renderer.DrawLine(cx, y, cx, cy, 1.4f, color);
     }
 }
 
@@ -452,8 +464,8 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
                                           ColorAt(row, 0, 0xFFC3C3E0u));
         if (glyph == "text")
             return DrawPixelText(renderer, TextParam(row, "text"), inner, ColorAt(row, 0, 0xFFC3C3E0u), error);
-        if (glyph != "arrow-right" && glyph != "arrow-left" && glyph != "arrow-up" && glyph != "arrow-down" && glyph != "resize"
-            && glyph != "clear" && glyph != "preview" && glyph != "wave") {
+        if (glyph != "arrow-right" && glyph != "arrow-left" && glyph != "arrow-up" && glyph != "arrow-down" &&
+            glyph != "resize" && glyph != "clear" && glyph != "preview" && glyph != "wave" && glyph != "power") {
             error = "unknown glyph: " + glyph;
             return false;
         }

@@ -236,6 +236,41 @@ TEST_F(Skins, OctaveArrowsKeepClearOfTheirOutline)
     }
 }
 
+// The effects' and the filter's power switches carry their sign in every state: inside the disc,
+// a share of pixels stands off the plate's own fill (its most common colour), and on is lit, its
+// fill another than off's.
+TEST_F(Skins, PowerSwitchesShowTheirSignInEveryState)
+{
+    const auto far = [](uint32_t a, uint32_t b) {
+        int most = 0;
+        for (const int shift : {0, 8, 16})
+            most = std::max(most, std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)));
+        return most > 40;
+    };
+    std::map<std::string, uint32_t> fills;
+    for (const char* state : {"Off_Normal", "Off_Pressed", "On_Normal", "On_Pressed"}) {
+        SCOPED_TRACE(state);
+        const auto image = Embedded(std::string("Skin/CheckBox/SmallPowerButton_") + state + ".png");
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->Width(), 14);
+        std::map<uint32_t, int> counts;
+        for (int y = 3; y < 11; ++y)
+            for (int x = 3; x < 11; ++x)
+                ++counts[image->At(x, y)];
+        const uint32_t fill = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                  return a.second < b.second;
+                              })->first;
+        int sign = 0;
+        for (int y = 3; y < 11; ++y)
+            for (int x = 3; x < 11; ++x)
+                sign += far(image->At(x, y), fill);
+        EXPECT_GE(sign, 10) << "pixels of the sign";
+        EXPECT_EQ(fill >> 24, 0xFFu);
+        fills[state] = fill;
+    }
+    EXPECT_TRUE(far(fills["On_Normal"], fills["Off_Normal"])) << "on is lit";
+}
+
 TEST_F(Skins, BadManifestsFailTheGenerator)
 {
     const ScratchFolder folder("skins-bad");

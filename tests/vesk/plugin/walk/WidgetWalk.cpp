@@ -7,12 +7,14 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/PushButton.h"
 #include "ui/controls/RadioButton.h"
+#include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
 #include "ui/core/Window.h"
 
+#include "vesk/panels/VeskPresetControl.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "kvbase/util/io/ResourceManager.h"
@@ -180,7 +182,37 @@ private:
                     judge(setup_.manifest == nullptr || !setup_.manifest->LooksLikePlainPlate(*image));
             }
         }
+        // Without fixed images the product's button draws the nine-slice of its state, stretched
+        // to its width: judged by the image it is cut from.
+        if (const auto* product = dynamic_cast<const UI::VeskProperOnOffButton*>(&window);
+            product != nullptr && !product->HasImages()) {
+            const auto& slice = product->GetNineSlices()[(product->IsOn() ? 0 : 2) + (product->IsPressed() ? 1 : 0)];
+            if (slice && slice->GetImage() && !slice->GetImage()->IsEmpty()) {
+                std::string path = Std(slice->GetImageName());
+                if (path.rfind("UI/png/", 0) == 0)
+                    path = path.substr(7);
+                if (setup_.manifest != nullptr && setup_.manifest->Lists(path))
+                    judge(!setup_.manifest->IsPlainPlate(path));
+                else
+                    judge(true);
+            }
+        }
         return content;
+    }
+
+    // A button whose face is a value it shows, not a caption of its own: the drop-down looks show
+    // the current choice (a sample panel's the loaded file's name) and the preset strip draws the
+    // preset's name over its button. With no value in this state it is an empty field, as the
+    // widget draws it, not a face left out.
+    static bool ShowsAValue(const UI::Window& window)
+    {
+        if (const auto* product = dynamic_cast<const UI::VeskProperOnOffButton*>(&window)) {
+            const int style = product->GetStyle();
+            return style >= UI::VeskProperOnOffButton::DropDown &&
+                   style <= UI::VeskProperOnOffButton::AllViewSampleDisplay;
+        }
+        const auto* strip = dynamic_cast<const UI::VeskPresetControl*>(window.GetParent());
+        return strip != nullptr && strip->GetPresetButton() == &window;
     }
 
     static bool HasShownLabel(const UI::Window& window)
@@ -202,7 +234,7 @@ private:
     {
         if (dynamic_cast<const UI::Button*>(&window) == nullptr)
             return;
-        if (!DrawnTexts(window).empty() || HasShownLabel(window))
+        if (!DrawnTexts(window).empty() || HasShownLabel(window) || ShowsAValue(window))
             return;
         for (const char* name : kCaptionProperties)
             if (!StringProperty(window, name).empty())

@@ -3,9 +3,13 @@
 #include "WidgetWalk.h"
 
 #include "Canvas/UI/support/TextFixture.h"
+#include "support/PngFixture.h"
+#include "support/ScratchFolder.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
+#include "vesk/panels/VeskPresetControl.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,66 @@ TEST_F(WidgetWalkTest, ButtonsShowingOnlyAPlainPlate)
     Label("Labelled Caption", "Go", 0, 0, 2 * advance)->SetParent(root.GetChild(String("Labelled")), nullptr);
     Button("No Image", "", 120);
     EXPECT_EQ(Walk(), (std::set<std::string> {"blank-button Root/Plain"}));
+}
+
+// The product's on/off button in its nine-slice looks draws no fixed image: the walk judges the
+// image its state's slice is cut from, and a drop-down look is a field showing the current choice.
+class ProductButtonWalkTest : public WidgetWalkTest {
+protected:
+    ProductButtonWalkTest()
+    {
+        std::ofstream(manifestPath, std::ios::app)
+            << "Skin/Buttons/FXMode/fxmode_master.png\t40\t20\tplate\tcaption=Master\tA,B\n"
+               "Skin/Buttons/FXMode/fxmode_send.png\t40\t20\tplate\tradius=3\tA,B\n"
+               "Skin/ComboBox/lfotype_combobox_closed.png\t60\t20\tplate\tradius=3\tA,B\n";
+        for (const auto& [name, width] : {std::pair {"fxmode_master", 40}, {"fxmode_send", 40}})
+            Put(std::string("UI/png/Skin/Buttons/FXMode/") + name + ".png", width, 20);
+        Put("UI/png/Skin/ComboBox/lfotype_combobox_closed.png", 60, 20);
+    }
+    void Put(const std::string& name, int width, int height)
+    {
+        std::filesystem::create_directories((skins.path / name).parent_path());
+        skins.Put(name, PngFixture::Write(PngFixture::Rgba(
+                            width, height, std::vector<uint32_t>(size_t(width * height), 0xFF202020u))));
+    }
+    UI::VeskProperOnOffButton* Product(const char* name, int style, bool on, int x)
+    {
+        auto* button = new UI::VeskProperOnOffButton(&frame, &root, name);
+        button->SetStyle(style);
+        button->SetOn(on);
+        button->SetBounds(x, 0, 40, 20);
+        return button;
+    }
+
+    ScratchFolder skins {"walk-skins", true};
+};
+
+TEST_F(ProductButtonWalkTest, NineSliceLooksAreJudgedByTheirStatesImage)
+{
+    using B = UI::VeskProperOnOffButton;
+    Product("Master", B::FXMode, true, 0); // the captioned slice
+    Product("Send", B::FXMode, false, 50); // a plain one
+    Product("Choice", B::DropDown, false, 100);
+    ASSERT_TRUE(static_cast<B*>(root.GetChild(String("Choice")))->GetLabel().IsEmpty());
+    EXPECT_EQ(Walk(), (std::set<std::string> {"blank-button Root/Send"}));
+}
+
+// The preset strip draws the preset's name over its button's plain plate: the button's face is the
+// strip's text, shown or (no preset chosen) empty. A plain plate button elsewhere stays blank.
+TEST_F(ProductButtonWalkTest, ThePresetStripsButtonShowsTheStripsText)
+{
+    std::ofstream(manifestPath, std::ios::app) << "Skin/PresetControl/preset_background.png\t60\t20\tplate\t\tA,B\n";
+    Put("UI/png/Skin/PresetControl/preset_background.png", 60, 20);
+    auto* strip = new UI::VeskPresetControl(&frame, &root, String("Strip"));
+    strip->SetBounds(0, 0, 80, 30);
+    strip->GetPresetButton()->SetBounds(0, 0, 60, 20);
+    auto* other = new UI::OnOffButton(&frame, &root, String("Other"), UI::Button::Toggle,
+                                      static_cast<Controller::BoolParam*>(nullptr));
+    const std::shared_ptr<UI::DIBits> plate = strip->GetPresetButton()->GetOffImage();
+    ASSERT_TRUE(plate);
+    other->SetImages(plate, plate, plate, plate);
+    other->SetBounds(100, 0, 60, 20);
+    EXPECT_EQ(Walk(), (std::set<std::string> {"blank-button Root/Other"}));
 }
 
 TEST(EditorWalkPaths, PatternsAndDeclaredOverlays)
