@@ -222,8 +222,8 @@ struct DualListTest : SkinFixture {
             box.AddItem(Side::Left, caption, 19);
         for (const char* caption : {"Init", "Warm", "Wide", "Dark"})
             box.AddItem(Side::Right, caption, 17);
-        box.LeftSelectionChanged.connect([this](std::optional<size_t> s) { events.push_back("L" + Index(s)); });
-        box.RightSelectionChanged.connect([this](std::optional<size_t> s) { events.push_back("R" + Index(s)); });
+        box.LeftSelectionChanged.connect([this](std::optional<size_t> s) { events.push_back(std::string("L").append(Index(s))); });
+        box.RightSelectionChanged.connect([this](std::optional<size_t> s) { events.push_back(std::string("R").append(Index(s))); });
         box.RightItemActivated.connect([this] { events.push_back("activated"); });
     }
     static std::string Index(std::optional<size_t> s) { return s ? std::to_string(*s) : "-"; }
