@@ -180,11 +180,9 @@ void VeskScrubText::UpdateText()
     // Any text that is all zeros loses its sign, not only the one-decimal one.
     if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
         text.erase(0, 1);
-    std::string signed_;
+    std::string signed_(showPlusSign_ && value_ > 0 ? "+" : "");
     for (const char c : text)
         signed_ += c == '-' ? std::string(kMinusSign) : std::string(1, c);
-    if (showPlusSign_ && value_ > 0)
-        signed_.insert(0, "+");
     shown_ = String("%1%2").Arg(String(signed_.c_str())).Arg(units_);
     if (IsFocused() && GetFrame() != nullptr)
         GetFrame()->UpdateFocusIndicator(true);
