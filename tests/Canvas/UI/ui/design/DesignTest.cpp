@@ -428,7 +428,7 @@ TEST_F(DesignEditing, SpacingKeepsTheSelectionsOrderForWindowsThatStartTogether)
     // More windows than a sort does by insertion alone, all at one left edge, selected last first.
     std::vector<UI::Window*> strips;
     for (int i = 0; i < 20; ++i)
-        strips.push_back(Strip(("S" + std::to_string(i)).c_str(), 0, 2));
+        strips.push_back(Strip(std::string("S").append(std::to_string(i)).c_str(), 0, 2));
     design().SelectWindows({strips.rbegin(), strips.rend()});
     windows->Script({DeviceEvent::KeyDown('1', u"1"), DeviceEvent::KeyUp('1'),
                      DeviceEvent::KeyDown(Platform::Window::VK_RETURN),
