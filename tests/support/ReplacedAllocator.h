@@ -10,8 +10,10 @@
 
 namespace ReplacedAllocator {
 
-void* Allocate(std::size_t size, std::size_t alignment);
-void Free(void* block) noexcept;
+// Never inlined: a new-expression's own operator new call paired with a delete inlined down to
+// std::free looks to GCC like a mismatched pair (-Wmismatched-new-delete).
+[[gnu::noinline]] void* Allocate(std::size_t size, std::size_t alignment);
+[[gnu::noinline]] void Free(void* block) noexcept;
 
 // The system's memory for one block, for the program's Allocate: past the fundamental alignment
 // through posix_memalign, so that Free can always be std::free; throws std::bad_alloc when none.

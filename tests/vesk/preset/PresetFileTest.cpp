@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,8 +28,11 @@ protected:
     std::string Saved(const std::string& versions)
     {
         file.Save(dir.Str("Out.vesk"), file.GetContents(), false);
-        return std::regex_replace(ReadText(dir.Std("Out.vesk")),
-                                  std::regex("PresetVer=\"1\" PluginVer=\"2010\""), versions);
+        std::string text = ReadText(dir.Std("Out.vesk"));
+        const std::string stamps = "PresetVer=\"1\" PluginVer=\"2010\"";
+        for (size_t at = text.find(stamps); at != std::string::npos; at = text.find(stamps, at + versions.size()))
+            text.replace(at, stamps.size(), versions);
+        return text;
     }
 
     FileTestSupport::ScratchFolder dir;

@@ -173,8 +173,10 @@ void PolygonBag::GetMergedXRanges(std::vector<value_range<double>>& ranges) cons
     sorted.reserve(polygons_.size());
     for (const Polygon& polygon : polygons_)
         sorted.push_back(GetLoopBoundsX(polygon.outer));
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const value_range<double>& a, const value_range<double>& b) { return a.first < b.first; });
+    // Ranges of one start merge to the same range in either order, so no stable sort is needed
+    // (libstdc++'s stable_sort warns under clang).
+    std::sort(sorted.begin(), sorted.end(),
+              [](const value_range<double>& a, const value_range<double>& b) { return a.first < b.first; });
     ranges.clear();
     for (const value_range<double>& range : sorted) {
         // An empty range (an empty outer loop) leaves a merged range alone by the range rule.

@@ -1,13 +1,13 @@
 #include "kvbase/util/PerfLog.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "support/TextForm.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 namespace Util {
@@ -49,26 +49,29 @@ protected:
 
 TEST_F(PerfLogTest, TheSettingChoosesWhichLevelsWrite)
 {
-    const std::string line = R"(\[PerfLog\] level%1: \d+\.\d{6} ms\n)";
-    auto lines = [&](int count) {
-        std::string all;
-        for (int i = 0; i < count; ++i)
-            all += std::regex_replace(line, std::regex("%1"), std::to_string(i));
-        return all;
+    // "[PerfLog] level<i>: <ms with six decimals> ms", one line for each of levels 0 to lines - 1.
+    auto holdsLines = [](const std::string& written, int lines) {
+        TestSupport::TextForm form(written);
+        for (int i = 0; i < lines; ++i) {
+            if (!form.Take("[PerfLog] level" + std::to_string(i) + ": ") || form.TakeDigits() == 0 || !form.Take(".") ||
+                form.TakeDigits() != 6 || !form.Take(" ms\n"))
+                return false;
+        }
+        return form.AtEnd();
     };
-    // No setting: the value is missing.
-    const std::pair<checked_value<int32_t>, std::string> cases[] = {
-        {{}, ""}, {0, ""}, {1, lines(1)}, {2, lines(2)}, {3, lines(3)}, {7, lines(3)}, {-1, lines(3)},
+    // The setting and the lines written. No setting: the value is missing.
+    const std::pair<checked_value<int32_t>, int> cases[] = {
+        {{}, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {7, 3}, {-1, 3},
     };
-    for (const auto& [setting, expected] : cases) {
+    for (const auto& [setting, lines] : cases) {
         ConfigFile store(String("SOFTWARE\\Tolvane"));
         store.DeleteValue(String("PerfLogLevel"));
         if (setting)
             store.SetInt(String("PerfLogLevel"), *setting);
         const PerfLog log;
-        EXPECT_EQ(log.GetLevel().IsValid(), !expected.empty());
+        EXPECT_EQ(log.GetLevel().IsValid(), lines != 0);
         const std::string written = Written(log);
-        EXPECT_TRUE(std::regex_match(written, std::regex(expected))) << setting.ValueOr(-99) << ": " << written;
+        EXPECT_TRUE(holdsLines(written, lines)) << setting.ValueOr(-99) << ": " << written;
     }
 }
 

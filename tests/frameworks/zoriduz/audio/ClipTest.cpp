@@ -4,13 +4,13 @@
 #include "zoriduz/audio/decode/wav/Decoder.h"
 
 #include "frameworks/zoriduz/audio/SampleBytes.h"
+#include "support/TextForm.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,9 +134,11 @@ TEST_F(ClipFixture, TemporaryFilesArePrivateAndOwnedByTheirClip)
     const std::string a = first->GetTempFile()->GetPath().CStr();
     const std::string b = second->GetTempFile()->GetPath().CStr();
     EXPECT_NE(a, b);
-    const std::regex name("KvVelmar\\.7\\." + std::to_string(::gettid()) + "\\." + std::to_string(::getpid()) +
-                          "[0-9A-Fa-f]+\\.tmp");
-    EXPECT_TRUE(std::regex_match(std::filesystem::path(a).filename().string(), name)) << a;
+    const std::string fileName = std::filesystem::path(a).filename().string();
+    TestSupport::TextForm name(fileName);
+    EXPECT_TRUE(name.Take("KvVelmar.7." + std::to_string(::gettid()) + "." + std::to_string(::getpid())) &&
+                name.TakeRun(TestSupport::TextForm::IsHexDigit) > 0 && name.Take(".tmp") && name.AtEnd())
+        << a;
 
     struct stat info {};
     ASSERT_EQ(::lstat(TempFolder().c_str(), &info), 0);

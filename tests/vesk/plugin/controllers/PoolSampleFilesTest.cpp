@@ -2,6 +2,7 @@
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
+#include "kvbase/util/io/Dir.h"
 #include "zoriduz/audio/Clip.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,29 @@ TEST(PoolSampleFilesTest, AFolderListsItsSampleFilesByLoweredNameInExactCaseOnly
     std::vector<String> none;
     UI::ListSampleFilesInFolder(folder.Str("missing"), none);
     EXPECT_TRUE(none.empty());
+}
+
+TEST(PoolSampleFilesTest, NamesThatLowerAlikeKeepTheFoldersOrder)
+{
+    // Every case of "abcde.wav": more names than a sort does by insertion alone, all of one key.
+    FileTestSupport::ScratchFolder folder;
+    for (int cases = 0; cases < 32; ++cases) {
+        std::string name = "abcde.wav";
+        for (int i = 0; i < 5; ++i)
+            if (cases & (1 << i))
+                name[i] = char(name[i] - 'a' + 'A');
+        std::ofstream(folder.Std(name)) << "x";
+    }
+    std::vector<String> listed;
+    Util::Dir::ListFiles(folder.Str(""), listed);
+    std::vector<std::string> expected;
+    for (const String& name : listed)
+        expected.push_back(name.CStr());
+    ASSERT_EQ(expected.size(), 32u);
+
+    std::vector<String> files;
+    UI::ListSampleFilesInFolder(folder.Str(""), files);
+    EXPECT_EQ(Names(files), expected);
 }
 
 TEST(PoolSampleFilesTest, SteppingWrapsAndStartsFromAnEndForAFileNotListed)

@@ -25,13 +25,13 @@
 #include "ui/core/VirtualKeys.h"
 
 #include "support/TestHive.h"
+#include "support/TextForm.h"
 #include "vesk/plugin/widgets/WidgetFixture.h"
 
 #include <any>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -332,7 +332,10 @@ TEST_F(ModControlsTest, AmountDragsMoveByHeightSensitivityAndCtrl)
     }
     ASSERT_FALSE(undoLabels.empty());
     // The column shows five decimals in its undo labels.
-    EXPECT_TRUE(std::regex_match(undoLabels.back(), std::regex("Cutoff Mod Amount Target 1: -?[0-9]\\.[0-9]{5}")))
+    TestSupport::TextForm label(undoLabels.back());
+    const bool named = label.Take("Cutoff Mod Amount Target 1: ");
+    label.Take("-");
+    EXPECT_TRUE(named && label.TakeDigits() == 1 && label.Take(".") && label.TakeDigits() == 5 && label.AtEnd())
         << undoLabels.back();
     k.SetProperty<bool>("Gain Miniknob Sensitivity", false);
     EXPECT_EQ(Mini(0).dragSensitivity, 1.0f);

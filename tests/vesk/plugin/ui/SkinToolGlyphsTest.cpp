@@ -15,7 +15,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,13 +208,31 @@ TEST_F(SkinToolGlyphs, TheShippedIconButtonsShowTheirToolInEveryState)
         0);
     // Image bases and their states, from the layouts.
     std::map<std::string, std::set<std::string>> buttons;
-    const std::regex image("UI/png/(Skin/(?:Toolbar|Buttons/Global)/[a-z_]+?)_(disabled|hover|off_down|off_up|on_down|"
-                           "on_up)\\.png");
+    // "UI/png/Skin/<Toolbar or Buttons/Global>/<base>_<state>.png", the base of a-z and '_', the
+    // shortest base that leaves a state.
+    const std::set<std::string> states = {"disabled", "hover", "off_down", "off_up", "on_down", "on_up"};
+    auto addImages = [&](const std::string& text) {
+        for (const std::string folder : {"UI/png/Skin/Toolbar/", "UI/png/Skin/Buttons/Global/"}) {
+            for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1)) {
+                const size_t from = at + folder.size();
+                size_t end = from;
+                while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '_'))
+                    ++end;
+                if (text.compare(end, 4, ".png") != 0)
+                    continue;
+                const std::string name = text.substr(from, end - from);
+                for (size_t cut = name.find('_', 1); cut != std::string::npos; cut = name.find('_', cut + 1)) {
+                    if (states.count(name.substr(cut + 1))) {
+                        buttons[folder.substr(7) + name.substr(0, cut)].insert(name.substr(cut + 1));
+                        break;
+                    }
+                }
+            }
+        }
+    };
     for (const char* layout : {"Layout_ToolsView.layout", "Layout_Global.layout"}) {
         std::ifstream in(fs::path(VESK_SOURCE_DIR) / "vesk/plugin/resources/UI/Layout" / layout);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::sregex_iterator it(text.begin(), text.end(), image), end; it != end; ++it)
-            buttons[(*it)[1]].insert((*it)[2]);
+        addImages(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
     ASSERT_EQ(buttons.size(), 18u) << "sixteen tools, options and help";
     EXPECT_EQ(buttons.count("Skin/Buttons/Global/options"), 1u);

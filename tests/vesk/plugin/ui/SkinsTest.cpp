@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -90,7 +89,23 @@ TEST_F(Skins, EveryImageNameTheCodeUsesIsInTheManifest)
     for (const ManifestRow& row : ReadManifest())
         made.insert("UI/png/" + row.path);
     // Names built from patterns ("%1") are checked by the widgets' own tests.
-    const std::regex literal("\"(UI/png/[^\"%]+\\.png)\"");
+    // A quoted "UI/png/<name>.png" whose name holds no '%' (pattern-built) and no quote.
+    auto literals = [](const std::string& text) {
+        std::vector<std::string> found;
+        const std::string open = "\"UI/png/";
+        for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+            const size_t close = text.find('"', at + open.size());
+            if (close == std::string::npos)
+                break;
+            const std::string name = text.substr(at + 1, close - at - 1);
+            if (name.size() > open.size() - 1 + 4 && name.compare(name.size() - 4, 4, ".png") == 0 &&
+                name.find('%') == std::string::npos) {
+                found.push_back(name);
+                at = close;
+            }
+        }
+        return found;
+    };
     // The code, and the layout files that name images in their properties.
     for (const char* folder :
          {VESK_SOURCE_DIR "/vesk/plugin/src", VESK_SOURCE_DIR "/Canvas/UI/src", VESK_SOURCE_DIR "/vesk/plugin/resources"})
@@ -99,8 +114,8 @@ TEST_F(Skins, EveryImageNameTheCodeUsesIsInTheManifest)
                 continue;
             std::ifstream in(entry.path());
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
-                EXPECT_TRUE(made.count((*it)[1])) << (*it)[1] << " in " << entry.path();
+            for (const std::string& name : literals(text))
+                EXPECT_TRUE(made.count(name)) << name << " in " << entry.path();
         }
 }
 
@@ -148,7 +163,10 @@ TEST_F(Skins, DrawerImagesHoldTheirAreas)
     };
     for (const Drawer& d : drawers) {
         const std::string off = d.image;
-        const std::string on = std::regex_replace(std::regex_replace(off, std::regex("Off"), "On"), std::regex("off"), "on");
+        std::string on = off;
+        for (const auto& [from, to] : {std::pair {"Off", "On"}, std::pair {"off", "on"}})
+            for (size_t at = on.find(from); at != std::string::npos; at = on.find(from, at + 2))
+                on.replace(at, 3, to);
         for (const std::string& name : {off, on}) {
             SCOPED_TRACE(name);
             const auto image = Embedded("Skin/DrawerButtons/" + name + ".png");

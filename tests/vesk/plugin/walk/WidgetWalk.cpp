@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <typeinfo>
 
@@ -55,10 +54,13 @@ bool IsElided(const std::string& text)
            (text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0);
 }
 
+// A "%1" to "%9" or a "[%" left in a text.
 bool HoldsPlaceholder(const std::string& text)
 {
-    static const std::regex placeholder("%[1-9]|\\[%");
-    return std::regex_search(text, placeholder);
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
+        if ((at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9') || (at > 0 && text[at - 1] == '['))
+            return true;
+    return false;
 }
 
 std::shared_ptr<UI::Font> CanvasFont(const UI::Window& window, unsigned index)
@@ -485,10 +487,44 @@ std::vector<Failure> WalkTree(const UI::Window& root, const WalkSetup& setup)
     return std::move(walker.failures);
 }
 
+namespace {
+
+// The name of the first child a layout line opens: "<NewChild ... Name="<name>"", the last Name
+// that starts before the tag's first '>' and that a quote closes.
+std::optional<std::string> OpenedChild(const std::string& line)
+{
+    const std::string open = "<NewChild ", name = "Name=\"";
+    for (size_t at = line.find(open); at != std::string::npos; at = line.find(open, at + 1)) {
+        const size_t tagEnd = std::min(line.find('>', at), line.size());
+        size_t named = line.rfind(name, tagEnd - name.size());
+        while (named != std::string::npos && named >= at + open.size()) {
+            const size_t from = named + name.size();
+            const size_t close = line.find('"', from);
+            if (close != std::string::npos)
+                return line.substr(from, close - from);
+            named = line.rfind(name, named - 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The first non-empty image a layout line names: "Type="Image" Value="<image>"".
+std::optional<std::string> NamedImage(const std::string& line)
+{
+    const std::string key = "Type=\"Image\" Value=\"";
+    for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+        const size_t from = at + key.size();
+        const size_t close = line.find('"', from);
+        if (close != std::string::npos && close > from)
+            return line.substr(from, close - from);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::vector<Failure> CheckLayoutSkins(const std::string& layoutFolder)
 {
-    static const std::regex child("<NewChild [^>]*Name=\"([^\"]*)\"");
-    static const std::regex image("Type=\"Image\" Value=\"([^\"]+)\"");
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(layoutFolder))
         if (entry.path().extension() == ".layout")
@@ -499,24 +535,23 @@ std::vector<Failure> CheckLayoutSkins(const std::string& layoutFolder)
         std::ifstream in(file);
         std::vector<std::string> names {file.stem().string()};
         for (std::string line; std::getline(in, line);) {
-            std::smatch match;
-            if (std::regex_search(line, match, child)) {
-                names.push_back(match[1]);
+            if (const std::optional<std::string> child = OpenedChild(line)) {
+                names.push_back(*child);
                 if (line.find("/>") != std::string::npos)
                     names.pop_back();
             } else if (line.find("</NewChild>") != std::string::npos && names.size() > 1) {
                 names.pop_back();
-            } else if (std::regex_search(line, match, image)) {
+            } else if (const std::optional<std::string> image = NamedImage(line)) {
                 const uint8_t* data = nullptr;
                 size_t size = 0;
-                if (!Util::ResourceManager::Instance().FindEmbedded(String(match[1].str().c_str()), data, size)) {
+                if (!Util::ResourceManager::Instance().FindEmbedded(String(image->c_str()), data, size)) {
                     std::string path;
                     for (const std::string& name : names) {
                         if (!path.empty())
                             path += '/';
                         path += name;
                     }
-                    failures.push_back({Kind::MissingSkin, path, match[1].str(), {}, {}});
+                    failures.push_back({Kind::MissingSkin, path, *image, {}, {}});
                 }
             }
         }

@@ -72,17 +72,23 @@ void StringWidthCache::RemoveLowest(size_t count)
 {
     if (count == 0 || entries_.size() < count)
         return;
-    using Place = std::map<Key, Entry>::iterator;
-    std::vector<std::pair<uint32_t, Place>> order;
+    struct Ranked {
+        uint32_t weight;
+        size_t keyRank;
+        std::map<Key, Entry>::iterator place;
+    };
+    std::vector<Ranked> order;
     order.reserve(entries_.size());
     for (auto place = entries_.begin(); place != entries_.end(); ++place) {
         const uint32_t weight = (static_cast<uint32_t>(place->second.width) + 1u) * place->second.hits;
-        order.emplace_back(weight, place);
+        order.push_back({weight, order.size(), place});
     }
-    // Stable: entries of one weight go in key order.
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Entries of one weight go in key order (a rank, not a stable sort: libstdc++'s warns under clang).
+    std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+        return a.weight != b.weight ? a.weight < b.weight : a.keyRank < b.keyRank;
+    });
     for (size_t i = 0; i < count; ++i)
-        entries_.erase(order[i].second);
+        entries_.erase(order[i].place);
 }
 
 int32_t StringWidthCache::FontFileTime(const String& nativePath)

@@ -19,9 +19,19 @@ constexpr int kSpace = 32;
 
 std::vector<Window*> SortedByStart(std::vector<Window*> windows, int axis)
 {
-    std::stable_sort(windows.begin(), windows.end(), [axis](const Window* a, const Window* b) {
-        return Start(a->GetFrameRect(), axis) < Start(b->GetFrameRect(), axis);
+    // Windows of one start keep their order: their place breaks the tie, as a stable sort would
+    // (libstdc++'s stable_sort warns under clang).
+    std::vector<std::pair<Window*, size_t>> placed;
+    placed.reserve(windows.size());
+    for (Window* window : windows)
+        placed.emplace_back(window, placed.size());
+    std::sort(placed.begin(), placed.end(), [axis](const auto& a, const auto& b) {
+        const auto startA = Start(a.first->GetFrameRect(), axis);
+        const auto startB = Start(b.first->GetFrameRect(), axis);
+        return startA != startB ? startA < startB : a.second < b.second;
     });
+    for (size_t i = 0; i < placed.size(); ++i)
+        windows[i] = placed[i].first;
     return windows;
 }
 

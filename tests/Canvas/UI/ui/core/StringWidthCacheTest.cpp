@@ -189,4 +189,18 @@ TEST_F(CacheFixture, GrowingPastTheLimitHalvesTheCache)
     EXPECT_EQ(cache.Lookup("0", Face()), 1); // the one entry with a hit stays
 }
 
+TEST_F(CacheFixture, EntriesOfOneWeightAreDroppedInKeyOrder)
+{
+    // Texts of one length, so that key order is number order; the last store halves the cache.
+    constexpr int kCount = 14564;
+    UI::StringWidthCache cache;
+    for (int i = 0; i < kCount; ++i)
+        cache.Store(String(std::to_string(10000 + i).c_str()), Face(), 1);
+    const size_t kept = cache.GetSize();
+    ASSERT_LT(kept, size_t(kCount));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(cache.Lookup(String(std::to_string(10000 + i).c_str()), Face()).has_value(), i >= kCount - int(kept))
+            << i;
+}
+
 } // namespace

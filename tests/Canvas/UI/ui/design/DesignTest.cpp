@@ -423,6 +423,23 @@ TEST_F(DesignEditing, AlignAndSpaceTheSelection)
     EXPECT_EQ(aid.status, "A [30,55 10x4]");
 }
 
+TEST_F(DesignEditing, SpacingKeepsTheSelectionsOrderForWindowsThatStartTogether)
+{
+    // More windows than a sort does by insertion alone, all at one left edge, selected last first.
+    std::vector<UI::Window*> strips;
+    for (int i = 0; i < 20; ++i)
+        strips.push_back(Strip(std::string("S").append(std::to_string(i)).c_str(), 0, 2));
+    design().SelectWindows({strips.rbegin(), strips.rend()});
+    windows->Script({DeviceEvent::KeyDown('1', u"1"), DeviceEvent::KeyUp('1'),
+                     DeviceEvent::KeyDown(Platform::Window::VK_RETURN),
+                     DeviceEvent::KeyUp(Platform::Window::VK_RETURN)});
+    Key('S');
+    Key('X');
+    ASSERT_EQ(aid.status, "Spaced windows horizontally by 1 pixels");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(strips[19 - i]->GetFrameRect().left, 3 * i) << i;
+}
+
 TEST_F(DesignEditing, DraggingHandlesRespectsLimitsAndModifiers)
 {
     // Panel at frame (20, 10), 40 x 30; First at local (2, 3), 14 x 14, frame (22, 13)..(35, 26):

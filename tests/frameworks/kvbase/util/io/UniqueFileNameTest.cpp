@@ -1,11 +1,12 @@
 #include "kvbase/util/io/UniqueFileName.h"
 
+#include "support/TextForm.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -74,9 +75,10 @@ TEST_F(UniqueFileNameTest, PercentInNameIsKept)
 TEST_F(UniqueFileNameTest, RandomSuffixOnEveryCandidate)
 {
     const std::string result = Std(Util::Path::MakeUniquePath(In("take.wav").c_str(), false, 256, true));
-    const std::regex form(std::regex_replace(In("take"), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                          "[0-9A-F]{1,4}\\.wav");
-    EXPECT_TRUE(std::regex_match(result, form)) << result;
+    TestSupport::TextForm form(result);
+    const bool taken = form.Take(In("take"));
+    const size_t suffix = form.TakeRun(TestSupport::TextForm::IsUpperHexDigit);
+    EXPECT_TRUE(taken && suffix >= 1 && suffix <= 4 && form.Take(".wav") && form.AtEnd()) << result;
     EXPECT_TRUE(fs::exists(result));
 }
 

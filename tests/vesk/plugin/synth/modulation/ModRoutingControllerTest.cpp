@@ -221,7 +221,7 @@ TEST(ModRoutingControllerTest, ReadingOutsideBlocks)
         std::vector<std::string> records;
     };
     std::vector<uint8_t> truncated = Block({{"LFO0", "Output", "Pool0", "Gain", 0}, {"LFO1", "Output", "Pool1", "Gain", 0}});
-    truncated.resize(truncated.size() - 10);
+    truncated.erase(truncated.end() - 10, truncated.end());
     std::vector<uint8_t> hugeString = Block({{"LFO0", "Output", "Pool0", "Gain", 0}}, false);
     for (uint8_t b : {0xEF, 0xEE, 0xEE, 0x7E})
         hugeString.push_back(b);

@@ -47,16 +47,21 @@ void ListSampleFilesInFolder(const String& folder, std::vector<String>& out)
     } catch (const std::exception&) {
         return;
     }
-    std::vector<std::pair<std::string, String>> keyed;
+    // The lowered name and the name's place in the listing.
+    std::vector<std::pair<std::string, size_t>> keyed;
     keyed.reserve(names.size());
-    for (const String& name : names)
-        keyed.emplace_back(AsciiLower(name), name);
-    // Bytewise unsigned, as the lowered texts compare.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    for (size_t i = 0; i < names.size(); ++i)
+        keyed.emplace_back(AsciiLower(names[i]), i);
+    // Bytewise unsigned, as the lowered texts compare; names that lower alike keep the listing's
+    // order, as a stable sort would (libstdc++'s stable_sort warns under clang).
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first == b.first)
+            return a.second < b.second;
         return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
                                             [](char x, char y) { return uint8_t(x) < uint8_t(y); });
     });
-    for (const auto& [key, name] : keyed) {
+    for (const auto& [key, place] : keyed) {
+        const String& name = names[place];
         const String path = Util::Path::Combine(Util::Path::AsFolder(folder), name);
         if (path.IsEmpty())
             continue;
