@@ -332,7 +332,8 @@ void Plugin::OnUITimer()
     }
     if (rebuildPending_)
         RebuildEditor();
-    if (set)
+    // An open editor's tick services the set three times as often; once is enough.
+    if (set && !HasEditor())
         set->ServiceUI();
     transform_->OnHookB();
     SettlePendingLatency(1);

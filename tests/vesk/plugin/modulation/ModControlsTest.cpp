@@ -468,6 +468,44 @@ TEST_F(ModControlsTest, MeterRedrawsOnlyTheDotsOfTheLastResult)
     EXPECT_TRUE(frame.GetDirtyRects().empty());
 }
 
+// A knob with nothing modulating it hides its meter: the meter must not keep the element
+// measuring and shipping results nobody sees, and must not show a stale dot when it comes back.
+TEST_F(ModControlsTest, MeterSubscribesOnlyWhileItsContainerShows)
+{
+    VeskModKnob& k = Knob("dsp.Vesk Element.Filter_Cutoff");
+    VeskModMeterContainer& container = *k.GetMeterContainer();
+    VeskModMeter& meter = *container.GetMeter();
+    const auto& delegate = *Element().GetModMeterDelegatesByKey().at(String("Filter_Cutoff"));
+    const auto following = [&] { return delegate.GetSubscriberCount() == 1 && delegate.GetShuttle() != nullptr; };
+    const auto idle = [&] { return delegate.GetSubscriberCount() == 0 && delegate.GetShuttle() == nullptr; };
+    ASSERT_FALSE(container.IsVisible());
+    EXPECT_TRUE(idle());
+    ASSERT_EQ(meter.GetDelegates().size(), 1u); // chosen all the same
+    EXPECT_EQ(meter.GetDelegates()[0], &delegate);
+
+    k.GetTargetState().HandleModAssignItem(String("LFO0"));
+    ASSERT_TRUE(container.IsVisible());
+    EXPECT_TRUE(following());
+    MeterBatch batch({{0.5f, true}});
+    meter.OnResults(batch.pointers, {});
+    ASSERT_TRUE(meter.IsValid());
+
+    k.GetTargetState().HandleModAssignItem(String("Clear"));
+    ASSERT_FALSE(container.IsVisible());
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(meter.IsValid());
+
+    // Another path chosen while hidden is followed once shown, and only then.
+    container.SetKeyPath(String("dsp.Vesk Element.Master_Gain"));
+    const auto& master = *Element().GetModMeterDelegatesByKey().at(String("Master_Gain"));
+    EXPECT_EQ(master.GetSubscriberCount(), 0);
+    k.GetTargetState().HandleModAssignItem(String("ENV1"));
+    ASSERT_TRUE(container.IsVisible());
+    EXPECT_EQ(master.GetSubscriberCount(), 1);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(meter.IsValid()) << "a dot from before it was hidden";
+}
+
 TEST_F(ModControlsTest, MeterScalesByDisplayMode)
 {
     VeskModKnob& k = Knob("dsp.Vesk Element.Filter_Cutoff");

@@ -14,6 +14,7 @@
 #include "vesk/views/VeskView.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/params/FloatParam.h"
 #include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/controls/PngDecoder.h"
@@ -426,6 +427,43 @@ TEST_F(EditorEntryPointTest, TheAttachedWindowValueAndTheCanvasOptionReachTheOpe
     ASSERT_EQ(open(0, 0), kPluginOk);
     EXPECT_EQ(Window()->GetAttachedWindow(), 0u);
     EXPECT_EQ(canvasOption(), std::optional<bool>(false)) << "the canvas outlives the first editor";
+}
+
+// While an editor is open its tick alone services the set: a value the host sets on the audio
+// side still reaches the editor's controls by the instance's next 100 ms timer tick.
+TEST_F(EditorEntryPointTest, AHostValueReachesTheOpenEditorByTheNextTimerTick)
+{
+    ASSERT_EQ(Call(5, 0, slot, nullptr), kPluginOk);
+    ASSERT_EQ(Editor(0), kPluginOk);
+    const auto& list = Instance().GetElementParameterList();
+    const auto found = std::find_if(list.begin(), list.end(), [](const auto& p) {
+        return std::visit([](const auto& q) { return q.GetName() == String("Filter_Cutoff"); }, p);
+    });
+    ASSERT_NE(found, list.end());
+    const auto index = static_cast<uint32_t>(found - list.begin());
+    const std::any value = Canvas().ResolveKeyPath(String("dsp.Vesk Element.Filter_Cutoff"));
+    auto* const* shown = std::any_cast<Controller::FloatParam*>(&value);
+    ASSERT_TRUE(shown != nullptr && *shown != nullptr);
+    const auto settle = [&] {
+        for (int tick = 0; tick < 10; ++tick) {
+            windows->Sleep(UI::MainPluginWindow::kRefreshIntervalMs);
+            windows->PumpPending();
+        }
+    };
+    settle();
+    for (const float sent : {2000.0f, 5000.0f}) {
+        SCOPED_TRACE(sent);
+        const uint32_t side = 0;
+        const float before = (*shown)->GetValue();
+        KvParameterValue record {index, sent};
+        ASSERT_EQ(Call(15, side, slot, &record), kPluginOk);
+        for (int tick = 0; tick < 4 && (*shown)->GetValue() == before; ++tick) {
+            windows->Sleep(UI::MainPluginWindow::kRefreshIntervalMs);
+            windows->PumpPending();
+        }
+        EXPECT_FLOAT_EQ((*shown)->GetValue(), sent) << "was " << before;
+        settle();
+    }
 }
 
 // State changes reach the open editor as one posted refresh until it has taken it; then the

@@ -91,6 +91,18 @@ TEST(PlayheadTableTest, ClearSlotDropsPendingAndLatest)
     table.Update(100);
     EXPECT_FALSE(table.GetLatest(31, 3).valid);
     EXPECT_EQ(table.CountActiveVoices(), 0u);
+
+    // Snapshots clear a silent cell again and again; the voice that starts there still shows.
+    table.ClearSlot(31, 3);
+    table.ClearSlot(31, 3);
+    table.Push(31, 3, At(200, 0, 7));
+    table.Update(201);
+    EXPECT_EQ(table.GetLatest(31, 3).position, 7);
+    table.ClearSlot(31, 3);
+    table.Push(31, 3, At(300, 0, 8));
+    table.ClearSlot(31, 3);
+    table.Update(301);
+    EXPECT_FALSE(table.GetLatest(31, 3).valid) << "an entry pushed before the clear";
 }
 
 TEST(PlayheadTableTest, CellsOutsideTheGridAreIgnored)

@@ -166,6 +166,8 @@ public:
 
     void SubscribeAll()
     {
+        if (!subscribing_)
+            return;
         for (Delegate* d : delegates_) {
             if (d == nullptr)
                 continue;
@@ -186,6 +188,18 @@ public:
         destroyedConnections_.clear();
         sentries_.clear();
     }
+
+    // Off, the delegates stay chosen but none is subscribed: a view that cannot be seen makes its
+    // meters neither measure nor ship results. On again, it subscribes afresh.
+    void SetSubscribing(bool on)
+    {
+        if (on == subscribing_)
+            return;
+        UnsubscribeAll();
+        subscribing_ = on;
+        SubscribeAll();
+    }
+    bool IsSubscribing() const { return subscribing_; }
 
     const std::vector<Delegate*>& GetDelegates() const { return delegates_; }
     const std::map<String, Delegate*>& GetMeterPaths() const { return namedDelegates_; }
@@ -296,6 +310,7 @@ private:
     std::unique_ptr<WindowMeterOwner> windowOwner_;
     int retentionMode_ = 0;
     int option_ = 0;
+    bool subscribing_ = true;
     std::map<String, Delegate*> namedDelegates_;
     std::array<Callback, 4> callbacks_;
     std::vector<boost::signals2::scoped_connection> propertyConnections_;

@@ -10,6 +10,7 @@
 #include "kvbase/util/ValueRange.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace UI {
@@ -51,9 +52,18 @@ float StereoLevelMeterView::LevelDb(float level) { return MeterDb(level); }
 
 int StereoLevelMeterView::LightIndexFor(float db) const
 {
-    const int n = IntProperty(kLevels, 0);
+    const Scale scale = ReadScale();
+    return LightIndex(db, scale.lights, scale.floorDb);
+}
+
+StereoLevelMeterView::Scale StereoLevelMeterView::ReadScale() const
+{
     const checked_value<value_range<float>> range = GetProperty<value_range<float>>(kDbRange);
-    const float lo = range.IsValid() ? range.Value().first : 1.0f;
+    return {IntProperty(kLevels, 0), range.IsValid() ? range.Value().first : 1.0f};
+}
+
+int StereoLevelMeterView::LightIndex(float db, int n, float lo)
+{
     const float v = std::isnan(db) ? lo : std::max(db, lo);
     if (v > kTopDb)
         return n + 1;
@@ -73,8 +83,10 @@ void StereoLevelMeterView::OnResults(const Batch& results, checked_value<unsigne
     const MeterResults::SimpleStereoLevelResult& last = *results.back();
     const uint32_t now = Native::PlatformSupportFactory::Instance().GetTickCount();
     const float levels[kChannels] = {last.left, last.right};
-    std::vector<int> level(kChannels), peak(kChannels);
-    std::vector<bool> clip(kChannels);
+    // The design properties are read once a batch: every result of a playing meter comes here.
+    const Scale scale = ReadScale();
+    std::array<int, kChannels> level {}, peak {};
+    std::array<bool, kChannels> clip {};
     bool changed = false;
     for (unsigned c = 0; c < kChannels; ++c) {
         const float db = LevelDb(levels[c]);
@@ -83,8 +95,8 @@ void StereoLevelMeterView::OnResults(const Batch& results, checked_value<unsigne
             peakDb_[c] = db;
             peakTick_[c] = now;
         }
-        level[c] = LightIndexFor(db);
-        peak[c] = LightIndexFor(peakDb_[c]);
+        level[c] = LightIndex(db, scale.lights, scale.floorDb);
+        peak[c] = LightIndex(peakDb_[c], scale.lights, scale.floorDb);
         clip[c] = clip_[c] || db > kTopDb;
         changed = changed || level[c] != levelIndex_[c] || peak[c] != peakIndex_[c] || clip[c] != clip_[c];
     }

@@ -47,7 +47,14 @@ public:
     const std::vector<float>& GetPeakDb() const { return peakDb_; }
 
 private:
+    // The light count and the bottom of the decibel range, from the design properties.
+    struct Scale {
+        int lights;
+        float floorDb;
+    };
     int IntProperty(const char* name, int fallback) const;
+    Scale ReadScale() const;
+    static int LightIndex(float db, int lights, float floorDb);
 
     std::shared_ptr<DIBits> background_;
     std::shared_ptr<DIBits> lit_;

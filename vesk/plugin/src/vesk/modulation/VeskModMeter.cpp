@@ -85,6 +85,17 @@ void VeskModMeter::Drop()
     }
 }
 
+void VeskModMeter::SetFollowing(bool following)
+{
+    if (following == IsSubscribing())
+        return;
+    SetSubscribing(following);
+    if (!following && valid_) {
+        valid_ = false;
+        InvalidateDot(value_);
+    }
+}
+
 void VeskModMeter::Draw(DrawContext& context)
 {
     if (!valid_ || !dot_ || dot_->IsEmpty())
@@ -101,6 +112,7 @@ VeskModMeterContainer::VeskModMeterContainer(Frame* frame, Window* owner, const 
 {
     // Built following nothing: the owner's key path chooses the delegate.
     meter_ = new VeskModMeter(frame, this, owner->GetName() + String(" Mod Meter"), nullptr, owner, ownerKind);
+    meter_->SetFollowing(IsVisible());
     SetLayoutMode(kLayoutHidden);
 }
 
@@ -173,6 +185,16 @@ void VeskModMeterContainer::ResolveMeterPath()
         meter_->displayMode = VeskModMeter::Depth;
     else
         meter_->displayMode = VeskModMeter::Raw;
+}
+
+void VeskModMeterContainer::OnShow()
+{
+    meter_->SetFollowing(true);
+}
+
+void VeskModMeterContainer::OnHide()
+{
+    meter_->SetFollowing(false);
 }
 
 void VeskModMeterContainer::OnEnabledChanged() { meter_->SetEnabled(IsEnabled()); }

@@ -30,6 +30,9 @@ public:
 
     // Follows nothing and shows no dot.
     void Drop();
+    // Subscribed only while its container shows: a dot nobody can see needs no results. The dot
+    // is forgotten on the way out, since the results that would move or end it are missed.
+    void SetFollowing(bool following);
     Point GetDotCentre(float value) const;
     bool IsValid() const { return valid_; }
     float GetShownValue() const { return value_; }
@@ -66,6 +69,8 @@ public:
     void SetDelegatesKey(const String& key);
     void OnEnabledChanged() override;
     void OnBoundsChanged() override;
+    void OnShow() override;
+    void OnHide() override;
 
     VeskModMeter* GetMeter() const { return meter_; }
     const String& GetMeterPath() const { return meterPath_; }

@@ -289,10 +289,15 @@ void GlobalView::UpdateVoiceActivity()
     if (!element)
         return;
     const uint32_t active = element->GetActiveVoiceCount();
-    auto* count = Resolve<Controller::FloatParam>(GetFrame(), String(kSynthPrefix) + "Poly_Num_Voices");
-    const float value = count ? count->GetValue() : 0.0f;
+    // Kept for the view's life like the voice mode's parameter; looked for again until found.
+    if (voiceCount_ == nullptr)
+        voiceCount_ = Resolve<Controller::FloatParam>(GetFrame(), String(kSynthPrefix) + "Poly_Num_Voices");
+    const float value = voiceCount_ ? voiceCount_->GetValue() : 0.0f;
     const uint32_t voices = value > 0.0f ? uint32_t(std::lround(value)) : 0u;
-    activityLabel_->SetText(String("[%1]").ArgUInt(active < voices ? active : voices));
+    // Every idle step asks; the label's property is set only when the count it shows moves.
+    const String shown = String("[%1]").ArgUInt(active < voices ? active : voices);
+    if (activityLabel_->GetLabelText() != shown)
+        activityLabel_->SetText(shown);
 }
 
 void GlobalView::UpdatePresetStrip()

@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace Controller {
+class FloatParam;
+} // namespace Controller
+
 namespace UI {
 
 class PixmapButton;
@@ -125,6 +129,7 @@ private:
     Text* voicesLabel_ = nullptr;
     Text* voiceModeLabel_ = nullptr;
     Text* activityLabel_ = nullptr;
+    Controller::FloatParam* voiceCount_ = nullptr;
     VeskScrubText* voicesScrub_ = nullptr;
     VeskIconRadioButton* options_ = nullptr;
     VeskIconRadioButton* help_ = nullptr;

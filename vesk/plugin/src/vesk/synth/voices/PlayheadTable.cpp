@@ -22,6 +22,8 @@ bool IsDue(uint32_t dueTick, uint32_t now)
 
 PlayheadTable::PlayheadTable()
 {
+    for (auto& row : cleared_)
+        row.fill(true);
     for (auto& row : fifos_)
         for (auto& fifo : row)
             fifo = std::make_shared<PlayheadFIFO>();
@@ -38,16 +40,19 @@ void PlayheadTable::Push(uint32_t voice, uint32_t pool, const PushRecord& record
         return;
     fifo.entries[static_cast<size_t>(write)] = {record.tick + record.delay, record.hasPosition ? record.position : -1};
     fifo.writeIndex.store(next, std::memory_order_release);
+    cleared_[voice][pool] = false;
 }
 
 void PlayheadTable::ClearSlot(uint32_t voice, uint32_t pool)
 {
-    if (!InGrid(voice, pool))
+    // Every snapshot clears each silent cell: one cleared since its last push is left alone.
+    if (!InGrid(voice, pool) || cleared_[voice][pool])
         return;
     PlayheadFIFO& fifo = *fifos_[voice][pool];
     fifo.readIndex.store(0, std::memory_order_relaxed);
     fifo.writeIndex.store(0, std::memory_order_release);
     latest_[voice][pool] = {};
+    cleared_[voice][pool] = true;
 }
 
 void PlayheadTable::Update()
@@ -59,6 +64,8 @@ void PlayheadTable::Update(uint32_t now)
 {
     for (uint32_t voice = 0; voice < kVoiceCount; ++voice) {
         for (uint32_t pool = 0; pool < kPoolCount; ++pool) {
+            if (cleared_[voice][pool])
+                continue;
             PlayheadFIFO& fifo = *fifos_[voice][pool];
             int32_t read = fifo.readIndex.load(std::memory_order_relaxed);
             while (read != fifo.writeIndex.load(std::memory_order_acquire)) {

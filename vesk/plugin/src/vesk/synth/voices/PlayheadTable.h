@@ -67,4 +67,6 @@ private:
 
     std::array<std::array<std::shared_ptr<DSP::Vesk::PlayheadFIFO>, kPoolCount>, kVoiceCount> fifos_;
     std::array<std::array<Latest, kPoolCount>, kVoiceCount> latest_{};
+    // Empty ring and no latest record since the last ClearSlot: nothing for Update to look at.
+    std::array<std::array<bool, kPoolCount>, kVoiceCount> cleared_;
 };
