@@ -29,6 +29,9 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
          "the mixer's strips are a fifth of its width each from x 7 on, the master strip 2 pixels left of the last "
          "pool strip's right edge: 1 pixel past the 1033-wide mixer"},
         {"VeskView/ToolsView", 0, 0, 0, 2, "the root view's tools rectangle ends two rows below the view"},
+        {"VeskView/Modulation View/LFO View", 0, 0, 0, 1,
+         "the LFO view is 182 high at y 2 (the undocked height, 189, is that height - 1 + 8) in the 183-high docked "
+         "modulation view"},
         {"*/Preset View/Macro View", 0, 5, 0, 0, "the preset view's layout sets its macro view at 534, -5"},
         {"*/Preset View/Sample3 Pool View", 0, 0, 0, 14,
          "the last of the 100-high pool views stands at y 152: past the 250-high layout by 2 and past the "

@@ -92,6 +92,8 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
          "the envelope knobs' row at y 96 starts on the last two rows of the 89-high graph at y 9"},
         {"*/Envelope View/Env Invert", "*/Envelope View/ADSR View",
          "the invert button at (306, 12) lies over the graph's top right corner"},
+        {"*/GlobalView/Level Meter", "*/GlobalView/Meter Background",
+         "the output meter over its plate, both 15 x 48 at (576, 6)"},
         {"*/PianoView/Marker Bitmap", "*/PianoView/PianoRollKeyboard", "the root-note marker is dragged over the keys"},
         {"*/Pool */Empty Pool View", "*/Pool */EditorView *",
          "without a sample the empty-pool view takes the pool view's full size in the displays' place; the "
