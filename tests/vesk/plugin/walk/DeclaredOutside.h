@@ -32,6 +32,9 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
         {"VeskView/Modulation View/LFO View", 0, 0, 0, 1,
          "the LFO view is 182 high at y 2 (the undocked height, 189, is that height - 1 + 8) in the 183-high docked "
          "modulation view"},
+        {"*/Frequency Ruler/Freq Ruler Unit Label", 0, 0, 0, 1,
+         "the product ruler sets \"Hz\" at x 26 with its top 12 rows above the last row of lane 0; our label font's "
+         "box is 14 rows high, so on a one-lane ruler it ends a row below the ruler"},
         {"*/Preset View/Macro View", 0, 5, 0, 0, "the preset view's layout sets its macro view at 534, -5"},
         {"*/Preset View/Sample3 Pool View", 0, 0, 0, 14,
          "the last of the 100-high pool views stands at y 152: past the 250-high layout by 2 and past the "

@@ -94,6 +94,18 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
          "the invert button at (306, 12) lies over the graph's top right corner"},
         {"*/GlobalView/Level Meter", "*/GlobalView/Meter Background",
          "the output meter over its plate, both 15 x 48 at (576, 6)"},
+        {"*/Frequency Ruler/FreqRuler * Label *", "*/Frequency Ruler/Freq Ruler Unit Label",
+         "a vertical ruler hides a label by \"Hz\" only when its top is less than its height - 4 above \"Hz\"'s top: "
+         "the lowest label may share 4 rows with it"},
+        {"VeskView/* Popup/VeskPopupWindow Close Button", "VeskView/* Popup/* Panel",
+         "an effect popup's close button, raised above its siblings at (width - 34, 15), lies on its panel, placed at "
+         "(15, 8) and 30 narrower than the popup"},
+        {"VeskView/MIDI Map Close Button", "VeskView/*",
+         "the MIDI-learn close button at (view width - its width - 2, 4), brought to the front over the generator "
+         "picker's corner"},
+        {"*/Floating Close Button", "*",
+         "a floating window without a window manager shows its own close box at (width - 19, 2), above its panel's "
+         "top right corner"},
         {"*/PianoView/Marker Bitmap", "*/PianoView/PianoRollKeyboard", "the root-note marker is dragged over the keys"},
         {"*/Pool */Empty Pool View", "*/Pool */EditorView *",
          "without a sample the empty-pool view takes the pool view's full size in the displays' place; the "
