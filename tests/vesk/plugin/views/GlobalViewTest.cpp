@@ -30,8 +30,8 @@
 
 #include "ViewFixture.h"
 
-#include <any>
 #include <algorithm>
+#include <any>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
