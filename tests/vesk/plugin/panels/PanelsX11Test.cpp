@@ -273,31 +273,57 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
         return std::vector<std::pair<std::string, std::string>> {{"Caption Text", text},
                                                                  {"Proper Push Button Style", "Large"}};
     };
-    ExpectLayout(presetView, "Layout_PresetView",
-                 {at("Presets Tab", "UI::VeskProperTab", 19, 6, 98, 21),
-                  at("Samples Tab", "UI::VeskProperTab", 110, 6, 98, 21),
-                  at("OSC WAV Tab", "UI::VeskProperTab", 201, 6, 98, 21),
-                  at("Window Stack", "UI::WindowStack", 9, 25, 303, 176),
-                  at("Window Stack/Patch Browser", "UI::PatchBrowser", 0, 0, 303, 176),
-                  at("Window Stack/Sample Browser", "UI::SampleBrowser", 0, 0, 303, 176),
-                  at("Window Stack/OSC Browser", "UI::SampleBrowser", 0, 0, 303, 176),
-                  at("Sample0 Pool View", "UI::SamplePoolView", 317, 8, 220, 100),
-                  at("Sample1 Pool View", "UI::SamplePoolView", 317, 56, 220, 100),
-                  at("Sample2 Pool View", "UI::SamplePoolView", 317, 104, 220, 100),
-                  at("Sample3 Pool View", "UI::SamplePoolView", 317, 152, 220, 100),
-                  at("Macro View", "UI::MacroView", 534, -5, 217, 250),
-                  at("Misc Buttons/Remove Button", "Push Button", 19, 204, 70, 25, caption("Remove")),
-                  at("Misc Buttons/Import App Presets Button", "Push Button", 95, 204, 70, 25, caption("Import...")),
-                  at("Misc Buttons/Export Preset Button", "Push Button", 171, 204, 70, 25, caption("Export...")),
-                  at("Misc Buttons/Mode Button", "Push Button", 317, 204, 110, 25, large("Simple Browser")),
-                  at("Misc Buttons/Column Buttons/Manage Library Folder Button", "Push Button", 560, 204, 110, 25,
-                     large("Manage Library")),
-                  at("Misc Buttons/Column Buttons/Close Button", "Push Button", 781, 204, 60, 25, caption("Close")),
-                  at("Misc Buttons/Column Buttons/Dock Button", "On Off Button", 745, 208, 16, 16,
-                     {{"Proper On/Off Button Style", "Undock"},
-                      {"ToolTip", "Opens the patch browser in a separate window"}}),
-                  at("Preview Sample Button", "On Off Button", 247, 207, 56, 19,
-                     {{"Proper On/Off Button Style", "Checkbox"}, {"Label", "Preview"}})});
+    ExpectLayout(
+        presetView, "Layout_PresetView",
+        {at("Presets Tab", "UI::VeskProperTab", 19, 6, 98, 21),
+         at("Samples Tab", "UI::VeskProperTab", 110, 6, 98, 21),
+         at("OSC WAV Tab", "UI::VeskProperTab", 201, 6, 98, 21),
+         at("Window Stack", "UI::WindowStack", 9, 25, 303, 176),
+         at("Window Stack/Patch Browser", "UI::PatchBrowser", 0, 0, 303, 176),
+         at("Window Stack/Sample Browser", "UI::SampleBrowser", 0, 0, 303, 176),
+         at("Window Stack/OSC Browser", "UI::SampleBrowser", 0, 0, 303, 176),
+         at("Sample0 Pool View", "UI::SamplePoolView", 317, 8, 220, 100),
+         at("Sample1 Pool View", "UI::SamplePoolView", 317, 56, 220, 100),
+         at("Sample2 Pool View", "UI::SamplePoolView", 317, 104, 220, 100),
+         at("Sample3 Pool View", "UI::SamplePoolView", 317, 152, 220, 100),
+         at("Macro View", "UI::MacroView", 534, -5, 310, 200),
+         at("Misc Buttons/Remove Button", "Push Button", 19, 204, 70, 25, caption("Remove")),
+         at("Misc Buttons/Import App Presets Button", "Push Button", 95, 204, 70, 25, caption("Import...")),
+         at("Misc Buttons/Export Preset Button", "Push Button", 171, 204, 70, 25, caption("Export...")),
+         at("Misc Buttons/Mode Button", "Push Button", 317, 204, 110, 25, large("Simple Browser")),
+         at("Misc Buttons/Column Buttons/Manage Library Folder Button", "Push Button", 560, 204, 110, 25,
+            large("Manage Library")),
+         at("Misc Buttons/Column Buttons/Close Button", "Push Button", 781, 204, 60, 25, caption("Close")),
+         at("Misc Buttons/Column Buttons/Dock Button", "On Off Button", 745, 208, 16, 16,
+            {{"Proper On/Off Button Style", "Undock"}, {"ToolTip", "Opens the patch browser in a separate window"}}),
+         at("Preview Sample Button", "On Off Button", 247, 207, 56, 19,
+            {{"Proper On/Off Button Style", "Checkbox"}, {"Label", "Preview"}})});
+}
+
+// The docked macro view once held its fourth column past its own right edge, so macros 4 and 8
+// were cut away in both modes.
+TEST_F(PanelsX11, TheDockedBrowserShowsAllEightMacroKnobs)
+{
+    auto* dialog = new UI::PresetDialog(frame, root, &Controller());
+    view.manager.ShowPopup(12);
+    ASSERT_TRUE(dialog->IsVisible());
+    UI::PresetView& presetView = *dialog->GetView();
+    const UI::Window& macros = *presetView.GetChild(String("Macro View"));
+    const auto inside = [](const UI::Rect& inner, const UI::Rect& outer) {
+        return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+               inner.bottom <= outer.bottom;
+    };
+    for (const bool full : {false, true}) {
+        presetView.SetFullMode(full);
+        // Its top stands 5 rows above the view's by the layout; its right edge must not.
+        EXPECT_LE(macros.GetFrameRect().right, presetView.GetFrameRect().right) << "full " << full;
+        for (int n = 1; n <= 8; ++n) {
+            const UI::Window* knob = macros.GetChild(String(("Macro Knob " + std::to_string(n)).c_str()));
+            ASSERT_NE(knob, nullptr) << n;
+            EXPECT_TRUE(inside(knob->GetFrameRect(), macros.GetFrameRect())) << "macro " << n << ", full " << full;
+            EXPECT_TRUE(inside(knob->GetFrameRect(), presetView.GetFrameRect())) << "macro " << n << ", full " << full;
+        }
+    }
 }
 
 TEST_F(PanelsX11, EachPopupAndPageDrawsWithTheBuiltSkins)

@@ -30,6 +30,7 @@
 
 #include "ViewFixture.h"
 
+#include <algorithm>
 #include <any>
 #include <cstdlib>
 #include <filesystem>
@@ -266,6 +267,19 @@ TEST_F(GlobalViewTest, TheStripsTextsKnobsAndImagesAllShowInsideIt)
     EXPECT_LE(next->GetBounds().top + next->CurrentImage()->Height(), presets->Height());
     EXPECT_TRUE(inside(presets->GetBounds()));
     EXPECT_LT(presets->GetBounds().bottom, v.GetChild(String("Preset New Button"))->GetBounds().top);
+}
+
+// The layout's meter plate, added after the meter, was drawn over it and hid the lit bars.
+TEST_F(GlobalViewTest, TheMeterPlateLiesUnderTheMeter)
+{
+    UI::GlobalView& v = Make();
+    const std::vector<UI::Window*>& children = v.GetChildren();
+    const auto at = [&](const char* name) {
+        return std::find(children.begin(), children.end(), v.GetChild(String(name))) - children.begin();
+    };
+    ASSERT_NE(v.GetChild(String("Meter Background")), nullptr);
+    ASSERT_NE(v.GetChild(String("Level Meter")), nullptr);
+    EXPECT_LT(at("Meter Background"), at("Level Meter"));
 }
 
 TEST_F(GlobalViewTest, TheIdMapListsItsWindowsInAscendingIdOrder)

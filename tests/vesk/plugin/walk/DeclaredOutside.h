@@ -29,6 +29,19 @@ inline std::vector<DeclaredOutside> DeclaredOutsideChildren()
          "the mixer's strips are a fifth of its width each from x 7 on, the master strip 2 pixels left of the last "
          "pool strip's right edge: 1 pixel past the 1033-wide mixer"},
         {"VeskView/ToolsView", 0, 0, 0, 2, "the root view's tools rectangle ends two rows below the view"},
+        {"VeskView/Modulation View/LFO View", 0, 0, 0, 1,
+         "the LFO view is 182 high at y 2 (the undocked height, 189, is that height - 1 + 8) in the 183-high docked "
+         "modulation view"},
+        {"*/Frequency Ruler/Freq Ruler Unit Label", 0, 0, 0, 1,
+         "the product ruler sets \"Hz\" at x 26 with its top 12 rows above the last row of lane 0; our label font's "
+         "box is 14 rows high, so on a one-lane ruler it ends a row below the ruler"},
+        {"*/Preset View/Macro View", 0, 5, 0, 0, "the preset view's layout sets its macro view at 534, -5"},
+        {"*/Preset View/Sample3 Pool View", 0, 0, 0, 14,
+         "the last of the 100-high pool views stands at y 152: past the 250-high layout by 2 and past the "
+         "238 rows the docked view keeps (dialog 284 high less 46)"},
+        {"*/Sample* Pool View/Sample Select Drop Down", 0, 0, 0, 1,
+         "the drop-down, 100 high at y 1, holds its list in the 100-high pool view"},
+        {"*/Sample* Pool View/Load Sample Button", 1, 0, 0, 0, "the pool view's layout sets its Load button at x -1"},
         {"*/Distortion Panel/Distortion Type", 0, 0, 18, 0,
          "the type drop-down's box, 172 wide at x 51, holds its 106-wide list; the panel is 205 wide"},
     };

@@ -69,6 +69,47 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
         {"* Mod Meter Container", "*/Amounts", "a modulation meter lies over its whole knob, the slot column included"},
         {"*/PianoView/Pitch Range Scrub *", "*/PianoView/Pitch Wheel",
          "the pitch range fields (x 23, 20 wide) lie over the pitch wheel (x 10, 23 wide)"},
+        // The preset view's layout: tabs 98 wide at x 19, 110 and 201 (y 6, 21 high) over the stack
+        // at y 25; the 100-high pool views 48 apart at x 317, 220 wide, their drop-downs' lists
+        // reaching down over the next ones, over the macro view at x 534 and, the last one (y 152),
+        // over the button row at y 204; in the simple mode the macro view stands 228 further left,
+        // at x 306, over the 303-wide stack at x 9.
+        {"*/Preset View/* Tab", "*/Preset View/* Tab", "the preset view's tabs"},
+        {"*/Preset View/* Tab", "*/Preset View/Window Stack", "the preset view's tabs"},
+        {"*/Preset View/Window Stack", "*/Preset View/* Tab", "the preset view's tabs"},
+        {"*/Preset View/Sample* Pool View", "*/Preset View/Sample* Pool View", "the preset view's pool views"},
+        {"*/Preset View/Sample* Pool View", "*/Preset View/Macro View", "the preset view's pool views"},
+        {"*/Preset View/Sample3 Pool View", "*/Preset View/Misc Buttons", "the preset view's pool views"},
+        {"*/Preset View/Macro View", "*/Preset View/Window Stack", "the simple preset view's macro view"},
+        // The sample browser view as the empty-pool view sizes it: 290 narrower and 71 lower than
+        // the pool, its tabs following its right edge from their laid-out x 104 and 195 (98 wide,
+        // y 5, 21 high) over the preview box at 11, 8 (56 x 19) and the stack at 5, 24.
+        {"*/Sample Browser View/* Tab", "*/Sample Browser View/*", "the sample browser view's tabs"},
+        {"*/Sample Browser View/Window Stack", "*/Sample Browser View/* Tab", "the sample browser view's tabs"},
+        {"*/Sample Browser View/Preview Sample Button", "*/Sample Browser View/Window Stack",
+         "the preview box, 19 high at y 8, over the stack at y 24"},
+        {"*/Envelope View/Env * Knob", "*/Envelope View/ADSR View",
+         "the envelope knobs' row at y 96 starts on the last two rows of the 89-high graph at y 9"},
+        {"*/Envelope View/Env Invert", "*/Envelope View/ADSR View",
+         "the invert button at (306, 12) lies over the graph's top right corner"},
+        {"*/GlobalView/Level Meter", "*/GlobalView/Meter Background",
+         "the output meter over its plate, both 15 x 48 at (576, 6)"},
+        {"*/Frequency Ruler/FreqRuler * Label *", "*/Frequency Ruler/Freq Ruler Unit Label",
+         "a vertical ruler hides a label by \"Hz\" only when its top is less than its height - 4 above \"Hz\"'s top: "
+         "the lowest label may share 4 rows with it"},
+        {"VeskView/* Popup/VeskPopupWindow Close Button", "VeskView/* Popup/* Panel",
+         "an effect popup's close button, raised above its siblings at (width - 34, 15), lies on its panel, placed at "
+         "(15, 8) and 30 narrower than the popup"},
+        {"VeskView/MIDI Map Close Button", "VeskView/*",
+         "the MIDI-learn close button at (view width - its width - 2, 4), brought to the front over the generator "
+         "picker's corner"},
+        {"*/Floating Close Button", "*",
+         "a floating window without a window manager shows its own close box at (width - 19, 2), above its panel's "
+         "top right corner"},
+        {"*/PianoView/Marker Bitmap", "*/PianoView/PianoRollKeyboard", "the root-note marker is dragged over the keys"},
+        {"*/Pool */Empty Pool View", "*/Pool */EditorView *",
+         "without a sample the empty-pool view takes the pool view's full size in the displays' place; the "
+         "display frame and the marker strip stay shown under it"},
         {"VeskView/ToolsView", "VeskView/Pool *",
          "with the frequency ruler on, the pool reaches 25 pixels into the tools column's margin"},
     };

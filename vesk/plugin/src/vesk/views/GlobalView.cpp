@@ -216,6 +216,9 @@ GlobalView::GlobalView(Frame* frame, Window* parent, VeskController* controller,
     SetLayoutMode(kLayoutOwnFile);
     SetLayoutName(String("Layout_Global"));
     LoadOwnLayout();
+    // The layout adds the meter's plate after the meter: put it under the meter, or it hides it.
+    if (Window* plate = GetChild(String("Meter Background")))
+        plate->SendToBack(meter_);
     for (const char* name : {"Glide", "Intensity", "Gain Knob"}) {
         if (auto* knob = dynamic_cast<VeskKnob*>(GetChild(String(name)))) {
             knob->labelOffsetX = String(name) == "Glide" ? -2 : -1;
