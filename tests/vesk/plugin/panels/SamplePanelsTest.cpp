@@ -563,22 +563,35 @@ TEST_F(MasterPanelTest, TheFilterTypesComeInFourCategoriesAndAChoiceSetsTheValue
     EXPECT_EQ(v.GetSpectrum()->GetBounds().left, 16);
     EXPECT_EQ(v.GetSpectrum()->Width(), 172);
 
-    ExpectLayoutRows(v, {{"Master Gain", "Mod Knob", 111, 44, 88, 77, {{"Label", "Gain"}}},
-                         {"Master Pan", "Mod Knob", 11, 44, 88, 77, {}},
-                         {"Velocity to Gain", "Knob", 150, 8, 44, 36, {}},
-                         {"Filter Enable", "On Off Button", 12, 206, 14, 14,
-                          {{"Proper On/Off Button Style", "Power"}}},
-                         {"Filter Type", "Drop Down", 32, 204, 160, 119,
-                          {{"Controller Key Path", "dsp.Vesk Element.Filter_Mode"}}},
-                         {"Filter Type/Drop Down Button", "On Off Button", 0, 0, 148, 20, {{"ToolTip", "Filter type"}}},
-                         {"Filter Type/Drop Down Popup/Drop Down List Box/Drop Down Categories",
-                          "UI::MultiListBoxColumn", 0, 0, 60, 90, {{"Cell Width", "60"}}},
-                         {"Filter Type/Drop Down Popup/Drop Down List Box/Drop Down Items", "UI::MultiListBoxColumn",
-                          69, 0, 80, 90, {{"Cell Width", "80"}}},
-                         {"FX Mode Button", "On Off Button", 123, 354, 82, 25,
-                          {{"Proper On/Off Button Style", "FX Mode"}}},
-                         {"Master Effects Label", "Bitmap", 12, 360, 80, 9,
-                          {{"Image", "UI/png/Skin/Labels/master_effects_label.png"}}}});
+    ExpectLayoutRows(
+        v, {{"Master Gain", "Mod Knob", 111, 44, 88, 77, {{"Label", "Gain"}}},
+            {"Master Pan", "Mod Knob", 11, 44, 88, 77, {}},
+            {"Velocity to Gain", "Knob", 112, 6, 37, 36, {{"Readout Placement", "Right"}}},
+            {"Filter Enable", "On Off Button", 12, 206, 14, 14, {{"Proper On/Off Button Style", "Power"}}},
+            {"Filter Type", "Drop Down", 32, 204, 160, 119, {{"Controller Key Path", "dsp.Vesk Element.Filter_Mode"}}},
+            {"Filter Type/Drop Down Button", "On Off Button", 0, 0, 148, 20, {{"ToolTip", "Filter type"}}},
+            {"Filter Type/Drop Down Popup/Drop Down List Box/Drop Down Categories",
+             "UI::MultiListBoxColumn",
+             0,
+             0,
+             60,
+             90,
+             {{"Cell Width", "60"}}},
+            {"Filter Type/Drop Down Popup/Drop Down List Box/Drop Down Items",
+             "UI::MultiListBoxColumn",
+             69,
+             0,
+             80,
+             90,
+             {{"Cell Width", "80"}}},
+            {"FX Mode Button", "On Off Button", 123, 354, 82, 25, {{"Proper On/Off Button Style", "FX Mode"}}},
+            {"Master Effects Label",
+             "Bitmap",
+             12,
+             360,
+             80,
+             9,
+             {{"Image", "UI/png/Skin/Labels/master_effects_label.png"}}}});
 }
 
 TEST_F(MasterPanelTest, TheModeSwitchReadsOnForMasterAndTheMasterSectionFollowsModeAndSwitches)
