@@ -34,7 +34,12 @@ std::string Step(Util::DataStream& stream, uint8_t op, uint8_t argument)
         case 1: { uint16_t v; stream >> v; seen = std::to_string(v); break; }
         case 2: { uint64_t v; stream >> v; seen = std::to_string(v); break; }
         case 3: { double v; stream >> v; seen = std::to_string(v); break; }
-        case 4: { bool v; stream >> v; seen = v ? "t" : "f"; break; }
+        case 4: {
+            bool v;
+            stream >> v;
+            seen.assign(1, v ? 't' : 'f');
+            break;
+        }
         case 5: { String v; stream.ReadString(v); seen = std::string(v.CStr(), v.Length()); break; }
         case 6: { std::vector<uint8_t> v; stream.ReadBytes(v); seen.assign(v.begin(), v.end()); break; }
         case 7: stream.SetPosition(argument); break;
@@ -74,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::string a = Step(memory, program[i], program[i + 1]);
             std::string b = Step(file, program[i], program[i + 1]);
             if (a[0] == '!' && b[0] == '!') {
-                a = b = "!";
+                a.assign(1, '!');
+                b = a;
                 file.SetPosition(memory.GetPosition());
             }
             if (a != b)

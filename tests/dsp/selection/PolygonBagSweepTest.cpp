@@ -339,7 +339,7 @@ std::string Describe(const std::vector<Loop>& loops)
     for (const Loop& loop : loops) {
         text += "{";
         for (const P& p : loop)
-            text += "{" + std::to_string(p.x) + ", " + std::to_string(p.y) + "}, ";
+            text.append("{").append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).append("}, ");
         text += "}\n";
     }
     return text;

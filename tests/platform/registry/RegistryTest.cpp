@@ -341,6 +341,17 @@ TEST_F(RegistryTest, LocalMachineReadsARootOwnedStoreInWalModeAsAnotherUser)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: no key, 12: wrong value";
 }
 
+// Built by appending: GCC 12 takes "x" + std::to_string(n) for an overlapping copy.
+std::string RacePath(int i, int t)
+{
+    return std::string("Race\\Shared").append(std::to_string(i % 5)).append("\\t").append(std::to_string(t));
+}
+
+std::string RaceName(int i)
+{
+    return std::string("v").append(std::to_string(i));
+}
+
 TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)
 {
     constexpr int Threads = 4;
@@ -350,10 +361,10 @@ TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)
         threads.emplace_back([t] {
             for (int i = 0; i < PerThread; ++i) {
                 // Every thread also creates the same new parents at the same time.
-                const std::string path = "Race\\Shared" + std::to_string(i % 5) + "\\t" + std::to_string(t);
+                const std::string path = RacePath(i, t);
                 auto key = Key::Create(Hive::CurrentUser, std::u16string(path.begin(), path.end()));
                 const uint8_t byte = static_cast<uint8_t>(i);
-                const std::string name = "v" + std::to_string(i);
+                const std::string name = RaceName(i);
                 ASSERT_TRUE(key);
                 ASSERT_TRUE(key->SetValue(std::u16string(name.begin(), name.end()), ValueType::RegBinary, &byte, 1));
             }
@@ -363,8 +374,8 @@ TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)
         thread.join();
     for (int t = 0; t < Threads; ++t) {
         for (int i = 0; i < PerThread; ++i) {
-            const std::string path = "Race\\Shared" + std::to_string(i % 5) + "\\t" + std::to_string(t);
-            const std::string name = "v" + std::to_string(i);
+            const std::string path = RacePath(i, t);
+            const std::string name = RaceName(i);
             auto key = Key::Open(Hive::CurrentUser, std::u16string(path.begin(), path.end()));
             ASSERT_TRUE(key);
             const auto value = key->QueryValue(std::u16string(name.begin(), name.end()));

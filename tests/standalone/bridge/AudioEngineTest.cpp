@@ -14,6 +14,7 @@
 #include "platform/midi/ScriptedMidi.h"
 
 #include "support/ScratchFolder.h"
+#include "support/ScriptedPorts.h"
 #include "support/TestHive.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST_F(BridgeFixture, EngineOutputEqualsThePluginLibrarysRender)
 
     auto midi = std::make_unique<ScriptedBackend>();
     ScriptedBackend* ports = midi.get();
-    ports->ports.push_back({{true, "Keys", true, false}, {}, 0, false});
+    TestSupport::AddPort(*ports, true, "Keys", true, false);
     bridge.AttachSynth(synth, std::move(midi));
     bridge.ServiceUI();
     EngineTest::FakeAudioDevice* device =

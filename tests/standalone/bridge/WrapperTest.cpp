@@ -6,6 +6,8 @@
 
 #include "platform/midi/ScriptedMidi.h"
 
+#include "support/ScriptedPorts.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,7 +49,7 @@ struct WrapperFixture : ::testing::Test {
         auto backend = std::make_unique<ScriptedBackend>();
         midi = backend.get();
         for (int i = 0; i < inputs; ++i)
-            backend->ports.push_back({{true, "In", true, false}, {}, 0, refuseFirst && i == 0});
+            TestSupport::AddPort(*backend, true, "In", true, false, refuseFirst && i == 0);
         wrapper = new DSP::Wrapper::Wrapper(&host, 44100, 1, synth, std::move(backend));
         slot = std::make_unique<Velmar::ElementPlugin>(wrapper, &host);
     }

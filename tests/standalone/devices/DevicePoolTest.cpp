@@ -2,6 +2,8 @@
 
 #include "platform/midi/ScriptedMidi.h"
 
+#include "support/ScriptedPorts.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,10 +23,10 @@ struct MidiFixture : ::testing::Test {
         auto backend = std::make_unique<ScriptedBackend>();
         midi = backend.get();
         if (withPorts) {
-            backend->ports.push_back({{true, "Keys", true, false}, {}, 0, false});
-            backend->ports.push_back({{true, "Both", true, true}, {}, 0, false});
-            backend->ports.push_back({{false, "", true, false}, {}, 0, false});
-            backend->ports.push_back({{true, "Out", false, true}, {}, 0, true});
+            TestSupport::AddPort(*backend, true, "Keys", true, false);
+            TestSupport::AddPort(*backend, true, "Both", true, true);
+            TestSupport::AddPort(*backend, false, "", true, false);
+            TestSupport::AddPort(*backend, true, "Out", false, true, true);
         }
         return std::make_unique<DevicePool>(nullptr, audio, true, false, std::move(backend));
     }

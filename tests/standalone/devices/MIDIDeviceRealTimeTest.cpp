@@ -4,6 +4,8 @@
 
 #include "platform/midi/ScriptedMidi.h"
 
+#include "support/ScriptedPorts.h"
+
 #include <cstddef>
 
 #include "support/RealTimeProbe.h"
@@ -15,7 +17,7 @@ namespace {
 TEST(MIDIDeviceRealTimeTest, ReadEventsIsRealTimeSafe)
 {
     Platform::Midi::ScriptedBackend backend;
-    backend.ports.push_back({{true, "Keys", true, false}, {}, 0, false});
+    TestSupport::AddPort(backend, true, "Keys", true, false);
     Velmar::MIDIDevice port(backend, true, 0);
     ASSERT_TRUE(port.Open());
     std::vector<Velmar::MIDIEventRecord> a, b;

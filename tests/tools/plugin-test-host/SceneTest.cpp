@@ -10,10 +10,14 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using PluginHost::Scene;
 
+// Written into room made first: GCC 12 takes an insert after bytes pushed one at a time, or an
+// insert that moves the vector, for a write past its end.
 void Put(Bytes& b, uint64_t v, int n)
 {
+    const size_t at = b.size();
+    b.resize(at + size_t(n));
     for (int i = 0; i < n; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
 void PutDouble(Bytes& b, double v)

@@ -95,11 +95,14 @@ TEST_F(LaunchProcessTest, PassesTheCommandLineAsArgumentsWithoutAShell)
         std::string line;
         std::vector<std::string> arguments;
     };
+    // Named strings rather than temporaries: GCC 12 takes "x" + a temporary for an overlapping copy.
+    const std::string program = program_.string();
+    const std::string pwned = (folder_ / "pwned").string();
     const Case cases[] = {
         {"-silent", {"-silent"}},
         {"", {}},
-        {"\"" + program_.string() + "\" \"/tmp/crash config.txt\"", {"/tmp/crash config.txt"}},
-        {"x; touch '" + (folder_ / "pwned").string() + "'", {"x;", "touch", "'" + (folder_ / "pwned").string() + "'"}},
+        {"\"" + program + "\" \"/tmp/crash config.txt\"", {"/tmp/crash config.txt"}},
+        {"x; touch '" + pwned + "'", {"x;", "touch", "'" + pwned + "'"}},
         {"$(id) `id` $HOME", {"$(id)", "`id`", "$HOME"}},
     };
     for (const auto& c : cases) {

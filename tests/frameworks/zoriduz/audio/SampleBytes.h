@@ -5,6 +5,7 @@
 
 #include "frameworks/kvbase/util/io/FileTestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -13,33 +14,41 @@
 
 namespace SampleBytes {
 
+// Each append makes its room first: without, GCC 12 loses the vector's size across a chain of
+// appends and takes one for a write past the end of the buffer before.
 struct Bytes {
     std::vector<uint8_t> data;
 
     Bytes& Text(const char* text)
     {
-        data.insert(data.end(), text, text + std::strlen(text));
+        const std::size_t length = std::strlen(text);
+        Room(length);
+        data.insert(data.end(), text, text + length);
         return *this;
     }
     Bytes& Le(uint64_t value, int count)
     {
+        Room(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
             data.push_back(static_cast<uint8_t>(value >> (8 * i)));
         return *this;
     }
     Bytes& Be(uint64_t value, int count)
     {
+        Room(static_cast<std::size_t>(count));
         for (int i = count - 1; i >= 0; --i)
             data.push_back(static_cast<uint8_t>(value >> (8 * i)));
         return *this;
     }
     Bytes& Raw(const std::vector<uint8_t>& bytes)
     {
+        Room(bytes.size());
         data.insert(data.end(), bytes.begin(), bytes.end());
         return *this;
     }
     Bytes& Fill(std::size_t count, uint8_t value)
     {
+        Room(count);
         data.insert(data.end(), count, value);
         return *this;
     }
@@ -58,6 +67,14 @@ struct Bytes {
         if (body.data.size() & 1)
             data.push_back(0);
         return *this;
+    }
+
+private:
+    // Grows as the vector would, so long chains stay linear.
+    void Room(std::size_t count)
+    {
+        if (data.capacity() - data.size() < count)
+            data.reserve(std::max(data.size() + count, 2 * data.capacity()));
     }
 };
 

@@ -94,7 +94,8 @@ TEST_F(PoolControllerTest, ClipsSetTheScalesAndReachTheView)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto clip = c.rate ? Clip(c.frames, c.rate, "c" + std::to_string(n++) + ".wav") : nullptr;
+        const auto clip = c.rate ? Clip(c.frames, c.rate, std::string("c").append(std::to_string(n++)).append(".wav"))
+                                 : nullptr;
         ASSERT_TRUE(clip || !c.rate);
         poolView.log.clear();
         signals.clear();

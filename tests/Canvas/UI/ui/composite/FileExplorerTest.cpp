@@ -122,9 +122,11 @@ TEST(FileExplorerModel, TheRootIsReadOnceAndPathsCollapseSeparators)
     EXPECT_EQ(std::string(model.GetRootFolder().CStr()), tree.Root().CStr() + std::string("/"));
 
     UI::FileExplorer doubled;
-    std::string spelled = tree.path.string();
-    spelled.insert(spelled.rfind('/'), "/");
-    doubled.SetRootFolder(S("//" + spelled)); // "///scratch//file-explorer-..."
+    // Built by appending: GCC 12 takes an insert of a literal for an overlapping copy.
+    const std::string path = tree.path.string();
+    const size_t slash = path.rfind('/');
+    const std::string spelled = std::string("//").append(path, 0, slash).append("/").append(path, slash);
+    doubled.SetRootFolder(S(spelled)); // "///scratch//file-explorer-..."
     ASSERT_EQ(doubled.GetRootNode().GetChildren().size(), 2u);
     EXPECT_EQ(std::string(doubled.GetRootNode().GetChildren()[0].GetPath()->CStr()), tree.At("a"));
     EXPECT_EQ(std::string(doubled.GetRootNode().GetPath()->CStr()), tree.path.string());
@@ -152,7 +154,7 @@ TEST(FileExplorerModel, DepthLimitListingCapAndRowCapBoundTheWork)
 
     // 10,000 reads per refresh: the 10,000th name is not taken.
     for (int i = 0; i < 10005; ++i)
-        std::ofstream(tree.path / "big" / ("f" + std::to_string(i) + ".xml")).put('x');
+        std::ofstream(tree.path / "big" / (std::string("f").append(std::to_string(i)).append(".xml"))).put('x');
     UI::FileExplorer capped;
     capped.SetRootFolder(S(tree.At("big")));
     EXPECT_EQ(capped.GetRootNode().GetFiles().size(), 9999u);
@@ -163,7 +165,7 @@ TEST(FileExplorerModel, PastTheRowCapFurtherFoldersAddNoRows)
 {
     Tree tree({"many/", "next/n.xml", "top.xml"});
     for (int i = 0; i < 3005; ++i)
-        std::ofstream(tree.path / "many" / ("f" + std::to_string(i) + ".xml")).put('x');
+        std::ofstream(tree.path / "many" / (std::string("f").append(std::to_string(i)).append(".xml"))).put('x');
     UI::FileExplorer model;
     model.SetRootFolder(tree.Root());
     model.GetRootNode().ApplyExpandedList({S(tree.At("many")), S(tree.At("next"))});

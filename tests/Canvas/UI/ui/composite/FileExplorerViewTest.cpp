@@ -149,7 +149,7 @@ Strings Files(int count)
 {
     Strings names;
     for (int i = 1; i <= count; ++i)
-        names.push_back("f" + std::to_string(i));
+        names.push_back(std::string("f").append(std::to_string(i)));
     return names;
 }
 
@@ -180,13 +180,13 @@ TEST_F(FileExplorerViewTest, PagesMoveByWholeRowsWhileDrawingAndHitsUseEveryPart
     EXPECT_EQ(view->GetScrollBar()->GetPosition(), 20 * 19 - 100); // as far as the bar goes
     // Rows gone from the end: the first row follows the bar back, so rows still show.
     for (int i = 11; i <= 20; ++i)
-        fs::remove(tree->path / ("f" + std::to_string(i)));
+        fs::remove(tree->path / std::string("f").append(std::to_string(i)));
     view->Rescan();
     EXPECT_EQ(view->GetScrollBar()->GetPosition(), 10 * 19 - 100);
     EXPECT_EQ(view->GetFirstVisibleRow(), 5u); // ceil(90 / 19)
     // A tree shorter than the view hides the bar and starts at the first row again.
     for (int i = 4; i <= 10; ++i)
-        fs::remove(tree->path / ("f" + std::to_string(i)));
+        fs::remove(tree->path / std::string("f").append(std::to_string(i)));
     view->Rescan();
     EXPECT_FALSE(view->GetScrollBar()->IsVisible());
     EXPECT_EQ(view->GetFirstVisibleRow(), 0u);

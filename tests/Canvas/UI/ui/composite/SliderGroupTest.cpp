@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -536,8 +537,11 @@ TEST_F(SliderGroupMenuTest, CopyWritesTheFloatsBytesAndItsTextAndPastesItBack)
 TEST_F(SliderGroupMenuTest, PasteTakesTheGroupsEntryOrANumberAndRefusesTheRest)
 {
     const std::vector<uint8_t> none;
-    std::vector<uint8_t> large = Bytes(40.0f);
-    large.resize(10000, 0xff); // further bytes are ignored
+    // The entry written over the front of a full-size vector: GCC 12 takes growing the entry for a
+    // read past its end.
+    std::vector<uint8_t> large(10000, 0xff); // further bytes are ignored
+    const std::vector<uint8_t> entry = Bytes(40.0f);
+    std::copy(entry.begin(), entry.end(), large.begin());
     std::vector<uint8_t> tooLarge = large;
     tooLarge.push_back(0);
     const std::string padded = "12.5" + std::string(1000, ' '); // over the text limit

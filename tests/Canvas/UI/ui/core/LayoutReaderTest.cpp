@@ -148,10 +148,13 @@ TEST_F(LayoutReader, NestedLayoutsLoadOnceAndRefuseRecursionAndBadNames)
 TEST_F(LayoutReader, DeepChainsStopAtSixteenLevels)
 {
     UseOverride();
-    for (int i = 0; i < 30; ++i)
-        WriteLayout("L" + std::to_string(i), "<KvCanvasLayout-1 Layout=\"L" + std::to_string(i + 1) +
-                                                 "\"><NewChild Type=\"Box\" Name=\"N" + std::to_string(i) +
-                                                 "\"/></KvCanvasLayout-1>");
+    // Named numbers: GCC 12 takes "x" + std::to_string(n) for an overlapping copy.
+    for (int i = 0; i < 30; ++i) {
+        const std::string self = std::to_string(i);
+        const std::string next = std::to_string(i + 1);
+        WriteLayout("L" + self, "<KvCanvasLayout-1 Layout=\"L" + next + "\"><NewChild Type=\"Box\" Name=\"N" + self +
+                                    "\"/></KvCanvasLayout-1>");
+    }
     EXPECT_TRUE(root->LoadLayout("L0"));
     EXPECT_NE(root->GetChild("N15"), nullptr);
     EXPECT_EQ(root->GetChild("N16"), nullptr);

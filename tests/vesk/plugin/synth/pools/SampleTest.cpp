@@ -149,7 +149,8 @@ TEST_F(SampleBuild, AFileIsReadIntoOneBlockPerChannel)
         for (uint32_t c = 0; c < channels; ++c)
             for (size_t i = 0; i < x[c].size(); ++i)
                 x[c][i] = float(int((i * 7 + c * 1000) % 512) - 256) / 1024.0f; // exact in 16 bits
-        const String path = SampleTest::WriteWav(folder, "c" + std::to_string(channels) + ".wav", x, 44100);
+        const String path = SampleTest::WriteWav(
+            folder, std::string("c").append(std::to_string(channels)).append(".wav"), x, 44100);
         const auto sample = Sample::SampleFromFile(path, 44100.0f, 44100.0f, 4.0);
         ASSERT_TRUE(sample->IsValid());
         ASSERT_EQ(sample->GetChannelCount(), channels);

@@ -97,7 +97,9 @@ struct Synth {
     {
         SetMode(pool, 1);
         const SampleTest::Channels x(channels, std::vector<float>(64, 0.1f));
-        element->SetPoolSample(pool, SampleTest::MakeSample(folder, x, 44100, "p" + std::to_string(pool) + ".wav"));
+        element->SetPoolSample(
+            pool,
+            SampleTest::MakeSample(folder, x, 44100, std::string("p").append(std::to_string(pool)).append(".wav")));
     }
     void RunProcessSide() { element->ExecutePendingCommands(); }
     void ServiceUI() { element->ServiceUICommands(); }
