@@ -332,9 +332,7 @@ void Plugin::OnUITimer()
     }
     if (rebuildPending_)
         RebuildEditor();
-    // An open editor's tick services the set three times as often; once is enough. While a format
-    // change runs, that tick waits, and this one serves.
-    if (set && (!HasEditor() || reconfiguring_.load()))
+    if (set)
         set->ServiceUI();
     transform_->OnHookB();
     SettlePendingLatency(1);
