@@ -1,6 +1,7 @@
 // Test labels: x11 jack editor slow
-// The synthesizer's editor inside the program: a sample another program drops on a pool, as the
-// panels that reach the synthesizer show it.
+// The synthesizer's editor inside the program: a sample another program drops on a pool, and a
+// factory patch stepped to with the patch strip's arrow, as the panels that reach the synthesizer
+// show them.
 #include "VeskProgramRig.h"
 
 #include "frameworks/kvbase/util/io/FileTestSupport.h"
@@ -9,7 +10,9 @@
 // After the test framework: Xlib defines None.
 #include "Canvas/UI/support/XdndSource.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -24,6 +27,15 @@ struct VeskProgramEditor : VeskProgramRig::VeskProgram {
         return CaptureX11Window(user, window, x, y, width, height);
     }
     std::vector<uint32_t> Whole(::Window window) { return Area(window, 0, 0, 1080, 630 + kMenuBand); }
+    // Pixels of a picture that differ from its commonest colour, the background behind a text.
+    static size_t Inked(const std::vector<uint32_t>& pixels)
+    {
+        std::map<uint32_t, size_t> counts;
+        size_t commonest = 0;
+        for (const uint32_t pixel : pixels)
+            commonest = std::max(commonest, ++counts[pixel]);
+        return pixels.size() - commonest;
+    }
     // Pixels where two pictures of one size differ.
     static size_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     {
@@ -41,6 +53,8 @@ constexpr int kPoolX = 150, kPoolY = kMenuBand + 200;
 // The patch strip's text, and the mixer's button.
 constexpr int kPatchX = 182, kPatchY = kMenuBand + 6, kPatchWidth = 180, kPatchHeight = 16;
 constexpr int kMixX = 1055, kMixY = 57;
+// The patch strip's lower arrow, which steps to the library's next patch.
+constexpr int kNextPatchX = 382, kNextPatchY = kMenuBand + 22;
 // Pool 0's name field in the mixer's window, and the distance to the next pool's.
 constexpr int kMixerNameX = 22, kMixerNameY = 29, kMixerStride = 206;
 // The modified mark alone is a few pixels.
@@ -114,6 +128,29 @@ TEST_F(VeskProgramEditor, ADroppedSampleIsNamedInItsPanelAndTheMixerAndMarksTheP
                                     attributes.height, "vesk-program-editor-mixer.png")
                      .empty());
     EXPECT_TRUE(mixed) << "the mixer never showed the dropped sample's name";
+}
+
+// A patch loaded from the factory library beside the program names itself in the strip (with no
+// patch chosen yet the arrow loads the list's second patch, "Bass - Saw Bass").
+TEST_F(VeskProgramEditor, AFactoryPatchSteppedToWithTheStripsArrowShowsItsName)
+{
+    // No library in the home folder: the factory library the build puts beside the program.
+    fs::remove_all(scratch.path / "Documents");
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    const std::vector<uint32_t> before = Area(window, kPatchX, kPatchY, kPatchWidth, kPatchHeight);
+    ASSERT_EQ(before.size(), size_t(kPatchWidth * kPatchHeight));
+
+    ClickX11Window(user, window, kNextPatchX, kNextPatchY);
+    std::vector<uint32_t> after;
+    const bool named = TestSupport::Eventually([&] {
+        after = Area(window, kPatchX, kPatchY, kPatchWidth, kPatchHeight);
+        return Changed(after, before) > kWordPixels && Inked(after) > kWordPixels;
+    });
+    EXPECT_FALSE(
+        WriteScreenshotPng(Whole(window), 1080, 630 + kMenuBand, "vesk-program-editor-next-patch.png").empty());
+    EXPECT_TRUE(named) << "the strip never showed the next patch's name (" << Changed(after, before)
+                       << " pixels changed, " << Inked(after) << " inked)";
 }
 
 } // namespace
