@@ -22,12 +22,14 @@ void PluginUICodeToken::OnEnterUICode()
     if (enterHook_)
         enterHook_();
     hostCalls_ = 0;
+    owner_ = std::this_thread::get_id();
     inside_ = true;
 }
 
 void PluginUICodeToken::OnLeaveUICode()
 {
     inside_ = false;
+    owner_ = std::thread::id();
     if (leaveHook_)
         leaveHook_();
     lock_->Leave();
@@ -40,9 +42,14 @@ void PluginUICodeToken::SetHooks(std::function<void()> enter, std::function<void
     leaveHook_ = std::move(leave);
 }
 
+bool PluginUICodeToken::InsideOnThisThread() const
+{
+    return inside_.load() && owner_.load() == std::this_thread::get_id();
+}
+
 void PluginUICodeToken::OnEnterHostCall()
 {
-    if (!inside_)
+    if (!InsideOnThisThread())
         return;
     ++hostCalls_;
     if (leaveHook_)
@@ -51,7 +58,7 @@ void PluginUICodeToken::OnEnterHostCall()
 
 void PluginUICodeToken::OnLeaveHostCall()
 {
-    if (!inside_)
+    if (!InsideOnThisThread())
         return;
     if (--hostCalls_ == 0 && enterHook_)
         enterHook_();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace Atomic {
 class CriticalSection;
@@ -27,18 +28,23 @@ public:
     void Unlink() { instance_.store(nullptr); }
     void SetHooks(std::function<void()> enter, std::function<void()> leave);
 
-    // Around host calls. The thread inside UI code.
+    // Around host calls of any thread; only those of the thread inside UI code drop and take
+    // back the hooks' hold.
     void OnEnterHostCall();
     void OnLeaveHostCall();
     bool IsInside() const { return inside_.load(); }
 
 private:
     void Notify(uint32_t opcode);
+    bool InsideOnThisThread() const;
 
     std::shared_ptr<Atomic::CriticalSection> lock_;
     std::atomic<PluginCore*> instance_;
     int32_t hostCalls_ = 0;
     std::atomic<bool> inside_{false};
+    // The thread inside UI code: another thread's host call (the host's own thread starting
+    // processing, say) must leave its hold and count alone.
+    std::atomic<std::thread::id> owner_ {};
     std::function<void()> enterHook_;
     std::function<void()> leaveHook_;
 };
