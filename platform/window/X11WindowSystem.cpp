@@ -768,14 +768,22 @@ public:
 
     Handle WindowFromPoint(const Point& screen) const override
     {
-        for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-            const State& state = windows_.at(*it);
-            const Rect& r = state.description.rect;
-            if (state.description.parent == 0 && state.visible && screen.x >= r.left && screen.x <= r.right &&
-                screen.y >= r.top && screen.y <= r.bottom)
-                return *it;
+        // The server knows the stacking, a window manager's frames, a host's windows that hold
+        // ours and other clients' windows over them: walk down from the root through the mapped
+        // window under the point at each level and answer the deepest of ours on that path (0
+        // where none of ours is under the point).
+        Handle found = 0;
+        ::Window parent = root_;
+        for (int depth = 0; depth < 64; ++depth) {
+            ::Window child = 0;
+            int x = 0, y = 0;
+            if (!XTranslateCoordinates(display_, root_, parent, screen.x, screen.y, &x, &y, &child) || child == 0)
+                break;
+            if (const auto it = byXid_.find(child); it != byXid_.end() && !windows_.at(it->second).foreign)
+                found = it->second;
+            parent = child;
         }
-        return 0;
+        return found;
     }
 
     void TrackMouseLeave(Handle window) override { leaveTracked_ = window; }

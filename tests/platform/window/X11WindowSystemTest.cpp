@@ -511,3 +511,75 @@ TEST_F(X11Windows, AnOwnedWindowIsTransientForItsOwnersTopLevel)
     XDestroyWindow(host, hostTop);
     XCloseDisplay(host);
 }
+
+// The window under a point is the deepest of ours there, as the server stacks them: an editor in a
+// host's window, a child over its top-level, and none where another program's window covers ours.
+TEST_F(X11Windows, TheWindowUnderAPointIsTheDeepestOfOursTheServerShowsThere)
+{
+    Display* host = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(host, nullptr);
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    const auto hostWindow = [&](::Window parent, int x, int y, unsigned w, unsigned h) {
+        const ::Window made = XCreateWindow(host, parent, x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                            CWOverrideRedirect, &attributes);
+        XMapWindow(host, made);
+        return made;
+    };
+    // The host's top-level at (300, 0) and the child it gives an editor at (310, 10).
+    const ::Window hostTop = hostWindow(DefaultRootWindow(host), 300, 0, 400, 300);
+    const ::Window hostChild = hostWindow(hostTop, 10, 10, 300, 200);
+    XSync(host, False);
+    const auto nothing = [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; };
+    const auto show = [&](Handle window) {
+        system->ShowWindow(window, true, false);
+        return window;
+    };
+    const Handle top = show(Make({0, 199, 0, 149}));
+    WindowDescription inner;
+    inner.style.child = true;
+    inner.parent = top;
+    inner.rect = {20, 59, 20, 59};
+    const Handle child = show(system->CreateWindow(inner, nothing));
+    WindowDescription hidden = inner;
+    hidden.rect = {100, 139, 20, 59};
+    const Handle unshown = system->CreateWindow(hidden, nothing);
+    const Handle adopted = AdoptX11Window(*system, hostChild);
+    ASSERT_NE(adopted, 0u);
+    WindowDescription embedded = inner;
+    embedded.parent = adopted;
+    embedded.rect = {0, 199, 0, 99};
+    const Handle editor = show(system->CreateWindow(embedded, nothing));
+    // Another program's window over the right half of our top-level.
+    const ::Window over = hostWindow(DefaultRootWindow(host), 150, 100, 100, 100);
+    XRaiseWindow(host, over);
+    XSync(host, False);
+
+    const struct {
+        const char* where;
+        Point point;
+        Handle expected;
+    } cases[] = {
+        {"our top-level", {5, 5}, top},
+        {"our child over it", {30, 30}, child},
+        {"a hidden child's place", {110, 30}, top},
+        {"our editor in the host's child", {400, 50}, editor},
+        {"the host's child below the editor", {400, 150}, 0},
+        {"the host's top-level", {650, 250}, 0},
+        {"another program's window over ours", {180, 120}, 0},
+        {"the bare screen", {900, 900}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_TRUE(TestSupport::Eventually([&] { return system->WindowFromPoint(c.point) == c.expected; }))
+            << system->WindowFromPoint(c.point);
+    }
+    system->DestroyWindow(editor);
+    system->DestroyWindow(adopted);
+    system->DestroyWindow(unshown);
+    system->DestroyWindow(child);
+    system->DestroyWindow(top);
+    XDestroyWindow(host, over);
+    XDestroyWindow(host, hostTop);
+    XCloseDisplay(host);
+}
