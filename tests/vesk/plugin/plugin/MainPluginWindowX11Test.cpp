@@ -26,6 +26,7 @@
 #include "platform/window/X11WindowSystem.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/composite/SimplePushButton.h"
+#include "ui/controls/Bitmap.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
@@ -600,11 +601,23 @@ TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
     ASSERT_TRUE(PumpUntil([&] { return drag->GetState() == UI::ModDragController::State::Carrying; }))
         << "the click did not pick LFO 1 up";
     const auto [kx, ky] = onScreen(*knob);
-    for (int step = 1; step <= 8; ++step) {
-        const auto [gx, gy] = onScreen(*grip);
+    const auto [gx, gy] = onScreen(*grip);
+    for (int step = 1; step <= 8; ++step)
         XTestFakeMotionEvent(host, -1, gx + (kx - gx) * step / 8, gy + (ky - gy) * step / 8, CurrentTime);
-    }
     XSync(host, False);
+    // While carried, the source's icon hangs from the pointer, and the slot under it lights up.
+    UI::Bitmap* icon = drag->GetIcon(root.GetFrame());
+    ASSERT_NE(icon, nullptr);
+    const UI::Rect knobRect = knob->GetFrameRect();
+    const int px = (knobRect.left + knobRect.right) / 2, py = (knobRect.top + knobRect.bottom) / 2;
+    EXPECT_TRUE(PumpUntil([&] {
+        const UI::Rect r = icon->GetFrameRect();
+        return icon->IsVisible() && (r.left + r.right) / 2 >= px - 1 && (r.left + r.right) / 2 <= px + 1 &&
+               r.bottom >= py - 2 && r.bottom <= py + 1;
+    })) << "the icon stands at "
+        << icon->GetFrameRect().left << "," << icon->GetFrameRect().top << (icon->IsVisible() ? "" : " hidden")
+        << ", the pointer at " << px << "," << py;
+    EXPECT_TRUE(PumpUntil([&] { return knob->IsHighlighted(); })) << "the slot under the carried source is not lit";
     Click({kx, ky});
     // The routing the modulation controller holds; the slot's own picture follows it on a refresh.
     UI::ModController* mod = UI::PublishedModController(*knob);

@@ -176,6 +176,37 @@ TEST_F(TimeViewTest, ARowTooWideForTheStripNarrowsToEndInsideIt)
     EXPECT_EQ(v.GetStartDelay()->Width(), 45);
 }
 
+// A narrowed row still shows every digit: a field never narrows below its value's text, and the row
+// is laid out again when a value grows past its field or shrinks back.
+TEST_F(TimeViewTest, ANarrowedFieldKeepsEveryDigitOfItsValue)
+{
+    UI::TimeView& v = Make();
+    v.SetBounds(0, 0, 506, 27);
+    UI::VeskDoubleScrubText& end = *v.GetLoopEnd();
+    const int narrowed = end.Width();
+    ASSERT_LT(narrowed, 45) << "the strip no longer narrows its fields at this width";
+    const auto everyValueFits = [&] {
+        for (UI::VeskDoubleScrubText* field : {v.GetLoopStart(), v.GetLoopEnd()})
+            EXPECT_GE(field->Width(), field->TextWidth());
+        for (UI::VeskScrubText* field : {v.GetStartOffset(), v.GetXFadeLength(), v.GetStartDelay()})
+            EXPECT_GE(field->Width(), field->TextWidth());
+    };
+    const struct {
+        double value;
+        bool wider;
+    } cases[] = {{12345678.0, true}, {123456789.0, true}, {1234.0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        end.SetRange(0.0, 1e9, false);
+        end.SetValue(c.value);
+        everyValueFits();
+        EXPECT_EQ(end.Width() > narrowed, c.wider) << end.Width();
+        EXPECT_LE(v.GetStartDelay()->GetBounds().right, 506 - 1 - 4) << "the row ran past the strip";
+        if (c.value == 12345678.0)
+            Painted(v).Save("time-view-eight-digits.png");
+    }
+}
+
 TEST_F(TimeViewTest, LoopValuesAreRoundedAndCrossFadesClampedAndTruncatedBeforeTheEngine)
 {
     LoadReadyPool();

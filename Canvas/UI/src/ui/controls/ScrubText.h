@@ -71,6 +71,8 @@ public:
     bool dottedUnderline = false;
     // Recomputed from the range; derived controls may override it afterwards.
     float& DragSensitivity() { return dragSensitivity_; }
+    // The width of the value's text in its font.
+    int TextWidth() const;
 
 protected:
     void OnControllerChanged() override;
@@ -79,7 +81,6 @@ protected:
 private:
     void Initialise();
     bool HoldsCapture() const;
-    int TextWidth() const;
     // Writes the remembered value and remembers the one it replaced.
     void SwapWithRemembered();
     String FormatValue(float value) const;

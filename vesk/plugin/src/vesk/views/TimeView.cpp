@@ -28,6 +28,7 @@ constexpr int kFieldWidth = 45;
 constexpr int kMinControlSpacer = 4;
 constexpr int kMinArrowSpacer = 2;
 constexpr int kMinFieldWidth = 36;
+constexpr int kNarrowestField = 12;
 constexpr int kRowMargin = 4;
 constexpr const char* kButtonBackground = "UI/png/Skin/Buttons/Button_PlusMinus_Background.png";
 
@@ -128,6 +129,10 @@ TimeView::TimeView(Frame* frame, Window* parent, VeskController* controller)
     fields_[5] = startDelay_;
     bound_ = {startOffset_, startDelay_, xfade_};
     templates_ = {prefix_ + "Pool%1_Start_Offset", prefix_ + "Pool%1_Start_Delay", prefix_ + "Pool%1_XFade_Length"};
+    for (VeskDoubleScrubText* field : {loopStart_, loopEnd_})
+        field->valueChanged.connect([this](float) { FitFieldsToTheirTexts(); });
+    for (VeskScrubText* field : {startOffset_, xfade_, startDelay_})
+        field->valueChanged.connect([this](float) { FitFieldsToTheirTexts(); });
     constructing_ = false;
 
     const struct {
@@ -281,6 +286,7 @@ void TimeView::Refresh()
     const uint8_t alpha = hasSample ? 255 : GetPaletteAlpha(String("VeskDisabledAlpha")).value_or(100);
     for (Text* caption : captions_)
         caption->SetAlpha(alpha);
+    FitFieldsToTheirTexts();
 }
 
 void TimeView::OnBoundsChanged()
@@ -319,6 +325,13 @@ void TimeView::OnBoundsChanged()
     const auto isField = [this](const Window* window) {
         return std::any_of(fields_.begin(), fields_.end(), [window](const auto& f) { return f.second == window; });
     };
+    laidOutFor_ = FieldTexts();
+    const auto floorOf = [this](const Window* window) {
+        for (const auto& [id, field] : fields_)
+            if (field == window)
+                return laidOutFor_[id] + 1;
+        return 0;
+    };
     const auto run = [&](int x, int arrow, int control, int field) {
         start->SetPosition(x, start->GetBounds().top);
         int right = start->GetBounds().right;
@@ -328,9 +341,10 @@ void TimeView::OnBoundsChanged()
                 continue;
             const int gap = link.gap == kArrowSpacer ? arrow : link.gap == kArrowGap ? arrowGap_ : control;
             const bool button = dynamic_cast<PixmapButton*>(window) != nullptr;
-            // The fields' widths are locked (SetWidth): set through the lock.
+            // The fields' widths are locked (SetWidth): set through the lock. A field is never
+            // narrower than its value, which would cut its digits.
             if (isField(window))
-                window->SetWidth(field);
+                window->SetWidth(std::max(field, floorOf(window)));
             window->SetPosition(right + gap, button ? a : window->GetBounds().top);
             right = window->GetBounds().right;
         }
@@ -339,8 +353,12 @@ void TimeView::OnBoundsChanged()
     // With our wider captions the row runs past the strip's end in a 1080 x 630 editor (the
     // strip is about 506 wide, the row 615): then the group spacers narrow, to no less than
     // kMinControlSpacer, then the arrow spacers, to no less than kMinArrowSpacer, then the five
-    // fields, to no less than kMinFieldWidth (seven digits), and last the row starts further
-    // left, never left of kRowMargin.
+    // fields, to no less than kMinFieldWidth (seven digits) or their own value, and then the row
+    // starts further left, never left of kRowMargin. A value wider than kMinFieldWidth (eight
+    // digits) then takes room from the fields whose values are short, to no less than
+    // kNarrowestField.
+    const bool longValue = std::any_of(laidOutFor_.begin(), laidOutFor_.end(),
+                                       [](const auto& text) { return text.second + 1 > kMinFieldWidth; });
     int x = c < half ? half - c - 5 : 8, arrow = arrowSpacer_, control = controlSpacer_, field = kFieldWidth;
     const int limit = Width() - 1 - kRowMargin;
     while (run(x, arrow, control, field) > limit) {
@@ -352,9 +370,29 @@ void TimeView::OnBoundsChanged()
             --field;
         else if (x > kRowMargin)
             --x;
+        else if (field > kNarrowestField && longValue)
+            --field; // room for a value wider than the fields are: the short ones give it
         else
             break;
     }
+}
+
+std::map<int, int> TimeView::FieldTexts() const
+{
+    std::map<int, int> widths;
+    for (const auto& [id, window] : fields_) {
+        if (const auto* loop = dynamic_cast<const VeskDoubleScrubText*>(window))
+            widths[id] = loop->TextWidth();
+        else if (const auto* bound = dynamic_cast<const VeskScrubText*>(window))
+            widths[id] = bound->TextWidth();
+    }
+    return widths;
+}
+
+void TimeView::FitFieldsToTheirTexts()
+{
+    if (!constructing_ && FieldTexts() != laidOutFor_)
+        OnBoundsChanged();
 }
 
 void TimeView::Draw(DrawContext& context)

@@ -58,12 +58,17 @@ private:
     VeskScrubText* MakeParamField(const char* name, const char* parameter, bool fixedStep);
     void Connect(PixmapButton* button, std::function<void()> action);
     int Property(const char* name) const;
+    // The width of each field's value text, by the field's id.
+    std::map<int, int> FieldTexts() const;
+    // Lays the row out again when a value's text no longer fits its field, or fits a narrower one.
+    void FitFieldsToTheirTexts();
     uint32_t Pool() const;
 
     VeskController* controller_;
     std::shared_ptr<TimeController> time_;
     std::shared_ptr<PoolController> poolController_;
     bool constructing_ = true;
+    std::map<int, int> laidOutFor_; // the fields' value texts at the last layout
     std::unique_ptr<StretchableBits> background_;
     std::map<int, Window*> fields_;
     std::vector<VeskScrubText*> bound_;

@@ -79,6 +79,8 @@ public:
     double GetValue() const { return value_; }
     const String& GetDisplayText() const { return text_; }
     int GetDecimalPlaces() const { return decimalPlaces_; }
+    // The width of the value's text in its font.
+    int TextWidth() const;
     double GetScrubStep() const { return scrubStep_; }
     float GetKeyboardIncrement() const { return keyboardIncrement_; }
     double GetStep() const;
@@ -111,7 +113,6 @@ private:
     void SetValueInternal(double value);
     void UserChanged(double value);
     void PostUndoLabel();
-    int TextWidth() const;
     int BlockOffset(int block) const;
 
     String caption_;
