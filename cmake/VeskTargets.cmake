@@ -213,7 +213,7 @@ function(vesk_add_tests dir)
       add_custom_target(vesk_tests)
     endif()
     add_dependencies(vesk_tests ${target})
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Each folder XxxTest.resources/<ResourceName>/ beside a test is linked into it as that resource.
     get_filename_component(test_dir ${test} DIRECTORY)

@@ -6,7 +6,7 @@
 #include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/PrivateWindowManager.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Capture.h"
+#include "program-rig/X11Capture.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "support/Eventually.h"

@@ -8,7 +8,7 @@
 
 #include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Capture.h"
+#include "program-rig/X11Capture.h"
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"

@@ -4,8 +4,8 @@
 // client of that server that plays the user, another program or a plug-in's host.
 
 #include "platform/window/PrivateXServer.h"
-#include "platform/window/X11Capture.h"
 #include "platform/window/X11WindowSystem.h"
+#include "program-rig/X11Capture.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

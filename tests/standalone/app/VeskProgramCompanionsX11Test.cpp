@@ -4,6 +4,8 @@
 // setting naming either program.
 #include "VeskProgramRig.h"
 
+#include "kvbase/util/io/ConfigFile.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 

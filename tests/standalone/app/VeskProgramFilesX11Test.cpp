@@ -3,6 +3,8 @@
 // ships, the library question at start and the file dialog that loads a sample.
 #include "VeskProgramRig.h"
 
+#include "kvbase/util/io/ConfigFile.h"
+
 #include <iterator>
 
 namespace {

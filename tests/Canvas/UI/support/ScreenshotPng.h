@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/PngWriter.h"
+#include "program-rig/PngPicture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,18 +28,5 @@ inline std::string ScreenshotFolder()
 inline std::string WriteScreenshotPng(const std::vector<uint32_t>& pixels, int width, int height, const char* name)
 {
     const std::string path = ScreenshotFolder() + "/" + name;
-    std::vector<std::vector<float>> planes(3, std::vector<float>(pixels.size()));
-    for (size_t i = 0; i < pixels.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            planes[c][i] = static_cast<float>(pixels[i] >> (16 - 8 * c) & 0xFF);
-    UI::PNG::Bitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    for (int y = 0; y < height; ++y) {
-        bitmap.red.push_back(planes[0].data() + static_cast<size_t>(y) * width);
-        bitmap.green.push_back(planes[1].data() + static_cast<size_t>(y) * width);
-        bitmap.blue.push_back(planes[2].data() + static_cast<size_t>(y) * width);
-    }
-    return UI::PNG::WriteFile(path.c_str(), bitmap, false, false, {}, nullptr, nullptr) == UI::PNG::kWritten ? path
-                                                                                                           : "";
+    return ProgramRig::WritePngPicture(path, pixels, width, height) ? path : "";
 }

@@ -15,9 +15,9 @@
 
 #include "Canvas/UI/support/InlineEditTypist.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "platform/window/X11Capture.h"
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
+#include "program-rig/X11Capture.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
 

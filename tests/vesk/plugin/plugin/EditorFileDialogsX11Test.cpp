@@ -21,6 +21,7 @@
 
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
+#include "support/Eventually.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/dialogs/FileDialogWindow.h"

@@ -7,7 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include "support/Eventually.h"
+#include "program-rig/Patience.h"
 
 #include <cstdint>
 #include <string>
@@ -23,8 +23,8 @@ inline std::vector<uint32_t> CaptureX11Window(Display* display, ::Window window,
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            pixels[static_cast<size_t>(row) * width + column] =
-                static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu;
+            pixels[static_cast<size_t>(row) * width + column] = static_cast<uint32_t>(XGetPixel(image, column, row)) &
+                                                                0xFFFFFFu;
     XDestroyImage(image);
     return pixels;
 }
@@ -38,8 +38,9 @@ inline std::string X11WindowTitle(Display* display, ::Window window)
     unsigned char* data = nullptr;
     std::string title;
     if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success
-        && data != nullptr)
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr)
         title.assign(reinterpret_cast<char*>(data), count);
     if (data != nullptr)
         XFree(data);
@@ -56,12 +57,12 @@ inline std::string X11WindowTitle(Display* display, ::Window window)
 inline ::Window NextMappedWindow(Display* display, const std::string& title)
 {
     ::Window found = 0;
-    TestSupport::Eventually([&] {
+    ProgramRig::Within([&] {
         while (found == 0 && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && !event.xmap.override_redirect
-                && X11WindowTitle(display, event.xmap.window) == title)
+            if (event.type == MapNotify && !event.xmap.override_redirect &&
+                X11WindowTitle(display, event.xmap.window) == title)
                 found = event.xmap.window;
         }
         return found != 0;
@@ -94,7 +95,7 @@ inline ::Window FindViewableX11Window(Display* display, ::Window under, const st
 inline ::Window ViewableX11Window(Display* display, const std::string& title)
 {
     ::Window found = 0;
-    TestSupport::Eventually([&] {
+    ProgramRig::Within([&] {
         XSync(display, False);
         // Other programs' windows come and go during the walk: a window gone meanwhile is no error.
         XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
