@@ -171,6 +171,28 @@ TEST(DataTailTest, CopiesTakeTheValidFramesOrEverything)
     EXPECT_NE(whole.GetChannel(0), source.GetChannel(0));
 }
 
+TEST(DataTailTest, SpanCopyTakesOnlyItsFramesWrappingAtTheLength)
+{
+    DSP::DataTailCirc source(2, 8);
+    Frames ten(2, 10, 1);
+    source.Write(ten.Sources(), 10);
+    DSP::DataTailCirc copy(2, 8);
+    copy.Fill(-1.0f);
+
+    // Frames 6, 7, 0 and 1 of the ring: the span wraps.
+    copy.CopyStateFrom(source, 6, 4);
+    EXPECT_EQ(copy.GetFill(), source.GetFill());
+    EXPECT_EQ(ChannelFrames(copy, 0, 0, 8), (std::vector<float> {3, 4, -1, -1, -1, -1, 9, 10}));
+    EXPECT_EQ(ChannelFrames(copy, 1, 0, 8), (std::vector<float> {1003, 1004, -1, -1, -1, -1, 1009, 1010}));
+
+    // A start past the length wraps; a count past it takes the whole ring once.
+    copy.Fill(-1.0f);
+    copy.CopyStateFrom(source, 8 + 2, 1);
+    EXPECT_EQ(ChannelFrames(copy, 0, 0, 4), (std::vector<float> {-1, -1, 5, -1}));
+    copy.CopyStateFrom(source, 3, 100);
+    EXPECT_EQ(ChannelFrames(copy, 1, 0, 8), ChannelFrames(source, 1, 0, 8));
+}
+
 TEST(DataTailTest, ReadOffsetViewsPointIntoEveryChannel)
 {
     DSP::DataTail tail(2, 8);

@@ -57,6 +57,23 @@ void DataTail::CopyStateFrom(const DataTail& other)
     fill_ = std::min(other.fill_, GetLength());
 }
 
+void DataTail::CopyStateFrom(const DataTail& other, uint32_t start, uint32_t count)
+{
+    if (this == &other)
+        return;
+    const int32_t channels = std::min(channelCount_, other.channelCount_);
+    const uint32_t length = std::min(GetLength(), other.GetLength());
+    count = std::min(count, length);
+    for (uint32_t done = 0; done < count && length > 0;) {
+        const uint32_t at = (start + done) % length;
+        const uint32_t run = std::min(count - done, length - at);
+        for (int32_t c = 0; c < channels; ++c)
+            VM::Copy(Frames(run), other.storage_[size_t(c)].frames + at, storage_[size_t(c)].frames + at);
+        done += run;
+    }
+    fill_ = std::min(other.fill_, GetLength());
+}
+
 void DataTail::CopyLayout(const DataTail& other)
 {
     Configure(other.channelCount_, other.rate_, other.block_, other.history_, false);

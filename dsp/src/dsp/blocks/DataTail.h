@@ -31,6 +31,9 @@ public:
     // Real-time safe. The other's frames and fill copied into this storage, clipped
     // to the channels and frames both have; the layout stays this buffer's.
     void CopyStateFrom(const DataTail& other);
+    // Real-time safe. As CopyStateFrom, but of the frames only count from start,
+    // wrapping at the length (a ring's live span); the others stay as they were.
+    void CopyStateFrom(const DataTail& other, uint32_t start, uint32_t count);
 
     // Configuration thread; allocates. Sizes every channel to history + block
     // frames (new frames are 0). With clear, all frames become 0 and F = history

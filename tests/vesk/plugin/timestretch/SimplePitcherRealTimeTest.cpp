@@ -2,7 +2,9 @@
 // The pitcher's processing (and the resampler inside it) neither allocates nor locks,
 // at pitch 0.5 and 2 and across a change between them; copying one pitcher's state
 // into an alike-configured one allocates nothing either, and the copy then continues
-// sample for sample as the original does.
+// sample for sample as the original does. A restart from another pitcher, which copies
+// only the part of its state the restart leaves to be read, plays as a whole copy
+// followed by a restart does.
 
 #include "vesk/timestretch/SimplePitcher.h"
 
@@ -109,6 +111,54 @@ TEST(SimplePitcherRealTime, ACopiedPitcherContinuesExactlyWithoutAllocating)
     }
 }
 
+// A note's start from a prepared pitcher: into pitchers that ran on other input at another
+// ratio (so any frame left uncopied that is read differs), at note ratios down and up.
+TEST(SimplePitcherRealTime, ARestartFromAnotherPlaysAsAWholeCopyAndARestartWithoutAllocating)
+{
+    const StereoSource source(1 << 17, 440.0), other(1 << 17, 97.0);
+    std::vector<float> a(64), b(64);
+    float* outA[2] = {a.data(), a.data() + 32};
+    float* outB[2] = {b.data(), b.data() + 32};
+    // Prepared at ratio 1 over a part of the source, as a sample prepares its pitcher;
+    // and prepared far into it, so its rings have wrapped.
+    for (const int preparedCalls : {60, 3000}) {
+        SimplePitcher prepared;
+        Configure(prepared);
+        size_t read = 0;
+        for (int call = 0; call < preparedCalls; ++call)
+            read += Step(prepared, source, read, outA);
+        for (const float ratio : {0.5f, 0.9f, 1.0f, 1.7f, 2.0f}) {
+            SimplePitcher whole, part;
+            Configure(whole);
+            Configure(part);
+            for (SimplePitcher* used : {&whole, &part}) {
+                used->SetRatio(1.6f);
+                size_t elsewhere = 0;
+                for (int call = 0; call < 1200; ++call)
+                    elsewhere += Step(*used, other, elsewhere, outB);
+            }
+            ASSERT_TRUE(whole.CopyStateFrom(prepared));
+            whole.Restart(ratio);
+            bool restarted = false;
+            const RealTimeProbe::Counts counts = RealTimeProbe::CountDuring(
+                [&] { restarted = part.RestartFrom(prepared, ratio); });
+            ASSERT_TRUE(restarted);
+            EXPECT_EQ(counts.allocations, 0);
+            EXPECT_TRUE(counts.locked.empty());
+
+            size_t at = read;
+            for (int call = 0; call < 800; ++call) {
+                ASSERT_EQ(part.GetRequiredInput(32), whole.GetRequiredInput(32))
+                    << "ratio " << ratio << ", prepared " << preparedCalls << ", call " << call;
+                const size_t taken = Step(whole, source, at, outA);
+                Step(part, source, at, outB);
+                at += taken;
+                ASSERT_EQ(a, b) << "ratio " << ratio << ", prepared " << preparedCalls << ", call " << call;
+            }
+        }
+    }
+}
+
 TEST(SimplePitcherRealTime, ACopyBetweenUnalikePitchersIsRefused)
 {
     SimplePitcher original, smaller, mono;
@@ -120,6 +170,10 @@ TEST(SimplePitcherRealTime, ACopyBetweenUnalikePitchersIsRefused)
     SimplePitcher unconfigured;
     EXPECT_FALSE(unconfigured.CopyStateFrom(original));
     EXPECT_TRUE(original.CopyStateFrom(original));
+    EXPECT_FALSE(smaller.RestartFrom(original, 1.5f));
+    EXPECT_FALSE(mono.RestartFrom(original, 1.5f));
+    EXPECT_FALSE(unconfigured.RestartFrom(original, 1.5f));
+    EXPECT_EQ(smaller.GetInputSupplied(), 0u) << "a refused restart changes nothing";
 }
 
 } // namespace

@@ -61,18 +61,17 @@ void SimplePitcher::Configure(int channels, float sampleRate, bool active, int b
     inputSupplied_ = stretchedProduced_ = inputRequested_ = outputProduced_ = 0;
 }
 
-bool SimplePitcher::CopyStateFrom(const SimplePitcher& other)
+bool SimplePitcher::IsAlike(const SimplePitcher& other) const KV_REALTIME
 {
-    if (this == &other)
-        return true;
-    if (active_ != other.active_ || channels_ != other.channels_ || block_ != other.block_ || hop_ != other.hop_ ||
-        sampleRate_ != other.sampleRate_ || minTimeRatio_ != other.minTimeRatio_ ||
-        maxTimeRatio_ != other.maxTimeRatio_ || minPitchRatio_ != other.minPitchRatio_ ||
-        maxPitchRatio_ != other.maxPitchRatio_ || input_.GetLength() != other.input_.GetLength() ||
-        stretched_.GetLength() != other.stretched_.GetLength())
-        return false;
-    if ((stretcher_.IsConfigured() || other.stretcher_.IsConfigured()) && !stretcher_.CopyStateFrom(other.stretcher_))
-        return false;
+    return active_ == other.active_ && channels_ == other.channels_ && block_ == other.block_ && hop_ == other.hop_ &&
+           sampleRate_ == other.sampleRate_ && minTimeRatio_ == other.minTimeRatio_ &&
+           maxTimeRatio_ == other.maxTimeRatio_ && minPitchRatio_ == other.minPitchRatio_ &&
+           maxPitchRatio_ == other.maxPitchRatio_ && input_.GetLength() == other.input_.GetLength() &&
+           stretched_.GetLength() == other.stretched_.GetLength();
+}
+
+void SimplePitcher::CopyCountsFrom(const SimplePitcher& other) KV_REALTIME
+{
     finished_ = other.finished_;
     queued_ = other.queued_;
     inputEnd_ = other.inputEnd_;
@@ -81,13 +80,46 @@ bool SimplePitcher::CopyStateFrom(const SimplePitcher& other)
     outputEndKnown_ = other.outputEndKnown_;
     timeRatio_ = other.timeRatio_;
     pitchRatio_ = other.pitchRatio_;
-    input_.CopyStateFrom(other.input_);
-    stretched_.CopyStateFrom(other.stretched_);
     readPosition_ = other.readPosition_;
     inputSupplied_ = other.inputSupplied_;
     stretchedProduced_ = other.stretchedProduced_;
     inputRequested_ = other.inputRequested_;
     outputProduced_ = other.outputProduced_;
+}
+
+bool SimplePitcher::CopyStateFrom(const SimplePitcher& other)
+{
+    if (this == &other)
+        return true;
+    if (!IsAlike(other))
+        return false;
+    if ((stretcher_.IsConfigured() || other.stretcher_.IsConfigured()) && !stretcher_.CopyStateFrom(other.stretcher_))
+        return false;
+    CopyCountsFrom(other);
+    input_.CopyStateFrom(other.input_);
+    stretched_.CopyStateFrom(other.stretched_);
+    return true;
+}
+
+bool SimplePitcher::RestartFrom(const SimplePitcher& other, float ratio) KV_REALTIME
+{
+    if (this == &other || !active_ || !stretcher_.IsConfigured()) {
+        // The restart changes nothing here.
+        const bool copied = CopyStateFrom(other);
+        if (copied)
+            Restart(ratio);
+        return copied;
+    }
+    if (!IsAlike(other) || !stretcher_.RestartFrom(other.stretcher_, other.timeRatio_ * double(ratio), 0))
+        return false;
+    CopyCountsFrom(other);
+    pitchRatio_ = double(ratio);
+    // The stretcher reads only the queued frames behind the write position; the
+    // stretched ring is cleared by the restart.
+    const int64_t length = std::max<int64_t>(input_.GetLength(), 1);
+    const int64_t oldest = ((int64_t(other.input_.GetFill()) - queued_) % length + length) % length;
+    input_.CopyStateFrom(other.input_, uint32_t(oldest), uint32_t(queued_));
+    RestartReader();
     return true;
 }
 
@@ -97,6 +129,11 @@ void SimplePitcher::Restart(float ratio) KV_REALTIME
         return;
     pitchRatio_ = double(ratio);
     stretcher_.Restart(timeRatio_ * pitchRatio_, 0);
+    RestartReader();
+}
+
+void SimplePitcher::RestartReader() KV_REALTIME
+{
     // What was stretched before belongs to the old ratio; the reader's look-behind
     // sees silence in front of the new stretch.
     for (int c = 0; c < channels_; ++c)

@@ -40,6 +40,10 @@ public:
     // primed at one ratio (its state copied) so plays a note meant for another, its
     // transients in their place.
     void Restart(float ratio) KV_REALTIME;
+    // Audio thread, real-time safe: CopyStateFrom(other), then Restart(ratio), with only
+    // what the restart leaves to be read copied (a note starting from a prepared pitcher
+    // so copies a part of its state). False, with nothing changed, as CopyStateFrom.
+    bool RestartFrom(const SimplePitcher& other, float ratio) KV_REALTIME;
     // New input frames needed before Process can deliver outputFrames.
     uint32_t GetRequiredInput(uint32_t outputFrames) const KV_REALTIME;
     // Supplies inputFrames from inputs (validFrames of them real: fewer marks the
@@ -65,6 +69,10 @@ public:
 
 private:
     double Unheard() const KV_REALTIME;
+    bool IsAlike(const SimplePitcher& other) const KV_REALTIME;
+    void CopyCountsFrom(const SimplePitcher& other) KV_REALTIME;
+    // Restart's part after the stretcher's: the stretched ring and the reader from 0.
+    void RestartReader() KV_REALTIME;
 
     bool active_ = false;
     bool finished_ = false;

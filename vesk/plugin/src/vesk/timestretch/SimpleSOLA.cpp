@@ -83,6 +83,22 @@ void SimpleSOLA::CopyStateFrom(const SimpleSOLA& other)
     anchor_ = other.anchor_;
 }
 
+void SimpleSOLA::RestartFrom(const SimpleSOLA& other, double ratio, double inputAnchor)
+{
+    if (this == &other) {
+        Restart(ratio, inputAnchor);
+        return;
+    }
+    CopyBaseStateForRestartFrom(other);
+    searchBase_ = other.searchBase_;
+    CopyValues(gain_, other.gain_);
+    CopyValues(monoFrame_, other.monoFrame_);
+    CopyValues(monoAccumulator_, other.monoAccumulator_);
+    CopyValues(correlation_, other.correlation_);
+    ownDetector_.CopyStateFrom(other.ownDetector_);
+    Restart(ratio, inputAnchor);
+}
+
 void SimpleSOLA::Restart(double ratio, double inputAnchor)
 {
     RestartOutput(ratio, inputAnchor);

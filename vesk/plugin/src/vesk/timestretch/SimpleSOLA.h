@@ -38,6 +38,10 @@ public:
     // Real-time safe: the output starts again from its first frame at ratio, output 0
     // reading input position inputAnchor; the input taken so far stays.
     void Restart(double ratio, double inputAnchor);
+    // Real-time safe: CopyStateFrom(other), then Restart(ratio, inputAnchor), with only
+    // what the restart leaves to be read copied (the output and the frame it clears or
+    // overwrites are not).
+    void RestartFrom(const SimpleSOLA& other, double ratio, double inputAnchor);
 
     int GetFrameSize() const { return frameSize_; }
     int GetHop() const { return hop_; }

@@ -178,16 +178,15 @@ int64_t SimpleTimer::GetRequiredInput() const
     return n / chunk_ * chunk_;
 }
 
-bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
+bool SimpleTimer::IsAlike(const SimpleTimer& other) const
 {
-    if (this == &other)
-        return true;
-    if (!configured_ || !other.configured_ || channels_ != other.channels_ || block_ != other.block_ ||
-        rate_ != other.rate_ || low_ != other.low_ || high_ != other.high_ || ownFullBand_ != other.ownFullBand_ ||
-        bandCapacity_ != other.bandCapacity_)
-        return false;
-    if (!crossover_.CopyStateFrom(other.crossover_))
-        return false;
+    return configured_ && other.configured_ && channels_ == other.channels_ && block_ == other.block_ &&
+           rate_ == other.rate_ && low_ == other.low_ && high_ == other.high_ && ownFullBand_ == other.ownFullBand_ &&
+           bandCapacity_ == other.bandCapacity_;
+}
+
+void SimpleTimer::CopyCountsFrom(const SimpleTimer& other)
+{
     markers_ = other.markers_;
     lowMarkers_ = other.lowMarkers_;
     finished_ = other.finished_;
@@ -199,12 +198,24 @@ bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
     endBand_ = other.endBand_;
     ratio_ = other.ratio_;
     bandWritten_ = other.bandWritten_;
+    vocoderFill_ = other.vocoderFill_;
+    inputAnchor_ = other.inputAnchor_;
+    outputAnchor_ = other.outputAnchor_;
+    lastInput_ = other.lastInput_;
+}
+
+bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
+{
+    if (this == &other)
+        return true;
+    if (!IsAlike(other) || !crossover_.CopyStateFrom(other.crossover_))
+        return false;
+    CopyCountsFrom(other);
     bands_.CopyStateFrom(other.bands_);
     crossoverInput_.CopyStateFrom(other.crossoverInput_);
     scratch_.CopyStateFrom(other.scratch_);
     vocoderInput_.CopyStateFrom(other.vocoderInput_);
     vocoderOutput_.CopyStateFrom(other.vocoderOutput_);
-    vocoderFill_ = other.vocoderFill_;
     solaOutput_.CopyStateFrom(other.solaOutput_);
     discard_.CopyStateFrom(other.discard_);
     vocoder_.CopyStateFrom(other.vocoder_);
@@ -212,16 +223,40 @@ bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
     resampler_.CopyStateFrom(other.resampler_);
     if (ownFullBand_)
         fullBand_.CopyStateFrom(other.fullBand_);
-    inputAnchor_ = other.inputAnchor_;
-    outputAnchor_ = other.outputAnchor_;
-    lastInput_ = other.lastInput_;
+    return true;
+}
+
+bool SimpleTimer::RestartFrom(const SimpleTimer& other, double ratio, int64_t inputPosition)
+{
+    if (this == &other) {
+        Restart(ratio, inputPosition);
+        return true;
+    }
+    if (!IsAlike(other) || !crossover_.CopyStateFrom(other.crossover_))
+        return false;
+    CopyCountsFrom(other);
+    // The bands are read from the older of the two stretchers' next input frames on.
+    // The crossover's input and split, the vocoder's input and output, the SOLA's
+    // output and the resampler's discard are written before every read; the resampler
+    // is reset by the restart.
+    const int64_t taken = std::min<int64_t>(other.sola_.GetConsumed() + other.lead_,
+                                            int64_t(other.decimation_) * other.vocoder_.GetConsumed());
+    const int64_t from = std::clamp<int64_t>(taken, std::max<int64_t>(0, bandWritten_ - bandCapacity_), bandWritten_);
+    bands_.CopyStateFrom(other.bands_, uint32_t(from % bandCapacity_), uint32_t(bandWritten_ - from));
+    if (ownFullBand_)
+        fullBand_.CopyStateFrom(other.fullBand_);
+    RestartBands(&other, ratio, inputPosition);
     return true;
 }
 
 void SimpleTimer::Restart(double ratio, int64_t inputPosition)
 {
-    if (!configured_)
-        return;
+    if (configured_)
+        RestartBands(nullptr, ratio, inputPosition);
+}
+
+void SimpleTimer::RestartBands(const SimpleTimer* from, double ratio, int64_t inputPosition)
+{
     if (!std::isfinite(ratio) || ratio <= 0.0)
         ratio = ratio_;
     ratio = std::clamp(ratio, low_, high_);
@@ -229,8 +264,14 @@ void SimpleTimer::Restart(double ratio, int64_t inputPosition)
     // 0. The vocoder's output m / D is ours m + lead and its input D times ours + lead.
     const double d = decimation_;
     const double start = double(GetDelay()) + double(inputPosition);
-    sola_.Restart(ratio, start);
-    vocoder_.Restart(ratio, (start + lead_ - lead_ / ratio) / d);
+    const double lowStart = (start + lead_ - lead_ / ratio) / d;
+    if (from) {
+        sola_.RestartFrom(from->sola_, ratio, start);
+        vocoder_.RestartFrom(from->vocoder_, ratio, lowStart);
+    } else {
+        sola_.Restart(ratio, start);
+        vocoder_.Restart(ratio, lowStart);
+    }
     vocoderFill_ = 0;
     resampler_.ResetAll();
     for (int i = 0; i < kMarkerCount; ++i)

@@ -62,6 +62,10 @@ public:
     // stretched at that ratio from there on; the input taken so far stays. So a
     // stretcher primed at one ratio (its state copied) plays a stream meant for another.
     void Restart(double ratio, int64_t inputPosition);
+    // Real-time safe: CopyStateFrom(other), then Restart(ratio, inputPosition), with only
+    // what the restart leaves to be read copied: of the bands the frames not yet taken by
+    // the SOLA or the vocoder, none of the buffers every call writes before reading.
+    bool RestartFrom(const SimpleTimer& other, double ratio, int64_t inputPosition);
 
     // Follows an input position onto the output timeline (index below kMarkerCount).
     void SetMarker(int index, int64_t inputPosition);
@@ -86,6 +90,11 @@ private:
     void WriteBands(int frames);
     void RunVocoder(int64_t available);
     void ShiftVocoderOutput(int frames);
+    bool IsAlike(const SimpleTimer& other) const;
+    // The running counts and positions both state copies take.
+    void CopyCountsFrom(const SimpleTimer& other);
+    // Restart, the bands' stretchers restarted from from's when given.
+    void RestartBands(const SimpleTimer* from, double ratio, int64_t inputPosition);
 
     std::array<StretchMarker, kMarkerCount> markers_{};
     std::array<StretchMarker, kMarkerCount> lowMarkers_{};

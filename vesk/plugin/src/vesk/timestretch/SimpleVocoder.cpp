@@ -173,6 +173,21 @@ void SimpleVocoder::CopyStateFrom(const SimpleVocoder& other)
     ownDetector_.CopyStateFrom(other.ownDetector_);
 }
 
+void SimpleVocoder::RestartFrom(const SimpleVocoder& other, double ratio, double inputAnchor)
+{
+    if (this == &other) {
+        Restart(ratio, inputAnchor);
+        return;
+    }
+    // The frame records are cleared by the restart, the FFT buffer written whole by
+    // every frame before it is read.
+    CopyBaseStateForRestartFrom(other);
+    searchBase_ = other.searchBase_;
+    CopyValues(rotations_, other.rotations_);
+    ownDetector_.CopyStateFrom(other.ownDetector_);
+    Restart(ratio, inputAnchor);
+}
+
 int64_t SimpleVocoder::Process(const TimeStretchRequest& request)
 {
     TakeInput(request, GetLatency(), detection_ ? &ownDetector_ : nullptr);

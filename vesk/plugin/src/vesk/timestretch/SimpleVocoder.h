@@ -49,6 +49,9 @@ public:
     // reading input position inputAnchor, with no phases carried over; the input taken
     // so far stays.
     void Restart(double ratio, double inputAnchor);
+    // Real-time safe: CopyStateFrom(other), then Restart(ratio, inputAnchor), with only
+    // what the restart leaves to be read copied (no frames or phases, no output).
+    void RestartFrom(const SimpleVocoder& other, double ratio, double inputAnchor);
     // Markers whose input lies behind the current position get their output position.
     void SetMarkers(StretchMarker* markers, int count)
     {

@@ -43,6 +43,15 @@ public:
         ring_.CopyStateFrom(other.ring_);
         written_ = other.written_;
     }
+    // The same, of the ring only the frames Read can still return: alike for every read.
+    void CopyHeldStateFrom(const StretchInput& other)
+    {
+        const int64_t capacity = other.ring_.GetLength();
+        const int64_t oldest = other.GetOldest();
+        ring_.CopyStateFrom(other.ring_, uint32_t(capacity > 0 ? oldest % capacity : 0),
+                            uint32_t(other.written_ - oldest));
+        written_ = other.written_;
+    }
 
     int64_t GetWritten() const { return written_; }
     int64_t GetOldest() const { return written_ - ring_.GetLength() > 0 ? written_ - ring_.GetLength() : 0; }

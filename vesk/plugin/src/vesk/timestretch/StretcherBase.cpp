@@ -60,6 +60,18 @@ void StretcherBase::CopyBaseStateFrom(const StretcherBase& other)
     frame_.CopyStateFrom(other.frame_);
 }
 
+void StretcherBase::CopyBaseStateForRestartFrom(const StretcherBase& other)
+{
+    finished_ = other.finished_;
+    timeline_ = other.timeline_;
+    endKnown_ = other.endKnown_;
+    endOutput_ = other.endOutput_;
+    endInput_ = other.endInput_;
+    consumed_ = other.consumed_;
+    delivered_ = other.delivered_;
+    input_.CopyHeldStateFrom(other.input_);
+}
+
 void StretcherBase::SetRatio(double ratio, double position, bool hasPosition)
 {
     if (!std::isfinite(ratio) || ratio <= 0.0)

@@ -47,6 +47,10 @@ protected:
     void ConfigureInput(double detectorLatency);
     // Real-time safe: the shared running state of an alike-configured stretcher.
     void CopyBaseStateFrom(const StretcherBase& other);
+    // The same for a RestartOutput that follows: the output it clears and the frame
+    // buffer (every frame read whole before use) are left, of the input ring only the
+    // frames a read can return are copied.
+    void CopyBaseStateForRestartFrom(const StretcherBase& other);
     // trunc(2F + trunc((F / 2 + B) / low) + 1 + 0.05 rate high + detector latency).
     int64_t LatencyWith(double detectorLatency) const;
     int64_t RequiredWith(double detectorLatency) const;

@@ -83,16 +83,15 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
     ClearOutput();
 
     const bool ends = !loop && toEnd >= 0 && uint64_t(toEnd) <= ts.queue.GetFill();
-    if (priming && !pitcher.CopyStateFrom(*sample.GetPitcher())) {
+    // The sample's pitcher was primed at ratio 1: the note's stretch starts again at its
+    // own ratio, or its transients would land by the frames that pitcher had in hand. Of
+    // the prepared state only what the restart reads is copied.
+    if (priming && !pitcher.RestartFrom(*sample.GetPitcher(), float(ratio))) {
         // Configured unlike the sample's pitcher after all: stay silent, as a mismatch does.
         ts.queue.SetFill(0);
         ts.framesFed = 0;
         return frames;
     }
-    // The sample's pitcher was primed at ratio 1: the note's stretch starts again at its
-    // own ratio, or its transients would land by the frames that pitcher had in hand.
-    if (priming)
-        pitcher.Restart(float(ratio));
     float* const* target = reduced ? ts.resamplerInput->GetChannels() : GetOutput();
     uint32_t produced = 0;
     if (!pitcher.IsFinished()) {
