@@ -58,8 +58,8 @@ namespace DSP {
 // Changes the rate of a multi-channel signal by integer factors with a Kaiser-windowed
 // sinc low-pass (one MRFImpl per channel). Group delay: `GetDelay` output samples.
 //
-// SetRatio, SetChannels, ResetAll and assignment run on the configuration thread
-// (they allocate or reset); Process is real-time safe. One thread at a time.
+// SetRatio, SetChannels and assignment run on the configuration thread (they
+// allocate); Process and ResetAll are real-time safe. One thread at a time.
 class ResampleInt {
 public:
     ResampleInt();
@@ -81,7 +81,7 @@ public:
     // when up < 2, else frames; each takes down samples and writes up. Processing
     // thread; real-time safe.
     void Process(float* const* source, int frames, float* const* destination, int sourceOffset = 0);
-    // Clears every delay line.
+    // Clears every delay line; real-time safe.
     void ResetAll();
     // Real-time safe, unlike assignment: the other's filter histories copied into
     // this one's, which must be set up alike (channels, block and ratio).

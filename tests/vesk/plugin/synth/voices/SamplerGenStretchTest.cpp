@@ -398,41 +398,44 @@ TEST_P(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
 
 // Eight notes started in one block on instances that played another sample before (their
 // pitchers' rings hold other frames) sound bit for bit as on fresh instances: the part of
-// the prepared state a starting note copies is all it reads. At the full rate, where the
-// pitcher's output is the note's.
+// the prepared state a starting note copies is all it reads, and at the reduced rate the
+// filter that raises the pitcher's output holds nothing of the last note.
 TEST_P(SamplerGenStretch, NotesStartedTogetherOnUsedInstancesSoundAsOnFreshOnes)
 {
     constexpr uint8_t kChord[] = {48, 55, 60, 64, 67, 72, 76, 79};
-    SamplerGenStretchPlayer before;
-    before.Load(Sine(97.0, 1.5, 44100, 2), 44100.0f, false);
-    ClickTrack::Track track;
-    track.period = 0.05;
-    const auto x = ClickTrack::Make(track);
-    Load({x, x}, 44100.0f, false);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced rate" : "full rate");
+        SamplerGenStretchPlayer before;
+        before.Load(Sine(97.0, 1.5, 44100, 2), 44100.0f, reduced);
+        ClickTrack::Track track;
+        track.period = 0.05;
+        const auto x = ClickTrack::Make(track);
+        Load({x, x}, 44100.0f, reduced);
 
-    std::vector<std::unique_ptr<SamplerGen>> fresh, used;
-    for (const uint8_t note : kChord) {
-        fresh.push_back(Player());
-        auto other = before.Player();
-        Start(*other, uint8_t(note + 5));
-        Play(*other, 20000);
-        used.push_back(pool.Player(rate));
-        used.back()->SetTimeStretchInstance(other->GetTimeStretchInstance());
-    }
-    for (size_t i = 0; i < std::size(kChord); ++i) {
-        Start(*fresh[i], kChord[i]);
-        Start(*used[i], kChord[i]);
-    }
-    for (int chunk = 0; chunk < 600; ++chunk)
-        for (size_t i = 0; i < std::size(kChord); ++i) {
-            ASSERT_EQ(fresh[i]->Render(32), used[i]->Render(32));
-            for (uint32_t ch = 0; ch < 2; ++ch) {
-                const float* a = fresh[i]->GetOutputChannel(ch);
-                const float* b = used[i]->GetOutputChannel(ch);
-                ASSERT_EQ(std::vector<float>(a, a + 32), std::vector<float>(b, b + 32))
-                    << "note " << int(kChord[i]) << ", chunk " << chunk;
-            }
+        std::vector<std::unique_ptr<SamplerGen>> fresh, used;
+        for (const uint8_t note : kChord) {
+            fresh.push_back(Player());
+            auto other = before.Player();
+            Start(*other, uint8_t(note + 5));
+            Play(*other, 20000);
+            used.push_back(pool.Player(rate));
+            used.back()->SetTimeStretchInstance(other->GetTimeStretchInstance());
         }
+        for (size_t i = 0; i < std::size(kChord); ++i) {
+            Start(*fresh[i], kChord[i]);
+            Start(*used[i], kChord[i]);
+        }
+        for (int chunk = 0; chunk < 600; ++chunk)
+            for (size_t i = 0; i < std::size(kChord); ++i) {
+                ASSERT_EQ(fresh[i]->Render(32), used[i]->Render(32));
+                for (uint32_t ch = 0; ch < 2; ++ch) {
+                    const float* a = fresh[i]->GetOutputChannel(ch);
+                    const float* b = used[i]->GetOutputChannel(ch);
+                    ASSERT_EQ(std::vector<float>(a, a + 32), std::vector<float>(b, b + 32))
+                        << "note " << int(kChord[i]) << ", chunk " << chunk;
+                }
+            }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, SamplerGenStretch, ::testing::Values(Kind::Estimated, Kind::Measured),

@@ -56,11 +56,14 @@ void SamplerGen::NoteOn(uint32_t offset) KV_REALTIME
     ResamplingAudioGen::NoteOn(offset);
 }
 
-// A frame carried from the last note must not open the next one.
+// Nothing of the last note may open the next one: neither a frame carried past its last
+// chunk nor its tail in the filter that raises a reduced rate (a click of up to full scale).
 void SamplerGen::ClearCarry() KV_REALTIME
 {
     for (auto& carry : instance_->carry)
         carry.count = 0;
+    if (instance_->resampler)
+        instance_->resampler->ResetAll();
 }
 
 void SamplerGen::NoteOff(uint32_t /*offset*/) KV_REALTIME { state_ = Released; }
