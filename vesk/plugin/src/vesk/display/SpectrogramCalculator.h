@@ -147,10 +147,6 @@ private:
     void BuildRowTables();
     int LaneCount() const;
     int FinishDrawProgress(const std::shared_ptr<DIBits>& picture, bool allReady);
-    // The interpolated index of a pixel over cache columns c0 .. c1 (+ 1 when
-    // after) and bins b0 .. b1 (+ 1), from the ring's first column at cells.
-    uint8_t InterpolatedCell(const uint8_t* cells, int64_t c0, int64_t c1, bool after, double w0, double w1, int b0,
-                             int b1, double fl, double fh) const;
     // The largest index of one row span within a single column.
     uint8_t SpanPeak(const uint8_t* column, int row) const;
 

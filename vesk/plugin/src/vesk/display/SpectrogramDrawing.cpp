@@ -2,6 +2,8 @@
 // when more time is visible than the length limit allows.
 #include "vesk/display/SpectrogramCalculator.h"
 
+#include "vesk/display/SpectrogramCells.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,14 +16,6 @@ namespace {
 int Interp(int a, int b, double w)
 {
     return int(a + w * (b - a) + 0.5);
-}
-
-int Peak(const uint8_t* p, int b0, int b1)
-{
-    int m = 0;
-    for (int i = b0 + 1; i <= b1; ++i)
-        m = std::max<int>(m, p[i]);
-    return m;
 }
 
 } // namespace
@@ -85,47 +79,6 @@ int SpectrogramCalculator::FinishDrawProgress(const std::shared_ptr<DIBits>& pic
     return kFinished;
 }
 
-uint8_t SpectrogramCalculator::InterpolatedCell(const uint8_t* cells, int64_t c0, int64_t c1, bool after, double w0,
-                                                double w1, int b0, int b1, double fl, double fh) const
-{
-    const size_t bins = size_t(binCount);
-    auto col = [&](int64_t c) { return cells + size_t(c) * bins; };
-    int v = 0;
-    // Each candidate only when its nearest cell could raise v.
-    auto pair = [&](int a, int b, double w) {
-        if ((w < 0.5 ? a : b) > v)
-            v = std::max(v, Interp(a, b, w));
-    };
-    auto corner = [&](const uint8_t* p, const uint8_t* q, int b, double wc, double wb) {
-        const int nearest = (wc < 0.5 ? p : q)[wb < 0.5 ? b : b + 1];
-        if (nearest <= v)
-            return;
-        const double low = p[b] + wc * (q[b] - p[b]);
-        const double high = p[b + 1] + wc * (q[b + 1] - p[b + 1]);
-        v = std::max(v, int(low + wb * (high - low) + 0.5));
-    };
-    const uint8_t* p0 = col(c0);
-    const uint8_t* p1 = col(c0 + 1);
-    const int peak0 = Peak(p0, b0, b1), peak1 = Peak(p1, b0, b1);
-    for (int64_t c = c0 + 1; c <= c1; ++c) {
-        const uint8_t* p = c == c0 + 1 ? p1 : col(c);
-        v = std::max(v, c == c0 + 1 ? peak1 : Peak(p, b0, b1));
-        pair(p[b0], p[b0 + 1], fl);
-        pair(p[b1], p[b1 + 1], fh);
-    }
-    pair(peak0, peak1, w0);
-    corner(p0, p1, b0, w0, fl);
-    corner(p0, p1, b1, w0, fh);
-    if (after) {
-        const uint8_t* q0 = col(c1);
-        const uint8_t* q1 = col(c1 + 1);
-        pair(c1 == c0 ? peak0 : c1 == c0 + 1 ? peak1 : Peak(q0, b0, b1), c1 == c0 ? peak1 : Peak(q1, b0, b1), w1);
-        corner(q0, q1, b0, w1, fl);
-        corner(q0, q1, b1, w1, fh);
-    }
-    return uint8_t(std::clamp(v, 0, 254));
-}
-
 int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int last,
                                        int64_t lastReady)
 {
@@ -182,12 +135,7 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
     // Picture columns go in batches: each batch's rows are shared out in chunks
     // of 64, so the queue's threads get work worth handing over.
     constexpr int kBatch = 64;
-    struct Span {
-        int64_t c0, c1;
-        double w0, w1;
-        bool after;
-    };
-    Span spans[kBatch];
+    SpectrogramColumnSpan spans[kBatch];
     std::atomic<bool> stopped{false};
     while (x < width && x <= last) {
         int batch = 0;
@@ -196,7 +144,7 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
             const int px = x + batch;
             const double t0 = std::clamp(ColumnAtPixel(px - 0.5) - double(ringFirst), 0.0, double(n - 1));
             const double t1 = std::clamp(ColumnAtPixel(px + 0.5) - double(ringFirst), 0.0, double(n - 1));
-            Span& s = spans[batch];
+            SpectrogramColumnSpan& s = spans[batch];
             s.c0 = std::min<int64_t>(int64_t(t0), n - 2);
             s.c1 = std::min<int64_t>(int64_t(t1), n - 1);
             if (lastReady < 0 ? ringFirst + s.c1 > lastColumn : lastReady <= ringFirst + 1 + s.c1) {
@@ -215,14 +163,18 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
                     stopped.store(true, std::memory_order_relaxed);
                     return;
                 }
+                SpectrogramRowCells rowCells;
+                uint8_t indices[kBatch];
                 for (int r = from; r < from + chunk; ++r) {
-                    const int b0 = rowLowBin[size_t(r)], b1 = rowHighBin[size_t(r)];
-                    const double fl = rowLow[size_t(r)] - b0, fh = rowHigh[size_t(r)] - b1;
+                    SpectrogramRowSpan span;
+                    span.b0 = rowLowBin[size_t(r)];
+                    span.b1 = rowHighBin[size_t(r)];
+                    span.fl = rowLow[size_t(r)] - span.b0;
+                    span.fh = rowHigh[size_t(r)] - span.b1;
+                    rowCells.Fill(column(lane, 0), bins, spans, batch, span, indices);
                     uint32_t* pixel = &picture->At(x, laneRows.last - r);
                     for (int i = 0; i < batch; ++i)
-                        pixel[i] = colourTable[InterpolatedCell(column(lane, 0), spans[i].c0, spans[i].c1,
-                                                                spans[i].after, spans[i].w0, spans[i].w1, b0, b1,
-                                                                fl, fh)];
+                        pixel[i] = colourTable[indices[i]];
                 }
             };
             if (WorthSharing(int64_t(count) * batch * 16))
