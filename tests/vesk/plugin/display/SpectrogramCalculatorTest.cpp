@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -600,6 +601,83 @@ TEST(SpectrogramCalculatorTest, WholePixelScrollsShiftThePictureAndDrawOnlyWhatI
         rig.snapshot.visible = {275, 10274}; // 2.5 columns
         rig.calculator->UpdateScales(rig.snapshot, &data, &draw, rig.picture);
         EXPECT_EQ(draw, rig.snapshot.visible);
+    }
+}
+
+// A colour change redraws from the indices of the last drawing when nothing
+// else changed; after each change of cache, zoom, scroll or rows the picture is
+// still the one a fresh run draws.
+TEST(SpectrogramCalculatorTest, AColourChangeDrawsWhatAFreshRunDraws)
+{
+    std::vector<float> left(20000), right(20000);
+    std::mt19937 rng(11);
+    std::normal_distribution<float> noise(0.0f, 0.02f);
+    for (size_t i = 0; i < left.size(); ++i) {
+        const double t = double(i) / kRate;
+        left[i] = float(0.5 * std::sin(2 * std::numbers::pi * (300.0 + 8000.0 * t) * t)) + noise(rng);
+        right[i] = (i % 2500 < 30 ? 0.8f : 0.0f) + noise(rng);
+    }
+    SpectrogramSettings s = Manual(3, 2, 3);
+    s.interpolate = 1;
+    Rig rig({left, right}, s, false, 200, 120);
+    ASSERT_EQ(rig.Run(), 0);
+    int colour = s.colourMap;
+    auto recolour = [&] {
+        colour = colour == 5 ? 2 : 5;
+        SpectrogramSettings t = rig.calculator->GetApplied();
+        t.colourMap = colour;
+        bool recompute = false, redraw = false;
+        rig.Apply(t, &recompute, &redraw);
+        EXPECT_FALSE(recompute);
+        return rig.Run();
+    };
+    auto apply = [&](auto change) {
+        SpectrogramSettings t = rig.calculator->GetApplied();
+        change(t);
+        bool recompute = false, redraw = false;
+        rig.Apply(t, &recompute, &redraw);
+        return rig.Run();
+    };
+    const struct {
+        const char* name;
+        std::function<int()> step;
+    } steps[] = {
+        {"nothing", [] { return 0; }},
+        {"nothing again", [] { return 0; }},
+        {"other rows",
+         [&] {
+             rig.snapshot.freqVisible = {500.0f, 12000.0f};
+             return rig.Run();
+         }},
+        {"zoomed in",
+         [&] {
+             rig.snapshot.visible = {3000, 9999};
+             return rig.Run();
+         }},
+        {"scrolled by whole pixels",
+         [&] {
+             rig.snapshot.visible = {3105, 10104};
+             return rig.Run();
+         }},
+        {"another dB range", [&] { return apply([](SpectrogramSettings& t) { t.dbLow = -90.0f; }); }},
+        {"another window", [&] { return apply([](SpectrogramSettings& t) { t.windowIndex = 4; }); }},
+        {"zoomed out",
+         [&] {
+             rig.snapshot.visible = {0, 19999};
+             return rig.Run();
+         }},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(step.step(), 0) << step.name;
+        ASSERT_EQ(recolour(), 0) << step.name;
+        Rig fresh({left, right}, rig.calculator->GetApplied(), false, 200, 120);
+        fresh.snapshot = rig.snapshot;
+        ASSERT_EQ(fresh.Run(), 0);
+        int differing = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += rig.picture->At(x, y) != fresh.picture->At(x, y);
+        EXPECT_EQ(differing, 0) << step.name;
     }
 }
 

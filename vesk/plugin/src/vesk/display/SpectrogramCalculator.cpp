@@ -513,6 +513,7 @@ int SpectrogramCalculator::ComputeColumns(const std::shared_ptr<DIBits>& picture
     const int64_t L = int64_t(source->GetLength());
     const int64_t T = TotalColumns();
     const value_range<int64_t> needed = NeededColumns();
+    ++cacheGeneration;
     if (!validColumns.IsEmpty() && !needed.IsEmpty()) {
         if (validColumns.first < needed.first)
             validColumns = RangeIntersection(validColumns, {validColumns.first + 1, needed.first - 1});

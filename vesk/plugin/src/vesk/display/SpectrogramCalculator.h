@@ -2,6 +2,7 @@
 
 #include "vesk/display/AudioCalculator.h"
 #include "vesk/display/MagScale.h"
+#include "vesk/display/SpectrogramCells.h"
 
 #include "dsp/blocks/FFTImpl.h"
 #include "dsp/blocks/Reassignment.h"
@@ -144,6 +145,8 @@ private:
     int DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int lastPixelToDraw,
                     int64_t lastReadyColumn);
     int DrawDirect(const std::shared_ptr<DIBits>& picture);
+    // Forgets the drawn indices when the picture's geometry or row tables changed.
+    void MatchDrawnGeometry(int width, int lanes);
     void BuildRowTables();
     int LaneCount() const;
     int FinishDrawProgress(const std::shared_ptr<DIBits>& picture, bool allReady);
@@ -184,6 +187,26 @@ private:
     std::vector<int> rowBins;
     std::vector<double> rowLow, rowHigh;
     std::vector<int> rowLowBin, rowHighBin;
+    // The colour indices the interpolating drawing last gave, by lane row and
+    // picture column, with what each column was drawn from: a redraw over the
+    // same cache and geometry (a colour change) looks them up instead of
+    // interpolating again. Any write to the cache moves cacheGeneration on.
+    struct DrawnGeometry {
+        int width = 0, rows = 0, bins = 0;
+        std::vector<value_range<int>> lanes;
+        std::vector<int> lowBins, highBins;
+        std::vector<double> low, high;
+        bool operator==(const DrawnGeometry&) const = default;
+    };
+    struct DrawnColumn {
+        SpectrogramColumnSpan span;
+        uint64_t generation = 0;
+        bool valid = false;
+    };
+    DrawnGeometry drawnGeometry;
+    std::vector<DrawnColumn> drawnColumns;
+    std::vector<uint8_t> drawnIndices;
+    uint64_t cacheGeneration = 0;
     int64_t renderedColumn = -1;
     int nextPixel = -1;
     int lastPixel = -1;

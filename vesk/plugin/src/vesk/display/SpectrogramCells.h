@@ -13,6 +13,8 @@ struct SpectrogramColumnSpan {
     int64_t c0 = 0, c1 = 0;
     double w0 = 0.0, w1 = 0.0;
     bool after = false;
+
+    bool operator==(const SpectrogramColumnSpan&) const = default;
 };
 
 // Where one pixel row falls among the bins: the fractional bins of its lower

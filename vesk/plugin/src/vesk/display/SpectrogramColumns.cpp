@@ -326,6 +326,8 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
     for (int64_t M = K; M < end; ++M) {
         if (!ReportProgress(float(double(M - K) * 100.0 / double(end - K)), false))
             return kStopped;
+        // What was drawn before this column's writes no longer counts as known.
+        ++cacheGeneration;
         MoveRing(M, margin);
 
         if (M == K) {

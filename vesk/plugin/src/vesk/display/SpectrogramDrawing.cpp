@@ -69,6 +69,25 @@ uint8_t SpectrogramCalculator::SpanPeak(const uint8_t* column, int r) const
     return uint8_t(v);
 }
 
+void SpectrogramCalculator::MatchDrawnGeometry(int width, int lanes)
+{
+    DrawnGeometry g;
+    g.width = width;
+    g.rows = int(rowBins.size());
+    g.bins = binCount;
+    for (int lane = 0; lane < lanes; ++lane)
+        g.lanes.push_back(GetLaneRows(lane));
+    g.lowBins = rowLowBin;
+    g.highBins = rowHighBin;
+    g.low = rowLow;
+    g.high = rowHigh;
+    if (g == drawnGeometry && drawnColumns.size() == size_t(width))
+        return;
+    drawnGeometry = std::move(g);
+    drawnColumns.assign(size_t(width), DrawnColumn());
+    drawnIndices.assign(size_t(width) * size_t(drawnGeometry.rows) * size_t(lanes), 0);
+}
+
 int SpectrogramCalculator::FinishDrawProgress(const std::shared_ptr<DIBits>& picture, bool allReady)
 {
     const int width = picture->Width();
@@ -136,6 +155,10 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
     // of 64, so the queue's threads get work worth handing over.
     constexpr int kBatch = 64;
     SpectrogramColumnSpan spans[kBatch];
+    MatchDrawnGeometry(width, lanes);
+    auto drawn = [&](int lane, int r) {
+        return drawnIndices.data() + (size_t(lane) * size_t(rows) + size_t(r)) * size_t(width);
+    };
     std::atomic<bool> stopped{false};
     while (x < width && x <= last) {
         int batch = 0;
@@ -155,7 +178,22 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
             s.w1 = t1 - double(s.c1);
             s.after = s.c1 + 1 < n;
         }
-        for (int lane = 0; lane < lanes && batch > 0; ++lane) {
+        bool known = batch > 0;
+        for (int i = 0; i < batch && known; ++i) {
+            const DrawnColumn& d = drawnColumns[size_t(x + i)];
+            known = d.valid && d.generation == cacheGeneration && d.span == spans[i];
+        }
+        for (int lane = 0; lane < lanes && known; ++lane) {
+            const value_range<int> laneRows = GetLaneRows(lane);
+            const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
+            for (int r = 0; r < count; ++r) {
+                const uint8_t* indices = drawn(lane, r) + x;
+                uint32_t* pixel = &picture->At(x, laneRows.last - r);
+                for (int i = 0; i < batch; ++i)
+                    pixel[i] = colourTable[indices[i]];
+            }
+        }
+        for (int lane = 0; lane < lanes && batch > 0 && !known; ++lane) {
             const value_range<int> laneRows = GetLaneRows(lane);
             const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
             auto chunkTask = [&](int from, int chunk) {
@@ -164,8 +202,8 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
                     return;
                 }
                 SpectrogramRowCells rowCells;
-                uint8_t indices[kBatch];
                 for (int r = from; r < from + chunk; ++r) {
+                    uint8_t* indices = drawn(lane, r) + x;
                     SpectrogramRowSpan span;
                     span.b0 = rowLowBin[size_t(r)];
                     span.b1 = rowHighBin[size_t(r)];
@@ -182,6 +220,9 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
             else
                 chunkTask(0, count);
         }
+        if (!known && !stopped.load(std::memory_order_relaxed))
+            for (int i = 0; i < batch; ++i)
+                drawnColumns[size_t(x + i)] = {spans[i], cacheGeneration, true};
         x += batch;
         if (batch > 0) {
             nextPixel = x;
@@ -213,6 +254,7 @@ int SpectrogramCalculator::DrawDirect(const std::shared_ptr<DIBits>& picture)
 {
     ReportProgress(100.0f, true);
     ReportRender(100.0f, picture->Width(), true);
+    ++cacheGeneration;
     const auto source = GetSource();
     const int channels = int(source->GetNumChannels());
     cache.resize(size_t(channels));
