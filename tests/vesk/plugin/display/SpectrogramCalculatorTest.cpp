@@ -300,6 +300,42 @@ TEST(SpectrogramCalculatorTest, MultiResolutionBandsAndBlendsFollowTheResolution
         EXPECT_NEAR(cells[bin(c[1])], level[&c - crossovers + 1][size_t(bin(c[1]))], 0.5 + 1e-6);
 }
 
+// A whole spectrum quantised at once gives each bin's own index, over a sweep
+// of powers dense enough to cross every rounding edge, the tiny-power cut-off,
+// zero, infinities and NaN, for ranges narrow, wide and empty.
+TEST(SpectrogramCalculatorTest, ASpectrumQuantisedAtOnceGivesEachBinsOwnIndex)
+{
+    std::vector<double> spectrum;
+    for (double e = -25.0; e < 160.0; e += 0.0137)
+        spectrum.insert(spectrum.end(), {std::pow(10.0, e / 10.0), std::pow(10.0, e / 13.0) * 0.3});
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (double v : {0.0, -0.0, 1e-18, std::sqrt(1e-36), std::nextafter(std::sqrt(1e-36), 0.0), 1e-19, 1e200, inf, -inf,
+                     nan, -3.0})
+        spectrum.insert(spectrum.end(), {v, 0.0});
+    std::mt19937 rng(3);
+    std::normal_distribution<double> normal(0.0, 40.0);
+    for (int i = 0; i < 4000; ++i)
+        spectrum.push_back(normal(rng));
+    const int bins = int(spectrum.size() / 2);
+    const struct {
+        double low, high, normalisation;
+    } ranges[] = {{-120.0, 0.0, -54.2}, {-60.0, -10.0, 0.0}, {-200.0, 50.0, 12.0}, {-30.0, -30.0, 0.0}};
+    std::vector<double> logs(static_cast<size_t>(bins));
+    std::vector<uint8_t> out(static_cast<size_t>(bins));
+    for (const auto& r : ranges) {
+        const double s = 254.0 / (r.high - r.low);
+        const double scale = s * (10.0 / std::numbers::ln10), offset = s * (r.normalisation - r.low);
+        SpectrogramCalculator::QuantiseSpectrum(spectrum.data(), bins, scale, offset, logs.data(), out.data());
+        int mismatches = 0;
+        for (int j = 0; j < bins; ++j) {
+            const double power = spectrum[size_t(2 * j)] * spectrum[size_t(2 * j)] +
+                                 spectrum[size_t(2 * j + 1)] * spectrum[size_t(2 * j + 1)];
+            mismatches += out[size_t(j)] != SpectrogramCalculator::QuantiseScaled(power, scale, offset);
+        }
+        EXPECT_EQ(mismatches, 0) << r.low << " .. " << r.high;
+    }
+}
+
 TEST(SpectrogramCalculatorTest, AFullScaleOnBinSineReachesTheTop)
 {
     const struct {

@@ -90,6 +90,10 @@ public:
     uint8_t Quantise(double power, double normalisationDb) const;
     // The same with the scale (s x 10 / ln 10) and offset worked out once a column.
     static uint8_t QuantiseScaled(double power, double scale, double offset);
+    // QuantiseScaled of |X|^2 for each of bins interleaved complex values into
+    // out, byte for byte the same; logs is scratch of bins values.
+    static void QuantiseSpectrum(const double* spectrum, int bins, double scale, double offset, double* logs,
+                                 uint8_t* out);
 
     static const char* const kSizeNames[12];
     static const char* const kPaddingNames[8];
