@@ -155,6 +155,10 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
     // of 64, so the queue's threads get work worth handing over.
     constexpr int kBatch = 64;
     SpectrogramColumnSpan spans[kBatch];
+    struct Piece {
+        int lane, bottom, from, count;
+    };
+    std::vector<Piece> pieces;
     MatchDrawnGeometry(width, lanes);
     auto drawn = [&](int lane, int r) {
         return drawnIndices.data() + (size_t(lane) * size_t(rows) + size_t(r)) * size_t(width);
@@ -193,33 +197,41 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
                     pixel[i] = colourTable[indices[i]];
             }
         }
+        // Every lane's rows go to the queue at once, in pieces of 64 rows.
+        pieces.clear();
+        int64_t shared = 0;
         for (int lane = 0; lane < lanes && batch > 0 && !known; ++lane) {
             const value_range<int> laneRows = GetLaneRows(lane);
             const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
-            auto chunkTask = [&](int from, int chunk) {
-                if (IsStopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                SpectrogramRowCells rowCells;
-                for (int r = from; r < from + chunk; ++r) {
-                    uint8_t* indices = drawn(lane, r) + x;
-                    SpectrogramRowSpan span;
-                    span.b0 = rowLowBin[size_t(r)];
-                    span.b1 = rowHighBin[size_t(r)];
-                    span.fl = rowLow[size_t(r)] - span.b0;
-                    span.fh = rowHigh[size_t(r)] - span.b1;
-                    rowCells.Fill(column(lane, 0), bins, spans, batch, span, indices);
-                    uint32_t* pixel = &picture->At(x, laneRows.last - r);
-                    for (int i = 0; i < batch; ++i)
-                        pixel[i] = colourTable[indices[i]];
-                }
-            };
-            if (WorthSharing(int64_t(count) * batch * 16))
-                taskQueue->RunChunked(count, 64, chunkTask);
-            else
-                chunkTask(0, count);
+            for (int from = 0; from < count; from += 64)
+                pieces.push_back({lane, laneRows.last, from, std::min(64, count - from)});
+            shared += count;
         }
+        auto pieceTask = [&](int k) {
+            if (IsStopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const Piece& piece = pieces[size_t(k)];
+            SpectrogramRowCells rowCells;
+            for (int r = piece.from; r < piece.from + piece.count; ++r) {
+                uint8_t* indices = drawn(piece.lane, r) + x;
+                SpectrogramRowSpan span;
+                span.b0 = rowLowBin[size_t(r)];
+                span.b1 = rowHighBin[size_t(r)];
+                span.fl = rowLow[size_t(r)] - span.b0;
+                span.fh = rowHigh[size_t(r)] - span.b1;
+                rowCells.Fill(column(piece.lane, 0), bins, spans, batch, span, indices);
+                uint32_t* pixel = &picture->At(x, piece.bottom - r);
+                for (int i = 0; i < batch; ++i)
+                    pixel[i] = colourTable[indices[i]];
+            }
+        };
+        if (pieces.size() > 1 && WorthSharing(shared * batch * 16))
+            taskQueue->RunAll(int(pieces.size()), pieceTask);
+        else
+            for (size_t k = 0; k < pieces.size(); ++k)
+                pieceTask(int(k));
         if (!known && !stopped.load(std::memory_order_relaxed))
             for (int i = 0; i < batch; ++i)
                 drawnColumns[size_t(x + i)] = {spans[i], cacheGeneration, true};
