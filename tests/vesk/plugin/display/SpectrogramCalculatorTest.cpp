@@ -312,6 +312,9 @@ TEST(SpectrogramCalculatorTest, ASpectrumQuantisedAtOnceGivesEachBinsOwnIndex)
     for (double v : {0.0, -0.0, 1e-18, std::sqrt(1e-36), std::nextafter(std::sqrt(1e-36), 0.0), 1e-19, 1e200, inf, -inf,
                      nan, -3.0})
         spectrum.insert(spectrum.end(), {v, 0.0});
+    // Both sides of the cut-off, as finely as single precision tells them apart.
+    for (int k = -60; k <= 60; ++k)
+        spectrum.insert(spectrum.end(), {1e-18 * (1.0 + k * 1e-8), 0.0});
     std::mt19937 rng(3);
     std::normal_distribution<double> normal(0.0, 40.0);
     for (int i = 0; i < 4000; ++i)
@@ -319,7 +322,11 @@ TEST(SpectrogramCalculatorTest, ASpectrumQuantisedAtOnceGivesEachBinsOwnIndex)
     const int bins = int(spectrum.size() / 2);
     const struct {
         double low, high, normalisation;
-    } ranges[] = {{-120.0, 0.0, -54.2}, {-60.0, -10.0, 0.0}, {-200.0, 50.0, 12.0}, {-30.0, -30.0, 0.0}};
+    } ranges[] = {{-120.0, 0.0, -54.2},
+                  {-60.0, -10.0, 0.0},
+                  {-200.0, 50.0, 12.0},
+                  {-30.0, -30.0, 0.0},
+                  {-400.0, 0.0, 0.0}}; // the last one low enough to show the tiny powers
     std::vector<double> logs(static_cast<size_t>(bins));
     std::vector<uint8_t> out(static_cast<size_t>(bins));
     for (const auto& r : ranges) {
