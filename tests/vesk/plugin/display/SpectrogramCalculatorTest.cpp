@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -297,6 +298,49 @@ TEST(SpectrogramCalculatorTest, MultiResolutionBandsAndBlendsFollowTheResolution
     // The upper bin of every crossover is the band above's.
     for (const auto& c : crossovers)
         EXPECT_NEAR(cells[bin(c[1])], level[&c - crossovers + 1][size_t(bin(c[1]))], 0.5 + 1e-6);
+}
+
+// A whole spectrum quantised at once gives each bin's own index, over a sweep
+// of powers dense enough to cross every rounding edge, the tiny-power cut-off,
+// zero, infinities and NaN, for ranges narrow, wide and empty.
+TEST(SpectrogramCalculatorTest, ASpectrumQuantisedAtOnceGivesEachBinsOwnIndex)
+{
+    std::vector<double> spectrum;
+    for (double e = -25.0; e < 160.0; e += 0.0137)
+        spectrum.insert(spectrum.end(), {std::pow(10.0, e / 10.0), std::pow(10.0, e / 13.0) * 0.3});
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (double v : {0.0, -0.0, 1e-18, std::sqrt(1e-36), std::nextafter(std::sqrt(1e-36), 0.0), 1e-19, 1e200, inf, -inf,
+                     nan, -3.0})
+        spectrum.insert(spectrum.end(), {v, 0.0});
+    // Both sides of the cut-off, as finely as single precision tells them apart.
+    for (int k = -60; k <= 60; ++k)
+        spectrum.insert(spectrum.end(), {1e-18 * (1.0 + k * 1e-8), 0.0});
+    std::mt19937 rng(3);
+    std::normal_distribution<double> normal(0.0, 40.0);
+    for (int i = 0; i < 4000; ++i)
+        spectrum.push_back(normal(rng));
+    const int bins = int(spectrum.size() / 2);
+    const struct {
+        double low, high, normalisation;
+    } ranges[] = {{-120.0, 0.0, -54.2},
+                  {-60.0, -10.0, 0.0},
+                  {-200.0, 50.0, 12.0},
+                  {-30.0, -30.0, 0.0},
+                  {-400.0, 0.0, 0.0}}; // the last one low enough to show the tiny powers
+    std::vector<double> logs(static_cast<size_t>(bins));
+    std::vector<uint8_t> out(static_cast<size_t>(bins));
+    for (const auto& r : ranges) {
+        const double s = 254.0 / (r.high - r.low);
+        const double scale = s * (10.0 / std::numbers::ln10), offset = s * (r.normalisation - r.low);
+        SpectrogramCalculator::QuantiseSpectrum(spectrum.data(), bins, scale, offset, logs.data(), out.data());
+        int mismatches = 0;
+        for (int j = 0; j < bins; ++j) {
+            const double power = spectrum[size_t(2 * j)] * spectrum[size_t(2 * j)] +
+                                 spectrum[size_t(2 * j + 1)] * spectrum[size_t(2 * j + 1)];
+            mismatches += out[size_t(j)] != SpectrogramCalculator::QuantiseScaled(power, scale, offset);
+        }
+        EXPECT_EQ(mismatches, 0) << r.low << " .. " << r.high;
+    }
 }
 
 TEST(SpectrogramCalculatorTest, AFullScaleOnBinSineReachesTheTop)
@@ -600,6 +644,83 @@ TEST(SpectrogramCalculatorTest, WholePixelScrollsShiftThePictureAndDrawOnlyWhatI
         rig.snapshot.visible = {275, 10274}; // 2.5 columns
         rig.calculator->UpdateScales(rig.snapshot, &data, &draw, rig.picture);
         EXPECT_EQ(draw, rig.snapshot.visible);
+    }
+}
+
+// A colour change redraws from the indices of the last drawing when nothing
+// else changed; after each change of cache, zoom, scroll or rows the picture is
+// still the one a fresh run draws.
+TEST(SpectrogramCalculatorTest, AColourChangeDrawsWhatAFreshRunDraws)
+{
+    std::vector<float> left(20000), right(20000);
+    std::mt19937 rng(11);
+    std::normal_distribution<float> noise(0.0f, 0.02f);
+    for (size_t i = 0; i < left.size(); ++i) {
+        const double t = double(i) / kRate;
+        left[i] = float(0.5 * std::sin(2 * std::numbers::pi * (300.0 + 8000.0 * t) * t)) + noise(rng);
+        right[i] = (i % 2500 < 30 ? 0.8f : 0.0f) + noise(rng);
+    }
+    SpectrogramSettings s = Manual(3, 2, 3);
+    s.interpolate = 1;
+    Rig rig({left, right}, s, false, 200, 120);
+    ASSERT_EQ(rig.Run(), 0);
+    int colour = s.colourMap;
+    auto recolour = [&] {
+        colour = colour == 5 ? 2 : 5;
+        SpectrogramSettings t = rig.calculator->GetApplied();
+        t.colourMap = colour;
+        bool recompute = false, redraw = false;
+        rig.Apply(t, &recompute, &redraw);
+        EXPECT_FALSE(recompute);
+        return rig.Run();
+    };
+    auto apply = [&](auto change) {
+        SpectrogramSettings t = rig.calculator->GetApplied();
+        change(t);
+        bool recompute = false, redraw = false;
+        rig.Apply(t, &recompute, &redraw);
+        return rig.Run();
+    };
+    const struct {
+        const char* name;
+        std::function<int()> step;
+    } steps[] = {
+        {"nothing", [] { return 0; }},
+        {"nothing again", [] { return 0; }},
+        {"other rows",
+         [&] {
+             rig.snapshot.freqVisible = {500.0f, 12000.0f};
+             return rig.Run();
+         }},
+        {"zoomed in",
+         [&] {
+             rig.snapshot.visible = {3000, 9999};
+             return rig.Run();
+         }},
+        {"scrolled by whole pixels",
+         [&] {
+             rig.snapshot.visible = {3105, 10104};
+             return rig.Run();
+         }},
+        {"another dB range", [&] { return apply([](SpectrogramSettings& t) { t.dbLow = -90.0f; }); }},
+        {"another window", [&] { return apply([](SpectrogramSettings& t) { t.windowIndex = 4; }); }},
+        {"zoomed out",
+         [&] {
+             rig.snapshot.visible = {0, 19999};
+             return rig.Run();
+         }},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(step.step(), 0) << step.name;
+        ASSERT_EQ(recolour(), 0) << step.name;
+        Rig fresh({left, right}, rig.calculator->GetApplied(), false, 200, 120);
+        fresh.snapshot = rig.snapshot;
+        ASSERT_EQ(fresh.Run(), 0);
+        int differing = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += rig.picture->At(x, y) != fresh.picture->At(x, y);
+        EXPECT_EQ(differing, 0) << step.name;
     }
 }
 

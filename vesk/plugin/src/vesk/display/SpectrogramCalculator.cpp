@@ -364,6 +364,22 @@ uint8_t SpectrogramCalculator::QuantiseScaled(double power, double scale, double
     return uint8_t(std::clamp(index, 0.0, 254.0) + 0.5);
 }
 
+void SpectrogramCalculator::QuantiseSpectrum(const double* spectrum, int bins, double scale, double offset,
+                                             double* logs, uint8_t* out)
+{
+    // The logarithms first, so that the scaling and clamping below run as one
+    // branch-free loop instead of a call and three branches a bin.
+    for (int j = 0; j < bins; ++j) {
+        const double power = spectrum[2 * j] * spectrum[2 * j] + spectrum[2 * j + 1] * spectrum[2 * j + 1];
+        logs[j] = std::fabs(power) < 1e-36 ? -1e35 : double(std::log(float(power)));
+    }
+    for (int j = 0; j < bins; ++j) {
+        const double index = scale * logs[j] + offset;
+        // max then min is the clamp for every number; NaN is the top index.
+        out[j] = std::isnan(index) ? uint8_t(254) : uint8_t(std::min(std::max(index, 0.0), 254.0) + 0.5);
+    }
+}
+
 bool SpectrogramCalculator::ViewTooLong() const
 {
     if (!applied.limitLength || applied.lengthLimit == 1000.0f)
@@ -513,6 +529,7 @@ int SpectrogramCalculator::ComputeColumns(const std::shared_ptr<DIBits>& picture
     const int64_t L = int64_t(source->GetLength());
     const int64_t T = TotalColumns();
     const value_range<int64_t> needed = NeededColumns();
+    ++cacheGeneration;
     if (!validColumns.IsEmpty() && !needed.IsEmpty()) {
         if (validColumns.first < needed.first)
             validColumns = RangeIntersection(validColumns, {validColumns.first + 1, needed.first - 1});

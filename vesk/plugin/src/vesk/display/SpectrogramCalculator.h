@@ -2,6 +2,7 @@
 
 #include "vesk/display/AudioCalculator.h"
 #include "vesk/display/MagScale.h"
+#include "vesk/display/SpectrogramCells.h"
 
 #include "dsp/blocks/FFTImpl.h"
 #include "dsp/blocks/Reassignment.h"
@@ -89,6 +90,10 @@ public:
     uint8_t Quantise(double power, double normalisationDb) const;
     // The same with the scale (s x 10 / ln 10) and offset worked out once a column.
     static uint8_t QuantiseScaled(double power, double scale, double offset);
+    // QuantiseScaled of |X|^2 for each of bins interleaved complex values into
+    // out, byte for byte the same; logs is scratch of bins values.
+    static void QuantiseSpectrum(const double* spectrum, int bins, double scale, double offset, double* logs,
+                                 uint8_t* out);
 
     static const char* const kSizeNames[12];
     static const char* const kPaddingNames[8];
@@ -144,13 +149,11 @@ private:
     int DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int lastPixelToDraw,
                     int64_t lastReadyColumn);
     int DrawDirect(const std::shared_ptr<DIBits>& picture);
+    // Forgets the drawn indices when the picture's geometry or row tables changed.
+    void MatchDrawnGeometry(int width, int lanes);
     void BuildRowTables();
     int LaneCount() const;
     int FinishDrawProgress(const std::shared_ptr<DIBits>& picture, bool allReady);
-    // The interpolated index of a pixel over cache columns c0 .. c1 (+ 1 when
-    // after) and bins b0 .. b1 (+ 1), from the ring's first column at cells.
-    uint8_t InterpolatedCell(const uint8_t* cells, int64_t c0, int64_t c1, bool after, double w0, double w1, int b0,
-                             int b1, double fl, double fh) const;
     // The largest index of one row span within a single column.
     uint8_t SpanPeak(const uint8_t* column, int row) const;
 
@@ -188,6 +191,26 @@ private:
     std::vector<int> rowBins;
     std::vector<double> rowLow, rowHigh;
     std::vector<int> rowLowBin, rowHighBin;
+    // The colour indices the interpolating drawing last gave, by lane row and
+    // picture column, with what each column was drawn from: a redraw over the
+    // same cache and geometry (a colour change) looks them up instead of
+    // interpolating again. Any write to the cache moves cacheGeneration on.
+    struct DrawnGeometry {
+        int width = 0, rows = 0, bins = 0;
+        std::vector<value_range<int>> lanes;
+        std::vector<int> lowBins, highBins;
+        std::vector<double> low, high;
+        bool operator==(const DrawnGeometry&) const = default;
+    };
+    struct DrawnColumn {
+        SpectrogramColumnSpan span;
+        uint64_t generation = 0;
+        bool valid = false;
+    };
+    DrawnGeometry drawnGeometry;
+    std::vector<DrawnColumn> drawnColumns;
+    std::vector<uint8_t> drawnIndices;
+    uint64_t cacheGeneration = 0;
     int64_t renderedColumn = -1;
     int nextPixel = -1;
     int lastPixel = -1;

@@ -304,6 +304,9 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
     std::vector<std::vector<double>> spectrum(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(fftSize) + 2));
     std::vector<std::vector<float>> powers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(4 * binCount)));
     std::vector<float*> rowPointers(static_cast<size_t>(channels));
+    const bool regular = !multi && !reassign;
+    std::vector<std::vector<double>> logs(regular ? size_t(channels) : 0, std::vector<double>(size_t(binCount)));
+    std::vector<std::vector<uint8_t>> quantised(regular ? size_t(channels) : 0, std::vector<uint8_t>(size_t(binCount)));
     std::vector<double*> readPointers(static_cast<size_t>(channels));
     bool readFailed = false;
     auto read = [&](int64_t position, int offset, int64_t count) {
@@ -326,6 +329,8 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
     for (int64_t M = K; M < end; ++M) {
         if (!ReportProgress(float(double(M - K) * 100.0 / double(end - K)), false))
             return kStopped;
+        // What was drawn before this column's writes no longer counts as known.
+        ++cacheGeneration;
         MoveRing(M, margin);
 
         if (M == K) {
@@ -348,14 +353,16 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
         const int64_t cacheColumn = target - ringFirst;
         const bool writes = target >= 0 && cacheColumn >= 0 && cacheColumn <= ringLast - ringFirst && channels > 0;
         const int64_t samplePosition = target * hop;
-        if (!multi && !reassign) {
+        if (regular) {
             const double s = 254.0 / (double(dbHigh) - dbLow);
             const double scale = s * (10.0 / std::numbers::ln10), offset = s * (2.0 * Db(2.0 / N0) - dbLow);
             const std::vector<double>& window = windows[2];
             RunChannels(channels, [&](int c) {
                 double* in = input[size_t(c)].data();
+                const double* samples = frame[size_t(c)].data();
+                const double* w = window.data();
                 for (int i = 0; i < N0; ++i)
-                    in[i] = frame[size_t(c)][size_t(i)] * window[size_t(i)];
+                    in[i] = samples[i] * w[i];
                 std::fill(in + N0, in + fftSize, 0.0);
                 double* out = spectrum[size_t(c)].data();
                 fftStates[size_t(c)]->Forward(in, out);
@@ -363,9 +370,13 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
                 if (!writes)
                     return;
                 uint8_t* cells = CacheCell(c, cacheColumn);
-                for (int j = 0; j < binCount; ++j)
-                    Store(c, cells + j,
-                          QuantiseScaled(out[2 * j] * out[2 * j] + out[2 * j + 1] * out[2 * j + 1], scale, offset));
+                // Single lane: the channels after the first keep the larger index.
+                const bool merge = IsSingleLane() && c > 0;
+                uint8_t* indices = merge ? quantised[size_t(c)].data() : cells;
+                QuantiseSpectrum(out, binCount, scale, offset, logs[size_t(c)].data(), indices);
+                if (merge)
+                    for (int j = 0; j < binCount; ++j)
+                        cells[j] = std::max(cells[j], indices[j]);
             });
         } else if (!multi) {
             if (M == K)

@@ -2,6 +2,8 @@
 // when more time is visible than the length limit allows.
 #include "vesk/display/SpectrogramCalculator.h"
 
+#include "vesk/display/SpectrogramCells.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,14 +16,6 @@ namespace {
 int Interp(int a, int b, double w)
 {
     return int(a + w * (b - a) + 0.5);
-}
-
-int Peak(const uint8_t* p, int b0, int b1)
-{
-    int m = 0;
-    for (int i = b0 + 1; i <= b1; ++i)
-        m = std::max<int>(m, p[i]);
-    return m;
 }
 
 } // namespace
@@ -75,6 +69,25 @@ uint8_t SpectrogramCalculator::SpanPeak(const uint8_t* column, int r) const
     return uint8_t(v);
 }
 
+void SpectrogramCalculator::MatchDrawnGeometry(int width, int lanes)
+{
+    DrawnGeometry g;
+    g.width = width;
+    g.rows = int(rowBins.size());
+    g.bins = binCount;
+    for (int lane = 0; lane < lanes; ++lane)
+        g.lanes.push_back(GetLaneRows(lane));
+    g.lowBins = rowLowBin;
+    g.highBins = rowHighBin;
+    g.low = rowLow;
+    g.high = rowHigh;
+    if (g == drawnGeometry && drawnColumns.size() == size_t(width))
+        return;
+    drawnGeometry = std::move(g);
+    drawnColumns.assign(size_t(width), DrawnColumn());
+    drawnIndices.assign(size_t(width) * size_t(drawnGeometry.rows) * size_t(lanes), 0);
+}
+
 int SpectrogramCalculator::FinishDrawProgress(const std::shared_ptr<DIBits>& picture, bool allReady)
 {
     const int width = picture->Width();
@@ -83,47 +96,6 @@ int SpectrogramCalculator::FinishDrawProgress(const std::shared_ptr<DIBits>& pic
     else
         ReportRender(float(std::max(nextPixel, 0)) * 100.0f / float(width), std::max(nextPixel, 0), false);
     return kFinished;
-}
-
-uint8_t SpectrogramCalculator::InterpolatedCell(const uint8_t* cells, int64_t c0, int64_t c1, bool after, double w0,
-                                                double w1, int b0, int b1, double fl, double fh) const
-{
-    const size_t bins = size_t(binCount);
-    auto col = [&](int64_t c) { return cells + size_t(c) * bins; };
-    int v = 0;
-    // Each candidate only when its nearest cell could raise v.
-    auto pair = [&](int a, int b, double w) {
-        if ((w < 0.5 ? a : b) > v)
-            v = std::max(v, Interp(a, b, w));
-    };
-    auto corner = [&](const uint8_t* p, const uint8_t* q, int b, double wc, double wb) {
-        const int nearest = (wc < 0.5 ? p : q)[wb < 0.5 ? b : b + 1];
-        if (nearest <= v)
-            return;
-        const double low = p[b] + wc * (q[b] - p[b]);
-        const double high = p[b + 1] + wc * (q[b + 1] - p[b + 1]);
-        v = std::max(v, int(low + wb * (high - low) + 0.5));
-    };
-    const uint8_t* p0 = col(c0);
-    const uint8_t* p1 = col(c0 + 1);
-    const int peak0 = Peak(p0, b0, b1), peak1 = Peak(p1, b0, b1);
-    for (int64_t c = c0 + 1; c <= c1; ++c) {
-        const uint8_t* p = c == c0 + 1 ? p1 : col(c);
-        v = std::max(v, c == c0 + 1 ? peak1 : Peak(p, b0, b1));
-        pair(p[b0], p[b0 + 1], fl);
-        pair(p[b1], p[b1 + 1], fh);
-    }
-    pair(peak0, peak1, w0);
-    corner(p0, p1, b0, w0, fl);
-    corner(p0, p1, b1, w0, fh);
-    if (after) {
-        const uint8_t* q0 = col(c1);
-        const uint8_t* q1 = col(c1 + 1);
-        pair(c1 == c0 ? peak0 : c1 == c0 + 1 ? peak1 : Peak(q0, b0, b1), c1 == c0 ? peak1 : Peak(q1, b0, b1), w1);
-        corner(q0, q1, b0, w1, fl);
-        corner(q0, q1, b1, w1, fh);
-    }
-    return uint8_t(std::clamp(v, 0, 254));
 }
 
 int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int last,
@@ -182,12 +154,15 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
     // Picture columns go in batches: each batch's rows are shared out in chunks
     // of 64, so the queue's threads get work worth handing over.
     constexpr int kBatch = 64;
-    struct Span {
-        int64_t c0, c1;
-        double w0, w1;
-        bool after;
+    SpectrogramColumnSpan spans[kBatch];
+    struct Piece {
+        int lane, bottom, from, count;
     };
-    Span spans[kBatch];
+    std::vector<Piece> pieces;
+    MatchDrawnGeometry(width, lanes);
+    auto drawn = [&](int lane, int r) {
+        return drawnIndices.data() + (size_t(lane) * size_t(rows) + size_t(r)) * size_t(width);
+    };
     std::atomic<bool> stopped{false};
     while (x < width && x <= last) {
         int batch = 0;
@@ -196,7 +171,7 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
             const int px = x + batch;
             const double t0 = std::clamp(ColumnAtPixel(px - 0.5) - double(ringFirst), 0.0, double(n - 1));
             const double t1 = std::clamp(ColumnAtPixel(px + 0.5) - double(ringFirst), 0.0, double(n - 1));
-            Span& s = spans[batch];
+            SpectrogramColumnSpan& s = spans[batch];
             s.c0 = std::min<int64_t>(int64_t(t0), n - 2);
             s.c1 = std::min<int64_t>(int64_t(t1), n - 1);
             if (lastReady < 0 ? ringFirst + s.c1 > lastColumn : lastReady <= ringFirst + 1 + s.c1) {
@@ -207,29 +182,59 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
             s.w1 = t1 - double(s.c1);
             s.after = s.c1 + 1 < n;
         }
-        for (int lane = 0; lane < lanes && batch > 0; ++lane) {
+        bool known = batch > 0;
+        for (int i = 0; i < batch && known; ++i) {
+            const DrawnColumn& d = drawnColumns[size_t(x + i)];
+            known = d.valid && d.generation == cacheGeneration && d.span == spans[i];
+        }
+        for (int lane = 0; lane < lanes && known; ++lane) {
             const value_range<int> laneRows = GetLaneRows(lane);
             const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
-            auto chunkTask = [&](int from, int chunk) {
-                if (IsStopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                for (int r = from; r < from + chunk; ++r) {
-                    const int b0 = rowLowBin[size_t(r)], b1 = rowHighBin[size_t(r)];
-                    const double fl = rowLow[size_t(r)] - b0, fh = rowHigh[size_t(r)] - b1;
-                    uint32_t* pixel = &picture->At(x, laneRows.last - r);
-                    for (int i = 0; i < batch; ++i)
-                        pixel[i] = colourTable[InterpolatedCell(column(lane, 0), spans[i].c0, spans[i].c1,
-                                                                spans[i].after, spans[i].w0, spans[i].w1, b0, b1,
-                                                                fl, fh)];
-                }
-            };
-            if (WorthSharing(int64_t(count) * batch * 16))
-                taskQueue->RunChunked(count, 64, chunkTask);
-            else
-                chunkTask(0, count);
+            for (int r = 0; r < count; ++r) {
+                const uint8_t* indices = drawn(lane, r) + x;
+                uint32_t* pixel = &picture->At(x, laneRows.last - r);
+                for (int i = 0; i < batch; ++i)
+                    pixel[i] = colourTable[indices[i]];
+            }
         }
+        // Every lane's rows go to the queue at once, in pieces of 64 rows.
+        pieces.clear();
+        int64_t shared = 0;
+        for (int lane = 0; lane < lanes && batch > 0 && !known; ++lane) {
+            const value_range<int> laneRows = GetLaneRows(lane);
+            const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
+            for (int from = 0; from < count; from += 64)
+                pieces.push_back({lane, laneRows.last, from, std::min(64, count - from)});
+            shared += count;
+        }
+        auto pieceTask = [&](int k) {
+            if (IsStopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const Piece& piece = pieces[size_t(k)];
+            SpectrogramRowCells rowCells;
+            for (int r = piece.from; r < piece.from + piece.count; ++r) {
+                uint8_t* indices = drawn(piece.lane, r) + x;
+                SpectrogramRowSpan span;
+                span.b0 = rowLowBin[size_t(r)];
+                span.b1 = rowHighBin[size_t(r)];
+                span.fl = rowLow[size_t(r)] - span.b0;
+                span.fh = rowHigh[size_t(r)] - span.b1;
+                rowCells.Fill(column(piece.lane, 0), bins, spans, batch, span, indices);
+                uint32_t* pixel = &picture->At(x, piece.bottom - r);
+                for (int i = 0; i < batch; ++i)
+                    pixel[i] = colourTable[indices[i]];
+            }
+        };
+        if (pieces.size() > 1 && WorthSharing(shared * batch * 16))
+            taskQueue->RunAll(int(pieces.size()), pieceTask);
+        else
+            for (size_t k = 0; k < pieces.size(); ++k)
+                pieceTask(int(k));
+        if (!known && !stopped.load(std::memory_order_relaxed))
+            for (int i = 0; i < batch; ++i)
+                drawnColumns[size_t(x + i)] = {spans[i], cacheGeneration, true};
         x += batch;
         if (batch > 0) {
             nextPixel = x;
@@ -261,6 +266,7 @@ int SpectrogramCalculator::DrawDirect(const std::shared_ptr<DIBits>& picture)
 {
     ReportProgress(100.0f, true);
     ReportRender(100.0f, picture->Width(), true);
+    ++cacheGeneration;
     const auto source = GetSource();
     const int channels = int(source->GetNumChannels());
     cache.resize(size_t(channels));

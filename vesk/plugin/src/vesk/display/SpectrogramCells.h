@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace UI {
+
+// Where one picture column falls in the column cache: the fractional cache
+// columns of its left and right edges (t0 = c0 + w0, t1 = c1 + w1, counted from
+// the ring's first column), and whether column c1 + 1 is inside the ring.
+struct SpectrogramColumnSpan {
+    int64_t c0 = 0, c1 = 0;
+    double w0 = 0.0, w1 = 0.0;
+    bool after = false;
+
+    bool operator==(const SpectrogramColumnSpan&) const = default;
+};
+
+// Where one pixel row falls among the bins: the fractional bins of its lower
+// and upper edges (b0 + fl, b1 + fh), b0 and b1 at most the bin count - 2.
+struct SpectrogramRowSpan {
+    int b0 = 0, b1 = 0;
+    double fl = 0.0, fh = 0.0;
+};
+
+// The interpolated colour index of one pixel: the largest of the cells it
+// covers and of the interpolations at its edges, each candidate weighed only
+// when its nearest cell exceeds what was found so far. cells is the ring's
+// first column, bins bytes a column.
+uint8_t SpectrogramInterpolatedCell(const uint8_t* cells, size_t bins, const SpectrogramColumnSpan& column,
+                                    const SpectrogramRowSpan& row);
+
+// The same indices for a run of picture columns along one pixel row, with what
+// each cache column gives that row (its peak, its edge interpolations and edge
+// cells) worked out once instead of once for every pixel that touches it.
+// Holds its scratch; one thread at a time.
+class SpectrogramRowCells {
+public:
+    // out[i] = SpectrogramInterpolatedCell(cells, bins, spans[i], row) for i < count.
+    void Fill(const uint8_t* cells, size_t bins, const SpectrogramColumnSpan* spans, int count,
+              const SpectrogramRowSpan& row, uint8_t* out);
+
+private:
+    struct Column {
+        int peak;
+        int nearLow, low;   // the b0 edge's nearest cell and interpolation
+        int nearHigh, high; // the b1 edge's
+        uint8_t b0, b0Next, b1, b1Next;
+    };
+    std::vector<Column> columns;
+};
+
+} // namespace UI
