@@ -9,6 +9,7 @@
 #include "vesk/effects/ChorusEffect.h"
 #include "vesk/effects/Delay.h"
 #include "vesk/effects/Distortion.h"
+#include "vesk/effects/Reverb.h"
 #include "vesk/synth/EffectsCanopy.h"
 
 #include "platform/resource/EmbeddedResource.h"
@@ -181,8 +182,8 @@ TEST_P(VeskTransformRenderPinTest, MatchesTheStoredRenderToMinus120dBFS)
 INSTANTIATE_TEST_SUITE_P(Scenes, VeskTransformRenderPinTest, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
 
-// Notes, a silence long enough for the chorus, the distortion and the delay to come to
-// rest, then notes again, every effect wet: skipping the effects' silent blocks at rest
+// Notes, a silence long enough for the chorus, the distortion, the delay and the reverb's
+// input stage to come to rest, then notes again, every effect wet: skipping the effects' silent blocks at rest
 // changes no sample of the whole synthesizer's output.
 TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
 {
@@ -199,7 +200,9 @@ TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
         auto* chorus = dynamic_cast<DSP::ChorusEffect::ChorusEffect*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kChorus));
         auto* distortion = dynamic_cast<DSP::Distortion::Distortion*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kDistortion));
         DSP::Delay::Delay* delay = canopy.GetDelay();
-        ASSERT_TRUE(chorus && distortion && delay);
+        auto* reverb = dynamic_cast<DSP::Reverb::Reverb*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kReverb));
+        ASSERT_TRUE(chorus && distortion && delay && reverb);
+        reverb->SetRestSkipping(skipping == 1);
         chorus->SetRestSkipping(skipping == 1);
         distortion->SetRestSkipping(skipping == 1);
         delay->SetRestSkipping(skipping == 1);
@@ -211,6 +214,7 @@ TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
                 EXPECT_TRUE(chorus->IsAtRest());
                 EXPECT_TRUE(distortion->IsAtRest());
                 EXPECT_TRUE(delay->IsAtRest());
+                EXPECT_TRUE(reverb->GetEngine().GetNetwork().IsInputStageAtRest());
             }
             rig.Block(std::min(64u, kFrames - done), out.left.data() + done, out.right.data() + done, events);
         }
