@@ -24,6 +24,30 @@ TEST(CrossfadeDelayLineTest, FreshLineTakesTheDelayAtOnce)
     EXPECT_FALSE(line.IsFresh());
 }
 
+// Silent once every sample it holds is +0 and it is neither fresh nor changing.
+TEST(CrossfadeDelayLineTest, SilentOnlyWithPositiveZerosAndNoChange)
+{
+    Line line(8, 4);
+    line.SetDelay(3);
+    EXPECT_FALSE(line.IsSilent()) << "fresh";
+    line.ProcessSample(0.0f);
+    EXPECT_TRUE(line.IsSilent());
+    line.ProcessSample(-0.0f);
+    EXPECT_FALSE(line.IsSilent()) << "a -0 is held";
+    for (int i = 0; i < 9; ++i)
+        line.ProcessSample(0.0f);
+    EXPECT_TRUE(line.IsSilent());
+    line.SetDelay(5);
+    EXPECT_FALSE(line.IsSilent()) << "a change waits";
+    line.ProcessSample(0.0f);
+    EXPECT_FALSE(line.IsSilent()) << "a change fades";
+    for (int i = 0; i < 4; ++i)
+        line.ProcessSample(0.0f);
+    EXPECT_TRUE(line.IsSilent());
+    line.ProcessSample(1e-30f);
+    EXPECT_FALSE(line.IsSilent());
+}
+
 TEST(CrossfadeDelayLineTest, DelayZeroPassesTheInput)
 {
     Line line(3, 128);

@@ -285,6 +285,37 @@ TEST(SmoothIIRFilterTest, DecayedStatesBecomeZero)
     }
 }
 
+// Silent once its tail has decayed to +0 and no change is under way or waiting; the old
+// filter's states left behind by a finished change do not count, a waiting set does.
+TEST(SmoothIIRFilterTest, SilentOnlyWhenSteadyWithTheNewestStatesAtZero)
+{
+    SmoothIIRFilter filter(kRate, 2, kSetA.data(), 2);
+    std::vector<double> x = Signal(3000, 4);
+    filter.ProcessBlock(uint32_t(x.size()), x.data());
+    EXPECT_FALSE(filter.IsSilent()) << "a tail is ringing";
+    // A change that ends while sound still plays leaves the old filter's states behind.
+    filter.SetCoefficients(kSetC.data());
+    x = Signal(3 * kSteps, 5);
+    filter.ProcessBlock(uint32_t(x.size()), x.data());
+    ASSERT_EQ(filter.GetPosition(), 1.0);
+    std::vector<double> zeros(64, 0.0);
+    bool silent = false;
+    for (int block = 0; block < 2000 && !silent; ++block) {
+        std::fill(zeros.begin(), zeros.end(), 0.0);
+        filter.ProcessBlock(64, zeros.data());
+        silent = filter.IsSilent();
+        if (silent) {
+            EXPECT_EQ(filter.GetPosition(), 1.0) << "silent during the change";
+        }
+    }
+    EXPECT_TRUE(silent);
+    filter.SetCoefficients(kSetB.data());
+    EXPECT_FALSE(filter.IsSilent()) << "a set is waiting";
+    std::fill(zeros.begin(), zeros.end(), 0.0);
+    filter.ProcessBlock(64, zeros.data());
+    EXPECT_FALSE(filter.IsSilent()) << "a change is under way";
+}
+
 TEST(SmoothIIRFilterTest, RefusesOtherOrders)
 {
     EXPECT_THROW(SmoothIIRFilter(kRate, 1, nullptr, 2), std::invalid_argument);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -141,6 +142,19 @@ public:
     uint32_t GetMaxDelay() const { return size_ - 1; }
     bool IsFresh() const { return oldReadIndex_ == size_; }
     bool IsFading() const { return fading_; }
+    // Not fresh, and no change fading or waiting.
+    bool IsSteady() const { return !IsFresh() && !fading_ && !changePending_; }
+    // Steady with only +0 in the ring: +0 in gives +0 out, and where the ring stands makes
+    // no difference. Scans the ring.
+    bool IsSilent() const
+    {
+        if (!IsSteady())
+            return false;
+        uint32_t bits = 0;
+        for (const Sample x : ring_)
+            bits |= std::bit_cast<uint32_t>(float(x));
+        return bits == 0;
+    }
 
 private:
     uint32_t Next(uint32_t index) const { return index + 1 >= size_ ? 0 : index + 1; }

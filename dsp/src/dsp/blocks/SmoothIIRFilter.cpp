@@ -3,6 +3,7 @@
 #include "dsp/blocks/DoublePair.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <thread>
@@ -74,6 +75,17 @@ void SmoothIIRFilter::TakeHandedOver()
     std::copy(handedOver_.begin(), handedOver_.end(), pending_.begin());
     hasPending_ = true;
     handover_.store(kEmpty, std::memory_order_release);
+}
+
+bool SmoothIIRFilter::IsSilent() const
+{
+    if (!IsSteady() || handover_.load(std::memory_order_relaxed) != kEmpty)
+        return false;
+    // Lane 0's states only: the old lane's are not read again before a change overwrites them.
+    for (size_t i = 0; i < state_.size(); i += 2)
+        if (std::bit_cast<uint64_t>(state_[i]) != 0)
+            return false;
+    return true;
 }
 
 void SmoothIIRFilter::TakeOverPending()

@@ -75,6 +75,10 @@ public:
     // real-time safe.
     void Reset() KV_REALTIME;
 
+    // No change under way, waiting or handed over, and every state of the newest filter
+    // exactly +0. Processing thread; real-time safe.
+    bool IsSilent() const KV_REALTIME;
+
     uint32_t GetSectionCount() const { return sectionCount_; }
     float GetSampleRate() const { return sampleRate_; }
     // Crossfade position: 1 when no change is under way, -1 right after one began.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -482,6 +483,81 @@ TEST(DelayTest, SceneStaysWhereThePerSampleKernelsPutIt)
                 got.push_back(out[ch][i]);
     }
     ExpectReference(got, kSceneValues, "DELAY_SCENE_DUMP");
+}
+
+// Sound, a silence long enough for the echoes to die and the 4 s lines to fill with zeros
+// (with the feedback changed inside it, once at rest), then sound again: a delay that skips its silent blocks
+// at rest renders what one that runs every block renders, bit for bit, and wakes on the
+// change and on the first sound.
+TEST(DelayTest, SkippingSilentBlocksAtRestChangesNothing)
+{
+    struct Case {
+        uint32_t format; // 0 mono, 1 stereo
+        uint32_t shape;
+        float feedback;
+        float timeMs;
+        float highCutoff;
+        uint32_t block;
+    };
+    const Case cases[] = {{1, Delay::kShapeAnalog, 15.0f, 100.0f, 20000.0f, 32},
+                          {1, Delay::kShapeNone, 70.0f, 20.0f, 3000.0f, 37},
+                          {0, Delay::kShapeTape, 30.0f, 50.0f, 20000.0f, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", shape " << c.shape);
+        Host host;
+        Delay fast(&host, kRate, c.format);
+        Delay full(&host, kRate, c.format);
+        full.SetRestSkipping(false);
+        for (Delay* delay : {&fast, &full}) {
+            delay->SetEnumParamValue(kProcessing, Delay::kDistortionMode, c.shape);
+            delay->SetFloatParamValue(kProcessing, Delay::kFeedbackPercentL, c.feedback);
+            delay->SetFloatParamValue(kProcessing, Delay::kFeedbackPercentR, c.feedback);
+            delay->SetFloatParamValue(kProcessing, Delay::kDelayTimeL, c.timeMs);
+            delay->SetFloatParamValue(kProcessing, Delay::kDelayTimeR, c.timeMs * 1.5f);
+            delay->SetFloatParamValue(kProcessing, Delay::kHighCutoff, c.highCutoff);
+            delay->SetFloatParamValue(kProcessing, Delay::kMix, 70.0f);
+        }
+        const uint32_t channels = fast.GetChannelCount();
+        const std::size_t sound = 6000, silence = std::size_t(10.0f * kRate), change = std::size_t(7.0f * kRate);
+        Channels a(channels, std::vector<float>(sound + silence + sound, 0.0f));
+        for (uint32_t ch = 0; ch < channels; ++ch) {
+            const std::vector<float> first = Sine(sound, 440.0 + 110.0 * ch, kRate, 0.8);
+            const std::vector<float> again = Sine(sound, 660.0, kRate, 0.5, 1.0);
+            std::copy(first.begin(), first.end(), a[ch].begin());
+            std::copy(again.begin(), again.end(), a[ch].begin() + std::ptrdiff_t(sound + silence));
+        }
+        Channels b = a;
+        std::vector<float*> pa(channels), pb(channels);
+        bool restedBeforeChange = false, wokeOnChange = false, restedAgain = false;
+        for (std::size_t at = 0; at < a[0].size(); at += c.block) {
+            if (at >= sound + change && at < sound + change + c.block) {
+                restedBeforeChange = fast.IsAtRest();
+                for (Delay* delay : {&fast, &full})
+                    delay->SetFloatParamValue(kProcessing, Delay::kFeedbackPercentL, 20.0f);
+            }
+            const auto n = uint32_t(std::min<std::size_t>(c.block, a[0].size() - at));
+            for (uint32_t ch = 0; ch < channels; ++ch) {
+                pa[ch] = a[ch].data() + at;
+                pb[ch] = b[ch].data() + at;
+            }
+            fast.Process(0, n, pa.data());
+            full.Process(0, n, pb.data());
+            if (at >= sound + change && at < sound + change + c.block)
+                wokeOnChange = !fast.IsAtRest();
+            if (at + c.block <= sound + silence && at + 2 * c.block > sound + silence)
+                restedAgain = fast.IsAtRest();
+            if (at >= sound + silence && at < sound + silence + c.block) {
+                EXPECT_FALSE(fast.IsAtRest()) << "the sound did not wake it";
+            }
+        }
+        EXPECT_TRUE(restedBeforeChange);
+        EXPECT_TRUE(wokeOnChange);
+        EXPECT_TRUE(restedAgain);
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            for (std::size_t i = 0; i < a[ch].size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i]))
+                    << "channel " << ch << " frame " << i;
+    }
 }
 
 } // namespace

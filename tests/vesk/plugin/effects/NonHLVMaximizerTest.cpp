@@ -259,6 +259,8 @@ TEST(NonHLVMaximizerTest, SoftGainIsThePowerWithinOneUlp)
         const auto ulps = std::abs(int64_t(std::bit_cast<int32_t>(ours)) - std::bit_cast<int32_t>(library));
         ASSERT_LE(ulps, 1) << r;
     }
+    // Frames under the threshold take ratio 1, which the block skips for exactly 1.
+    EXPECT_EQ(std::bit_cast<uint32_t>(NonHLVMaximizer::SoftGain(1.0f)), std::bit_cast<uint32_t>(1.0f));
     // Outside the normal range it is the library's.
     for (float r : {0.0f, 1e-40f, std::numeric_limits<float>::infinity()})
         EXPECT_EQ(NonHLVMaximizer::SoftGain(r), std::pow(r, exponent)) << r;

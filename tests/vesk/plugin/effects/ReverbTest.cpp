@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -239,6 +241,66 @@ TEST(ReverbTest, DampingSectionMatchesTheMultiChannelFilterBitForBit)
             kit.SetCoefficients(sections[i / 3000], true);
         }
         ASSERT_EQ(section.Process(input[i]), kit.ProcessSample(input[i])) << "sample " << i;
+    }
+}
+
+// Noise, a silence long enough for the pre-delay and the input diffusers to empty (with
+// the pre-delay moved inside it, once at rest), then noise again: a reverb whose tanks run
+// alone while its input stage rests renders what one running it every block renders, bit
+// for bit, and runs the stage again on the change and on the first sound.
+TEST(ReverbTest, SkippingTheRestingInputStageChangesNothing)
+{
+    for (const uint32_t format : {1u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        Host host;
+        Reverb fast(&host, kRate, format);
+        Reverb full(&host, kRate, format);
+        full.SetRestSkipping(false);
+        for (Reverb* element : {&fast, &full}) {
+            element->SetFloatParamValue(kProcessing, kPreDelay, 40.0f);
+            element->SetFloatParamValue(kProcessing, kMix, 60.0f);
+        }
+        const uint32_t channels = fast.GetChannelCount(), block = format == 1 ? 64 : 37;
+        const std::size_t sound = 5000, silence = std::size_t(6.0f * kRate), change = std::size_t(4.0f * kRate);
+        Channels a(channels, std::vector<float>(sound + silence + sound, 0.0f));
+        for (uint32_t ch = 0; ch < channels; ++ch) {
+            const std::vector<float> first = Noise(sound, 3 + ch), again = Noise(sound, 9 + ch);
+            std::copy(first.begin(), first.end(), a[ch].begin());
+            std::copy(again.begin(), again.end(), a[ch].begin() + std::ptrdiff_t(sound + silence));
+        }
+        Channels b = a;
+        std::vector<float*> pa(channels), pb(channels);
+        bool restedBeforeChange = false, wokeOnChange = false, restedAgain = false, wokeOnSound = false;
+        for (std::size_t at = 0; at < a[0].size(); at += block) {
+            const bool changing = at >= sound + change && at < sound + change + block;
+            if (changing) {
+                restedBeforeChange = fast.GetEngine().GetNetwork().IsInputStageAtRest();
+                for (Reverb* element : {&fast, &full})
+                    element->SetFloatParamValue(kProcessing, kPreDelay, 90.0f);
+            }
+            const auto n = uint32_t(std::min<std::size_t>(block, a[0].size() - at));
+            for (uint32_t ch = 0; ch < channels; ++ch) {
+                pa[ch] = a[ch].data() + at;
+                pb[ch] = b[ch].data() + at;
+            }
+            fast.Process(0, n, pa.data());
+            full.Process(0, n, pb.data());
+            const bool resting = fast.GetEngine().GetNetwork().IsInputStageAtRest();
+            if (changing)
+                wokeOnChange = !resting;
+            if (at + block <= sound + silence && at + 2 * block > sound + silence)
+                restedAgain = resting;
+            if (at >= sound + silence && at < sound + silence + block)
+                wokeOnSound = !resting;
+        }
+        EXPECT_TRUE(restedBeforeChange);
+        EXPECT_TRUE(wokeOnChange);
+        EXPECT_TRUE(restedAgain);
+        EXPECT_TRUE(wokeOnSound);
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            for (std::size_t i = 0; i < a[ch].size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i]))
+                    << "channel " << ch << " frame " << i;
     }
 }
 

@@ -7,7 +7,9 @@
 #include "TransformSoundSupport.h"
 
 #include "vesk/effects/ChorusEffect.h"
+#include "vesk/effects/Delay.h"
 #include "vesk/effects/Distortion.h"
+#include "vesk/effects/Reverb.h"
 #include "vesk/synth/EffectsCanopy.h"
 
 #include "platform/resource/EmbeddedResource.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -179,13 +182,13 @@ TEST_P(VeskTransformRenderPinTest, MatchesTheStoredRenderToMinus120dBFS)
 INSTANTIATE_TEST_SUITE_P(Scenes, VeskTransformRenderPinTest, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
 
-// Notes, a silence long enough for the chorus and the distortion to come to rest, then
-// notes again, every effect wet: skipping the effects' silent blocks at rest changes no
-// sample of the whole synthesizer's output.
+// Notes, a silence long enough for the chorus, the distortion, the delay and the reverb's
+// input stage to come to rest, then notes again, every effect wet: skipping the effects' silent blocks at rest
+// changes no sample of the whole synthesizer's output.
 TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
 {
     Rig::LoadResources();
-    constexpr uint32_t kAgain = 12 * 44100, kFrames = kAgain + 22050;
+    constexpr uint32_t kAgain = 20 * 44100, kFrames = kAgain + 22050;
     const std::vector<Event> events = {NoteOn(0, 60, 100),      NoteOn(40, 67, 90),      NoteOff(9000, 60),
                                        NoteOff(9000, 67),       NoteOn(kAgain, 64, 110), NoteOn(kAgain + 7, 48, 80)};
     Stereo outs[2];
@@ -196,9 +199,13 @@ TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
         auto& canopy = static_cast<DSP::Vesk::EffectsCanopy&>(rig.Element("EffectCanopy"));
         auto* chorus = dynamic_cast<DSP::ChorusEffect::ChorusEffect*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kChorus));
         auto* distortion = dynamic_cast<DSP::Distortion::Distortion*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kDistortion));
-        ASSERT_TRUE(chorus && distortion);
+        DSP::Delay::Delay* delay = canopy.GetDelay();
+        auto* reverb = dynamic_cast<DSP::Reverb::Reverb*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kReverb));
+        ASSERT_TRUE(chorus && distortion && delay && reverb);
+        reverb->SetRestSkipping(skipping == 1);
         chorus->SetRestSkipping(skipping == 1);
         distortion->SetRestSkipping(skipping == 1);
+        delay->SetRestSkipping(skipping == 1);
         Stereo& out = outs[skipping];
         out = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
         rig.StartRender();
@@ -206,14 +213,17 @@ TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
             if (skipping == 1 && done <= kAgain && kAgain < done + 64) {
                 EXPECT_TRUE(chorus->IsAtRest());
                 EXPECT_TRUE(distortion->IsAtRest());
+                EXPECT_TRUE(delay->IsAtRest());
+                EXPECT_TRUE(reverb->GetEngine().GetNetwork().IsInputStageAtRest());
             }
             rig.Block(std::min(64u, kFrames - done), out.left.data() + done, out.right.data() + done, events);
         }
     }
     ASSERT_GT(Peak(outs[1].left), 0.01f) << "the scene is silent";
     for (uint32_t i = 0; i < kFrames; ++i) {
-        ASSERT_EQ(outs[0].left[i], outs[1].left[i]) << "frame " << i;
-        ASSERT_EQ(outs[0].right[i], outs[1].right[i]) << "frame " << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(outs[0].left[i]), std::bit_cast<uint32_t>(outs[1].left[i])) << "frame " << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(outs[0].right[i]), std::bit_cast<uint32_t>(outs[1].right[i]))
+            << "frame " << i;
     }
 }
 

@@ -238,6 +238,30 @@ TEST(BasicModule, ConnectionsTakeHoldAtTheNextEvaluationAndTheLastDisconnectClea
     EXPECT_FALSE(t.global->valid);
 }
 
+// An input that stops being written is cleared once and then left alone; it is written
+// and consumed again from the first chunk its source is written in.
+TEST(BasicModule, AnInputWhoseSourceFallsSilentIsClearedAndWakesWhenItReturns)
+{
+    Target t;
+    int calls = 0;
+    t.module.SetInputConsumer("Cutoff", [&](float, float, const ModBufferHandle&, uint32_t) { ++calls; });
+    const ModBufferHandle source = Constant(0.5f);
+    t.module.ConnectInput("Cutoff", 0, Message({source}));
+    struct Step {
+        bool written;
+        int calls;
+    };
+    for (const Step& step : {Step {true, 8}, Step {false, 8}, Step {false, 8}, Step {true, 16}, Step {false, 16}}) {
+        source->valid = step.written;
+        t.module.Process(kChunk);
+        EXPECT_EQ(calls, step.calls);
+        for (uint32_t c = 0; c < 8; ++c) {
+            EXPECT_EQ(t.voices[c]->valid, step.written) << c;
+            EXPECT_EQ(t.voices[c]->values[kChunk - 1], step.written ? 0.5f : 0.0f) << c;
+        }
+    }
+}
+
 TEST(BasicModule, ReplacedSourceListsAreReleasedOnTheUiSide)
 {
     Target t;

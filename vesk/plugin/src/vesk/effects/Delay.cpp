@@ -4,7 +4,9 @@
 #include "dsp/blocks/FilterDesign.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace DSP::Delay {
@@ -67,6 +69,15 @@ bool Settled(const std::array<SmoothedValue, 2>& pair)
     return pair[0].current == pair[0].target && pair[1].current == pair[1].target;
 }
 
+// Every sample +0, bit for bit (not -0).
+bool AllPositiveZero(const float* x, uint32_t count)
+{
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        bits |= std::bit_cast<uint32_t>(x[i]);
+    return bits == 0;
+}
+
 } // namespace
 
 double Delay::Biquad::Process(double x)
@@ -107,6 +118,7 @@ Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
         channels_.back()->hold.assign(holdLength_, 0.0f);
     }
     host->ReserveScratch(2 * GetMaxBlockSize() * uint32_t(sizeof(float)));
+    quietWrites_ = fractionalSize; // the lines start at +0
 
     for (uint32_t index = 0; index < kBypass; ++index)
         RegisterFloatParam(index, String(kFloatRows[index].id), kFloatRows[index].range,
@@ -466,6 +478,7 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
                 channels_[c]->digital.WriteBehind(count, line[c]);
             else
                 channels_[c]->analog.Write(count, line[c]);
+            writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
         }
         return;
     }
@@ -489,6 +502,7 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
             channels_[c]->digital.WriteBehind(count, line[c]);
         else
             channels_[c]->analog.Write(count, line[c]);
+        writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
     }
 }
 
@@ -498,12 +512,14 @@ void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet
     const uint32_t count = channelCount_;
     const bool diffuse = floats_[kDiffusionAmount] != 0.0f;
     const bool limit[2] = {LimiterOn(0), LimiterOn(1)};
+    writesQuiet_ = true;
     for (uint32_t n = 0; n < frames;) {
         if (const uint32_t ahead = RunAhead<Mode>(frames - n); ahead >= 2) {
             RenderRun<Mode>(n, ahead, channels, wet, diffuse, limit);
             n += ahead;
             continue;
         }
+        writesQuiet_ = false;
         for (uint32_t c = 0; c < 2; ++c)
             wet[c][n] = c < count ? Render<Mode>(c, channels[c][n], diffuse, limit[c]) : 0.0f;
         for (uint32_t k = 0; k < 2; ++k) {
@@ -513,6 +529,68 @@ void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet
         }
         ++n;
     }
+    // Only the analog lines are watched: the others leave them as they were.
+    quietWrites_ = Mode == kAnalog && writesQuiet_ ? quietWrites_ + frames : 0;
+}
+
+void Delay::CaptureRest(std::array<double, kRestValues>& out) const
+{
+    std::size_t n = 0;
+    for (const float value : floats_)
+        out[n++] = value;
+    for (const bool value : bools_)
+        out[n++] = value ? 1.0 : 0.0;
+    out[n++] = double(mode_);
+    out[n++] = double(shape_);
+    for (const auto& chp : channels_) {
+        const Channel& ch = *chp;
+        out[n++] = ch.feedback;
+        out[n++] = ch.glide.current;
+        out[n++] = ch.glide.target;
+        out[n++] = ch.glide.snap ? 1.0 : 0.0;
+        out[n++] = ch.shaperFilter.w1;
+        out[n++] = ch.shaperFilter.w2;
+        out[n++] = ch.smooth.IsSilent() ? 1.0 : 0.0;
+    }
+    for (const auto* group : {&own_, &cross_})
+        for (const SmoothedValue& value : *group) {
+            out[n++] = value.current;
+            out[n++] = value.target;
+            out[n++] = value.snap ? 1.0 : 0.0;
+        }
+    std::fill(out.begin() + std::ptrdiff_t(n), out.end(), 0.0);
+}
+
+bool Delay::SkipAtRest(uint32_t frames, float* const* channels, float* const* wet)
+{
+    bool candidate = restSkipping_ && frames > 0 && mode_ == kAnalog && floats_[kDiffusionAmount] == 0.0f;
+    // Only the channels in use run their filters.
+    for (uint32_t c = 0; candidate && c < channelCount_; ++c)
+        candidate = quietWrites_ >= channels_[c]->analog.GetSize() && channels_[c]->smooth.IsSilent() &&
+                    AllPositiveZero(channels[c], frames);
+    if (!candidate)
+        return atRest_ = false;
+    if (atRest_) {
+        // Nothing has moved since the block that was seen to change nothing.
+        CaptureRest(probeState_);
+        if (std::memcmp(probeState_.data(), restState_.data(), sizeof(double) * kRestValues) == 0) {
+            // The lines would take +0 and give +0: where they are written makes no difference.
+            std::fill_n(wet[0], frames, 0.0f);
+            std::fill_n(wet[1], frames, 0.0f);
+            quietWrites_ += frames;
+            return true;
+        }
+        atRest_ = false;
+    }
+    CaptureRest(restState_);
+    RenderWet<kAnalog>(frames, channels, wet);
+    CaptureRest(probeState_);
+    atRest_ = std::memcmp(probeState_.data(), restState_.data(), sizeof(double) * kRestValues) == 0 &&
+              AllPositiveZero(wet[0], frames) && AllPositiveZero(wet[1], frames) &&
+              quietWrites_ >= channels_[0]->analog.GetSize();
+    for (uint32_t c = 0; c < channelCount_; ++c)
+        atRest_ = atRest_ && channels_[c]->smooth.IsSilent();
+    return true;
 }
 
 void Delay::ProcessAudio(uint32_t frames, float** channels)
@@ -525,10 +603,18 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
     float* wet[2] = {scratch, scratch + frames};
     const uint32_t count = channelCount_;
 
-    switch (mode_) {
-    case kDigital: RenderWet<kDigital>(frames, channels, wet); break;
-    case kReverse: RenderWet<kReverse>(frames, channels, wet); break;
-    default: RenderWet<kAnalog>(frames, channels, wet); break;
+    if (!SkipAtRest(frames, channels, wet)) {
+        switch (mode_) {
+        case kDigital:
+            RenderWet<kDigital>(frames, channels, wet);
+            break;
+        case kReverse:
+            RenderWet<kReverse>(frames, channels, wet);
+            break;
+        default:
+            RenderWet<kAnalog>(frames, channels, wet);
+            break;
+        }
     }
 
     const bool hold = bools_[kHold - kBypass];
@@ -596,6 +682,9 @@ void Delay::OnReset()
     for (auto* group : {&own_, &cross_, &level_})
         for (SmoothedValue& smoother : *group)
             smoother.Snap();
+    // The analog lines were cleared to +0.
+    quietWrites_ = channels_[0]->analog.GetSize();
+    atRest_ = false;
 }
 
 } // namespace DSP::Delay

@@ -77,6 +77,12 @@ public:
     double GetGlide(uint32_t channel) const { return channels_[channel & 1]->glide.current; }
     uint32_t GetLoFiMask() const { return loFiMask_; }
     uint32_t GetDigitalDelay(uint32_t channel) const { return channels_[channel & 1]->digital.GetDelay(); }
+    // A silent block through the analog lines has been seen to leave every setting and
+    // state as it was and to give a silent wet signal, while the lines hold only +0:
+    // further silent blocks skip the lines and the feedback path.
+    bool IsAtRest() const { return atRest_; }
+    // Off: every block takes the full path (the tests compare the two).
+    void SetRestSkipping(bool on) { restSkipping_ = on; }
 
 protected:
     void OnReset() KV_REALTIME override;
@@ -137,6 +143,14 @@ private:
                    const bool* limit) KV_REALTIME;
 
     static constexpr uint32_t kRun = 64;
+    static constexpr uint32_t kRestValues = 64;
+
+    // Fills wet and answers true when the block is silent in the analog mode with the
+    // lines at rest: skipped at a known fixed point, or else run once and compared.
+    bool SkipAtRest(uint32_t frames, float* const* channels, float* const* wet) KV_REALTIME;
+    // Everything a silent block reads or moves besides the lines: settings, feedback,
+    // glides, gains and filter states, bit for bit.
+    void CaptureRest(std::array<double, kRestValues>& out) const KV_REALTIME;
 
     float sampleRate_;
     uint32_t channelCount_;
@@ -155,6 +169,14 @@ private:
     uint32_t loFiMask_ = 0;
     float wetGain_ = 1.0f;
     float dryGain_ = 0.0f;
+    // Frames since a write into the analog lines was other than +0; once past their
+    // size the lines hold +0 throughout, wherever they are read.
+    uint64_t quietWrites_ = 0;
+    bool writesQuiet_ = true;
+    bool restSkipping_ = true;
+    bool atRest_ = false;
+    std::array<double, kRestValues> restState_ {};
+    std::array<double, kRestValues> probeState_ {};
 };
 
 } // namespace DSP::Delay

@@ -99,6 +99,8 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
       zeroLatency_(zeroLatency),
       lookAhead_(uint32_t(std::round(double(kLookAheadSeconds) * double(sampleRate))))
 {
+    const Doubles one = SoftPair(1.0f, 1.0f);
+    curveKeepsOne_ = float(one[0]) == 1.0f && float(one[1]) == 1.0f;
     levelFollower_.Init(sampleRate, 700.0f, 300.0f, 0.0f, true, false, 0.001f);
     gainFollower_.Init(sampleRate, 700.0f, 500.0f, 1.0f, false, true, 0.001f);
     const uint32_t channels = GetChannelCount();
@@ -342,13 +344,16 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
             }
             envelopes_[j] = envelope;
             // The curve at 1 is exactly 1, for the frames under the threshold.
-            bool odd = false;
+            bool odd = false, under = true;
             for (uint32_t i = 0; i < frames; ++i) {
                 if (work[i] == 0.0f)
                     work[i] = 1.0f;
+                else
+                    under = false;
                 odd = odd || !CurveTakes(work[i]);
             }
-            uint32_t i = 0;
+            // A block wholly under the threshold keeps its gains of 1 where the curve does.
+            uint32_t i = under && curveKeepsOne_ ? frames : 0;
             if (odd) { // an infinite envelope: the library's way for it, frame by frame
                 for (; i < frames; ++i)
                     work[i] = SoftGain(work[i]);

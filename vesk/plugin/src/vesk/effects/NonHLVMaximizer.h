@@ -112,6 +112,9 @@ private:
     uint32_t lookAhead_;
     std::unique_ptr<FalloffProcessor> gainFalloff_;
     std::unique_ptr<FalloffProcessor> levelFalloff_;
+    // Whether the curve gives exactly 1 for frames under the threshold, so such frames need
+    // no evaluation.
+    bool curveKeepsOne_ = false;
 };
 
 } // namespace DSP::Shared::NonHLVMaximizer

@@ -3,6 +3,7 @@
 #include "dsp/blocks/FilterDesign.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -197,6 +198,39 @@ void PlateNetwork::ProcessSample(float x, float& left, float& right)
     float v = preDelay_.ProcessSample(x);
     for (auto& diffuser : inputDiffusers_)
         v = diffuser.ProcessAllpass(v);
+    ProcessTanks(v, left, right);
+}
+
+bool PlateNetwork::InputStageAtRest(uint32_t frames, const float* x)
+{
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+        bits |= std::bit_cast<uint32_t>(x[i]);
+    if (!restSkipping_ || frames == 0 || bits != 0) {
+        quietInputs_ = 0;
+        nextLook_ = 0;
+        return inputAtRest_ = false;
+    }
+    // The stage holds only +0 and takes +0: it writes +0 and gives +0 (the all-passes'
+    // k * 0 and 0 - k * 0 are +0 for either sign of k), and stays so.
+    if (inputAtRest_ && preDelay_.IsSteady())
+        return true;
+    quietInputs_ += frames;
+    // A ring emptied by +0 inputs, or not: looked at once the pre-delay has had time to
+    // empty, then every few thousand frames while the diffusers' tails die away.
+    constexpr uint64_t kLookEvery = 4096;
+    inputAtRest_ = false;
+    if (quietInputs_ < preDelay_.GetMaxDelay() + 1 || quietInputs_ < nextLook_)
+        return false;
+    nextLook_ = quietInputs_ + kLookEvery;
+    bool silent = preDelay_.IsSilent();
+    for (const auto& diffuser : inputDiffusers_)
+        silent = silent && diffuser.IsSilent();
+    return inputAtRest_ = silent;
+}
+
+void PlateNetwork::ProcessTanks(float v, float& left, float& right)
+{
     const float g = decayGain_.Step();
     const float into0 = v + tankOutputs_[1];
     const float into1 = v + tankOutputs_[0];
@@ -227,6 +261,9 @@ void PlateNetwork::Reset()
     }
     decayGain_.Snap();
     counter_ = 0;
+    quietInputs_ = 0;
+    nextLook_ = 0;
+    inputAtRest_ = false;
 }
 
 } // namespace DSP::Reverb

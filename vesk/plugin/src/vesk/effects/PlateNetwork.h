@@ -60,6 +60,16 @@ public:
     void FilterInput(uint32_t frames, double* samples) KV_REALTIME;
     // One mono sample in, the two wet outputs out.
     void ProcessSample(float x, float& left, float& right) KV_REALTIME;
+    // Whether a block of these inputs leaves the pre-delay and the input diffusers giving
+    // +0 into the tanks: every input +0 and the stage found holding only +0 (looked for
+    // now and then while the input stays +0). Then ProcessTanks may stand in for
+    // ProcessSample over the block.
+    bool InputStageAtRest(uint32_t frames, const float* x) KV_REALTIME;
+    // ProcessSample past the input stage, with v what the stage gave.
+    void ProcessTanks(float v, float& left, float& right) KV_REALTIME;
+    // Off: InputStageAtRest always answers false (the tests compare the two).
+    void SetRestSkipping(bool on) { restSkipping_ = on; }
+    bool IsInputStageAtRest() const { return inputAtRest_; }
     void Reset() KV_REALTIME;
 
     float GetDecayGainTarget() const { return decayGain_.target; }
@@ -85,6 +95,11 @@ private:
     DampingSection damping_[2];
     // What the decay was last designed for: the engine asks every sample, mostly unchanged.
     double decayKey_[4] = {kUnset, kUnset, kUnset, kUnset};
+    // Inputs in a row that were +0, and when to look at the input stage next.
+    uint64_t quietInputs_ = 0;
+    uint64_t nextLook_ = 0;
+    bool inputAtRest_ = false;
+    bool restSkipping_ = true;
 };
 
 } // namespace DSP::Reverb

@@ -34,6 +34,7 @@ public:
     void OnModeChanged(uint32_t mode);
 
     const ReverbEngine& GetEngine() const { return *engine_; }
+    void SetRestSkipping(bool on) { engine_->SetRestSkipping(on); }
     ProcessingMemoryPool& GetMemoryPool() { return *pool_; }
 
 protected:

@@ -116,14 +116,23 @@ void ReverbEngine::Process(uint32_t frames, float** channels)
 
     // Glides that have arrived step to the value they hold: once per block does the same.
     const auto arrived = [](const SmoothedValue& value) { return value.current == value.target; };
+    // A silent input stage gives the tanks +0: only they run (their offset never rests).
+    const bool quiet = network_.InputStageAtRest(frames, mono);
     if (frames > 0 && arrived(dampingRatio_) && arrived(bassRatio_) && arrived(decayTime_)) {
         UpdateDecay();
-        for (uint32_t i = 0; i < frames; ++i)
-            network_.ProcessSample(mono[i], left[i], right[i]);
+        if (quiet)
+            for (uint32_t i = 0; i < frames; ++i)
+                network_.ProcessTanks(0.0f, left[i], right[i]);
+        else
+            for (uint32_t i = 0; i < frames; ++i)
+                network_.ProcessSample(mono[i], left[i], right[i]);
     } else {
         for (uint32_t i = 0; i < frames; ++i) {
             UpdateDecay();
-            network_.ProcessSample(mono[i], left[i], right[i]);
+            if (quiet)
+                network_.ProcessTanks(0.0f, left[i], right[i]);
+            else
+                network_.ProcessSample(mono[i], left[i], right[i]);
         }
     }
 

@@ -45,6 +45,8 @@ public:
     void Reset() KV_REALTIME;
 
     const PlateNetwork& GetNetwork() const { return network_; }
+    // Off: the input stage runs on every block (the tests compare the two).
+    void SetRestSkipping(bool on) { network_.SetRestSkipping(on); }
 
 private:
     void UpdateDecay() KV_REALTIME;

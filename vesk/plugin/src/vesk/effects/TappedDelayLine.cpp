@@ -1,5 +1,7 @@
 #include "vesk/effects/TappedDelayLine.h"
 
+#include <bit>
+
 #include <algorithm>
 
 namespace DSP::Reverb {
@@ -36,6 +38,14 @@ void TappedDelayLine::Clear()
 {
     std::fill(ring_.begin(), ring_.end(), 0.0f);
     write_ = 0;
+}
+
+bool TappedDelayLine::IsSilent() const
+{
+    uint32_t bits = 0;
+    for (const float x : ring_)
+        bits |= std::bit_cast<uint32_t>(x);
+    return bits == 0;
 }
 
 } // namespace DSP::Reverb

@@ -53,6 +53,8 @@ public:
         return ring_[index];
     }
     void Clear() KV_REALTIME;
+    // Only +0 in the whole allocation: +0 in then gives +0 out wherever the ring stands.
+    bool IsSilent() const KV_REALTIME;
 
     uint32_t GetLength() const { return size_ - 1; }
 

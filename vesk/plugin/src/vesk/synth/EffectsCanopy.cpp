@@ -707,6 +707,14 @@ void EffectsCanopy::ProcessMaster(uint32_t frames, float** channels)
         }
         restingDry_[i] = false;
         effects_[i]->ProcessMainBus(frames, bus);
+        if (frames > 0 && wet.current == wet.target) {
+            // Arrived: every step gives the same amount, so the block mixes with one.
+            const float w = wet.Step();
+            for (uint32_t c = 0; c < channelCount_; ++c)
+                for (uint32_t n = 0; n < frames; ++n)
+                    channels[c][n] = bus[c][n] * w + (1.0f - w) * channels[c][n];
+            continue;
+        }
         for (uint32_t n = 0; n < frames; ++n) {
             const float w = wet.Step();
             for (uint32_t c = 0; c < channelCount_; ++c)

@@ -133,12 +133,15 @@ void ModuleInput::ApplyPending() KV_REALTIME
 
 void ModuleInput::ClearWrittenChannels() KV_REALTIME
 {
+    if (!written_)
+        return;
     for (const ModBufferHandle& channel : channels_) {
         if (channel->valid) {
             std::fill(channel->values.begin(), channel->values.end(), 0.0f);
             channel->valid = false;
         }
     }
+    written_ = false;
 }
 
 void ModuleInput::Process(uint32_t frames) KV_REALTIME
@@ -176,6 +179,7 @@ void ModuleInput::Process(uint32_t frames) KV_REALTIME
                 for (uint32_t i = 0; i < frames; ++i)
                     out[i] = in[i] * amount;
                 channel.valid = true;
+                written_ = true;
                 continue;
             }
             if (length != frames)
@@ -205,7 +209,7 @@ void ModuleInput::Process(uint32_t frames) KV_REALTIME
             }
         }
     }
-    if (!consumer_)
+    if (!consumer_ || !written_)
         return;
     const float low = GetRangeMin(), high = GetRangeMax();
     for (const ModBufferHandle& channel : channels_)

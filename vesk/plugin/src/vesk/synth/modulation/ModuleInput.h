@@ -122,6 +122,9 @@ private:
     std::atomic<float> rangeMax_{0.0f};
     Gate gate_;
     std::vector<float> scratch_;
+    // Set once an evaluation marks a channel written; while clear no channel is, and the
+    // walks that clear and consume them are skipped (most inputs have nothing routed).
+    bool written_ = false;
 };
 
 } // namespace DSP::Vesk
