@@ -570,44 +570,16 @@ public:
 
     bool Peek(Message& message, bool remove) override
     {
-        ReadServer();
-        {
-            const std::lock_guard lock(queueMutex_);
-            if (!posted_.empty()) {
-                message = posted_.front();
-                if (remove) {
-                    posted_.pop_front();
-                    if (posted_.empty()) {
-                        uint64_t count = 0;
-                        [[maybe_unused]] const auto read = ::read(eventFd_, &count, sizeof count);
-                    }
-                }
-                return true;
-            }
-        }
-        if (!input_.empty()) {
-            message = input_.front().message;
-            if (remove) {
-                if (input_.front().state)
-                    inputState_ = input_.front().state;
-                input_.pop_front();
-            }
+        if (Look(message, remove, false))
             return true;
-        }
-        for (auto& [handle, state] : windows_) {
-            if (state.needsPaint) {
-                message = {handle, WM_PAINT, 0, 0};
-                if (remove)
-                    state.needsPaint = false;
-                return true;
-            }
-        }
-        return timers_.TakeDue(TickCount(), message, remove);
+        // The caller waits or sleeps elsewhere now: bytes may reach the socket unseen meanwhile.
+        heard_ = false;
+        return false;
     }
 
     bool Get(Message& message) override
     {
-        while (!Peek(message, true))
+        while (!Look(message, true, false))
             Wait();
         return message.message != WM_QUIT;
     }
@@ -615,11 +587,16 @@ public:
     bool Wait() override
     {
         Message ignored;
-        while (!Peek(ignored, false)) {
+        while (!Look(ignored, false, true)) {
             const int timeout = timers_.MsUntilNext(TickCount());
             pollfd descriptors[2] = {{ConnectionNumber(display_), POLLIN, 0}, {eventFd_, POLLIN, 0}};
-            XFlush(display_);
+            // No XFlush here: the look above flushed whatever was sent, and Xlib's flush reads the
+            // socket too, which could queue events where this poll never sees them.
             poll(descriptors, 2, timeout);
+            // Nothing arrived since the last read unless the socket says so.
+            heard_ = true;
+            if (descriptors[0].revents != 0)
+                readable_ = true;
         }
         return true;
     }
@@ -633,6 +610,8 @@ public:
 
     void PumpPending() override
     {
+        // The host's own poll woke it, not ours.
+        heard_ = false;
         Message message;
         while (Peek(message, false) && message.message != WM_QUIT) {
             Peek(message, true);
@@ -641,6 +620,8 @@ public:
     }
 
     int GetEventDescriptor() const override { return readyFd_; }
+
+    uint64_t ServerReads() const { return serverReads_; }
 
     bool SetTimer(Handle window, uint64_t id, uint32_t intervalMs) override
     {
@@ -1100,21 +1081,81 @@ private:
             Queue({window, WM_SIZE, SIZE_RESTORED, MakePointLParam(rect.Width(), rect.Height())});
     }
 
-    // Translates what the server has sent into queued messages.
-    void ReadServer()
+    // The queue as Peek sees it. pollFollows: the caller polls the socket next when nothing is
+    // due, so bytes that are only on the socket can wait for that poll.
+    bool Look(Message& message, bool remove, bool pollFollows)
     {
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (XFilterEvent(&event, None) || (clipboard_ && clipboard_->HandleEvent(event)) ||
-                (drops_ && drops_->HandleEvent(event)))
-                continue;
-            const auto found = byXid_.find(event.xany.window);
-            if (found == byXid_.end())
-                continue;
-            Translate(found->second, event);
-            eventState_.reset();
+        ReadServer(pollFollows);
+        {
+            const std::lock_guard lock(queueMutex_);
+            if (!posted_.empty()) {
+                message = posted_.front();
+                if (remove) {
+                    posted_.pop_front();
+                    if (posted_.empty()) {
+                        uint64_t count = 0;
+                        [[maybe_unused]] const auto read = ::read(eventFd_, &count, sizeof count);
+                    }
+                }
+                return true;
+            }
         }
+        if (!input_.empty()) {
+            message = input_.front().message;
+            if (remove) {
+                if (input_.front().state)
+                    inputState_ = input_.front().state;
+                input_.pop_front();
+            }
+            return true;
+        }
+        for (auto& [handle, state] : windows_) {
+            if (state.needsPaint) {
+                message = {handle, WM_PAINT, 0, 0};
+                if (remove)
+                    state.needsPaint = false;
+                return true;
+            }
+        }
+        return timers_.TakeDue(TickCount(), message, remove);
+    }
+
+    // Translates what the server has sent into queued messages. Events Xlib holds already (another
+    // reader such as a clipboard wait leaves the rest queued) are taken every time. The socket is
+    // read only when something new can be there: the last poll saw it readable; or a request went
+    // out since the last read, as a flush or an answer may take events off the socket into Xlib's
+    // buffers where no poll sees them; or no poll has looked since the caller last found nothing.
+    void ReadServer(bool pollFollows)
+    {
+        while (XEventsQueued(display_, QueuedAlready) > 0)
+            TranslateNext();
+        if (!readable_ && NextRequest(display_) == readAt_ && (heard_ || pollFollows))
+            return;
+        for (;;) {
+            if (QLength(display_) == 0)
+                ++serverReads_;
+            if (XPending(display_) == 0)
+                break;
+            TranslateNext();
+        }
+        // That last look flushed and read with nothing sent since.
+        readAt_ = NextRequest(display_);
+        readable_ = false;
+        heard_ = true;
+    }
+
+    void TranslateNext()
+    {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (XFilterEvent(&event, None) || (clipboard_ && clipboard_->HandleEvent(event)) ||
+            (drops_ && drops_->HandleEvent(event)))
+            return;
+        const auto found = byXid_.find(event.xany.window);
+        if (found == byXid_.end())
+            return;
+        Translate(found->second, event);
+        eventState_.reset();
     }
 
     void Translate(Handle window, XEvent& event)
@@ -1352,6 +1393,12 @@ private:
     uint64_t shownCursor_ = 0;
     int eventFd_;
     int readyFd_ = -1;
+    // The socket's state as of the last read: the request number then, whether a poll has seen it
+    // readable since, whether everything the server sent is known to have been read.
+    unsigned long readAt_ = 0;
+    bool readable_ = false;
+    bool heard_ = false;
+    uint64_t serverReads_ = 0;
     Atom deleteWindow_ = 0;
     Atom protocols_ = 0;
     GC gc_;
@@ -1412,6 +1459,12 @@ Handle AdoptX11Window(WindowSystem& system, unsigned long xid)
 {
     auto* x11 = dynamic_cast<X11WindowSystem*>(&system);
     return x11 != nullptr ? x11->Adopt(static_cast<::Window>(xid)) : 0;
+}
+
+uint64_t X11ServerReads(const WindowSystem& system)
+{
+    const auto* x11 = dynamic_cast<const X11WindowSystem*>(&system);
+    return x11 != nullptr ? x11->ServerReads() : 0;
 }
 
 unsigned long X11WindowId(const WindowSystem& system, Handle window)

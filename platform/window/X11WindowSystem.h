@@ -30,6 +30,10 @@ bool IsSharedSurface(const WindowSystem& system, const uint32_t* pixels);
 // destroying the handle leaves it alone. 0 when the id names no window or the system is not X11.
 Handle AdoptX11Window(WindowSystem& system, unsigned long xid);
 
+// How often the queue has read the server's socket (looked with nothing queued), for tests of
+// an idle loop.
+uint64_t X11ServerReads(const WindowSystem& system);
+
 // The server's id of a window, for other clients to name it (embedding, tests); 0 for none.
 unsigned long X11WindowId(const WindowSystem& system, Handle window);
 
