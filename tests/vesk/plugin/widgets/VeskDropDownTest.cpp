@@ -197,6 +197,21 @@ TEST_F(ListBoxTest, HighlightedRowsFillInTheSelectedColourAtItsOwnAlphaAndHoverC
     EXPECT_EQ(fill(2), 0xFF202080u);
 }
 
+// The column's own fill over its rows is a faint wash, even across its top and bottom rows of
+// pixels: a line there would run through the first and last rows' letters.
+TEST_F(ListBoxTest, TheColumnsFillIsAFaintWashWithoutALineThroughItsRows)
+{
+    right->Clear();
+    const std::vector<uint32_t> column = PaintAlone(*right);
+    const auto at = [&](int x, int y) { return column[size_t(y * right->Width() + x)]; };
+    const uint32_t inside = at(10, 50);
+    EXPECT_LE(inside & 0xFFu, 16u) << "a wash of 16/255 of 0x838383 over black";
+    EXPECT_GT(inside & 0xFFu, 0u) << "the wash is drawn";
+    for (const int y : {1, 2, 100, right->Height() - 2})
+        for (const int x : {0, 10, right->Width() - 8})
+            EXPECT_EQ(at(x, y), inside) << "at " << x << ", " << y;
+}
+
 // A drop-down at (20, 10) of 200 x 150 with its button over the top 25 rows.
 struct DropDownTest : WidgetFixture {
     DropDownTest()

@@ -18,6 +18,7 @@ namespace {
 constexpr int kReturn = 0x0D;
 constexpr int kBarGap = 4;
 constexpr uint32_t kColumnFill = 0xFF838383u;
+constexpr unsigned kColumnFillStrength = 16; // of 255
 
 bool Contains(const Rect& r, const Point& p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
@@ -128,10 +129,11 @@ void MultiListBoxColumn::Draw(DrawContext& context)
     const Rect view = scrollView_->GetBounds();
     const Window* bar = GetShownScrollBar();
     const int barWidth = bar != nullptr ? bar->Width() : 0;
-    // An outline: a solid fill after the rows would cover them.
-    const unsigned alpha = AlphaOf(kColumnFill) * GetEffectiveAlpha() / 255;
+    // A faint wash: at full strength the fill would cover the rows, and an outline would run
+    // through the first row's letters.
+    const unsigned alpha = AlphaOf(kColumnFill) * GetEffectiveAlpha() / 255 * kColumnFillStrength / 255;
     if (alpha != 0)
-        context.DrawRect({view.left - 3, view.right - barWidth - 7, 1, view.Height() - 2}, 0, kColumnFill, alpha);
+        context.DrawRect({view.left - 3, view.right - barWidth - 7, 1, view.Height() - 2}, 1, kColumnFill, alpha);
 }
 
 void MultiListBoxColumn::OnBoundsChanged()
