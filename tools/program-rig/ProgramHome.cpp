@@ -29,8 +29,9 @@ ProgramHome::ProgramHome(std::filesystem::path folder, Library library) : folder
     ::chmod((folder_ / "run").c_str(), 0700);
     if (library == Library::kEmptyInHome)
         std::filesystem::create_directories(folder_ / "Documents/Tolvane/Vesk 2/Vesk 2 Library");
-    // The system MIDI library keeps its device names for the process's life.
-    std::ofstream(folder_ / "lsan.supp") << "leak:libportmidi\n";
+    // Under the leak checker: the system MIDI library keeps its device names for the process's
+    // life, and fontconfig a little of what it allocated building its cache for this new HOME.
+    std::ofstream(folder_ / "lsan.supp") << "leak:libportmidi\nleak:libfontconfig.so\n";
 }
 
 void ProgramHome::SetSetting(const char* name, bool value) const
