@@ -53,6 +53,8 @@ protected:
     OtherDialogs other;
 };
 
+// Both places, the root controller's (the load routes) and the canvas's (the design aid's
+// folder chooser and saved zoom area), follow the same rule.
 TEST_F(EditorFileDialogsTest, TheyAreInstalledUnlessAPresenterIsAndLeaveOnlyTheirOwnPlace)
 {
     const struct {
@@ -69,15 +71,21 @@ TEST_F(EditorFileDialogsTest, TheyAreInstalledUnlessAPresenterIsAndLeaveOnlyThei
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Controller().SetFileDialogPresenter(c.before);
+        canvas.SetFileDialogPresenter(c.before);
         {
             UI::EditorFileDialogs dialogs(&Controller(), Frame());
             EXPECT_EQ(dialogs.IsInstalled(), c.installed);
-            if (c.replacedMeanwhile)
+            EXPECT_EQ(canvas.GetFileDialogPresenter() == &dialogs, c.installed);
+            if (c.replacedMeanwhile) {
                 Controller().SetFileDialogPresenter(&other);
+                canvas.SetFileDialogPresenter(&other);
+            }
         }
-        EXPECT_EQ(Controller().GetFileDialogPresenter(),
-                  c.otherAfter ? static_cast<UI::Native::FileDialogPresenter*>(&other) : nullptr);
+        const auto* after = c.otherAfter ? static_cast<UI::Native::FileDialogPresenter*>(&other) : nullptr;
+        EXPECT_EQ(Controller().GetFileDialogPresenter(), after);
+        EXPECT_EQ(canvas.GetFileDialogPresenter(), after);
         Controller().SetFileDialogPresenter(nullptr);
+        canvas.SetFileDialogPresenter(nullptr);
     }
 }
 

@@ -39,6 +39,7 @@ enum class DefaultFont;
 class Window;
 class CanvasUICodeToken;
 namespace Native {
+class FileDialogPresenter;
 class HostWindow;
 }
 
@@ -152,6 +153,11 @@ public:
     bool IsDesignAllowed() const { return designAllowed_; }
     void SetDesignAllowed(bool allowed) { designAllowed_ = allowed; }
     Native::HostWindow* GetDesignAidHost() const { return designAidHost_.get(); }
+    // The file dialogs the toolkit's own panels ask for (the design aid's folder chooser and its
+    // saved zoom area) go through the program's presenter, so that a program that installs none
+    // links no dialog. None installed: those panels' dialogs answer as cancelled.
+    void SetFileDialogPresenter(Native::FileDialogPresenter* presenter) { fileDialogPresenter_ = presenter; }
+    Native::FileDialogPresenter* GetFileDialogPresenter() const { return fileDialogPresenter_; }
     void ReloadDesignSettings();
     Native::NativeWindow WindowFromPoint(const Point& screenPoint) const;
     bool HandleCommand(const Command::CommandInvocation& invocation) { return commands_.Invoke(invocation); }
@@ -211,6 +217,7 @@ private:
     std::shared_ptr<Util::ConfigFile> settings_;
     std::shared_ptr<Native::HostWindow> designAidHost_;
     std::unique_ptr<DesignAidHooks> designAid_;
+    Native::FileDialogPresenter* fileDialogPresenter_ = nullptr;
     bool designAllowed_ = true;
     std::unique_ptr<Native::HostWindow> paletteEditorHost_;
 };

@@ -1,12 +1,13 @@
 // The design floor's side of core/DesignHooks.h: what every frame and canvas gets.
+#include "ui/core/Canvas.h"
 #include "ui/core/DesignHooks.h"
+#include "ui/core/FileDialogs.h"
 #include "ui/core/Frame.h"
 
 #include "ui/design/Design.h"
 #include "ui/design/DesignAid.h"
 #include "ui/design/PaletteEditor.h"
 #include "ui/design/PixelZoom.h"
-#include "ui/dialogs/FileDialogWindow.h"
 #include "ui/dialogs/ScreenshotSaving.h"
 
 namespace UI {
@@ -38,16 +39,30 @@ private:
     Design design_;
 };
 
+// Asks the canvas's presenter at each dialog, since the program may install it after the aid
+// was made.
+class CanvasPresenter final : public Native::FileDialogPresenter {
+public:
+    explicit CanvasPresenter(Canvas* canvas) : canvas_(canvas) {}
+    Native::FileDialogAnswer Present(const Native::FileDialogSetup& setup) override
+    {
+        Native::FileDialogPresenter* presenter = canvas_ != nullptr ? canvas_->GetFileDialogPresenter() : nullptr;
+        return presenter != nullptr ? presenter->Present(setup) : Native::FileDialogAnswer {};
+    }
+
+private:
+    Canvas* canvas_;
+};
+
 class CanvasDesignAid final : public DesignAidHooks {
 public:
     // The aid's folder chooser and the pixel zoom's "Save zoom area as a PNG" ask through the
-    // drawn file dialog, in whichever program the aid runs.
+    // program's file dialogs, in whichever program the aid runs.
     explicit CanvasDesignAid(Frame* hostFrame)
         : aid_(std::make_shared<DesignAid>(hostFrame)), presenter_(hostFrame->GetCanvas())
     {
         aid_->SetFolderPresenter(&presenter_);
-        saveArea_ = aid_->GetPixelZoom().SaveAreaRequested.connect(
-            [this](Frame* frame) { SaveFrameScreenshot(frame, presenter_); });
+        saveArea_ = aid_->GetPixelZoom().SaveAreaRequested.connect([](Frame* frame) { SaveFrameScreenshot(frame); });
     }
 
     DesignAid& GetDesignAid() override { return *aid_; }
@@ -64,7 +79,7 @@ public:
 
 private:
     std::shared_ptr<DesignAid> aid_;
-    Native::DrawnFileDialogPresenter presenter_;
+    CanvasPresenter presenter_;
     boost::signals2::scoped_connection saveArea_;
 };
 

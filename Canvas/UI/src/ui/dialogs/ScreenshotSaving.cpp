@@ -1,27 +1,28 @@
 #include "ui/dialogs/ScreenshotSaving.h"
 
-// Saving a screenshot asks through the drawn file dialog; kept apart from the capture routines,
-// which every menu and tip reaches, so that a program links the dialog only when it saves.
+// Saving a screenshot asks through a file dialog; kept apart from the capture routines, which
+// every menu and tip reaches.
 
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/File.h"
 #include "kvbase/util/io/Path.h"
+#include "ui/core/Canvas.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/FileDialogs.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 #include "ui/core/PngWriter.h"
 #include "ui/core/ScreenCapture.h"
-#include "ui/dialogs/FileDialogWindow.h"
 
 namespace UI {
 
 void SaveFrameScreenshot(Frame* frame)
 {
-    if (frame == nullptr)
-        return;
-    Native::DrawnFileDialogPresenter presenter(frame->GetCanvas());
-    SaveFrameScreenshot(frame, presenter);
+    Native::FileDialogPresenter* presenter = frame != nullptr && frame->GetCanvas() != nullptr
+                                                 ? frame->GetCanvas()->GetFileDialogPresenter()
+                                                 : nullptr;
+    if (presenter != nullptr)
+        SaveFrameScreenshot(frame, *presenter);
 }
 
 void SaveFrameScreenshot(Frame* frame, Native::FileDialogPresenter& presenter)

@@ -201,16 +201,27 @@ TEST_F(Aid, TheBrowseButtonPutsTheChosenFolderInTheField)
     aid().ClearOverrideFolder();
 }
 
-// As installed on a canvas, the aid asks through the drawn file dialog: its folder chooser, and the
-// pixel zoom's "Save zoom area as a PNG", which writes the zoom's area of the frame where the user
-// said ("zoom" typed: "zoom.png").
-TEST_F(Aid, TheInstalledAidChoosesFoldersAndSavesTheZoomAreaThroughTheDrawnDialog)
+// As installed on a canvas, the aid's folder chooser and the pixel zoom's "Save zoom area as a
+// PNG", which writes the zoom's area of the frame where the user said ("zoom" typed: "zoom.png").
+// Both ask through the presenter the canvas holds when they ask, which the program installs (the
+// editor's own dialogs); with none they ask nothing and save nothing.
+TEST_F(Aid, TheAidChoosesFoldersAndSavesTheZoomAreaThroughItsCanvassPresenter)
 {
-    auto* drawn = dynamic_cast<UI::Native::DrawnFileDialogPresenter*>(aid().GetFolderPresenter());
-    ASSERT_NE(drawn, nullptr) << "the aid has no folder chooser";
     ScratchFolder scratch {"aid-save"};
+    Frame().GetDesign().SetCaptureRect({0, 19, 0, 9});
+    // A frame that has painted, as a shown one has.
+    Frame().SetPaintEnabled(true);
+    panel->InvalidateAll();
+    windows->PumpPending();
+    aid().GetPixelZoom().SaveAreaRequested(&Frame());
+    aid().BrowseOverrideFolder();
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path)) << "saved with no presenter to ask";
+    EXPECT_EQ(std::string(aid().GetOverrideField().GetText().CStr()), "");
+
+    UI::Native::DrawnFileDialogPresenter drawn(&canvas);
+    canvas.SetFileDialogPresenter(&drawn);
     std::string title;
-    drawn->onShown = [&](UI::Native::FileDialogWindow& dialog) {
+    drawn.onShown = [&](UI::Native::FileDialogWindow& dialog) {
         title = dialog.GetFrame() != nullptr && dialog.GetFrame()->GetHostWindow() != nullptr
                     ? dialog.GetFrame()->GetHostWindow()->GetTitle().CStr()
                     : "";
@@ -218,22 +229,18 @@ TEST_F(Aid, TheInstalledAidChoosesFoldersAndSavesTheZoomAreaThroughTheDrawnDialo
         dialog.GetNameEdit()->SetText("zoom");
         dialog.Accept();
     };
-    Frame().GetDesign().SetCaptureRect({0, 19, 0, 9});
-    // A frame that has painted, as a shown one has.
-    Frame().SetPaintEnabled(true);
-    panel->InvalidateAll();
-    windows->PumpPending();
     aid().GetPixelZoom().SaveAreaRequested(&Frame());
     EXPECT_EQ(title, "Save Screenshot");
     EXPECT_TRUE(std::filesystem::exists(scratch.path / "zoom.png")) << "the zoom area was not saved";
 
-    drawn->onShown = [&](UI::Native::FileDialogWindow& dialog) {
+    drawn.onShown = [&](UI::Native::FileDialogWindow& dialog) {
         dialog.GoToFolder(String(scratch.path.string().c_str()));
         dialog.Accept();
     };
     aid().BrowseOverrideFolder();
     EXPECT_EQ(std::string(aid().GetOverrideField().GetText().CStr()), scratch.path.string() + "/");
     aid().ClearOverrideFolder();
+    canvas.SetFileDialogPresenter(nullptr);
 }
 
 TEST_F(Aid, TheSnapSettingIsSharedByTheKeyAndTheCheckBoxAndTheForceBoxKeepsDesignOn)

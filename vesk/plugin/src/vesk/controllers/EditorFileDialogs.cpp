@@ -2,6 +2,7 @@
 
 #include "vesk/controllers/VeskController.h"
 
+#include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/dialogs/FileDialogWindow.h"
@@ -11,11 +12,14 @@
 namespace UI {
 
 EditorFileDialogs::EditorFileDialogs(VeskController* controller, Frame* frame)
-    : controller_(controller), frame_(frame),
+    : controller_(controller), frame_(frame), canvas_(frame != nullptr ? frame->GetCanvas() : nullptr),
       drawn_(std::make_unique<Native::DrawnFileDialogPresenter>(frame != nullptr ? frame->GetCanvas() : nullptr))
 {
     if (controller_ != nullptr && frame_ != nullptr && controller_->GetFileDialogPresenter() == nullptr)
         controller_->SetFileDialogPresenter(this);
+    // The design aid's dialogs in this window's canvas are this editor's too.
+    if (canvas_ != nullptr && canvas_->GetFileDialogPresenter() == nullptr)
+        canvas_->SetFileDialogPresenter(this);
 }
 
 EditorFileDialogs::~EditorFileDialogs()
@@ -23,6 +27,8 @@ EditorFileDialogs::~EditorFileDialogs()
     // The root controller outlives the editor's window.
     if (IsInstalled())
         controller_->SetFileDialogPresenter(nullptr);
+    if (canvas_ != nullptr && canvas_->GetFileDialogPresenter() == this)
+        canvas_->SetFileDialogPresenter(nullptr);
 }
 
 bool EditorFileDialogs::IsInstalled() const

@@ -6,6 +6,7 @@
 
 namespace UI {
 
+class Canvas;
 class Frame;
 class VeskController;
 namespace Native {
@@ -14,7 +15,8 @@ class DrawnFileDialogPresenter;
 
 // The drawn file and folder dialogs (load sample, library folder, patches) of one editor window:
 // the standalone program's main frame or the plug-in's window in its host. Installed in the root
-// controller for as long as this lives, unless the controller has a presenter already. A dialog
+// controller and in the window's canvas for as long as this lives, unless they have a presenter
+// already. A dialog
 // whose caller names no owner is owned by the editor's window and centred on it; while one is up
 // the editor takes no input and its window does not close. UI thread only.
 class EditorFileDialogs : public Native::FileDialogPresenter {
@@ -35,6 +37,7 @@ public:
 private:
     VeskController* controller_;
     Frame* frame_;
+    Canvas* canvas_;
     std::unique_ptr<Native::DrawnFileDialogPresenter> drawn_;
     int showing_ = 0;
 };
