@@ -48,6 +48,10 @@ private:
         posix_spawn_file_actions_init(&actions);
         // The server writes the display number to descriptor 3.
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        // Not the test's own output: a test that crashes leaves the server running, and a server
+        // holding the test's output would keep the test runner waiting on it until its timeout.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string fd = "3";
         char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
                         const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),

@@ -1,7 +1,7 @@
 // Test labels: x11
 #include "platform/window/X11WindowSystem.h"
 
-#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11SystemTest.h"
 #include "support/Eventually.h"
 
 #include <X11/Xlib.h>
@@ -56,14 +56,13 @@ private:
     std::thread thread_;
 };
 
-class X11EventLoop : public ::testing::Test {
+class X11EventLoop : public X11SystemTest {
 protected:
     void SetUp() override
     {
-        if (PrivateXServer::Display().empty())
-            GTEST_FAIL() << PrivateXServer::Failure();
-        system = CreateX11WindowSystem(PrivateXServer::Display().c_str());
-        ASSERT_NE(system, nullptr);
+        X11SystemTest::SetUp();
+        if (HasFatalFailure())
+            return;
         peer = XOpenDisplay(PrivateXServer::Display().c_str());
         ASSERT_NE(peer, nullptr);
     }
@@ -102,7 +101,6 @@ protected:
         XSync(peer, False);
     }
 
-    std::unique_ptr<WindowSystem> system;
     Display* peer = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // Test labels: x11
 #include "platform/window/X11WindowSystem.h"
 
-#include "platform/window/PrivateXServer.h"
+#include "platform/window/X11SystemTest.h"
 #include "support/Eventually.h"
 
 #include <X11/Xatom.h>
@@ -29,16 +29,8 @@ namespace {
 
 [[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
-class X11Windows : public ::testing::Test {
+class X11Windows : public X11SystemTest {
 protected:
-    void SetUp() override
-    {
-        if (PrivateXServer::Display().empty())
-            GTEST_FAIL() << PrivateXServer::Failure();
-        system = CreateX11WindowSystem(PrivateXServer::Display().c_str());
-        ASSERT_NE(system, nullptr);
-    }
-
     Handle Make(const Rect& rect)
     {
         WindowDescription description;
@@ -68,7 +60,6 @@ protected:
     }
 
     std::vector<std::pair<uint32_t, uint64_t>> messages;
-    std::unique_ptr<WindowSystem> system;
 };
 
 } // namespace
