@@ -443,23 +443,34 @@ bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool meterin
     // The rings take the +0 inputs and give +0, the positive gain times the make-up keeps it +0.
     for (uint32_t j = 0; j < channelCount; ++j)
         ringIndices_[j] = uint32_t((uint64_t(ringIndices_[j]) + frames) % ringLength);
-    if (metering) {
-        // The gain meters' hold and release go on around a steady gain: the feeds alone.
-        HoldReleaseFollower levelFollower = levelFollower_, gainFollower = gainFollower_;
-        FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
-        const float g = gains_[0];
-        for (uint32_t i = 0; i < frames; ++i) {
-            levelFollower.Update(0.0f);
-            gainFollower.Update(g);
-            levelFalloff.Update(0.0f);
-            gainFalloff.Update(g);
-        }
-        levelFollower_ = levelFollower;
-        gainFollower_ = gainFollower;
-        *levelFalloff_ = levelFalloff;
-        *gainFalloff_ = gainFalloff;
-    }
+    if (metering)
+        FeedSteadyMeters(frames, gains_[0]);
     return atRest_ = true;
+}
+
+void NonHLVMaximizer::FeedSteadyMeters(uint32_t frames, float gain)
+{
+    // Level 0 leaves the level meters that have come to rest where they are.
+    if (levelFollower_.value != levelFollower_.rest || levelFollower_.holdCount != 0 ||
+        levelFalloff_->value != levelFalloff_->rest) {
+        HoldReleaseFollower follower = levelFollower_;
+        FalloffProcessor falloff = *levelFalloff_;
+        for (uint32_t i = 0; i < frames; ++i) {
+            follower.Update(0.0f);
+            falloff.Update(0.0f);
+        }
+        levelFollower_ = follower;
+        *levelFalloff_ = falloff;
+    }
+    // The gain meters' hold and release go on around a gain just under 1.
+    HoldReleaseFollower follower = gainFollower_;
+    FalloffProcessor falloff = *gainFalloff_;
+    for (uint32_t i = 0; i < frames; ++i) {
+        follower.Update(gain);
+        falloff.Update(gain);
+    }
+    gainFollower_ = follower;
+    *gainFalloff_ = falloff;
 }
 
 void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)

@@ -86,6 +86,8 @@ private:
     // 0, the gains stay where the release has left them and the glides have arrived. Then
     // only the rings turn and the unpublished meters' ballistics move.
     bool SkipAtRest(uint32_t frames, float** channels, bool metering, bool publish) KV_REALTIME;
+    // The unpublished meters' ballistics over frames of level 0 and this gain.
+    [[gnu::flatten]] void FeedSteadyMeters(uint32_t frames, float gain) KV_REALTIME;
     bool AnyStreamSubscribed() const KV_REALTIME;
     void UpdateMakeupTarget();
 
