@@ -531,8 +531,8 @@ TEST(NonHLVMaximizerTest, SceneStaysWhereThePerSampleKernelPutIt)
 
 } // namespace
 
-// Noise, a silence long enough for the envelope and the gain to come to rest, then noise
-// again, in "Soft" with and without the look-ahead, mono and stereo: a
+// Noise, quiet noise, a silence long enough for the envelope and the gain to come to
+// rest, then noise again, in "Soft" with and without the look-ahead, mono and stereo: a
 // maximizer skipping its silent blocks at rest renders what one running every block
 // renders, bit for bit, and leaves the same gains and meters.
 TEST(NonHLVMaximizerTest, SkippingSilenceAtRestChangesNothing)
@@ -544,15 +544,19 @@ TEST(NonHLVMaximizerTest, SkippingSilenceAtRestChangesNothing)
             Limiter full(NonHLVMaximizer::kSoft, -10.0f, -1.0f, zeroLatency, format);
             full.element.SetRestSkipping(false);
             const uint32_t channels = fast.element.GetChannelCount(), block = format == 1 ? 64 : 37;
-            const std::size_t sound = 4000, silence = std::size_t(3.0f * kRate);
+            // Loud, then long enough under the threshold for the gain to settle while the
+            // envelope and the rings still hold sound; then the silence.
+            const std::size_t loud = 4000, sound = loud + std::size_t(2.0f * kRate);
+            const std::size_t silence = std::size_t(3.0f * kRate);
             std::mt19937 random(5);
             std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
-            Channels a(channels, std::vector<float>(sound + silence + sound, 0.0f));
-            for (auto& channel : a)
-                for (std::size_t i = 0; i < sound; ++i) {
-                    channel[i] = uniform(random);
+            Channels a(channels, std::vector<float>(sound + silence + loud, 0.0f));
+            for (auto& channel : a) {
+                for (std::size_t i = 0; i < sound; ++i)
+                    channel[i] = uniform(random) * (i < loud ? 1.0f : 0.01f);
+                for (std::size_t i = 0; i < loud; ++i)
                     channel[sound + silence + i] = uniform(random);
-                }
+            }
             Channels b = a;
             std::vector<float*> pa(channels), pb(channels);
             bool rested = false, wokeOnSound = false;
