@@ -35,29 +35,6 @@ SvfShelf::Tuning SvfShelf::TuneLow(double corner, double k, double d) const KV_R
     return Tune(TanApprox(piOverRate_ * corner) / d, k, d);
 }
 
-SvfShelf::Taps SvfShelf::Step(double x, const Tuning& tuning) KV_REALTIME
-{
-    const double g = tuning.g;
-    const double hp = (x - tuning.kPlusG * s1_ - s2_) / tuning.denominator;
-    const double bp = g * hp + s1_;
-    const double lp = g * bp + s2_;
-    s2_ = tuning.twoG * bp + s2_;
-    s1_ = tuning.twoG * hp + s1_;
-    return {hp, bp, lp};
-}
-
-float SvfShelf::HighShelfStep(float input, const Tuning& tuning) KV_REALTIME
-{
-    const Taps t = Step(input, tuning);
-    return float(t.lp + tuning.kD2 * t.bp + tuning.d4 * t.hp);
-}
-
-float SvfShelf::LowShelfStep(float input, const Tuning& tuning) KV_REALTIME
-{
-    const Taps t = Step(input, tuning);
-    return float(t.hp + tuning.kD2 * t.bp + tuning.d4 * t.lp);
-}
-
 float SvfShelf::HighShelfStep(float input, double corner, double k, double d) KV_REALTIME
 {
     return HighShelfStep(input, TuneHigh(corner, k, d));

@@ -29,10 +29,19 @@ public:
 
     // Gain d^4 above the corner frequency (Hz).
     float HighShelfStep(float input, double corner, double k, double d) KV_REALTIME;
-    float HighShelfStep(float input, const Tuning& tuning) KV_REALTIME;
+    // Inline: the tone control runs two of them a sample for each channel.
+    float HighShelfStep(float input, const Tuning& tuning) KV_REALTIME
+    {
+        const Taps t = Step(input, tuning);
+        return float(t.lp + tuning.kD2 * t.bp + tuning.d4 * t.hp);
+    }
     // Gain d^4 below the corner frequency (Hz).
     float LowShelfStep(float input, double corner, double k, double d) KV_REALTIME;
-    float LowShelfStep(float input, const Tuning& tuning) KV_REALTIME;
+    float LowShelfStep(float input, const Tuning& tuning) KV_REALTIME
+    {
+        const Taps t = Step(input, tuning);
+        return float(t.hp + tuning.kD2 * t.bp + tuning.d4 * t.lp);
+    }
 
     // The rational approximation of tan(f) the shelves use; its pole sits at pi / 2.
     static double TanApprox(double f) KV_REALTIME;
@@ -42,7 +51,16 @@ private:
         double hp, bp, lp;
     };
     static Tuning Tune(double g, double k, double d) KV_REALTIME;
-    Taps Step(double x, const Tuning& tuning) KV_REALTIME;
+    Taps Step(double x, const Tuning& tuning) KV_REALTIME
+    {
+        const double g = tuning.g;
+        const double hp = (x - tuning.kPlusG * s1_ - s2_) / tuning.denominator;
+        const double bp = g * hp + s1_;
+        const double lp = g * bp + s2_;
+        s2_ = tuning.twoG * bp + s2_;
+        s1_ = tuning.twoG * hp + s1_;
+        return {hp, bp, lp};
+    }
 
     double piOverRate_;
     double s1_ = 0.0;

@@ -530,3 +530,57 @@ TEST(NonHLVMaximizerTest, SceneStaysWhereThePerSampleKernelPutIt)
 }
 
 } // namespace
+
+// Noise, quiet noise, a silence long enough for the envelope and the gain to come to
+// rest, then noise again, in "Soft" with and without the look-ahead, mono and stereo: a
+// maximizer skipping its silent blocks at rest renders what one running every block
+// renders, bit for bit, and leaves the same gains and meters.
+TEST(NonHLVMaximizerTest, SkippingSilenceAtRestChangesNothing)
+{
+    for (const bool zeroLatency : {false, true})
+        for (const uint32_t format : {1u, 0u}) {
+            SCOPED_TRACE(testing::Message() << "zero latency " << zeroLatency << ", format " << format);
+            Limiter fast(NonHLVMaximizer::kSoft, -10.0f, -1.0f, zeroLatency, format);
+            Limiter full(NonHLVMaximizer::kSoft, -10.0f, -1.0f, zeroLatency, format);
+            full.element.SetRestSkipping(false);
+            const uint32_t channels = fast.element.GetChannelCount(), block = format == 1 ? 64 : 37;
+            // Loud, then long enough under the threshold for the gain to settle while the
+            // envelope and the rings still hold sound; then the silence.
+            const std::size_t loud = 4000, sound = loud + std::size_t(2.0f * kRate);
+            const std::size_t silence = std::size_t(3.0f * kRate);
+            std::mt19937 random(5);
+            std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+            Channels a(channels, std::vector<float>(sound + silence + loud, 0.0f));
+            for (auto& channel : a) {
+                for (std::size_t i = 0; i < sound; ++i)
+                    channel[i] = uniform(random) * (i < loud ? 1.0f : 0.01f);
+                for (std::size_t i = 0; i < loud; ++i)
+                    channel[sound + silence + i] = uniform(random);
+            }
+            Channels b = a;
+            std::vector<float*> pa(channels), pb(channels);
+            bool rested = false, wokeOnSound = false;
+            for (std::size_t at = 0; at < a[0].size(); at += block) {
+                const auto n = uint32_t(std::min<std::size_t>(block, a[0].size() - at));
+                for (uint32_t ch = 0; ch < channels; ++ch) {
+                    pa[ch] = a[ch].data() + at;
+                    pb[ch] = b[ch].data() + at;
+                }
+                fast.element.Process(0, n, pa.data());
+                full.element.Process(0, n, pb.data());
+                if (at + block < sound + silence)
+                    rested = rested || fast.element.IsAtRest();
+                if (at >= sound + silence && at < sound + silence + block)
+                    wokeOnSound = !fast.element.IsAtRest();
+            }
+            EXPECT_TRUE(rested);
+            EXPECT_TRUE(wokeOnSound);
+            for (uint32_t ch = 0; ch < channels; ++ch)
+                for (std::size_t i = 0; i < a[ch].size(); ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i]))
+                        << "channel " << ch << " frame " << i;
+            EXPECT_EQ(fast.element.GetGain(0), full.element.GetGain(0));
+            EXPECT_EQ(fast.element.GetLevelFollower().value, full.element.GetLevelFollower().value);
+            EXPECT_EQ(fast.element.GetGainFollower().value, full.element.GetGainFollower().value);
+        }
+}

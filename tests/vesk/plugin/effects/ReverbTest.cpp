@@ -304,4 +304,69 @@ TEST(ReverbTest, SkippingTheRestingInputStageChangesNothing)
     }
 }
 
+// Noise, a silence long enough for the tail to fall far under -120 dBFS (with the decay
+// changed inside it, once stopped), then noise again: a reverb that stops its tanks gives
+// +0 while stopped, runs them again on the change and on the sound, and stays within
+// -120 dBFS of one running them every block.
+TEST(ReverbTest, StoppedTanksStayWithinTheBound)
+{
+    for (const uint32_t format : {1u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        Host host;
+        Reverb fast(&host, kRate, format);
+        Reverb full(&host, kRate, format);
+        full.SetTankResting(false);
+        for (Reverb* element : {&fast, &full})
+            element->SetFloatParamValue(kProcessing, kMix, 60.0f);
+        const uint32_t channels = fast.GetChannelCount(), block = format == 1 ? 64 : 37;
+        const std::size_t sound = 5000, silence = std::size_t(14.0f * kRate), change = std::size_t(12.0f * kRate);
+        Channels a(channels, std::vector<float>(sound + silence + 4 * sound, 0.0f));
+        for (uint32_t ch = 0; ch < channels; ++ch) {
+            const std::vector<float> first = Noise(sound, 3 + ch), again = Noise(sound, 9 + ch);
+            std::copy(first.begin(), first.end(), a[ch].begin());
+            std::copy(again.begin(), again.end(), a[ch].begin() + std::ptrdiff_t(sound + silence));
+        }
+        Channels b = a;
+        std::vector<float*> pa(channels), pb(channels);
+        bool stoppedBeforeChange = false, wokeOnChange = false, stoppedAgain = false, wokeOnSound = false;
+        float stoppedPeak = 0.0f;
+        for (std::size_t at = 0; at < a[0].size(); at += block) {
+            const auto& network = fast.GetEngine().GetNetwork();
+            const bool changing = at >= sound + change && at < sound + change + block;
+            if (changing) {
+                stoppedBeforeChange = network.AreTanksAtRest();
+                for (Reverb* element : {&fast, &full})
+                    element->SetFloatParamValue(kProcessing, kDecay, 2.0f);
+            }
+            const auto n = uint32_t(std::min<std::size_t>(block, a[0].size() - at));
+            for (uint32_t ch = 0; ch < channels; ++ch) {
+                pa[ch] = a[ch].data() + at;
+                pb[ch] = b[ch].data() + at;
+            }
+            fast.Process(0, n, pa.data());
+            full.Process(0, n, pb.data());
+            if (changing)
+                wokeOnChange = !network.AreTanksAtRest();
+            if (at + block <= sound + silence && at + 2 * block > sound + silence)
+                stoppedAgain = network.AreTanksAtRest();
+            if (at >= sound + silence && at < sound + silence + block)
+                wokeOnSound = !network.AreTanksAtRest();
+            if (network.AreTanksAtRest())
+                for (uint32_t ch = 0; ch < channels; ++ch)
+                    for (uint32_t i = 0; i < n; ++i)
+                        stoppedPeak = std::max(stoppedPeak, std::fabs(pa[ch][i]));
+        }
+        EXPECT_TRUE(stoppedBeforeChange);
+        EXPECT_TRUE(wokeOnChange);
+        EXPECT_TRUE(stoppedAgain);
+        EXPECT_TRUE(wokeOnSound);
+        EXPECT_EQ(stoppedPeak, 0.0f);
+        double worst = 0.0;
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            for (std::size_t i = 0; i < a[ch].size(); ++i)
+                worst = std::max(worst, std::fabs(double(a[ch][i]) - double(b[ch][i])));
+        EXPECT_LE(worst, std::pow(10.0, -120.0 / 20.0)) << "worst difference " << 20.0 * std::log10(worst) << " dBFS";
+    }
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -147,6 +149,65 @@ TEST(VoiceTest, ResetsItselfOnceAScheduledFadeOutEnds)
     held.Render();
     EXPECT_TRUE(held.voice.IsStopped());
     EXPECT_TRUE(held.voice.IsActive());
+}
+
+// Scales every generator's output before the sum, as a voice with a velocity does,
+// leaving the quiet ones alone.
+class ScalingVoice : public Voice {
+public:
+    using Voice::Voice;
+    void OnGeneratorsRendered(uint32_t frames) override
+    {
+        for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
+            if (IsOutputQuiet(i))
+                continue;
+            Instrument::Generator& g = *GetGenerator(i);
+            for (uint32_t c = 0; c < g.GetChannelCount(); ++c)
+                for (uint32_t f = 0; f < frames; ++f)
+                    g.GetOutputChannel(c)[f] *= 0.75f;
+        }
+    }
+};
+
+// Generators that never play, one that plays throughout, one that goes idle mid-block
+// leaving its last block behind, and one played again later: a voice skipping the idle
+// ones whose output is +0 renders what one summing every generator renders, bit for bit,
+// and skips only those.
+TEST(VoiceTest, SkippingQuietIdleGeneratorsChangesNothing)
+{
+    constexpr float kRate = 1000.0f;
+    constexpr uint32_t kBlock = 32;
+    std::vector<float> outs[2];
+    std::vector<uint8_t> quietSeen[2];
+    for (int skipping = 0; skipping < 2; ++skipping) {
+        ScalingVoice voice(kRate, 2, kBlock, 0.0f);
+        voice.SetQuietSkipping(skipping == 1);
+        std::vector<std::shared_ptr<HeldGenerator>> generators;
+        for (const uint32_t release : {0u, 1000u, 40u, 5u}) {
+            generators.push_back(std::make_shared<HeldGenerator>(kRate, 2, kBlock, release));
+            voice.AddGenerator(generators.back());
+        }
+        generators[1]->NoteOn(3);
+        generators[2]->NoteOn(0);
+        generators[2]->NoteOff(10);
+        quietSeen[skipping].assign(generators.size(), 0);
+        for (uint32_t block = 0; block < 12; ++block) {
+            if (block == 6)
+                generators[3]->NoteOn(7);
+            if (block == 8)
+                generators[3]->NoteOff(2);
+            voice.Render(block % 3 == 2 ? 17 : kBlock);
+            for (uint32_t i = 0; i < generators.size(); ++i)
+                quietSeen[skipping][i] |= uint8_t(voice.IsOutputQuiet(i));
+            for (uint32_t c = 0; c < 2; ++c)
+                outs[skipping].insert(outs[skipping].end(), voice.GetOutput()[c], voice.GetOutput()[c] + kBlock);
+        }
+    }
+    EXPECT_EQ(quietSeen[0], std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(quietSeen[1], (std::vector<uint8_t> {1, 0, 0, 1}));
+    ASSERT_EQ(outs[0].size(), outs[1].size());
+    for (std::size_t i = 0; i < outs[0].size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(outs[0][i]), std::bit_cast<uint32_t>(outs[1][i])) << "sample " << i;
 }
 
 } // namespace

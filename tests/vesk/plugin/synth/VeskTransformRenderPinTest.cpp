@@ -9,6 +9,7 @@
 #include "vesk/effects/ChorusEffect.h"
 #include "vesk/effects/Delay.h"
 #include "vesk/effects/Distortion.h"
+#include "vesk/effects/Maximizer.h"
 #include "vesk/effects/Reverb.h"
 #include "vesk/synth/EffectsCanopy.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -182,9 +184,31 @@ TEST_P(VeskTransformRenderPinTest, MatchesTheStoredRenderToMinus120dBFS)
 INSTANTIATE_TEST_SUITE_P(Scenes, VeskTransformRenderPinTest, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
 
+// The effects of a rig, to switch their skipping at rest.
+struct RigEffects {
+    explicit RigEffects(Rig& rig)
+    {
+        auto& canopy = static_cast<DSP::Vesk::EffectsCanopy&>(rig.Element("EffectCanopy"));
+        chorus = dynamic_cast<DSP::ChorusEffect::ChorusEffect*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kChorus));
+        distortion = dynamic_cast<DSP::Distortion::Distortion*>(
+            canopy.GetEffect(DSP::Vesk::EffectsCanopy::kDistortion));
+        delay = canopy.GetDelay();
+        reverb = dynamic_cast<DSP::Reverb::Reverb*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kReverb));
+        maximizer = &static_cast<DSP::Vesk::Maximizer&>(rig.Element("Maximizer Element")).GetInner();
+    }
+    bool Found() const { return chorus && distortion && delay && reverb; }
+
+    DSP::ChorusEffect::ChorusEffect* chorus = nullptr;
+    DSP::Distortion::Distortion* distortion = nullptr;
+    DSP::Delay::Delay* delay = nullptr;
+    DSP::Reverb::Reverb* reverb = nullptr;
+    DSP::Shared::NonHLVMaximizer::NonHLVMaximizer* maximizer = nullptr;
+};
+
 // Notes, a silence long enough for the chorus, the distortion, the delay and the reverb's
-// input stage to come to rest, then notes again, every effect wet: skipping the effects' silent blocks at rest
-// changes no sample of the whole synthesizer's output.
+// input stage to come to rest, then notes again, every effect wet: skipping the effects'
+// silent blocks at rest changes no sample of the whole synthesizer's output. (The reverb's
+// tanks run throughout: their rest is not exact, and has its own test below.)
 TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
 {
     Rig::LoadResources();
@@ -196,16 +220,15 @@ TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
         Rig rig;
         ASSERT_TRUE(rig.LoadPool(0, Partials()));
         EffectsWet(rig);
-        auto& canopy = static_cast<DSP::Vesk::EffectsCanopy&>(rig.Element("EffectCanopy"));
-        auto* chorus = dynamic_cast<DSP::ChorusEffect::ChorusEffect*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kChorus));
-        auto* distortion = dynamic_cast<DSP::Distortion::Distortion*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kDistortion));
-        DSP::Delay::Delay* delay = canopy.GetDelay();
-        auto* reverb = dynamic_cast<DSP::Reverb::Reverb*>(canopy.GetEffect(DSP::Vesk::EffectsCanopy::kReverb));
-        ASSERT_TRUE(chorus && distortion && delay && reverb);
+        RigEffects effects(rig);
+        ASSERT_TRUE(effects.Found());
+        auto [chorus, distortion, delay, reverb, maximizer] = effects;
+        reverb->SetTankResting(false);
         reverb->SetRestSkipping(skipping == 1);
         chorus->SetRestSkipping(skipping == 1);
         distortion->SetRestSkipping(skipping == 1);
         delay->SetRestSkipping(skipping == 1);
+        maximizer->SetRestSkipping(skipping == 1);
         Stereo& out = outs[skipping];
         out = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
         rig.StartRender();
@@ -225,6 +248,52 @@ TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
         ASSERT_EQ(std::bit_cast<uint32_t>(outs[0].right[i]), std::bit_cast<uint32_t>(outs[1].right[i]))
             << "frame " << i;
     }
+}
+
+// Notes, a silence long enough for the reverb's tail to die far under -120 dBFS, then
+// notes again: with the reverb's tanks stopped (and the maximizer resting on the exact
+// silence that leaves) the output stays within -120 dBFS of every effect running every
+// block, during the silence and after the notes wake the tanks again.
+TEST(VeskTransformRestTest, StoppedReverbTanksStayWithinTheBound)
+{
+    Rig::LoadResources();
+    constexpr uint32_t kAgain = 20 * 44100, kFrames = kAgain + 3 * 44100;
+    const std::vector<Event> events = {NoteOn(0, 60, 100), NoteOn(40, 67, 90),      NoteOff(9000, 60),
+                                       NoteOff(9000, 67),  NoteOn(kAgain, 64, 110), NoteOn(kAgain + 7, 48, 80)};
+    Stereo outs[2];
+    for (int skipping = 0; skipping < 2; ++skipping) {
+        Rig rig;
+        ASSERT_TRUE(rig.LoadPool(0, Partials()));
+        EffectsWet(rig);
+        RigEffects effects(rig);
+        ASSERT_TRUE(effects.Found());
+        effects.reverb->SetTankResting(skipping == 1);
+        effects.reverb->SetRestSkipping(skipping == 1);
+        effects.chorus->SetRestSkipping(skipping == 1);
+        effects.distortion->SetRestSkipping(skipping == 1);
+        effects.delay->SetRestSkipping(skipping == 1);
+        effects.maximizer->SetRestSkipping(skipping == 1);
+        Stereo& out = outs[skipping];
+        out = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+        rig.StartRender();
+        for (uint32_t done = 0; done < kFrames; done += 64) {
+            if (skipping == 1 && done <= kAgain && kAgain < done + 64) {
+                EXPECT_TRUE(effects.reverb->GetEngine().GetNetwork().AreTanksAtRest());
+                EXPECT_TRUE(effects.maximizer->IsAtRest());
+            }
+            if (skipping == 1 && done > kAgain && done <= kAgain + 128) {
+                EXPECT_FALSE(effects.reverb->GetEngine().GetNetwork().AreTanksAtRest());
+            }
+            rig.Block(std::min(64u, kFrames - done), out.left.data() + done, out.right.data() + done, events);
+        }
+    }
+    ASSERT_GT(Peak(outs[1].left), 0.01f) << "the scene is silent";
+    double worst = 0.0;
+    for (uint32_t i = 0; i < kFrames; ++i)
+        worst = std::max({worst, std::fabs(double(outs[0].left[i]) - double(outs[1].left[i])),
+                          std::fabs(double(outs[0].right[i]) - double(outs[1].right[i]))});
+    EXPECT_LE(worst, std::pow(10.0, -120.0 / 20.0)) << "worst difference " << 20.0 * std::log10(worst) << " dBFS";
+    std::printf("stopped tanks: worst difference %.1f dBFS\n", worst > 0.0 ? 20.0 * std::log10(worst) : -999.0);
 }
 
 } // namespace

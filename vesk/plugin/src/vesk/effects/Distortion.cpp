@@ -51,8 +51,10 @@ Distortion::Distortion(ElementHost* host, float sampleRate, uint32_t channelForm
     dcBlocker_ = std::make_unique<DCBlocker>(sampleRate, channels, 0, 5.0f, nullptr);
     preGain_ = GainRamp{};
     postGain_ = GainRamp{};
-    for (auto& tone : toneControls_)
+    for (auto& tone : toneControls_) {
         tone = std::make_shared<Filter::ToneControl>(sampleRate);
+        toneChannels_.push_back(tone.get());
+    }
 
     FillColumn(curveA_[0], {{0, -2230.215}, {124, 22816.811}, {860, 20243.486}});
     FillColumn(curveA_[1], {{0, -2230.215},
@@ -271,11 +273,7 @@ void Distortion::Run(uint32_t frames, float** channels)
     Shape(frames, channels);
     postGain_.ApplyGain(channelCount, frames, channels, channels);
     dcBlocker_->Process(frames, channels);
-    for (uint32_t c = 0; c < channelCount; ++c) {
-        Filter::ToneControl& tone = *toneControls_[c];
-        for (uint32_t i = 0; i < frames; ++i)
-            channels[c][i] = tone.Process(channels[c][i], toneValue_);
-    }
+    Filter::ToneControl::ProcessChannels(toneChannels_.data(), channelCount, frames, channels, toneValue_);
 }
 
 void Distortion::OnReset()

@@ -68,6 +68,7 @@ private:
     uint32_t type_ = 0;
     float toneValue_ = 50.0f;
     std::vector<std::shared_ptr<Filter::ToneControl>> toneControls_;
+    std::vector<Filter::ToneControl*> toneChannels_;
     std::unique_ptr<SampleRateReducer> reducer_;
     std::unique_ptr<DCBlocker> dcBlocker_;
     GainRamp preGain_;

@@ -201,6 +201,8 @@ void NonHLVMaximizer::OnReset()
         std::fill(ring.begin(), ring.end(), 1.0f);
     levelFollower_.Reset();
     gainFollower_.Reset();
+    quietFrames_ = 0;
+    atRest_ = false;
     makeup_.Snap();
     thresholdGain_.Snap();
 }
@@ -416,6 +418,61 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
     host->ReleaseScratch(scratch, bytes);
 }
 
+bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool metering, bool publish)
+{
+    const uint32_t channelCount = GetChannelCount();
+    const uint32_t ringLength = uint32_t(audioRings_[0].size());
+    uint32_t bits = 0;
+    for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            bits |= std::bit_cast<uint32_t>(channels[c][i]);
+    const bool ringsQuiet = quietFrames_ >= ringLength;
+    quietFrames_ = bits != 0 ? 0 : std::min(ringLength, quietFrames_ + frames);
+    atRest_ = false;
+    if (!restSkipping_ || publish || bits != 0 || !ringsQuiet || !curveKeepsOne_ || frames == 0)
+        return false;
+    const auto arrived = [](const SmoothedValue& value) { return value.current == value.target && !value.snap; };
+    if (!arrived(makeup_) || !arrived(thresholdGain_) || !(makeup_.current > 0.0f))
+        return false;
+    // The release may round to a gain just under 1 that it then keeps; the curve gives 1.
+    for (uint32_t j = 0; j < channelCount; ++j) {
+        const float g = gains_[j];
+        if (envelopes_[j] != 0.0f || !(g > 0.0f && g <= 1.0f) || release_ * g + (1.0f - release_) != g)
+            return false;
+    }
+    // The rings take the +0 inputs and give +0, the positive gain times the make-up keeps it +0.
+    for (uint32_t j = 0; j < channelCount; ++j)
+        ringIndices_[j] = uint32_t((uint64_t(ringIndices_[j]) + frames) % ringLength);
+    if (metering)
+        FeedSteadyMeters(frames, gains_[0]);
+    return atRest_ = true;
+}
+
+void NonHLVMaximizer::FeedSteadyMeters(uint32_t frames, float gain)
+{
+    // Level 0 leaves the level meters that have come to rest where they are.
+    if (levelFollower_.value != levelFollower_.rest || levelFollower_.holdCount != 0 ||
+        levelFalloff_->value != levelFalloff_->rest) {
+        HoldReleaseFollower follower = levelFollower_;
+        FalloffProcessor falloff = *levelFalloff_;
+        for (uint32_t i = 0; i < frames; ++i) {
+            follower.Update(0.0f);
+            falloff.Update(0.0f);
+        }
+        levelFollower_ = follower;
+        *levelFalloff_ = falloff;
+    }
+    // The gain meters' hold and release go on around a gain just under 1.
+    HoldReleaseFollower follower = gainFollower_;
+    FalloffProcessor falloff = *gainFalloff_;
+    for (uint32_t i = 0; i < frames; ++i) {
+        follower.Update(gain);
+        falloff.Update(gain);
+    }
+    gainFollower_ = follower;
+    *gainFalloff_ = falloff;
+}
+
 void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
 {
     profiler_.StartBuffer(frames, true);
@@ -426,6 +483,11 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
     // subscription made during the block counts from the next one.
     const bool publish = metering && AnyStreamSubscribed();
     if (mode_ == kSoft && channelCount > 0) {
+        // Published meters take every frame's update step.
+        if (SkipAtRest(frames, channels, metering, publish)) {
+            profiler_.EndBuffer();
+            return;
+        }
         const uint32_t feedBytes = 2 * frames * uint32_t(sizeof(float));
         auto* feeds = static_cast<float*>(host->AllocateScratch(feedBytes));
         ProcessSoft(frames, channels, feeds, feeds + frames);
@@ -435,6 +497,8 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
         profiler_.EndBuffer();
         return;
     }
+    quietFrames_ = 0; // "Hard" counts no quiet frames
+    atRest_ = false;
     const uint32_t bytes = channelCount * frames * uint32_t(sizeof(float));
     auto* copies = static_cast<float*>(host->AllocateScratch(bytes));
     for (uint32_t c = 0; c < channelCount; ++c) {

@@ -63,6 +63,10 @@ public:
     const HoldReleaseFollower& GetLevelFollower() const { return levelFollower_; }
     const HoldReleaseFollower& GetGainFollower() const { return gainFollower_; }
     float GetGain(uint32_t channel) const { return gains_[channel]; }
+    // Off: "Soft" runs its passes on every block, also on silence at rest (the tests
+    // compare the two).
+    void SetRestSkipping(bool on) { restSkipping_ = on; }
+    bool IsAtRest() const { return atRest_; }
 
 protected:
     int32_t OnGetLatency(int32_t side) override;
@@ -77,6 +81,13 @@ private:
     void ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0) KV_REALTIME;
     void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
     void FeedMeterBlock(uint32_t frames, const float* level, const float* gain, bool publish) KV_REALTIME;
+    // Counts the block's +0 frames; then whether "Soft" would leave this block of +0 as
+    // it is and its gains where it found them: the rings hold only +0, the envelopes are
+    // 0, the gains stay where the release has left them and the glides have arrived. Then
+    // only the rings turn and the unpublished meters' ballistics move.
+    bool SkipAtRest(uint32_t frames, float** channels, bool metering, bool publish) KV_REALTIME;
+    // The unpublished meters' ballistics over frames of level 0 and this gain.
+    [[gnu::flatten]] void FeedSteadyMeters(uint32_t frames, float gain) KV_REALTIME;
     bool AnyStreamSubscribed() const KV_REALTIME;
     void UpdateMakeupTarget();
 
@@ -115,6 +126,10 @@ private:
     // Whether the curve gives exactly 1 for frames under the threshold, so such frames need
     // no evaluation.
     bool curveKeepsOne_ = false;
+    // +0 inputs in a row on every channel, up to the ring length.
+    uint32_t quietFrames_ = 0;
+    bool atRest_ = false;
+    bool restSkipping_ = true;
 };
 
 } // namespace DSP::Shared::NonHLVMaximizer

@@ -229,6 +229,55 @@ bool PlateNetwork::InputStageAtRest(uint32_t frames, const float* x)
     return inputAtRest_ = silent;
 }
 
+bool PlateNetwork::TanksAtRest(uint32_t frames, bool quiet)
+{
+    if (!quiet || !tankResting_ || frames == 0 || decayGain_.current != decayGain_.target) {
+        quietTankFrames_ = 0;
+        nextTankLook_ = 0;
+        return tanksAtRest_ = false;
+    }
+    if (!tanksAtRest_) {
+        // Looked at every few thousand frames: the offset's own level is far under the bound.
+        constexpr uint64_t kLookEvery = 4096;
+        quietTankFrames_ += frames;
+        if (quietTankFrames_ < nextTankLook_)
+            return false;
+        nextTankLook_ = quietTankFrames_ + kLookEvery;
+        if (!TanksBelow(kTankRestBound))
+            return false;
+        ClearTanks();
+        tanksAtRest_ = true;
+    }
+    // The glide's first step ends its snap, as a running tank's does; it has arrived.
+    decayGain_.Step();
+    // The offset's phase moves on as if the tanks ran: two steps a frame.
+    counter_ = int8_t(uint8_t(uint32_t(uint8_t(counter_)) + 2u * frames));
+    return true;
+}
+
+bool PlateNetwork::TanksBelow(float bound) const
+{
+    bool below = std::fabs(tankOutputs_[0]) < bound && std::fabs(tankOutputs_[1]) < bound;
+    for (int t = 0; t < 2 && below; ++t) {
+        below = std::fabs(damping_[t].z1) < bound && std::fabs(damping_[t].z2) < bound &&
+                decayDiffusers_[t].Peak() < bound && firstDelays_[t].Peak() < bound &&
+                tappedAllpasses_[t].Peak() < bound && secondDelays_[t].Peak() < bound;
+    }
+    return below;
+}
+
+void PlateNetwork::ClearTanks()
+{
+    tankOutputs_[0] = tankOutputs_[1] = 0.0f;
+    for (int t = 0; t < 2; ++t) {
+        decayDiffusers_[t].Clear();
+        tappedAllpasses_[t].Clear();
+        firstDelays_[t].Clear();
+        secondDelays_[t].Clear();
+        damping_[t].Reset();
+    }
+}
+
 void PlateNetwork::ProcessTanks(float v, float& left, float& right)
 {
     const float g = decayGain_.Step();
@@ -264,6 +313,9 @@ void PlateNetwork::Reset()
     quietInputs_ = 0;
     nextLook_ = 0;
     inputAtRest_ = false;
+    quietTankFrames_ = 0;
+    nextTankLook_ = 0;
+    tanksAtRest_ = false;
 }
 
 } // namespace DSP::Reverb

@@ -70,6 +70,16 @@ public:
     // Off: InputStageAtRest always answers false (the tests compare the two).
     void SetRestSkipping(bool on) { restSkipping_ = on; }
     bool IsInputStageAtRest() const { return inputAtRest_; }
+    // Whether the tanks may stop over this block, quiet meaning the input stage rests: once
+    // the decay gain has arrived and every tank value has stayed below kTankRestBound, the
+    // tanks are emptied and give +0 (where their offset alone would give a few 1e-10) until
+    // a block that is not quiet. Then neither ProcessTanks nor ProcessSample need run.
+    bool TanksAtRest(uint32_t frames, bool quiet) KV_REALTIME;
+    // Off: TanksAtRest always answers false (the tests compare the two).
+    void SetTankResting(bool on) { tankResting_ = on; }
+    bool AreTanksAtRest() const { return tanksAtRest_; }
+    // -160 dBFS: a tail this small ends the same way whether the tanks run it out or not.
+    static constexpr float kTankRestBound = 1e-8f;
     void Reset() KV_REALTIME;
 
     float GetDecayGainTarget() const { return decayGain_.target; }
@@ -80,6 +90,8 @@ private:
 
     uint32_t Samples(double ms, float size) const;
     float RunTank(int tank, float x, float g) KV_REALTIME;
+    bool TanksBelow(float bound) const KV_REALTIME;
+    void ClearTanks() KV_REALTIME;
 
     float sampleRate_;
     std::unique_ptr<SmoothIIRFilter> inputFilter_;
@@ -100,6 +112,11 @@ private:
     uint64_t nextLook_ = 0;
     bool inputAtRest_ = false;
     bool restSkipping_ = true;
+    // Quiet frames in a row the tanks have seen, and when to look at them next.
+    uint64_t quietTankFrames_ = 0;
+    uint64_t nextTankLook_ = 0;
+    bool tanksAtRest_ = false;
+    bool tankResting_ = true;
 };
 
 } // namespace DSP::Reverb

@@ -35,6 +35,7 @@ public:
 
     const ReverbEngine& GetEngine() const { return *engine_; }
     void SetRestSkipping(bool on) { engine_->SetRestSkipping(on); }
+    void SetTankResting(bool on) { engine_->SetTankResting(on); }
     ProcessingMemoryPool& GetMemoryPool() { return *pool_; }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "dsp/element/ElementHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DSP::Reverb {
@@ -116,17 +117,21 @@ void ReverbEngine::Process(uint32_t frames, float** channels)
 
     // Glides that have arrived step to the value they hold: once per block does the same.
     const auto arrived = [](const SmoothedValue& value) { return value.current == value.target; };
-    // A silent input stage gives the tanks +0: only they run (their offset never rests).
+    // A silent input stage gives the tanks +0: only they run, until their tail has died away.
     const bool quiet = network_.InputStageAtRest(frames, mono);
     if (frames > 0 && arrived(dampingRatio_) && arrived(bassRatio_) && arrived(decayTime_)) {
         UpdateDecay();
-        if (quiet)
+        if (network_.TanksAtRest(frames, quiet)) {
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+        } else if (quiet)
             for (uint32_t i = 0; i < frames; ++i)
                 network_.ProcessTanks(0.0f, left[i], right[i]);
         else
             for (uint32_t i = 0; i < frames; ++i)
                 network_.ProcessSample(mono[i], left[i], right[i]);
     } else {
+        network_.TanksAtRest(frames, false);
         for (uint32_t i = 0; i < frames; ++i) {
             UpdateDecay();
             if (quiet)

@@ -47,6 +47,8 @@ public:
     const PlateNetwork& GetNetwork() const { return network_; }
     // Off: the input stage runs on every block (the tests compare the two).
     void SetRestSkipping(bool on) { network_.SetRestSkipping(on); }
+    // Off: the tanks run on every block, also once their tail is far under -120 dBFS.
+    void SetTankResting(bool on) { network_.SetTankResting(on); }
 
 private:
     void UpdateDecay() KV_REALTIME;

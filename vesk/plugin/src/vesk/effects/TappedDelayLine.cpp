@@ -3,6 +3,7 @@
 #include <bit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace DSP::Reverb {
 
@@ -46,6 +47,14 @@ bool TappedDelayLine::IsSilent() const
     for (const float x : ring_)
         bits |= std::bit_cast<uint32_t>(x);
     return bits == 0;
+}
+
+float TappedDelayLine::Peak() const
+{
+    float peak = 0.0f;
+    for (uint32_t i = 0; i < size_; ++i)
+        peak = std::max(peak, std::fabs(ring_[i]));
+    return peak;
 }
 
 } // namespace DSP::Reverb

@@ -55,6 +55,8 @@ public:
     void Clear() KV_REALTIME;
     // Only +0 in the whole allocation: +0 in then gives +0 out wherever the ring stands.
     bool IsSilent() const KV_REALTIME;
+    // The largest magnitude over the samples the current length reads.
+    float Peak() const KV_REALTIME;
 
     uint32_t GetLength() const { return size_ - 1; }
 

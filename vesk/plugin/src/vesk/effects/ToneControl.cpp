@@ -18,11 +18,23 @@ void ToneControl::Tune(float tone)
     highTuning_ = high_.TuneHigh(kHighCorner, 1.0 / ShelfSlopeToQ(1.0, highDb), DecibelsToGain(highDb * 0.5));
 }
 
-float ToneControl::Process(float x, float tone)
+void ToneControl::ProcessChannels(ToneControl* const* controls, uint32_t count, uint32_t frames, float* const* channels,
+                                  float tone)
 {
-    if (tone != tone_)
-        Tune(tone);
-    return high_.HighShelfStep(low_.LowShelfStep(x, lowTuning_), highTuning_);
+    uint32_t c = 0;
+    for (; c + 2 <= count; c += 2) {
+        ToneControl& a = *controls[c];
+        ToneControl& b = *controls[c + 1];
+        float* x = channels[c];
+        float* y = channels[c + 1];
+        for (uint32_t i = 0; i < frames; ++i) {
+            x[i] = a.Process(x[i], tone);
+            y[i] = b.Process(y[i], tone);
+        }
+    }
+    for (; c < count; ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            channels[c][i] = controls[c]->Process(channels[c][i], tone);
 }
 
 void ToneControl::Reset()

@@ -4,6 +4,7 @@
 
 #include "kvbase/util/threads/RealTime.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace DSP::Filter {
@@ -18,7 +19,16 @@ public:
     ToneControl& operator=(const ToneControl&) = delete;
 
     // tone on 0..100; the shelves follow it sample by sample so the knob glides.
-    float Process(float x, float tone) KV_REALTIME;
+    float Process(float x, float tone) KV_REALTIME
+    {
+        if (tone != tone_)
+            Tune(tone);
+        return high_.HighShelfStep(low_.LowShelfStep(x, lowTuning_), highTuning_);
+    }
+    // Process over channels in place, a pair of channels frame by frame side by side: each
+    // channel's chain waits on its division, so two overlap.
+    static void ProcessChannels(ToneControl* const* controls, uint32_t count, uint32_t frames, float* const* channels,
+                                float tone) KV_REALTIME;
     void Reset() KV_REALTIME;
     // The four values the shelves carry from sample to sample.
     void ReadState(double* out) const

@@ -3,10 +3,26 @@
 #include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
 namespace Instrument {
+
+namespace {
+
+uint8_t HoldsOnlyZero(const Generator& g) KV_REALTIME
+{
+    uint32_t bits = 0;
+    for (uint32_t c = 0; c < g.GetChannelCount(); ++c) {
+        const float* x = g.GetOutput()[c];
+        for (uint32_t i = 0; i < g.GetBlockLength(); ++i)
+            bits |= std::bit_cast<uint32_t>(x[i]);
+    }
+    return bits == 0 ? 1 : 0;
+}
+
+} // namespace
 
 Voice::Voice(float sampleRate, uint32_t channelCount, uint32_t blockLength, float transitionMs)
     : Generator(sampleRate, channelCount, blockLength)
@@ -74,12 +90,15 @@ void Voice::AddGenerator(std::shared_ptr<Generator> generator)
 {
     generators_.push_back(std::move(generator));
     muted_.push_back(false);
+    quiet_.push_back(0);
 }
 
 void Voice::SetGenerator(uint32_t index, std::shared_ptr<Generator> generator)
 {
-    if (index < generators_.size())
+    if (index < generators_.size()) {
         generators_[index] = std::move(generator);
+        quiet_[index] = 0;
+    }
 }
 
 void Voice::SetGeneratorMuted(uint32_t index, bool muted)
@@ -160,15 +179,22 @@ uint32_t Voice::RenderBlock(uint32_t frames, bool applyTransition)
     ClearOutput();
     if (releaseScheduled_ && transition_ != FadingOut)
         StartFadeOut(scheduledOffset_);
-    for (const auto& g : generators_)
-        if (g->IsActive())
-            g->Render(frames);
+    for (size_t i = 0; i < generators_.size(); ++i) {
+        Generator& g = *generators_[i];
+        if (g.IsActive()) {
+            g.Render(frames);
+            quiet_[i] = 0;
+        } else if (!quiet_[i] && quietSkipping_) {
+            // Only an idle one's own render writes its output: once found +0 it stays so.
+            quiet_[i] = HoldsOnlyZero(g);
+        }
+    }
     OnGeneratorsRendered(frames);
     float* const* out = GetOutput();
     const uint32_t channelCount = GetChannelCount();
     if (frames > 0 && transition_ != Silenced) {
         for (size_t i = 0; i < generators_.size(); ++i) {
-            if (muted_[i])
+            if (muted_[i] || quiet_[i])
                 continue;
             Generator& g = *generators_[i];
             const uint32_t sourceChannels = g.GetChannelCount();

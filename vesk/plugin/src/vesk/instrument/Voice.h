@@ -49,6 +49,11 @@ public:
     void RenderTransition(uint32_t frames, float* const* channels, bool advance);
     const std::shared_ptr<Generator>& GetGenerator(uint32_t index) const { return generators_[index]; }
     uint32_t GetGeneratorCount() const { return uint32_t(generators_.size()); }
+    // An idle generator whose whole output was found +0 before this block's
+    // OnGeneratorsRendered: it adds nothing, and a gain on it changes nothing.
+    bool IsOutputQuiet(uint32_t index) const { return quiet_[index] != 0; }
+    // Off: no output counts as quiet and every one is summed (the tests compare the two).
+    void SetQuietSkipping(bool on) { quietSkipping_ = on; }
     void ResetIfFinished();
 
     int32_t GetTransition() const { return transition_; }
@@ -64,6 +69,8 @@ private:
 
     std::vector<std::shared_ptr<Generator>> generators_;
     std::vector<bool> muted_;
+    std::vector<uint8_t> quiet_;
+    bool quietSkipping_ = true;
     int32_t transition_ = Steady;
     std::vector<float> fadeOut_;
     std::vector<float> fadeIn_;

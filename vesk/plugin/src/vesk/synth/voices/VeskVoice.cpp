@@ -211,11 +211,13 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
         sending[j] = canopy->IsSendEnabled(j);
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
-        for (uint32_t c = 0; c < g.GetChannelCount(); ++c) {
-            float* __restrict samples = g.GetOutputChannel(c);
-            for (uint32_t f = 0; f < frames; ++f)
-                samples[f] *= velocityGain;
-        }
+        // A pool that plays nothing: its +0 stays +0 under a gain in [0, 1].
+        if (!IsOutputQuiet(i) || !(velocityGain >= 0.0f))
+            for (uint32_t c = 0; c < g.GetChannelCount(); ++c) {
+                float* __restrict samples = g.GetOutputChannel(c);
+                for (uint32_t f = 0; f < frames; ++f)
+                    samples[f] *= velocityGain;
+            }
         if (!canopy || i >= SynthData::kPoolCount)
             continue;
         const SynthData::PoolRecord& pool = synthData_->pools[i];
