@@ -5,7 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -120,6 +123,115 @@ TEST(PolarSpectrum, ToPolarMatchesTheScalarFunctions)
         }
         EXPECT_EQ(std::bit_cast<uint32_t>(magnitudes[size_t(k)]), std::bit_cast<uint32_t>(magnitude)) << k;
         EXPECT_EQ(std::bit_cast<uint32_t>(phases[size_t(k)]), std::bit_cast<uint32_t>(phase)) << k;
+    }
+}
+
+int UlpDistance(float a, float b)
+{
+    const auto ordered = [](float v) {
+        const int32_t bits = std::bit_cast<int32_t>(v);
+        return bits < 0 ? int64_t(INT32_MIN) - bits : int64_t(bits);
+    };
+    return int(std::llabs(ordered(a) - ordered(b)));
+}
+
+// The library's own path to the bit (0 ulp: the synthesis phases go through it every
+// frame); the other path, which the library takes on other processors, within 1 ulp.
+TEST(PolarSpectrum, SinCosIsTheLibrarysToTheBit)
+{
+    const float pi = std::numbers::pi_v<float>;
+    const float values[] = {0.0f,
+                            -0.0f,
+                            Limits::denorm_min(),
+                            -Limits::min(),
+                            0x1p-12f,
+                            -0x1.fffffep-13f,
+                            1e-3f,
+                            pi / 4,
+                            -pi / 4,
+                            0.7853981f,
+                            1.0f,
+                            pi / 2,
+                            -pi / 2,
+                            2.0f,
+                            pi,
+                            -pi,
+                            3 * pi / 2,
+                            4.0f,
+                            -5.5f,
+                            2 * pi,
+                            100.0f,
+                            -119.99999f,
+                            120.0f,
+                            1e30f,
+                            -Limits::max(),
+                            Limits::infinity(),
+                            Limits::quiet_NaN()};
+    const DSP::SinCosPath library = DSP::LibrarySinCosPath();
+    const DSP::SinCosPath other = library == DSP::SinCosPath::Fused ? DSP::SinCosPath::Plain : DSP::SinCosPath::Fused;
+    for (float x : values)
+        for (int lane = 0; lane < 4; ++lane) {
+            alignas(16) float xs[4] = {0.5f, -2.0f, 3.0f, 7.0f}, s[4], c[4];
+            xs[lane] = x;
+            for (DSP::SinCosPath path : {library, other}) {
+                __m128 sine, cosine;
+                DSP::SinCos(_mm_load_ps(xs), path, sine, cosine);
+                _mm_store_ps(s, sine);
+                _mm_store_ps(c, cosine);
+                const float es = std::sin(x), ec = std::cos(x);
+                if (std::isnan(es)) {
+                    EXPECT_TRUE(std::isnan(s[lane]) && std::isnan(c[lane])) << x;
+                } else if (path == library) {
+                    EXPECT_EQ(std::bit_cast<uint32_t>(s[lane]), std::bit_cast<uint32_t>(es)) << "sin " << x;
+                    EXPECT_EQ(std::bit_cast<uint32_t>(c[lane]), std::bit_cast<uint32_t>(ec)) << "cos " << x;
+                } else {
+                    EXPECT_LE(UlpDistance(s[lane], es), 1) << "sin " << x;
+                    EXPECT_LE(UlpDistance(c[lane], ec), 1) << "cos " << x;
+                }
+            }
+        }
+}
+
+// Phases as the vocoder makes them, wrapped to [-pi, pi]: every lane of a dense sweep.
+TEST(PolarSpectrum, SinCosAgreesOverWrappedPhases)
+{
+    const DSP::SinCosPath path = DSP::LibrarySinCosPath();
+    int mismatches = 0;
+    for (int i = -(1 << 20); i < (1 << 20) && mismatches < 10; i += 4) {
+        alignas(16) float xs[4], s[4], c[4];
+        for (int j = 0; j < 4; ++j)
+            xs[j] = float(i + j) * (std::numbers::pi_v<float> / float(1 << 20));
+        __m128 sine, cosine;
+        DSP::SinCos(_mm_load_ps(xs), path, sine, cosine);
+        _mm_store_ps(s, sine);
+        _mm_store_ps(c, cosine);
+        for (int j = 0; j < 4; ++j)
+            if (std::bit_cast<uint32_t>(s[j]) != std::bit_cast<uint32_t>(std::sin(xs[j])) ||
+                std::bit_cast<uint32_t>(c[j]) != std::bit_cast<uint32_t>(std::cos(xs[j]))) {
+                ADD_FAILURE() << "sincos(" << xs[j] << ") = " << s[j] << ", " << c[j];
+                ++mismatches;
+            }
+    }
+}
+
+TEST(PolarSpectrum, ToCartesianMatchesTheScalarFunctions)
+{
+    constexpr int kBins = 19;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> phase(-4.0f, 4.0f), level(0.0f, 3.0f);
+    std::vector<float> magnitudes(kBins), phases(kBins), spectrum(2 * kBins);
+    for (int k = 0; k < kBins; ++k) {
+        magnitudes[size_t(k)] = level(rng);
+        phases[size_t(k)] = phase(rng);
+    }
+    phases[2] = 0.0f;
+    phases[5] = -0.0f;
+    phases[6] = 200.0f;
+    DSP::ToCartesian(magnitudes.data(), phases.data(), kBins, spectrum.data());
+    for (int k = 0; k < kBins; ++k) {
+        const float m = magnitudes[size_t(k)], p = phases[size_t(k)];
+        EXPECT_EQ(std::bit_cast<uint32_t>(spectrum[size_t(2 * k)]), std::bit_cast<uint32_t>(m * std::cos(p))) << k;
+        EXPECT_EQ(std::bit_cast<uint32_t>(spectrum[size_t(2 * k + 1)]), std::bit_cast<uint32_t>(m * std::sin(p))) << k;
     }
 }
 

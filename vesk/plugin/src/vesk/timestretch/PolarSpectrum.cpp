@@ -2,6 +2,8 @@
 
 #include "vesk/timestretch/InlineMath.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -84,7 +86,139 @@ __m128 AtanOfMagnitude(__m128 t)
     return Select(AtLeast(bits, 0x31000000), result, t);
 }
 
+// The library's sin and cos tables: the signs by quadrant, 2^24 x 2 / pi, pi / 2, and
+// the polynomials' coefficients (those of cos negated for the quadrants from 2 on).
+constexpr double D(uint64_t bits)
+{
+    return std::bit_cast<double>(bits);
+}
+constexpr double kHalfPiInverse = D(0x41645f306dc9c883), kHalfPiDouble = D(0x3ff921fb54442d18);
+constexpr double kC0 = 1.0, kC1 = D(0xbfdffffffd0c621c), kC2 = D(0x3fa55553e1068f19), kC3 = D(0xbf56c087e89a359d),
+                 kC4 = D(0x3ef99343027bf8c3);
+constexpr double kS1 = D(0xbfc555545995a603), kS2 = D(0x3f81107605230bc4), kS3 = D(0xbf2994eb3774cf24);
+
+// Two lanes reduced: the quadrant's parts ready for the polynomials.
+struct Reduced {
+    __m128d quadrantSign; // sign bit where n & 3 is 1 or 2
+    __m128d cosSign;      // sign bit where n & 2
+    __m128d odd;          // all bits where n is odd
+    __m128d n;
+};
+
+// The given bit of int32 lanes 0 and 1 as the sign bits of two doubles.
+inline __m128d SignBits(__m128i lanes, int bit)
+{
+    const __m128i set = _mm_slli_epi32(_mm_srli_epi32(lanes, bit), 31);
+    return _mm_castsi128_pd(_mm_unpacklo_epi32(_mm_setzero_si128(), set));
+}
+
+// Below pi / 4 n is 0, so x - n pi / 2 is x itself either way.
+inline Reduced Quadrants(__m128d x, __m128d small)
+{
+    const __m128i truncated = _mm_cvttpd_epi32(_mm_mul_pd(x, _mm_set1_pd(kHalfPiInverse)));
+    __m128i n = _mm_srai_epi32(_mm_add_epi32(truncated, _mm_set1_epi32(0x800000)), 24);
+    // small: lanes 0 and 1 of the mask as two int32 lanes.
+    n = _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(small), _MM_SHUFFLE(3, 3, 2, 0)), n);
+    Reduced r;
+    r.quadrantSign = SignBits(_mm_xor_si128(n, _mm_srli_epi32(n, 1)), 0);
+    r.cosSign = SignBits(n, 1);
+    const __m128i odd = _mm_cmpeq_epi32(_mm_and_si128(n, _mm_set1_epi32(1)), _mm_set1_epi32(1));
+    r.odd = _mm_castsi128_pd(_mm_unpacklo_epi32(odd, odd));
+    r.n = _mm_cvtepi32_pd(n);
+    return r;
+}
+
+inline __m128d SelectPair(__m128d mask, __m128d a, __m128d b)
+{
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
+inline __m128d Constant(double value)
+{
+    return _mm_set1_pd(value);
+}
+inline __m128d Negated(double value, __m128d sign)
+{
+    return _mm_xor_pd(_mm_set1_pd(value), sign);
+}
+
+// (x - n pi / 2) with the products and sums the library rounds one by one.
+void PolynomialsPlain(__m128d x, const Reduced& q, __m128d& sine, __m128d& cosine)
+{
+    const __m128d r = _mm_sub_pd(x, _mm_mul_pd(q.n, Constant(kHalfPiDouble)));
+    const __m128d r2 = _mm_mul_pd(r, r), signedR = _mm_xor_pd(r, q.quadrantSign);
+    const __m128d s1 = _mm_add_pd(_mm_mul_pd(Constant(kS3), r2), Constant(kS2));
+    const __m128d r3 = _mm_mul_pd(r2, signedR), r7 = _mm_mul_pd(r3, r2);
+    const __m128d s = _mm_add_pd(_mm_mul_pd(r3, Constant(kS1)), signedR);
+    const __m128d sinePoly = _mm_add_pd(_mm_mul_pd(s1, r7), s);
+    const __m128d r4 = _mm_mul_pd(r2, r2), r6 = _mm_mul_pd(r2, r4);
+    const __m128d c1 = _mm_add_pd(_mm_mul_pd(Negated(kC1, q.cosSign), r2), Negated(kC0, q.cosSign));
+    const __m128d c = _mm_add_pd(c1, _mm_mul_pd(Negated(kC2, q.cosSign), r4));
+    const __m128d c2 = _mm_add_pd(_mm_mul_pd(Negated(kC4, q.cosSign), r2), Negated(kC3, q.cosSign));
+    const __m128d cosinePoly = _mm_add_pd(c, _mm_mul_pd(r6, c2));
+    sine = SelectPair(q.odd, cosinePoly, sinePoly);
+    cosine = SelectPair(q.odd, sinePoly, cosinePoly);
+}
+
+// The same with the library's fused multiply-adds.
+[[gnu::target("fma")]] void PolynomialsFused(__m128d x, const Reduced& q, __m128d& sine, __m128d& cosine)
+{
+    const __m128d r = _mm_fnmadd_pd(q.n, Constant(kHalfPiDouble), x);
+    const __m128d r2 = _mm_mul_pd(r, r), signedR = _mm_xor_pd(r, q.quadrantSign);
+    const __m128d s1 = _mm_fmadd_pd(r2, Constant(kS3), Constant(kS2));
+    const __m128d r3 = _mm_mul_pd(r2, signedR), r7 = _mm_mul_pd(r3, r2);
+    const __m128d s = _mm_fmadd_pd(r3, Constant(kS1), signedR);
+    const __m128d sinePoly = _mm_fmadd_pd(s1, r7, s);
+    const __m128d r4 = _mm_mul_pd(r2, r2), r6 = _mm_mul_pd(r2, r4);
+    const __m128d c1 = _mm_fmadd_pd(r2, Negated(kC1, q.cosSign), Negated(kC0, q.cosSign));
+    const __m128d c2 = _mm_fmadd_pd(r2, Negated(kC4, q.cosSign), Negated(kC3, q.cosSign));
+    const __m128d c = _mm_fmadd_pd(r4, Negated(kC2, q.cosSign), c1);
+    const __m128d cosinePoly = _mm_fmadd_pd(c2, r6, c);
+    sine = SelectPair(q.odd, cosinePoly, sinePoly);
+    cosine = SelectPair(q.odd, sinePoly, cosinePoly);
+}
+
 } // namespace
+
+SinCosPath LibrarySinCosPath()
+{
+    return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2") ? SinCosPath::Fused : SinCosPath::Plain;
+}
+
+void SinCos(__m128 x, SinCosPath path, __m128& sine, __m128& cosine)
+{
+    const __m128i top = _mm_and_si128(_mm_srli_epi32(_mm_castps_si128(x), 20), _mm_set1_epi32(0x7ff));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(top, _mm_set1_epi32(0x42e))) != 0) {
+        alignas(16) float xs[4], s[4], c[4];
+        _mm_store_ps(xs, x);
+        for (int i = 0; i < 4; ++i) {
+            s[i] = std::sin(xs[i]);
+            c[i] = std::cos(xs[i]);
+        }
+        sine = _mm_load_ps(s);
+        cosine = _mm_load_ps(c);
+        return;
+    }
+    const __m128 small = _mm_castsi128_ps(_mm_cmplt_epi32(top, _mm_set1_epi32(0x3f4)));
+    const __m128 tiny = _mm_castsi128_ps(_mm_cmplt_epi32(top, _mm_set1_epi32(0x398)));
+    __m128d halves[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
+    const __m128 smallHigh = _mm_movehl_ps(small, small);
+    const __m128d smallPairs[2] = {_mm_castps_pd(_mm_unpacklo_ps(small, small)),
+                                   _mm_castps_pd(_mm_unpacklo_ps(smallHigh, smallHigh))};
+    __m128d sines[2], cosines[2];
+    for (int h = 0; h < 2; ++h) {
+        const Reduced q = Quadrants(halves[h], smallPairs[h]);
+        if (path == SinCosPath::Fused)
+            PolynomialsFused(halves[h], q, sines[h], cosines[h]);
+        else
+            PolynomialsPlain(halves[h], q, sines[h], cosines[h]);
+    }
+    const __m128 s = _mm_movelh_ps(_mm_cvtpd_ps(sines[0]), _mm_cvtpd_ps(sines[1]));
+    const __m128 c = _mm_movelh_ps(_mm_cvtpd_ps(cosines[0]), _mm_cvtpd_ps(cosines[1]));
+    // Below 2^-12 sin x is x and cos x is 1.
+    sine = Select(tiny, x, s);
+    cosine = Select(tiny, _mm_set1_ps(1.0f), c);
+}
 
 __m128 Atan2(__m128 y, __m128 x)
 {
@@ -140,6 +274,24 @@ void ToPolar(const float* spectrum, int bins, float floor, float* magnitudes, fl
         const float re = spectrum[2 * k], im = spectrum[2 * k + 1];
         magnitudes[k] = std::max(SquareRoot(re * re + im * im), floor);
         phases[k] = std::atan2(im, re);
+    }
+}
+
+void ToCartesian(const float* magnitudes, const float* phases, int bins, float* spectrum)
+{
+    const SinCosPath path = LibrarySinCosPath();
+    int k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        __m128 sine, cosine;
+        SinCos(_mm_loadu_ps(phases + k), path, sine, cosine);
+        const __m128 m = _mm_loadu_ps(magnitudes + k);
+        const __m128 re = _mm_mul_ps(m, cosine), im = _mm_mul_ps(m, sine);
+        _mm_storeu_ps(spectrum + 2 * k, _mm_unpacklo_ps(re, im));
+        _mm_storeu_ps(spectrum + 2 * k + 4, _mm_unpackhi_ps(re, im));
+    }
+    for (; k < bins; ++k) {
+        spectrum[2 * k] = magnitudes[k] * std::cos(phases[k]);
+        spectrum[2 * k + 1] = magnitudes[k] * std::sin(phases[k]);
     }
 }
 

@@ -14,4 +14,17 @@ __m128 Atan2(__m128 y, __m128 x);
 // and phases atan2(im, re), the values the scalar functions give. Real-time safe.
 void ToPolar(const float* spectrum, int bins, float floor, float* magnitudes, float* phases);
 
+// sin and cos of four lanes, to the bit what the library's float sin and cos give:
+// the same reduction by pi / 2 and polynomials in double, with fused multiply-adds
+// where the library takes them (Fused) or without (Plain). Lanes from 120 on, or not
+// finite, go to the library one at a time. Real-time safe.
+enum class SinCosPath { Plain, Fused };
+// The path the library takes on this processor.
+SinCosPath LibrarySinCosPath();
+void SinCos(__m128 x, SinCosPath path, __m128& sine, __m128& cosine);
+
+// The interleaved (re, im) spectrum m cos(phase), m sin(phase) of magnitudes and
+// phases, the values the scalar functions give. Real-time safe.
+void ToCartesian(const float* magnitudes, const float* phases, int bins, float* spectrum);
+
 } // namespace DSP

@@ -347,10 +347,7 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
         ChannelFrame& f = current_[size_t(c)];
         if (reset)
             f.synthesis = f.phases;
-        for (int k = 0; k < bins; ++k) {
-            buffer[2 * k] = f.magnitudes[size_t(k)] * std::cos(f.synthesis[size_t(k)]);
-            buffer[2 * k + 1] = f.magnitudes[size_t(k)] * std::sin(f.synthesis[size_t(k)]);
-        }
+        ToCartesian(f.magnitudes.data(), f.synthesis.data(), bins, buffer);
         buffer[1] = 0.0f;
         buffer[2 * half + 1] = 0.0f;
         fft_.Inverse(buffer, buffer);
