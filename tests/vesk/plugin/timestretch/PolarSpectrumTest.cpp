@@ -71,27 +71,41 @@ TEST(PolarSpectrum, Atan2IsTheLibrarysToTheBit)
             }
 }
 
-// Ratios |y / x| over every reduction interval and its edges, in all four quadrants.
+// Ratios |y / x| over every reduction interval and its edges, in all four quadrants:
+// four lanes at a time, and as a spectrum, which takes eight where the processor can.
 TEST(PolarSpectrum, Atan2AgreesOverRatiosAndQuadrants)
 {
+    constexpr int kPairs = 400000;
     std::mt19937 rng(7);
     std::uniform_int_distribution<uint32_t> exponent(0x1e000000u, 0x60000000u); // 2^-66 ... 2^66
     std::uniform_int_distribution<uint32_t> mantissa(0u, 0x7fffffu);
     std::uniform_real_distribution<float> scale(-40.0f, 40.0f);
+    std::vector<float> spectrum(2 * kPairs);
+    for (int i = 0; i < kPairs; ++i) {
+        const float ratio = std::bit_cast<float>((exponent(rng) & 0x7f800000u) | mantissa(rng));
+        const float x = std::ldexp(1.0f + mantissa(rng) * 0x1p-23f, int(scale(rng))) * (i % 2 ? -1.0f : 1.0f);
+        spectrum[size_t(2 * i)] = x;
+        spectrum[size_t(2 * i + 1)] = x * ratio * (i % 4 < 2 ? -1.0f : 1.0f);
+    }
+    std::vector<float> magnitudes(kPairs), phases(kPairs);
+    DSP::ToPolar(spectrum.data(), kPairs, 0.0f, magnitudes.data(), phases.data());
     int mismatches = 0;
-    for (int i = 0; i < 400000 && mismatches < 10; i += 4) {
+    for (int i = 0; i < kPairs && mismatches < 10; i += 4) {
         alignas(16) float ys[4], xs[4], out[4];
         for (int j = 0; j < 4; ++j) {
-            const float ratio = std::bit_cast<float>((exponent(rng) & 0x7f800000u) | mantissa(rng));
-            xs[j] = std::ldexp(1.0f + mantissa(rng) * 0x1p-23f, int(scale(rng))) * ((i + j) % 2 ? -1.0f : 1.0f);
-            ys[j] = xs[j] * ratio * ((i + j) % 4 < 2 ? -1.0f : 1.0f);
+            xs[j] = spectrum[size_t(2 * (i + j))];
+            ys[j] = spectrum[size_t(2 * (i + j) + 1)];
         }
         _mm_store_ps(out, DSP::Atan2(_mm_load_ps(ys), _mm_load_ps(xs)));
-        for (int j = 0; j < 4; ++j)
-            if (std::bit_cast<uint32_t>(out[j]) != std::bit_cast<uint32_t>(std::atan2(ys[j], xs[j]))) {
-                ADD_FAILURE() << "atan2(" << ys[j] << ", " << xs[j] << ") = " << out[j];
+        for (int j = 0; j < 4; ++j) {
+            const uint32_t expected = std::bit_cast<uint32_t>(std::atan2(ys[j], xs[j]));
+            if (std::bit_cast<uint32_t>(out[j]) != expected ||
+                std::bit_cast<uint32_t>(phases[size_t(i + j)]) != expected) {
+                ADD_FAILURE() << "atan2(" << ys[j] << ", " << xs[j] << ") = " << out[j] << ", "
+                              << phases[size_t(i + j)];
                 ++mismatches;
             }
+        }
     }
 }
 

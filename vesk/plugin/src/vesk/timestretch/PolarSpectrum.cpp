@@ -8,25 +8,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace DSP {
 
 namespace {
 
-inline __m128 Bits(uint32_t bits)
-{
-    return _mm_castsi128_ps(_mm_set1_epi32(int32_t(bits)));
-}
 inline __m128 Select(__m128 mask, __m128 a, __m128 b)
 {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
-// Lanes whose magnitude bits are at least the given ones (both below the sign bit).
-inline __m128 AtLeast(__m128i magnitude, uint32_t bits)
-{
-    return _mm_castsi128_ps(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(int32_t(bits - 1))));
-}
-
 constexpr float F(uint32_t bits)
 {
     return std::bit_cast<float>(bits);
@@ -41,49 +32,113 @@ constexpr float kPi = F(0x40490fdb);
 constexpr float kPiLow = F(0xb3bbbd2e);
 constexpr float kHalfPi = F(0x3fc90fdb);
 
-// atan(t) for lanes t >= 0, no NaN.
-__m128 AtanOfMagnitude(__m128 t)
+// Lanes of GCC's vector extensions: the same code makes four lanes of SSE2 or, in a
+// function built for AVX2, eight.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+using Floats8 = float __attribute__((vector_size(32)));
+using Ints8 = int32_t __attribute__((vector_size(32)));
+
+// atan(t) for lanes t >= 0, no NaN. Vectors by reference: AVX2 lanes by value would
+// change the calling convention of the plain build's copy.
+template <class VF, class VI> [[gnu::always_inline]] inline void AtanOfMagnitude(const VF& t, VF& result)
 {
-    const __m128i bits = _mm_castps_si128(t);
-    const __m128 one = _mm_set1_ps(1.0f), half3 = _mm_set1_ps(1.5f);
-    const __m128 reduced = AtLeast(bits, 0x3ee00000); // from 7/16
-    const __m128 id1 = AtLeast(bits, 0x3f300000);     // from 11/16
-    const __m128 id2 = AtLeast(bits, 0x3f980000);     // from 19/16
-    const __m128 id3 = AtLeast(bits, 0x401c0000);     // from 39/16
+    const VI bits = (VI)t;
+    const VI reduced = bits >= 0x3ee00000; // from 7/16
+    const VI id1 = bits >= 0x3f300000;     // from 11/16
+    const VI id2 = bits >= 0x3f980000;     // from 19/16
+    const VI id3 = bits >= 0x401c0000;     // from 39/16
     // (2t - 1) / (2 + t), (t - 1) / (t + 1), (t - 1.5) / (1 + 1.5 t), -1 / t.
-    __m128 numerator = _mm_sub_ps(_mm_add_ps(t, t), one);
-    __m128 denominator = _mm_add_ps(t, _mm_set1_ps(2.0f));
-    numerator = Select(id1, _mm_sub_ps(t, one), numerator);
-    denominator = Select(id1, _mm_add_ps(t, one), denominator);
-    numerator = Select(id2, _mm_sub_ps(t, half3), numerator);
-    denominator = Select(id2, _mm_add_ps(_mm_mul_ps(t, half3), one), denominator);
-    numerator = Select(id3, _mm_set1_ps(-1.0f), numerator);
-    denominator = Select(id3, t, denominator);
-    const __m128 x = Select(reduced, _mm_div_ps(numerator, denominator), t);
+    VF numerator = (t + t) - 1.0f, denominator = t + 2.0f;
+    numerator = id1 ? t - 1.0f : numerator;
+    denominator = id1 ? t + 1.0f : denominator;
+    numerator = id2 ? t - 1.5f : numerator;
+    denominator = id2 ? t * 1.5f + 1.0f : denominator;
+    numerator = id3 ? VF {} - 1.0f : numerator;
+    denominator = id3 ? t : denominator;
+    const VF x = reduced ? numerator / denominator : t;
 
-    const __m128 z = _mm_mul_ps(x, x), w = _mm_mul_ps(z, z);
-    __m128 odd = _mm_set1_ps(kAt[10]);
+    const VF z = x * x, w = z * z;
+    VF odd = VF {} + kAt[10];
     for (int i = 8; i >= 0; i -= 2)
-        odd = _mm_add_ps(_mm_mul_ps(odd, w), _mm_set1_ps(kAt[i]));
-    odd = _mm_mul_ps(odd, z);
-    __m128 even = _mm_set1_ps(kAt[9]);
+        odd = odd * w + kAt[i];
+    odd = odd * z;
+    VF even = VF {} + kAt[9];
     for (int i = 7; i >= 1; i -= 2)
-        even = _mm_add_ps(_mm_mul_ps(even, w), _mm_set1_ps(kAt[i]));
-    even = _mm_mul_ps(even, w);
-    const __m128 product = _mm_mul_ps(_mm_add_ps(odd, even), x);
+        even = even * w + kAt[i];
+    even = even * w;
+    const VF product = (odd + even) * x;
 
-    const auto pick = [&](const float* table) {
-        __m128 v = _mm_set1_ps(table[0]);
-        v = Select(id1, _mm_set1_ps(table[1]), v);
-        v = Select(id2, _mm_set1_ps(table[2]), v);
-        return Select(id3, _mm_set1_ps(table[3]), v);
-    };
-    const __m128 near = _mm_sub_ps(x, product);
-    const __m128 far = _mm_sub_ps(pick(kAtanHigh), _mm_sub_ps(_mm_sub_ps(product, pick(kAtanLow)), x));
-    __m128 result = Select(reduced, far, near);
+    VF high = VF {} + kAtanHigh[0], low = VF {} + kAtanLow[0];
+    for (int i = 1; i < 4; ++i) {
+        const VI from = i == 1 ? id1 : i == 2 ? id2 : id3;
+        high = from ? VF {} + kAtanHigh[i] : high;
+        low = from ? VF {} + kAtanLow[i] : low;
+    }
+    result = reduced ? high - ((product - low) - x) : x - product;
     // From 2^25 atan is pi / 2 in float; below 2^-29 it is t.
-    result = Select(AtLeast(bits, 0x4c000000), _mm_set1_ps(kAtanHigh[3] + kAtanLow[3]), result);
-    return Select(AtLeast(bits, 0x31000000), result, t);
+    result = bits >= 0x4c000000 ? VF {} + (kAtanHigh[3] + kAtanLow[3]) : result;
+    result = bits >= 0x31000000 ? result : t;
+}
+
+template <class VF, class VI> [[gnu::always_inline]] inline void Atan2Lanes(const VF& y, const VF& x, VF& result)
+{
+    constexpr int kLanes = int(sizeof(VF) / sizeof(float));
+    const VI ix = (VI)x & 0x7fffffff, iy = (VI)y & 0x7fffffff;
+    const VI special = (ix > 0x7f7fffff) | (iy > 0x7f7fffff);
+    for (int i = 0; i < kLanes; ++i)
+        if (special[i]) {
+            for (int j = 0; j < kLanes; ++j)
+                result[j] = std::atan2(y[j], x[j]);
+            return;
+        }
+    const VI sign = VI {} + int32_t(0x80000000u);
+    const VI k = (iy - ix) >> 23;
+    const VI xNegative = (VI)x < 0, yNegative = (VI)y < 0;
+    // |y / x| beyond 2^60 is pi / 2; below 2^-60 with x < 0 it is 0 before the turn by pi.
+    VF z;
+    AtanOfMagnitude<VF, VI>((VF)((VI)(y / x) & ~sign), z);
+    z = (xNegative & (k < -60)) ? VF {} : z;
+    z = k > 60 ? VF {} + (kHalfPi + 0.5f * kPiLow) : z;
+
+    const VF right = (VF)((VI)z ^ (yNegative & sign));
+    const VF left = yNegative ? (z - kPiLow) - kPi : kPi - (z - kPiLow);
+    result = xNegative ? left : right;
+    // x = 0: +-pi / 2 by the sign of y; y = 0: y itself, or +-pi when x < 0.
+    const VI ySign = (VI)y & sign;
+    result = ix == 0 ? (VF)((VI)(VF {} + kHalfPi) | ySign) : result;
+    result = iy == 0 ? (xNegative ? (VF)((VI)(VF {} + kPi) | ySign) : y) : result;
+}
+
+// Phases of interleaved bins, N at a time; returns the bins done.
+template <class VF, class VI>
+[[gnu::always_inline]] inline int PhaseLanes(const float* spectrum, int bins, float* phases)
+{
+    constexpr int kLanes = int(sizeof(VF) / sizeof(float));
+    VI evens, odds;
+    for (int i = 0; i < kLanes; ++i) {
+        evens[i] = 2 * i;
+        odds[i] = 2 * i + 1;
+    }
+    int k = 0;
+    for (; k + kLanes <= bins; k += kLanes) {
+        VF a, b, phase;
+        std::memcpy(&a, spectrum + 2 * k, sizeof a);
+        std::memcpy(&b, spectrum + 2 * k + kLanes, sizeof b);
+        Atan2Lanes<VF, VI>(__builtin_shuffle(a, b, odds), __builtin_shuffle(a, b, evens), phase);
+        std::memcpy(phases + k, &phase, sizeof phase);
+    }
+    return k;
+}
+
+[[gnu::target("avx2")]] int PhasesEight(const float* spectrum, int bins, float* phases)
+{
+    return PhaseLanes<Floats8, Ints8>(spectrum, bins, phases);
+}
+
+int PhasesFour(const float* spectrum, int bins, float* phases)
+{
+    return PhaseLanes<Floats4, Ints4>(spectrum, bins, phases);
 }
 
 // The library's sin and cos tables: the signs by quadrant, 2^24 x 2 / pi, pi / 2, and
@@ -222,39 +277,9 @@ void SinCos(__m128 x, SinCosPath path, __m128& sine, __m128& cosine)
 
 __m128 Atan2(__m128 y, __m128 x)
 {
-    const __m128i magnitude = _mm_set1_epi32(0x7fffffff);
-    const __m128i ix = _mm_and_si128(_mm_castps_si128(x), magnitude);
-    const __m128i iy = _mm_and_si128(_mm_castps_si128(y), magnitude);
-    const __m128i infinity = _mm_set1_epi32(0x7f7fffff);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(ix, infinity), _mm_cmpgt_epi32(iy, infinity))) != 0) {
-        alignas(16) float ys[4], xs[4];
-        _mm_store_ps(ys, y);
-        _mm_store_ps(xs, x);
-        for (int i = 0; i < 4; ++i)
-            ys[i] = std::atan2(ys[i], xs[i]);
-        return _mm_load_ps(ys);
-    }
-    const __m128 sign = Bits(0x80000000u);
-    const __m128i k = _mm_srai_epi32(_mm_sub_epi32(iy, ix), 23);
-    const __m128 xNegative = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(x), 31));
-    const __m128 yNegative = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(y), 31));
-    // |y / x| beyond 2^60 is pi / 2; below 2^-60 with x < 0 it is 0 before the turn by pi.
-    const __m128 beyond = _mm_castsi128_ps(_mm_cmpgt_epi32(k, _mm_set1_epi32(60)));
-    const __m128 below = _mm_and_ps(xNegative, _mm_castsi128_ps(_mm_cmplt_epi32(k, _mm_set1_epi32(-60))));
-    __m128 z = AtanOfMagnitude(_mm_andnot_ps(sign, _mm_div_ps(y, x)));
-    z = _mm_andnot_ps(below, z);
-    z = Select(beyond, _mm_set1_ps(kHalfPi + 0.5f * kPiLow), z);
-
-    const __m128 pi = _mm_set1_ps(kPi), piLow = _mm_set1_ps(kPiLow);
-    const __m128 right = _mm_xor_ps(z, _mm_and_ps(yNegative, sign));
-    const __m128 left = Select(yNegative, _mm_sub_ps(_mm_sub_ps(z, piLow), pi), _mm_sub_ps(pi, _mm_sub_ps(z, piLow)));
-    __m128 result = Select(xNegative, left, right);
-    // x = 0: +-pi / 2 by the sign of y; y = 0: y itself, or +-pi when x < 0.
-    const __m128 xZero = _mm_castsi128_ps(_mm_cmpeq_epi32(ix, _mm_setzero_si128()));
-    const __m128 yZero = _mm_castsi128_ps(_mm_cmpeq_epi32(iy, _mm_setzero_si128()));
-    const __m128 ySign = _mm_and_ps(y, sign);
-    result = Select(xZero, _mm_or_ps(_mm_set1_ps(kHalfPi), ySign), result);
-    return Select(yZero, Select(xNegative, _mm_or_ps(pi, ySign), y), result);
+    Floats4 result;
+    Atan2Lanes<Floats4, Ints4>((Floats4)y, (Floats4)x, result);
+    return (__m128)result;
 }
 
 void ToPolar(const float* spectrum, int bins, float floor, float* magnitudes, float* phases)
@@ -268,13 +293,15 @@ void ToPolar(const float* spectrum, int bins, float floor, float* magnitudes, fl
         // max(floor, m) keeps m when it is NaN, as std::max(m, floor) does.
         const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
         _mm_storeu_ps(magnitudes + k, _mm_max_ps(least, _mm_sqrt_ps(power)));
-        _mm_storeu_ps(phases + k, Atan2(im, re));
     }
     for (; k < bins; ++k) {
         const float re = spectrum[2 * k], im = spectrum[2 * k + 1];
         magnitudes[k] = std::max(SquareRoot(re * re + im * im), floor);
-        phases[k] = std::atan2(im, re);
     }
+    k = __builtin_cpu_supports("avx2") ? PhasesEight(spectrum, bins, phases) : 0;
+    k += PhasesFour(spectrum + 2 * k, bins - k, phases + k);
+    for (; k < bins; ++k)
+        phases[k] = std::atan2(spectrum[2 * k + 1], spectrum[2 * k]);
 }
 
 void ToCartesian(const float* magnitudes, const float* phases, int bins, float* spectrum)
