@@ -67,17 +67,22 @@ int64_t SimpleSOLA::GetRequiredInput() const
     return RequiredWith(detector_->GetLatency());
 }
 
-void SimpleSOLA::CopyStateFrom(const SimpleSOLA& other)
+void SimpleSOLA::CopyWorkingStateFrom(const SimpleSOLA& other)
 {
-    if (this == &other)
-        return;
-    CopyBaseStateFrom(other);
     searchBase_ = other.searchBase_;
     CopyValues(gain_, other.gain_);
     CopyValues(monoFrame_, other.monoFrame_);
     CopyValues(monoAccumulator_, other.monoAccumulator_);
     CopyValues(correlation_, other.correlation_);
     ownDetector_.CopyStateFrom(other.ownDetector_);
+}
+
+void SimpleSOLA::CopyStateFrom(const SimpleSOLA& other)
+{
+    if (this == &other)
+        return;
+    CopyBaseStateFrom(other);
+    CopyWorkingStateFrom(other);
     lastLag_ = other.lastLag_;
     anchored_ = other.anchored_;
     anchor_ = other.anchor_;
@@ -90,12 +95,7 @@ void SimpleSOLA::RestartFrom(const SimpleSOLA& other, double ratio, double input
         return;
     }
     CopyBaseStateForRestartFrom(other);
-    searchBase_ = other.searchBase_;
-    CopyValues(gain_, other.gain_);
-    CopyValues(monoFrame_, other.monoFrame_);
-    CopyValues(monoAccumulator_, other.monoAccumulator_);
-    CopyValues(correlation_, other.correlation_);
-    ownDetector_.CopyStateFrom(other.ownDetector_);
+    CopyWorkingStateFrom(other);
     Restart(ratio, inputAnchor);
 }
 

@@ -55,6 +55,9 @@ public:
 
 private:
     void OverlapAdd(bool transient);
+    // What both copies take: the gains, the mono frame and accumulator, the correlation
+    // and the own detector.
+    void CopyWorkingStateFrom(const SimpleSOLA& other);
 
     int crossfade_ = 1;
     double searchBase_ = 0.0;

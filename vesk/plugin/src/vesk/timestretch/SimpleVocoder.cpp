@@ -1,6 +1,7 @@
 #include "vesk/timestretch/SimpleVocoder.h"
 
 #include "vesk/timestretch/InlineMath.h"
+#include "vesk/timestretch/PolarSpectrum.h"
 #include "vesk/timestretch/StateCopy.h"
 
 #include <emmintrin.h>
@@ -296,11 +297,7 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
             buffer[j] = frame[j - half] * window[j - half];
         fft_.Forward(buffer, buffer);
         ChannelFrame& f = current_[size_t(c)];
-        for (int k = 0; k < bins; ++k) {
-            const float re = buffer[2 * k], im = buffer[2 * k + 1];
-            f.magnitudes[size_t(k)] = std::max(SquareRoot(re * re + im * im), 1e-12f);
-            f.phases[size_t(k)] = std::atan2(im, re);
-        }
+        ToPolar(buffer, bins, 1e-12f, f.magnitudes.data(), f.phases.data());
         FindPeaks(f.magnitudes.data(), bins, f);
 
         const ChannelFrame& p = previous_[size_t(c)];
@@ -350,10 +347,7 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
         ChannelFrame& f = current_[size_t(c)];
         if (reset)
             f.synthesis = f.phases;
-        for (int k = 0; k < bins; ++k) {
-            buffer[2 * k] = f.magnitudes[size_t(k)] * std::cos(f.synthesis[size_t(k)]);
-            buffer[2 * k + 1] = f.magnitudes[size_t(k)] * std::sin(f.synthesis[size_t(k)]);
-        }
+        ToCartesian(f.magnitudes.data(), f.synthesis.data(), bins, buffer);
         buffer[1] = 0.0f;
         buffer[2 * half + 1] = 0.0f;
         fft_.Inverse(buffer, buffer);

@@ -46,7 +46,7 @@ void StretcherBase::ConfigureInput(double detectorLatency)
     input_.Configure(channels_, int(std::ceil(capacity)));
 }
 
-void StretcherBase::CopyBaseStateFrom(const StretcherBase& other)
+void StretcherBase::CopyCountsFrom(const StretcherBase& other)
 {
     finished_ = other.finished_;
     timeline_ = other.timeline_;
@@ -55,6 +55,11 @@ void StretcherBase::CopyBaseStateFrom(const StretcherBase& other)
     endInput_ = other.endInput_;
     consumed_ = other.consumed_;
     delivered_ = other.delivered_;
+}
+
+void StretcherBase::CopyBaseStateFrom(const StretcherBase& other)
+{
+    CopyCountsFrom(other);
     input_.CopyStateFrom(other.input_);
     output_.CopyStateFrom(other.output_);
     frame_.CopyStateFrom(other.frame_);
@@ -62,13 +67,7 @@ void StretcherBase::CopyBaseStateFrom(const StretcherBase& other)
 
 void StretcherBase::CopyBaseStateForRestartFrom(const StretcherBase& other)
 {
-    finished_ = other.finished_;
-    timeline_ = other.timeline_;
-    endKnown_ = other.endKnown_;
-    endOutput_ = other.endOutput_;
-    endInput_ = other.endInput_;
-    consumed_ = other.consumed_;
-    delivered_ = other.delivered_;
+    CopyCountsFrom(other);
     input_.CopyHeldStateFrom(other.input_);
 }
 

@@ -85,6 +85,10 @@ protected:
     StretchInput input_;
     StretchOutput output_;
     DataTail frame_;
+
+private:
+    // The mapping, the end and the counts, which both state copies take whole.
+    void CopyCountsFrom(const StretcherBase& other);
 };
 
 } // namespace DSP
