@@ -110,22 +110,41 @@ template <class VF, class VI> [[gnu::always_inline]] inline void Atan2Lanes(cons
     result = iy == 0 ? (xNegative ? (VF)((VI)(VF {} + kPi) | ySign) : y) : result;
 }
 
+// The real (even) and imaginary (odd) parts of two vectors of interleaved bins. The two
+// compilers spell a shuffle by constant indices differently.
+[[gnu::always_inline]] inline void Deinterleave(const Floats4& a, const Floats4& b, Floats4& even, Floats4& odd)
+{
+#if defined(__clang__)
+    even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+    odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+#else
+    even = __builtin_shuffle(a, b, Ints4 {0, 2, 4, 6});
+    odd = __builtin_shuffle(a, b, Ints4 {1, 3, 5, 7});
+#endif
+}
+[[gnu::always_inline]] inline void Deinterleave(const Floats8& a, const Floats8& b, Floats8& even, Floats8& odd)
+{
+#if defined(__clang__)
+    even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    odd = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+#else
+    even = __builtin_shuffle(a, b, Ints8 {0, 2, 4, 6, 8, 10, 12, 14});
+    odd = __builtin_shuffle(a, b, Ints8 {1, 3, 5, 7, 9, 11, 13, 15});
+#endif
+}
+
 // Phases of interleaved bins, N at a time; returns the bins done.
 template <class VF, class VI>
 [[gnu::always_inline]] inline int PhaseLanes(const float* spectrum, int bins, float* phases)
 {
     constexpr int kLanes = int(sizeof(VF) / sizeof(float));
-    VI evens, odds;
-    for (int i = 0; i < kLanes; ++i) {
-        evens[i] = 2 * i;
-        odds[i] = 2 * i + 1;
-    }
     int k = 0;
     for (; k + kLanes <= bins; k += kLanes) {
-        VF a, b, phase;
+        VF a, b, re, im, phase;
         std::memcpy(&a, spectrum + 2 * k, sizeof a);
         std::memcpy(&b, spectrum + 2 * k + kLanes, sizeof b);
-        Atan2Lanes<VF, VI>(__builtin_shuffle(a, b, odds), __builtin_shuffle(a, b, evens), phase);
+        Deinterleave(a, b, re, im);
+        Atan2Lanes<VF, VI>(im, re, phase);
         std::memcpy(phases + k, &phase, sizeof phase);
     }
     return k;
