@@ -728,7 +728,7 @@ TEST(SpectrogramCalculatorTest, AColourChangeDrawsWhatAFreshRunDraws)
 class CountingCalculator : public SpectrogramCalculator {
 public:
     using SpectrogramCalculator::SpectrogramCalculator;
-    int spectra = 0;
+    std::atomic<int> spectra {0};
 
 protected:
     void OnSpectrum(const double*, int, int64_t) override { ++spectra; }
@@ -756,7 +756,7 @@ TEST(SpectrogramCalculatorTest, AColourChangeInAZoomedViewComputesNothing)
         rig.calculator = counting;
         rig.snapshot.visible = view;
         ASSERT_EQ(rig.Run(), 0) << view.first << "-" << view.last;
-        ASSERT_GT(counting->spectra, 0);
+        ASSERT_GT(counting->spectra.load(), 0);
         counting->spectra = 0;
         SpectrogramSettings t = s;
         t.colourMap = 5;
@@ -764,7 +764,7 @@ TEST(SpectrogramCalculatorTest, AColourChangeInAZoomedViewComputesNothing)
         rig.Apply(t, &recompute, &redraw);
         ASSERT_FALSE(recompute);
         ASSERT_EQ(rig.Run(), 0);
-        EXPECT_EQ(counting->spectra, 0) << view.first << "-" << view.last;
+        EXPECT_EQ(counting->spectra.load(), 0) << view.first << "-" << view.last;
 
         Rig fresh({x}, t, false, 150, 80);
         fresh.snapshot = rig.snapshot;
