@@ -35,9 +35,10 @@ bool SpectrogramCalculator::WorthSharing(int64_t values) const
 
 int SpectrogramCalculator::BlockColumns() const
 {
-    // Two frames' worth of samples per channel and column at most, beside 4 MB.
-    constexpr int64_t kSamples = 1 << 19;
-    return int(std::clamp<int64_t>((kSamples - analysisLength) / hop + 1, 1, 64));
+    // Some 4 MB of samples and 1 MB of indices per channel at most.
+    constexpr int64_t kSamples = 1 << 19, kIndices = 1 << 20;
+    const int64_t bySamples = (kSamples - analysisLength) / hop + 1;
+    return int(std::clamp<int64_t>(std::min(bySamples, kIndices / binCount), 1, 64));
 }
 
 bool SpectrogramCalculator::AnalyseBlock(ColumnBlock& b, double scale, double offset)
@@ -64,16 +65,17 @@ bool SpectrogramCalculator::AnalyseBlock(ColumnBlock& b, double scale, double of
     const size_t bins = size_t(binCount);
     b.indices.resize(size_t(b.count) * size_t(channels) * bins);
     b.done.assign(size_t(b.count), 0);
-    constexpr int kPieces = 8;
-    const int per = (b.count + kPieces - 1) / kPieces;
-    const size_t sets = size_t(kPieces) * size_t(channels);
+    // Each piece has its own FFTs: fewer of the large ones.
+    const int pieces = std::clamp((1 << 19) / std::max(fftSize, 1), 1, 8);
+    const int per = (b.count + pieces - 1) / pieces;
+    const size_t sets = size_t(pieces) * size_t(channels);
     if (blockFfts.size() != sets || (sets > 0 && blockFfts[0]->GetSize() != fftSize)) {
         blockFfts.clear();
         for (size_t k = 0; k < sets; ++k)
             blockFfts.push_back(std::make_unique<DSP::FFTImpl<double>>(0, fftSize));
     }
     // in (fftSize), out (fftSize + 2) and logs (bins) for each piece.
-    b.scratch.resize(kPieces);
+    b.scratch.resize(size_t(pieces));
     for (auto& s : b.scratch)
         s.resize(size_t(2 * fftSize + 2) + bins);
     const std::vector<double>& window = windows[2];
