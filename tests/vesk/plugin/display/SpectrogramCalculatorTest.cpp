@@ -724,6 +724,59 @@ TEST(SpectrogramCalculatorTest, AColourChangeDrawsWhatAFreshRunDraws)
     }
 }
 
+// Counts the frames the calculator analyses.
+class CountingCalculator : public SpectrogramCalculator {
+public:
+    using SpectrogramCalculator::SpectrogramCalculator;
+    std::atomic<int> spectra {0};
+
+protected:
+    void OnSpectrum(const double*, int, int64_t) override { ++spectra; }
+};
+
+// A colour change in a view whose columns a run has just computed draws from
+// the cache, however the view's ends fall on the hop, and still draws what a
+// fresh run draws.
+TEST(SpectrogramCalculatorTest, AColourChangeInAZoomedViewComputesNothing)
+{
+    std::vector<float> x = Sine(20000, 1500.0, 0.5);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] *= float(i % 4000) / 4000.0f;
+    const SpectrogramSettings s = Manual(3, 2, 3); // hop 64
+    const SampleRange views[] = {
+        {3000, 9999},  // the last sample inside a column
+        {3000, 10047}, // just before a column starts
+        {3000, 10048}, // on a column's first sample
+        {3072, 12799}, // both ends on column edges
+        {0, 19999},    // everything
+    };
+    for (const SampleRange& view : views) {
+        Rig rig({x}, s, false, 150, 80);
+        auto counting = std::make_shared<CountingCalculator>(rig.source, s, false);
+        rig.calculator = counting;
+        rig.snapshot.visible = view;
+        ASSERT_EQ(rig.Run(), 0) << view.first << "-" << view.last;
+        ASSERT_GT(counting->spectra.load(), 0);
+        counting->spectra = 0;
+        SpectrogramSettings t = s;
+        t.colourMap = 5;
+        bool recompute = false, redraw = false;
+        rig.Apply(t, &recompute, &redraw);
+        ASSERT_FALSE(recompute);
+        ASSERT_EQ(rig.Run(), 0);
+        EXPECT_EQ(counting->spectra.load(), 0) << view.first << "-" << view.last;
+
+        Rig fresh({x}, t, false, 150, 80);
+        fresh.snapshot = rig.snapshot;
+        ASSERT_EQ(fresh.Run(), 0);
+        int differing = 0;
+        for (int py = 0; py < 80; ++py)
+            for (int px = 0; px < 150; ++px)
+                differing += rig.picture->At(px, py) != fresh.picture->At(px, py);
+        EXPECT_EQ(differing, 0) << view.first << "-" << view.last;
+    }
+}
+
 TEST(SpectrogramCalculatorTest, AViewLongerThanTheLimitIsDrawnDirectly)
 {
     SpectrogramSettings s = Manual(5, 2, 3);

@@ -315,20 +315,25 @@ value_range<int64_t> SpectrogramCalculator::VisibleColumns() const
     const SampleRange visible = GetVisibleRange();
     if (visible.IsEmpty())
         return {1, 0};
+    // Rounded as a run's done columns are, so that a view inside the done
+    // columns draws from the cache; the column after the last, which the
+    // drawing also reads, a run computes with the frames' overlap.
     const int64_t limit = std::max<int64_t>(TotalColumns() - 2, 0);
     const int64_t first = std::min<int64_t>(int64_t(visible.first) / hop, limit);
-    const int64_t last = std::min<int64_t>((int64_t(visible.last) + hop - 1) / hop, limit);
+    const int64_t last = std::min<int64_t>(int64_t(visible.last) / hop, limit);
     return {first, last};
 }
 
 value_range<int64_t> SpectrogramCalculator::NeededColumns() const
 {
-    value_range<int64_t> columns = VisibleColumns();
-    if (columns.IsEmpty())
-        return columns;
+    const SampleRange visible = GetVisibleRange();
+    if (visible.IsEmpty())
+        return {1, 0};
+    const int64_t limit = std::max<int64_t>(TotalColumns() - 2, 0);
+    value_range<int64_t> columns {std::min<int64_t>(int64_t(visible.first) / hop, limit),
+                                  std::min<int64_t>((int64_t(visible.last) + hop - 1) / hop, limit)};
     SampleRange data, draw;
     GetRanges(&data, &draw);
-    const int64_t limit = std::max<int64_t>(TotalColumns() - 2, 0);
     columns.first = data.IsEmpty() ? 0 : std::min<int64_t>(int64_t(data.first) / hop, limit);
     return columns;
 }

@@ -105,6 +105,7 @@ public:
 
 protected:
     virtual int ComputeColumns(const std::shared_ptr<DIBits>& picture);
+    // Regular analysis calls this on the task queue's threads, several at once.
     virtual void OnSpectrum(const double* spectrum, int valueCount, int64_t samplePosition);
     virtual void OnPowerColumn(const float* powers, int valueCount, int64_t samplePosition);
 
@@ -127,6 +128,21 @@ private:
     // Column analysis.
     int ColumnLoop(const SampleRange& range, const std::shared_ptr<DIBits>& picture);
     int Latency() const;
+    // Regular analysis of block.count columns from block.first, shared out over
+    // the task queue: each column's indices per channel, and whether it was done
+    // (a stop leaves the rest undone).
+    struct ColumnBlock {
+        int64_t first = 0;
+        int count = 0;
+        std::vector<std::vector<double>> samples;
+        std::vector<uint8_t> indices;
+        std::vector<uint8_t> done;
+        std::vector<std::vector<double>> scratch;
+    };
+    // False when the source could not be read.
+    bool AnalyseBlock(ColumnBlock& block, double scale, double offset);
+    // The columns a block spans: at most a draw point's worth, and samples in bounds.
+    int BlockColumns() const;
     void MoveRing(int64_t column, int64_t margin);
     bool WorthSharing(int64_t values) const;
     void RunChannels(int count, const std::function<void(int)>& task);
@@ -168,6 +184,8 @@ private:
     int64_t ringLast = 0;
     value_range<int64_t> validColumns{1, 0};
     std::vector<std::shared_ptr<DSP::FFTImpl<double>>> fftStates;
+    // A set of channels' FFTs for each piece of a shared column block.
+    std::vector<std::unique_ptr<DSP::FFTImpl<double>>> blockFfts;
     std::vector<std::vector<double>> windows;
     bool tooLarge = false;
     // Configuration and windows a failed memory check or allocation left undone.

@@ -33,6 +33,77 @@ bool SpectrogramCalculator::WorthSharing(int64_t values) const
     return taskQueue->IsParallel() && values >= 65536;
 }
 
+int SpectrogramCalculator::BlockColumns() const
+{
+    // Some 4 MB of samples and 1 MB of indices per channel at most.
+    constexpr int64_t kSamples = 1 << 19, kIndices = 1 << 20;
+    const int64_t bySamples = (kSamples - analysisLength) / hop + 1;
+    return int(std::clamp<int64_t>(std::min(bySamples, kIndices / binCount), 1, 64));
+}
+
+bool SpectrogramCalculator::AnalyseBlock(ColumnBlock& b, double scale, double offset)
+{
+    const auto source = GetSource();
+    const int channels = int(source->GetNumChannels());
+    const int64_t L = int64_t(source->GetLength());
+    const int N0 = analysisLength;
+    // Column M's frame is the samples from M hop - N0 / 2 on, zero outside the source.
+    const int64_t low = b.first * hop - N0 / 2;
+    const int64_t span = int64_t(b.count - 1) * hop + N0;
+    b.samples.resize(size_t(channels));
+    std::vector<double*> pointers(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c) {
+        b.samples[size_t(c)].assign(size_t(span), 0.0);
+        pointers[size_t(c)] = b.samples[size_t(c)].data() + (std::max<int64_t>(low, 0) - low);
+    }
+    bool read = true;
+    const int64_t from = std::max<int64_t>(low, 0), to = std::min<int64_t>(low + span, L);
+    if (to > from) {
+        source->SetPosition(uint64_t(from));
+        read = source->Read(uint32_t(to - from), pointers.data());
+    }
+    const size_t bins = size_t(binCount);
+    b.indices.resize(size_t(b.count) * size_t(channels) * bins);
+    b.done.assign(size_t(b.count), 0);
+    // Each piece has its own FFTs: fewer of the large ones.
+    const int pieces = std::clamp((1 << 19) / std::max(fftSize, 1), 1, 8);
+    const int per = (b.count + pieces - 1) / pieces;
+    const size_t sets = size_t(pieces) * size_t(channels);
+    if (blockFfts.size() != sets || (sets > 0 && blockFfts[0]->GetSize() != fftSize)) {
+        blockFfts.clear();
+        for (size_t k = 0; k < sets; ++k)
+            blockFfts.push_back(std::make_unique<DSP::FFTImpl<double>>(0, fftSize));
+    }
+    // in (fftSize), out (fftSize + 2) and logs (bins) for each piece.
+    b.scratch.resize(size_t(pieces));
+    for (auto& s : b.scratch)
+        s.resize(size_t(2 * fftSize + 2) + bins);
+    const std::vector<double>& window = windows[2];
+    taskQueue->RunChunked(b.count, per, [&](int first, int count) {
+        const int piece = first / per;
+        double* in = b.scratch[size_t(piece)].data();
+        double* out = in + fftSize;
+        double* logs = out + fftSize + 2;
+        for (int k = first; k < first + count; ++k) {
+            if (IsStopRequested())
+                return;
+            const int64_t column = b.first + k;
+            for (int c = 0; c < channels; ++c) {
+                const double* samples = b.samples[size_t(c)].data() + size_t(k) * size_t(hop);
+                for (int i = 0; i < N0; ++i)
+                    in[i] = samples[i] * window[size_t(i)];
+                std::fill(in + N0, in + fftSize, 0.0);
+                blockFfts[size_t(piece) * size_t(channels) + size_t(c)]->Forward(in, out);
+                OnSpectrum(out, 2 * binCount, column * hop);
+                QuantiseSpectrum(out, binCount, scale, offset, logs,
+                                 b.indices.data() + (size_t(k) * size_t(channels) + size_t(c)) * bins);
+            }
+            b.done[size_t(k)] = 1;
+        }
+    });
+    return read;
+}
+
 void SpectrogramCalculator::RunChannels(int count, const std::function<void(int)>& task)
 {
     if (!IsSingleLane() && count > 1 && WorthSharing(int64_t(fftSize) * (IsMulti() ? 4 : 1))) {
@@ -325,6 +396,10 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
         reassignments[size_t(r)].ProcessColumn(framePointers.data(), rowPointers.data(), offset, 0);
     };
     int64_t produced = 0;
+    // Regular columns worth the hand-over are analysed a block ahead, on the
+    // queue's threads; the loop below stores and draws them in order as before.
+    const bool blocked = regular && channels > 0 && WorthSharing(int64_t(fftSize) * channels * BlockColumns());
+    ColumnBlock block;
 
     for (int64_t M = K; M < end; ++M) {
         if (!ReportProgress(float(double(M - K) * 100.0 / double(end - K)), false))
@@ -333,7 +408,19 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
         ++cacheGeneration;
         MoveRing(M, margin);
 
-        if (M == K) {
+        if (blocked) {
+            if (M >= block.first + block.count) {
+                // A block ends at the next draw point.
+                const int64_t last = std::min({end - 1, (M / 64 + 1) * 64, M + BlockColumns() - 1});
+                block.first = M;
+                block.count = int(last - M + 1);
+                const double s = 254.0 / (double(dbHigh) - dbLow);
+                if (!AnalyseBlock(block, s * (10.0 / std::numbers::ln10), s * (2.0 * Db(2.0 / N0) - dbLow)))
+                    readFailed = true;
+            }
+            if (!block.done[size_t(M - block.first)])
+                return kStopped;
+        } else if (M == K) {
             const int64_t start = std::max<int64_t>(M * hop - N0 / 2, 0);
             const int64_t z = N0 / 2 + start - M * hop;
             for (auto& f : frame)
@@ -353,7 +440,21 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
         const int64_t cacheColumn = target - ringFirst;
         const bool writes = target >= 0 && cacheColumn >= 0 && cacheColumn <= ringLast - ringFirst && channels > 0;
         const int64_t samplePosition = target * hop;
-        if (regular) {
+        if (blocked) {
+            if (writes)
+                for (int c = 0; c < channels; ++c) {
+                    const uint8_t* indices = block.indices.data() +
+                                             (size_t(M - block.first) * size_t(channels) + size_t(c)) *
+                                                 size_t(binCount);
+                    uint8_t* cells = CacheCell(c, cacheColumn);
+                    // Single lane: the channels after the first keep the larger index.
+                    if (IsSingleLane() && c > 0)
+                        for (int j = 0; j < binCount; ++j)
+                            cells[j] = std::max(cells[j], indices[j]);
+                    else
+                        std::memcpy(cells, indices, size_t(binCount));
+                }
+        } else if (regular) {
             const double s = 254.0 / (double(dbHigh) - dbLow);
             const double scale = s * (10.0 / std::numbers::ln10), offset = s * (2.0 * Db(2.0 / N0) - dbLow);
             const std::vector<double>& window = windows[2];

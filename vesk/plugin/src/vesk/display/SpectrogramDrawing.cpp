@@ -151,101 +151,118 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
         return FinishDrawProgress(picture, allReady);
     }
 
-    // Picture columns go in batches: each batch's rows are shared out in chunks
-    // of 64, so the queue's threads get work worth handing over.
+    // Picture columns go in batches of 64, each batch's rows in chunks of 64:
+    // every batch that can be drawn now goes to the queue at once, so that one
+    // hand-over carries the whole picture when the cache is ready.
     constexpr int kBatch = 64;
-    SpectrogramColumnSpan spans[kBatch];
-    struct Piece {
-        int lane, bottom, from, count;
+    struct Batch {
+        int x, count;
+        bool known;
     };
+    struct Piece {
+        int batch, lane, bottom, from, count;
+    };
+    std::vector<SpectrogramColumnSpan> spans;
+    std::vector<Batch> batches;
     std::vector<Piece> pieces;
     MatchDrawnGeometry(width, lanes);
     auto drawn = [&](int lane, int r) {
         return drawnIndices.data() + (size_t(lane) * size_t(rows) + size_t(r)) * size_t(width);
     };
     std::atomic<bool> stopped{false};
-    while (x < width && x <= last) {
-        int batch = 0;
-        bool ended = false;
-        for (; batch < kBatch && x + batch < width && x + batch <= last; ++batch) {
-            const int px = x + batch;
-            const double t0 = std::clamp(ColumnAtPixel(px - 0.5) - double(ringFirst), 0.0, double(n - 1));
-            const double t1 = std::clamp(ColumnAtPixel(px + 0.5) - double(ringFirst), 0.0, double(n - 1));
-            SpectrogramColumnSpan& s = spans[batch];
-            s.c0 = std::min<int64_t>(int64_t(t0), n - 2);
-            s.c1 = std::min<int64_t>(int64_t(t1), n - 1);
-            if (lastReady < 0 ? ringFirst + s.c1 > lastColumn : lastReady <= ringFirst + 1 + s.c1) {
-                ended = true;
-                break;
-            }
-            s.w0 = t0 - double(s.c0);
-            s.w1 = t1 - double(s.c1);
-            s.after = s.c1 + 1 < n;
+    auto pieceTask = [&](int k) {
+        if (IsStopRequested()) {
+            stopped.store(true, std::memory_order_relaxed);
+            return;
         }
-        bool known = batch > 0;
-        for (int i = 0; i < batch && known; ++i) {
-            const DrawnColumn& d = drawnColumns[size_t(x + i)];
-            known = d.valid && d.generation == cacheGeneration && d.span == spans[i];
+        const Piece& piece = pieces[size_t(k)];
+        const Batch& b = batches[size_t(piece.batch)];
+        SpectrogramRowCells rowCells;
+        for (int r = piece.from; r < piece.from + piece.count; ++r) {
+            uint8_t* indices = drawn(piece.lane, r) + b.x;
+            SpectrogramRowSpan span;
+            span.b0 = rowLowBin[size_t(r)];
+            span.b1 = rowHighBin[size_t(r)];
+            span.fl = rowLow[size_t(r)] - span.b0;
+            span.fh = rowHigh[size_t(r)] - span.b1;
+            rowCells.Fill(column(piece.lane, 0), bins, spans.data() + b.x, b.count, span, indices);
+            uint32_t* pixel = &picture->At(b.x, piece.bottom - r);
+            for (int i = 0; i < b.count; ++i)
+                pixel[i] = colourTable[indices[i]];
         }
-        for (int lane = 0; lane < lanes && known; ++lane) {
-            const value_range<int> laneRows = GetLaneRows(lane);
-            const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
-            for (int r = 0; r < count; ++r) {
-                const uint8_t* indices = drawn(lane, r) + x;
-                uint32_t* pixel = &picture->At(x, laneRows.last - r);
-                for (int i = 0; i < batch; ++i)
-                    pixel[i] = colourTable[indices[i]];
-            }
-        }
-        // Every lane's rows go to the queue at once, in pieces of 64 rows.
+    };
+    spans.resize(size_t(width));
+    bool ended = false;
+    while (x < width && x <= last && !ended) {
+        batches.clear();
         pieces.clear();
         int64_t shared = 0;
-        for (int lane = 0; lane < lanes && batch > 0 && !known; ++lane) {
-            const value_range<int> laneRows = GetLaneRows(lane);
-            const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
-            for (int from = 0; from < count; from += 64)
-                pieces.push_back({lane, laneRows.last, from, std::min(64, count - from)});
-            shared += count;
+        int next = x;
+        while (!ended && next < width && next <= last) {
+            int batch = 0;
+            for (; batch < kBatch && next + batch < width && next + batch <= last; ++batch) {
+                const int px = next + batch;
+                const double t0 = std::clamp(ColumnAtPixel(px - 0.5) - double(ringFirst), 0.0, double(n - 1));
+                const double t1 = std::clamp(ColumnAtPixel(px + 0.5) - double(ringFirst), 0.0, double(n - 1));
+                SpectrogramColumnSpan& s = spans[size_t(px)];
+                s.c0 = std::min<int64_t>(int64_t(t0), n - 2);
+                s.c1 = std::min<int64_t>(int64_t(t1), n - 1);
+                if (lastReady < 0 ? ringFirst + s.c1 > lastColumn : lastReady <= ringFirst + 1 + s.c1) {
+                    ended = true;
+                    break;
+                }
+                s.w0 = t0 - double(s.c0);
+                s.w1 = t1 - double(s.c1);
+                s.after = s.c1 + 1 < n;
+            }
+            if (batch == 0)
+                break;
+            bool known = true;
+            for (int i = 0; i < batch && known; ++i) {
+                const DrawnColumn& d = drawnColumns[size_t(next + i)];
+                known = d.valid && d.generation == cacheGeneration && d.span == spans[size_t(next + i)];
+            }
+            const int index = int(batches.size());
+            batches.push_back({next, batch, known});
+            for (int lane = 0; lane < lanes; ++lane) {
+                const value_range<int> laneRows = GetLaneRows(lane);
+                const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
+                if (known) {
+                    for (int r = 0; r < count; ++r) {
+                        const uint8_t* indices = drawn(lane, r) + next;
+                        uint32_t* pixel = &picture->At(next, laneRows.last - r);
+                        for (int i = 0; i < batch; ++i)
+                            pixel[i] = colourTable[indices[i]];
+                    }
+                    continue;
+                }
+                for (int from = 0; from < count; from += 64)
+                    pieces.push_back({index, lane, laneRows.last, from, std::min(64, count - from)});
+                shared += int64_t(count) * batch;
+            }
+            next += batch;
         }
-        auto pieceTask = [&](int k) {
-            if (IsStopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
-            const Piece& piece = pieces[size_t(k)];
-            SpectrogramRowCells rowCells;
-            for (int r = piece.from; r < piece.from + piece.count; ++r) {
-                uint8_t* indices = drawn(piece.lane, r) + x;
-                SpectrogramRowSpan span;
-                span.b0 = rowLowBin[size_t(r)];
-                span.b1 = rowHighBin[size_t(r)];
-                span.fl = rowLow[size_t(r)] - span.b0;
-                span.fh = rowHigh[size_t(r)] - span.b1;
-                rowCells.Fill(column(piece.lane, 0), bins, spans, batch, span, indices);
-                uint32_t* pixel = &picture->At(x, piece.bottom - r);
-                for (int i = 0; i < batch; ++i)
-                    pixel[i] = colourTable[indices[i]];
-            }
-        };
-        if (pieces.size() > 1 && WorthSharing(shared * batch * 16))
+        if (batches.empty())
+            break;
+        if (pieces.size() > 1 && WorthSharing(shared * 16))
             taskQueue->RunAll(int(pieces.size()), pieceTask);
         else
             for (size_t k = 0; k < pieces.size(); ++k)
                 pieceTask(int(k));
-        if (!known && !stopped.load(std::memory_order_relaxed))
-            for (int i = 0; i < batch; ++i)
-                drawnColumns[size_t(x + i)] = {spans[i], cacheGeneration, true};
-        x += batch;
-        if (batch > 0) {
-            nextPixel = x;
-            if (!ReportRender(float(x) * 100.0f / float(width), x, false) ||
-                stopped.load(std::memory_order_relaxed)) {
-                *firstPixel = nextPixel;
-                return kStopped;
-            }
+        if (stopped.load(std::memory_order_relaxed)) {
+            *firstPixel = nextPixel;
+            return kStopped;
         }
-        if (ended)
-            break;
+        for (const Batch& b : batches)
+            if (!b.known)
+                for (int i = 0; i < b.count; ++i)
+                    drawnColumns[size_t(b.x + i)] = {spans[size_t(b.x + i)], cacheGeneration, true};
+        x = next;
+        nextPixel = x;
+        if (!ReportRender(float(x) * 100.0f / float(width), x, false)) {
+            *firstPixel = nextPixel;
+            return kStopped;
+        }
     }
     if (allReady) {
         // Past the source's end there is nothing: the colour of silence.
