@@ -169,6 +169,54 @@ TEST(WaveformCalculatorTest, BlockPeaksAreEachBlocksMinimumAndMaximum)
     }
 }
 
+// The peak loop takes a shortcut for blocks of plain samples; each block here is one the
+// shortcut must not get wrong: a NaN where a plain min would keep it, a lone infinity, a block
+// that is NaN all through but one sample, minimums and maximums of exactly zero.
+TEST(WaveformCalculatorTest, BlockPeaksSkipWhatIsNotFiniteWhereverItLies)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<size_t, float>> samples; // frame in the block, value
+        float fill;
+    };
+    const Case cases[] = {
+        {"NaN last in every lane", {{252, nan}, {253, nan}, {254, nan}, {255, nan}}, 0.25f},
+        {"NaN first", {{0, nan}, {1, nan}, {5, -0.5f}}, 0.25f},
+        {"+inf alone", {{17, inf}}, 0.25f},
+        {"-inf alone", {{18, -inf}}, -0.25f},
+        {"NaN but one sample", {{100, 0.75f}}, nan},
+        {"nothing finite", {{3, inf}, {4, -inf}}, nan},
+        {"minimum zero", {{9, -0.0f}, {40, 0.0f}}, 0.5f},
+        {"maximum zero", {{9, 0.0f}, {41, -0.0f}}, -0.5f},
+    };
+    for (unsigned channelCount : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(channelCount);
+        // One block a case in every channel, the other channels' samples plain.
+        const size_t frames = 256 * std::size(cases);
+        std::vector<std::vector<float>> channels;
+        for (unsigned c = 0; c < channelCount; ++c)
+            channels.push_back(Signal(frames, static_cast<int>(c)));
+        for (size_t b = 0; b < std::size(cases); ++b) {
+            std::vector<float>& s = channels[b % channelCount];
+            std::fill_n(s.begin() + static_cast<ptrdiff_t>(b * 256), 256, cases[b].fill);
+            for (const auto& [at, value] : cases[b].samples)
+                s[b * 256 + at] = value;
+        }
+        Calculator calculator(MakeSource(channels), &kDefaults, false);
+        const Shown r = Show(calculator, Snapshot(static_cast<int>(channelCount), frames, {0, frames - 1}),
+                             DIBits::Create(4, 101, 0, true));
+        EXPECT_EQ(r.status, AudioCalculator::kFinished);
+        const auto& levels = calculator.GetLevels();
+        ASSERT_EQ(levels.size(), channelCount);
+        for (size_t lane = 0; lane < channelCount; ++lane)
+            for (size_t b = 0; b < std::size(cases); ++b)
+                EXPECT_EQ(levels[lane][b], DirectPeak(channels[lane], b * 256, b * 256 + 256))
+                    << cases[b].name << ", lane " << lane;
+    }
+}
+
 TEST(WaveformCalculatorTest, ColumnsMatchDirectMinMaxZoomedOutAndIn)
 {
     const size_t frames = 400000;

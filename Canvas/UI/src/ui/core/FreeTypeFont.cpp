@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace UI {
 
@@ -143,7 +144,7 @@ FreeTypeFont::FreeTypeFont(Canvas* canvas, const FontDescription& description)
     MappedText mapped;
     MapCharacters(Wide("1234567890-+:k").get(), mapped);
     for (const MappedGlyph& glyph : mapped)
-        CacheGlyph(FaceOf(glyph.renderer), glyph.index, loadFlags_);
+        GlyphOf(glyph.renderer, glyph.index);
 }
 
 FreeTypeFont::~FreeTypeFont()
@@ -161,38 +162,69 @@ FT_Face FreeTypeFont::GetFace()
     return *face;
 }
 
-void FreeTypeFont::CacheGlyph(FT_Face face, uint32_t index, uint32_t loadFlags)
+std::shared_ptr<FreeTypeFont::freetype_glyph> FreeTypeFont::GlyphOf(FreeTypeFont* renderer, uint32_t index)
 {
-    if (face == nullptr || glyphCache_.count(index) != 0)
-        return;
-    if (FT_Load_Glyph(face, index, static_cast<FT_Int32>(loadFlags)) != 0)
-        return;
-    FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(face->glyph, &glyph) != 0)
-        return;
-    glyphCache_[index] = std::make_shared<freetype_glyph>(glyph, face->glyph->advance.x, face->glyph->advance.y);
-}
-
-std::shared_ptr<FreeTypeFont::freetype_glyph> FreeTypeFont::FindCachedGlyph(uint32_t index) const
-{
-    const auto found = glyphCache_.find(index);
-    return found == glyphCache_.end() ? nullptr : found->second;
-}
-
-std::shared_ptr<FreeTypeFont::freetype_glyph> FreeTypeFont::GetGlyph(FT_Face face, uint32_t index)
-{
+    FT_Face face = FaceOf(renderer);
     if (face == nullptr)
         return nullptr;
-    if (face == GetFace()) {
-        if (auto cached = FindCachedGlyph(index))
-            return cached;
+    // The owner's cache holds the glyphs of its face as its own flags load them.
+    FreeTypeFont* owner = renderer == this || renderer->loadFlags_ == loadFlags_ ? renderer : nullptr;
+    if (owner != nullptr) {
+        const auto found = owner->glyphCache_.find(index);
+        if (found != owner->glyphCache_.end())
+            return found->second;
     }
     if (FT_Load_Glyph(face, index, static_cast<FT_Int32>(loadFlags_)) != 0)
         return nullptr;
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(face->glyph, &glyph) != 0)
         return nullptr;
-    return std::make_shared<freetype_glyph>(glyph, face->glyph->advance.x, face->glyph->advance.y);
+    auto loaded = std::make_shared<freetype_glyph>(glyph, face->glyph->advance.x, face->glyph->advance.y);
+    if (owner != nullptr)
+        owner->glyphCache_[index] = loaded;
+    return loaded;
+}
+
+FreeTypeFont::RenderedPair FreeTypeFont::Render(FT_Face face, uint32_t index, uint32_t loadFlags)
+{
+    RenderedPair pair;
+    auto render = [&](FT_Render_Mode mode, RenderedGlyph& out) {
+        if (FT_Load_Glyph(face, index, static_cast<FT_Int32>(loadFlags)) != 0 ||
+            FT_Render_Glyph(face->glyph, mode) != 0)
+            return;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        out.ok = true;
+        out.left = slot->bitmap_left;
+        out.top = slot->bitmap_top;
+        out.width = bitmap.width;
+        out.rows = bitmap.rows;
+        out.rowBytes = static_cast<size_t>(std::abs(bitmap.pitch));
+        out.advanceX = slot->advance.x;
+        out.advanceY = slot->advance.y;
+        out.bits.resize(out.rowBytes * bitmap.rows);
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, out.rowBytes,
+                        out.bits.data() + row * out.rowBytes);
+    };
+    render(FT_RENDER_MODE_NORMAL, pair.smooth);
+    render(FT_RENDER_MODE_MONO, pair.mono);
+    return pair;
+}
+
+const FreeTypeFont::RenderedPair& FreeTypeFont::RenderedOf(FreeTypeFont* renderer, uint32_t index,
+                                                           RenderedPair& scratch)
+{
+    FT_Face face = FaceOf(renderer);
+    FreeTypeFont* owner = renderer == this || renderer->loadFlags_ == loadFlags_ ? renderer : nullptr;
+    if (owner == nullptr) {
+        scratch = Render(face, index, loadFlags_);
+        return scratch;
+    }
+    const auto found = owner->renderedCache_.find(index);
+    if (found != owner->renderedCache_.end())
+        return found->second;
+    return owner->renderedCache_.emplace(index, Render(face, index, loadFlags_)).first->second;
 }
 
 void FreeTypeFont::MapCharacters(const char16_t* text, MappedText& mapped)
@@ -263,7 +295,7 @@ int FreeTypeFont::MeasureGlyphs(const char16_t* text, const MappedText& mapped)
         FT_Face face = FaceOf(pair.renderer);
         if (face == nullptr)
             continue;
-        const auto glyph = GetGlyph(face, pair.index);
+        const auto glyph = GlyphOf(pair.renderer, pair.index);
         if (!glyph)
             continue;
         if (kerning_ && !first && face == previousFace && previousIndex != 0 && pair.index != 0)
@@ -358,7 +390,7 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
     auto inside = [&](long column, long row) { return column >= 0 && row >= 0 && column < columns && row < rows; };
     int x0 = ox;
     if (FaceOf(mapped.front().renderer) != nullptr) {
-        if (const auto glyph = GetGlyph(FaceOf(mapped.front().renderer), mapped.front().index)) {
+        if (const auto glyph = GlyphOf(mapped.front().renderer, mapped.front().index)) {
             FT_BBox box;
             FT_Glyph_Get_CBox(glyph->glyph, FT_GLYPH_BBOX_PIXELS, &box);
             x0 -= box.xMin;
@@ -367,6 +399,7 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
     const int y0 = ascent_ + oy;
 
     const std::array<uint8_t, 512>& alphas = GlyphAlphaTable(gamma);
+    RenderedPair scratch;
     // Pass 1 gathers anti-aliased coverage, pass 2 mixes in the monochrome bits and blends.
     for (int pass = 0; pass < 2; ++pass) {
         long penX = x0;
@@ -381,16 +414,15 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
                 continue;
             if (kerning_ && previousFace != nullptr && face == previousFace && previousIndex != 0 && index != 0)
                 penX += Kerning(face, previousIndex, index);
-            if (FT_Load_Glyph(face, index, static_cast<FT_Int32>(loadFlags_)) != 0 ||
-                FT_Render_Glyph(face->glyph, pass == 0 ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+            const RenderedPair& rendered = RenderedOf(mapped[position].renderer, index, scratch);
+            const RenderedGlyph& glyph = pass == 0 ? rendered.smooth : rendered.mono;
+            if (!glyph.ok)
                 return Rect();
-            const FT_GlyphSlot slot = face->glyph;
-            const FT_Bitmap& bitmap = slot->bitmap;
-            const long left = penX + slot->bitmap_left;
-            const long top = penY - slot->bitmap_top;
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                const unsigned char* bits = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-                for (unsigned column = 0; column < bitmap.width; ++column) {
+            const long left = penX + glyph.left;
+            const long top = penY - glyph.top;
+            for (unsigned row = 0; row < glyph.rows; ++row) {
+                const unsigned char* bits = glyph.bits.data() + row * glyph.rowBytes;
+                for (unsigned column = 0; column < glyph.width; ++column) {
                     const long x = left + column;
                     const long y = top + row;
                     if (!inside(x, y))
@@ -406,8 +438,8 @@ Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t c
                     p = BlendArgb(p, (glyphAlpha << 24) | (color & 0xFFFFFFu), alpha / 255.0f);
                 }
             }
-            penX += Round26_6(slot->advance.x);
-            penY += Round26_6(slot->advance.y);
+            penX += Round26_6(glyph.advanceX);
+            penY += Round26_6(glyph.advanceY);
             previousIndex = index;
             previousFace = face;
         }
@@ -427,12 +459,18 @@ const std::array<uint8_t, 512>& FreeTypeFont::GlyphAlphaTable(double gamma)
 {
     if (gamma == tableGamma_)
         return glyphAlpha_;
-    for (unsigned entry = 0; entry < 512; ++entry) {
-        const double mono = entry >= 256 ? 255.0 : 0.0;
-        const double cell = entry & 0xFFu;
-        const double v = ((cell - mono) * blendFactor_ + mono) / 255.0;
-        glyphAlpha_[entry] = static_cast<uint8_t>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), gamma)));
+    auto found = alphaTables_.find(gamma);
+    if (found == alphaTables_.end()) {
+        std::array<uint8_t, 512> table {};
+        for (unsigned entry = 0; entry < 512; ++entry) {
+            const double mono = entry >= 256 ? 255.0 : 0.0;
+            const double cell = entry & 0xFFu;
+            const double v = ((cell - mono) * blendFactor_ + mono) / 255.0;
+            table[entry] = static_cast<uint8_t>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), gamma)));
+        }
+        found = alphaTables_.emplace(gamma, table).first;
     }
+    glyphAlpha_ = found->second;
     tableGamma_ = gamma;
     return glyphAlpha_;
 }

@@ -86,12 +86,32 @@ public:
     // The character height in 26.6 points at 72 dpi, so that the size counts in pixels.
     static long CharHeightFor(float size);
 
+    // A glyph as FT_Render_Glyph left it in the slot, in one render mode.
+    struct RenderedGlyph {
+        bool ok = false;
+        long left = 0; // bitmap_left
+        long top = 0;  // bitmap_top
+        unsigned width = 0;
+        unsigned rows = 0;
+        size_t rowBytes = 0;
+        long advanceX = 0; // 26.6
+        long advanceY = 0;
+        std::vector<uint8_t> bits; // rows x rowBytes, top row first
+    };
+    // Anti-aliased and monochrome, each from its own load, as RenderText draws them.
+    struct RenderedPair {
+        RenderedGlyph smooth;
+        RenderedGlyph mono;
+    };
+
 private:
     void MapCharacters(const char16_t* text, MappedText& mapped);
+    // A glyph of `renderer`'s face loaded with this font's flags: from the cache of whichever
+    // of the two fonts loads with the same flags, else loaded afresh into `scratch`.
+    std::shared_ptr<freetype_glyph> GlyphOf(FreeTypeFont* renderer, uint32_t index);
+    const RenderedPair& RenderedOf(FreeTypeFont* renderer, uint32_t index, RenderedPair& scratch);
+    static RenderedPair Render(FT_Face face, uint32_t index, uint32_t loadFlags);
     int MeasureGlyphs(const char16_t* text, const MappedText& mapped);
-    std::shared_ptr<freetype_glyph> GetGlyph(FT_Face face, uint32_t index);
-    void CacheGlyph(FT_Face face, uint32_t index, uint32_t loadFlags);
-    std::shared_ptr<freetype_glyph> FindCachedGlyph(uint32_t index) const;
     int Kerning(FT_Face face, uint32_t previous, uint32_t index) const;
     // Glyph alpha for every anti-aliased coverage, without (0-255) and with (256-511) the
     // monochrome bit, at one gamma: the same pow per value instead of one per pixel.
@@ -109,8 +129,12 @@ private:
     float blendFactor_ = 0.0f;
     bool kerning_ = false;
     std::map<uint32_t, std::shared_ptr<freetype_glyph>> glyphCache_;
+    // Rendering a glyph runs its hinting program; a text's glyphs are the same every paint.
+    std::map<uint32_t, RenderedPair> renderedCache_;
     double tableGamma_ = -1.0; // no table yet
     std::array<uint8_t, 512> glyphAlpha_ {};
+    // Tables by gamma: the background brightness under texts differs from one text to the next.
+    std::map<double, std::array<uint8_t, 512>> alphaTables_;
 };
 
 } // namespace UI

@@ -242,12 +242,22 @@ void BlitBlend(bool useSourceAlpha, const uint32_t* source, int sourceStride, co
     BlitRows(useSourceAlpha, source, sourceStride, sourceRect, destination, destinationStride, destinationPoint,
              opacity, [](uint32_t* d, const uint32_t* s, int width) {
 #if defined(__SSE2__)
-                 // The weights are the source alphas: taken in the register.
+                 // The weights are the source alphas: taken in the register. Images are mostly
+                 // clear or solid; four such pixels leave the destination or are copied.
+                 const __m128i clear = _mm_setzero_si128();
+                 const __m128i solid = _mm_set1_epi32(255);
                  int x = 0;
                  for (; x + 4 <= width; x += 4) {
                      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                     const __m128i alpha = _mm_srli_epi32(sv, 24);
+                     if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, clear)) == 0xFFFF)
+                         continue;
+                     if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, solid)) == 0xFFFF) {
+                         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+                         continue;
+                     }
                      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), Blend4(dv, sv, _mm_srli_epi32(sv, 24)));
+                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), Blend4(dv, sv, alpha));
                  }
                  for (; x < width; ++x)
                      d[x] = BlendColor(d[x], s[x], s[x] >> 24);

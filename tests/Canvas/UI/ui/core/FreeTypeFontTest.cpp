@@ -285,6 +285,43 @@ TEST_F(FreeTypeDrawing, UnderlineOnlyInsideTheArea)
         EXPECT_EQ(surface.Pixels()[row * 100 + x], 0xFF203040u) << x;
 }
 
+// A font keeps its glyphs' renderings and its alpha tables from one draw to the next; what it
+// draws from them is what a font drawing them for the first time draws, whatever background
+// (and so gamma) came before, for glyphs of the default fonts too and without hinting.
+TEST_F(FreeTypeDrawing, RepeatedDrawsMatchAFreshFontsOnAnyBackground)
+{
+    PlainFace mono("DejaVuSansMono.ttf");
+    PlainFace sans("DejaVuSans.ttf");
+    char16_t unit = 0;
+    for (char16_t c = 0x100; c < 0xD800 && unit == 0; ++c)
+        if (FT_Get_Char_Index(mono.face, c) == 0 && FT_Get_Char_Index(sans.face, c) != 0)
+            unit = c;
+    ASSERT_NE(unit, 0);
+    const char16_t wide[] = {u'W', u'a', unit, u'7', 0};
+    const String texts[] = {"Hello 12:34", String::FromWide(wide), "Hello 12:34"};
+    const uint32_t backgrounds[] = {0xFF000000u, 0xFFE0E0E0u, 0xFF203040u, 0xFF000000u, 0x00000000u};
+    for (int32_t hinting : {0, 1, 2}) {
+        SCOPED_TRACE(hinting);
+        UI::FontDescription d = FromFile("DejaVuSansMono.ttf", 15.0f);
+        d.hinting = hinting;
+        UI::Font kept(&canvas, d);
+        for (const uint32_t background : backgrounds)
+            for (const String& text : texts) {
+                SCOPED_TRACE(testing::Message() << std::hex << background << " " << text.CStr());
+                std::fill_n(surface.Pixels(), 100 * 40, background);
+                kept.DrawText({3, 4}, text, 0xFFF0D080u, 200, {0, 99, 0, 39}, surface, 0, 0, UI::Rect());
+                const std::vector<uint32_t> again(surface.Pixels(), surface.Pixels() + 100 * 40);
+                std::fill_n(surface.Pixels(), 100 * 40, background);
+                // A canvas of its own, so that the default fonts start afresh as well.
+                UI::Canvas freshCanvas("FreshFontTest");
+                UI::Font fresh(&freshCanvas, d);
+                fresh.DrawText({3, 4}, text, 0xFFF0D080u, 200, {0, 99, 0, 39}, surface, 0, 0, UI::Rect());
+                ASSERT_TRUE(std::equal(again.begin(), again.end(), surface.Pixels()));
+                EXPECT_EQ(kept.MeasureString(text), fresh.MeasureString(text));
+            }
+    }
+}
+
 TEST_F(FreeTypeDrawing, TextCachingWindowsDrawFromTheImageCache)
 {
     UI::Frame frame(&canvas);

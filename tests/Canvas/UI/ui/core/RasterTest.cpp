@@ -186,6 +186,42 @@ TEST(Raster, BlitsEqualThePerPixelRules)
     }
 }
 
+// Images are runs of clear and solid pixels with edges between: the blend passes over four clear
+// pixels and copies four solid ones, and must give the per-pixel rule at every offset of a run.
+TEST(Raster, RunsOfClearAndSolidPixelsBlendAsEachPixelWould)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        const int w = 1 + static_cast<int>(random() % 40), h = 1 + static_cast<int>(random() % 4);
+        auto source = UI::DIBits::Create(w, h, 0, false);
+        source->SetHasAlpha(true);
+        for (int i = 0; i < w * h;) {
+            const int run = 1 + static_cast<int>(random() % 9);
+            const unsigned kind = random() % 4; // clear, solid, nearly either, anything
+            for (int k = 0; k < run && i < w * h; ++k, ++i) {
+                const uint32_t alpha = kind == 0   ? 0u
+                                       : kind == 1 ? 255u
+                                       : kind == 2 ? (random() % 2 ? 1u : 254u)
+                                                   : random() % 256;
+                source->Pixels()[i] = (alpha << 24) | (random() & 0xFFFFFFu);
+            }
+        }
+        UI::Native::DIBSection destination(w + 3, h);
+        for (int i = 0; i < (w + 3) * h; ++i)
+            destination.Pixels()[i] = random();
+        const Point at {static_cast<int>(random() % 4), 0};
+        std::vector<uint32_t> expected(destination.Pixels(), destination.Pixels() + (w + 3) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t& d = expected[static_cast<size_t>(y) * (w + 3) + at.x + x];
+                d = ReferenceBlend(d, source->At(x, y), source->At(x, y) >> 24);
+            }
+        UI::BlitBitmapToSurface(*source, {0, w - 1, 0, h - 1}, destination, at, 255);
+        for (int i = 0; i < (w + 3) * h; ++i)
+            ASSERT_EQ(destination.Pixels()[i], expected[static_cast<size_t>(i)]) << "round " << round << " pixel " << i;
+    }
+}
+
 TEST(Raster, FarAwayTransfersLandWhereTheyWouldUnclipped)
 {
     auto image = UI::DIBits::Create(4, 4, 0xFFFFFFFFu, true);

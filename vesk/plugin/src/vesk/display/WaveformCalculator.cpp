@@ -79,10 +79,27 @@ WaveformCalculator::Peak FinitePeak(size_t count, Value value)
     return low <= high ? WaveformCalculator::Peak{low, high} : WaveformCalculator::Peak{0.0f, 0.0f};
 }
 
+// Per channel the lows and highs of four running lanes folded into one pair; (0, 0) where a
+// channel saw nothing finite.
+void FoldPeaks(__m128 low, __m128 high, unsigned channels, WaveformCalculator::Peak* out)
+{
+    float lows[4], highs[4];
+    _mm_storeu_ps(lows, low);
+    _mm_storeu_ps(highs, high);
+    for (unsigned c = 0; c < channels; ++c) {
+        float a = lows[c], b = highs[c];
+        for (unsigned l = c + channels; l < 4; l += channels) {
+            a = std::min(a, lows[l]);
+            b = std::max(b, highs[l]);
+        }
+        out[c] = a <= b ? WaveformCalculator::Peak {a, b} : WaveformCalculator::Peak {0.0f, 0.0f};
+    }
+}
+
 // The finite minimum and maximum of each of `channels` (1, 2 or 4) interleaved
 // channels over `frames` frames (a multiple of 4): the overview's inner loop.
 // NaN and the infinities fail the finite test and leave the running values alone.
-void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, WaveformCalculator::Peak* out)
+void FinitePeaksChecked(const float* p, size_t frames, unsigned channels, WaveformCalculator::Peak* out)
 {
     const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -107,17 +124,43 @@ void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, Wa
         low[0] = _mm_min_ps(low[0], low[k]);
         high[0] = _mm_max_ps(high[0], high[k]);
     }
-    float lows[4], highs[4];
-    _mm_storeu_ps(lows, low[0]);
-    _mm_storeu_ps(highs, high[0]);
-    for (unsigned c = 0; c < channels; ++c) {
-        float a = lows[c], b = highs[c];
-        for (unsigned l = c + channels; l < 4; l += channels) {
-            a = std::min(a, lows[l]);
-            b = std::max(b, highs[l]);
-        }
-        out[c] = a <= b ? WaveformCalculator::Peak{a, b} : WaveformCalculator::Peak{0.0f, 0.0f};
+    FoldPeaks(low[0], high[0], channels, out);
+}
+
+// The same answer for nearly every block in a quarter of the work: a plain min and max with the
+// sample first, which passes over NaN. What may differ from the checked loop (infinities, and
+// which zero of +0 and -0 is kept) shows in the result as an infinity or a zero, and only then
+// the block goes through the checked loop. Otherwise equal values are equal bits, and the
+// operand order cannot matter.
+void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, WaveformCalculator::Peak* out)
+{
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 minusInf = _mm_sub_ps(_mm_setzero_ps(), inf);
+    __m128 low[4] = {inf, inf, inf, inf}, high[4] = {minusInf, minusInf, minusInf, minusInf};
+    const size_t values = frames * channels;
+    size_t i = 0;
+    auto step = [&](int k, size_t at) {
+        const __m128 v = _mm_loadu_ps(p + at);
+        low[k] = _mm_min_ps(v, low[k]);
+        high[k] = _mm_max_ps(v, high[k]);
+    };
+    for (; i + 16 <= values; i += 16)
+        for (int k = 0; k < 4; ++k)
+            step(k, i + 4 * static_cast<size_t>(k));
+    for (; i < values; i += 4)
+        step(0, i);
+    for (int k = 1; k < 4; ++k) {
+        low[0] = _mm_min_ps(low[k], low[0]);
+        high[0] = _mm_max_ps(high[k], high[0]);
     }
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 unsure = _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(low[0], zero), _mm_cmpeq_ps(high[0], zero)),
+                                    _mm_or_ps(_mm_cmpeq_ps(low[0], minusInf), _mm_cmpeq_ps(high[0], inf)));
+    if (_mm_movemask_ps(unsure) != 0) {
+        FinitePeaksChecked(p, frames, channels, out);
+        return;
+    }
+    FoldPeaks(low[0], high[0], channels, out);
 }
 
 } // namespace
