@@ -34,11 +34,15 @@ bool AudioDisplayMemorySource::ReadInterleaved(uint32_t count, float* destinatio
 {
     if (count == 0)
         return true;
-    std::fill_n(destination, size_t{count} * channelCount, 0.0f);
+    // Frames from..to of the destination that no buffered frame covers read as silence.
+    const auto silence = [&](uint64_t from, uint64_t to) {
+        std::fill(destination + from * channelCount, destination + to * channelCount, 0.0f);
+    };
 
     const uint64_t bufferEnd = bufferStart + bufferFrames;
     const bool allBefore = position < bufferStart && bufferStart - position >= count;
     if (allBefore || position >= bufferEnd) {
+        silence(0, count);
         position += count;
         return true;
     }
@@ -50,8 +54,12 @@ bool AudioDisplayMemorySource::ReadInterleaved(uint32_t count, float* destinatio
     }
     const uint64_t available = bufferEnd - position;
     const uint64_t copied = std::min<uint64_t>(count - skip, available);
-    if (copied == 0 || position - bufferStart + copied > bufferFrames || skip + copied > count)
+    if (copied == 0 || position - bufferStart + copied > bufferFrames || skip + copied > count) {
+        silence(0, count);
         return false;
+    }
+    silence(0, skip);
+    silence(skip + copied, count);
 
     const uint64_t offset = position - bufferStart;
     float* out = destination + skip * channelCount;

@@ -99,6 +99,18 @@ void FoldPeaks(__m128 low, __m128 high, unsigned channels, WaveformCalculator::P
 // The finite minimum and maximum of each of `channels` (1, 2 or 4) interleaved
 // channels over `frames` frames (a multiple of 4): the overview's inner loop.
 // NaN and the infinities fail the finite test and leave the running values alone.
+// Frame f of a lane, with the source's channel count and the lane mode asked once by the caller.
+inline float LaneSampleOf(const float* interleaved, size_t frame, int lane, unsigned channels, bool singleLane)
+{
+    const float* at = interleaved + frame * channels;
+    if (!singleLane)
+        return at[lane];
+    float sum = 0.0f;
+    for (unsigned c = 0; c < channels; ++c)
+        sum += at[c];
+    return sum * (1.0f / static_cast<float>(channels));
+}
+
 void FinitePeaksChecked(const float* p, size_t frames, unsigned channels, WaveformCalculator::Peak* out)
 {
     const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
@@ -180,18 +192,6 @@ int WaveformCalculator::LaneCount() const
     if (!source)
         return 0;
     return IsSingleLane() ? 1 : static_cast<int>(source->GetNumChannels());
-}
-
-float WaveformCalculator::LaneSample(const float* interleaved, size_t frame, int lane) const
-{
-    const unsigned channels = GetSource()->GetNumChannels();
-    const float* at = interleaved + frame * channels;
-    if (!IsSingleLane())
-        return at[lane];
-    float sum = 0.0f;
-    for (unsigned c = 0; c < channels; ++c)
-        sum += at[c];
-    return sum * (1.0f / static_cast<float>(channels));
 }
 
 void WaveformCalculator::ApplySettings(const std::vector<uint8_t>& bytes, bool* recomputeAll, bool* redrawAll)
@@ -301,7 +301,7 @@ int WaveformCalculator::ComputeLevels(const std::shared_ptr<DIBits>&)
             const float* frames = buffer.data() + b * kBlockFrames * channels;
             if (IsSingleLane()) {
                 for (size_t i = 0; i < kBlockFrames; ++i)
-                    mean[i] = LaneSample(frames, i, 0);
+                    mean[i] = LaneSampleOf(frames, i, 0, channels, true);
                 FinitePeaksInterleaved(mean.data(), kBlockFrames, 1, peaks.data());
             } else if (channels == 1 || channels == 2 || channels == 4) {
                 FinitePeaksInterleaved(frames, kBlockFrames, channels, peaks.data());
@@ -411,10 +411,11 @@ int WaveformCalculator::Prepare(int width)
     const size_t pad = interpolator.GetTaps() + 1;
     std::vector<float> samples(span + 2 * pad);
     const double columnsPerSample = width / static_cast<double>(visibleLength);
+    const bool singleLane = IsSingleLane();
     for (int lane = 0; lane < lanes; ++lane) {
         std::fill(samples.begin(), samples.end(), 0.0f);
         for (size_t f = 0; f < count; ++f)
-            samples[pad + lead + f] = LaneSample(interleaved.data(), f, lane);
+            samples[pad + lead + f] = LaneSampleOf(interleaved.data(), f, lane, channels, singleLane);
         const float* visibleSamples = samples.data() + pad + margin;
 
         std::vector<Peak>& columns = columnEnvelope[static_cast<size_t>(lane)];

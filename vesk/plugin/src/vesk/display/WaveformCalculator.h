@@ -102,8 +102,6 @@ protected:
     int DrawLanes(const std::shared_ptr<DIBits>& picture, const LaneLook& look);
 
     int LaneCount() const;
-    // Frame f of a lane from an interleaved buffer (the channels' mean in single-lane mode).
-    float LaneSample(const float* interleaved, size_t frame, int lane) const;
 
     WaveformSettings settings;
     std::vector<std::vector<Peak>> levels;
