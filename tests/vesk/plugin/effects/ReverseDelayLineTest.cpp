@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -121,3 +123,52 @@ TEST(ReverseDelayLineTest, LengthsAboveTheConstructionValuesAreClamped)
 }
 
 } // namespace
+
+// Runs as long as GetReadAhead allows, read before their inputs are written, give the
+// samples of ProcessSample bit for bit: across crossfades, length glides and short chunks
+// whose heads come near the write index.
+TEST(ReverseDelayLineTest, RunsReadAheadGiveTheSamplesOfProcessSample)
+{
+    struct Case {
+        uint32_t maxChunk, fade, firstTarget, secondTarget;
+    };
+    const Case cases[] = {{100, 16, 100, 60}, {400, 20, 3, 300}, {64, 1, 0, 64}, {64, 0, 10, 2}, {8, 4, 1, 8}};
+    uint32_t shortRuns = 0;
+    for (const Case& c : cases) {
+        ReverseDelayLine single(c.maxChunk, c.fade), runs(c.maxChunk, c.fade);
+        uint32_t longRuns = 0;
+        uint32_t x = 7;
+        const auto next = [&] {
+            x = x * 1664525u + 1013904223u;
+            return float(int32_t(x)) / 2147483648.0f;
+        };
+        for (int i = 0; i < 20000;) {
+            if (i == 0 || i == 10000) {
+                const uint32_t target = i == 0 ? c.firstTarget : c.secondTarget;
+                single.SetTargetLength(target);
+                runs.SetTargetLength(target);
+            }
+            const uint32_t ahead = runs.GetReadAhead(64);
+            const uint32_t count = std::max(ahead, 1u);
+            float input[64], expected[64], got[64];
+            for (uint32_t k = 0; k < count; ++k) {
+                input[k] = next();
+                expected[k] = single.ProcessSample(input[k]);
+            }
+            if (ahead == 0) {
+                got[0] = runs.ProcessSample(input[0]);
+            } else {
+                runs.ReadAhead(count, got);
+                runs.WriteBehind(count, input);
+            }
+            for (uint32_t k = 0; k < count; ++k)
+                ASSERT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(expected[k]))
+                    << "chunk " << c.maxChunk << " fade " << c.fade << " at " << i + int(k);
+            shortRuns += ahead < 64 ? 1 : 0;
+            longRuns += ahead >= 2 ? 1 : 0;
+            i += int(count);
+        }
+        EXPECT_GT(longRuns, 0u) << "chunk " << c.maxChunk << " fade " << c.fade;
+    }
+    EXPECT_GT(shortRuns, 0u);
+}

@@ -391,12 +391,12 @@ float Delay::Render(uint32_t channel, float input, bool diffuse, bool limit)
 template <uint32_t Mode>
 uint32_t Delay::RunAhead(uint32_t count) const
 {
-    if constexpr (Mode == kReverse)
-        return 0;
     uint32_t ahead = std::min(count, kRun);
     for (uint32_t c = 0; c < channelCount_; ++c) {
         const Channel& ch = *channels_[c];
-        if constexpr (Mode == kDigital) {
+        if constexpr (Mode == kReverse) {
+            ahead = ch.reverse.GetReadAhead(ahead);
+        } else if constexpr (Mode == kDigital) {
             ahead = std::min(ahead, ch.digital.GetReadAhead());
         } else {
             // The glide never passes its target: no delay of the run is shorter than the
@@ -423,6 +423,8 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
         Channel& ch = *channels_[c];
         if constexpr (Mode == kDigital) {
             ch.digital.ReadAhead(count, out);
+        } else if constexpr (Mode == kReverse) {
+            ch.reverse.ReadAhead(count, out);
         } else if (ch.glide.current == ch.glide.target) {
             ch.analog.ReadSteady(count, ch.glide.Step(), out);
         } else {
@@ -476,6 +478,8 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
         for (uint32_t c = 0; c < channelCount; ++c) {
             if constexpr (Mode == kDigital)
                 channels_[c]->digital.WriteBehind(count, line[c]);
+            else if constexpr (Mode == kReverse)
+                channels_[c]->reverse.WriteBehind(count, line[c]);
             else
                 channels_[c]->analog.Write(count, line[c]);
             writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
@@ -500,6 +504,8 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
     for (uint32_t c = 0; c < channelCount; ++c) {
         if constexpr (Mode == kDigital)
             channels_[c]->digital.WriteBehind(count, line[c]);
+        else if constexpr (Mode == kReverse)
+            channels_[c]->reverse.WriteBehind(count, line[c]);
         else
             channels_[c]->analog.Write(count, line[c]);
         writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);

@@ -133,7 +133,7 @@ private:
     template <uint32_t Mode>
     void RenderWet(uint32_t frames, float* const* channels, float* const* wet) KV_REALTIME;
     // How many frames up to count, at most kRun, the lines can give before an input of
-    // those frames reaches them; 0 for the reverse line, which reads what it just wrote.
+    // those frames reaches them.
     template <uint32_t Mode>
     uint32_t RunAhead(uint32_t count) const;
     // Frames [at, at + count) in passes: each line's outputs, then the diffusers, filters

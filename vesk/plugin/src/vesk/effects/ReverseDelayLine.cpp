@@ -49,13 +49,9 @@ void ReverseDelayLine::SetFadeLength(uint32_t length)
         BuildFade();
 }
 
-float ReverseDelayLine::ProcessSample(float x)
+[[gnu::always_inline]] inline void ReverseDelayLine::Write(float x)
 {
-    const uint32_t size = uint32_t(ring_.size());
     const uint32_t n = fadeLength_;
-    if (fadeCounter_ >= n && length_ != targetLength_)
-        length_ += length_ < targetLength_ ? 1 : uint32_t(-1);
-
     if (startFadeIn_) {
         if (startFadePosition_ < n && startFadePosition_ < fade_.size())
             x *= fade_[startFadePosition_++];
@@ -63,8 +59,16 @@ float ReverseDelayLine::ProcessSample(float x)
             startFadeIn_ = false;
     }
     ring_[write_] = x;
-    if (++write_ >= size)
+    if (++write_ >= ring_.size())
         write_ = 0;
+}
+
+[[gnu::always_inline]] inline float ReverseDelayLine::Read()
+{
+    const uint32_t size = uint32_t(ring_.size());
+    const uint32_t n = fadeLength_;
+    if (fadeCounter_ >= n && length_ != targetLength_)
+        length_ += length_ < targetLength_ ? 1 : uint32_t(-1);
 
     float y;
     if (fadeCounter_ < n) {
@@ -87,6 +91,104 @@ float ReverseDelayLine::ProcessSample(float x)
             fadeCounter_ = 0;
     }
     return y;
+}
+
+float ReverseDelayLine::ProcessSample(float x)
+{
+    Write(x);
+    return Read();
+}
+
+uint32_t ReverseDelayLine::GetReadAhead(uint32_t count) const
+{
+    const uint32_t size = uint32_t(ring_.size());
+    const uint32_t n = fadeLength_;
+    uint32_t length = length_, counter = fadeCounter_, read = read_;
+    // Steps back from the write index to a position: the step of the run that writes it.
+    const auto written = [&](uint32_t at) { return at >= write_ ? at - write_ : at + size - write_; };
+    for (uint32_t i = 0; i < count;) {
+        if (counter >= n && length == targetLength_) {
+            // A stretch of the chunk read backwards: the head at k steps on is written at
+            // written(read) - k steps into the run, first too near for 2k >= that - i.
+            const uint32_t m = std::min(count - i, length + n > counter ? length + n - counter : 1u);
+            const uint32_t w = written(read);
+            if (w <= i)
+                return i;
+            if (const uint32_t k = (w - i + 1) / 2; k < m)
+                return i + k;
+            i += m;
+            read = read >= m ? read - m : read + size - m;
+            counter += m;
+            if (counter >= length + n)
+                counter = 0;
+            continue;
+        }
+        if (counter >= n)
+            length += length < targetLength_ ? 1 : uint32_t(-1);
+        // Each step writes before it reads: a position the run writes by this step is too near.
+        if (written(read) <= i)
+            return i;
+        if (counter < n) {
+            uint32_t j = read + 2 * (length + n);
+            if (j >= size)
+                j -= size;
+            if (written(j) <= i)
+                return i;
+            ++counter;
+            read = read == 0 ? size - 1 : read - 1;
+            if (counter == n)
+                read = j == 0 ? size - 1 : j - 1;
+        } else {
+            read = read == 0 ? size - 1 : read - 1;
+            if (++counter >= length + n)
+                counter = 0;
+        }
+        ++i;
+    }
+    return count;
+}
+
+void ReverseDelayLine::ReadAhead(uint32_t count, float* output)
+{
+    const uint32_t size = uint32_t(ring_.size());
+    const uint32_t n = fadeLength_;
+    for (uint32_t i = 0; i < count;) {
+        if (fadeCounter_ < n || length_ != targetLength_) {
+            output[i++] = Read();
+            continue;
+        }
+        // Outside fades and glides the head copies the ring backwards, in pieces at its start.
+        const uint32_t end = length_ + n;
+        uint32_t m = std::min(count - i, end > fadeCounter_ ? end - fadeCounter_ : 1u);
+        fadeCounter_ += m;
+        if (fadeCounter_ >= end)
+            fadeCounter_ = 0;
+        while (m > 0) {
+            const uint32_t piece = std::min(m, read_ + 1);
+            const float* from = ring_.data() + read_;
+            float* __restrict to = output + i;
+            for (uint32_t k = 0; k < piece; ++k)
+                to[k] = *(from - k);
+            read_ = read_ >= piece ? read_ - piece : size - 1;
+            i += piece;
+            m -= piece;
+        }
+    }
+}
+
+void ReverseDelayLine::WriteBehind(uint32_t count, const float* input)
+{
+    uint32_t i = 0;
+    for (; i < count && startFadeIn_; ++i)
+        Write(input[i]);
+    // Past the fade-in, a copy in at most two pieces either side of the ring's end.
+    const uint32_t size = uint32_t(ring_.size());
+    while (i < count) {
+        const uint32_t piece = std::min(count - i, size - write_);
+        std::copy_n(input + i, piece, ring_.data() + write_);
+        write_ = write_ + piece >= size ? 0 : write_ + piece;
+        i += piece;
+    }
 }
 
 void ReverseDelayLine::Reset()

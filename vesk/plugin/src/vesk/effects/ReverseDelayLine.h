@@ -24,6 +24,12 @@ public:
     void SetTargetLength(uint32_t length) KV_REALTIME;
     void SetFadeLength(uint32_t length) KV_REALTIME;
     float ProcessSample(float x) KV_REALTIME;
+    // How many of the next count samples can be read before any input of theirs is
+    // written; those are read by ReadAhead, and their inputs follow by WriteBehind before
+    // anything else touches the line: the same samples as ProcessSample on each.
+    uint32_t GetReadAhead(uint32_t count) const KV_REALTIME;
+    void ReadAhead(uint32_t count, float* output) KV_REALTIME;
+    void WriteBehind(uint32_t count, const float* input) KV_REALTIME;
     void Reset() KV_REALTIME;
 
     uint32_t GetLength() const { return length_; }
@@ -33,6 +39,9 @@ public:
 
 private:
     void BuildFade();
+    // ProcessSample's two halves, independent but for the ring's contents.
+    void Write(float x) KV_REALTIME;
+    float Read() KV_REALTIME;
 
     uint32_t maxChunk_;
     uint32_t maxFade_;

@@ -104,13 +104,8 @@ public:
     template <typename Fill>
     void Update(Fill&& fill, checked_value<uint32_t> inBlockOffset = {}) KV_REALTIME
     {
-        if (!IsDue())
-            return;
-        T* result = manager_->AcquireResult();
-        if (result == nullptr)
-            return;
-        fill(*result);
-        manager_->PublishResult(result, inBlockOffset.ValueOr(0), inBlockOffset.IsValid());
+        if (IsPublishing()) [[unlikely]]
+            UpdatePublishing(fill, inBlockOffset);
     }
 
     // Whether this update takes a result: results are being published and the
@@ -151,6 +146,20 @@ public:
     MeterDataShuttle<T>* GetShuttle() const { return shuttle_.load(std::memory_order_acquire); }
 
 private:
+    // Update's counting and publishing, out of line: the callers' per-sample loops then
+    // hold only the flag test, and keep their own values in registers.
+    template <typename Fill>
+    [[gnu::noinline]] void UpdatePublishing(Fill& fill, checked_value<uint32_t> inBlockOffset) KV_REALTIME
+    {
+        if (++updateCounter_ % publishDivisor_ != 0)
+            return;
+        T* result = manager_->AcquireResult();
+        if (result == nullptr)
+            return;
+        fill(*result);
+        manager_->PublishResult(result, inBlockOffset.ValueOr(0), inBlockOffset.IsValid());
+    }
+
     // UI thread (or under the processing lock, when the delegate goes).
     void RetireShuttle();
 
