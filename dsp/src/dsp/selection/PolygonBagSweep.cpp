@@ -477,15 +477,61 @@ void Sweep::AddEvents(int32_t loopId, const Loop& loop)
         EdgeData& d = edges_[Index(EdgeId {loopId, seg})];
         d.upper = pFirst ? p : q;
         d.lower = pFirst ? q : p;
-        initial_.push_back(SweepEvent{pFirst ? p : q, loopId, seg, kStart});
-        initial_.push_back(SweepEvent{pFirst ? q : p, loopId, seg, kEnd});
+        // In loop order, so that a chain of vertices monotone in sweep order gives
+        // one sorted (or reversed) run of events for the sort below.
+        initial_.push_back(SweepEvent {p, loopId, seg, pFirst ? kStart : kEnd});
+        initial_.push_back(SweepEvent {q, loopId, seg, pFirst ? kEnd : kStart});
+    }
+}
+
+// A natural merge sort: the loops' events arrive as runs along their monotone chains.
+// Events the order calls equal are the same edge's same end, so any sort gives one
+// sequence.
+void SortInRuns(std::vector<SweepEvent>& events)
+{
+    EventLess less;
+    const std::size_t n = events.size();
+    std::vector<std::size_t> bounds {0};
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        if (j < n && less(events[j], events[i])) {
+            while (j + 1 < n && less(events[j + 1], events[j]))
+                ++j;
+            ++j;
+            std::reverse(events.begin() + std::ptrdiff_t(i), events.begin() + std::ptrdiff_t(j));
+        } else {
+            while (j < n && !less(events[j], events[j - 1]))
+                ++j;
+        }
+        bounds.push_back(j);
+        i = j;
+    }
+    if (bounds.size() <= 2)
+        return;
+    std::vector<SweepEvent> merged(n);
+    std::vector<std::size_t> next;
+    while (bounds.size() > 2) {
+        next.assign(1, 0);
+        std::size_t k = 0;
+        for (; k + 2 < bounds.size(); k += 2) {
+            const auto at = [&](std::size_t b) { return events.begin() + std::ptrdiff_t(bounds[b]); };
+            std::merge(at(k), at(k + 1), at(k + 1), at(k + 2), merged.begin() + std::ptrdiff_t(bounds[k]), less);
+            next.push_back(bounds[k + 2]);
+        }
+        if (k + 1 < bounds.size()) {
+            std::copy(events.begin() + std::ptrdiff_t(bounds[k]), events.begin() + std::ptrdiff_t(bounds[k + 1]),
+                      merged.begin() + std::ptrdiff_t(bounds[k]));
+            next.push_back(bounds[k + 1]);
+        }
+        events.swap(merged);
+        bounds.swap(next);
     }
 }
 
 bool Sweep::SortEvents()
 {
     EventLess less;
-    std::sort(initial_.begin(), initial_.end(), less);
+    SortInRuns(initial_);
     auto same = [&less](const SweepEvent& a, const SweepEvent& b) { return !less(a, b) && !less(b, a); };
     for (std::size_t i = 1; i < initial_.size(); ++i) {
         if (initial_[i].loop < 0 && same(initial_[i - 1], initial_[i]))
