@@ -261,6 +261,24 @@ TEST(SelExtractorTest, HopsFollowTheBlocksAndTheOutputStartsWithThePrimedHop)
     EXPECT_EQ(extractor.GetFramesProcessed(), 400u);
 }
 
+// The hops a block completes go through the filterbank a few at a time; the
+// output is the same, bit for bit, whichever block size brings them.
+TEST(SelExtractorTest, TheOutputIsTheSameForEveryBlockSize)
+{
+    const auto region = MakeRegion(
+        {{0.3 * kSecond, 2.0 * kSecond, 500.0, 6000.0}, {0.9 * kSecond, 2.5 * kSecond, 7000.0, 9000.0}});
+    auto data = std::make_shared<const SelExtractorData>(region, kFrames, kRate, 0.0f);
+    const Signal x = Tones(kFrames, kTones);
+    DSP::ReferenceElementHost host;
+    SelExtractor single(&host, kRate, 1, data);
+    const Signal reference = Drive(single, x, 200); // never more than one hop a block
+    for (uint32_t block : {256u, 512u, 700u, 1024u, 4096u}) {
+        SCOPED_TRACE(block);
+        SelExtractor extractor(&host, kRate, 1, data);
+        EXPECT_EQ(Drive(extractor, x, block), reference);
+    }
+}
+
 // A reset brings back the state after construction, primed hop included.
 TEST(SelExtractorTest, ResetStartsAgainLikeANewExtractor)
 {

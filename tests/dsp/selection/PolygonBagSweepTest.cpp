@@ -145,6 +145,36 @@ TEST(PolygonBagSweepTest, AnEdgeShorterThanTheTolerancesKeepsItsDirection)
     EXPECT_NEAR(Area(Apply(bag, {spiked}, Op::Intersection)), 0.0, 1e-12);
 }
 
+// The events are sorted from the runs a loop's monotone chains give: where the
+// loop starts, and so where its runs break, changes nothing in the result.
+TEST(PolygonBagSweepTest, TheResultDoesNotDependOnWhereALoopStarts)
+{
+    constexpr int kPoints = 600;
+    Loop wavy;
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = 2.0 * M_PI * i / kPoints;
+        const double r = 1000.0 + 40.0 * std::sin(a * 37.0);
+        wavy.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    const std::vector<Loop> stamp {{{990.0, -20.0}, {1060.0, -20.0}, {1060.0, 30.0}, {990.0, 30.0}, {990.0, -20.0}}};
+    auto closed = [](Loop loop) {
+        loop.push_back(loop.front());
+        return loop;
+    };
+    Bag first;
+    first.AddPolygon(closed(wavy));
+    const std::vector<Loop> expected = LoopsOf(Apply(first, stamp, Op::Union));
+    ASSERT_FALSE(expected.empty());
+    for (int start : {1, 37, 150, 299, 451, 599}) {
+        SCOPED_TRACE(start);
+        Loop rotated(wavy.begin() + start, wavy.end());
+        rotated.insert(rotated.end(), wavy.begin(), wavy.begin() + start);
+        Bag bag;
+        bag.AddPolygon(closed(rotated));
+        EXPECT_EQ(LoopsOf(Apply(bag, stamp, Op::Union)), expected);
+    }
+}
+
 TEST(PolygonBagSweepTest, ResultMayBeTheBagItself)
 {
     Bag bag({{0, {}}}, {Rect(0, 0, 2, 2)});

@@ -279,12 +279,14 @@ TEST_F(ClipEngine, PunchRangeRecordsOnlyInsideIt)
 // always takes the input; chain 4 takes it while a slot holding a clip is armed
 // (or, stopped, while record is armed), else it takes the outputs. A slot armed
 // before any clip reached it records nothing and leaves chain 4 on the outputs.
+// Arming a slot twice, or disarming one never armed, changes nothing.
 struct InputChainCase {
     const char* name;
     bool playing;
     bool recordArmed;
     enum Arm { None, SlotWithClip, EmptySlot } arm;
     bool chainFourOnInput;
+    bool rearmAndDisarmAnother = false;
 };
 
 class InputChains : public ClipEngine, public ::testing::WithParamInterface<InputChainCase> {};
@@ -297,6 +299,11 @@ TEST_P(InputChains, SeeTheInputOrTheOutputs)
     const int32_t slot = AddRecordingClip(1, 2, 0);
     if (c.arm != InputChainCase::None)
         engine.SetClipSlotArmed(c.arm == InputChainCase::SlotWithClip ? static_cast<uint32_t>(slot) : 100u, true);
+    if (c.rearmAndDisarmAnother) {
+        engine.SetClipSlotArmed(static_cast<uint32_t>(slot), true);
+        engine.SetClipSlotArmed(101u, false);
+        engine.SetClipSlotArmed(101u, false);
+    }
     engine.SetRecordArmed(c.recordArmed);
     engine.SetPlaying(c.playing, false);
 
@@ -346,14 +353,16 @@ TEST_P(InputChains, SeeTheInputOrTheOutputs)
 
 INSTANTIATE_TEST_SUITE_P(
     Transport, InputChains,
-    ::testing::Values(InputChainCase{"PlayingNothingArmed", true, false, InputChainCase::None, false},
-                      InputChainCase{"PlayingRecordArmedOnly", true, true, InputChainCase::None, false},
-                      InputChainCase{"PlayingSlotArmed", true, true, InputChainCase::SlotWithClip, true},
-                      InputChainCase{"PlayingEmptySlotArmed", true, true, InputChainCase::EmptySlot, false},
-                      InputChainCase{"StoppedNothingArmed", false, false, InputChainCase::None, false},
-                      InputChainCase{"StoppedRecordArmed", false, true, InputChainCase::None, true},
-                      InputChainCase{"StoppedSlotArmed", false, false, InputChainCase::SlotWithClip, true},
-                      InputChainCase{"StoppedEmptySlotArmed", false, false, InputChainCase::EmptySlot, false}),
+    ::testing::Values(InputChainCase {"PlayingNothingArmed", true, false, InputChainCase::None, false},
+                      InputChainCase {"PlayingRecordArmedOnly", true, true, InputChainCase::None, false},
+                      InputChainCase {"PlayingSlotArmed", true, true, InputChainCase::SlotWithClip, true},
+                      InputChainCase {"PlayingEmptySlotArmed", true, true, InputChainCase::EmptySlot, false},
+                      InputChainCase {"StoppedNothingArmed", false, false, InputChainCase::None, false},
+                      InputChainCase {"StoppedRecordArmed", false, true, InputChainCase::None, true},
+                      InputChainCase {"StoppedSlotArmed", false, false, InputChainCase::SlotWithClip, true},
+                      InputChainCase {"StoppedEmptySlotArmed", false, false, InputChainCase::EmptySlot, false},
+                      InputChainCase {"StoppedSlotRearmedOtherDisarmed", false, false, InputChainCase::SlotWithClip,
+                                      true, true}),
     [](const ::testing::TestParamInfo<InputChainCase>& info) { return std::string(info.param.name); });
 
 // A slot on its clip's realtime buffers plays their chunks, reports each chunk's

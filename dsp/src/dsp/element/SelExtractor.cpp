@@ -96,7 +96,10 @@ SelExtractor::SelExtractor(ElementHost* host, uint32_t sampleRate, uint32_t chan
     filterbank_.SetFormat(channels, int(rate), float(largestPiece_));
     filterbank_.Configure(WindowSecondsFor(d.spanFrames, rate), kOverlap, kWindowBlackman, -1);
     hop_ = uint32_t(filterbank_.GetHopSize());
-    spectra_.Configure(channels, int(rate), uint32_t(filterbank_.GetFFTSize()) + 2, 0, true);
+    // Room for a few hops' spectra: the filterbank takes them in one call.
+    hopsPerCall_ = std::clamp<uint32_t>((hop_ - 1 + largestPiece_) / hop_, 1, kMaxHopsPerCall);
+    spectra_.Configure(channels, int(rate), (uint32_t(filterbank_.GetFFTSize()) + 2) * hopsPerCall_, 0, true);
+    frameSpectra_.assign(size_t(std::max(channels, 0)), nullptr);
     input_.Configure(channels, int(rate), hop_ + largestPiece_, 0, true);
     output_.Configure(channels, int(rate), hop_ + largestPiece_, 0, true);
     output_.SetFill(hop_);
@@ -145,15 +148,25 @@ void SelExtractor::ProcessPiece(uint32_t frames, float** channels, uint32_t offs
     const uint32_t blocks = input_.GetFill() / hop_;
     const int n = filterbank_.GetFFTSize();
     const int channelCount = input_.GetChannelCount();
-    for (uint32_t i = 0; i < blocks; ++i) {
-        filterbank_.Analyze(input_.GetChannels(), int(hop_), spectra_.GetChannels(), int(i * hop_), 0);
-        const size_t k = size_t(hopsProcessed_) + i;
-        // Frames past the precomputed list pass unmasked.
-        if (k < d.frames.size())
-            Math::PolygonBag::MaskSpectrum(d.frames[k], GetSampleRate(), n, channelCount, spectra_.GetChannels(),
+    // A few hops per call: the same frames, with one shift of the filterbank's
+    // history and overlap per call instead of one per hop.
+    for (uint32_t first = 0; first < blocks;) {
+        const uint32_t count = std::min(blocks - first, hopsPerCall_);
+        filterbank_.Analyze(input_.GetChannels(), int(count * hop_), spectra_.GetChannels(), int(first * hop_), 0);
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t k = size_t(hopsProcessed_) + first + i;
+            // Frames past the precomputed list pass unmasked.
+            if (k >= d.frames.size())
+                break;
+            for (int c = 0; c < channelCount; ++c)
+                frameSpectra_[size_t(c)] = spectra_.GetChannel(c) + size_t(i) * size_t(n + 2);
+            Math::PolygonBag::MaskSpectrum(d.frames[k], GetSampleRate(), n, channelCount, frameSpectra_.data(),
                                            d.edgeWidth);
-        filterbank_.Synthesize(output_.GetChannels(), int(hop_), spectra_.GetChannels(), int(output_.GetFill()), 0);
-        output_.SetFill(output_.GetFill() + hop_);
+        }
+        filterbank_.Synthesize(output_.GetChannels(), int(count * hop_), spectra_.GetChannels(), int(output_.GetFill()),
+                               0);
+        output_.SetFill(output_.GetFill() + count * hop_);
+        first += count;
     }
     output_.Pop(channels, frames, offset);
     input_.Consume(blocks * hop_);

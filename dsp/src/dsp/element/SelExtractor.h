@@ -82,6 +82,8 @@ private:
 
     OversampledFilterbank filterbank_;
     DataTail spectra_;
+    // One hop's spectra within spectra_, per channel.
+    std::vector<float*> frameSpectra_;
     DataTail input_;
     DataTail output_;
     std::shared_ptr<const SelExtractorData> data_;
@@ -89,6 +91,8 @@ private:
     uint32_t hopsProcessed_ = 0;
     uint32_t hop_ = 0;
     uint32_t largestPiece_ = 0;
+    static constexpr uint32_t kMaxHopsPerCall = 4;
+    uint32_t hopsPerCall_ = 1;
 };
 
 } // namespace SelExtractor

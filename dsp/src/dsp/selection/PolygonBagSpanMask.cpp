@@ -56,13 +56,31 @@ struct Gap {
     double d = 0.0;
 };
 
-void Scale(float* spectrum, int64_t bin, double gain)
+// Every channel at once: a gain depends on the gap alone, so each is computed once.
+struct Spectra {
+    float* const* channels;
+    int count;
+};
+
+void Scale(const Spectra& spectra, int64_t bin, double gain)
 {
-    spectrum[2 * bin] = static_cast<float>(spectrum[2 * bin] * gain);
-    spectrum[2 * bin + 1] = static_cast<float>(spectrum[2 * bin + 1] * gain);
+    for (int ch = 0; ch < spectra.count; ++ch) {
+        float* spectrum = spectra.channels[ch];
+        spectrum[2 * bin] = static_cast<float>(spectrum[2 * bin] * gain);
+        spectrum[2 * bin + 1] = static_cast<float>(spectrum[2 * bin + 1] * gain);
+    }
 }
 
-void ApplyGap(const Gap& gap, float* spectrum, int64_t lastBin)
+// Removes the bins first .. last, a run per channel.
+void Remove(const Spectra& spectra, int64_t first, int64_t last)
+{
+    if (first > last)
+        return;
+    for (int ch = 0; ch < spectra.count; ++ch)
+        std::fill(spectra.channels[ch] + 2 * first, spectra.channels[ch] + 2 * last + 2, 0.0f);
+}
+
+void ApplyGap(const Gap& gap, const Spectra& spectrum, int64_t lastBin)
 {
     auto clampBin = [lastBin](int64_t bin) { return std::clamp<int64_t>(bin, 0, lastBin); };
     const double pi = std::numbers::pi;
@@ -102,10 +120,8 @@ void ApplyGap(const Gap& gap, float* spectrum, int64_t lastBin)
     if (fadeIn)
         zeroLast = std::min(zeroLast, (fadeInSingle ? Nearest(gap.d) : fadeFirst) - 1);
     if (handOver < 0) {
-        for (int64_t bin = clampBin(zeroFirst); bin <= zeroLast && zeroFirst <= lastBin; ++bin) {
-            spectrum[2 * bin] = 0.0f;
-            spectrum[2 * bin + 1] = 0.0f;
-        }
+        if (zeroFirst <= lastBin)
+            Remove(spectrum, clampBin(zeroFirst), zeroLast);
     }
 
     if (fadeIn) {
@@ -121,10 +137,8 @@ void ApplyGap(const Gap& gap, float* spectrum, int64_t lastBin)
         }
     }
 
-    if (gap.last && !gap.first && gap.a < static_cast<double>(lastBin - 1) && gap.d >= static_cast<double>(lastBin)) {
-        spectrum[2 * lastBin] = 0.0f;
-        spectrum[2 * lastBin + 1] = 0.0f;
-    }
+    if (gap.last && !gap.first && gap.a < static_cast<double>(lastBin - 1) && gap.d >= static_cast<double>(lastBin))
+        Remove(spectrum, lastBin, lastBin);
 }
 
 } // namespace
@@ -168,8 +182,7 @@ void PolygonBag::MaskSpectrum(const Column& column, float sampleRate, int fftSiz
         } else {
             gap.c = gap.d = static_cast<double>(lastBin);
         }
-        for (int ch = 0; ch < channels; ++ch)
-            ApplyGap(gap, spectra[ch], lastBin);
+        ApplyGap(gap, Spectra {spectra, channels}, lastBin);
     };
 
     Span previous;

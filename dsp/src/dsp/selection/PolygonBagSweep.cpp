@@ -139,11 +139,9 @@ public:
             drawnBase_.push_back(edges);
             edges += static_cast<uint32_t>(loop.size());
         }
-        live_.assign(edges, nullptr);
-        cachePoint_.resize(edges);
-        cached_.assign(edges, 0);
-        upper_.resize(edges);
-        lower_.resize(edges);
+        edges_.resize(edges);
+        // Two events per edge at most: one allocation, not a doubling series.
+        initial_.reserve(2 * std::size_t(edges));
     }
 
     bool Run(PolygonBag& result);
@@ -157,16 +155,16 @@ private:
     }
     const FloatPoint* Cached(EdgeId e) const
     {
-        const std::size_t i = Index(e);
-        return cached_[i] ? &cachePoint_[i] : nullptr;
+        const EdgeData& d = edges_[Index(e)];
+        return d.cached ? &d.cachePoint : nullptr;
     }
     void Cache(EdgeId e, const FloatPoint& p)
     {
-        const std::size_t i = Index(e);
-        cachePoint_[i] = p;
-        cached_[i] = 1;
+        EdgeData& d = edges_[Index(e)];
+        d.cachePoint = p;
+        d.cached = true;
     }
-    bool IsLive(EdgeId e) const { return live_[Index(e)] != nullptr; }
+    bool IsLive(EdgeId e) const { return edges_[Index(e)].live != nullptr; }
     const Loop& LoopOf(EdgeId e) const
     {
         return e.loop < 0 ? drawn_[static_cast<std::size_t>(-1 - e.loop)] : bag_.GetEdgeLoops()[static_cast<std::size_t>(e.loop)];
@@ -174,9 +172,9 @@ private:
     // Upper (first in sweep order) and lower endpoint of the edge.
     void Ends(EdgeId e, FloatPoint& upper, FloatPoint& lower) const
     {
-        const std::size_t i = Index(e);
-        upper = upper_[i];
-        lower = lower_[i];
+        const EdgeData& d = edges_[Index(e)];
+        upper = d.upper;
+        lower = d.lower;
     }
     double XAt(EdgeId e) const;
     Code Intersect(EdgeId e1, EdgeId e2, FloatPoint& point) const;
@@ -225,13 +223,13 @@ private:
     {
         auto [it, inserted] = active_.insert(ActiveEdge{id});
         if (inserted)
-            live_[Index(id)] = &*it;
+            edges_[Index(id)].live = &*it;
         return inserted ? it : active_.end();
     }
     void MoveToAtE(EdgeSet::iterator it)
     {
         atE_.insert(*it);
-        live_[Index(it->id)] = nullptr;
+        edges_[Index(it->id)].live = nullptr;
         active_.erase(it);
     }
     const ActiveEdge* FindLive(EdgeId id) const;
@@ -265,15 +263,18 @@ private:
     std::set<SweepEvent, EventLess> events_;
     EdgeSet active_;
     EdgeSet atE_;
-    // Per edge, by dense index: the active-set entry and the crossing cache.
+    // Per edge, by dense index: its endpoints in sweep order, the active-set entry
+    // and the crossing cache, side by side as the ordering reads them together.
+    struct EdgeData {
+        FloatPoint upper;
+        FloatPoint lower;
+        FloatPoint cachePoint;
+        const ActiveEdge* live = nullptr;
+        bool cached = false;
+    };
     std::vector<uint32_t> bagBase_;
     std::vector<uint32_t> drawnBase_;
-    std::vector<const ActiveEdge*> live_;
-    std::vector<FloatPoint> cachePoint_;
-    std::vector<uint8_t> cached_;
-    // Each edge's endpoints in sweep order.
-    std::vector<FloatPoint> upper_;
-    std::vector<FloatPoint> lower_;
+    std::vector<EdgeData> edges_;
     std::vector<Chain> chains_;
     std::vector<int32_t> topLevel_;
     FloatPoint position_;
@@ -286,11 +287,11 @@ bool EdgeLess::operator()(const ActiveEdge& a, const ActiveEdge& b) const
 
 double Sweep::XAt(EdgeId e) const
 {
-    const FloatPoint* cached = Cached(e);
-    if (cached && cached->y == position_.y)
-        return cached->x;
-    FloatPoint u, l;
-    Ends(e, u, l);
+    const EdgeData& d = edges_[Index(e)];
+    if (d.cached && d.cachePoint.y == position_.y)
+        return d.cachePoint.x;
+    const FloatPoint& u = d.upper;
+    const FloatPoint& l = d.lower;
     if (u.y == l.y)
         return position_.x;
     return u.x + (position_.y - u.y) * (l.x - u.x) / (l.y - u.y);
@@ -473,18 +474,64 @@ void Sweep::AddEvents(int32_t loopId, const Loop& loop)
             continue;
         const bool pFirst = SweepBefore(p, q);
         const uint32_t seg = static_cast<uint32_t>(k);
-        const std::size_t index = Index(EdgeId{loopId, seg});
-        upper_[index] = pFirst ? p : q;
-        lower_[index] = pFirst ? q : p;
-        initial_.push_back(SweepEvent{pFirst ? p : q, loopId, seg, kStart});
-        initial_.push_back(SweepEvent{pFirst ? q : p, loopId, seg, kEnd});
+        EdgeData& d = edges_[Index(EdgeId {loopId, seg})];
+        d.upper = pFirst ? p : q;
+        d.lower = pFirst ? q : p;
+        // In loop order, so that a chain of vertices monotone in sweep order gives
+        // one sorted (or reversed) run of events for the sort below.
+        initial_.push_back(SweepEvent {p, loopId, seg, pFirst ? kStart : kEnd});
+        initial_.push_back(SweepEvent {q, loopId, seg, pFirst ? kEnd : kStart});
+    }
+}
+
+// A natural merge sort: the loops' events arrive as runs along their monotone chains.
+// Events the order calls equal are the same edge's same end, so any sort gives one
+// sequence.
+void SortInRuns(std::vector<SweepEvent>& events)
+{
+    EventLess less;
+    const std::size_t n = events.size();
+    std::vector<std::size_t> bounds {0};
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        if (j < n && less(events[j], events[i])) {
+            while (j + 1 < n && less(events[j + 1], events[j]))
+                ++j;
+            ++j;
+            std::reverse(events.begin() + std::ptrdiff_t(i), events.begin() + std::ptrdiff_t(j));
+        } else {
+            while (j < n && !less(events[j], events[j - 1]))
+                ++j;
+        }
+        bounds.push_back(j);
+        i = j;
+    }
+    if (bounds.size() <= 2)
+        return;
+    std::vector<SweepEvent> merged(n);
+    std::vector<std::size_t> next;
+    while (bounds.size() > 2) {
+        next.assign(1, 0);
+        std::size_t k = 0;
+        for (; k + 2 < bounds.size(); k += 2) {
+            const auto at = [&](std::size_t b) { return events.begin() + std::ptrdiff_t(bounds[b]); };
+            std::merge(at(k), at(k + 1), at(k + 1), at(k + 2), merged.begin() + std::ptrdiff_t(bounds[k]), less);
+            next.push_back(bounds[k + 2]);
+        }
+        if (k + 1 < bounds.size()) {
+            std::copy(events.begin() + std::ptrdiff_t(bounds[k]), events.begin() + std::ptrdiff_t(bounds[k + 1]),
+                      merged.begin() + std::ptrdiff_t(bounds[k]));
+            next.push_back(bounds[k + 1]);
+        }
+        events.swap(merged);
+        bounds.swap(next);
     }
 }
 
 bool Sweep::SortEvents()
 {
     EventLess less;
-    std::sort(initial_.begin(), initial_.end(), less);
+    SortInRuns(initial_);
     auto same = [&less](const SweepEvent& a, const SweepEvent& b) { return !less(a, b) && !less(b, a); };
     for (std::size_t i = 1; i < initial_.size(); ++i) {
         if (initial_[i].loop < 0 && same(initial_[i - 1], initial_[i]))
@@ -497,7 +544,7 @@ bool Sweep::SortEvents()
 
 const ActiveEdge* Sweep::FindLive(EdgeId id) const
 {
-    if (const ActiveEdge* live = live_[Index(id)])
+    if (const ActiveEdge* live = edges_[Index(id)].live)
         return live;
     for (const ActiveEdge& e : atE_) {
         if (e.id == id)
@@ -839,7 +886,7 @@ bool Sweep::Run(PolygonBag& result)
 
         // 10.
         for (const EdgeId& id : ends)
-            cached_[Index(id)] = 0;
+            edges_[Index(id)].cached = false;
     }
     return Assemble(result);
 }
@@ -899,14 +946,13 @@ bool HasRepeat(const Loop& loop)
     return false;
 }
 
-void SplitAtRepeats(const Loop& loop, std::vector<Loop>& pieces)
+void SplitAtRepeats(Loop&& loop, std::vector<Loop>& pieces)
 {
     pieces.clear();
     if (loop.size() >= 2 && loop.size() < UINT32_MAX && !HasRepeat(loop)) {
         // One piece: the vertices, closed at the start vertex.
-        Loop piece(loop.begin(), std::prev(loop.end()));
-        piece.push_back(piece.front());
-        pieces.push_back(std::move(piece));
+        loop.back() = loop.front();
+        pieces.push_back(std::move(loop));
         return;
     }
     Loop stack;
@@ -961,8 +1007,8 @@ bool Sweep::Assemble(PolygonBag& result) const
         outers.clear();
         holes.clear();
         // Pieces turning the other way are holes of an outer loop or islands in a hole.
-        auto sort = [&](const Loop& loop) {
-            SplitAtRepeats(loop, pieces);
+        auto sort = [&](Loop&& loop) {
+            SplitAtRepeats(std::move(loop), pieces);
             for (Loop& piece : pieces) {
                 const double area = SignedArea(piece);
                 if (area > 0.0)

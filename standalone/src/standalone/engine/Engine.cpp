@@ -136,6 +136,8 @@ bool Engine::Start(String& error)
         Atomic::ScopedLock lock(major_);
         uiPipe_->Suspend();
         diskPipe_->Suspend();
+        // A new device thread may reuse the handle of one that ended.
+        audioThread_ = {};
     }
     DriverBridge::Device* device = pool_->GetCurrentDevice();
     if (device) {
@@ -526,11 +528,15 @@ void Engine::ProcessAudio(uint32_t frames, float** inputs, float** outputs, uint
     const uint32_t tick = Platform::Os::TickCountMs();
     Atomic::ScopedLock major(major_, Atomic::ScopedLock::Try);
     if (major.IsHeld()) {
-        audioMark_.threadId.store(Platform::Os::CurrentThreadId());
+        if (std::this_thread::get_id() != audioThread_) {
+            audioThread_ = std::this_thread::get_id();
+            audioThreadId_ = Platform::Os::CurrentThreadId();
+        }
+        audioMark_.threadId.store(audioThreadId_);
         audioMark_.active.store(true);
         if (host_ && host_->TryBeginProcessing()) {
-            uiPipe_->Suspend();
-            diskPipe_->Suspend();
+            uiPipe_->Suspend(audioThreadId_);
+            diskPipe_->Suspend(audioThreadId_);
             if (converter_)
                 RenderConverted(frames, inputs, outputs, timeStamp, tick, firstBlock);
             else
@@ -661,6 +667,13 @@ void Engine::SetPlaying(bool playing, bool counted)
     }
 }
 
+void Engine::ArmSlot(uint32_t slot, bool armed)
+{
+    if (slotArmed_[slot] != armed)
+        armed ? ++armedSlots_ : --armedSlots_;
+    slotArmed_[slot] = armed;
+}
+
 bool Engine::SlotRecording(uint32_t slot) const
 {
     // A slot can be armed before its clip arrives: it records nothing yet.
@@ -669,6 +682,8 @@ bool Engine::SlotRecording(uint32_t slot) const
 
 bool Engine::AnySlotArmed() const
 {
+    if (armedSlots_ == 0)
+        return false;
     for (uint32_t slot = 0; slot < kClipSlotCount; ++slot)
         if (SlotRecording(slot))
             return true;

@@ -21,9 +21,10 @@
 #include "kvbase/util/threads/RealTime.h"
 
 #include <array>
-#include <map>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace Velmar {
@@ -342,6 +343,7 @@ private:
     // Armed for recording and holding a clip.
     bool SlotRecording(uint32_t slot) const KV_REALTIME;
     bool AnySlotArmed() const KV_REALTIME;
+    void ArmSlot(uint32_t slot, bool armed);
     // Answers the frames the track rendered; shortMark drops to where a read came up short.
     uint32_t ReadTrackClips(EngineTrack& track, uint32_t frames, float* const* scratch,
                             uint32_t& shortMark) KV_REALTIME;
@@ -405,6 +407,10 @@ private:
 
     Atomic::CommandPipe::ThreadMark uiMark_;
     Atomic::CommandPipe::ThreadMark audioMark_;
+    // The device thread's id, looked up again only when another thread calls back
+    // (the lookup is a system call); forgotten on every start.
+    std::thread::id audioThread_;
+    uint32_t audioThreadId_ = 0;
     std::unique_ptr<Atomic::CommandPipe> uiPipe_;
     std::unique_ptr<Atomic::CommandPipe> diskPipe_;
     struct OfflineClip {
@@ -443,6 +449,8 @@ private:
     std::vector<std::unique_ptr<MuteGainRamp>> ramps_;
     std::vector<EngineTrack> tracks_;
     std::vector<bool> slotArmed_;
+    // How many of slotArmed_ are set: most blocks have none and skip the scan.
+    uint32_t armedSlots_ = 0;
     std::vector<float> rampRising_;
     std::vector<float> rampFalling_;
     std::vector<MuteRun> muteRuns_;

@@ -81,7 +81,7 @@ void Engine::UpdateClipSlot(uint32_t clipId, uint32_t slot, uint32_t channels, u
 void Engine::SetClipSlotArmed(uint32_t slot, bool armed)
 {
     if (slot < kClipSlotCount)
-        slotArmed_[slot] = armed;
+        ArmSlot(slot, armed);
 }
 
 void Engine::SetClipSlotRealtime(uint32_t slot, bool realtime)
@@ -191,7 +191,7 @@ void Engine::ApplyTransport(const TransportChange& change)
         if (change.slot < kClipSlotCount) {
             if (!change.flag)
                 CloseRecordBlock();
-            slotArmed_[change.slot] = change.flag;
+            ArmSlot(change.slot, change.flag);
         }
         break;
     }

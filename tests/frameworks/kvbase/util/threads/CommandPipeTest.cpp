@@ -231,6 +231,38 @@ TEST_F(CommandPipeTest, ThreadMarksShowTheActingThreadOnlyWhileCommandsRun)
     EXPECT_FALSE(lowMark.active);
 }
 
+// The audio thread names itself once per cycle for both pipes: the high steps see
+// the id it gave, and the mark holds its old value again afterwards.
+TEST_F(CommandPipeTest, SuspendWithAGivenIdMarksTheHighStepsWithIt)
+{
+    struct HighReader : Command {
+        CommandPipe::ThreadMark* high = nullptr;
+        uint32_t seen = 0;
+        bool active = false;
+        bool ExecuteHigh() override
+        {
+            seen = high->threadId;
+            active = high->active;
+            return false;
+        }
+    };
+    CommandPipe::ThreadMark lowMark, highMark;
+    highMark.threadId = 7;
+    CommandPipe pipe("Test Pipe", &owner, 1024, {}, &processing, &lowMark, &highMark);
+    auto* reader = new HighReader;
+    reader->high = &highMark;
+    pipe.PostToHigh(reader);
+    {
+        Atomic::ScopedLock guard(processing);
+        pipe.Suspend(4242);
+    }
+    EXPECT_EQ(reader->seen, 4242u);
+    EXPECT_TRUE(reader->active);
+    EXPECT_EQ(highMark.threadId, 7u);
+    EXPECT_FALSE(highMark.active);
+    pipe.ProcessLow(); // deletes the reader
+}
+
 TEST_F(CommandPipeTest, WithoutHoldLimitTheLowSideRunsHighStepsOnlyAfterResume)
 {
     CommandPipe pipe("Test Pipe", &owner, 1024, {}, &processing, nullptr, nullptr);

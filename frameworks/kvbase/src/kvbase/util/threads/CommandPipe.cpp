@@ -19,13 +19,13 @@ namespace {
 // every way out.
 class MarkScope {
 public:
-    explicit MarkScope(CommandPipe::ThreadMark* mark) : mark_(mark)
+    MarkScope(CommandPipe::ThreadMark* mark, uint32_t threadId) : mark_(mark)
     {
         if (!mark_)
             return;
         savedId_ = mark_->threadId.load();
         savedActive_ = mark_->active.load();
-        mark_->threadId.store(Platform::Os::CurrentThreadId());
+        mark_->threadId.store(threadId);
         mark_->active.store(true);
     }
     ~MarkScope()
@@ -95,9 +95,9 @@ void CommandPipe::PostToLow(Command* command)
 
 // Whoever holds the pipe's lock: runs the high steps waiting. A command that
 // throws is taken as dead; nothing escapes onto the high side.
-void CommandPipe::Drain()
+void CommandPipe::Drain(uint32_t threadId)
 {
-    MarkScope mark(highThreadMark_);
+    MarkScope mark(highThreadMark_, threadId);
     Command* command = nullptr;
     while (highQueue_.Pop(command)) {
         assert(command->Guard() == Command::kLiveGuard);
@@ -117,7 +117,7 @@ void CommandPipe::Drain()
 // again and deletes the dead ones.
 void CommandPipe::ProcessReturns()
 {
-    MarkScope mark(lowThreadMark_);
+    MarkScope mark(lowThreadMark_, Platform::Os::CurrentThreadId());
     Command* command = nullptr;
     while (lowQueue_.Pop(command)) {
         assert(command->Guard() == Command::kLiveGuard);
@@ -139,17 +139,22 @@ void CommandPipe::ProcessReturns()
 
 void CommandPipe::Suspend()
 {
+    Suspend(Platform::Os::CurrentThreadId());
+}
+
+void CommandPipe::Suspend(uint32_t threadId)
+{
     // The high side already holds the pipe's lock for its whole cycle.
     held_.store(true);
     holdStamp_.exchange(Platform::Os::TickCountMs());
-    Drain();
+    Drain(threadId);
 }
 
 void CommandPipe::Resume()
 {
     ScopedLock guard(lock_);
     held_.store(false);
-    Drain();
+    Drain(Platform::Os::CurrentThreadId());
 }
 
 void CommandPipe::ProcessLow()
@@ -167,7 +172,7 @@ void CommandPipe::ProcessLow()
 
     ScopedLock guard(lock_, ScopedLock::Try);
     if (guard.IsHeld())
-        Drain();
+        Drain(Platform::Os::CurrentThreadId());
 }
 
 } // namespace Atomic

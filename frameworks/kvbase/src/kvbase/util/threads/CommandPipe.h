@@ -116,6 +116,8 @@ public:
     ~CommandPipe() override;
 
     void Suspend() KV_REALTIME override;
+    // The same for a caller that knows its own thread id: the lookup is a system call.
+    void Suspend(uint32_t threadId) KV_REALTIME;
     void PostToLow(Command* command) KV_REALTIME override;
     void Resume() override;
     void ProcessLow() override;
@@ -135,7 +137,7 @@ protected:
     void SetLowWakeSignal(Util::WaitCondition* signal) override { lowWake_.store(signal); }
 
 private:
-    void Drain();
+    void Drain(uint32_t threadId);
     void ProcessReturns();
     static void Signal(const std::atomic<Util::WaitCondition*>& signal);
 
