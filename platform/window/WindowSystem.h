@@ -171,6 +171,14 @@ public:
     // top-level (transient for it: a host's floating window). 255 makes it opaque again. False
     // when nothing was changed.
     virtual bool SetOwnedTopLevelOpacity(Handle /*window*/, uint8_t /*alpha*/) { return false; }
+    // A top-level window's state as the desktop keeps it: above the others, maximized,
+    // minimized, raised to the top (and activated) or lowered to the bottom of the stack.
+    // Acted on by the window manager where one runs; false for a child or no window.
+    virtual bool SetTopmost(Handle /*window*/, bool /*topmost*/) { return false; }
+    virtual bool SetMaximized(Handle /*window*/, bool /*maximized*/) { return false; }
+    virtual bool Minimize(Handle /*window*/) { return false; }
+    virtual bool Raise(Handle /*window*/, bool /*activate*/) { return false; }
+    virtual bool Lower(Handle /*window*/) { return false; }
 
     // The window rectangle for a client rectangle: the window manager draws frames outside the
     // client area, so both are the same here.

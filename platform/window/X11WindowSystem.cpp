@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Platform::Window {
 
@@ -910,6 +911,71 @@ public:
         return it == windows_.end() ? 0 : it->second.xid;
     }
 
+    bool SetTopmost(Handle window, bool topmost) override
+    {
+        const State* state = TopLevel(window);
+        if (!state)
+            return false;
+        if (state->description.style.popup) {
+            // Not managed: above the others only while it is raised.
+            if (topmost)
+                XRaiseWindow(display_, state->xid);
+        } else {
+            ChangeNetWmState(*state, topmost, "_NET_WM_STATE_ABOVE", nullptr);
+        }
+        XFlush(display_);
+        return true;
+    }
+
+    bool SetMaximized(Handle window, bool maximized) override
+    {
+        const State* state = TopLevel(window);
+        if (!state || state->description.style.popup)
+            return false;
+        ChangeNetWmState(*state, maximized, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+        XFlush(display_);
+        return true;
+    }
+
+    bool Minimize(Handle window) override
+    {
+        const State* state = TopLevel(window);
+        if (!state || state->description.style.popup)
+            return false;
+        const bool sent = XIconifyWindow(display_, state->xid, screen_) != 0;
+        XFlush(display_);
+        return sent;
+    }
+
+    bool Raise(Handle window, bool activate) override
+    {
+        const State* state = TopLevel(window);
+        if (!state)
+            return false;
+        XRaiseWindow(display_, state->xid);
+        if (activate && !state->description.style.popup && state->visible) {
+            if (HasWindowManager()) {
+                // Source 1, an application: the manager raises and focuses it as it would on a click.
+                SendToRoot(state->xid, "_NET_ACTIVE_WINDOW", 1, CurrentTime, 0);
+            } else {
+                pendingFocus_ = window;
+                FocusWhenViewable();
+            }
+        }
+        XFlush(display_);
+        return true;
+    }
+
+    bool Lower(Handle window) override
+    {
+        const State* state = TopLevel(window);
+        if (!state)
+            return false;
+        XLowerWindow(display_, state->xid);
+        XFlush(display_);
+        return true;
+    }
+
     bool HasWindowManager() const override
     {
         // A manager owns its screen's WM_Sn selection while it runs.
@@ -1066,6 +1132,63 @@ private:
     {
         const auto it = windows_.find(window);
         return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    // A window of its own on the server under the root: the ones the desktop keeps a state for.
+    const State* TopLevel(Handle window) const
+    {
+        const State* state = Find(window);
+        return state && state->xid != 0 && state->description.parent == 0 ? state : nullptr;
+    }
+
+    void SendToRoot(::Window xid, const char* type, long l0, long l1, long l2, long l3 = 0)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xid;
+        event.xclient.message_type = XInternAtom(display_, type, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = l0;
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+
+    // Adds or removes one or two _NET_WM_STATE atoms: a mapped window asks its manager; one
+    // not mapped (or with no manager to ask) carries them in the property it will be read from.
+    void ChangeNetWmState(const State& state, bool add, const char* first, const char* second)
+    {
+        const Atom property = XInternAtom(display_, "_NET_WM_STATE", False);
+        const Atom one = XInternAtom(display_, first, False);
+        const Atom two = second != nullptr ? XInternAtom(display_, second, False) : None;
+        if (state.visible && HasWindowManager()) {
+            // Action 1 adds, 0 removes; source 1, an application.
+            SendToRoot(state.xid, "_NET_WM_STATE", add ? 1 : 0, static_cast<long>(one), static_cast<long>(two), 1);
+            return;
+        }
+        std::vector<Atom> atoms;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, state.xid, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr && format == 32) {
+            const Atom* held = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                if (held[i] != one && held[i] != two)
+                    atoms.push_back(held[i]);
+        }
+        if (data != nullptr)
+            XFree(data);
+        if (add) {
+            atoms.push_back(one);
+            if (two != None)
+                atoms.push_back(two);
+        }
+        XChangeProperty(display_, state.xid, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
     }
 
     void Reconfigured(Handle window, const Rect& rect)

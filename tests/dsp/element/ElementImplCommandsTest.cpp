@@ -4,6 +4,8 @@
 #include "dsp/element/ElementTestSupport.h"
 #include "dsp/element/FunctionObjectCommand.h"
 
+#include "support/ReplacedAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,19 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+// Allocations made on a thread while it counts them (the drain must make none).
+static thread_local bool countAllocations = false;
+static thread_local int allocationsOnThisThread = 0;
+
+void* ReplacedAllocator::Allocate(std::size_t size, std::size_t alignment)
+{
+    if (countAllocations)
+        ++allocationsOnThisThread;
+    return SystemBlock(size, alignment);
+}
+
+void ReplacedAllocator::Free(void* block) noexcept { std::free(block); }
 
 namespace {
 
@@ -124,19 +139,33 @@ TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)
     std::vector<int> expected(600);
     for (int i = 0; i < 600; ++i)
         expected[i] = i;
-    // The way back holds 511: the process call never grows it (that allocates and waits on
-    // the UI side), so the rest waits until the UI side has taken those.
-    const std::vector<int> first(expected.begin(), expected.begin() + 511);
+    // One process call takes them all through, past the 511 the first ring holds, and
+    // the way back was grown by the poster: the drain allocates nothing.
+    journal.steps.reserve(4096);
+    allocationsOnThisThread = 0;
+    countAllocations = true;
     ProcessOnce();
-    EXPECT_EQ(journal.Order('P'), first);
-    ProcessOnce();
-    EXPECT_EQ(journal.Order('P'), first);
-    element.ServiceUICommands();
-    EXPECT_EQ(journal.Order('D'), first);
-    ProcessOnce();
+    countAllocations = false;
+    EXPECT_EQ(allocationsOnThisThread, 0);
     EXPECT_EQ(journal.Order('P'), expected);
     element.ServiceUICommands();
     EXPECT_EQ(journal.Order('D'), expected);
+
+    // A command posted once audio stops runs behind all of them before PostCommand returns.
+    journal.steps.clear();
+    for (int i = 0; i < 600; ++i)
+        element.PostCommand(std::make_unique<LoggedCommand>(journal, i));
+    StopAudio();
+    element.PostCommand(std::make_unique<LoggedCommand>(journal, 600));
+    expected.push_back(600);
+    EXPECT_EQ(journal.Order('P'), expected);
+    expected.pop_back();
+    // Its UI step ran at once too; the drained ones wait for the UI service.
+    EXPECT_EQ(journal.Order('D'), std::vector<int>{600});
+    element.ServiceUICommands();
+    std::vector<int> deleted{600};
+    deleted.insert(deleted.end(), expected.begin(), expected.end());
+    EXPECT_EQ(journal.Order('D'), deleted);
 
     // The same while stopped with the lock held elsewhere, drained by the UI service.
     journal.steps.clear();

@@ -239,7 +239,7 @@ Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 TEST_F(X11ClipboardRoundTrip, WhatWeCopyOtherProgramsPasteAsTextAndUnderOurFormatsName)
 {
-    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Knob Value", 0);
+    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Knob Value");
     ASSERT_NE(format, 0u);
     ASSERT_TRUE(Util::Clipboard::SetData(nullptr, format, {1, 2, 3, 0, 4}, "Gr\xc3\xbc\xc3\x9f" "e"));
     EXPECT_TRUE(Util::Clipboard::HasFormat(format));
@@ -269,7 +269,7 @@ TEST_F(X11ClipboardRoundTrip, AtQuitTheClipboardManagerKeepsWhatWeCopied)
 
 TEST_F(X11ClipboardRoundTrip, APrivateFormatReachesAnotherProgram)
 {
-    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Knob Value", 0);
+    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Knob Value");
     ASSERT_TRUE(Util::Clipboard::SetData(nullptr, format, {1, 2, 3, 0, 4}, ""));
     other.Request("vesk knob value");
     ASSERT_TRUE(PumpUntilAnswered());
@@ -278,7 +278,7 @@ TEST_F(X11ClipboardRoundTrip, APrivateFormatReachesAnotherProgram)
 
 TEST_F(X11ClipboardRoundTrip, WhatOtherProgramsCopyWePaste)
 {
-    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Knob Value", 0);
+    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Knob Value");
     ASSERT_TRUE(other.Own({{"UTF8_STRING", Of("from outside \xff")}, {"vesk knob value", {9, 8, 7}}}));
     EXPECT_TRUE(Util::Clipboard::HasFormat(format));
     EXPECT_TRUE(Util::Clipboard::HasFormat(Util::Clipboard::kTextFormat));
@@ -292,7 +292,7 @@ TEST_F(X11ClipboardRoundTrip, WhatOtherProgramsCopyWePaste)
 
 TEST_F(X11ClipboardRoundTrip, LargeValuesArriveInPiecesUpTo16MiB)
 {
-    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Sample Region", 0);
+    const unsigned format = Util::Clipboard::RegisterFormat("Vesk Sample Region");
     struct Case {
         size_t size;
         bool arrives;

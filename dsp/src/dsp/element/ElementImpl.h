@@ -190,6 +190,7 @@ private:
     void SuspendFromCommand();
     static void SetSuspendedTree(ElementImpl* element, bool suspended);
     void RunUIStep(DSPCommand* command);
+    void ReserveRoomOnTheWayBack();
     void ReleaseAndDelete(DSPCommand* command);
     void BuildDryDelayLines();
     // Frames [at, at + frames) of a call of callFrames, under the processing lock.

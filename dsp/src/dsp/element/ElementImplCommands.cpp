@@ -14,6 +14,7 @@ void ElementImpl::PostCommand(std::unique_ptr<DSPCommand> posted)
     DSPCommand* command = posted.release();
     ElementHost* host = d_->host;
     host->OnCommandPosted(this, command);
+    ReserveRoomOnTheWayBack();
     if (host->IsAudioRunning()) {
         d_->processFIFO.Push(command);
         return;
@@ -52,16 +53,9 @@ bool ElementImpl::DrainProcessFIFO()
     for (ElementImpl* child : d_->children)
         child->ExecutePendingCommands();
     DSPCommand* command = nullptr;
-    for (;;) {
-        // The UI FIFO is never grown from here: growing allocates and waits on its popper.
-        // What finds it full stays queued, in order, until the UI side has emptied it.
-        if (!d_->uiFIFO.HasRoom()) {
-            if (!d_->processFIFO.IsEmpty())
-                return false;
-            break;
-        }
-        if (!d_->processFIFO.Pop(command))
-            break;
+    // The UI FIFO has room for every command the element owns (ReserveRoomOnTheWayBack),
+    // so these pushes never grow it here.
+    while (d_->processFIFO.Pop(command)) {
         if (command->IsAlive() && !command->ExecuteOnProcessing())
             command->MarkDead();
         // Alive or dead, the UI side takes it from here; the audio thread never deletes.
@@ -116,10 +110,23 @@ void ElementImpl::RunUIStep(DSPCommand* command)
         command->MarkDead();
 }
 
+void ElementImpl::ReserveRoomOnTheWayBack()
+{
+    // The poster allocated the command, so this is not the audio thread. The drain pushes
+    // into the UI FIFO only under the processing lock, so growing it under that lock keeps
+    // the audio thread from ever waiting on the FIFO's own locks or allocating.
+    const uint32_t owned = d_->commandsOwned.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (owned <= d_->uiFIFO.Capacity() - 1)
+        return;
+    Atomic::ScopedLock lock(d_->host->GetProcessingLock());
+    d_->uiFIFO.Reserve(owned);
+}
+
 void ElementImpl::ReleaseAndDelete(DSPCommand* command)
 {
     d_->host->ReleaseCommand(this, command);
     delete command;
+    d_->commandsOwned.fetch_sub(1, std::memory_order_relaxed);
 }
 
 } // namespace DSP

@@ -18,15 +18,17 @@ Bytes BytesOf(const char* text, std::size_t size)
 struct ClipboardTest : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(Clipboard::SetData(nullptr, {}, {}, String())); }
 
-    unsigned knob = Clipboard::RegisterFormat(String("Tolvane Vesk Params"), Clipboard::FourCharTag("KvPr"));
+    unsigned knob = Clipboard::RegisterFormat(String("Tolvane Vesk Params"));
 };
 
 TEST_F(ClipboardTest, FormatsAreRegisteredByName)
 {
     EXPECT_NE(knob, 0u);
     EXPECT_NE(knob, Clipboard::kTextFormat);
-    EXPECT_EQ(Clipboard::RegisterFormat(String("tolvane vesk params"), 0), knob);
-    EXPECT_NE(Clipboard::RegisterFormat(String("Tolvane Vesk Sample"), Clipboard::FourCharTag("KvSm")), knob);
+    EXPECT_EQ(Clipboard::RegisterFormat(String("tolvane vesk params")), knob);
+    EXPECT_NE(Clipboard::RegisterFormat(String("Tolvane Vesk Sample")), knob);
+    // The tagged form names the same format: the tag plays no part here.
+    EXPECT_EQ(Clipboard::RegisterFormat(String("Tolvane Vesk Params"), Clipboard::FourCharTag("KvPr")), knob);
 }
 
 TEST_F(ClipboardTest, BytesAndTextRoundTrip)
@@ -82,7 +84,7 @@ TEST_F(ClipboardTest, MissingFormatLeavesTheVector)
 // A clipboard whose content the test sets directly, and that can refuse.
 class FakeBackend : public Clipboard::Backend {
 public:
-    unsigned RegisterFormat(const String&, uint32_t) override { return 0xC123; }
+    unsigned RegisterFormat(const String&) override { return 0xC123; }
     bool IsFormatAvailable(unsigned format) override { return content.count(format) != 0; }
     bool Open(Clipboard::OwnerWindow owner) override
     {

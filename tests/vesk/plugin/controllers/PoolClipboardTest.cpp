@@ -21,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 // with a size cap does.
 class FakeClipboard : public Util::Clipboard::Backend {
 public:
-    unsigned RegisterFormat(const String& name, uint32_t) override
+    unsigned RegisterFormat(const String& name) override
     {
         const std::string key = name.ToLower().CStr();
         auto [it, added] = formats.emplace(key, unsigned(formats.size() + 0xC000));

@@ -196,6 +196,8 @@ void HostWindowNative::SetTopmost(bool topmost, bool force)
     if (topmost == style_.topmost && !force)
         return;
     style_.topmost = topmost;
+    if (native_ != 0)
+        WindowSystem::Current().SetTopmost(native_, topmost);
 }
 
 std::optional<double> HostWindowNative::GetRefreshRate() const
@@ -276,16 +278,27 @@ void HostWindowNative::SetMaximized(bool maximized)
 {
     if (native_ == 0 || maximized == maximized_)
         return;
-    // The window layer leaves maximizing to the window manager: the state is kept here.
     maximized_ = maximized;
+    // A hidden window carries the state until Show maps it.
+    if (visible_)
+        WindowSystem::Current().SetMaximized(native_, maximized);
 }
 
-void HostWindowNative::Minimize() {}
+void HostWindowNative::Minimize()
+{
+    if (native_ != 0)
+        WindowSystem::Current().Minimize(native_);
+}
 
 void HostWindowNative::Restore()
 {
-    if (native_ != 0)
-        WindowSystem::Current().ShowWindow(native_, true, true);
+    if (native_ == 0)
+        return;
+    WindowSystem& system = WindowSystem::Current();
+    system.SetMaximized(native_, maximized_);
+    // Mapping an iconified window brings it back; then it comes to the front with the keys.
+    system.ShowWindow(native_, true, true);
+    system.Raise(native_, true);
 }
 
 void HostWindowNative::Show(bool activate)
@@ -293,6 +306,8 @@ void HostWindowNative::Show(bool activate)
     if (native_ == 0 || visible_)
         return;
     visible_ = true;
+    if (maximized_)
+        WindowSystem::Current().SetMaximized(native_, true);
     WindowSystem::Current().ShowWindow(native_, true, activate);
     TestAutomation::RecordWindowEvent("Show", title_, name_);
 }
@@ -309,14 +324,21 @@ void HostWindowNative::Hide()
 
 void HostWindowNative::BringToFront(bool show, bool activate)
 {
-    if (native_ != 0 && show)
+    if (native_ == 0)
+        return;
+    if (show)
         Show(activate);
+    // Also when it was shown already: a window asked for again comes to the front.
+    WindowSystem::Current().Raise(native_, activate);
 }
 
 void HostWindowNative::SendToBack(bool show, bool activate)
 {
-    if (native_ != 0 && show)
+    if (native_ == 0)
+        return;
+    if (show)
         Show(activate);
+    WindowSystem::Current().Lower(native_);
 }
 
 bool HostWindowNative::IsActive() const

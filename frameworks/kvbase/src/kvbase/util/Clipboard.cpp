@@ -13,7 +13,7 @@ namespace {
 // shared by everything in this process, nothing outside it.
 class InProcessClipboard final : public Backend {
 public:
-    unsigned RegisterFormat(const String& name, uint32_t) override
+    unsigned RegisterFormat(const String& name) override
     {
         if (name.IsEmpty())
             return 0;
@@ -85,7 +85,7 @@ class SystemClipboardBackend final : public Backend {
 public:
     void Attach(Platform::Clipboard::SystemClipboard* system) { system_ = system; }
 
-    unsigned RegisterFormat(const String& name, uint32_t) override
+    unsigned RegisterFormat(const String& name) override
     {
         return name.IsEmpty() ? 0 : system_->RegisterFormat(name.ToLower().CStr());
     }
@@ -146,9 +146,9 @@ void SetBackend(Backend* backend)
     installed = backend;
 }
 
-unsigned RegisterFormat(const String& name, uint32_t tag)
+unsigned RegisterFormat(const String& name)
 {
-    return Current().RegisterFormat(name, tag);
+    return Current().RegisterFormat(name);
 }
 
 bool HasFormat(unsigned format)

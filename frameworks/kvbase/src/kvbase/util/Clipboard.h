@@ -25,10 +25,8 @@ class Backend {
 public:
     virtual ~Backend() = default;
     // The id of the named private format (the same id for the same name,
-    // whatever its case); 0 when it cannot be registered. The tag is for a
-    // system that names formats by four-character codes; one that names them
-    // by text, as X11 does, ignores it.
-    virtual unsigned RegisterFormat(const String& name, uint32_t tag) = 0;
+    // whatever its case); 0 when it cannot be registered.
+    virtual unsigned RegisterFormat(const String& name) = 0;
     // Needs no open clipboard.
     virtual bool IsFormatAvailable(unsigned format) = 0;
     // False when the clipboard cannot be opened (someone else holds it).
@@ -55,9 +53,11 @@ constexpr uint32_t FourCharTag(const char (&code)[5])
            uint32_t(uint8_t(code[3]));
 }
 
-// The id of the named private format; 0 on failure. Every registration gives
-// its format a four-character tag (see Backend::RegisterFormat).
-unsigned RegisterFormat(const String& name, uint32_t tag);
+// The id of the named private format; 0 on failure.
+unsigned RegisterFormat(const String& name);
+// The same with the four-character tag some callers name their format by; a
+// system that names formats by text, as this one does, has no use for it.
+inline unsigned RegisterFormat(const String& name, uint32_t /*tag*/) { return RegisterFormat(name); }
 
 bool HasFormat(unsigned format);
 

@@ -32,9 +32,9 @@ protected:
 
 // Someone else holds the clipboard.
 struct BusyClipboard : Clip::Backend {
-    unsigned RegisterFormat(const String& name, uint32_t tag) override
+    unsigned RegisterFormat(const String& name) override
     {
-        registered.emplace_back(name.CStr(), tag);
+        registered.emplace_back(name.CStr());
         return 0xC123;
     }
     bool IsFormatAvailable(unsigned) override { return true; }
@@ -43,7 +43,7 @@ struct BusyClipboard : Clip::Backend {
     bool Empty() override { return false; }
     std::span<const std::uint8_t> GetData(unsigned) override { return {}; }
     bool SetData(unsigned, std::span<const std::uint8_t>) override { return false; }
-    std::vector<std::pair<std::string, uint32_t>> registered;
+    std::vector<std::string> registered;
 };
 
 } // namespace
@@ -63,20 +63,17 @@ TEST_F(ValueClipboard, AKnobValueGoesExactlyToAKnobAndAsTextToAScrubText)
     EXPECT_EQ(RegisterFormat(kKnobFormat), knob);
 }
 
-TEST_F(ValueClipboard, EachKindRegistersItsFormatWithItsOwnTag)
+TEST_F(ValueClipboard, EachKindRegistersItsFormatByItsOwnName)
 {
     BusyClipboard system;
     Clip::SetBackend(&system);
     for (const char* name : {kKnobFormat, kScrubTextFormat, kSliderFormat})
         RegisterFormat(name);
     Clip::SetBackend(nullptr);
-    const std::vector<std::pair<std::string, uint32_t>> expected = {
-        {"Tolvane_Audio_KnobValue", Clip::FourCharTag("KvAK")},
-        {"Tolvane_Audio_ScrubTextValue", Clip::FourCharTag("KvAT")},
-        {"Tolvane_Audio_SliderValue", Clip::FourCharTag("KvAS")},
-    };
+    const std::vector<std::string> expected = {"Tolvane_Audio_KnobValue", "Tolvane_Audio_ScrubTextValue",
+                                               "Tolvane_Audio_SliderValue"};
     EXPECT_EQ(system.registered, expected);
-    EXPECT_EQ(Clip::FourCharTag("KvAS"), 0x4B764153u);
+    EXPECT_EQ(FormatTag(kSliderFormat), 0x4B764153u); // "KvAS"
 }
 
 TEST_F(ValueClipboard, APrivateEntryIsUsedByItsFirstFourBytesOrNotAtAll)
