@@ -422,6 +422,19 @@ TEST_F(VeskViewTest, RegistersAsTheControllersViewWhileItLives)
     EXPECT_EQ(Controller().GetView(), nullptr);
 }
 
+// The frame's colour table keeps its built-in entries except the default text colour, which the
+// root view takes from the palette.
+TEST_F(VeskViewTest, TheFramesTextColourComesFromThePalette)
+{
+    const std::optional<uint32_t> text = frame.GetCanvas()->GetPaletteColor(String("TextColor"));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(*text, 0xFFFFFFFFu) << "the palette's text colour must differ from the built-in entry";
+    EXPECT_EQ(frame.GetColor(6), *text);
+    EXPECT_EQ(frame.GetColor(0), 0xFF000000u);
+    EXPECT_EQ(frame.GetColor(1), 0xFFFFFFFFu);
+    EXPECT_EQ(frame.GetColor(2), 0u);
+}
+
 TEST_F(VeskViewTest, AppliesTheLayoutToItsPanels)
 {
     auto* gap = new UI::Window(&frame, view.get(), String("Right Tab Gap"));
