@@ -39,6 +39,8 @@
 #include "kvbase/util/io/Path.h"
 #include "kvbase/util/params/BoolParam.h"
 
+#include "ui/core/CommandManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -433,6 +435,20 @@ TEST_F(VeskViewTest, TheFramesTextColourComesFromThePalette)
     EXPECT_EQ(frame.GetColor(0), 0xFF000000u);
     EXPECT_EQ(frame.GetColor(1), 0xFFFFFFFFu);
     EXPECT_EQ(frame.GetColor(2), 0u);
+}
+
+TEST_F(VeskViewTest, RegistersItsCommandsWithTheirLabels)
+{
+    const Command::CommandManager& commands = frame.GetCanvas()->GetCommandManager();
+    const std::pair<const char*, const char*> expected[] = {
+        {"Execute Knob Context", "Display Name"},
+        {"Execute Macro Context", "Display Name"},
+        {"Execute Mod Assign Context", "Mod Context Menu"},
+        {"Execute Mod Output Context", "Mod Output Context Menu"},
+        {"Add to Undo Stack", "Adding to Undo Stack"}};
+    for (const auto& [name, label] : expected)
+        EXPECT_EQ(commands.GetLabel(String(name)).value_or(String("(none)")), String(label)) << name;
+    EXPECT_FALSE(commands.GetLabel(String("No Such Command")).has_value());
 }
 
 TEST_F(VeskViewTest, AppliesTheLayoutToItsPanels)
