@@ -200,11 +200,13 @@ TEST_F(PresetPanelsTest, TheStripNamesTheSelectionWithinItsWidth)
         strip.UpdatePresetText(Controller().GetPresetController(), modified);
         return std::string(strip.GetDisplayText().CStr());
     };
-    // Nothing selected: nothing named, though the controller would name a new patch.
-    EXPECT_EQ(shown(false), "");
-    EXPECT_EQ(shown(true), "* ");
+    // Nothing selected: the unsaved new patch is named, and a category never stands alone.
+    EXPECT_EQ(shown(false), "New Patch");
+    EXPECT_EQ(shown(true), "* New Patch");
 
     Presets().SelectCategory(0u);
+    Presets().RefreshPresetList({});
+    EXPECT_EQ(shown(false), "Bass - New Patch");
     Presets().RefreshPresetList({});
     Presets().SelectPreset(1u);
     EXPECT_EQ(shown(false), "Bass - Sub");

@@ -279,6 +279,14 @@ TEST_F(SamplePanelTest, RefreshShowsTheSampleFileOrTheDefaultTipAndKnobsSnapWher
         ASSERT_NE(knob, nullptr) << k.knob;
         EXPECT_EQ(knob->QuantizeValue(3.4f) == 3.0f, k.snaps) << k.knob;
     }
+    // The root note reads as a note name, not as a number; the tuning knobs stay numbers.
+    auto* root = dynamic_cast<UI::VeskKnob*>(p.GetChild(String("Root Note Knob")));
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetReadoutText(), nullptr);
+    EXPECT_EQ(std::string(root->GetReadoutText()->GetLabelText().CStr()), "C 3"); // note 48, the default
+    auto* coarse = dynamic_cast<UI::VeskKnob*>(p.GetChild(String("Coarse Tune Knob")));
+    ASSERT_NE(coarse, nullptr);
+    EXPECT_EQ(coarse->GetMode(), UI::VeskKnob::Numeric);
 }
 
 TEST_F(SamplePanelTest, TheSendSectionActsOnlyInSendModeAndOnlyForTheEffectsSwitchedOn)

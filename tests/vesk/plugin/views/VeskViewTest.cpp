@@ -39,6 +39,8 @@
 #include "kvbase/util/io/Path.h"
 #include "kvbase/util/params/BoolParam.h"
 
+#include "ui/core/CommandManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -420,6 +422,33 @@ TEST_F(VeskViewTest, RegistersAsTheControllersViewWhileItLives)
     EXPECT_EQ(Controller().GetView(), view.get());
     view.reset();
     EXPECT_EQ(Controller().GetView(), nullptr);
+}
+
+// The frame's colour table keeps its built-in entries except the default text colour, which the
+// root view takes from the palette.
+TEST_F(VeskViewTest, TheFramesTextColourComesFromThePalette)
+{
+    const std::optional<uint32_t> text = frame.GetCanvas()->GetPaletteColor(String("TextColor"));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(*text, 0xFFFFFFFFu) << "the palette's text colour must differ from the built-in entry";
+    EXPECT_EQ(frame.GetColor(6), *text);
+    EXPECT_EQ(frame.GetColor(0), 0xFF000000u);
+    EXPECT_EQ(frame.GetColor(1), 0xFFFFFFFFu);
+    EXPECT_EQ(frame.GetColor(2), 0u);
+}
+
+TEST_F(VeskViewTest, RegistersItsCommandsWithTheirLabels)
+{
+    const Command::CommandManager& commands = frame.GetCanvas()->GetCommandManager();
+    const std::pair<const char*, const char*> expected[] = {
+        {"Execute Knob Context", "Display Name"},
+        {"Execute Macro Context", "Display Name"},
+        {"Execute Mod Assign Context", "Mod Context Menu"},
+        {"Execute Mod Output Context", "Mod Output Context Menu"},
+        {"Add to Undo Stack", "Adding to Undo Stack"}};
+    for (const auto& [name, label] : expected)
+        EXPECT_EQ(commands.GetLabel(String(name)).value_or(String("(none)")), String(label)) << name;
+    EXPECT_FALSE(commands.GetLabel(String("No Such Command")).has_value());
 }
 
 TEST_F(VeskViewTest, AppliesTheLayoutToItsPanels)

@@ -108,6 +108,19 @@ TEST_F(RegistryTest, EachNameCreatesItsClassAndNamesItBackOnceHoweverOftenItRuns
     EXPECT_FALSE(factory.IsRegistered("Other Wheel"));
 }
 
+TEST_F(RegistryTest, TheTypesAreRegisteredInTheLayoutTableOrder)
+{
+    WindowFactory fresh;
+    RegisterWidgetTypes(fresh);
+    const std::vector<String> expected = {
+        "Label",          "Scrub Text",      "On Off Button",    "Check Box",       "Combo Box",
+        "Edit Box",       "Push Button",     "Knob",             "Mod Knob",        "Mod Slider",
+        "Dual List Box",  "Wheel",           "Preset Control",   "Menu",            "Drawer Button",
+        "Icon RadioButton", "Icon PushButton", "Slider",         "Placemat",        "List Box",
+        "Pixmap Button",  "Bitmap",          "Drop Down"};
+    EXPECT_EQ(fresh.GetTypeNames(), expected);
+}
+
 TEST_F(RegistryTest, ALayoutLabelFitsItsTextInThePaletteColourAndAnUnknownTypeIsSkipped)
 {
     canvas.SetPalette(std::make_unique<UI::VeskPalette>());

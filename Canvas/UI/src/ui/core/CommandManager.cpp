@@ -22,4 +22,12 @@ bool CommandManager::Invoke(const CommandInvocation& invocation)
     return handled;
 }
 
+std::optional<String> CommandManager::GetLabel(const String& name) const
+{
+    const auto found = commands_.find(name);
+    if (found == commands_.end())
+        return std::nullopt;
+    return found->second->secondText;
+}
+
 } // namespace Command

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace Command {
 
@@ -38,6 +39,9 @@ public:
 
     // False for an unknown name (matched byte for byte) or a command nobody handled.
     bool Invoke(const CommandInvocation& invocation);
+
+    // The label the first registration gave the name; none for an unknown name.
+    std::optional<String> GetLabel(const String& name) const;
 
 private:
     std::map<String, std::shared_ptr<command_struct>> commands_;

@@ -59,11 +59,9 @@ void VeskPresetControl::UpdatePresetText(const std::shared_ptr<PresetController>
     String name;
     if (presets) {
         category = presets->GetSelectedCategory();
-        // The controller names an unsaved new patch even with nothing selected; the strip shows
-        // a name only for a selected preset.
-        const checked_value<uint32_t> selected = presets->GetSelectedPresetIndex();
-        if (selected && *selected < presets->GetPresets().size())
-            name = presets->GetSelectedPresetName();
+        // With nothing selected the controller names the unsaved new patch, so the strip never
+        // shows a category with no name after it.
+        name = presets->GetSelectedPresetName();
     }
     String full = category != "(Uncategorized)" ? category + " - " + name : name;
     String shortText = name;

@@ -24,7 +24,7 @@
 #include "ui/controls/ScrubText.h"
 #include "ui/core/Canvas.h"
 
-// In the order of the layout type table; the types whose classes are yet to come are left out.
+// In the order of the layout type table: the window maker lists the types in this order.
 void RegisterWidgetTypes(WindowFactory& factory)
 {
     using namespace UI;
@@ -44,7 +44,6 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<Wheel>(factory, "Wheel");
     RegisterWidgetType<VeskPresetControl>(factory, "Preset Control");
     RegisterWidgetType<VeskProperMenu>(factory, "Menu");
-    RegisterWidgetType<VeskDropDown>(factory, "Drop Down");
     RegisterWidgetType<VeskDrawerButton>(factory, "Drawer Button");
     RegisterWidgetType<VeskIconRadioButton>(factory, "Icon RadioButton");
     RegisterWidgetType<VeskIconPushButton>(factory, "Icon PushButton");
@@ -53,6 +52,7 @@ void RegisterWidgetTypes(WindowFactory& factory)
     RegisterWidgetType<VeskProperListBox>(factory, "List Box");
     RegisterWidgetType<PixmapButton>(factory, "Pixmap Button");
     RegisterWidgetType<Bitmap>(factory, "Bitmap");
+    RegisterWidgetType<VeskDropDown>(factory, "Drop Down");
 }
 
 void RegisterWidgetTypes(UI::Canvas& canvas)

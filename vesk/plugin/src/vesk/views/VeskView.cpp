@@ -105,18 +105,19 @@ void VeskView::RegisterCommands()
     if (canvas == nullptr)
         return;
     Command::CommandManager& commands = canvas->GetCommandManager();
-    const auto handle = [&](const char* name, bool (VeskView::*handler)(const Command::CommandInvocation&)) {
-        commands_.emplace_back(commands.Register(String(name), String(), false)
+    const auto handle = [&](const char* name, const char* label,
+                            bool (VeskView::*handler)(const Command::CommandInvocation&)) {
+        commands_.emplace_back(commands.Register(String(name), String(label), false)
                                    .connect([this, handler](const Command::CommandInvocation& invocation,
                                                             bool& handled) {
                                        if (!handled)
                                            handled = (this->*handler)(invocation);
                                    }));
     };
-    handle("Execute Knob Context", &VeskView::OnKnobContext);
-    handle("Execute Macro Context", &VeskView::OnMacroContext);
-    handle(Command::CommandInvocationModCommands::kName, &VeskView::OnModAssignContext);
-    handle("Execute Mod Output Context", &VeskView::OnModOutputContext);
+    handle("Execute Knob Context", "Display Name", &VeskView::OnKnobContext);
+    handle("Execute Macro Context", "Display Name", &VeskView::OnMacroContext);
+    handle(Command::CommandInvocationModCommands::kName, "Mod Context Menu", &VeskView::OnModAssignContext);
+    handle("Execute Mod Output Context", "Mod Output Context Menu", &VeskView::OnModOutputContext);
     if (controller_ != nullptr)
         commands_.emplace_back(RegisterAddToUndoStack(commands, controller_));
 }

@@ -1,5 +1,6 @@
 #include "vesk/widgets/VeskProperTab.h"
 
+#include "ui/controls/PixelTransforms.h"
 #include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
@@ -29,12 +30,7 @@ std::shared_ptr<DIBits> Copy(const char* name, bool flipped)
     const std::shared_ptr<DIBits> shared = GetImageResource(name);
     if (!shared || shared->IsEmpty())
         return shared;
-    std::shared_ptr<DIBits> copy = shared->CloneShared();
-    if (flipped)
-        for (int y = 0; y < copy->Height() / 2; ++y)
-            for (int x = 0; x < copy->Width(); ++x)
-                std::swap(copy->At(x, y), copy->At(x, copy->Height() - 1 - y));
-    return copy;
+    return flipped ? PixelImage::Flip(shared, false, true) : PixelImage::CloneHandle(shared);
 }
 
 int WidthOf(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty() ? image->Width() : 0; }

@@ -1,6 +1,7 @@
 #include "vesk/widgets/VeskSlider.h"
 
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/PixelTransforms.h"
 #include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/DrawContext.h"
@@ -186,8 +187,7 @@ void VeskSlider::RebuildTrack()
     const int w = Width(), h = Height();
     if (IsVertical()) {
         const int width = WidthOf(vFill_), height = h - 55;
-        auto image = width > 0 && height > 0 ? DIBits::Create(width, height, 0xFF000000u, true)
-                                             : DIBits::Create(1, 1, 0xFF000000u, true);
+        auto image = PixelImage::CreateFilled({width, height}, 0xFF000000u);
         const int topCap = HeightOf(vTop_), bottomCap = HeightOf(vBottom_);
         if (Present(vTop_))
             DIBits::CopyRect(vTop_, vTop_->Bounds(), image, {0, vTop_->Width() - 1, 0, topCap - 1});
@@ -199,8 +199,7 @@ void VeskSlider::RebuildTrack()
         trackFillImage_ = image;
     } else {
         const int width = w - WidthOf(hLeft_) - WidthOf(hRight_) - TrackInset(), height = HeightOf(hFill_);
-        auto image = width > 0 && height > 0 ? DIBits::Create(width, height, 0xFF000000u, true)
-                                             : DIBits::Create(1, 1, 0xFF000000u, true);
+        auto image = PixelImage::CreateFilled({width, height}, 0xFF000000u);
         if (Present(hFill_))
             DIBits::CopyRect(hFill_, hFill_->Bounds(), image, image->Bounds());
         trackFillImage_ = image;
