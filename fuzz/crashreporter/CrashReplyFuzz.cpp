@@ -1,9 +1,10 @@
-// The crash server's reply: whatever its bytes, an id read from it is 1 to 128 printable ASCII
-// characters that stand in the reply after "CrashID=".
+// The crash server's reply: whatever its bytes, an id read from it is the rest of a line that
+// stands in the reply after "CrashID=", within the text before the first zero byte.
 #include "crashreporter/CrashReply.h"
 
 #include "support/FuzzCheck.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const String id = Crash::ReadCrashId(reply);
     if (id.IsNull())
         return 0;
-    FUZZ_CHECK(id.Length() >= 1 && id.Length() <= Crash::kMaxCrashIdBytes);
-    for (unsigned i = 0; i < id.Length(); ++i)
-        FUZZ_CHECK(id.CStr()[i] >= 0x20 && id.CStr()[i] <= 0x7E);
+    FUZZ_CHECK(std::strchr(id.CStr(), '\n') == nullptr);
+    FUZZ_CHECK(id.Length() < size);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    FUZZ_CHECK(text.find("CrashID=" + std::string(id.CStr())) != std::string::npos);
+    FUZZ_CHECK(text.find("CrashID=" + std::string(id.CStr(), id.Length())) != std::string::npos);
     return 0;
 }

@@ -220,17 +220,18 @@ TEST_F(CrashReportUploaderTest, DestroyedWhileTheServerHoldsThePostDeliversNothi
     EXPECT_EQ(results, 0);
 }
 
-TEST(CrashReplyTest, TheIdIsOneLineOfPrintableText)
+// Whatever the server puts on its "CrashID=" line is its id: the user is shown it and copies it.
+TEST(CrashReplyTest, TheIdIsTheRestOfItsLine)
 {
     const std::pair<std::string, std::optional<std::string>> table[] = {
         {"x\nCrashID=bp-42\n", "bp-42"},
         {"CrashID=bp-42\r\nmore\n", "bp-42"},
         {"CrashID=bp-42", std::nullopt},
         {"crashid=bp-42\n", std::nullopt},
-        {"CrashID=\n", std::nullopt},
-        {"CrashID=bp\x01" "42\n", std::nullopt},
-        {"CrashID=" + std::string(128, 'a') + "\n", std::string(128, 'a')},
-        {"CrashID=" + std::string(129, 'a') + "\n", std::nullopt},
+        {"CrashID=\n", ""},
+        {"CrashID=bp\x01" "42\n", "bp\x01" "42"},
+        {"CrashID=b\xC3\xA9-42 x\n", "b\xC3\xA9-42 x"},
+        {"CrashID=" + std::string(129, 'a') + "\n", std::string(129, 'a')},
         {std::string("\0CrashID=bp-42\n", 15), std::nullopt},
     };
     for (const auto& [reply, id] : table) {

@@ -12,6 +12,7 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/PaintAlone.h"
+#include "Canvas/UI/support/TestFonts.h"
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/ResourceManager.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -103,6 +105,7 @@ std::vector<int> Box(UI::Window& window)
 struct CrashReporter : testing::Test {
     static void SetUpTestSuite()
     {
+        TestFonts::UseTestFontconfig(); // the inline edit's face
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("CrashReporterResembed")));
     }
     void SetUp() override
@@ -256,8 +259,8 @@ TEST_F(CrashWindows, TheLayoutPlacesEveryChildAndTheNoteStartsHidden)
         {"Update Explanation2", {22, 212, 200, 17}, false},
         {"Update Link", {222, 212, 203, 17}, false},
         {"Email Address Disclaimer", {22, 440, 403, 39}, true},
-        {"Describe prompt text", {22, 230, 189, 17}, true},
-        {"Email field label", {22, 391, 88, 17}, true},
+        {"Describe prompt text", {22, 230, 0, 0}, true},
+        {"Email field label", {22, 391, 0, 0}, true},
         {"Submit Button", {332, 483, 93, 33}, true},
         {"Ignore Button", {235, 483, 93, 33}, true},
         {"Comments Box", {22, 247, 403, 126}, true},
@@ -266,7 +269,15 @@ TEST_F(CrashWindows, TheLayoutPlacesEveryChildAndTheNoteStartsHidden)
     };
     for (const auto& row : rows) {
         UI::Window& child = Child(*window, row.name);
-        EXPECT_EQ(Box(child), row.box) << row.name;
+        std::vector<int> box = Box(child);
+        if (row.box[2] == 0) {
+            // A fixed label is placed by the layout and shown whole, as wide as its text.
+            auto& label = static_cast<UI::Text&>(child);
+            EXPECT_EQ(Str(label.ShownText()), Str(label.GetLabelText())) << row.name;
+            EXPECT_EQ(box[2], label.MeasureString(label.GetLabelText())) << row.name;
+            box.resize(2);
+        }
+        EXPECT_EQ(box, std::vector<int>(row.box.begin(), row.box.begin() + long(box.size()))) << row.name;
         EXPECT_EQ(child.IsVisible(), row.visible) << row.name;
     }
     EXPECT_EQ(Str(window->GetEmailField()->GetText()), "(optional)");
@@ -400,6 +411,46 @@ TEST_F(CrashWindows, TheResultsNameTheIdOrTheError)
         frame.SetRootWindow(nullptr);
         delete results;
     }
+}
+
+// An address typed into the field and sent with one quick click (press and release queued
+// together, as a scripted click comes) is the address sent: the click that ends the field's edit
+// reaches Send only after the field has stored what was typed.
+TEST_F(CrashWindows, ATypedAddressIsSentByAQuickClickOnSend)
+{
+    server.Put("submit", "CrashID=bp-44\n");
+    Open(Config());
+    host->Show(true); // the click lands on it
+    UI::Window& send = Child(*window, "Submit Button");
+    const UI::Point origin = window->GetFrame()->GetScreenOrigin();
+    const UI::Point centre {origin.x + send.GetAbsolutePosition().x + send.Width() / 2,
+                            origin.y + send.GetAbsolutePosition().y + send.Height() / 2};
+    for (const char c : std::string("me@example.com")) {
+        uint32_t key = c >= 'a' && c <= 'z' ? uint32_t('A' + (c - 'a')) : uint32_t(c);
+        if (c == '@')
+            key = '2';
+        else if (c == '.')
+            key = W::VK_OEM_PERIOD;
+        windows->Script({W::DeviceEvent::KeyDown(key, std::u16string(1, char16_t(c)))});
+        windows->Script({W::DeviceEvent::KeyUp(key)});
+    }
+    windows->Script({W::DeviceEvent::MoveTo({centre.x, centre.y})});
+    windows->Script({W::DeviceEvent::Press(1)});
+    windows->Script({W::DeviceEvent::Release(1)});
+    Click(*window->GetEmailField()); // the edit takes the keys; the click on Send ends it
+    windows->PumpPending();
+    EXPECT_TRUE(windows->ScriptDone());
+    EXPECT_EQ(Str(window->GetEmailField()->GetText()), "me@example.com");
+    ASSERT_NE(window->GetUploader(), nullptr) << "the click reached Send";
+    EXPECT_EQ(Str(application->GetSettings()->GetString(String("UserEmail"), String("none"))), "me@example.com");
+    bool done = false;
+    window->GetUploader()->Result.connect([&](int, const String&) { done = true; });
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        window->GetUploader()->Poll();
+        return done;
+    }));
+    const std::vector<std::string> names = PostedNames(1);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Email"), names.end());
 }
 
 // The whole program: Alt+Send shows the results naming the server's id, Copy puts it on the

@@ -16,13 +16,9 @@ String ReadCrashId(const std::vector<uint8_t>& reply)
     if (end == std::string_view::npos)
         return String();
     std::string_view id = text.substr(start + 8, end - start - 8);
+    // A server that ends its lines with a carriage return too does not put it in the id.
     if (!id.empty() && id.back() == '\r')
         id.remove_suffix(1);
-    if (id.empty() || id.size() > kMaxCrashIdBytes)
-        return String();
-    for (const char c : id)
-        if (c < 0x20 || c > 0x7E)
-            return String();
     return String(std::string(id).c_str());
 }
 

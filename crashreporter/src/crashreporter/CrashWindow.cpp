@@ -35,9 +35,12 @@ constexpr const char* kOptional = "(optional)";
 
 void Timer(void* context) { static_cast<CrashWindow*>(context)->OnTimer(); }
 
-Text* MakeText(Frame* frame, Window* parent, const char* name, const String& text, unsigned font, uint32_t colour)
+// A label of fixed wording takes the width of its text, which the layout then only moves: its
+// recorded width is older than the wording and would cut it.
+Text* MakeText(Frame* frame, Window* parent, const char* name, const String& text, unsigned font, uint32_t colour,
+               bool fitToText = false)
 {
-    return new Text(frame, parent, String(name), text, font, 1, std::nullopt, colour, std::nullopt, false);
+    return new Text(frame, parent, String(name), text, font, 1, std::nullopt, colour, std::nullopt, fitToText);
 }
 
 // The texts come from a configuration anyone may write: only the lines that show are laid out.
@@ -118,10 +121,9 @@ CrashWindow::CrashWindow(Canvas* canvas, Native::HostWindow* host, std::shared_p
     disclaimer_ = MakeMultiText(frame, this, "Email Address Disclaimer",
                                 String("If you provide an email address, Tolvane support may contact you for more "
                                        "information."));
-    describe_ = MakeText(frame, this, "Describe prompt text", String("Please describe what happened:"), 0,
-                         kBlack);
-    emailLabel_ = MakeText(frame, this, "Email field label", String("Email Address (optional):"), 0,
-                           kBlack);
+    describe_ = MakeText(frame, this, "Describe prompt text", String("Please describe what happened:"), 0, kBlack,
+                         true);
+    emailLabel_ = MakeText(frame, this, "Email field label", String("Email Address (optional):"), 0, kBlack, true);
     send_ = MakeButton(frame, this, "Submit Button", "Send");
     send_->Clicked.connect([this] { OnSend(false); });
     send_->AltClicked.connect([this] { OnSend(true); });
@@ -138,9 +140,6 @@ CrashWindow::CrashWindow(Canvas* canvas, Native::HostWindow* host, std::shared_p
     email_->SetProperty<unsigned>("Background Color", 0xFFE6E6E6u);
     email_->SetProperty<Borders::BorderStyle>("Border Type", static_cast<Borders::BorderStyle>(3));
     email_->SetLayoutMode(1);
-    // The field sizes itself at creation; the layout's size is the one wanted.
-    email_->UnlockWidth();
-    email_->UnlockHeight();
     frame->SetRootWindow(this);
     if (Native::HostWindow* hostWindow = GetHostWindow()) {
         hostWindow->SetTickCallback(&Timer, this);

@@ -67,15 +67,15 @@ std::shared_ptr<UI::DIBits> Picture(int width, int height)
     return picture;
 }
 
-TEST(VeskSpectrogramPixels, DimPixelKeepsAlphaAndMixesATenthOfTheColourIntoDarkGrey)
+TEST(VeskSpectrogramPixels, DimPixelKeepsAlphaAndMixesAFifthOfTheColourIntoGrey)
 {
     struct Case {
         uint32_t in, out;
-    } cases[] = {{0xFF0000FFu, 0xFF0B0B24u},
-                 {0xFFFFFFFFu, 0xFF7F7F7Fu},
-                 {0x80FF0000u, 0x80381E1Eu},
+    } cases[] = {{0xFF0000FFu, 0xFF111144u},
+                 {0xFFFFFFFFu, 0xFFD6D6D6u},
+                 {0x80FF0000u, 0x80633030u},
                  {0x00000000u, 0x00000000u},
-                 {0xFF00FF00u, 0xFF3C553Cu}};
+                 {0xFF00FF00u, 0xFF609360u}};
     for (const Case& c : cases)
         EXPECT_EQ(VeskSpectrogram::DimPixel(c.in), c.out) << std::hex << c.in;
 }
@@ -130,23 +130,29 @@ TEST_F(VeskSpectrogramTest, CompositeDimsWhatLiesOutsideTheMask)
     EXPECT_NE(spectrogram->GetPictureCopy(), picture);
 }
 
-// A mask of another size, or none, leaves no composite behind; without one that fits the
-// display draws itself and dims all of it while a mask is set.
-TEST_F(VeskSpectrogramTest, AMaskThatDoesNotFitDropsTheComposite)
+// A mask of another size leaves the last composite shown; a mask of none drops it. With a mask
+// and no composite the display draws itself and dims all of it.
+TEST_F(VeskSpectrogramTest, AMaskThatDoesNotFitKeepsTheLastComposite)
 {
     const int w = spectrogram->Width(), h = spectrogram->Height();
+    spectrogram->SetSelectionMask(Mask(w - 1, h, w / 2));
     spectrogram->OnPicture(Picture(w, h));
-    spectrogram->SetSelectionMask(Mask(w, h, w / 2));
-    ASSERT_NE(spectrogram->GetComposite(), nullptr);
+    EXPECT_EQ(spectrogram->GetComposite(), nullptr);
     std::vector<uint32_t> shown = PaintOnWhite();
+    EXPECT_EQ(shown[0], VeskSpectrogram::DimPixel(0xFFFFFFFFu));
+    EXPECT_EQ(shown[w * h - 1], VeskSpectrogram::DimPixel(0xFFFFFFFFu));
+
+    spectrogram->SetSelectionMask(Mask(w, h, w / 2));
+    const std::shared_ptr<UI::DIBits> composite = spectrogram->GetComposite();
+    ASSERT_NE(composite, nullptr);
+    shown = PaintOnWhite();
     EXPECT_EQ(shown[3], Picture(w, h)->At(3, 0));
     EXPECT_EQ(shown[w - 3], VeskSpectrogram::DimPixel(Picture(w, h)->At(w - 3, 0)));
 
-    spectrogram->SetSelectionMask(Mask(w - 1, h, w / 2));
-    EXPECT_EQ(spectrogram->GetComposite(), nullptr);
-    shown = PaintOnWhite();
-    EXPECT_EQ(shown[0], VeskSpectrogram::DimPixel(0xFFFFFFFFu));
-    EXPECT_EQ(shown[w * h - 1], VeskSpectrogram::DimPixel(0xFFFFFFFFu));
+    spectrogram->SetSelectionMask(Mask(w - 1, h, 1));
+    EXPECT_EQ(spectrogram->GetComposite(), composite);
+    const uint32_t before = composite->At(w / 4, 0);
+    EXPECT_EQ(PaintOnWhite()[w / 4], before) << "not recomputed with the new mask";
 
     spectrogram->SetSelectionMask(Mask(w, h, w / 2));
     ASSERT_NE(spectrogram->GetComposite(), nullptr);

@@ -138,9 +138,9 @@ TEST_F(EditorDrawing, NeighboursDoNotReachOverEachOther)
     }
 }
 
-// With the selection armed, what lies outside it is visibly darker than the same picture inside:
-// the two areas of the pool's display compared with their undimmed look.
-TEST_F(EditorDrawing, OutsideTheSelectionIsDimmedToLessThanSixtyPercent)
+// With the selection armed, what lies outside it is darker than the same picture inside: grey at
+// 64 % of its luminance with a fifth of its colour keeps about 84 % of its light on screen.
+TEST_F(EditorDrawing, OutsideTheSelectionIsDimmedToAboutEightyFourPercent)
 {
     UI::VeskSpectrogram& display = *Spectrogram();
     ASSERT_TRUE(PumpUntil([&] { return display.GetComposite() != nullptr; })) << "no dimmed picture";
@@ -160,7 +160,8 @@ TEST_F(EditorDrawing, OutsideTheSelectionIsDimmedToLessThanSixtyPercent)
         }
     }
     ASSERT_GT(plain, 0.0);
-    EXPECT_LT(shown / plain, 0.6);
+    EXPECT_LT(shown / plain, 0.9);
+    EXPECT_GT(shown / plain, 0.75);
 }
 
 // The top strip is wider than its skin, whose insets leave no middle: the widened part between the

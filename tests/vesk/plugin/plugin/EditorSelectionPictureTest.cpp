@@ -89,10 +89,10 @@ TEST_F(EditorSelectionPicture, TheSpectrogramDimsOnlyWhatLiesOutsideTheSelection
     EXPECT_GT(inside.Matching(), 0.95) << "inside the selection the picture keeps its colours";
     EXPECT_GT(outside.Matching(), 0.95) << "outside it every pixel is dimmed";
     EXPECT_GT(inside.Ratio(), 0.97);
-    // The dimming keeps 40 % of a pixel's luminance as grey and a tenth of its colour: the
-    // outside keeps about half its light, against all of it inside, so that it reads as dimmed.
-    EXPECT_LT(outside.Ratio(), 0.6 * inside.Ratio());
-    EXPECT_GT(outside.Ratio(), 0.4);
+    // The dimming keeps 64 % of a pixel's luminance as grey and a fifth of its colour: the
+    // outside keeps about 84 % of its light, against all of it inside.
+    EXPECT_LT(outside.Ratio(), 0.9 * inside.Ratio());
+    EXPECT_GT(outside.Ratio(), 0.75);
 }
 
 } // namespace

@@ -119,7 +119,8 @@ Edit::Edit(Frame* frame, Window* parent, const String& name, const String& text,
         text1_ = new Text(frame, this, "Edit Text", text_, std::nullopt, kLayoutHidden, std::nullopt, std::nullopt,
                           std::nullopt, true);
     SetCursor(Cursor::FromKind(static_cast<unsigned>(CursorKind::IBeam)), false);
-    SetSize(100, 20);
+    // Sized, not locked: a layout or its owner sets the field's own size.
+    SetBounds(GetBounds().left, GetBounds().top, 100, 20);
 }
 
 Edit::~Edit() = default;

@@ -28,7 +28,8 @@ ScrollView::ScrollView(Frame* frame, Window* parent, const String& name, Mode mo
     vbar_->PositionChanged.connect([this](int value) { OnVerticalBarMoved(value); });
     LayoutScrollBars();
     SetLayoutMode(0);
-    SetSize(100, 100);
+    // Sized, not locked: its owner lays it out.
+    SetBounds(GetBounds().left, GetBounds().top, 100, 100);
 }
 
 ScrollView::~ScrollView()

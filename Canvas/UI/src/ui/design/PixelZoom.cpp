@@ -188,6 +188,7 @@ void PixelZoom::Draw(DrawContext& context)
         DrawRulers(context, s);
     DrawMeasure(context, s);
     DrawReadOut(context, *image);
+    Window::Draw(context);
 }
 
 void PixelZoom::DrawPixels(DrawContext& context, const DIBits& image, int s)

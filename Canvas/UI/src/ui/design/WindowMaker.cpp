@@ -78,6 +78,10 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid* aid) : Window(frame, nullptr, 
     parentText_->SetPosition(5, 12);
     combo_ = new ComboBox(frame, this, "Windows ComboBox", "Type: ", nullptr, kInk);
     combo_->SetBounds(49, 30, 180, 18);
+    // Black on the light grey of the tool, the label as well as the chosen type.
+    combo_->SetColor(kInk);
+    if (Text* label = combo_->GetLabelWindow())
+        label->SetColor(kInk);
     Canvas* canvas = frame->GetCanvas();
     const std::vector<String> types = canvas != nullptr ? canvas->GetWindowFactory().GetTypeNames() : std::vector<String>();
     for (const String& type : types)

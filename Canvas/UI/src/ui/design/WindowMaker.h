@@ -65,6 +65,7 @@ public:
     ComboBox& GetTypeCombo() const { return *combo_; }
     SimpleEdit& GetNameEdit() const { return *nameEdit_; }
     SimplePushButton& GetCreateButton() const { return *create_; }
+    ScrollView& GetItemView() const { return *scroll_; }
     const std::vector<ExampleWindowItem*>& GetItems() const { return items_; }
     Window* GetChosenParent() const { return parent_; }
     const String& GetChosenType() const { return type_; }

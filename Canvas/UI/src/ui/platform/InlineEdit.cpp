@@ -148,9 +148,11 @@ int RunInlineEditLoop(InlineEditRequest& request, Font& font, InlineEditVariant 
         system.ShowWindow(edit, false, false);
         if (ending)
             system.Dispatch(*ending);
+        // A press stays for the caller's loop too: the click it begins must find the typed text
+        // already stored by the caller, or a Send clicked straight from the field loses it.
         for (int i = 0; i < InlineEditRequest::kMessagesAfter; ++i) {
             Message message;
-            if (!system.Peek(message, false) || message.message == WM_NCLBUTTONDOWN || message.message == WM_QUIT)
+            if (!system.Peek(message, false) || IsPress(message.message) || message.message == WM_QUIT)
                 break;
             system.Peek(message, true);
             system.Dispatch(message);

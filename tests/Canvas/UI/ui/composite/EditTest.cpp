@@ -58,6 +58,18 @@ protected:
 
 using Edit = EditFixture;
 
+// A field starts at 100 x 20 where it stands, and the bounds a layout or its owner gives it are
+// taken; a size set on purpose is kept through later layouts.
+TEST_F(Edit, TakesTheBoundsItsOwnerGives)
+{
+    EXPECT_EQ(edit->GetBounds(), (UI::Rect {30, 129, 20, 39}));
+    edit->SetBounds(49, 50, 180, 18);
+    EXPECT_EQ(edit->GetBounds(), (UI::Rect {49, 228, 50, 67}));
+    edit->SetSize(60, 18);
+    edit->SetBounds(0, 0, 200, 30);
+    EXPECT_EQ(edit->GetBounds(), (UI::Rect {0, 59, 0, 17}));
+}
+
 } // namespace
 
 TEST(EditNumbers, TextIsReadByTheRangeAndShownAsStored)

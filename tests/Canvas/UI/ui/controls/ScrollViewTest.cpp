@@ -46,6 +46,17 @@ using ScrollView = ScrollViewFixture;
 
 } // namespace
 
+// It starts at 100 x 100 and its owner's bounds are taken, however often the owner lays it out.
+TEST_F(ScrollView, TakesTheBoundsItsOwnerGives)
+{
+    const auto view = Make(UI::ScrollView::kVerticalList);
+    EXPECT_EQ(view->GetBounds(), (UI::Rect {0, 99, 0, 99}));
+    for (const UI::Rect& r : {UI::Rect {10, 289, 105, 139}, UI::Rect {10, 409, 105, 321}}) {
+        view->SetBounds(r.left, r.top, r.Width(), r.Height());
+        EXPECT_EQ(view->GetBounds(), r);
+    }
+}
+
 TEST_F(ScrollView, BarsAppearWhenNeededInTwoPasses)
 {
     using P = UI::ScrollView::ScrollBarPolicy;

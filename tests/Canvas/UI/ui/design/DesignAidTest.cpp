@@ -11,6 +11,7 @@
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/composite/TreeList.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/Text.h"
@@ -384,6 +385,26 @@ TEST_F(Aid, TheWindowMakerExplainsAnEmptyRegistry)
     EXPECT_EQ(std::string(maker->GetParentText().GetLabelText().CStr()), "No window factory classes have been registered.");
     EXPECT_FALSE(maker->GetNameEdit().IsEnabled());
     EXPECT_EQ(maker->GetFrame()->GetHostWindow()->GetClientRect().Width(), 300);
+}
+
+// The fields take the sizes the maker gives them, the list follows the window, and the texts are
+// black on the tool's light grey.
+TEST_F(Aid, TheWindowMakerLaysOutItsFieldsAndListInBlack)
+{
+    canvas.GetWindowFactory().Register<Small>("Small");
+    aid().ShowWindowMaker();
+    UI::WindowMaker* maker = aid().GetWindowMaker();
+    ASSERT_NE(maker, nullptr);
+    EXPECT_EQ(maker->GetNameEdit().GetBounds(), (UI::Rect {49, 228, 50, 67}));
+    EXPECT_EQ(maker->GetTypeCombo().GetBounds(), (UI::Rect {49, 228, 30, 47}));
+    for (const UI::Size size : {UI::Size {300, 150}, UI::Size {420, 333}}) {
+        maker->SetBounds(0, 0, size.width, size.height);
+        EXPECT_EQ(maker->GetItemView().GetBounds(), (UI::Rect {10, size.width - 11, 105, size.height - 11}))
+            << size.width << " x " << size.height;
+    }
+    EXPECT_EQ(maker->GetTypeCombo().GetColorProperty(), 0xFF000000u);
+    ASSERT_NE(maker->GetTypeCombo().GetLabelWindow(), nullptr);
+    EXPECT_EQ(maker->GetTypeCombo().GetLabelWindow()->GetColorProperty(), 0xFF000000u);
 }
 
 TEST_F(Aid, TheWindowMakerShowsClampedExamplesAndPlacesTheNewWindowUnderTheSelectedParent)

@@ -128,6 +128,22 @@ TEST_F(Zoom, TheSlidersSitBelowTheViewAndDriveTheStoredSizes)
     EXPECT_EQ(zoom->GetZoom(), 16.0f);
 }
 
+// The controls are drawn over the tool's background: each shows ink inside its bounds.
+TEST_F(Zoom, TheSlidersAndCheckBoxesAreDrawn)
+{
+    UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {50, 30});
+    const auto picture = Paint(250, 550);
+    ASSERT_TRUE(picture && picture->Pixels());
+    for (UI::Window* control : zoom->GetControlWindows()) {
+        const UI::Rect r = control->GetBounds();
+        int inked = 0;
+        for (int y = r.top; y <= r.bottom; ++y)
+            for (int x = r.left; x <= r.right; ++x)
+                inked += (picture->Pixels()[y * picture->Stride() + x] | 0xff000000u) != 0xffeeeeeeu;
+        EXPECT_GT(inked, 4) << control->GetName().CStr();
+    }
+}
+
 TEST_F(Zoom, CirclesAreSmoothDiscsInsideEachCell)
 {
     UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {50, 30});

@@ -26,11 +26,10 @@ uint32_t VeskSpectrogram::DimPixel(uint32_t pixel)
     const uint32_t b = pixel & 0xFFu, g = (pixel >> 8) & 0xFFu, r = (pixel >> 16) & 0xFFu;
     const double luminance = (0.59 * g + 0.3 * r + 0.11 * b) * static_cast<double>(0.8f);
     const auto y = static_cast<uint32_t>(static_cast<int64_t>(luminance)) & 0xFFu;
-    // Half of that grey and a tenth of the colour: about half the light, so that what lies
-    // outside the selection reads as dimmed beside it, not only greyed.
-    const float x = static_cast<float>(y) * 0.5f;
+    // Grey at 64 % of the luminance with a fifth of the pixel's own colour mixed back in.
+    const float x = static_cast<float>(y) * 0.8f;
     auto channel = [x](uint32_t c) {
-        return static_cast<uint32_t>(static_cast<int64_t>(0.1f * static_cast<float>(c) + x)) & 0xFFu;
+        return static_cast<uint32_t>(static_cast<int64_t>(0.2f * static_cast<float>(c) + x)) & 0xFFu;
     };
     return (pixel & 0xFF000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
@@ -73,12 +72,11 @@ void VeskSpectrogram::SetSelectionMask(const std::shared_ptr<DIBits>& mask)
 void VeskSpectrogram::InstallMask(Mask mask)
 {
     selectionMask = std::move(mask);
-    // A composite of another mask's size would show a selection that is gone. Frozen, though,
-    // the mask follows each step of a slide while the picture keeps its older size: the
-    // composite made with the picture stays with it until the picture of the resting size comes.
+    // A mask of another size leaves the last composite shown: during a drawer's slide the mask
+    // follows each step while the picture keeps its older size until the resting one comes.
     if (MaskFitsPicture()) {
         Composite();
-    } else if (GetFrozen() == 0 || !selectionMask.pixels) {
+    } else if (!selectionMask.pixels || !pictureCopy) {
         composite.reset();
         scaledComposite.reset();
     }
