@@ -308,6 +308,11 @@ public:
                                       InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixel,
                                       &attributes);
             XSetWMProtocols(display_, state.xid, &deleteWindow_, 1);
+            if (FramedByManager(state)) {
+                XSizeHints hints {};
+                PlaceClientItself(hints);
+                XSetWMNormalHints(display_, state.xid, &hints);
+            }
             if (description.owner != 0)
                 XSetTransientForHint(display_, state.xid, TransientTargetOf(description.owner));
             if (description.style.topmost && description.parent == 0) {
@@ -549,6 +554,8 @@ public:
             hints.max_width = maxWidth > 0 ? maxWidth : 1 << 15;
             hints.max_height = maxHeight > 0 ? maxHeight : 1 << 15;
         }
+        if (FramedByManager(*state))
+            PlaceClientItself(hints);
         XSetWMNormalHints(display_, state->xid, &hints);
     }
 
@@ -1007,6 +1014,20 @@ private:
         bool foreign = false; // another client's, adopted as a parent
         bool needsPaint = false;
     };
+
+    static bool FramedByManager(const State& state)
+    {
+        return state.description.parent == 0 && !state.description.style.popup;
+    }
+
+    // Our rectangles are the client area's, the one a window remembers and is opened at again: a
+    // manager that framed the window at the given place (the default gravity) would move it by
+    // its frame's extents at every open and every move.
+    static void PlaceClientItself(XSizeHints& hints)
+    {
+        hints.flags |= PPosition | PWinGravity;
+        hints.win_gravity = StaticGravity;
+    }
 
     // The top-level a window manager tracks for the window: the client window with WM_STATE, below
     // any frame it reparents that window into; without a window manager, the child of the root.
