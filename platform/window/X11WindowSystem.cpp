@@ -725,17 +725,23 @@ public:
     // handled the user may have let go of Shift already. The server's present state before any.
     uint16_t GetKeyState(uint32_t virtualKey) const override
     {
-        unsigned mask = 0;
-        if (inputState_) {
-            mask = *inputState_;
-        } else {
+        const auto present = [this] {
             ::Window rootReturn, child;
             int rx, ry, wx, wy;
-            XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
-        }
+            unsigned state = 0;
+            XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &state);
+            return state;
+        };
+        // An event carries the state from before it: the release that turns a lock key off still
+        // says it is on, and nothing says otherwise until the next event. The toggles are the
+        // server's present ones.
         switch (virtualKey) {
-        case VK_CAPITAL: return (mask & LockMask) ? 1 : 0;
-        case VK_NUMLOCK: return (mask & Mod2Mask) ? 1 : 0;
+        case VK_CAPITAL: return (present() & LockMask) ? 1 : 0;
+        case VK_NUMLOCK: return (present() & Mod2Mask) ? 1 : 0;
+        default: break;
+        }
+        const unsigned mask = inputState_ ? *inputState_ : present();
+        switch (virtualKey) {
         case VK_SHIFT: return (mask & ShiftMask) ? 0x8000 : 0;
         case VK_CONTROL: return (mask & ControlMask) ? 0x8000 : 0;
         case VK_MENU: return (mask & Mod1Mask) ? 0x8000 : 0;

@@ -33,6 +33,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -339,6 +340,43 @@ TEST_F(UpdaterProgram, CancelWhileTheServerHoldsTheCheckEndsTheProgram)
     EXPECT_EQ(Ended(), 0);
 }
 
+// Clicks as a user makes them, resting a moment or not, the banner's tool tip shown or not: each
+// one opens the offer.
+TEST_F(UpdaterProgram, EveryClickOnTheBannerOpensItsLink)
+{
+    ASSERT_TRUE(web.IsUp());
+    web.Put("products/versions/versions.txt", "Vesk2|2.02|https://example.com/dl\n");
+    PutBanner(90);
+    std::ofstream(scratch.path / "bin" / "xdg-open")
+        << "#!/bin/sh\necho \"$@\" >> '" << (scratch.path / "opens.log").string() << "'\n";
+    Start({"tolvane-updater", "-silent"});
+    const Window window = ShownUpdaterWindow();
+    ASSERT_NE(window, 0u);
+    XWindowAttributes shown {};
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        XGetWindowAttributes(user, window, &shown);
+        return shown.height == 448;
+    }));
+    mapped = window;
+    const auto opens = [&] {
+        std::ifstream in(scratch.path / "opens.log");
+        int lines = 0;
+        for (std::string line; std::getline(in, line);)
+            lines += line == "https://example.com/offer" ? 1 : 0;
+        return lines;
+    };
+    const int rests[] = {0, 900, 0, 50, 1200, 0, 300};
+    int clicks = 0;
+    for (const int rest : rests) {
+        SCOPED_TRACE("click " + std::to_string(clicks + 1) + " after a rest of " + std::to_string(rest) + " ms");
+        // Near the last one: a quick second click is a double-click.
+        Click(100 + 3 * (clicks % 2), 380);
+        ++clicks;
+        ASSERT_TRUE(TestSupport::Eventually([&] { return opens() >= clicks; })) << opens() << " opened";
+        std::this_thread::sleep_for(std::chrono::milliseconds(rest));
+    }
+}
+
 TEST_F(UpdaterProgram, ClosingTheCheckingWindowLetsTheCheckGoOnAndShowsItsResult)
 {
     ASSERT_TRUE(web.IsUp());
@@ -424,7 +462,7 @@ TEST_F(UpdaterProgram, TheWindowOpensWhereItWasLeftAndStaysOnTheScreen)
     EXPECT_EQ(at.first, 300);
 }
 
-// The window and "LastResult" keep the request's one sentence; the log says why, without the
+// The window and "LastResult" keep the check's one sentence; the log says why, without the
 // address's password.
 TEST_F(UpdaterProgram, AFailedCheckLogsItsReason)
 {
@@ -432,17 +470,26 @@ TEST_F(UpdaterProgram, AFailedCheckLogsItsReason)
     ASSERT_TRUE(web.IsUp());
     ASSERT_TRUE(secure.IsUp());
     secure.Put("products/versions/versions.txt", "Vesk2|2.02|https://example.com/dl\n");
+    const std::string plain = "http://user:s3cret@127.0.0.1:" + std::to_string(web.Port());
+    const char* const unobtainable = "Unable to obtain internet file handle.";
     const struct {
         const char* what;
         std::string server;
+        std::optional<std::string> list; // served as the versions list when given
         const char* reason;
+        const char* result;
     } cases[] = {
         {"a certificate nobody trusts", "https://user:s3cret@127.0.0.1:" + std::to_string(secure.Port()),
-         "certificate"},
-        {"no versions list", "http://user:s3cret@127.0.0.1:" + std::to_string(web.Port()), "status 404"},
+         std::nullopt, "certificate", unobtainable},
+        {"no versions list", plain, std::nullopt, "status 404", unobtainable},
+        {"an empty versions list", plain, "", "empty versions list", "Update file empty."},
+        {"a page that is no versions list", plain, "<html><body>Sign in</body></html>\n", "no line",
+         "Incorrectly formatted version line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.list)
+            web.Put("products/versions/versions.txt", *c.list);
         Util::ConfigFile(Updater::SettingsRoot()).SetString(String("UpdateServerURL"), String(c.server.c_str()));
         Start({"-silent"});
         EXPECT_EQ(Ended(), 0);
@@ -451,7 +498,7 @@ TEST_F(UpdaterProgram, AFailedCheckLogsItsReason)
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
         EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
         EXPECT_EQ(Util::ConfigFile(Updater::SettingsRoot()).GetString(String("LastResult"), String("")),
-                  String("Unable to obtain internet file handle."));
+                  String(c.result));
     }
 }
 
