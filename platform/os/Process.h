@@ -16,6 +16,11 @@ namespace Platform::Os {
 // Any thread; not real-time safe.
 bool SpawnProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait);
 
+// Collects the children started without waiting that have ended since: a program that starts
+// another and lives on calls it from its periodic tick, so that none stays a zombie until the
+// next start. Any thread; not real-time safe.
+void ReapEndedChildren();
+
 // Starts the program as SpawnProcess does, with its standard output into a pipe, and waits
 // for it to end; the first maxBytes bytes it wrote are kept in output (the rest is read and
 // dropped). True when the child was started. Any thread; not real-time safe.

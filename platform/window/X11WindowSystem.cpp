@@ -309,6 +309,11 @@ public:
                                       InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixel,
                                       &attributes);
             XSetWMProtocols(display_, state.xid, &deleteWindow_, 1);
+            if (FramedByManager(state)) {
+                XSizeHints hints {};
+                PlaceClientItself(hints);
+                XSetWMNormalHints(display_, state.xid, &hints);
+            }
             if (description.owner != 0)
                 XSetTransientForHint(display_, state.xid, TransientTargetOf(description.owner));
             if (description.style.topmost && description.parent == 0) {
@@ -550,6 +555,8 @@ public:
             hints.max_width = maxWidth > 0 ? maxWidth : 1 << 15;
             hints.max_height = maxHeight > 0 ? maxHeight : 1 << 15;
         }
+        if (FramedByManager(*state))
+            PlaceClientItself(hints);
         XSetWMNormalHints(display_, state->xid, &hints);
     }
 
@@ -719,17 +726,23 @@ public:
     // handled the user may have let go of Shift already. The server's present state before any.
     uint16_t GetKeyState(uint32_t virtualKey) const override
     {
-        unsigned mask = 0;
-        if (inputState_) {
-            mask = *inputState_;
-        } else {
+        const auto present = [this] {
             ::Window rootReturn, child;
             int rx, ry, wx, wy;
-            XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
-        }
+            unsigned state = 0;
+            XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &state);
+            return state;
+        };
+        // An event carries the state from before it: the release that turns a lock key off still
+        // says it is on, and nothing says otherwise until the next event. The toggles are the
+        // server's present ones.
         switch (virtualKey) {
-        case VK_CAPITAL: return (mask & LockMask) ? 1 : 0;
-        case VK_NUMLOCK: return (mask & Mod2Mask) ? 1 : 0;
+        case VK_CAPITAL: return (present() & LockMask) ? 1 : 0;
+        case VK_NUMLOCK: return (present() & Mod2Mask) ? 1 : 0;
+        default: break;
+        }
+        const unsigned mask = inputState_ ? *inputState_ : present();
+        switch (virtualKey) {
         case VK_SHIFT: return (mask & ShiftMask) ? 0x8000 : 0;
         case VK_CONTROL: return (mask & ControlMask) ? 0x8000 : 0;
         case VK_MENU: return (mask & Mod1Mask) ? 0x8000 : 0;
@@ -1073,6 +1086,20 @@ private:
         bool foreign = false; // another client's, adopted as a parent
         bool needsPaint = false;
     };
+
+    static bool FramedByManager(const State& state)
+    {
+        return state.description.parent == 0 && !state.description.style.popup;
+    }
+
+    // Our rectangles are the client area's, the one a window remembers and is opened at again: a
+    // manager that framed the window at the given place (the default gravity) would move it by
+    // its frame's extents at every open and every move.
+    static void PlaceClientItself(XSizeHints& hints)
+    {
+        hints.flags |= PPosition | PWinGravity;
+        hints.win_gravity = StaticGravity;
+    }
 
     // The top-level a window manager tracks for the window: the client window with WM_STATE, below
     // any frame it reparents that window into; without a window manager, the child of the root.

@@ -83,6 +83,11 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    void Remove(const std::string& name) const
+    {
+        std::error_code ignored;
+        std::filesystem::remove(folder_.path / "root" / name, ignored);
+    }
     // The request paths served so far, in order.
     std::vector<std::string> Requests() const
     {

@@ -4,7 +4,7 @@
 Usage: https_server.py ROOT PORTFILE [CERT KEY]
 A file NAME answers GET /NAME with its bytes and a Content-Length; NAME.nolength answers GET /NAME
 without one (the connection ends the body); NAME.redirect holds the Location of a 302 for GET /NAME;
-NAME.hold answers GET /NAME with nothing until the server ends. A POST /NAME is answered as a GET
+NAME.hold holds GET /NAME unanswered while the file is there (then answers as without it). A POST /NAME is answered as a GET
 is, after its body is kept as ROOT/post-N.body and its content type as ROOT/post-N.type (N from 1).
 Every request line is appended to ROOT/requests.log. The chosen port is written to PORTFILE once the
 server listens.
@@ -14,6 +14,7 @@ import os
 import ssl
 import sys
 import threading
+import time
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -21,6 +22,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def handle(self):
+        # A held request's client may have gone by the time the hold ends.
+        try:
+            super().handle()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def do_POST(self):
         root = self.server.root
@@ -40,9 +48,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(os.path.join(root, "requests.log"), "a") as log:
             log.write(self.path + "\n")
         name = os.path.join(root, self.path.lstrip("/").split("?")[0])
-        if os.path.isfile(name + ".hold"):
-            threading.Event().wait(3600)
-            return
+        while os.path.isfile(name + ".hold"):
+            time.sleep(0.02)
         if os.path.isfile(name + ".redirect"):
             with open(name + ".redirect") as f:
                 location = f.read().strip()

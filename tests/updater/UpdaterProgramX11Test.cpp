@@ -15,6 +15,7 @@
 #include "support/ScratchFolder.h"
 #include "support/WebServer.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -32,6 +33,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -177,6 +180,61 @@ struct UpdaterProgram : testing::Test {
         return found;
     }
 
+    // Where the window's client area lies on the screen.
+    std::pair<int, int> ScreenOrigin(Window window)
+    {
+        int x = 0, y = 0;
+        Window ignored;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), 0, 0, &x, &y, &ignored);
+        return {x, y};
+    }
+    // The window manager's frame widths around a window: left, right, top, bottom.
+    std::vector<long> FrameExtents(Window window)
+    {
+        std::vector<long> extents(4, 0);
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(user, window, XInternAtom(user, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32 && count == 4)
+            extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
+        if (data != nullptr)
+            XFree(data);
+        return extents;
+    }
+    Window ShownUpdaterWindow()
+    {
+        Window window = 0;
+        TestSupport::Eventually([&] { return (window = ViewableTitled(DefaultRootWindow(user))) != 0; });
+        return window;
+    }
+    // What the window manager's close box sends.
+    void CloseBox(Window window)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(user, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(user, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(user, window, False, NoEventMask, &event);
+        XSync(user, False);
+    }
+    void PutBanner(int height)
+    {
+        const std::vector<uint8_t> png = PngFixture::Write(
+            PngFixture::Rgba(446, height, std::vector<uint32_t>(size_t(446) * height, 0xFF336699u)));
+        web.Put("banner.png", std::string(png.begin(), png.end()));
+        // The updater asks for the site's "updater/" page: behind a query, the server serves one file.
+        web.Put("site", "<html><a href=\"https://example.com/offer\"><img src=\"" + web.Url("/banner.png") +
+                            "\" alt=\"An offer\" width=\"446\" height=\"" + std::to_string(height) + "\"></a></html>");
+        Util::ConfigFile settings(Updater::SettingsRoot());
+        settings.SetString(String("WebSiteURL"), String(web.Url("/site?at=").c_str()));
+    }
+
     ScratchFolder scratch {"updater-program"};
     Testing::WebServer web {false};
     std::string hive;
@@ -282,7 +340,129 @@ TEST_F(UpdaterProgram, CancelWhileTheServerHoldsTheCheckEndsTheProgram)
     EXPECT_EQ(Ended(), 0);
 }
 
-// The window and "LastResult" keep the request's one sentence; the log says why, without the
+// Clicks as a user makes them, resting a moment or not, the banner's tool tip shown or not: each
+// one opens the offer.
+TEST_F(UpdaterProgram, EveryClickOnTheBannerOpensItsLink)
+{
+    ASSERT_TRUE(web.IsUp());
+    web.Put("products/versions/versions.txt", "Vesk2|2.02|https://example.com/dl\n");
+    PutBanner(90);
+    std::ofstream(scratch.path / "bin" / "xdg-open")
+        << "#!/bin/sh\necho \"$@\" >> '" << (scratch.path / "opens.log").string() << "'\n";
+    Start({"tolvane-updater", "-silent"});
+    const Window window = ShownUpdaterWindow();
+    ASSERT_NE(window, 0u);
+    XWindowAttributes shown {};
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        XGetWindowAttributes(user, window, &shown);
+        return shown.height == 448;
+    }));
+    mapped = window;
+    const auto opens = [&] {
+        std::ifstream in(scratch.path / "opens.log");
+        int lines = 0;
+        for (std::string line; std::getline(in, line);)
+            lines += line == "https://example.com/offer" ? 1 : 0;
+        return lines;
+    };
+    const int rests[] = {0, 900, 0, 50, 1200, 0, 300};
+    int clicks = 0;
+    for (const int rest : rests) {
+        SCOPED_TRACE("click " + std::to_string(clicks + 1) + " after a rest of " + std::to_string(rest) + " ms");
+        // Near the last one: a quick second click is a double-click.
+        Click(100 + 3 * (clicks % 2), 380);
+        ++clicks;
+        ASSERT_TRUE(TestSupport::Eventually([&] { return opens() >= clicks; })) << opens() << " opened";
+        std::this_thread::sleep_for(std::chrono::milliseconds(rest));
+    }
+}
+
+TEST_F(UpdaterProgram, ClosingTheCheckingWindowLetsTheCheckGoOnAndShowsItsResult)
+{
+    ASSERT_TRUE(web.IsUp());
+    web.Put("products/versions/versions.txt", "Vesk2|2.02|https://example.com/dl\n");
+    web.Put("products/versions/versions.txt.hold", "");
+    Start({"tolvane-updater"});
+    const auto checking = NextMapped();
+    ASSERT_TRUE(checking);
+    ASSERT_EQ(checking->width, 240);
+    const Window panel = mapped;
+    ASSERT_TRUE(TestSupport::Eventually([&] { return !web.Requests().empty(); }));
+    CloseBox(panel);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return ViewableTitled(DefaultRootWindow(user)) == 0; }))
+        << "the checking window closes";
+    web.Remove("products/versions/versions.txt.hold");
+    const auto window = NextMapped();
+    ASSERT_TRUE(window) << "the result is shown once the check ends";
+    EXPECT_EQ(window->width, 446);
+    Click(176 + 46, 315 + 16); // "Close"
+    EXPECT_EQ(Ended(), 0);
+}
+
+// Under a window manager, which frames the window: each start opens it where the last one left it,
+// a stored place off the screen comes back onto it, and the banner's growth near the bottom keeps
+// the banner and the "Close" button on the screen.
+TEST_F(UpdaterProgram, TheWindowOpensWhereItWasLeftAndStaysOnTheScreen)
+{
+    ASSERT_TRUE(web.IsUp());
+    PrivateWindowManager manager(PrivateXServer::Display(), scratch.path.string());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    const int screenWidth = DisplayWidth(user, DefaultScreen(user));
+    const int screenHeight = DisplayHeight(user, DefaultScreen(user));
+    web.Put("products/versions/versions.txt.hold", "");
+    std::optional<std::pair<int, int>> first;
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        Start({"tolvane-updater"});
+        const Window window = ShownUpdaterWindow();
+        ASSERT_NE(window, 0u);
+        const std::pair<int, int> at = ScreenOrigin(window);
+        if (first) {
+            EXPECT_EQ(at, *first);
+        }
+        first = at;
+        ASSERT_TRUE(TestSupport::Eventually([&] { return !web.Requests().empty(); }));
+        mapped = window;
+        Click(120, 95); // "Cancel" closes both windows, which remember their places
+        ASSERT_EQ(Ended(), 0);
+    }
+
+    Util::ConfigFile(Updater::SettingsRoot())
+        .SetString(String("HostWindowGeometry/Contacting Host Window.Geometry"),
+                   String("[(3000,-900)-(3239,-771) 240x130]"));
+    Start({"tolvane-updater"});
+    Window window = ShownUpdaterWindow();
+    ASSERT_NE(window, 0u);
+    std::pair<int, int> at = ScreenOrigin(window);
+    EXPECT_TRUE(at.first >= 0 && at.first + 240 <= screenWidth && at.second >= 0 && at.second + 130 <= screenHeight)
+        << at.first << ", " << at.second;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    child = 0;
+
+    web.Remove("products/versions/versions.txt.hold");
+    web.Put("products/versions/versions.txt", "Vesk2|2.02|https://example.com/dl\n");
+    PutBanner(90);
+    const int top = screenHeight - 358 - 40;
+    Util::ConfigFile(Updater::SettingsRoot())
+        .SetString(String("HostWindowGeometry/Updater Host Window.Geometry"),
+                   String(("[(300," + std::to_string(top) + ")-(745," + std::to_string(top + 357) + ") 446x358]").c_str()));
+    Start({"tolvane-updater", "-silent"});
+    window = ShownUpdaterWindow();
+    ASSERT_NE(window, 0u);
+    XWindowAttributes shown {};
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        XGetWindowAttributes(user, window, &shown);
+        return shown.height == 448 && ScreenOrigin(window).second + 448 <= screenHeight;
+    })) << shown.height << " high at " << ScreenOrigin(window).second;
+    at = ScreenOrigin(window);
+    const std::vector<long> frame = FrameExtents(window);
+    EXPECT_LE(at.second + 448 + frame[3], screenHeight);
+    EXPECT_GE(at.second - frame[2], 0);
+    EXPECT_EQ(at.first, 300);
+}
+
+// The window and "LastResult" keep the check's one sentence; the log says why, without the
 // address's password.
 TEST_F(UpdaterProgram, AFailedCheckLogsItsReason)
 {
@@ -290,17 +470,26 @@ TEST_F(UpdaterProgram, AFailedCheckLogsItsReason)
     ASSERT_TRUE(web.IsUp());
     ASSERT_TRUE(secure.IsUp());
     secure.Put("products/versions/versions.txt", "Vesk2|2.02|https://example.com/dl\n");
+    const std::string plain = "http://user:s3cret@127.0.0.1:" + std::to_string(web.Port());
+    const char* const unobtainable = "Unable to obtain internet file handle.";
     const struct {
         const char* what;
         std::string server;
+        std::optional<std::string> list; // served as the versions list when given
         const char* reason;
+        const char* result;
     } cases[] = {
         {"a certificate nobody trusts", "https://user:s3cret@127.0.0.1:" + std::to_string(secure.Port()),
-         "certificate"},
-        {"no versions list", "http://user:s3cret@127.0.0.1:" + std::to_string(web.Port()), "status 404"},
+         std::nullopt, "certificate", unobtainable},
+        {"no versions list", plain, std::nullopt, "status 404", unobtainable},
+        {"an empty versions list", plain, "", "empty versions list", "Update file empty."},
+        {"a page that is no versions list", plain, "<html><body>Sign in</body></html>\n", "no line",
+         "Incorrectly formatted version line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.list)
+            web.Put("products/versions/versions.txt", *c.list);
         Util::ConfigFile(Updater::SettingsRoot()).SetString(String("UpdateServerURL"), String(c.server.c_str()));
         Start({"-silent"});
         EXPECT_EQ(Ended(), 0);
@@ -309,7 +498,7 @@ TEST_F(UpdaterProgram, AFailedCheckLogsItsReason)
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
         EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
         EXPECT_EQ(Util::ConfigFile(Updater::SettingsRoot()).GetString(String("LastResult"), String("")),
-                  String("Unable to obtain internet file handle."));
+                  String(c.result));
     }
 }
 

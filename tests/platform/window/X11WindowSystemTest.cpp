@@ -389,6 +389,49 @@ TEST_F(X11Windows, KeyStatesAreThoseOfTheKeyBeingHandled)
     XCloseDisplay(user);
 }
 
+// Caps Lock turned off reads off as soon as its release is handled: the release's own event still
+// carries the lock, and no other event need follow.
+TEST_F(X11Windows, ALockKeyReadsAsTheServerHasItOnceItsReleaseIsHandled)
+{
+    Display* user = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(user, nullptr);
+    int event, error, major, minor;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor)) {
+        XCloseDisplay(user);
+        GTEST_SKIP() << "the server has no XTest";
+    }
+    int ups = 0;
+    WindowDescription description;
+    description.style.popup = true;
+    description.rect = {0, 49, 0, 49};
+    const Handle window = system->CreateWindow(description, [&](Handle, uint32_t message, uint64_t, int64_t) {
+        messages.push_back({message, 0});
+        ups += message == WM_KEYUP ? 1 : 0;
+        return int64_t {0};
+    });
+    system->ShowWindow(window, true, false);
+    ASSERT_TRUE(WaitFor(WM_PAINT));
+    ASSERT_TRUE(system->SetFocus(window));
+    XSync(user, False);
+    const KeyCode caps = XKeysymToKeycode(user, XK_Caps_Lock);
+    const auto tapAndHandle = [&](int upsBefore) {
+        XTestFakeKeyEvent(user, caps, True, CurrentTime);
+        XTestFakeKeyEvent(user, caps, False, CurrentTime);
+        XSync(user, False);
+        return TestSupport::Eventually([&] {
+            Message next;
+            while (system->Peek(next, true))
+                system->Dispatch(next);
+            return ups > upsBefore;
+        });
+    };
+    ASSERT_TRUE(tapAndHandle(0));
+    EXPECT_EQ(system->GetKeyState(VK_CAPITAL) & 1, 1);
+    ASSERT_TRUE(tapAndHandle(1));
+    EXPECT_EQ(system->GetKeyState(VK_CAPITAL) & 1, 0);
+    XCloseDisplay(user);
+}
+
 TEST_F(X11Windows, AChildTakesTheKeysAtOnceAndItsTopLevelWindowStaysActive)
 {
     struct Seen {

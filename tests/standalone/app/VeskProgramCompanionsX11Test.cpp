@@ -6,6 +6,8 @@
 
 #include "kvbase/util/io/ConfigFile.h"
 
+#include <sstream>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -34,6 +36,29 @@ struct VeskProgramCompanions : VeskProgramRig::VeskProgram {
             const std::string environment((std::istreambuf_iterator<char>(in)), {});
             if (environment.find(hive + '\0') != std::string::npos && std::stoi(name) != ::getpid() &&
                 std::find(children.begin(), children.end(), std::stoi(name)) == children.end())
+                found.push_back(std::stoi(name));
+        }
+        return found;
+    }
+    // Children of pid that have ended and were not collected.
+    static std::vector<pid_t> ZombiesOf(pid_t pid)
+    {
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const auto& entry : VeskProgramRig::fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path() / "stat");
+            const std::string stat((std::istreambuf_iterator<char>(in)), {});
+            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream rest(stat.substr(close + 1));
+            char state = 0;
+            pid_t parent = 0;
+            if (rest >> state >> parent && parent == pid && state == 'Z')
                 found.push_back(std::stoi(name));
         }
         return found;
@@ -80,6 +105,11 @@ TEST_F(VeskProgramCompanions, ADueUpdateCheckStartsTheUpdaterBuiltBesideTheProgr
     EXPECT_TRUE(TestSupport::Eventually([&] {
         return UpdaterSettings().GetUInt(String("LastUpdateCheckTime"), 0) > 0;
     })) << "the updater never ran";
+    // With no server to ask, the silent check ends by itself (a zombie's environment reads empty);
+    // the program collects it.
+    EXPECT_TRUE(TestSupport::Eventually([&] { return CompanionsOfThisRun().empty(); })) << "the updater never ended";
+    EXPECT_TRUE(TestSupport::Eventually([&] { return ZombiesOf(children.back()).empty(); }))
+        << "the ended updater stays a zombie of the program";
 }
 
 } // namespace

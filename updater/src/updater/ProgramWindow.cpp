@@ -1,5 +1,6 @@
 #include "updater/ProgramWindow.h"
 
+#include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 namespace Updater {
@@ -20,6 +21,16 @@ UI::Native::HostWindowStyle ProgramWindowStyle()
     style.minimizeBox = true;
     style.maximizeBox = true;
     return style;
+}
+
+UI::Rect KeepOnWorkArea(const UI::Native::HostWindow& host, const UI::Rect& client)
+{
+    const UI::Native::HostWindow::FrameExtents frame = host.GetFrameExtents();
+    const UI::Rect outer {client.left - frame.left, client.right + frame.right, client.top - frame.top,
+                          client.bottom + frame.bottom};
+    const UI::Rect fitted = UI::Native::PlatformSupportFactory::Instance().FitRectToWorkArea(outer);
+    const int x = fitted.left + frame.left, y = fitted.top + frame.top;
+    return {x, x + client.Width() - 1, y, y + client.Height() - 1};
 }
 
 } // namespace Updater

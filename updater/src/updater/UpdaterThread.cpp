@@ -87,6 +87,7 @@ void UpdaterThread::Run()
     }
     const std::string body(bytes.begin(), bytes.end());
     if (body.empty()) {
+        std::fprintf(stderr, "Update check failed: the server answered with an empty versions list\n");
         SetResult(false, String("Update file empty."));
         return;
     }
@@ -99,13 +100,19 @@ void UpdaterThread::Run()
                                                             .Arg(name),
                                                         String(""))});
     VersionsComparison comparison = CompareVersions(body, installed);
-    for (const String& error : comparison.errors)
+    for (const String& error : comparison.errors) {
+        std::fprintf(stderr, "Update check: %s\n", error.CStr());
         SetResult(false, error);
+    }
     updates_ = std::move(comparison.updates);
-    if (comparison.anyVersionLine)
+    if (comparison.anyVersionLine) {
         SetResult(true, String(""));
-    else
+    } else {
+        std::fprintf(stderr,
+                     "Update check failed: no line of the %zu bytes received is a version line (name|version|address)\n",
+                     body.size());
         SetResult(false, String("Incorrectly formatted version line"));
+    }
 }
 
 } // namespace Updater

@@ -1,4 +1,5 @@
 #include "standalone/app/AppConsole.h"
+#include "standalone/app/Startup.h"
 
 #include "plugincore/editor/DSPFrame.h"
 #include "plugincore/editor/MainPluginWindow.h"
@@ -75,9 +76,21 @@ void AppConsole::SetResourceDirectory(const std::optional<String>& path)
         resources.SetOverride(checked_value<String>());
 }
 
+namespace {
+
+// The program carries no version record of its own: its version is the product's.
+String ProgramVersion()
+{
+    const String recorded = Util::GetModuleVersion();
+    return recorded.IsEmpty() ? String(Standalone::Identity::kVersion) : recorded;
+}
+
+} // namespace
+
 String AppConsole::GetVersionDescription()
 {
-    String text = String("%1 %2\n").Arg(Util::GetProcessDescription()).Arg(Util::GetModuleVersion());
+    String text = String("%1 %2\n").Arg(Standalone::Identity::kDisplayName).Arg(Standalone::Identity::kVersion);
+    text += String("%1 %2\n").Arg(Util::GetProcessDescription()).Arg(ProgramVersion());
     text += String("%1\n").Arg(Util::GetOSVersionString());
     return text.Replace(String("\n"), String("\r\n"));
 }
@@ -89,9 +102,10 @@ DSP::DSPSetBase* AppConsole::GetDSPSet()
 
 void AppConsole::GetBuildInfo(std::map<String, String>& info)
 {
+    info[String("build")] = String(Standalone::Identity::kBuild);
     info[String("format")] = String("standalone");
     info[String("host")] = Util::GetProcessDescription();
-    info[String("version")] = Util::GetModuleVersion();
+    info[String("version")] = String(Standalone::Identity::kVersion);
 }
 
 } // namespace UI

@@ -5,6 +5,7 @@
 
 #include "dsp/element/DSPSet.h"
 #include "kvbase/util/io/ConfigFile.h"
+#include "platform/os/Process.h"
 #include "standalone/app/AudioHardwarePanel.h"
 #include "standalone/bridge/AudioEngine.h"
 #include "ui/core/Canvas.h"
@@ -126,6 +127,8 @@ void MainAppWindow::OnTick()
 {
     view_->OnIdle();
     Tick();
+    // The updater the editor started, once it has ended.
+    Platform::Os::ReapEndedChildren();
 }
 
 void MainAppWindow::OnExitCommand()

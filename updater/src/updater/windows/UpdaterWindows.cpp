@@ -1,6 +1,7 @@
 #include "updater/windows/UpdaterWindows.h"
 
 #include "updater/MarketingMessageThread.h"
+#include "updater/ProgramWindow.h"
 #include "updater/UpdaterThread.h"
 #include "updater/VersionsList.h"
 #include "updater/widgets/SimpleWidgets.h"
@@ -201,7 +202,15 @@ void MainWindow::OnBoundsChanged()
         background_->SetBounds(0, 0, Width(), Height());
 }
 
-void MainWindow::OnTick() { OnUpdateCheckFinished(); }
+void MainWindow::OnTick()
+{
+    // The connecting panel's poll ends with its window: closed with its close box, the check's end
+    // is seen here.
+    if (connectingHost_ != nullptr && connectingHost_->GetNativeWindow() == 0 && check_ != nullptr &&
+        !check_->IsRunning() && !check_->IsCancelled())
+        checkFinished_ = true;
+    OnUpdateCheckFinished();
+}
 
 void MainWindow::OnUpdateCheckFinished()
 {
@@ -260,8 +269,9 @@ void MainWindow::TakeBanner()
     const Rect bounds = GetBounds();
     SetBounds(bounds.left, bounds.top, Width(), oldHeight + h);
     if (Native::HostWindow* host = GetHostWindow()) {
-        const Rect outer = host->GetOuterRect();
-        host->SetWindowRect(outer.left, outer.top, outer.Width(), outer.Height() + h);
+        const Rect client = host->GetOuterRect();
+        const Rect grown = Updater::KeepOnWorkArea(*host, {client.left, client.right, client.top, client.bottom + h});
+        host->SetWindowRect(grown.left, grown.top, grown.Width(), grown.Height());
     }
     bannerButton_ = new PixmapButton(GetFrame(), this, String("MessageButton"));
     bannerButton_->SetImages(data->image, data->image);

@@ -82,7 +82,7 @@ void Application::OpenMainHostWindow(UI::Native::HostWindow& host, UI::Canvas& c
 {
     const UI::Rect window =
         UI::Native::PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, menuBar, style, title);
-    host.Open(0, 0, title, window, maximized, false, style, keepRequestedSize, false);
+    host.Open(0, 0, title, window, maximized, false, style, keepRequestedSize, true);
     SetMainWindowHandle(host.GetNativeWindow());
     if (!hidden)
         host.Show(true);

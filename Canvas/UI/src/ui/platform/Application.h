@@ -68,8 +68,8 @@ public:
     bool RequestQuit();
 
     // Opens the host window as the program's main window: the client rectangle widened for the
-    // style and menu bar (a saved geometry replaces it), the main window handle set, shown unless
-    // hidden, its frame the canvas's main frame.
+    // style and menu bar (a saved geometry replaces it), kept inside the work area, the main
+    // window handle set, shown unless hidden, its frame the canvas's main frame.
     void OpenMainHostWindow(UI::Native::HostWindow& host, UI::Canvas& canvas, const UI::Rect& client, bool maximized,
                             const String& title, bool menuBar, const UI::Native::HostWindowStyle& style,
                             bool keepRequestedSize, bool hidden);
