@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <memory>
+#include <sys/stat.h>
 
 namespace Platform::Fonts {
 
@@ -37,12 +38,23 @@ int GetInt(FcPattern* pattern, const char* object, int fallback)
     return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
 }
 
+bool IsFolder(const char* path)
+{
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // fontconfig's configuration, loaded once and released at exit (its tables are otherwise held
-// where leak checkers cannot see them).
+// where leak checkers cannot see them), with the folder of the metric-compatible Tahoma added
+// when it is installed: Debian keeps it out of the system's font folders.
 bool Initialized()
 {
     struct Library {
-        Library() : ready(FcInit() == FcTrue) {}
+        Library() : ready(FcInit() == FcTrue)
+        {
+            if (ready && IsFolder(kTahomaFolder))
+                FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(kTahomaFolder));
+        }
         ~Library()
         {
             if (ready)
@@ -82,7 +94,8 @@ FacePattern PatternForFace(const std::string& faceName)
         int width;
     };
     // Layouts were drawn for these faces' widths: Arial asks for its metric-compatible face (the
-    // configuration's alias, else the default sans), Tahoma, a narrow face, for a semi-condensed sans.
+    // configuration's alias, else the default sans), Tahoma, a narrow face, for a semi-condensed
+    // sans when its own metric-compatible face is not installed (FindFace asks for that first).
     static const Known kKnown[] = {{"arial", "Arial", "", 0},
                                    {"arial unicode ms", "sans-serif", "", 0},
                                    {"tahoma", "sans-serif", "", FC_WIDTH_SEMICONDENSED},
@@ -136,11 +149,10 @@ std::vector<InstalledFont> ListInstalledFonts()
     return fonts;
 }
 
-std::optional<FaceFile> FindFace(const std::string& faceName, bool bold, bool italic)
+namespace {
+
+std::optional<FaceFile> Match(const std::string& faceName, const FacePattern& wanted, bool bold, bool italic)
 {
-    if (faceName.empty() || !Initialized())
-        return std::nullopt;
-    const FacePattern wanted = PatternForFace(faceName);
     Pattern pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.family.c_str()));
     if (!wanted.language.empty())
@@ -163,6 +175,21 @@ std::optional<FaceFile> FindFace(const std::string& faceName, bool bold, bool it
     if (!file)
         return std::nullopt;
     return FaceFile {*file, GetInt(match.get(), FC_INDEX, 0)};
+}
+
+} // namespace
+
+std::optional<FaceFile> FindFace(const std::string& faceName, bool bold, bool italic)
+{
+    if (faceName.empty() || !Initialized())
+        return std::nullopt;
+    const FacePattern wanted = PatternForFace(faceName);
+    // A known face installed under its own name comes before its stand-in.
+    if (wanted.generic) {
+        if (auto own = Match(faceName, {faceName, std::string(), false, 0}, bold, italic))
+            return own;
+    }
+    return Match(faceName, wanted, bold, italic);
 }
 
 } // namespace Platform::Fonts

@@ -14,6 +14,10 @@ struct InstalledFont {
     std::string file; // absolute path
 };
 
+// Where Debian's Wine fonts keep the free face metric-compatible with Tahoma (tahoma.ttf,
+// tahomabd.ttf); fontconfig is told of it when it exists.
+inline constexpr const char* kTahomaFolder = "/usr/share/wine/fonts";
+
 // Every installed .ttf, .ttc and .otf file, in fontconfig's order; empty when fontconfig fails.
 std::vector<InstalledFont> ListInstalledFonts();
 
@@ -31,7 +35,8 @@ FacePattern PatternForFace(const std::string& faceName);
 std::string SimplifiedLower(const std::string& name);
 
 // The file of the face fontconfig matches for the name and style, when that match is the named
-// family (or the name is a known Windows face); nullopt otherwise.
+// family (or the name is a known Windows face: the face of that name when installed, else its
+// stand-in); nullopt otherwise.
 struct FaceFile {
     std::string file;
     int index = 0;

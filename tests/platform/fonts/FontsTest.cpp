@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -56,15 +57,20 @@ TEST_F(FontsTest, TheNamedFamilyOrNothing)
     const auto arial = Platform::Fonts::FindFace("Arial", false, false);
     ASSERT_TRUE(arial.has_value());
     EXPECT_EQ(arial->file.rfind(TestFonts::kFolder, 0), 0u);
-    // The editor's layouts were drawn for a narrow face: Tahoma gets the condensed sans.
+    // The editor's layouts were drawn for Tahoma: its metric-compatible face where installed, else
+    // the condensed sans, a narrow face too.
+    const bool ownTahoma = std::filesystem::exists(std::string(Platform::Fonts::kTahomaFolder) + "/tahoma.ttf");
     struct Narrow {
         bool bold;
+        const char* own;
         const char* file;
     };
-    for (const Narrow& n : {Narrow {false, "DejaVuSansCondensed.ttf"}, Narrow {true, "DejaVuSansCondensed-Bold.ttf"}}) {
+    for (const Narrow& n : {Narrow {false, "tahoma.ttf", "DejaVuSansCondensed.ttf"},
+                            Narrow {true, "tahomabd.ttf", "DejaVuSansCondensed-Bold.ttf"}}) {
         const auto tahoma = Platform::Fonts::FindFace("Tahoma", n.bold, false);
         ASSERT_TRUE(tahoma.has_value());
-        EXPECT_EQ(tahoma->file, TestFonts::DejaVu(n.file));
+        EXPECT_EQ(tahoma->file, ownTahoma ? std::string(Platform::Fonts::kTahomaFolder) + "/" + n.own
+                                          : TestFonts::DejaVu(n.file));
     }
 }
 

@@ -7,10 +7,8 @@
 // the last to finish the whole list: the designer's to-do list.
 #include "DeclaredOutside.h"
 #include "DeclaredOverlays.h"
+#include "EditorStateDriver.h"
 #include "WidgetWalk.h"
-
-#include "EditorStates.h"
-#include "vesk/plugin/plugin/EditorSceneFixture.h"
 
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
@@ -115,93 +113,8 @@ void CompareWithKnown(const std::string& state, const std::vector<EditorWalk::Fa
     Summarise();
 }
 
-// The shown window deepest under a frame point, the topmost sibling first.
-const UI::Window* HitAt(const UI::Window& window, UI::Point at)
-{
-    const auto& children = window.GetChildren();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        const UI::Window* c = *child;
-        if (c == nullptr || !c->IsVisible() || c->Width() <= 0 || c->Height() <= 0)
-            continue;
-        const UI::Point origin = c->GetAbsolutePosition();
-        if (at.x >= origin.x && at.x < origin.x + c->Width() && at.y >= origin.y && at.y < origin.y + c->Height())
-            return HitAt(*c, at);
-    }
-    return &window;
-}
-
-class EditorWalkTest : public EditorSceneFixture, public ::testing::WithParamInterface<PluginHost::EditorState> {
+class EditorWalkTest : public EditorStateDriver, public ::testing::WithParamInterface<PluginHost::EditorState> {
 protected:
-    void TearDown() override
-    {
-        EditorSceneFixture::TearDown();
-        RemoveHive();
-    }
-
-    // Each state starts from a fresh instance and editor with settings of its own: the editor
-    // remembers drawers and pools in them.
-    void Fresh(const PluginHost::EditorState& state)
-    {
-        if (slot != nullptr && Window() != nullptr)
-            Editor(1);
-        Destroy();
-        RemoveHive();
-        hive_ = TestHive::Path() + "." + state.name;
-        ::setenv("VESK_REGISTRY", hive_.c_str(), 1);
-        Util::ConfigFile(String("SOFTWARE\\Tolvane\\Vesk2")).SetBool(String("SimpleTutorialShowAtStart"), false);
-        ASSERT_EQ(Create(), kPluginOk);
-    }
-    void RemoveHive()
-    {
-        std::error_code ignored;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            if (!hive_.empty())
-                std::filesystem::remove(hive_ + suffix, ignored);
-    }
-
-    UI::Window& Root() { return *Window()->GetFrame()->GetRootWindow(); }
-
-    void Act(const PluginHost::EditorAction& action)
-    {
-        if (action.kind == PluginHost::EditorAction::kKey) {
-            KvKeyRecord down {0, action.key, 0, action.modifiers, 0, 0};
-            EXPECT_EQ(Call(29, 1, slot, &down), kPluginOk);
-            KvKeyRecord up {1, action.key, 0, action.modifiers, 0, 0};
-            EXPECT_EQ(Call(29, 1, slot, &up), kPluginOk);
-        } else if (action.kind == PluginHost::EditorAction::kClick) {
-            const UI::Window* hit = HitAt(Root(), {action.x, action.y});
-            const std::string path = EditorWalk::PathOf(*hit, &Root());
-            EXPECT_EQ(path.rfind(action.target, 0), 0u)
-                << "the click at " << action.x << "," << action.y << " lands on " << path << ", not " << action.target;
-            for (uint32_t type : {6u, 0u, 1u}) {
-                KvMouseRecord record {action.x, action.y, 0, type, type == 0 ? 1u : 0u, 0, 0};
-                EXPECT_EQ(Call(30, 1, slot, &record), kPluginOk);
-            }
-        }
-        // Drawers slide: the next click goes where the widgets came to rest.
-        UI::Frame& frame = *Window()->GetFrame();
-        Tick();
-        // A drawer's slide takes many ticks in a sanitizer build: the bound is generous.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (frame.GetAnimator().Count() != 0 && std::chrono::steady_clock::now() < deadline)
-            Tick();
-        EXPECT_EQ(frame.GetAnimator().Count(), 0u) << "the editor keeps animating";
-        Tick();
-        if (std::getenv("VESK_WALK_TRACE") != nullptr)
-            Trace(Root(), 0);
-    }
-
-    // Every shown window with its box, for finding where a user clicks next.
-    void Trace(const UI::Window& window, int depth)
-    {
-        const UI::Point at = window.GetAbsolutePosition();
-        std::cout << std::string(size_t(depth) * 2, ' ') << EditorWalk::PathOf(window, &Root()) << "  " << at.x << ","
-                  << at.y << " " << window.Width() << "x" << window.Height() << "\n";
-        for (const UI::Window* child : window.GetChildren())
-            if (child != nullptr && child->IsVisible())
-                Trace(*child, depth + 1);
-    }
-
     // A floating window's picture alone, drawn as the editor draws its screenshot, kept beside the
     // editor's pictures when VESK_KEEP_SCREENSHOTS names a folder (the editor's own shows it only
     // where it lies over the editor).
@@ -229,21 +142,8 @@ protected:
     // The editor in the state, walked: the main frame and every floating window shown.
     std::vector<EditorWalk::Failure> Walk(const PluginHost::EditorState& state, const EditorWalk::WalkSetup& setup)
     {
-        Fresh(state);
-        if (state.sample)
-            BringInScene(PluginHost::Selection {0.0, 2.5, 80.0, 4000.0});
-        if (state.sample) {
-            OpenEditor();
-        } else {
-            EXPECT_EQ(Editor(0), kPluginOk);
-        }
-        if (Window() == nullptr)
+        if (!Reach(state))
             return {};
-        // The walk reads where widgets come to rest: slides jump to their ends, which a slide
-        // reaches only after minutes of repaints in a sanitizer build.
-        Window()->GetFrame()->GetAnimator().SetEnabled(false);
-        for (const PluginHost::EditorAction& action : state.actions)
-            Act(action);
         // The screenshot settles the editor (its displays and animations) before the walk.
         EXPECT_NE(Screenshot(std::string(state.name) + ".png"), nullptr);
         std::vector<EditorWalk::Failure> failures = EditorWalk::WalkTree(Root(), setup);
@@ -261,8 +161,6 @@ protected:
         }
         return failures;
     }
-
-    std::string hive_;
 };
 
 TEST_P(EditorWalkTest, EveryShownWidgetReadsFinished)
