@@ -101,17 +101,17 @@ std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampl
         if (*frame < last)
             return fail("time goes back");
         const std::string& kind = tokens[1];
-        if (kind == "param") {
+        if (kind == "param" || kind == "automate") {
             // The rest of the line as it stands: a name or a value may hold spaces.
-            const size_t word = line.find("param");
-            const size_t begin = line.find_first_not_of(" \t", word + 5);
+            const size_t word = line.find(kind);
+            const size_t begin = line.find_first_not_of(" \t", word + kind.size());
             const size_t end = line.find_last_not_of(" \t\r");
             const std::string setting = begin == std::string::npos ? std::string()
                                                                    : line.substr(begin, end + 1 - begin);
             const size_t equals = setting.find('=');
             if (equals == std::string::npos || equals == 0)
-                return fail("\"param\" takes NAME=VALUE");
-            score.settings.push_back({*frame, setting});
+                return fail("\"" + kind + "\" takes NAME=VALUE");
+            score.settings.push_back({*frame, setting, kind == "automate"});
             last = *frame;
             continue;
         }

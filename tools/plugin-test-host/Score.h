@@ -14,10 +14,13 @@ struct ScoreEvent {
     uint32_t word = 0;
 };
 
-// A parameter setting of a score, "NAME=VALUE" as --param takes it, at an absolute frame.
+// A parameter setting of a score, "NAME=VALUE" as --param takes it, at an absolute frame: set on
+// the UI side ("param", as an editor's control does) or on the audio side ("automate", as a
+// host's automation lane does).
 struct ScoreSetting {
     uint64_t frame = 0;
     std::string setting;
+    bool audioSide = false;
 };
 
 struct Score {
@@ -37,8 +40,9 @@ struct ScoreError {
 // Reads our text score: "<time> on <key> <velocity>", "<time> off <key>", "<time> cc <number>
 // <value>", "<time> bend <wheel>" (-8192 to 8191 from the centre), "<time> at <pressure>"
 // (channel aftertouch), "<time> param NAME=VALUE" (an element parameter, as --param names and
-// values it), one "end <time>", "#" to the end of a line is a comment. A time is seconds, rounded
-// half away from zero to frames at the rate, or frames written as "22016f". Times never go back.
+// values it, set on the UI side), "<time> automate NAME=VALUE" (the same, set on the audio side), one "end <time>", "#"
+// to the end of a line is a comment. A time is seconds, rounded half away from zero to frames at the rate, or frames
+// written as "22016f". Times never go back.
 std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampleRate);
 
 } // namespace PluginHost

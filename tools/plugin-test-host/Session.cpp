@@ -296,12 +296,15 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
     size_t next = 0;
     for (uint64_t start = 0; start < score.endFrame; start += blockFrames) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(blockFrames, score.endFrame - start));
-        // A setting is the UI side's, as --param: it goes in before the block that holds its time.
+        // A setting goes in before the block that holds its time: "param" on the UI side, as
+        // --param, "automate" on the audio side, as a host's automation lane between blocks.
         for (; nextSetting < score.settings.size() && score.settings[nextSetting].frame < start + n; ++nextSetting) {
+            const ScoreSetting& setting = score.settings[nextSetting];
             KvParameterValue record {settings[nextSetting].index, settings[nextSetting].value};
-            if (const int32_t status = Call(kOpcodeSetElementParameter, 1, instance, &record); status != kPluginOk) {
-                error = "param: the instance refused " + score.settings[nextSetting].setting + " (status " +
-                        std::to_string(status) + ")";
+            if (const int32_t status = Call(kOpcodeSetElementParameter, setting.audioSide ? 0 : 1, instance, &record);
+                status != kPluginOk) {
+                error = std::string(setting.audioSide ? "automate" : "param") + ": the instance refused " +
+                        score.settings[nextSetting].setting + " (status " + std::to_string(status) + ")";
                 Call(kOpcodeDestroy, 0, instance, nullptr);
                 return false;
             }
@@ -323,6 +326,8 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
         block.frames = n;
         block.channels = channels;
         block.transport = &transport;
+        // A file is rendered as fast as the machine goes: an offline render.
+        block.offline = 1;
         if (const int32_t status = Call(kOpcodeProcessBlock, 0, instance, &block); status != kPluginOk) {
             error = "a block failed (status " + std::to_string(status) + ")";
             Call(kOpcodeDestroy, 0, instance, nullptr);

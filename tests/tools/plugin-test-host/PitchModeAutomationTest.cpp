@@ -1,7 +1,7 @@
 // Test labels: slow
 // A pool's pitch mode automated mid-render through the host parameter interface, as a score's
-// "param" lines set it: the time-stretch mode builds what it plays with when the parameter
-// changes, and leaving it gives the voices back.
+// "param" (UI side) and "automate" (audio side) lines set it: the time-stretch mode builds what it plays with when the
+// parameter changes, and leaving it gives the voices back.
 #include "SampleFile.h"
 #include "Session.h"
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +124,24 @@ TEST_F(PitchModeAutomationTest, TheNoteAfterAnAutomatedModeChangeSounds)
             EXPECT_GT(level, 0.5 * c.expected[k]) << c.name << ", note " << k;
             EXPECT_LT(level, 2.0 * c.expected[k]) << c.name << ", note " << k;
         }
+    }
+}
+
+// A host's automation lane sets the mode on the audio side; an offline render outruns the UI
+// timer, so the block holding the change waits for what the timer would build: a note soon
+// after it sounds as one whose mode was set from the start (was -240 dB for seconds).
+TEST_F(PitchModeAutomationTest, AutomationOnTheAudioSideTakesEffectAtItsBlockOffline)
+{
+    const double withinDb = 1.0;
+    for (const double after : {0.05, 0.2, 1.0}) {
+        const double note = 0.5 + after;
+        const std::string play = std::to_string(note) + " on 48 127\nend " + std::to_string(note + 0.35) + "\n";
+        const double fromStart = Rms(Render(play, {kStretch}), note + 0.05, note + 0.3);
+        const double automated = Rms(Render("0.5 automate Vesk Pool0_Pitch_Mode=Vennic RT\n" + play), note + 0.05,
+                                     note + 0.3);
+        ASSERT_GT(fromStart, 0.05) << after;
+        EXPECT_NEAR(20.0 * std::log10(std::max(automated, 1e-12) / fromStart), 0.0, withinDb)
+            << "note " << after << " s after the change";
     }
 }
 

@@ -45,23 +45,29 @@ TEST(ScoreTest, TheWheelAndChannelPressureReadAsTheirMIDIWords)
     EXPECT_EQ(score.events[2].frame, 10u);
 }
 
-// A setting keeps the rest of its line, spaces inside a name or a value included, and counts
-// in the score's time order.
+// A setting keeps the rest of its line, spaces inside a name or a value included, counts in the
+// score's time order and keeps its side: "param" the UI side's, "automate" the audio side's.
 TEST(ScoreTest, ParameterSettingsKeepTheirNameAndValueWhole)
 {
     const auto parsed = ParseScore("0 on 60 100\n"
                                    "0.5 param Vesk Pool0_Pitch_Mode=Vennic RT   # mid-note\n"
                                    "22050f\tparam  Vesk Pool0_Gain=-6 \n"
+                                   "0.75 automate Vesk Pool0_Pitch_Mode=Resample\n"
                                    "1 on 62 100\n"
                                    "end 2\n",
                                    44100.0);
     ASSERT_TRUE(std::holds_alternative<Score>(parsed)) << std::get<ScoreError>(parsed).Message();
     const Score& score = std::get<Score>(parsed);
-    ASSERT_EQ(score.settings.size(), 2u);
+    ASSERT_EQ(score.settings.size(), 3u);
     EXPECT_EQ(score.settings[0].frame, 22050u);
     EXPECT_EQ(score.settings[0].setting, "Vesk Pool0_Pitch_Mode=Vennic RT");
+    EXPECT_FALSE(score.settings[0].audioSide);
     EXPECT_EQ(score.settings[1].frame, 22050u);
     EXPECT_EQ(score.settings[1].setting, "Vesk Pool0_Gain=-6");
+    EXPECT_FALSE(score.settings[1].audioSide);
+    EXPECT_EQ(score.settings[2].frame, 33075u);
+    EXPECT_EQ(score.settings[2].setting, "Vesk Pool0_Pitch_Mode=Resample");
+    EXPECT_TRUE(score.settings[2].audioSide);
     EXPECT_EQ(score.events.size(), 2u);
 }
 
@@ -104,6 +110,7 @@ TEST(ScoreTest, ABadLineStopsWithItsNumberAndReason)
         {"0 param Vesk Pool0_Gain\nend 1\n", "score:1: \"param\" takes NAME=VALUE"},
         {"0 param =1\nend 1\n", "score:1: \"param\" takes NAME=VALUE"},
         {"0 param\nend 1\n", "score:1: \"param\" takes NAME=VALUE"},
+        {"0 automate Vesk Pool0_Gain\nend 1\n", "score:1: \"automate\" takes NAME=VALUE"},
         {"1 param Vesk Pool0_Gain=0\n0.5 on 1 1\n", "score:2: time goes back"},
     };
     for (const auto& c : cases) {

@@ -138,6 +138,35 @@ TEST_F(SceneRenderTest, HeldNotesOnTheGridIgnoreTheHostBlock)
         EXPECT_EQ(Render(kHeldScore, block, &scene), reference) << "blocks of " << block;
 }
 
+// The time-stretch primes a note's first pitcher block from what the pool's sample prepared; a
+// host block that cuts that first chunk short must not move the note (it came 30 frames early
+// at blocks of 1, 14 at blocks of 17).
+TEST_F(SceneRenderTest, StretchedNotesOnTheGridIgnoreTheHostBlock)
+{
+    PluginHost::RenderSetup setup;
+    setup.scene = &scene;
+    setup.parameters = {"Vesk Pool0_Pitch_Mode=Vennic RT"};
+    const auto render = [&](uint32_t block) {
+        const auto parsed = PluginHost::ParseScore(kHeldScore, 44100.0);
+        std::vector<float> frames;
+        std::string error;
+        EXPECT_TRUE(session.Render(std::get<PluginHost::Score>(parsed), 44100.0f, block, setup, frames, error))
+            << error;
+        return frames;
+    };
+    const std::vector<float> reference = render(32);
+    ASSERT_GT(Peak(reference, std::vector<float>(reference.size(), 0.0f)), 1e-3f);
+    for (uint32_t block : {1u, 17u, 64u, 4096u}) {
+        const std::vector<float> frames = render(block);
+        const std::optional<size_t> a = Onset(frames), b = Onset(reference);
+        EXPECT_TRUE(frames == reference) << "blocks of " << block << ": peak difference " << Peak(frames, reference)
+                                         << ", first sound moved by "
+                                         << (a && b ? static_cast<long long>(*a / 2) - static_cast<long long>(*b / 2)
+                                                    : 0LL)
+                                         << " frames";
+    }
+}
+
 // Above 32 frames the chunks are the same whatever the host block; smaller blocks have
 // smaller chunks, so what the engine does per chunk (a release's fade start, a note off the
 // grid) may move by up to 31 frames: shown, not judged.

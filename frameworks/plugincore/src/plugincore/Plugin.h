@@ -3,6 +3,7 @@
 #include "plugincore/HistoryDelegate.h"
 #include "plugincore/PluginCore.h"
 #include "plugincore/PluginEditorHost.h"
+#include "plugincore/RenderPace.h"
 
 #include "dsp/element/AudioActivity.h"
 #include "dsp/element/ElementParamMap.h"
@@ -183,6 +184,10 @@ public:
 
     // The UI timer's tick. UI thread, inside the code token.
     void OnUITimer();
+    // What the UI timer does with parameters the host set on the audio side, done now on the UI
+    // thread while the calling block waits: an offline block renders what a live one would
+    // after the timer's tick. The audio thread of an offline block only.
+    void FollowAudioSideChangesNow();
     // The side's own thread (side 0 audio, side 1 UI).
     void UpdateLatency(uint32_t side, bool notify);
     void SettlePendingLatency(uint32_t side);
@@ -324,6 +329,7 @@ private:
     std::atomic<bool> deferredParamChange_{false};
     bool hostBlockFlag_ = false;
     bool offline_ = false;
+    RenderPace pace_;
     DSP::HostTransport transport_;
     bool transportInUse_ = false;
     std::vector<float*> channelPointers_;

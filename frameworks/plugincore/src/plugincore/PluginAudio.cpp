@@ -46,9 +46,15 @@ void Plugin::ProcessBlock(uint32_t frames, float** channels, KvTransport* transp
     hostBlockFlag_ = hostBlockFlag;
     offline_ = offline;
     activityCleared_ = false;
-    activity_.BeginProcessCall(Now());
+    const uint64_t now = Now();
+    activity_.BeginProcessCall(now);
     processingNow_ = true;
     lastAudioThread_ = std::this_thread::get_id();
+    pace_.OnBlock(now, frames, sampleRate_);
+    // Live, a change the host made on the audio side reaches the UI side at the timer's next
+    // tick; a bounce outruns the timer, so its block waits for what the tick would do.
+    if ((offline || pace_.IsFasterThanRealTime()) && deferredParamChange_.load())
+        FollowAudioSideChangesNow();
     if (transport != nullptr)
         CopyTransport(*transport);
     transportInUse_ = true;
@@ -318,6 +324,18 @@ int32_t Plugin::Reconfigure(uint32_t /*index*/, float sampleRate, int32_t channe
 int32_t Plugin::Reinitialize()
 {
     return reconfiguring_ ? kPluginOk : ApplyFormatGuarded(sampleRate_, channelFormat_, true);
+}
+
+void Plugin::FollowAudioSideChangesNow()
+{
+    RunOnUIThread([this] {
+        const Atomic::ScopedLock ui(GetThreadController().GetUILock());
+        if (!deferredParamChange_.exchange(false))
+            return;
+        if (DSP::DSPSetBase* set = GetSet())
+            set->PollParameterChanges();
+        OnStateChanged();
+    });
 }
 
 void Plugin::OnUITimer()

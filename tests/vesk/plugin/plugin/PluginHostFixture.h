@@ -87,7 +87,7 @@ public:
         slot = nullptr;
     }
 
-    int32_t Block(uint32_t frames, KvTransport* transport = nullptr)
+    int32_t Block(uint32_t frames, KvTransport* transport = nullptr, bool offline = false)
     {
         left.assign(frames, 0.0f);
         right.assign(frames, 0.0f);
@@ -97,6 +97,7 @@ public:
         block.frames = frames;
         block.channels = channels;
         block.transport = transport != nullptr ? transport : &this->transport;
+        block.offline = offline ? 1 : 0;
         return Call(22, 0, slot, &block);
     }
 

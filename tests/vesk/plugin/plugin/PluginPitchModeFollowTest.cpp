@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -86,13 +88,14 @@ protected:
     }
 
     // Left-channel level of a note held for 0.3 s after its 50 ms attack; its release runs out after.
-    double PlayNote()
+    double PlayNote(bool offline = false)
     {
         Midi({0x90307F00u}, {0});
         double sum = 0.0;
         size_t count = 0;
         for (uint32_t frame = 0; frame < 15435; frame += kBlock) {
-            EXPECT_EQ(Block(kBlock), kPluginOk);
+            Tick();
+            EXPECT_EQ(Block(kBlock, nullptr, offline), kPluginOk);
             if (frame >= 2205)
                 for (float x : left) {
                     sum += double(x) * double(x);
@@ -100,13 +103,27 @@ protected:
                 }
         }
         Midi({0x80300000u}, {0});
-        for (uint32_t frame = 0; frame < 22050; frame += kBlock)
-            Block(kBlock);
+        for (uint32_t frame = 0; frame < 22050; frame += kBlock) {
+            Tick();
+            Block(kBlock, nullptr, offline);
+        }
         return std::sqrt(sum / double(count));
+    }
+
+    // Moves the instance's own clock, when the test gave it one, by a block at its pace.
+    void Tick() { clockMicros += uint64_t(clockPace * 1e6 * kBlock / 44100.0); }
+
+    // A clock of the test's: wall time that passes clockPace times as fast as the audio.
+    void UseOwnClock(double pace)
+    {
+        clockPace = pace;
+        Instance().SetClock([this] { return 1000 + clockMicros.load() / 1000; });
     }
 
     FileTestSupport::ScratchFolder folder;
     String sample;
+    double clockPace = 0.0;
+    std::atomic<uint64_t> clockMicros {0};
     uint32_t modeIndex = 0;
 };
 
@@ -136,6 +153,38 @@ TEST_F(PluginPitchModeFollowTest, AutomationFromTheAudioSideIsFollowedOnTheUISid
     }
     ASSERT_EQ(UIMode(), float(kResample));
     EXPECT_NEAR(PlayNote(), resampled, 0.05 * resampled);
+}
+
+// A bounce outruns the UI timer: a block carrying the offline flag, or one of a host that hands
+// over audio far faster than real time, first builds what a change on the audio side needs, so
+// the note right after the change sounds as one whose mode was set from the start. The clock is
+// the instance's own: it runs at the audio's pace, or at a tenth of it.
+TEST_F(PluginPitchModeFollowTest, ABounceFollowsAutomationFromTheAudioSideAtItsBlock)
+{
+    Restore(SceneChunk());
+    SetMode(1, kStretch);
+    StartAudio();
+    const double stretched = PlayNote(true);
+    ASSERT_GT(stretched, 0.02);
+
+    const struct {
+        const char* name;
+        bool offline;
+        double pace; // wall time per audio time
+    } cases[] = {{"the offline flag", true, 1.0}, {"ten times real time", false, 0.1}};
+    for (const auto& c : cases) {
+        SetMode(1, kResample);
+        UseOwnClock(c.pace);
+        for (int k = 0; k < 2; ++k)
+            PlayNote(c.offline); // two seconds of audio: the host's pace is known
+        ASSERT_EQ(UIMode(), float(kResample)) << c.name;
+        SetMode(0, kStretch);
+        const double level = PlayNote(c.offline);
+        EXPECT_NEAR(20.0 * std::log10(std::max(level, 1e-12) / stretched), 0.0, 1.0) << c.name;
+        EXPECT_EQ(UIMode(), float(kStretch)) << c.name;
+        Instance().SetClock({});
+        clockPace = 0.0;
+    }
 }
 
 // A state whose pool 0 holds the same sample and selection keeps the sample it has; in the

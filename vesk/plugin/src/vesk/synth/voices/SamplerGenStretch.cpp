@@ -10,6 +10,7 @@
 #include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
+#include <array>
 
 namespace DSP::Vesk {
 
@@ -45,7 +46,13 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
             VM::Zero(int(ts.resamplerInput->GetLength()), ts.resamplerInput->GetChannel(c));
     }
     const double speed = double(sample.GetSourceRate()) / double(ts.internalRate);
-    const uint64_t need = ts.prime ? uint64_t(std::max(ts.blockLatency, 0)) : pitcher.GetRequiredInput(m);
+    // A first chunk shorter than the pitcher's block leaves the rest of the prepared block
+    // to open the next chunks; only what goes beyond it comes from the pitcher.
+    const uint32_t fromPrimed = ts.prime ? 0 : std::min(m, ts.primedLeft);
+    const uint32_t live = m - fromPrimed;
+    const uint64_t need = ts.prime ? uint64_t(std::max(ts.blockLatency, 0))
+                          : live > 0 ? pitcher.GetRequiredInput(live)
+                                     : 0;
     uint64_t required = need;
 
     const uint64_t length = sample.GetFrameCount();
@@ -93,8 +100,17 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
         return frames;
     }
     float* const* target = reduced ? ts.resamplerInput->GetChannels() : GetOutput();
+    const DataTail& primed = sample.GetTimeStretchBuffer();
+    const int32_t primedChannels = std::min(primed.GetChannelCount(), ts.channels);
     uint32_t produced = 0;
-    if (!pitcher.IsFinished()) {
+    if (fromPrimed > 0) {
+        const uint32_t at = primed.GetFill() - std::min(ts.primedLeft, primed.GetFill());
+        for (int32_t c = 0; c < primedChannels; ++c)
+            VM::Copy(int(fromPrimed), primed.GetChannel(c) + at, target[c]);
+        ts.primedLeft -= fromPrimed;
+        produced = fromPrimed;
+    }
+    if (!pitcher.IsFinished() && (priming || live > 0)) {
         if (!priming) {
             // The pitcher learns of the end only from fewer valid frames than it is
             // given, so near the end it is given all it asked for, silence after the
@@ -106,13 +122,18 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
                     VM::Zero(int(given - std::min(given, ts.queue.GetFill())), ts.queue.GetChannel(c) + ts.queue.GetFill());
             }
             const uint32_t valid = ends ? uint32_t(toEnd) : ts.queue.GetFill();
-            produced = pitcher.Process(ts.queue.GetChannels(), target, m, valid, given, 0, 0, false);
+            std::array<float*, 2> after{};
+            for (size_t c = 0; c < after.size() && int32_t(c) < ts.channels; ++c)
+                after[c] = target[c] + fromPrimed;
+            produced += pitcher.Process(ts.queue.GetChannels(), after.data(), live, valid, given, 0, 0, false);
         } else {
-            const DataTail& primed = sample.GetTimeStretchBuffer();
-            const uint32_t n = std::min(m, primed.GetFill());
-            const int32_t channels = std::min(primed.GetChannelCount(), ts.channels);
-            for (int32_t c = 0; c < channels; ++c)
-                VM::Copy(int(n), primed.GetChannel(c) + (primed.GetFill() - n), target[c]);
+            // The newest pitcher block the sample prepared; a chunk shorter than that block
+            // takes its start and leaves the rest to the next chunks.
+            const uint32_t block = std::min(uint32_t(std::max(ts.GetPitcherBlock(), 0)), primed.GetFill());
+            const uint32_t n = std::min(m, block);
+            for (int32_t c = 0; c < primedChannels; ++c)
+                VM::Copy(int(n), primed.GetChannel(c) + (primed.GetFill() - block), target[c]);
+            ts.primedLeft = block - n;
             ts.prime = false;
             produced = m;
         }

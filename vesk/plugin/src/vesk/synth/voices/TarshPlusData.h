@@ -38,6 +38,9 @@ struct TarshPlusData {
 
     std::shared_ptr<SimplePitcher> pitcher = std::make_shared<SimplePitcher>();
     bool prime = true;
+    // Of the first pitcher block the sample prepared, the frames a short first chunk left for
+    // the chunks after it: the note starts alike whatever the host's block.
+    uint32_t primedLeft = 0;
     bool startReported = false;
     bool reducedRate;
     int32_t channels;
