@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -59,6 +60,42 @@ struct VeskProgramDesktop : VeskProgramRig::VeskProgram {
             word(static_cast<uint16_t>(static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate))), 2);
         return "file://" + (scratch.path / name).string() + "\r\n";
     }
+    // Files dragged in by another program and let go at a point of the window.
+    void DropFile(::Window aware, ::Window window, const std::string& uri, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), x, y, &rootX, &rootY, &child);
+        XdndSource source(PrivateXServer::Display(), uri, aware, rootX, rootY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return source.done.load(); }));
+    }
+    // A part of the window once it has stayed the same for longer than a load or a redraw takes to show.
+    std::vector<uint32_t> Settled(::Window window, int x, int y, int width, int height)
+    {
+        std::vector<uint32_t> last = CaptureX11Window(user, window, x, y, width, height);
+        auto since = std::chrono::steady_clock::now();
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            std::vector<uint32_t> now = CaptureX11Window(user, window, x, y, width, height);
+            if (now != last) {
+                last = std::move(now);
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(600);
+        }));
+        return last;
+    }
+    // Button 1 pressed at one point of the window, moved in steps to another and let go there.
+    void DragInWindow(::Window window, int fromX, int fromY, int toX, int toY)
+    {
+        MoveX11Pointer(user, window, fromX, fromY);
+        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        XSync(user, False);
+        constexpr int kSteps = 20;
+        for (int i = 1; i <= kSteps; ++i)
+            MoveX11Pointer(user, window, fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+        XTestFakeButtonEvent(user, 1, False, CurrentTime);
+        XSync(user, False);
+    }
     Window mainWindow = 0;
 };
 
@@ -92,6 +129,70 @@ TEST_F(VeskProgramDesktop, ADroppedFileLandsWhereTheDragEndedNotUnderThePointer)
     EXPECT_TRUE(TestSupport::Eventually([&] { return pool() != empty; })) << "pool 0 never showed the dropped file";
     EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand,
                                     "vesk-program-dropped-file.png")
+                     .empty());
+}
+
+// The editor lies below the menu band: a file let go just above the empty pool's top edge, or in the
+// global strip above it, loads nothing; one let go just inside that edge loads.
+TEST_F(VeskProgramDesktop, ADroppedFileLoadsOnlyInsideThePoolsEdge)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    const ::Window aware = DropAware(window);
+    ASSERT_NE(aware, 0u) << "the editor takes no drops";
+    // The empty pool's top edge, in the editor's coordinates: under the global strip and the margin.
+    constexpr int kPoolEdge = 60 + 10;
+    constexpr int kPoolLeft = 60, kPoolTop = 100, kPoolWidth = 290, kPoolHeight = 200;
+    MoveX11Pointer(user, window, 250, 480);
+    const std::vector<uint32_t> empty = Settled(window, kPoolLeft, kPoolTop, kPoolWidth, kPoolHeight);
+    const std::string tone = WriteTone("edge-tone.wav");
+    for (const int y : {kPoolEdge - 20, kPoolEdge - 3}) {
+        SCOPED_TRACE(y);
+        DropFile(aware, window, tone, 200, kMenuBand + y);
+        EXPECT_TRUE(Settled(window, kPoolLeft, kPoolTop, kPoolWidth, kPoolHeight) == empty)
+            << "a file let go above the pool loaded there";
+    }
+    DropFile(aware, window, tone, 200, kMenuBand + kPoolEdge + 3);
+    EXPECT_TRUE(TestSupport::Eventually(
+        [&] { return CaptureX11Window(user, window, kPoolLeft, kPoolTop, kPoolWidth, kPoolHeight) != empty; }))
+        << "a file let go just inside the pool's edge did not load";
+}
+
+// An LFO's handle dragged onto a modulation slot assigns that slot, not the one drawn below it; let go
+// over the empty panel just above a column of slots it assigns none of them.
+TEST_F(VeskProgramDesktop, AnLfoDroppedOnASlotAssignsThatSlot)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(user, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    // In the window's coordinates: LFO 1's grip (over its selector's corner), and the slot columns beside the
+    // sample panel's Gain and Pan knobs, 25 pixels apart.
+    constexpr int kHandleX = 84, kHandleY = 415;
+    constexpr int kGainSlotX = 757, kPanSlotX = 851, kTopSlotY = 337, kSlotPitch = 25;
+    const auto slot = [&](int x, int row) {
+        return CaptureX11Window(user, window, x - 9, kTopSlotY + row * kSlotPitch - 9, 19, 19);
+    };
+    const auto column = [&](int x) { return Settled(window, x - 9, kTopSlotY - 9, 19, 2 * kSlotPitch + 19); };
+    MoveX11Pointer(user, window, 620, 360);
+    const std::vector<uint32_t> gainTop = slot(kGainSlotX, 0), gainMiddle = slot(kGainSlotX, 1);
+    const std::vector<uint32_t> pan = column(kPanSlotX);
+
+    DragInWindow(window, kHandleX, kHandleY, kPanSlotX, kTopSlotY - 13);
+    MoveX11Pointer(user, window, 620, 360);
+    EXPECT_TRUE(column(kPanSlotX) == pan) << "let go above Pan's slots, the LFO assigned one";
+
+    DragInWindow(window, kHandleX, kHandleY, kGainSlotX, kTopSlotY);
+    MoveX11Pointer(user, window, 620, 360);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return slot(kGainSlotX, 0) != gainTop; }))
+        << "Gain's top slot shows no assignment";
+    EXPECT_TRUE(slot(kGainSlotX, 1) == gainMiddle) << "the LFO went to the slot below";
+    EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, window, 0, 0, 1080, 630 + kMenuBand), 1080, 630 + kMenuBand,
+                                    "vesk-program-lfo-on-slot.png")
                      .empty());
 }
 

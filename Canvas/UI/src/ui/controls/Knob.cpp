@@ -234,7 +234,8 @@ Rect Knob::ReadoutHotZone() const
 
 bool Knob::OnDoubleClick(const Point& point, unsigned flags)
 {
-    if (ReadoutHotZone().Contains(point)) {
+    // A hidden readout takes no typing: its band would lie over whatever is drawn there.
+    if (readout_->IsVisible() && ReadoutHotZone().Contains(point)) {
         RunInlineEdit();
         return true;
     }

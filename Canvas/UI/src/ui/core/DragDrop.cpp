@@ -505,7 +505,12 @@ void HostWindowDropTarget::Detach()
 
 Point HostWindowDropTarget::ToClient(const Point& screen) const
 {
-    const Point origin = host_->GetClientScreenOrigin();
+    // The frame may sit below a band the host window draws (the menu bar), as the mouse path knows.
+    Point origin = host_->GetClientScreenOrigin();
+    if (const Frame* frame = host_->GetFrame()) {
+        origin.x += frame->GetDeviceOffset().x;
+        origin.y += frame->GetDeviceOffset().y;
+    }
     return {screen.x - origin.x, screen.y - origin.y};
 }
 

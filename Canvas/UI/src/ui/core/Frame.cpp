@@ -925,7 +925,10 @@ bool Frame::DispatchDragLeave()
 
 bool Frame::DispatchDrop(const Point& point, const Native::DragInfo& info)
 {
-    return dropTarget_ != nullptr && dropTarget_->OnDrop(point.x, point.y, info);
+    // The drag ends here: the next one starts with no window entered.
+    Window* target = dropTarget_;
+    dropTarget_ = nullptr;
+    return target != nullptr && target->OnDrop(point.x, point.y, info);
 }
 
 std::set<String> Frame::GetDropFormatUnion() const

@@ -433,3 +433,43 @@ TEST_F(HostDrops, AFileDragReachesFileDroppingWindows)
     drop.reset();
     EXPECT_EQ(FindDropTarget(native), nullptr);
 }
+
+// A frame below a band its host window draws (the standalone's menu bar) takes drops in its own
+// coordinates, as it takes the mouse: a drag released just above the target's top edge misses it,
+// one just inside hits it, and files dropped past every window carry the frame's point.
+TEST_F(HostDrops, DropsTakeOffTheBandAboveTheFrame)
+{
+    drop->GetFrame()->SetDeviceOffset({0, 20});
+    drop->AcceptFileDrops();
+    UI::Point dropped {-1, -1};
+    drop->filesDropped.connect([&](const std::vector<String>&, const UI::Point& at) { dropped = at; });
+    DragSource dragged;
+    dragged.SetTextProvider("String", [] { return String("LFO 1"); });
+    using E = W::DeviceEvent;
+    struct Case {
+        const char* name;
+        int releasedAt;
+        uint32_t effect;
+        Log heard;
+    };
+    const Case cases[] = {
+        {"3 px above the top edge", 27, DROPEFFECT_NONE, {"files left"}},
+        {"3 px inside the top edge", 33, DROPEFFECT_COPY, {"enter 15,13", "drop 15,13 LFO 1"}},
+        {"3 px inside the bottom edge", 66, DROPEFFECT_COPY, {"enter 15,46", "drop 15,46 LFO 1"}},
+        {"3 px below the bottom edge", 73, DROPEFFECT_NONE, {"files left"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        windows->Script({E::Press(1), E::MoveTo({150, 50}), E::MoveTo({215, c.releasedAt}), E::Release(1)});
+        EXPECT_EQ(source->StartDrag(dragged), c.effect) << c.name;
+        EXPECT_EQ(log, c.heard) << c.name;
+    }
+
+    Data files;
+    files->Add("FilePaths", MakeFileListMemory({"/tmp/a.wav"}));
+    HostWindowDropTarget* dropTarget = drop->GetDropTarget();
+    uint32_t effect = DROPEFFECT_COPY;
+    ASSERT_EQ(dropTarget->DragEnter(files.object, 0, {290, 95}, &effect), S_OK);
+    EXPECT_EQ(dropTarget->Drop(files.object, 0, {290, 95}, &effect), S_OK);
+    EXPECT_EQ(dropped, (UI::Point {90, 75}));
+}

@@ -879,10 +879,14 @@ bool VeskKnob::OnMouseMove(const Point& point, unsigned flags)
 
 bool VeskKnob::OnDoubleClick(const Point& point, unsigned flags)
 {
-    if (readoutText_ != nullptr) {
+    // The hot zone is the toolkit's band about the readout, but about the readout this knob shows:
+    // the toolkit's own readout is hidden here, and its band would fall on the face.
+    if (readoutText_ != nullptr && readoutText_->IsVisible()) {
         const Point absolute {GetAbsolutePosition().x + point.x, GetAbsolutePosition().y + point.y};
         const Rect r = readoutText_->GetFrameRect();
-        if (absolute.x >= r.left && absolute.x <= r.right && absolute.y >= r.top && absolute.y <= r.bottom) {
+        const int left = r.left + r.Width() / 2 - hotZoneWidth / 2;
+        if (absolute.x >= left && absolute.x <= left + hotZoneWidth - 1 && absolute.y >= r.top
+            && absolute.y <= r.bottom) {
             RunInlineEdit();
             return true;
         }
