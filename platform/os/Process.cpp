@@ -148,7 +148,10 @@ bool SpawnProcess(const std::string& program, const std::vector<std::string>& ar
     return true;
 }
 
-void ReapEndedChildren() { Unwaited().Reap(); }
+void ReapEndedChildren()
+{
+    Unwaited().Reap();
+}
 
 bool RunForOutput(const std::string& program, const std::vector<std::string>& arguments, std::string& output,
                   size_t maxBytes)

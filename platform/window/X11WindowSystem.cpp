@@ -737,9 +737,12 @@ public:
         // says it is on, and nothing says otherwise until the next event. The toggles are the
         // server's present ones.
         switch (virtualKey) {
-        case VK_CAPITAL: return (present() & LockMask) ? 1 : 0;
-        case VK_NUMLOCK: return (present() & Mod2Mask) ? 1 : 0;
-        default: break;
+        case VK_CAPITAL:
+            return (present() & LockMask) ? 1 : 0;
+        case VK_NUMLOCK:
+            return (present() & Mod2Mask) ? 1 : 0;
+        default:
+            break;
         }
         const unsigned mask = inputState_ ? *inputState_ : present();
         switch (virtualKey) {

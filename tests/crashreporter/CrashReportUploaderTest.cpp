@@ -229,7 +229,7 @@ TEST(CrashReplyTest, TheIdIsTheRestOfItsLine)
         {"CrashID=bp-42", std::nullopt},
         {"crashid=bp-42\n", std::nullopt},
         {"CrashID=\n", ""},
-        {"CrashID=bp\x01" "42\n", "bp\x01" "42"},
+        {"CrashID=bp\00142\n", "bp\00142"}, // \001 before "42"
         {"CrashID=b\xC3\xA9-42 x\n", "b\xC3\xA9-42 x"},
         {"CrashID=" + std::string(129, 'a') + "\n", std::string(129, 'a')},
         {std::string("\0CrashID=bp-42\n", 15), std::nullopt},

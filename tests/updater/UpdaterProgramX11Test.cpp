@@ -196,8 +196,8 @@ struct UpdaterProgram : testing::Test {
         int format;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(user, window, XInternAtom(user, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(user, window, XInternAtom(user, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data) == Success &&
             data != nullptr && format == 32 && count == 4)
             extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
         if (data != nullptr)
@@ -445,8 +445,9 @@ TEST_F(UpdaterProgram, TheWindowOpensWhereItWasLeftAndStaysOnTheScreen)
     PutBanner(90);
     const int top = screenHeight - 358 - 40;
     Util::ConfigFile(Updater::SettingsRoot())
-        .SetString(String("HostWindowGeometry/Updater Host Window.Geometry"),
-                   String(("[(300," + std::to_string(top) + ")-(745," + std::to_string(top + 357) + ") 446x358]").c_str()));
+        .SetString(
+            String("HostWindowGeometry/Updater Host Window.Geometry"),
+            String(("[(300," + std::to_string(top) + ")-(745," + std::to_string(top + 357) + ") 446x358]").c_str()));
     Start({"tolvane-updater", "-silent"});
     window = ShownUpdaterWindow();
     ASSERT_NE(window, 0u);
@@ -454,7 +455,8 @@ TEST_F(UpdaterProgram, TheWindowOpensWhereItWasLeftAndStaysOnTheScreen)
     ASSERT_TRUE(TestSupport::Eventually([&] {
         XGetWindowAttributes(user, window, &shown);
         return shown.height == 448 && ScreenOrigin(window).second + 448 <= screenHeight;
-    })) << shown.height << " high at " << ScreenOrigin(window).second;
+    })) << shown.height
+        << " high at " << ScreenOrigin(window).second;
     at = ScreenOrigin(window);
     const std::vector<long> frame = FrameExtents(window);
     EXPECT_LE(at.second + 448 + frame[3], screenHeight);
@@ -479,8 +481,8 @@ TEST_F(UpdaterProgram, AFailedCheckLogsItsReason)
         const char* reason;
         const char* result;
     } cases[] = {
-        {"a certificate nobody trusts", "https://user:s3cret@127.0.0.1:" + std::to_string(secure.Port()),
-         std::nullopt, "certificate", unobtainable},
+        {"a certificate nobody trusts", "https://user:s3cret@127.0.0.1:" + std::to_string(secure.Port()), std::nullopt,
+         "certificate", unobtainable},
         {"no versions list", plain, std::nullopt, "status 404", unobtainable},
         {"an empty versions list", plain, "", "empty versions list", "Update file empty."},
         {"a page that is no versions list", plain, "<html><body>Sign in</body></html>\n", "no line",

@@ -25,7 +25,10 @@ void* ReplacedAllocator::Allocate(std::size_t size, std::size_t alignment)
     return SystemBlock(size, alignment);
 }
 
-void ReplacedAllocator::Free(void* block) noexcept { std::free(block); }
+void ReplacedAllocator::Free(void* block) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -161,9 +164,9 @@ TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)
     EXPECT_EQ(journal.Order('P'), expected);
     expected.pop_back();
     // Its UI step ran at once too; the drained ones wait for the UI service.
-    EXPECT_EQ(journal.Order('D'), std::vector<int>{600});
+    EXPECT_EQ(journal.Order('D'), std::vector<int> {600});
     element.ServiceUICommands();
-    std::vector<int> deleted{600};
+    std::vector<int> deleted {600};
     deleted.insert(deleted.end(), expected.begin(), expected.end());
     EXPECT_EQ(journal.Order('D'), deleted);
 

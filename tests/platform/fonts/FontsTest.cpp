@@ -69,8 +69,8 @@ TEST_F(FontsTest, TheNamedFamilyOrNothing)
                             Narrow {true, "tahomabd.ttf", "DejaVuSansCondensed-Bold.ttf"}}) {
         const auto tahoma = Platform::Fonts::FindFace("Tahoma", n.bold, false);
         ASSERT_TRUE(tahoma.has_value());
-        EXPECT_EQ(tahoma->file, ownTahoma ? std::string(Platform::Fonts::kTahomaFolder) + "/" + n.own
-                                          : TestFonts::DejaVu(n.file));
+        EXPECT_EQ(tahoma->file,
+                  ownTahoma ? std::string(Platform::Fonts::kTahomaFolder) + "/" + n.own : TestFonts::DejaVu(n.file));
     }
 }
 

@@ -156,9 +156,9 @@ TEST_F(VeskProgramDesktop, ADroppedFileLoadsOnlyInsideThePoolsEdge)
             << "a file let go above the pool loaded there";
     }
     DropFile(aware, window, tone, 200, kMenuBand + kPoolEdge + 3);
-    EXPECT_TRUE(TestSupport::Eventually(
-        [&] { return CaptureX11Window(user, window, kPoolLeft, kPoolTop, kPoolWidth, kPoolHeight) != empty; }))
-        << "a file let go just inside the pool's edge did not load";
+    EXPECT_TRUE(TestSupport::Eventually([&] {
+        return CaptureX11Window(user, window, kPoolLeft, kPoolTop, kPoolWidth, kPoolHeight) != empty;
+    })) << "a file let go just inside the pool's edge did not load";
 }
 
 // An LFO's handle dragged onto a modulation slot assigns that slot, not the one drawn below it; let go

@@ -108,9 +108,9 @@ void UpdaterThread::Run()
     if (comparison.anyVersionLine) {
         SetResult(true, String(""));
     } else {
-        std::fprintf(stderr,
-                     "Update check failed: no line of the %zu bytes received is a version line (name|version|address)\n",
-                     body.size());
+        std::fprintf(
+            stderr, "Update check failed: no line of the %zu bytes received is a version line (name|version|address)\n",
+            body.size());
         SetResult(false, String("Incorrectly formatted version line"));
     }
 }

@@ -54,7 +54,7 @@ struct ElementImpl::ImplData {
     Util::FIFO<DSPCommand*> uiFIFO;
     // Commands posted and not yet deleted. The UI FIFO is kept big enough for all of them,
     // grown by the poster, so the drain never has to grow it on the audio thread.
-    std::atomic<uint32_t> commandsOwned{0};
+    std::atomic<uint32_t> commandsOwned {0};
     bool bypassCrossfadeEnabled = false;
     std::vector<std::vector<std::unique_ptr<CrossfadeDelayLine<float>>>> dryDelayLines; // per port, per channel
     std::unique_ptr<BypassCrossfader> crossfader;

@@ -440,12 +440,11 @@ TEST_F(VeskViewTest, TheFramesTextColourComesFromThePalette)
 TEST_F(VeskViewTest, RegistersItsCommandsWithTheirLabels)
 {
     const Command::CommandManager& commands = frame.GetCanvas()->GetCommandManager();
-    const std::pair<const char*, const char*> expected[] = {
-        {"Execute Knob Context", "Display Name"},
-        {"Execute Macro Context", "Display Name"},
-        {"Execute Mod Assign Context", "Mod Context Menu"},
-        {"Execute Mod Output Context", "Mod Output Context Menu"},
-        {"Add to Undo Stack", "Adding to Undo Stack"}};
+    const std::pair<const char*, const char*> expected[] = {{"Execute Knob Context", "Display Name"},
+                                                            {"Execute Macro Context", "Display Name"},
+                                                            {"Execute Mod Assign Context", "Mod Context Menu"},
+                                                            {"Execute Mod Output Context", "Mod Output Context Menu"},
+                                                            {"Add to Undo Stack", "Adding to Undo Stack"}};
     for (const auto& [name, label] : expected)
         EXPECT_EQ(commands.GetLabel(String(name)).value_or(String("(none)")), String(label)) << name;
     EXPECT_FALSE(commands.GetLabel(String("No Such Command")).has_value());

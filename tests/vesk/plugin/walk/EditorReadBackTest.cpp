@@ -75,8 +75,7 @@ std::optional<std::string> Ocr(const std::string& picture)
     return text;
 }
 
-class EditorReadBackTest : public EditorStateDriver,
-                           public ::testing::WithParamInterface<PluginHost::EditorState> {};
+class EditorReadBackTest : public EditorStateDriver, public ::testing::WithParamInterface<PluginHost::EditorState> {};
 
 TEST_P(EditorReadBackTest, EveryCaptionReadsBack)
 {

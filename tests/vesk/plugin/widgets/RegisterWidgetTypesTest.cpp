@@ -113,11 +113,10 @@ TEST_F(RegistryTest, TheTypesAreRegisteredInTheLayoutTableOrder)
     WindowFactory fresh;
     RegisterWidgetTypes(fresh);
     const std::vector<String> expected = {
-        "Label",          "Scrub Text",      "On Off Button",    "Check Box",       "Combo Box",
-        "Edit Box",       "Push Button",     "Knob",             "Mod Knob",        "Mod Slider",
-        "Dual List Box",  "Wheel",           "Preset Control",   "Menu",            "Drawer Button",
-        "Icon RadioButton", "Icon PushButton", "Slider",         "Placemat",        "List Box",
-        "Pixmap Button",  "Bitmap",          "Drop Down"};
+        "Label",          "Scrub Text", "On Off Button", "Check Box",        "Combo Box",       "Edit Box",
+        "Push Button",    "Knob",       "Mod Knob",      "Mod Slider",       "Dual List Box",   "Wheel",
+        "Preset Control", "Menu",       "Drawer Button", "Icon RadioButton", "Icon PushButton", "Slider",
+        "Placemat",       "List Box",   "Pixmap Button", "Bitmap",           "Drop Down"};
     EXPECT_EQ(fresh.GetTypeNames(), expected);
 }
 

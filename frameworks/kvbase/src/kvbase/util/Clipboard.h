@@ -57,7 +57,10 @@ constexpr uint32_t FourCharTag(const char (&code)[5])
 unsigned RegisterFormat(const String& name);
 // The same with the four-character tag some callers name their format by; a
 // system that names formats by text, as this one does, has no use for it.
-inline unsigned RegisterFormat(const String& name, uint32_t /*tag*/) { return RegisterFormat(name); }
+inline unsigned RegisterFormat(const String& name, uint32_t /*tag*/)
+{
+    return RegisterFormat(name);
+}
 
 bool HasFormat(unsigned format);
 

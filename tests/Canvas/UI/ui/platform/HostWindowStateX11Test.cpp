@@ -76,8 +76,8 @@ protected:
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(peer, window, XInternAtom(peer, property, False), 0, 1024, False, type, &actual,
-                               &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(peer, window, XInternAtom(peer, property, False), 0, 1024, False, type, &actual, &format,
+                               &count, &after, &data) == Success &&
             data != nullptr && format == 32) {
             const unsigned long* held = reinterpret_cast<const unsigned long*>(data);
             values.assign(held, held + count);

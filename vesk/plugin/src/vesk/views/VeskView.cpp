@@ -107,12 +107,12 @@ void VeskView::RegisterCommands()
     Command::CommandManager& commands = canvas->GetCommandManager();
     const auto handle = [&](const char* name, const char* label,
                             bool (VeskView::*handler)(const Command::CommandInvocation&)) {
-        commands_.emplace_back(commands.Register(String(name), String(label), false)
-                                   .connect([this, handler](const Command::CommandInvocation& invocation,
-                                                            bool& handled) {
-                                       if (!handled)
-                                           handled = (this->*handler)(invocation);
-                                   }));
+        commands_.emplace_back(
+            commands.Register(String(name), String(label), false)
+                .connect([this, handler](const Command::CommandInvocation& invocation, bool& handled) {
+                    if (!handled)
+                        handled = (this->*handler)(invocation);
+                }));
     };
     handle("Execute Knob Context", "Display Name", &VeskView::OnKnobContext);
     handle("Execute Macro Context", "Display Name", &VeskView::OnMacroContext);

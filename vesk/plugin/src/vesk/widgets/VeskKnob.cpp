@@ -885,8 +885,8 @@ bool VeskKnob::OnDoubleClick(const Point& point, unsigned flags)
         const Point absolute {GetAbsolutePosition().x + point.x, GetAbsolutePosition().y + point.y};
         const Rect r = readoutText_->GetFrameRect();
         const int left = r.left + r.Width() / 2 - hotZoneWidth / 2;
-        if (absolute.x >= left && absolute.x <= left + hotZoneWidth - 1 && absolute.y >= r.top
-            && absolute.y <= r.bottom) {
+        if (absolute.x >= left && absolute.x <= left + hotZoneWidth - 1 && absolute.y >= r.top &&
+            absolute.y <= r.bottom) {
             RunInlineEdit();
             return true;
         }

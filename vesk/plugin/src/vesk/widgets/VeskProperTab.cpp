@@ -1,10 +1,10 @@
 #include "vesk/widgets/VeskProperTab.h"
 
-#include "ui/controls/PixelTransforms.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/controls/PixelTransforms.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 

@@ -1,9 +1,9 @@
 #include "vesk/widgets/VeskSlider.h"
 
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/ImageResource.h"
 #include "ui/controls/PixelTransforms.h"
 #include "ui/core/DIBits.h"
-#include "ui/controls/ImageResource.h"
 #include "ui/core/DrawContext.h"
 
 #include <algorithm>

@@ -50,7 +50,7 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
     // to open the next chunks; only what goes beyond it comes from the pitcher.
     const uint32_t fromPrimed = ts.prime ? 0 : std::min(m, ts.primedLeft);
     const uint32_t live = m - fromPrimed;
-    const uint64_t need = ts.prime ? uint64_t(std::max(ts.blockLatency, 0))
+    const uint64_t need = ts.prime   ? uint64_t(std::max(ts.blockLatency, 0))
                           : live > 0 ? pitcher.GetRequiredInput(live)
                                      : 0;
     uint64_t required = need;
@@ -122,7 +122,7 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
                     VM::Zero(int(given - std::min(given, ts.queue.GetFill())), ts.queue.GetChannel(c) + ts.queue.GetFill());
             }
             const uint32_t valid = ends ? uint32_t(toEnd) : ts.queue.GetFill();
-            std::array<float*, 2> after{};
+            std::array<float*, 2> after {};
             for (size_t c = 0; c < after.size() && int32_t(c) < ts.channels; ++c)
                 after[c] = target[c] + fromPrimed;
             produced += pitcher.Process(ts.queue.GetChannels(), after.data(), live, valid, given, 0, 0, false);
