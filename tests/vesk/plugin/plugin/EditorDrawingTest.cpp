@@ -36,6 +36,12 @@ bool Overlap(const UI::Rect& a, const UI::Rect& b)
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
+std::string Describe(const UI::Rect& r)
+{
+    return "[" + std::to_string(r.left) + ".." + std::to_string(r.right) + " x " + std::to_string(r.top) + ".." +
+           std::to_string(r.bottom) + "]";
+}
+
 bool Inside(const UI::Rect& inner, const UI::Rect& outer)
 {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
@@ -134,7 +140,8 @@ TEST_F(EditorDrawing, NeighboursDoNotReachOverEachOther)
         SCOPED_TRACE(pair.what);
         ASSERT_NE(pair.a, nullptr);
         ASSERT_NE(pair.b, nullptr);
-        EXPECT_FALSE(Overlap(pair.a->GetFrameRect(), pair.b->GetFrameRect()));
+        EXPECT_FALSE(Overlap(pair.a->GetFrameRect(), pair.b->GetFrameRect()))
+            << Describe(pair.a->GetFrameRect()) << " against " << Describe(pair.b->GetFrameRect());
     }
 }
 

@@ -113,11 +113,17 @@ const SystemFaceFont::Glyph& SystemFaceFont::DrawnGlyph(char16_t unit)
         glyph.width = bitmap.width;
         glyph.rows = bitmap.rows;
         glyph.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+        // An embedded bitmap comes as the face stores it, whatever was asked for: read it by its
+        // own layout, and a grey one drawn without smoothing takes its pixels on or off.
+        const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const unsigned char* bits = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-            for (unsigned column = 0; column < bitmap.width; ++column)
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                const unsigned value =
+                    mono ? ((bits[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255 : 0) : bits[column];
                 glyph.coverage[static_cast<size_t>(row) * bitmap.width + column] =
-                    smooth ? bits[column] : ((bits[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255 : 0);
+                    static_cast<uint8_t>(smooth ? value : (value >= 128 ? 255 : 0));
+            }
         }
     }
     return drawn_.emplace(unit, std::move(glyph)).first->second;

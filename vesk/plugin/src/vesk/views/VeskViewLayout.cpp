@@ -22,8 +22,9 @@ Rect Sized(int left, int top, const Point& size) { return {left, left + size.x -
 // of them can overflow.
 constexpr int kLimit = 1 << 20;
 // The extended pool's frequency ruler keeps its labels in its right part: 41 pixels wide, labels
-// of up to 18 pixels ending 5 in from its right edge, so the first 18 columns stay clear of them.
-constexpr int kRulerLabelFreeWidth = 18;
+// of up to 19 pixels (Tahoma's "500") ending 5 in from its right edge, so the first 17 columns
+// stay clear of them.
+constexpr int kRulerLabelFreeWidth = 17;
 
 int Bounded(int value) { return std::clamp(value, -kLimit, kLimit); }
 
