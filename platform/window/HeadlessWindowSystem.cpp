@@ -175,8 +175,12 @@ bool HeadlessWindowSystem::ShowWindow(Handle window, bool show, bool activate)
     if (show && activate && topLevel && active_ != window) {
         const Handle previous = active_;
         active_ = window;
-        if (IsWindow(previous))
+        if (IsWindow(previous)) {
+            Send(previous, WM_NCACTIVATE, 0, static_cast<int64_t>(window));
             Send(previous, WM_ACTIVATE, WA_INACTIVE, static_cast<int64_t>(window));
+        }
+        if (IsWindow(window))
+            Send(window, WM_NCACTIVATE, 1, static_cast<int64_t>(previous));
         Send(window, WM_ACTIVATE, WA_ACTIVE, static_cast<int64_t>(previous));
     }
     if (!show && active_ == window)
@@ -187,6 +191,20 @@ bool HeadlessWindowSystem::ShowWindow(Handle window, bool show, bool activate)
             SetFocus(parent);
     }
     return wasVisible;
+}
+
+void HeadlessWindowSystem::SetCaptionActive(Handle window, bool active)
+{
+    const std::lock_guard lock(windowsMutex_);
+    if (WindowState* state = Find(window))
+        state->captionActive = active;
+}
+
+bool HeadlessWindowSystem::IsCaptionActive(Handle window) const
+{
+    const std::lock_guard lock(windowsMutex_);
+    const WindowState* state = Find(window);
+    return state && state->captionActive;
 }
 
 bool HeadlessWindowSystem::IsWindowVisible(Handle window) const

@@ -123,6 +123,8 @@ public:
     Handle GetFocus() const override { return focus_.load(); }
     bool SetFocus(Handle window) override;
     Handle GetActiveWindow() const override { return active_.load(); }
+    void SetCaptionActive(Handle window, bool active) override;
+    bool IsCaptionActive(Handle window) const override;
     Handle GetCapture() const override { return capture_.load(); }
     bool SetCapture(Handle window) override;
     void ReleaseCapture() override;

@@ -27,11 +27,26 @@ inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_SHOWWINDOW = 0x0018;
 inline constexpr uint32_t WM_SETCURSOR = 0x0020;
 inline constexpr uint32_t WM_GETMINMAXINFO = 0x0024;
+// Owner-drawn controls ask their owner to draw (lParam the item record) or measure an item; the
+// records are the sender's, valid for the call only.
+inline constexpr uint32_t WM_DRAWITEM = 0x002B;
+inline constexpr uint32_t WM_MEASUREITEM = 0x002C;
 // wParam the drawing font (a pointer the receiver does not own), lParam whether to redraw.
 inline constexpr uint32_t WM_SETFONT = 0x0030;
 // Bytes handed to a window by another sender: lParam points at a CopyDataRecord, valid for the
 // call only.
 inline constexpr uint32_t WM_COPYDATA = 0x004A;
+// An accessibility client in this process asks a window for an object: lParam the object id
+// (OBJID_CLIENT for the client area's tree). The answer is the object's Accessible pointer
+// carrying one reference that the asker takes over, 0 when there is none.
+inline constexpr uint32_t WM_GETOBJECT = 0x003D;
+inline constexpr int64_t OBJID_CLIENT = -4;
+// A top-level window's caption turns active (wParam 1) or inactive (0); sent just before
+// WM_ACTIVATE. lParam is the window of ours on the other side of the change (the one taking or
+// giving up activation), 0 when none or another program's. The default handling, which a
+// procedure may change the arguments for, keeps that caption state (WindowSystem::
+// IsCaptionActive).
+inline constexpr uint32_t WM_NCACTIVATE = 0x0086;
 inline constexpr uint32_t WM_CANCELMODE = 0x001F;
 inline constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
 inline constexpr uint32_t WM_NCRBUTTONDOWN = 0x00A4;

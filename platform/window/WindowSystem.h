@@ -213,6 +213,11 @@ public:
     virtual Handle GetFocus() const = 0;
     virtual bool SetFocus(Handle window) = 0;
     virtual Handle GetActiveWindow() const = 0;
+    // Whether a top-level window's caption shows it active: what the default handling of its last
+    // WM_NCACTIVATE kept. A window manager draws the caption from the focus of its own; this is
+    // the state the window asked for, which the toolkit's frames keep for a pop-up list.
+    virtual void SetCaptionActive(Handle window, bool active) = 0;
+    virtual bool IsCaptionActive(Handle window) const = 0;
     virtual Handle GetCapture() const = 0;
     virtual bool SetCapture(Handle window) = 0;
     virtual void ReleaseCapture() = 0;

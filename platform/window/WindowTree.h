@@ -22,6 +22,7 @@ struct Record {
     Procedure procedure;
     bool enabled = true;
     bool visible = false;
+    bool captionActive = false;
 };
 
 // Calls the window's procedure (null record: 0). A copy runs, as it may destroy its window.

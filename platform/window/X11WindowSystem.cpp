@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform::Window {
@@ -671,6 +672,16 @@ public:
         return true;
     }
     Handle GetActiveWindow() const override { return active_; }
+    void SetCaptionActive(Handle window, bool active) override
+    {
+        if (State* state = Find(window))
+            state->captionActive = active;
+    }
+    bool IsCaptionActive(Handle window) const override
+    {
+        const State* state = Find(window);
+        return state && state->captionActive;
+    }
     Handle GetCapture() const override { return capture_; }
 
     // Gives the keys asked for to the window once it and its ancestors are mapped.
@@ -1360,11 +1371,13 @@ private:
             if (event.xfocus.detail == NotifyVirtual || event.xfocus.detail == NotifyNonlinearVirtual) {
                 if (active_ != window) {
                     active_ = window;
+                    Queue({window, WM_NCACTIVATE, 1, static_cast<int64_t>(TakeLastDeactivated(window))});
                     Queue({window, WM_ACTIVATE, WA_ACTIVE, 0});
                 }
                 break;
             }
             focus_ = active_ = window;
+            Queue({window, WM_NCACTIVATE, 1, static_cast<int64_t>(TakeLastDeactivated(window))});
             Queue({window, WM_ACTIVATE, WA_ACTIVE, 0});
             Queue({window, WM_SETFOCUS, 0, 0});
             break;
@@ -1383,7 +1396,7 @@ private:
             if (event.xfocus.detail == NotifyVirtual || event.xfocus.detail == NotifyNonlinearVirtual) {
                 if (active_ == window) {
                     active_ = 0;
-                    Queue({window, WM_ACTIVATE, WA_INACTIVE, 0});
+                    QueueDeactivation(window);
                 }
                 break;
             }
@@ -1392,7 +1405,7 @@ private:
             if (active_ == window)
                 active_ = 0;
             Queue({window, WM_KILLFOCUS, 0, 0});
-            Queue({window, WM_ACTIVATE, WA_INACTIVE, 0});
+            QueueDeactivation(window);
             break;
         case LeaveNotify:
             if (leaveTracked_ == window) {
@@ -1481,6 +1494,43 @@ private:
 
     // An input message, with the keys held when the event behind it happened.
     void Queue(const Message& message) { input_.push_back({message, eventState_}); }
+
+    // A top-level window of ours loses activation: its caption is told first, naming our window
+    // that has the keys now when there is one (the server knows it before that window's FocusIn
+    // arrives).
+    void QueueDeactivation(Handle window)
+    {
+        const Handle taking = TopLevelWithServerFocus();
+        lastDeactivated_ = window;
+        Queue({window, WM_NCACTIVATE, 0, static_cast<int64_t>(taking != window ? taking : 0)});
+        Queue({window, WM_ACTIVATE, WA_INACTIVE, 0});
+    }
+    // The window that gave up activation last, for the one taking it; once.
+    Handle TakeLastDeactivated(Handle taking)
+    {
+        const Handle previous = std::exchange(lastDeactivated_, 0);
+        return previous != taking && IsWindow(previous) ? previous : 0;
+    }
+    Handle TopLevelWithServerFocus() const
+    {
+        ::Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focused, &revert);
+        if (focused == None || focused == PointerRoot)
+            return 0;
+        for (const auto& [handle, state] : windows_) {
+            if (state.xid != focused || state.foreign)
+                continue;
+            Handle top = handle;
+            while (const State* up = Find(top)) {
+                if (up->description.parent == 0)
+                    return up->foreign ? 0 : top;
+                top = up->description.parent;
+            }
+            return 0;
+        }
+        return 0;
+    }
 
     void TranslateKey(Handle window, State& state, XEvent& event)
     {
@@ -1579,6 +1629,7 @@ private:
     // The request serial of the last focus change made here ahead of the server.
     unsigned long focusSerial_ = 0;
     Handle active_ = 0;
+    Handle lastDeactivated_ = 0;
     Handle capture_ = 0;
     Handle leaveTracked_ = 0;
     // Asked for the keys before it was viewable.

@@ -47,6 +47,7 @@ public:
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     // A control: its entries are the accessibility tree's leaves.
     bool RefusesFocus() const override { return false; }
+    bool IsDropDownList() const override { return true; }
 
     // (−1, −1) without items.
     virtual Size GetPreferredSize() const;

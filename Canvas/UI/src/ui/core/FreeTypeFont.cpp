@@ -194,18 +194,39 @@ FreeTypeFont::RenderedPair FreeTypeFont::Render(FT_Face face, uint32_t index, ui
             return;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
+        // A glyph from an embedded bitmap strike stays as the strike has it, whatever the mode
+        // asked: the drawing reads a byte of coverage per pixel from the smooth rendering and a
+        // bit per pixel from the monochrome one, so each is brought to its layout here.
+        const bool strikeMono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+        const bool strikeGray = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+        if (!strikeMono && !strikeGray)
+            return;
+        const bool wantMono = mode == FT_RENDER_MODE_MONO;
         out.ok = true;
         out.left = slot->bitmap_left;
         out.top = slot->bitmap_top;
         out.width = bitmap.width;
         out.rows = bitmap.rows;
-        out.rowBytes = static_cast<size_t>(std::abs(bitmap.pitch));
+        out.rowBytes = wantMono ? (static_cast<size_t>(bitmap.width) + 7) / 8 : bitmap.width;
         out.advanceX = slot->advance.x;
         out.advanceY = slot->advance.y;
-        out.bits.resize(out.rowBytes * bitmap.rows);
-        for (unsigned row = 0; row < bitmap.rows; ++row)
-            std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, out.rowBytes,
-                        out.bits.data() + row * out.rowBytes);
+        out.bits.assign(out.rowBytes * bitmap.rows, 0);
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const unsigned char* source = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+            uint8_t* target = out.bits.data() + row * out.rowBytes;
+            if (strikeMono == wantMono) {
+                std::copy_n(source, out.rowBytes, target);
+                continue;
+            }
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                if (wantMono) {
+                    if (source[column] >= 128)
+                        target[column >> 3] |= static_cast<uint8_t>(0x80u >> (column & 7));
+                } else {
+                    target[column] = (source[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255 : 0;
+                }
+            }
+        }
     };
     render(FT_RENDER_MODE_NORMAL, pair.smooth);
     render(FT_RENDER_MODE_MONO, pair.mono);

@@ -81,6 +81,8 @@ public:
     virtual bool Query8() const { return false; }
     virtual bool IsValueControl() const { return false; } // knobs and sliders answer true
     virtual bool IsTextEntry() const { return false; }    // edit boxes answer true
+    // A combo box's drop-down list answers true: the host window keeps its owner's caption active.
+    virtual bool IsDropDownList() const { return false; }
     virtual bool Query11() const { return false; }
     virtual String GetAccessibleValueText() const { return String(); }
     virtual String GetAccessibleDescriptionText() const { return String(); }

@@ -2,6 +2,7 @@
 
 #include "kvbase/util/threads/CriticalSection.h"
 #include "platform/window/WindowSystem.h"
+#include "ui/core/Accessible.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DIBSection.h"
 #include "ui/core/Font.h"
@@ -38,12 +39,41 @@ bool swallowTab = false;
 constexpr int kKeypadEnter = 0x1000;
 constexpr uint32_t kUpdateRepostMs = 3000;
 
-// What is left to do for a message nobody handled: a close destroys the window.
-int64_t DefaultWindowProc(Handle window, uint32_t message)
+// What is left to do for a message nobody handled: a close destroys the window, a caption
+// change is kept.
+int64_t DefaultWindowProc(Handle window, uint32_t message, uint64_t wParam)
 {
     if (message == WM_CLOSE)
         WindowSystem::Current().DestroyWindow(window);
+    if (message == WM_NCACTIVATE) {
+        WindowSystem::Current().SetCaptionActive(window, wParam != 0);
+        return 1;
+    }
     return 0;
+}
+
+// A WM_NCACTIVATE that one host window sends the others of its canvas.
+constexpr int64_t kCaptionFromCanvas = -1;
+
+bool HoldsDropDownList(const Window* window)
+{
+    if (window == nullptr)
+        return false;
+    if (window->IsDropDownList())
+        return true;
+    return std::any_of(window->GetChildren().begin(), window->GetChildren().end(), HoldsDropDownList);
+}
+
+// A combo box's list: its host window is a pop-up whose frame shows the list, as its root
+// window or inside one of its top-level windows (the list's scroll view).
+bool ShowsDropDownList(const Frame* frame)
+{
+    if (frame == nullptr || frame->GetHostWindow() == nullptr || !frame->GetHostWindow()->GetStyle().popup)
+        return false;
+    if (frame->GetRootWindow() != nullptr && frame->GetRootWindow()->IsDropDownList())
+        return true;
+    const std::vector<Window*>& top = frame->GetTopLevelWindows();
+    return std::any_of(top.begin(), top.end(), HoldsDropDownList);
 }
 
 Style ToWindowStyle(const HostWindowStyle& style, bool child)
@@ -95,7 +125,7 @@ int64_t HostWindowProc(const std::shared_ptr<HostWindowNative::Dispatch>& dispat
 {
     HostWindowNative* host = dispatch->host;
     if (host == nullptr)
-        return DefaultWindowProc(window, message);
+        return DefaultWindowProc(window, message, wParam);
     const std::shared_ptr<CanvasUICodeToken> token = host->GetCodeToken();
     int64_t result = 0;
     {
@@ -104,7 +134,7 @@ int64_t HostWindowProc(const std::shared_ptr<HostWindowNative::Dispatch>& dispat
         ++dispatch->depth;
         Frame* frame = host->GetFrame();
         if (frame == nullptr || frame->IsDestroying())
-            result = DefaultWindowProc(window, message);
+            result = DefaultWindowProc(window, message, wParam);
         else
             result = host->WindowProc(message, wParam, lParam);
         if (--dispatch->depth == 0)
@@ -729,6 +759,13 @@ int64_t HostWindowNative::WindowProc(uint32_t message, uint64_t wParam, int64_t 
         return 1;
     case WM_GETMINMAXINFO:
         return lParam == 0 ? DefaultPath(message, wParam, lParam) : OnMinMaxInfo(lParam);
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        return OnOwnerDraw(message, wParam, lParam);
+    case WM_GETOBJECT:
+        return OnGetObject(lParam);
+    case WM_NCACTIVATE:
+        return OnCaptionActivate(wParam, lParam);
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
@@ -778,7 +815,69 @@ int64_t HostWindowNative::DefaultPath(uint32_t message, uint64_t wParam, int64_t
         }
         return messageHandler_(messageContext_, wParam, lParam);
     }
-    return native_ != 0 ? DefaultWindowProc(native_, message) : 0;
+    return native_ != 0 ? DefaultWindowProc(native_, message, wParam) : 0;
+}
+
+int64_t HostWindowNative::OnOwnerDraw(uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    // Inside a host's window the owner-drawn controls may be the host's: its top window draws.
+    if (forwardToRootWindow_ && native_ != 0) {
+        WindowSystem& system = WindowSystem::Current();
+        Handle root = native_;
+        while (system.GetParent(root) != 0)
+            root = system.GetParent(root);
+        // Never to itself: the message would come straight back.
+        if (root != native_)
+            return system.Send(root, message, wParam, lParam);
+    }
+    return DefaultPath(message, wParam, lParam);
+}
+
+int64_t HostWindowNative::OnGetObject(int64_t lParam)
+{
+    if (lParam != OBJID_CLIENT || !frame_)
+        return 0;
+    Accessible* root = frame_->GetAccessibilityRoot();
+    if (root == nullptr)
+        return 0;
+    // The asker takes this reference over.
+    root->AddRef();
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(root));
+}
+
+int64_t HostWindowNative::OnCaptionActivate(uint64_t wParam, int64_t lParam)
+{
+    const std::shared_ptr<Dispatch> keep = dispatch_;
+    // Straight to the default handling: no extra-message handler sees caption changes.
+    const auto caption = [this](uint64_t active) {
+        return native_ != 0 ? DefaultWindowProc(native_, WM_NCACTIVATE, active) : 0;
+    };
+    if (lParam == kCaptionFromCanvas)
+        return caption(wParam);
+    Canvas* canvas = frame_->GetCanvas();
+    const auto other = static_cast<Handle>(lParam);
+    if (canvas != nullptr && other != 0) {
+        // The list of a combo box takes the keys: the caption of the window it drops from stays
+        // active meanwhile.
+        for (const Frame* frame : canvas->GetFrames())
+            if (frame->GetNativeWindow() == other && ShowsDropDownList(frame))
+                return caption(1);
+    }
+    if (canvas != nullptr && wParam == 0 && ShowsDropDownList(frame_.get())) {
+        // The list gives up the keys to elsewhere: every caption of the canvas turns inactive,
+        // but the one of the window taking them.
+        std::vector<Handle> targets;
+        for (const Frame* frame : canvas->GetFrames())
+            if (frame->GetNativeWindow() != 0 && frame->GetNativeWindow() != other)
+                targets.push_back(frame->GetNativeWindow());
+        WindowSystem& system = WindowSystem::Current();
+        for (const Handle target : targets)
+            if (system.IsWindow(target))
+                system.Send(target, WM_NCACTIVATE, 0, kCaptionFromCanvas);
+        if (keep->host != this)
+            return 0;
+    }
+    return caption(wParam);
 }
 
 int64_t HostWindowNative::OnMinMaxInfo(int64_t lParam)
@@ -821,7 +920,7 @@ int64_t HostWindowNative::OnKey(uint32_t message, uint64_t wParam, int64_t lPara
 {
     const std::shared_ptr<Dispatch> keep = dispatch_;
     if (forwardingKey_)
-        return DefaultWindowProc(native_, message);
+        return DefaultWindowProc(native_, message, wParam);
     WindowSystem& system = WindowSystem::Current();
     const int type = message == WM_CHAR ? 2 : (message == WM_KEYUP || message == WM_SYSKEYUP) ? 1 : 0;
     unsigned modifiers = 0;
@@ -877,7 +976,7 @@ int64_t HostWindowNative::OnKey(uint32_t message, uint64_t wParam, int64_t lPara
         RunMenuBand(NextMenuBandTitle(-1, 1), false, true);
         return 0;
     }
-    return DefaultWindowProc(native_, message);
+    return DefaultWindowProc(native_, message, wParam);
 }
 
 int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lParam)

@@ -67,6 +67,12 @@ private:
     int64_t OnKey(uint32_t message, uint64_t wParam, int64_t lParam);
     int64_t OnMouse(uint32_t message, uint64_t wParam, int64_t lParam);
     int64_t OnMinMaxInfo(int64_t lParam);
+    int64_t OnOwnerDraw(uint32_t message, uint64_t wParam, int64_t lParam);
+    // The frame's accessibility tree for OBJID_CLIENT.
+    int64_t OnGetObject(int64_t lParam);
+    // Keeps the caption of the window a combo box's list drops from active while the list has the
+    // keys.
+    int64_t OnCaptionActivate(uint64_t wParam, int64_t lParam);
     int64_t ForwardKey(NativeWindow target, uint32_t message, uint64_t wParam, int64_t lParam);
     // The menu bar's band: each title's columns, its drawing, and a press on a title that opens
     // its popup and sends the chosen command as WM_COMMAND.

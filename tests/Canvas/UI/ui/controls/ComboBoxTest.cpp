@@ -676,3 +676,27 @@ TEST_F(ComboBoxOnAPanel, TheHighlightedRowOfALongListIsScrolledIntoView)
 }
 
 } // namespace
+
+// The editor's caption stays active while its list has the keys; when another window of the
+// program takes them, the list closes and the editor's caption goes inactive with it.
+TEST_F(ComboBoxOnAPanel, TheEditorsCaptionStaysActiveWhileItsListIsOpen)
+{
+    const auto captionActive = [this](const UI::Native::HostWindow& host) {
+        return windows->IsCaptionActive(host.GetNativeWindow());
+    };
+    windows->ShowWindow(owner->GetNativeWindow(), true, true);
+    ASSERT_TRUE(captionActive(*owner));
+    Click({20, 20});
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(windows->GetActiveWindow(), box->GetPopupHost()->GetNativeWindow());
+    EXPECT_TRUE(captionActive(*owner));
+    EXPECT_TRUE(captionActive(*box->GetPopupHost()));
+
+    auto tool = platform.CreateHostWindow(&canvas, "Tool", nullptr, nullptr);
+    tool->OpenAt(0, 0, "Tool", {400, 499, 0, 99}, false, true, {}, false);
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_FALSE(captionActive(*owner));
+    EXPECT_TRUE(captionActive(*tool));
+    tool->Close();
+}

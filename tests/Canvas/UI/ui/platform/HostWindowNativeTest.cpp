@@ -6,11 +6,13 @@
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/threads/CriticalSection.h"
 #include "support/TestHive.h"
+#include "ui/core/Accessible.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/RegisteredMessages.h"
 #include "ui/core/UICodeToken.h"
+#include "ui/core/Window.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/KeyboardMessageHandler.h"
 
@@ -448,4 +450,126 @@ TEST_F(HostWindows, AScriptedDoubleClickAndKeypadEnterReachTheFrameAsTheUserMean
     EXPECT_EQ(frame->events[3], (RecordingFrame::Event {2, 10, 20, 1, 0}));
     ASSERT_FALSE(hook.keys.empty());
     EXPECT_EQ(hook.keys.front().key, 0x1000);
+}
+
+// Owner-drawn items of a host's controls: an editor inside the host's window passes the requests
+// to the host's top window when told to, and to nobody else.
+TEST_F(HostWindows, OwnerDrawRequestsGoToTheTopWindowOnlyWhenForwarding)
+{
+    struct Received {
+        uint32_t message;
+        uint64_t wParam;
+        int64_t lParam;
+        bool operator==(const Received&) const = default;
+    };
+    std::vector<Received> atTop;
+    const Handle top = windows->CreateWindow({}, [&](Handle, uint32_t message, uint64_t wParam, int64_t lParam) {
+        atTop.push_back({message, wParam, lParam});
+        return int64_t {77};
+    });
+    W::WindowDescription inner;
+    inner.parent = top;
+    inner.style.child = true;
+    const Handle middle = windows->CreateWindow(inner, [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {5}; });
+    const struct Case {
+        const char* what;
+        Handle parent;
+        bool forward;
+        int64_t answer;
+        bool reachesTop;
+    } cases[] = {
+        {"inside the host's window, forwarding", middle, true, 77, true},
+        {"inside the host's window, not forwarding", middle, false, 0, false},
+        // Its own top window: the request would only come back to it.
+        {"a window of its own, forwarding", 0, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        atTop.clear();
+        auto host = Make("Editor");
+        host->OpenAt(0, c.parent, "Editor", {0, 9, 0, 9}, false, true, {}, false);
+        host->SetForwardToRootWindow(c.forward);
+        for (const uint32_t message : {W::WM_DRAWITEM, W::WM_MEASUREITEM})
+            EXPECT_EQ(Send(*host, message, 12, 3456), c.answer) << message;
+        const std::vector<Received> expected {{W::WM_DRAWITEM, 12, 3456}, {W::WM_MEASUREITEM, 12, 3456}};
+        EXPECT_EQ(atTop, c.reachesTop ? expected : std::vector<Received> {});
+        host->Close();
+    }
+    windows->DestroyWindow(top);
+}
+
+// An accessibility client asks the window for its client area's tree: it gets the frame's root
+// with a reference of its own; other objects are not the toolkit's.
+TEST_F(HostWindows, TheClientObjectIsTheFramesAccessibilityRootWithTheAskersReference)
+{
+    auto host = Make("Editor");
+    host->OpenAt(0, 0, "Editor", {0, 99, 0, 99}, false, true, {}, false);
+    const int64_t answer = Send(*host, W::WM_GETOBJECT, 0, W::OBJID_CLIENT);
+    ASSERT_NE(answer, 0);
+    auto* object = reinterpret_cast<UI::Native::Accessible*>(static_cast<intptr_t>(answer));
+    EXPECT_EQ(object, host->GetFrame()->GetAccessibilityRoot());
+    // The frame holds one reference, the asker the other.
+    const uint32_t references = object->AddRef() - 1;
+    object->Release();
+    EXPECT_EQ(references, 2u);
+    UI::Native::AccessibleRef taken = UI::Native::AccessibleRef::Adopt(object);
+    UI::Native::Variant role;
+    ASSERT_EQ(taken->get_accRole(UI::Native::Variant::Self(), &role), UI::Native::Result::kOk);
+    EXPECT_EQ(role.i4, UI::Native::Role::kDocument);
+    taken.Reset();
+    EXPECT_EQ(object->AddRef() - 1, 1u) << "the asker's reference was not the frame's";
+    object->Release();
+    for (const int64_t other : {int64_t {0}, int64_t {-1}, int64_t {-3}})
+        EXPECT_EQ(Send(*host, W::WM_GETOBJECT, 0, other), 0) << other;
+    host->Close();
+}
+
+// The caption follows activation, except that the window a combo box's list drops from keeps
+// an active caption while the list has the keys; once the list gives them up to elsewhere, every
+// caption of the program but the one taking them turns inactive.
+TEST_F(HostWindows, ACaptionStaysActiveWhileADropDownListOfTheProgramHasTheKeys)
+{
+    struct DropDownList : UI::Window {
+        using Window::Window;
+        bool IsDropDownList() const override { return true; }
+    };
+    auto editor = Make("Editor");
+    auto tool = Make("Tool");
+    auto list = Make("List");
+    HostWindowStyle popup;
+    popup.popup = true;
+    new DropDownList(list->GetFrame(), new UI::Window(list->GetFrame(), nullptr, "Scroll View"), "Rows");
+    editor->OpenAt(0, 0, "Editor", {0, 99, 0, 99}, false, true, {}, false);
+    tool->OpenAt(0, 0, "Tool", {200, 299, 0, 99}, false, true, {}, false);
+    list->OpenAt(editor->GetNativeWindow(), 0, "List", {0, 99, 100, 199}, false, false, popup, false);
+    const auto captions = [&] {
+        std::string shown;
+        for (const HostWindow* host : {editor.get(), tool.get(), list.get()})
+            shown += windows->IsCaptionActive(host->GetNativeWindow()) ? '1' : '0';
+        return shown;
+    };
+    // The user activates a window.
+    const auto activate = [this](const HostWindow& host) { windows->ShowWindow(host.GetNativeWindow(), true, true); };
+    activate(*editor);
+    EXPECT_EQ(captions(), "100");
+    activate(*list);
+    EXPECT_EQ(captions(), "101") << "the editor's caption went inactive for its list";
+    activate(*tool);
+    EXPECT_EQ(captions(), "010");
+
+    // Without a list in it, a pop-up window takes the caption as any other.
+    activate(*editor);
+    EXPECT_EQ(captions(), "100");
+    auto plain = Make("Menu");
+    plain->OpenAt(editor->GetNativeWindow(), 0, "Menu", {0, 9, 0, 9}, false, false, popup, false);
+    activate(*plain);
+    EXPECT_EQ(captions(), "000");
+    EXPECT_TRUE(windows->IsCaptionActive(plain->GetNativeWindow()));
+    // A caption change a host window sends the others goes straight to the default handling.
+    Send(*tool, W::WM_NCACTIVATE, 1, -1);
+    EXPECT_EQ(captions(), "010");
+    plain->Close();
+    list->Close();
+    tool->Close();
+    editor->Close();
 }

@@ -10,6 +10,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -172,4 +173,37 @@ TEST_F(X11HostWindowState, MinimizeIconifiesAndRestoreBringsItBack)
     ASSERT_TRUE(PumpUntil([&] { return ClientState(XidOf(*first)) == IconicState; }));
     first->Restore();
     EXPECT_TRUE(PumpUntil([&] { return ClientState(XidOf(*first)) == NormalState && Active(*first); }));
+}
+
+// The caption a window asked for follows the manager's activation, except that the window a
+// combo box's list drops from keeps an active caption while the list has the keys; when another
+// window takes them, every caption of the program but that one's turns inactive.
+TEST_F(X11HostWindowState, ACaptionStaysActiveWhileADropDownListHasTheKeys)
+{
+    struct DropDownList : UI::Window {
+        using Window::Window;
+        bool IsDropDownList() const override { return true; }
+    };
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    const auto caption = [&](const UI::Native::HostWindow& host) {
+        return system.IsCaptionActive(host.GetNativeWindow());
+    };
+    first->BringToFront(true, true);
+    ASSERT_TRUE(PumpUntil([&] { return Active(*first) && caption(*first) && !caption(*second); }));
+
+    auto list = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(
+        &*canvas, "List", std::make_unique<UI::Frame>(&*canvas), nullptr);
+    new DropDownList(list->GetFrame(), nullptr, "Rows");
+    UI::Native::HostWindowStyle popup;
+    popup.popup = true;
+    list->OpenAt(first->GetNativeWindow(), 0, "List", {60, 159, 220, 299}, false, true, popup, false);
+    ASSERT_TRUE(PumpUntil([&] { return Viewable(XidOf(*list)) && system.SetFocus(list->GetNativeWindow()); }));
+    ASSERT_TRUE(PumpUntil([&] { return system.GetActiveWindow() == list->GetNativeWindow() && caption(*list); }));
+    EXPECT_TRUE(caption(*first)) << "the list's window took the editor's caption";
+
+    second->BringToFront(true, true);
+    ASSERT_TRUE(PumpUntil([&] { return Active(*second) && caption(*second); }));
+    EXPECT_FALSE(caption(*first));
+    EXPECT_FALSE(caption(*list));
+    list.reset();
 }
