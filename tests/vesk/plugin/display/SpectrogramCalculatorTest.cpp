@@ -573,8 +573,9 @@ TEST(SpectrogramCalculatorTest, ASourceWithoutARateDrawsNothing)
 
 TEST(SpectrogramCalculatorTest, AFailedCacheAllocationFailsTheRunAndKeepsItsWork)
 {
-    Rig rig({Sine(20000, 1000.0)}, Manual(3, 2, 3));
-    // The cache is the run's only block of this size.
+    // The cache is the run's only block of this size or more: the picture, and the run's copy
+    // of it, are smaller.
+    Rig rig({Sine(20000, 1000.0)}, Manual(3, 2, 3), false, 100, 60);
     const int64_t capacity = rig.calculator->TotalColumns() + 32;
     failFrom = size_t(capacity) * size_t(rig.calculator->GetBinCount());
     const int failed = rig.Run();

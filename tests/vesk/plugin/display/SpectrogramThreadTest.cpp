@@ -3,6 +3,9 @@
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/SpectrogramCalculator.h"
+#include "vesk/display/VeskSpectrogram.h"
+
+#include "vesk/plugin/display/DisplayFixture.h"
 
 #include "support/Eventually.h"
 
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -67,6 +71,90 @@ TEST(SpectrogramThreadTest, RemovingAJobStopsALongRunAtTheNextColumn)
     // Nothing runs on once the job is gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(source->reads.load(), reads);
+}
+
+// The editor's case: the pool's spectrogram is a background job, and its display paints (and
+// copies its picture, for a freeze and for the finished picture) whenever the UI asks while the
+// worker draws. Every step ends on exactly the picture that a foreground display over the same
+// scales draws at once.
+struct SpectrogramPaintTest : DisplayTest::DisplayFixture {
+    static constexpr uint32_t kLength = 24 * 44100;
+    // Samples a picture column: twenty seconds in view, long enough a run for many paints.
+    static constexpr uint64_t kPerColumn = 4410;
+
+    SpectrogramPaintTest()
+    {
+        // A stereo sweep, so that every picture column differs from its neighbours.
+        for (auto& channel : sweep) {
+            channel.resize(kLength);
+            double phase = 0.0;
+            for (uint32_t i = 0; i < kLength; ++i) {
+                phase += 6.283185307179586 * (200.0 + 8000.0 * i / kLength) / 44100.0;
+                channel[i] = float(0.7 * std::sin(phase + double(&channel - sweep)));
+            }
+        }
+        // A source each: a source has one read position and one reader at a time.
+        const float* channels[] = {sweep[0].data(), sweep[1].data()};
+        for (auto& source : sources)
+            source = std::make_shared<UI::AudioDisplayMemorySource>("sweep", 44100.0f, 2, kLength, channels, 0, 0);
+        holder.SetBounds(0, 0, kWidth, kHeight);
+        holder.AddDisplay(shown);
+        holder.AddDisplay(reference);
+    }
+
+    std::vector<float> sweep[2];
+    std::shared_ptr<UI::AudioDisplayMemorySource> sources[2];
+    UI::VeskAudioDisplayFrame holder {&audioCanvas, &frame, nullptr, "Frame", &time, &amp, &freq, &mag};
+    UI::VeskSpectrogram* shown = new UI::VeskSpectrogram(&audioCanvas, &frame, &holder, "Background", &updater, &time,
+                                                         &freq, &mag);
+    UI::VeskSpectrogram* reference = new UI::VeskSpectrogram(&audioCanvas, &frame, &holder, "Foreground", &updater,
+                                                             &time, &freq, &mag);
+};
+
+TEST_F(SpectrogramPaintTest, ABackgroundPictureIsPaintedWhileTheWorkerDrawsIt)
+{
+    ShowSamples(kLength, {44100, 44100 + kWidth * kPerColumn - 1});
+    shown->SetBackground(true);
+    shown->SetCompletionSignal(true);
+    int completed = 0;
+    shown->pictureComplete.connect([&](const std::shared_ptr<UI::DIBits>& p) { completed += p ? 1 : 0; });
+    auto both = [&](const std::function<void(UI::VeskSpectrogram&)>& change) {
+        change(*reference);
+        change(*shown);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        // The foreground picture first, so that the UI paints while the worker draws.
+        {"first picture", [&] { both([&](UI::VeskSpectrogram& d) { d.SetSource(sources[&d == shown ? 0 : 1]); }); }},
+        // Shifted in place, and three columns drawn.
+        {"scroll",
+         [&] {
+             time.SetVisibleRange({44100 + 3 * kPerColumn, 44100 + (kWidth + 3) * kPerColumn - 1});
+         }},
+        {"analysis size", [&] { both([](UI::VeskSpectrogram& d) { d.SetFFTSizeIndex(4); }); }},
+        // Drawn from the cache; the freeze copies the picture the worker is drawing.
+        {"colour map",
+         [&] {
+             both([](UI::VeskSpectrogram& d) { d.SetColourMap(3); });
+             shown->SetFrozen(true);
+             shown->SetFrozen(false);
+         }},
+        {"manual analysis", [&] { both([](UI::VeskSpectrogram& d) { d.SetAutoResolution(false); }); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int runs = completed + 1;
+        step.change();
+        // Paints at every tick until the worker has finished the step's picture.
+        ASSERT_TRUE(TickUntil([&] {
+            Paint(*shown);
+            return completed >= runs;
+        }));
+        EXPECT_EQ(shown->GetFrozen(), 0);
+        EXPECT_EQ(Paint(*shown), Paint(*reference));
+    }
 }
 
 } // namespace

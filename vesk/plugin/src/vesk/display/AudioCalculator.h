@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace UI {
@@ -79,7 +80,13 @@ public:
     std::shared_ptr<AudioDisplaySource> GetSource() const { return source; }
     bool IsSingleLane() const { return singleLane; }
 
+    // Held by the display while it reads the job's picture (a paint, a copy): a calculator that
+    // may run on the updater's worker changes that picture only under it, and only briefly
+    // (PictureHandOver). The UI thread and the job's thread; never the audio thread.
+    std::unique_lock<std::mutex> LockPicture() const { return std::unique_lock<std::mutex>(pictureLock); }
+
 protected:
+    std::mutex& PictureLock() const { return pictureLock; }
     // Stores the progress; false once a stop is requested.
     bool ReportProgress(float percent, bool preview);
     bool ReportRender(float percent, int columns, bool preview);
@@ -127,6 +134,7 @@ private:
     std::atomic<float> renderPreviewProgress{100.0f};
     std::atomic<int> renderColumns{0};
     std::atomic<int> renderPreviewColumns{0};
+    mutable std::mutex pictureLock;
 };
 
 } // namespace UI

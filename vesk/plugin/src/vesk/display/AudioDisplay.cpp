@@ -237,6 +237,11 @@ void AudioDisplay::OnTimer(int id)
         UpdateProgress();
 }
 
+std::unique_lock<std::mutex> AudioDisplay::LockPicture() const
+{
+    return calculator ? calculator->LockPicture() : std::unique_lock<std::mutex>();
+}
+
 bool AudioDisplay::IsPictureSettled() const
 {
     const std::shared_ptr<DIBits> current = picture.lock();
@@ -301,6 +306,8 @@ void AudioDisplay::Draw(DrawContext& context)
         return;
     const unsigned alpha = GetEffectiveAlpha();
     if (frozen == 0) {
+        // A background run may be handing columns over meanwhile.
+        const std::unique_lock<std::mutex> lock = LockPicture();
         current->SetHasAlpha(!(alpha == 255 && IsOpaque()));
         context.DrawImage(*current, current->Bounds(), {0, 0}, alpha);
     } else if (frozenCopy) {
@@ -333,8 +340,10 @@ void AudioDisplay::SetFrozen(bool on)
         if (frozen != 2 || !frozenCopy) {
             frozenCopy.reset();
             frozenScaled.reset();
-            if (const std::shared_ptr<DIBits> current = picture.lock())
+            if (const std::shared_ptr<DIBits> current = picture.lock()) {
+                const std::unique_lock<std::mutex> lock = LockPicture();
                 frozenCopy = current->CloneShared();
+            }
         }
         frozen = 1;
         return;

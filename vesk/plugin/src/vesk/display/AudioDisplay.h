@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace UI {
 
@@ -81,6 +82,9 @@ public:
     const std::shared_ptr<AudioDisplaySource>& GetSource() const { return source; }
     const std::shared_ptr<AudioCalculator>& GetCalculator() const { return calculator; }
     std::shared_ptr<DIBits> GetPicture() const { return picture.lock(); }
+    // Held while the picture's pixels are read (the calculator's picture lock; none without a
+    // calculator): a background run hands its columns over under it.
+    std::unique_lock<std::mutex> LockPicture() const;
     bool IsBackground() const { return background; }
     int GetCompletionState() const { return completionState; }
     // Whether the picture is final: no job, a paused job, or every column done and an armed

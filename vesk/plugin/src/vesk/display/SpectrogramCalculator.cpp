@@ -395,10 +395,17 @@ bool SpectrogramCalculator::ViewTooLong() const
     return source && count > double(source->GetSampleRate()) * applied.lengthLimit;
 }
 
-void SpectrogramCalculator::ClearPicture(const std::shared_ptr<DIBits>& picture) const
+void SpectrogramCalculator::ClearPicture(const std::shared_ptr<DIBits>& picture)
 {
     if (picture && !picture->IsEmpty())
         std::fill_n(picture->Pixels(), size_t(picture->Stride()) * size_t(picture->Height()), 0u);
+    handOver.TouchAll();
+}
+
+bool SpectrogramCalculator::ReportDrawn(float percent, int columns)
+{
+    handOver.Publish();
+    return ReportRender(percent, columns, false);
 }
 
 bool SpectrogramCalculator::ChooseResolution(const std::shared_ptr<DIBits>& picture)
@@ -463,6 +470,18 @@ bool SpectrogramCalculator::ChooseResolution(const std::shared_ptr<DIBits>& pict
 
 int SpectrogramCalculator::Compute(const std::shared_ptr<DIBits>& picture)
 {
+    const std::shared_ptr<DIBits> work = handOver.Begin(picture);
+    // Without a copy to draw into nothing is drawn; the job keeps its ranges for the next wake.
+    if (!work)
+        return kFailed;
+    const int status = ComputeInto(work);
+    // What a stopped run drew stays, as it would in place.
+    handOver.Publish();
+    return status;
+}
+
+int SpectrogramCalculator::ComputeInto(const std::shared_ptr<DIBits>& picture)
+{
     SampleRange data, draw;
     GetRanges(&data, &draw);
     const auto source = GetSource();
@@ -471,7 +490,7 @@ int SpectrogramCalculator::Compute(const std::shared_ptr<DIBits>& picture)
         ReportProgress(100.0f, true);
         ReportProgress(100.0f, false);
         ReportRender(100.0f, picture->Width(), true);
-        ReportRender(100.0f, picture->Width(), false);
+        ReportDrawn(100.0f, picture->Width());
         return data.IsEmpty() ? int(kFinished) : int(kStopped);
     };
     if (!source || !(source->GetSampleRate() > 0.0f) || GetVisibleRange().IsEmpty() || tooLarge)

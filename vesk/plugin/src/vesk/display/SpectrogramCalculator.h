@@ -2,6 +2,7 @@
 
 #include "vesk/display/AudioCalculator.h"
 #include "vesk/display/MagScale.h"
+#include "vesk/display/PictureHandOver.h"
 #include "vesk/display/SpectrogramCells.h"
 
 #include "dsp/blocks/FFTImpl.h"
@@ -50,7 +51,9 @@ struct SpectrogramSettings {
 // frames, each frame a column of powers quantised to 8-bit colour indices in a
 // column cache, the cache drawn through the frequency scale and a colour table.
 // Everything runs on the thread the updater gives the job; the per-channel,
-// per-band and per-row work goes to the calculator's own task queue.
+// per-band and per-row work goes to the calculator's own task queue. The run
+// draws into a copy of the display's picture and hands the columns it drew
+// over (PictureHandOver), so that the display may paint while it draws.
 class SpectrogramCalculator : public AudioCalculator {
 public:
     SpectrogramCalculator(std::shared_ptr<AudioDisplaySource> source, const SpectrogramSettings& settings,
@@ -123,7 +126,7 @@ private:
     // Chooses size, padding and overlap from the zoom; true when applied changed.
     bool ChooseResolution(const std::shared_ptr<DIBits>& picture);
     bool ViewTooLong() const;
-    void ClearPicture(const std::shared_ptr<DIBits>& picture) const;
+    void ClearPicture(const std::shared_ptr<DIBits>& picture);
 
     // Column analysis.
     int ColumnLoop(const SampleRange& range, const std::shared_ptr<DIBits>& picture);
@@ -160,6 +163,11 @@ private:
     void SparseBands(int channel, const float* rows, bool weigh);
     // The delayed column's index per bin, blended from the four resolutions.
     void SparseIndices(int channel, int64_t cacheColumn);
+
+    // Compute's work, drawn into the run's own copy of the picture.
+    int ComputeInto(const std::shared_ptr<DIBits>& picture);
+    // Hands the columns drawn so far over to the display, then reports them.
+    bool ReportDrawn(float percent, int columns);
 
     // Drawing.
     int DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int lastPixelToDraw,
@@ -234,6 +242,7 @@ private:
     int lastPixel = -1;
     std::unique_ptr<Util::TaskQueue> taskQueue;
     std::atomic<bool> allocationFailed{false};
+    PictureHandOver handOver {PictureLock()};
 
     // Derived from applied.
     int analysisLength = 0;

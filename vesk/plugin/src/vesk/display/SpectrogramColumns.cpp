@@ -564,7 +564,7 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
     }
 
     if (nextPixel > lastPixel || nextPixel >= width) {
-        if (!ReportRender(100.0f, width, false))
+        if (!ReportDrawn(100.0f, width))
             return kStopped;
     } else {
         const int status = DrawColumns(picture, &nextPixel, lastPixel, -1);

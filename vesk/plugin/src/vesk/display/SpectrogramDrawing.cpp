@@ -92,9 +92,9 @@ int SpectrogramCalculator::FinishDrawProgress(const std::shared_ptr<DIBits>& pic
 {
     const int width = picture->Width();
     if (allReady)
-        ReportRender(100.0f, width, false);
+        ReportDrawn(100.0f, width);
     else
-        ReportRender(float(std::max(nextPixel, 0)) * 100.0f / float(width), std::max(nextPixel, 0), false);
+        ReportDrawn(float(std::max(nextPixel, 0)) * 100.0f / float(width), std::max(nextPixel, 0));
     return kFinished;
 }
 
@@ -141,8 +141,9 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
                 for (int r = 0; r < count; ++r)
                     picture->At(x, laneRows.last - r) = colourTable[cells[rowBins[size_t(r)]]];
             }
+            handOver.Touch(x, x);
             nextPixel = x + 1;
-            if (!ReportRender(float(x + 1) * 100.0f / float(width), x + 1, false)) {
+            if (!ReportDrawn(float(x + 1) * 100.0f / float(width), x + 1)) {
                 *firstPixel = nextPixel;
                 return kStopped;
             }
@@ -249,6 +250,7 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
         else
             for (size_t k = 0; k < pieces.size(); ++k)
                 pieceTask(int(k));
+        handOver.Touch(x, next - 1);
         if (stopped.load(std::memory_order_relaxed)) {
             *firstPixel = nextPixel;
             return kStopped;
@@ -259,7 +261,7 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
                     drawnColumns[size_t(b.x + i)] = {spans[size_t(b.x + i)], cacheGeneration, true};
         x = next;
         nextPixel = x;
-        if (!ReportRender(float(x) * 100.0f / float(width), x, false)) {
+        if (!ReportDrawn(float(x) * 100.0f / float(width), x)) {
             *firstPixel = nextPixel;
             return kStopped;
         }
@@ -273,6 +275,7 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
                 for (int px = nextPixel; px <= stop; ++px)
                     picture->At(px, y) = colourTable[0];
         }
+        handOver.Touch(nextPixel, stop);
         nextPixel = std::max(nextPixel, stop + 1);
     }
     *firstPixel = nextPixel;
@@ -335,8 +338,9 @@ int SpectrogramCalculator::DrawDirect(const std::shared_ptr<DIBits>& picture)
                 picture->At(x, laneRows.last - r) =
                     colourTable[applied.interpolate ? SpanPeak(cells, r) : cells[rowBins[size_t(r)]]];
         }
+        handOver.Touch(x, x);
         const float percent = float(x + 1) * 100.0f / float(width);
-        if (!ReportProgress(percent, false) || !ReportRender(percent, x + 1, false))
+        if (!ReportProgress(percent, false) || !ReportDrawn(percent, x + 1))
             return kStopped;
     }
     return kFinished;
@@ -358,13 +362,19 @@ SpectrogramCalculator::SampleRange SpectrogramCalculator::ScrollDrawRange(const 
     const int shift = int(whole);
     if (shift == 0)
         return {1, 0};
-    for (int y = 0; y < picture->Height(); ++y) {
-        uint32_t* row = &picture->At(0, y);
+    // Shifted in the run's copy, then handed over whole: the display may be painting.
+    const std::shared_ptr<DIBits> work = handOver.Begin(picture);
+    if (!work || work->IsEmpty())
+        return newVisible;
+    for (int y = 0; y < work->Height(); ++y) {
+        uint32_t* row = &work->At(0, y);
         if (shift > 0)
             std::memmove(row + shift, row, sizeof(uint32_t) * size_t(width - shift));
         else
             std::memmove(row, row - shift, sizeof(uint32_t) * size_t(width + shift));
     }
+    handOver.TouchAll();
+    handOver.Publish();
     int first = shift > 0 ? 0 : width + shift;
     int last = shift > 0 ? shift - 1 : width - 1;
     // What the last run left undrawn moved along with the view.

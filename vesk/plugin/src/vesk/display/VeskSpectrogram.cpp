@@ -2,6 +2,8 @@
 
 #include "ui/core/MemoryDrawContext.h"
 
+#include <mutex>
+
 namespace UI {
 
 VeskSpectrogram::VeskSpectrogram(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name,
@@ -37,7 +39,10 @@ uint32_t VeskSpectrogram::DimPixel(uint32_t pixel)
 void VeskSpectrogram::OnPicture(const std::shared_ptr<DIBits>& picture)
 {
     if (picture) {
-        pictureCopy = picture->CloneShared();
+        {
+            const std::unique_lock<std::mutex> lock = LockPicture();
+            pictureCopy = picture->CloneShared();
+        }
         InstallMask(selectionMask);
         return;
     }
