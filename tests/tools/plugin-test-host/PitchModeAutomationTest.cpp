@@ -239,6 +239,7 @@ TEST_F(PitchModeAutomationTest, AHeldNoteChangesModeWithoutAClick)
         {"out of the stretch, UI side", {kStretch}, "param Vesk Pool0_Pitch_Mode=Resample", 48},
         {"into the stretch, audio side", {}, "automate Vesk Pool0_Pitch_Mode=Vennic RT", 48},
         {"out of the stretch, audio side", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 48},
+        {"into the stretch, an octave down", {}, "automate Vesk Pool0_Pitch_Mode=Vennic RT", 36},
         {"out of the stretch, an octave up", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 60},
         {"out of the stretch, an octave down", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 36},
     };

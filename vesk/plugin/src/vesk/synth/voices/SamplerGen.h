@@ -80,8 +80,8 @@ private:
     void SeekReader(double position, bool backwards) KV_REALTIME;
     // Renders the fade's length through the stretch (or resampling) at ratio into the tail.
     void CaptureTail(bool stretched, double ratio) KV_REALTIME;
-    // Starts the instance's pitcher afresh at the reading's place, with no priming.
-    bool JoinStretch(const Sample& sample) KV_REALTIME;
+    // Starts the instance's pitcher afresh so that its output opens at position.
+    bool JoinStretch(const Sample& sample, double position, bool backwards) KV_REALTIME;
     void MixTail(uint32_t frames) KV_REALTIME;
     // A new note (or a reset) has nothing of the last one to follow.
     void ForgetModeChange() KV_REALTIME;
@@ -113,6 +113,7 @@ private:
     bool seekPending_ = false;
     double seekPosition_ = 0.0;
     // The old rendering's tail: channels x fade length, mixed out over the next chunks.
+    uint32_t fadeHold_;
     uint32_t fadeLength_;
     std::vector<float> tail_;
     uint32_t tailAt_ = 0;

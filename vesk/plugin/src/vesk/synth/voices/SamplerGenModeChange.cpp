@@ -72,14 +72,13 @@ void SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode) KV_REA
     }
     // Into the stretch from where the resampled note is.
     if (stretchMode && !lastStretched_ && canStretch) {
-        if (tailLeft_ == 0) {
-            const bool backwards = backwards_;
-            const double delay = StretchDelay(sample);
-            const double position = WalkedPosition() + (backwards ? -delay : delay);
+        const bool backwards = backwards_;
+        const double walked = WalkedPosition(), delay = StretchDelay(sample);
+        if (tailLeft_ == 0)
             CaptureTail(false, currentRatio_ * factor);
-            SeekReader(position, backwards);
-        }
-        lastStretched_ = JoinStretch(sample);
+        lastStretched_ = JoinStretch(sample, walked + (backwards ? -delay : delay), backwards);
+        if (!lastStretched_)
+            SeekReader(walked, backwards);
     }
 }
 
@@ -156,27 +155,43 @@ void SamplerGen::CaptureTail(bool stretched, double ratio) KV_REALTIME
     tailLeft_ = fadeLength_;
 }
 
-bool SamplerGen::JoinStretch(const Sample& sample) KV_REALTIME
+bool SamplerGen::JoinStretch(const Sample& sample, double position, bool backwards) KV_REALTIME
 {
     TarshPlusData& ts = *instance_;
     const SimplePitcher* blank = sample.GetBlankPitcher();
     if (!blank || !ts.pitcher->CopyStateFrom(*blank))
         return false;
-    // From the first frame fed on, without the stretcher's delay in front.
-    ts.pitcher->Restart(float(std::clamp(currentRatio_, ts.minimumRatio, ts.maximumRatio)));
-    // Not primed: the prepared state is the sample's start, and the note is elsewhere.
+    // Not primed: the prepared state is the sample's start, and the note is elsewhere. The
+    // pitcher is prepared here from the place as the sample prepared its own from the start:
+    // one block at ratio 1, then the restart at the note's ratio, which opens at the first
+    // frame fed.
     ts.prime = false;
     ts.primedLeft = 0;
     ts.queue.SetFill(0);
     ClearCarry();
-    const double position = WalkedPosition();
     const double speed = double(sample.GetSourceRate()) / double(ts.internalRate);
+    SeekReader(position, backwards);
+    const uint32_t block = std::min(uint32_t(std::max(ts.GetPitcherBlock(), 0)), GetBlockLength());
+    const uint32_t q = std::min(ts.pitcher->GetRequiredInput(block), ts.queue.GetLength());
+    for (uint32_t fed = 0; fed < q;) {
+        const uint32_t k = WalkResampled(std::min(q - fed, GetBlockLength()), speed, true);
+        if (k == 0)
+            break;
+        ts.queue.Append(GetOutput(), k);
+        fed += k;
+    }
+    const uint32_t fill = ts.queue.GetFill();
+    ts.pitcher->Process(ts.queue.GetChannels(), GetOutput(), block, fill, fill, 0, 0, false);
+    ts.queue.SetFill(0);
+    ClearOutput();
+    ts.pitcher->Restart(float(std::clamp(currentRatio_, ts.minimumRatio, ts.maximumRatio)));
+
     const double length = double(sample.GetFrameCount());
     const double offset = std::min(pool_->startOffset > 0.0f ? double(pool_->startOffset) : 0.0, length);
-    const double start = backwards_ ? length - offset : offset;
-    ts.framesFed = uint32_t(std::abs(position - start) / speed);
+    const double start = backwards ? length - offset : offset;
+    ts.framesFed = uint32_t(std::abs(WalkedPosition() - start) / speed);
     stretchOrigin_ = position;
-    stretchBackwards_ = backwards_;
+    stretchBackwards_ = backwards;
     stretchHeard_ = 0.0;
     return true;
 }
@@ -191,7 +206,8 @@ void SamplerGen::MixTail(uint32_t frames) KV_REALTIME
         float* out = GetOutputChannel(c);
         const float* tail = tail_.data() + size_t(c) * fadeLength_ + tailAt_;
         for (uint32_t i = 0; i < n; ++i) {
-            const double t = (double(tailAt_ + i) + 0.5) / double(fadeLength_);
+            const double t = std::max(double(tailAt_ + i) + 0.5 - double(fadeHold_), 0.0) /
+                             double(fadeLength_ - fadeHold_);
             const float in = float(0.5 - 0.5 * std::cos(std::numbers::pi * t));
             out[i] = out[i] * in + tail[i] * (1.0f - in);
         }
