@@ -216,12 +216,14 @@ static SwitchMarks MarksAround(const std::vector<float>& frames, double at, doub
 }
 
 // A held note goes on through a change of the pool's pitch mode without a click and without
-// a gap, in both directions, whichever side sets the mode (was a click of -7 dB either way:
-// the two renderings were at different places in the sample).
+// a gap, in both directions, whichever side sets the mode, at other pitches, backwards and
+// after the loop turned (was a click of -7 dB either way: the two renderings were at
+// different places in the sample).
 TEST_F(PitchModeAutomationTest, AHeldNoteChangesModeWithoutAClick)
 {
+    // 661 periods and one frame: the loop (to the last frame, by default) is seamless.
     std::vector<float> tone;
-    for (int i = 0; i < int(1.5 * kRate); ++i) {
+    for (int i = 0; i < 66101; ++i) {
         const float x = float(0.5 * std::sin(2.0 * std::numbers::pi * kToneHz * i / kRate));
         tone.push_back(x);
         tone.push_back(x);
@@ -234,21 +236,34 @@ TEST_F(PitchModeAutomationTest, AHeldNoteChangesModeWithoutAClick)
         std::vector<std::string> before;
         const char* change;
         int key;
+        double at = 0.5;
     } cases[] = {
         {"into the stretch, UI side", {}, "param Vesk Pool0_Pitch_Mode=Vennic RT", 48},
         {"out of the stretch, UI side", {kStretch}, "param Vesk Pool0_Pitch_Mode=Resample", 48},
         {"into the stretch, audio side", {}, "automate Vesk Pool0_Pitch_Mode=Vennic RT", 48},
         {"out of the stretch, audio side", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 48},
         {"into the stretch, an octave down", {}, "automate Vesk Pool0_Pitch_Mode=Vennic RT", 36},
+        {"into the stretch, backwards",
+         {"Vesk Pool0_Playback_Mode=Backwards"},
+         "automate Vesk Pool0_Pitch_Mode=Vennic RT",
+         48},
+        {"out of the stretch, backwards",
+         {kStretch, "Vesk Pool0_Playback_Mode=Backwards"},
+         "automate Vesk Pool0_Pitch_Mode=Resample",
+         48},
+        {"into the stretch, looped once", {}, "automate Vesk Pool0_Pitch_Mode=Vennic RT", 48, 1.8},
+        {"out of the stretch, looped once", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 48, 1.8},
         {"out of the stretch, an octave up", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 60},
         {"out of the stretch, an octave down", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 36},
     };
     for (const auto& c : cases) {
         const std::string on = std::to_string(c.key);
-        const std::vector<float> held = Render("0.1 on " + on + " 127\n0.5 " + c.change + "\nend 0.8\n", c.before);
-        ASSERT_GE(held.size(), size_t(0.8 * kRate) * 2) << c.name;
+        const std::vector<float> held = Render("0.1 on " + on + " 127\n" + std::to_string(c.at) + " " + c.change +
+                                                   "\nend " + std::to_string(c.at + 0.3) + "\n",
+                                               c.before);
+        ASSERT_GE(held.size(), size_t((c.at + 0.3) * kRate) * 2) << c.name;
         const double hz = kToneHz * std::exp2((c.key - 48) / 12.0);
-        const SwitchMarks steady = MarksAround(held, 0.3, hz), at = MarksAround(held, 0.5, hz);
+        const SwitchMarks steady = MarksAround(held, c.at - 0.2, hz), at = MarksAround(held, c.at, hz);
         // The measure itself: the steady tone leaves nothing above it.
         ASSERT_LT(steady.clickDb, -50.0) << c.name;
         EXPECT_LT(at.clickDb, -40.0) << c.name;
