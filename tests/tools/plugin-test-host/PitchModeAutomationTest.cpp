@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -155,6 +156,119 @@ TEST_F(PitchModeAutomationTest, LeavingTheStretchGivesTheVoicesBack)
     const std::vector<float> left = Render("0.1 param Vesk Pool0_Pitch_Mode=Resample\n" + chord, {kStretch});
     ASSERT_GT(Rms(never, 0.55, 0.9), 0.05);
     EXPECT_NEAR(Rms(left, 0.55, 0.9), Rms(never, 0.55, 0.9), 0.01 * Rms(never, 0.55, 0.9));
+}
+
+// What a mode switch under a held note leaves in a pure tone: the click (the peak of the
+// left channel above 4 kHz, far above the tone) and the deepest fall of the tone's amplitude,
+// both in dB against the tone. A tone of 441 Hz has a period of 100 frames at 44.1 kHz.
+struct SwitchMarks {
+    double clickDb;
+    double dipDb;
+};
+
+constexpr double kToneHz = 441.0;
+
+// Fourth-order Butterworth high-pass at 4 kHz as two biquads.
+static std::vector<double> HighPassed(const std::vector<float>& frames)
+{
+    std::vector<double> y(frames.size() / 2);
+    for (size_t i = 0; i < y.size(); ++i)
+        y[i] = frames[2 * i];
+    for (const double q : {0.5411961, 1.3065630}) {
+        const double w = 2.0 * std::numbers::pi * 4000.0 / kRate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
+        const double a0 = 1.0 + alpha, b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, b2 = b0;
+        const double a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y) {
+            const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = out;
+            v = out;
+        }
+    }
+    return y;
+}
+
+// The amplitude of a tone of hz (a whole number of frames to half its period) over that half
+// period from frame i: the mean of the signal turned down by the tone's frequency, where the
+// image at twice the frequency sums to nothing.
+static double Amplitude(const std::vector<float>& frames, size_t i, double hz)
+{
+    const size_t n = size_t(std::lround(kRate / (2.0 * hz)));
+    std::complex<double> sum;
+    for (size_t k = i; k < i + n; ++k)
+        sum += double(frames[2 * k]) * std::polar(1.0, -2.0 * std::numbers::pi * hz * double(k) / kRate);
+    return 2.0 * std::abs(sum) / double(n);
+}
+
+static SwitchMarks MarksAround(const std::vector<float>& frames, double at, double hz)
+{
+    const auto frame = [](double seconds) { return size_t(seconds * kRate); };
+    const double before = Amplitude(frames, frame(at - 0.02), hz), after = Amplitude(frames, frame(at + 0.06), hz);
+    const double tone = std::min(before, after);
+    const std::vector<double> high = HighPassed(frames);
+    double peak = 0.0, lowest = tone;
+    for (size_t i = frame(at - 0.005); i < frame(at + 0.05) && i + 100 < high.size(); ++i) {
+        peak = std::max(peak, std::abs(high[i]));
+        lowest = std::min(lowest, Amplitude(frames, i, hz));
+    }
+    const auto db = [tone](double v) { return 20.0 * std::log10(std::max(v, 1e-12) / std::max(tone, 1e-12)); };
+    return {db(peak), db(lowest)};
+}
+
+// A held note goes on through a change of the pool's pitch mode without a click and without
+// a gap, in both directions, whichever side sets the mode, at other pitches, backwards and
+// after the loop turned (was a click of -7 dB either way: the two renderings were at
+// different places in the sample).
+TEST_F(PitchModeAutomationTest, AHeldNoteChangesModeWithoutAClick)
+{
+    // 661 periods and one frame: the loop (to the last frame, by default) is seamless.
+    std::vector<float> tone;
+    for (int i = 0; i < 66101; ++i) {
+        const float x = float(0.5 * std::sin(2.0 * std::numbers::pi * kToneHz * i / kRate));
+        tone.push_back(x);
+        tone.push_back(x);
+    }
+    std::string error;
+    ASSERT_TRUE(PluginHost::WriteWav(scene.samplePath, tone, 2, int(kRate), error)) << error;
+
+    const struct {
+        const char* name;
+        std::vector<std::string> before;
+        const char* change;
+        int key;
+        double at = 0.5;
+    } cases[] = {
+        {"into the stretch, UI side", {}, "param Vesk Pool0_Pitch_Mode=Vennic RT", 48},
+        {"out of the stretch, UI side", {kStretch}, "param Vesk Pool0_Pitch_Mode=Resample", 48},
+        {"into the stretch, audio side", {}, "automate Vesk Pool0_Pitch_Mode=Vennic RT", 48},
+        {"out of the stretch, audio side", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 48},
+        {"into the stretch, an octave down", {}, "automate Vesk Pool0_Pitch_Mode=Vennic RT", 36},
+        {"into the stretch, backwards",
+         {"Vesk Pool0_Playback_Mode=Backwards"},
+         "automate Vesk Pool0_Pitch_Mode=Vennic RT",
+         48},
+        {"out of the stretch, backwards",
+         {kStretch, "Vesk Pool0_Playback_Mode=Backwards"},
+         "automate Vesk Pool0_Pitch_Mode=Resample",
+         48},
+        {"into the stretch, looped once", {}, "automate Vesk Pool0_Pitch_Mode=Vennic RT", 48, 1.8},
+        {"out of the stretch, looped once", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 48, 1.8},
+        {"out of the stretch, an octave up", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 60},
+        {"out of the stretch, an octave down", {kStretch}, "automate Vesk Pool0_Pitch_Mode=Resample", 36},
+    };
+    for (const auto& c : cases) {
+        const std::string on = std::to_string(c.key);
+        const std::vector<float> held = Render("0.1 on " + on + " 127\n" + std::to_string(c.at) + " " + c.change +
+                                                   "\nend " + std::to_string(c.at + 0.3) + "\n",
+                                               c.before);
+        ASSERT_GE(held.size(), size_t((c.at + 0.3) * kRate) * 2) << c.name;
+        const double hz = kToneHz * std::exp2((c.key - 48) / 12.0);
+        const SwitchMarks steady = MarksAround(held, c.at - 0.2, hz), at = MarksAround(held, c.at, hz);
+        // The measure itself: the steady tone leaves nothing above it.
+        ASSERT_LT(steady.clickDb, -50.0) << c.name;
+        EXPECT_LT(at.clickDb, -40.0) << c.name;
+        EXPECT_GT(at.dipDb, -3.0) << c.name;
+    }
 }
 
 } // namespace

@@ -174,6 +174,7 @@ bool Sample::Build(int mode, const std::shared_ptr<Velmar::Clip>& clip, const st
         channels_.clear();
         frameCount_ = 0;
         pitcher_.reset();
+        blankPitcher_.reset();
         preparedInput_.reset();
         timeMap_.clear();
         return false;
@@ -298,6 +299,9 @@ void Sample::PrepareTimeStretch()
     pitcher_ = std::make_unique<SimplePitcher>();
     pitcher_->Configure(channels, timeStretchRate_, true, block, 1.0f, 1.0f, float(1.0 / pitchRange_),
                         float(pitchRange_), 0);
+    blankPitcher_ = std::make_unique<SimplePitcher>();
+    blankPitcher_->Configure(channels, timeStretchRate_, true, block, 1.0f, 1.0f, float(1.0 / pitchRange_),
+                             float(pitchRange_), 0);
     const uint32_t q = pitcher_->GetRequiredInput(uint32_t(block));
     const uint64_t S = uint64_t(std::ceil(double(q) * double(sourceRate_) / double(timeStretchRate_)));
     KvTarsh::Resampler resampler(1024, 16);

@@ -110,6 +110,9 @@ public:
     float GetRootFrequency() const { return rootFrequency_; }
     const String& GetRootNoteName() const { return rootNoteName_; }
     const SimplePitcher* GetPitcher() const { return pitcher_.get(); }
+    // A pitcher set up as the prepared one but never fed: a note that turns to the stretch
+    // while it sounds starts its instance's pitcher afresh from this one.
+    const SimplePitcher* GetBlankPitcher() const { return blankPitcher_.get(); }
     const DataTail& GetTimeStretchBuffer() const { return timeStretchBuffer_; }
     const std::vector<TimeMapEntry>& GetTimeMap() const { return timeMap_; }
 
@@ -176,6 +179,7 @@ private:
     String rootNoteName_;
     std::vector<float> scratch_;
     std::unique_ptr<SimplePitcher> pitcher_;
+    std::unique_ptr<SimplePitcher> blankPitcher_;
     std::unique_ptr<DataTail> preparedInput_;
     DataTail timeStretchBuffer_;
     std::vector<TimeMapEntry> timeMap_;

@@ -14,7 +14,13 @@ namespace VM = Util::VecMath;
 
 SamplerGen::SamplerGen(float sampleRate, uint32_t channels, uint32_t maxChunk, SynthData::PoolRecord* pool,
                        const PanTable* panTable, KvTarsh::Resampler* resampler)
-    : ResamplingAudioGen(sampleRate, channels, maxChunk, pool, panTable, resampler), chunkFrames_(maxChunk)
+    : ResamplingAudioGen(sampleRate, channels, maxChunk, pool, panTable, resampler), chunkFrames_(maxChunk),
+      // 1 ms of the old rendering alone, then 5 ms of cross-fade: too short to hear as a
+      // fade, long enough that the change has no edge; the new rendering's first frames
+      // (its filters starting from silence) are not heard.
+      fadeHold_(uint32_t(std::lround(0.001 * double(sampleRate)))),
+      fadeLength_(fadeHold_ + std::max<uint32_t>(1, uint32_t(std::lround(0.005 * double(sampleRate))))),
+      tail_(size_t(channels) * fadeLength_, 0.0f)
 {
 }
 
@@ -51,6 +57,9 @@ void SamplerGen::NoteOn(uint32_t offset) KV_REALTIME
         ClearCarry();
     }
     backwards_ = lastReadBackwards_ = backwards;
+    ForgetModeChange();
+    stretchOrigin_ = double(readPosition_);
+    stretchBackwards_ = backwards;
     glideTime_ = 0.0f;
     glideTimePresent_ = true;
     ResamplingAudioGen::NoteOn(offset);
@@ -139,12 +148,14 @@ uint32_t SamplerGen::Render(uint32_t frames) KV_REALTIME
         return 0;
     }
     chunkFrames_ = frames;
+    uint32_t delayed = 0;
     if (remainingDelay_ != 0) {
         if (remainingDelay_ >= frames) {
             remainingDelay_ -= frames;
             return frames;
         }
         RestartDelayLines(uint32_t(remainingDelay_));
+        delayed = uint32_t(remainingDelay_);
         remainingDelay_ = 0;
     }
     if (IsOutsideKeyRange())
@@ -166,18 +177,30 @@ uint32_t SamplerGen::Render(uint32_t frames) KV_REALTIME
 
     // A mono sample reads the same frames into every channel.
     sameChannels_ = sample->GetChannelCount() == 1;
+    const bool stretchMode = pool_->pitchMode == Sample::kPitchVennicRT;
+    FollowModeChange(*sample, stretchMode);
     uint32_t n;
-    if (pool_->pitchMode == Sample::kPitchVennicRT) {
+    if (stretchMode) {
         // A voice beyond the instance budget, or an instance built for other
-        // settings, keeps its chunks silent.
-        if (!instance_ || !CanStretch(*sample))
+        // settings, keeps its chunks silent (what it played before fades out).
+        if (!instance_ || !CanStretch(*sample)) {
+            if (tailLeft_ == 0)
+                return frames;
+            MixTail(frames);
+            ApplyPanGainAndDelay(frames);
             return frames;
+        }
         n = RenderStretched(frames, currentRatio_);
     } else {
         n = RenderResampled(frames, currentRatio_);
     }
     if (n == 0)
         return 0;
+    if (stretchMode)
+        stretchHeard_ += double(frames - std::min(delayed, frames)) * StretchSourceFactor(*sample);
+    sounding_ = true;
+    lastStretched_ = stretchMode;
+    MixTail(frames);
     AdvanceGlide(frames);
     ApplyPanGainAndDelay(frames);
     return n;
@@ -223,9 +246,19 @@ void SamplerGen::Prefill() KV_REALTIME
     lastReadBackwards_ = backwards;
 }
 
+void SamplerGen::ForgetModeChange() KV_REALTIME
+{
+    sounding_ = false;
+    lastStretched_ = false;
+    seekPending_ = false;
+    stretchHeard_ = 0.0;
+    tailAt_ = tailLeft_ = 0;
+}
+
 void SamplerGen::ClearState() KV_REALTIME
 {
     ResamplingAudioGen::ClearState();
+    ForgetModeChange();
     if (IsTimeStretched()) {
         instance_->prime = true;
         instance_->startReported = false;

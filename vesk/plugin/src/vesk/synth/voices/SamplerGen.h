@@ -3,6 +3,7 @@
 #include "vesk/synth/voices/ResamplingAudioGen.h"
 
 #include <memory>
+#include <vector>
 
 namespace DSP::Vesk {
 
@@ -38,7 +39,9 @@ public:
     void AdvanceGlide(uint32_t frames) KV_REALTIME override;
 
     // Audio thread (the instance manager's step); moves references only.
-    void SetTimeStretchInstance(std::shared_ptr<TarshPlusData> instance) { instance_ = std::move(instance); }
+    // A note sounding through the instance it loses keeps the instance's last few
+    // milliseconds, to cross-fade into what it plays next.
+    void SetTimeStretchInstance(std::shared_ptr<TarshPlusData> instance) KV_REALTIME;
     const std::shared_ptr<TarshPlusData>& GetTimeStretchInstance() const { return instance_; }
 
     // The modulation graph's "CoarseTune" and "FineTune" of this pool for this voice.
@@ -65,6 +68,27 @@ private:
     float InputValue(const Signal& input, float otherwise) const KV_REALTIME;
     void ClearCarry() KV_REALTIME;
 
+    // A sounding note that changes between resampling and the stretch (its pitch mode, or
+    // its instance replaced) plays on from where it is heard: the old rendering's next
+    // few milliseconds are kept and cross-faded into the new one.
+    void FollowModeChange(const Sample& sample, bool stretchMode) KV_REALTIME;
+    // The sample frame the resampled output is at (the window's read point).
+    double WalkedPosition() const KV_REALTIME;
+    // The sample frame the stretched output is at: the stretch keeps the sample's timing.
+    double HeardPosition(const Sample& sample) const KV_REALTIME;
+    // Moves the reading to position with its window refilled, the frames before it as history.
+    void SeekReader(double position, bool backwards) KV_REALTIME;
+    // Renders the fade's length through the stretch (or resampling) at ratio into the tail.
+    void CaptureTail(bool stretched, double ratio) KV_REALTIME;
+    // Starts the instance's pitcher afresh so that its output opens at position.
+    bool JoinStretch(const Sample& sample, double position, bool backwards) KV_REALTIME;
+    void MixTail(uint32_t frames) KV_REALTIME;
+    // A new note (or a reset) has nothing of the last one to follow.
+    void ForgetModeChange() KV_REALTIME;
+    double StretchSourceFactor(const Sample& sample) const KV_REALTIME;
+    // Sample frames the stretched output lags by after the pitcher.
+    double StretchDelay(const Sample& sample) const KV_REALTIME;
+
     std::shared_ptr<TarshPlusData> instance_;
     uint64_t readPosition_ = 0;
     uint64_t lastReadStart_ = 0;
@@ -76,6 +100,24 @@ private:
     bool glideTimePresent_ = true;
     Signal coarseInput_, fineInput_;
     uint32_t chunkFrames_;
+
+    // The note has sounded since its note-on, its last sounding chunk through the stretch.
+    bool sounding_ = false;
+    bool lastStretched_ = false;
+    // Where the stretch's output started in the sample, its direction, and the sample
+    // frames heard through it since.
+    double stretchOrigin_ = 0.0;
+    bool stretchBackwards_ = false;
+    double stretchHeard_ = 0.0;
+    // The reading jumps to the heard place at the next render (the stretch was left).
+    bool seekPending_ = false;
+    double seekPosition_ = 0.0;
+    // The old rendering's tail: channels x fade length, mixed out over the next chunks.
+    uint32_t fadeHold_;
+    uint32_t fadeLength_;
+    std::vector<float> tail_;
+    uint32_t tailAt_ = 0;
+    uint32_t tailLeft_ = 0;
 };
 
 } // namespace DSP::Vesk

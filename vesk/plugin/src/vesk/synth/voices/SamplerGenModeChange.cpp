@@ -1,0 +1,219 @@
+// A sounding note that changes between resampling and the "Vennic RT" stretch. The two
+// renderings are not at the same place in the sample: the stretch's reading runs ahead of
+// what it lets be heard by its pitcher's whole input, and a fresh instance would open with
+// the sample's start. So the note moves on from where it is heard, and the old rendering's
+// next few milliseconds are cross-faded into the new one.
+
+#include "vesk/synth/voices/SamplerGen.h"
+
+#include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/TarshPlusData.h"
+
+#include "kvbase/util/vecmath/VecMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DSP::Vesk {
+
+namespace VM = Util::VecMath;
+
+double SamplerGen::StretchSourceFactor(const Sample& sample) const KV_REALTIME
+{
+    return double(sample.GetSourceRate()) / double(GetSampleRate());
+}
+
+double SamplerGen::StretchDelay(const Sample& sample) const KV_REALTIME
+{
+    // Raising a reduced rate back delays the stretched output by the filter's group delay.
+    if (!instance_ || !instance_->resampler || !instance_->resamplerInput || !instance_->resamplerState)
+        return 0.0;
+    return double(instance_->resampler->GetDelay()) * StretchSourceFactor(sample);
+}
+
+void SamplerGen::SetTimeStretchInstance(std::shared_ptr<TarshPlusData> instance) KV_REALTIME
+{
+    // The manager takes instances away before it hands new ones out: what the note played
+    // through the old one has to be kept now.
+    if (instance_ && instance_ != instance && IsActive() && sounding_ && lastStretched_ && !seekPending_ &&
+        tailLeft_ == 0) {
+        const Sample* sample = ValidSample();
+        if (sample && CanStretch(*sample)) {
+            const double ratio = pool_->pitchMode == Sample::kPitchVennicRT
+                                     ? currentRatio_
+                                     : currentRatio_ / StretchSourceFactor(*sample);
+            seekPosition_ = HeardPosition(*sample);
+            CaptureTail(true, ratio);
+            seekPending_ = true;
+        }
+    }
+    // The manager keeps the old instance for the UI thread to free.
+    instance_ = std::move(instance);
+}
+
+void SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode) KV_REALTIME
+{
+    if (!sounding_)
+        return;
+    const bool canStretch = instance_ && CanStretch(sample);
+    const double factor = StretchSourceFactor(sample);
+    // Out of the stretch: into resampling, or into an instance that has to start again.
+    if (lastStretched_ && (!stretchMode || seekPending_ || (canStretch && instance_->prime))) {
+        if (!seekPending_ && canStretch && tailLeft_ == 0) {
+            seekPosition_ = HeardPosition(sample);
+            CaptureTail(true, stretchMode ? currentRatio_ : currentRatio_ / factor);
+            seekPending_ = true;
+        }
+        if (seekPending_)
+            SeekReader(seekPosition_, stretchBackwards_);
+        seekPending_ = false;
+        lastStretched_ = false;
+    }
+    // Into the stretch from where the resampled note is.
+    if (stretchMode && !lastStretched_ && canStretch) {
+        const bool backwards = backwards_;
+        const double walked = WalkedPosition(), delay = StretchDelay(sample);
+        if (tailLeft_ == 0)
+            CaptureTail(false, currentRatio_ * factor);
+        lastStretched_ = JoinStretch(sample, walked + (backwards ? -delay : delay), backwards);
+        if (!lastStretched_)
+            SeekReader(walked, backwards);
+    }
+}
+
+double SamplerGen::WalkedPosition() const KV_REALTIME
+{
+    // The window holds the frames read up to the read position; the resampler is at
+    // the look-ahead plus the window position.
+    const double ahead = double(window_.GetFill()) - double(lookAhead_) - windowPosition_;
+    return backwards_ ? double(readPosition_) + ahead : double(readPosition_) - ahead;
+}
+
+double SamplerGen::HeardPosition(const Sample& sample) const KV_REALTIME
+{
+    const double length = double(sample.GetFrameCount());
+    const double ls = double(sample.GetEffectiveLoopStart()), le = double(sample.GetEffectiveLoopEnd());
+    const bool loop = pool_->loopEnabled && le > ls;
+    const double heard = stretchHeard_ - StretchDelay(sample);
+    double p;
+    if (!stretchBackwards_) {
+        p = stretchOrigin_ + heard;
+        if (loop && stretchOrigin_ < le && p >= le)
+            p = ls + std::fmod(p - ls, le - ls);
+    } else {
+        p = stretchOrigin_ - heard;
+        if (loop && stretchOrigin_ > ls && p < ls)
+            p = le - std::fmod(ls - p, le - ls);
+    }
+    return std::clamp(p, 0.0, length);
+}
+
+void SamplerGen::SeekReader(double position, bool backwards) KV_REALTIME
+{
+    const Sample* sample = ValidSample();
+    if (!sample)
+        return;
+    const uint64_t length = sample->GetFrameCount();
+    position = std::clamp(position, 0.0, double(length));
+    const uint64_t base = uint64_t(backwards ? std::ceil(position) : std::floor(position));
+    // The frames before the place, as far as the resampler looks back.
+    const uint64_t history = std::min<uint64_t>(lookAhead_, backwards ? length - base : base);
+    window_.Fill(0.0f);
+    window_.SetFill(lookAhead_ - uint32_t(history));
+    readPosition_ = backwards ? base + history : base - history;
+    backwards_ = backwards;
+    const uint32_t total = lookAhead_ + uint32_t(history) + kSourceFrames;
+    for (uint32_t read = 0; read < total;) {
+        const uint32_t n = ReadSource(std::min(total - read, kSourceFrames));
+        if (n == 0)
+            break;
+        window_.Append(sourceBuffers_.data(), n);
+        read += n;
+    }
+    windowPosition_ = backwards ? double(base) - position : position - double(base);
+    lastReadStart_ = base;
+    lastReadBackwards_ = backwards;
+}
+
+void SamplerGen::CaptureTail(bool stretched, double ratio) KV_REALTIME
+{
+    const uint32_t channels = GetChannelCount();
+    std::fill(tail_.begin(), tail_.end(), 0.0f);
+    for (uint32_t done = 0; done < fadeLength_;) {
+        const uint32_t chunk = std::min(fadeLength_ - done, GetBlockLength());
+        ClearOutput();
+        const uint32_t n = stretched ? RenderStretched(chunk, ratio) : RenderResampled(chunk, ratio);
+        if (n == 0)
+            break;
+        for (uint32_t c = 0; c < channels; ++c)
+            VM::Copy(int(chunk), GetOutputChannel(c), tail_.data() + size_t(c) * fadeLength_ + done);
+        done += chunk;
+    }
+    ClearOutput();
+    tailAt_ = 0;
+    tailLeft_ = fadeLength_;
+}
+
+bool SamplerGen::JoinStretch(const Sample& sample, double position, bool backwards) KV_REALTIME
+{
+    TarshPlusData& ts = *instance_;
+    const SimplePitcher* blank = sample.GetBlankPitcher();
+    if (!blank || !ts.pitcher->CopyStateFrom(*blank))
+        return false;
+    // Not primed: the prepared state is the sample's start, and the note is elsewhere. The
+    // pitcher is prepared here from the place as the sample prepared its own from the start:
+    // one block at ratio 1, then the restart at the note's ratio, which opens at the first
+    // frame fed.
+    ts.prime = false;
+    ts.primedLeft = 0;
+    ts.queue.SetFill(0);
+    ClearCarry();
+    const double speed = double(sample.GetSourceRate()) / double(ts.internalRate);
+    SeekReader(position, backwards);
+    const uint32_t block = std::min(uint32_t(std::max(ts.GetPitcherBlock(), 0)), GetBlockLength());
+    const uint32_t q = std::min(ts.pitcher->GetRequiredInput(block), ts.queue.GetLength());
+    for (uint32_t fed = 0; fed < q;) {
+        const uint32_t k = WalkResampled(std::min(q - fed, GetBlockLength()), speed, true);
+        if (k == 0)
+            break;
+        ts.queue.Append(GetOutput(), k);
+        fed += k;
+    }
+    const uint32_t fill = ts.queue.GetFill();
+    ts.pitcher->Process(ts.queue.GetChannels(), GetOutput(), block, fill, fill, 0, 0, false);
+    ts.queue.SetFill(0);
+    ClearOutput();
+    ts.pitcher->Restart(float(std::clamp(currentRatio_, ts.minimumRatio, ts.maximumRatio)));
+
+    const double length = double(sample.GetFrameCount());
+    const double offset = std::min(pool_->startOffset > 0.0f ? double(pool_->startOffset) : 0.0, length);
+    const double start = backwards ? length - offset : offset;
+    ts.framesFed = uint32_t(std::abs(WalkedPosition() - start) / speed);
+    stretchOrigin_ = position;
+    stretchBackwards_ = backwards;
+    stretchHeard_ = 0.0;
+    return true;
+}
+
+void SamplerGen::MixTail(uint32_t frames) KV_REALTIME
+{
+    const uint32_t n = std::min(frames, tailLeft_);
+    if (n == 0)
+        return;
+    // Raised-cosine gains that add up to one: the two renderings are at the same place.
+    for (uint32_t c = 0; c < GetChannelCount(); ++c) {
+        float* out = GetOutputChannel(c);
+        const float* tail = tail_.data() + size_t(c) * fadeLength_ + tailAt_;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double t = std::max(double(tailAt_ + i) + 0.5 - double(fadeHold_), 0.0) /
+                             double(fadeLength_ - fadeHold_);
+            const float in = float(0.5 - 0.5 * std::cos(std::numbers::pi * t));
+            out[i] = out[i] * in + tail[i] * (1.0f - in);
+        }
+    }
+    tailAt_ += n;
+    tailLeft_ -= n;
+}
+
+} // namespace DSP::Vesk
