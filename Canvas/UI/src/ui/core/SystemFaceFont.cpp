@@ -119,10 +119,10 @@ const SystemFaceFont::Glyph& SystemFaceFont::DrawnGlyph(char16_t unit)
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const unsigned char* bits = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
             for (unsigned column = 0; column < bitmap.width; ++column) {
-                const unsigned value =
-                    mono ? ((bits[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255 : 0) : bits[column];
-                glyph.coverage[static_cast<size_t>(row) * bitmap.width + column] =
-                    static_cast<uint8_t>(smooth ? value : (value >= 128 ? 255 : 0));
+                const unsigned value = mono ? ((bits[column >> 3] & (0x80u >> (column & 7))) != 0 ? 255 : 0)
+                                            : bits[column];
+                glyph.coverage[static_cast<size_t>(row) * bitmap.width + column] = static_cast<uint8_t>(
+                    smooth ? value : (value >= 128 ? 255 : 0));
             }
         }
     }
