@@ -282,6 +282,10 @@ TEST_F(EditorDrawerSlide, TheSelectionStaysLitThroughASlide)
         return count > 0 ? sum / double(count) : 0.0;
     };
     int shot = 0;
+    // Dimmed to about 84 % of its light, the outside reads about a fifth darker than the inside;
+    // undimmed, this sample's two blocks are about as bright. Every step of a slide keeps the
+    // picture at rest.
+    double atRest = 0.0;
     const auto check = [&](const char* when) {
         const std::shared_ptr<UI::DIBits> image = paint();
         ASSERT_NE(image, nullptr);
@@ -290,7 +294,13 @@ TEST_F(EditorDrawerSlide, TheSelectionStaysLitThroughASlide)
             UI::PNG::WritePixels(
                 *image, String((std::string(keep) + "/slide-step-" + std::to_string(shot++) + ".png").c_str()), false);
         const double inside = mean(*image, 0.2, 0.7), outside = mean(*image, 0.88, 0.97);
-        EXPECT_GT(inside, 1.4 * outside) << when << ": inside " << inside << ", outside " << outside;
+        ASSERT_GT(outside, 0.0);
+        const double ratio = inside / outside;
+        if (atRest == 0.0) {
+            atRest = ratio;
+            EXPECT_GT(ratio, 1.1) << when << ": inside " << inside << ", outside " << outside;
+        }
+        EXPECT_NEAR(ratio, atRest, 0.03) << when << ": inside " << inside << ", outside " << outside;
     };
     check("at rest");
     for (const bool closing : {true, false}) {
