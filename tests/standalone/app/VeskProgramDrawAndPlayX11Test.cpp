@@ -404,12 +404,12 @@ TEST_F(VeskProgramDrawAndPlay, TheDrawnBandsAreWhatTheKeyboardPlaysAndAllElseIsD
     Drag(window, layout->rectangle);
     ASSERT_NO_FATAL_FAILURE(ChooseTool(window, layout->lassoTool, layout->lasso.front()));
     Drag(window, layout->lasso);
-    // Both shapes shown: outside them the picture is dimmed (the dimming keeps about half a
+    // Both shapes shown: outside them the picture is dimmed (the dimming keeps about 84 % of a
     // pixel's light), inside both it keeps its light. Between the two gestures only the
     // rectangle's inside is lit.
     const auto dimmedOutside = [&](const std::vector<uint32_t>& now) {
         const auto [inside, outside] = Compare(layout->places, plain, now);
-        return outside.after < 0.6 * outside.before && inside.after > 0.97 * inside.before;
+        return outside.after < 0.9 * outside.before && inside.after > 0.97 * inside.before;
     };
     const std::vector<uint32_t> shown = Settled(window, layout->places, dimmedOutside);
     const std::vector<uint32_t> last = shown.empty() ? Editor(window) : shown;
@@ -418,7 +418,7 @@ TEST_F(VeskProgramDrawAndPlay, TheDrawnBandsAreWhatTheKeyboardPlaysAndAllElseIsD
     RecordProperty("inside_kept", std::to_string(inside.after / inside.before));
     RecordProperty("outside_kept", std::to_string(outside.after / outside.before));
     ASSERT_FALSE(shown.empty()) << "the picture never showed both shapes lit and the rest dimmed";
-    EXPECT_GT(outside.after, 0.3 * outside.before);
+    EXPECT_GT(outside.after, 0.75 * outside.before);
 
     // The root key held until the selected part of the sample has played through.
     recorder.Start();

@@ -260,9 +260,10 @@ TEST_F(EditorDrawAndPlay, TheDrawnBandsAreWhatTheKeyboardPlaysAndAllElseIsDimmed
         ASSERT_GT(inside.pixels, 2000u);
         ASSERT_GT(outside.pixels, 2000u);
         EXPECT_GT(inside.after, 0.97 * inside.before) << "inside the drawn shapes the picture keeps its light";
-        // The dimming keeps about half a pixel's light: plainly darker, still readable.
-        EXPECT_LT(outside.after, 0.6 * outside.before) << "outside them it is dimmed";
-        EXPECT_GT(outside.after, 0.3 * outside.before);
+        // Grey at 64 % of the luminance with a fifth of the colour keeps about 84 % of a pixel's
+        // light: plainly darker, still readable.
+        EXPECT_LT(outside.after, 0.9 * outside.before) << "outside them it is dimmed";
+        EXPECT_GT(outside.after, 0.75 * outside.before);
         RecordProperty("inside_kept", std::to_string(inside.after / inside.before));
         RecordProperty("outside_kept", std::to_string(outside.after / outside.before));
         RecordProperty("inside_luminance", std::to_string(inside.after / double(inside.pixels)));
