@@ -8,6 +8,7 @@
 #include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,40 @@ TEST_F(DoubleScrubTextTest, WheelNotchesMoveTenStepsScaledByTheModifiers)
         scrub.SetValue(0);
         EXPECT_TRUE(scrub.OnMouseWheel({1, 1}, c.delta, c.flags));
         EXPECT_NEAR(scrub.GetValue(), c.change, 1e-4);
+    }
+}
+
+// On a logarithmic scale over 0..99 the whole range is 100 x the parameter units of drag or wheel
+// change: half of that from 0 reaches 10^1 - 1 = 9, a quarter 10^0.5 - 1. A parameter that is
+// not a positive number keeps the span of 100.
+TEST_F(DoubleScrubTextTest, TheLogScaleParameterStretchesLogarithmicDragsAndWheelSteps)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float parameter;
+        int pixels;
+        double value;
+    } cases[] = {
+        {1.0f, 50, 9.0}, {2.0f, 100, 9.0}, {2.0f, 50, 2.16228}, {0.5f, 25, 9.0},
+        {0.0f, 50, 9.0}, {-3.0f, 50, 9.0}, {nan, 50, 9.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "parameter " << c.parameter << ", " << c.pixels << " pixels");
+        Scrub& scrub = Make(0, 99);
+        scrub.logScale = true;
+        scrub.stepOverride = 1.0f;
+        scrub.logScaleParameter = c.parameter;
+        scrub.SetValue(0);
+        Press({55, 55});
+        frame.DispatchMouseEvent(6, {55 + c.pixels, 55}, UI::MouseFlag::kLeft, 0);
+        Release({55 + c.pixels, 55});
+        EXPECT_NEAR(scrub.GetValue(), c.value, 1e-3) << "drag";
+
+        // A wheel notch is ten steps.
+        scrub.SetValue(0);
+        scrub.stepOverride = float(c.pixels) / 10.0f;
+        EXPECT_TRUE(scrub.OnMouseWheel({1, 1}, 120, 0));
+        EXPECT_NEAR(scrub.GetValue(), c.value, 1e-3) << "wheel";
     }
 }
 

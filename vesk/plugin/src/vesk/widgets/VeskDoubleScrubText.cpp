@@ -433,6 +433,16 @@ bool VeskDoubleScrubText::OnMouseDown(const Point& point, unsigned flags)
     return true;
 }
 
+double VeskDoubleScrubText::LogScaleChange(float linearChange) const
+{
+    // The parameter stretches the logarithmic scale: the whole range takes 100 x parameter units
+    // of drag. One that is not a positive finite number keeps the conversion's own span of 100.
+    const bool usable = std::isfinite(logScaleParameter) && logScaleParameter > 0.0f;
+    const value_range<float> span = usable ? value_range<float> {0.0f, 100.0f * logScaleParameter}
+                                           : value_range<float> {1.0f, 0.0f};
+    return LogScaleDragDelta(linearChange, float(value_), {float(minimum_), float(maximum_)}, span);
+}
+
 bool VeskDoubleScrubText::OnMouseMove(const Point& point, unsigned flags)
 {
     if (GetFrame()->GetCaptureWindow() != this || !dragStart_ || !dragStartValue_)
@@ -441,7 +451,7 @@ bool VeskDoubleScrubText::OnMouseMove(const Point& point, unsigned flags)
     double delta = double(dragStart_->y - point.y) * step + double(point.x - dragStart_->x) * step;
     delta *= FactorOf(flags, MouseFlag::kShift, MouseFlag::kCtrl);
     if (logScale)
-        delta = LogScaleDragDelta(float(delta), float(value_), {float(minimum_), float(maximum_)}, {0.0f, 100.0f});
+        delta = LogScaleChange(float(delta));
     Nudge(*dragStartValue_, float(delta));
     return true;
 }
@@ -482,7 +492,7 @@ bool VeskDoubleScrubText::OnMouseWheel(const Point&, int delta, unsigned flags)
     double change = GetStep() * (double(delta) * wheelMultiplier * 10.0 / 120.0);
     change *= FactorOf(flags, MouseFlag::kShift, MouseFlag::kCtrl);
     if (logScale)
-        change = LogScaleDragDelta(float(change), float(value_), {float(minimum_), float(maximum_)}, {0.0f, 100.0f});
+        change = LogScaleChange(float(change));
     if (Nudge(value_, float(change))) {
         wheelChanged();
         if (postUndoLabels)

@@ -97,6 +97,7 @@ public:
     bool integerMode = false;
     bool smallValuePrecision = false;
     std::optional<int> zeroPadWidth;
+    // Stretches the logarithmic scale: the whole range takes 100 x this of drag or wheel change.
     float logScaleParameter = 1.0f;
     double wheelMultiplier = 1.0;
     std::optional<float> stepOverride;
@@ -110,6 +111,8 @@ public:
     bool postUndoLabels = false;
 
 private:
+    // A drag or wheel change on the linear step scale, converted onto the logarithmic scale.
+    double LogScaleChange(float linearChange) const;
     void SetValueInternal(double value);
     void UserChanged(double value);
     void PostUndoLabel();
