@@ -53,6 +53,28 @@ String FindFaceThroughFontconfig(const String& faceName, bool bold, bool italic,
     return String(found->file.c_str());
 }
 
+// One row of a slot's bitmap in the form its pass reads: a coverage byte per pixel (smooth) or a
+// bit per pixel, leftmost in the high bit (mono). A face's embedded strike arrives as bits
+// whatever mode was asked for, and a drawn face in bytes. False for any other pixel mode.
+bool CopyRow(const FT_Bitmap& bitmap, unsigned row, bool smooth, uint8_t* out)
+{
+    const unsigned char* in = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+    const bool bits = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!bits && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return false;
+    if (bits != smooth) {
+        std::copy_n(in, smooth ? bitmap.width : (bitmap.width + 7) / 8, out);
+        return true;
+    }
+    for (unsigned column = 0; column < bitmap.width; ++column) {
+        if (smooth)
+            out[column] = (in[column >> 3] & (0x80u >> (column & 7))) != 0 ? 0xFF : 0;
+        else if (in[column] >= 0x80)
+            out[column >> 3] = static_cast<uint8_t>(out[column >> 3] | (0x80u >> (column & 7)));
+    }
+    return true;
+}
+
 } // namespace
 
 FreeTypeFont::freetype_glyph::~freetype_glyph()
@@ -197,15 +219,22 @@ FreeTypeFont::RenderedPair FreeTypeFont::Render(FT_Face face, uint32_t index, ui
         out.ok = true;
         out.left = slot->bitmap_left;
         out.top = slot->bitmap_top;
-        out.width = bitmap.width;
-        out.rows = bitmap.rows;
-        out.rowBytes = static_cast<size_t>(std::abs(bitmap.pitch));
         out.advanceX = slot->advance.x;
         out.advanceY = slot->advance.y;
-        out.bits.resize(out.rowBytes * bitmap.rows);
-        for (unsigned row = 0; row < bitmap.rows; ++row)
-            std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, out.rowBytes,
-                        out.bits.data() + row * out.rowBytes);
+        const bool smooth = mode == FT_RENDER_MODE_NORMAL;
+        out.width = bitmap.width;
+        out.rows = bitmap.rows;
+        out.rowBytes = smooth ? bitmap.width : (bitmap.width + 7) / 8;
+        out.bits.assign(out.rowBytes * bitmap.rows, 0);
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            if (!CopyRow(bitmap, row, smooth, out.bits.data() + row * out.rowBytes)) {
+                // A pixel form this drawing cannot read: the glyph keeps its advance, shows nothing.
+                out.width = out.rows = 0;
+                out.rowBytes = 0;
+                out.bits.clear();
+                break;
+            }
+        }
     };
     render(FT_RENDER_MODE_NORMAL, pair.smooth);
     render(FT_RENDER_MODE_MONO, pair.mono);
