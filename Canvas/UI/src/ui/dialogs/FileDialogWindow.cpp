@@ -117,6 +117,12 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSetup& setup)
     // An edit field locks its size: SetSize, not SetBounds.
     nameEdit_->SetPosition(kMargin, row);
     nameEdit_->SetSize(kWidth - 3 * kMargin - kButtonWidth, kRowHeight - 2);
+    // The Return that ends the typing is the one that opens: the edit keeps it to itself.
+    nameEdit_->TextEdited.connect([this] {
+        const std::optional<int32_t> key = nameEdit_->GetEndingKey();
+        if (key && (*key == static_cast<int32_t>(Platform::Window::VK_RETURN) || *key == VirtualKey::kKeypadEnter))
+            Accept();
+    });
     okButton_ = new SimplePushButton(frame, this, "OK",
                                      setup_.kind == FileDialogSetup::Kind::Save   ? "Save"
                                      : setup_.kind == FileDialogSetup::Kind::Open ? "Open"

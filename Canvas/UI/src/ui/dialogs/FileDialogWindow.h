@@ -17,7 +17,8 @@ namespace UI::Native {
 
 // The drawn file and folder dialog: a file explorer view of the current folder, a combo box of
 // recent folders above it, a name edit, a combo box of filters and two push buttons below.
-// Choosing a recent folder goes there at once and keeps the typed name. UI thread only.
+// Choosing a recent folder goes there at once and keeps the typed name. The Return that ends the
+// typing of a name accepts it at once. UI thread only.
 class FileDialogWindow : public Window {
 public:
     static constexpr int kWidth = 520;
