@@ -296,6 +296,40 @@ TEST_F(VeskProgramFiles, ATypedPathOpensWithOneReturnOrOneClickOnOpen)
     }
 }
 
+// A file picked inside an opened sub-folder of the dialog's list opens from that sub-folder.
+TEST_F(VeskProgramFiles, AFileInAnOpenedSubfolderOpens)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const fs::path tone = scratch.path / "Samples" / "Inner" / "inner-tone.wav";
+    WriteWav(tone);
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    const ::Window dialog = OpenLoadSample(window);
+    ASSERT_NE(dialog, 0u) << "no load dialog; standard error:\n" << Contents(errorLog);
+    // Typed, a folder is gone to: its one sub-folder is the list's first row.
+    const auto rows = [&] { return CaptureX11Window(user, dialog, 8, 8, 504, 40); };
+    const std::vector<uint32_t> before = rows();
+    TypeName(dialog, (scratch.path / "Samples").string());
+    PressReturn();
+    ASSERT_TRUE(TestSupport::Eventually([&] { return rows() != before; })) << "the typed folder was not shown";
+    const std::vector<uint32_t> closed = rows();
+    // The first row's arrow opens the sub-folder; its file is the second row.
+    ClickX11Window(user, dialog, 8 + 5, 8 + 9);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return rows() != closed; })) << "the arrow did not open the folder";
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(user, dialog, DefaultRootWindow(user), 8 + 120, 8 + 19 + 9, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    }
+    XSync(user, False);
+    EXPECT_TRUE(Gone("Load Sample")) << "the double-clicked file did not open";
+    EXPECT_TRUE(TestSupport::Eventually([&] { return Setting("PoolAudioFileFolder") == Folder(tone.parent_path()); }))
+        << "the file in the sub-folder was not loaded: " << Setting("PoolAudioFileFolder");
+}
+
 // The library folder chooser takes a typed folder with one Return, not the folder it shows.
 TEST_F(VeskProgramFiles, TheLibraryChooserTakesATypedFolder)
 {
