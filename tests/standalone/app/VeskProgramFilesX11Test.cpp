@@ -5,6 +5,9 @@
 
 #include "kvbase/util/io/ConfigFile.h"
 
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
 #include <iterator>
 
 namespace {
@@ -16,6 +19,7 @@ using namespace VeskProgramRig;
 // The drawn dialogs' buttons, in their windows' coordinates.
 constexpr int kQuestionYesX = 242;                // the first of two message box buttons
 constexpr int kDialogOkX = 470, kDialogOkY = 355; // Open / Choose
+constexpr int kNameX = 200;                       // the name field, left of Open
 
 bool HasXTest(Display* display)
 {
@@ -56,6 +60,110 @@ struct VeskProgramFiles : VeskProgramRig::VeskProgram {
         ::Window found = 0;
         TestSupport::Eventually([&] { return (found = ViewableWindow(user, DefaultRootWindow(user), title)) != 0; });
         return found;
+    }
+    // The keyboard is on a window inside the dialog, not on the dialog itself: the box the name
+    // field opens for typing.
+    bool TypingIn(::Window dialog)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(user, &focus, &revert);
+        for (::Window at = focus; at != None && at != PointerRoot && at != dialog;) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == dialog)
+                return true;
+            at = parent == root ? None : parent;
+        }
+        return false;
+    }
+    // The name field clicked and, once it takes the keys, the text typed key by key, Shift held
+    // where the keyboard needs it.
+    void TypeName(::Window dialog, const std::string& text)
+    {
+        ClickX11Window(user, dialog, kNameX, kDialogOkY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return TypingIn(dialog); })) << "the name field took no keys";
+        const KeyCode shift = XKeysymToKeycode(user, XK_Shift_L);
+        for (const char c : text) {
+            const KeySym sym = c == ' '   ? XK_space
+                               : c == '/' ? XK_slash
+                               : c == '.' ? XK_period
+                               : c == '-' ? XK_minus
+                               : c == '_' ? XK_underscore
+                                          : XStringToKeysym(std::string(1, c).c_str());
+            const KeyCode code = XKeysymToKeycode(user, sym);
+            const bool shifted = XkbKeycodeToKeysym(user, code, 0, 0) != sym;
+            if (shifted)
+                XTestFakeKeyEvent(user, shift, True, CurrentTime);
+            XTestFakeKeyEvent(user, code, True, CurrentTime);
+            XTestFakeKeyEvent(user, code, False, CurrentTime);
+            if (shifted)
+                XTestFakeKeyEvent(user, shift, False, CurrentTime);
+        }
+        XSync(user, False);
+    }
+    void PressReturn()
+    {
+        XTestFakeKeyEvent(user, XKeysymToKeycode(user, XK_Return), True, CurrentTime);
+        XTestFakeKeyEvent(user, XKeysymToKeycode(user, XK_Return), False, CurrentTime);
+        XSync(user, False);
+    }
+    // The dialog's window once it has drawn itself.
+    ::Window DrawnDialog(const std::string& title)
+    {
+        const ::Window dialog = WaitForWindow(title);
+        if (dialog == 0)
+            return 0;
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            const std::vector<uint32_t> pixels = CaptureX11Window(user, dialog, 0, 0, 520, 400);
+            return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+        }));
+        return dialog;
+    }
+    // The empty pool double-clicked: the synth controller's "Load Sample" dialog.
+    ::Window OpenLoadSample(::Window window)
+    {
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), 100, kMenuBand + 140, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+        for (int click = 0; click < 2; ++click) {
+            XTestFakeButtonEvent(user, 1, True, CurrentTime);
+            XTestFakeButtonEvent(user, 1, False, CurrentTime);
+        }
+        XSync(user, False);
+        return DrawnDialog("Load Sample");
+    }
+    bool Gone(const std::string& title)
+    {
+        return TestSupport::Eventually([&] { return ViewableWindow(user, DefaultRootWindow(user), title) == 0; });
+    }
+    // A short silent mono WAV file.
+    void WriteWav(const fs::path& file)
+    {
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        const auto word = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        constexpr uint32_t kFrames = 4410;
+        out << "RIFF";
+        word(36 + kFrames * 2, 4);
+        out << "WAVEfmt ";
+        word(16, 4), word(1, 2), word(1, 2), word(44100, 4), word(88200, 4), word(2, 2), word(16, 2);
+        out << "data";
+        word(kFrames * 2, 4);
+        for (uint32_t i = 0; i < kFrames; ++i)
+            word(static_cast<uint16_t>(static_cast<int16_t>((i % 100) * 100 - 5000)), 2);
+    }
+    static std::string Folder(const fs::path& path)
+    {
+        return (path.lexically_normal() / "").lexically_normal().string();
     }
     void Shoot(::Window window, int width, int height, const char* name)
     {
@@ -158,6 +266,95 @@ TEST_F(VeskProgramFiles, ADoubleClickOnTheEmptyPoolOpensTheLoadSampleDialog)
     EXPECT_TRUE(
         TestSupport::Eventually([&] { return ViewableWindow(user, DefaultRootWindow(user), "Load Sample") == 0; }));
     EXPECT_EQ(Setting("PoolAudioFileFolder"), "");
+}
+
+// The name field's text is what was typed the moment the typing ends: a file's whole path typed
+// and then one Return, or one click on Open, loads it.
+TEST_F(VeskProgramFiles, ATypedPathOpensWithOneReturnOrOneClickOnOpen)
+{
+    ASSERT_TRUE(HasXTest(user));
+    for (const bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return" : "Open");
+        const fs::path tone = scratch.path / (byReturn ? "Typed" : "Clicked") / "typed-tone.wav";
+        WriteWav(tone);
+        const ::Window window = StartShown();
+        ASSERT_NE(window, 0u);
+        const ::Window dialog = OpenLoadSample(window);
+        ASSERT_NE(dialog, 0u) << "no load dialog; standard error:\n" << Contents(errorLog);
+        TypeName(dialog, tone.string());
+        if (byReturn)
+            PressReturn();
+        else
+            ClickX11Window(user, dialog, kDialogOkX, kDialogOkY);
+        EXPECT_TRUE(Gone("Load Sample")) << "the dialog stayed up";
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            return Setting("PoolAudioFileFolder") == Folder(tone.parent_path());
+        })) << "the typed file was not loaded: "
+            << Setting("PoolAudioFileFolder");
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+        EXPECT_EQ(Ended(children.back()), 0);
+    }
+}
+
+// A file picked inside an opened sub-folder of the dialog's list opens from that sub-folder.
+TEST_F(VeskProgramFiles, AFileInAnOpenedSubfolderOpens)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const fs::path tone = scratch.path / "Samples" / "Inner" / "inner-tone.wav";
+    WriteWav(tone);
+    const ::Window window = StartShown();
+    ASSERT_NE(window, 0u);
+    const ::Window dialog = OpenLoadSample(window);
+    ASSERT_NE(dialog, 0u) << "no load dialog; standard error:\n" << Contents(errorLog);
+    // Typed, a folder is gone to: its one sub-folder is the list's first row.
+    const auto rows = [&] { return CaptureX11Window(user, dialog, 8, 8, 504, 40); };
+    const std::vector<uint32_t> before = rows();
+    TypeName(dialog, (scratch.path / "Samples").string());
+    PressReturn();
+    ASSERT_TRUE(TestSupport::Eventually([&] { return rows() != before; })) << "the typed folder was not shown";
+    const std::vector<uint32_t> closed = rows();
+    // The first row's arrow opens the sub-folder; its file is the second row.
+    ClickX11Window(user, dialog, 8 + 5, 8 + 9);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return rows() != closed; })) << "the arrow did not open the folder";
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(user, dialog, DefaultRootWindow(user), 8 + 120, 8 + 19 + 9, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    }
+    XSync(user, False);
+    EXPECT_TRUE(Gone("Load Sample")) << "the double-clicked file did not open";
+    EXPECT_TRUE(TestSupport::Eventually([&] { return Setting("PoolAudioFileFolder") == Folder(tone.parent_path()); }))
+        << "the file in the sub-folder was not loaded: " << Setting("PoolAudioFileFolder");
+}
+
+// The library folder chooser takes a typed folder with one Return, not the folder it shows.
+TEST_F(VeskProgramFiles, TheLibraryChooserTakesATypedFolder)
+{
+    ASSERT_TRUE(HasXTest(user));
+    RunACopyOfTheProgram();
+    const fs::path library = scratch.path / "My Library";
+    fs::create_directories(library / "Patches");
+    pid_t first = Start();
+    const ::Window question = WaitForWindow("Invalid Vesk Library");
+    ASSERT_NE(question, 0u) << "the question never showed; standard error:\n" << Contents(errorLog);
+    XWindowAttributes box {};
+    ASSERT_TRUE(XGetWindowAttributes(user, question, &box));
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+    }));
+    ClickX11Window(user, question, kQuestionYesX, box.height - 24);
+    const ::Window chooser = DrawnDialog("Choose your Vesk library folder");
+    ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
+    TypeName(chooser, library.string());
+    PressReturn();
+    EXPECT_TRUE(TestSupport::Eventually([&] { return !Setting("Library").empty(); })) << "one Return chose nothing";
+    EXPECT_EQ(fs::path(Setting("Library")).lexically_normal(), (library / "").lexically_normal());
+    ASSERT_EQ(::kill(first, SIGTERM), 0);
+    EXPECT_EQ(Ended(first), 0);
 }
 
 } // namespace

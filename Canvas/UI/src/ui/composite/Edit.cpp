@@ -207,7 +207,7 @@ void Edit::BeginInlineEdit()
     const Rect frameRect = GetFrameRect();
     const Point centre {frameRect.left + Width() / 2, multiLine_ ? frameRect.top + 10 : frameRect.top + Height() / 2};
     const bool confirmed = Native::PlatformSupportFactory::Instance().RunInlineTextEdit(
-        *GetFrame(), centre, typed, Width(), forbiddenCharacters, 0, static_cast<int>(alignment));
+        *GetFrame(), centre, typed, Width(), forbiddenCharacters, 0, static_cast<int>(alignment), &endingKey_);
     editing_ = false;
     Invalidate();
     if (!confirmed)

@@ -68,6 +68,9 @@ public:
 
     bool IsMultiLine() const { return multiLine_; }
     bool IsEditing() const { return editing_; }
+    // The key that ended the last typing in place (Return, the keypad's Enter, Tab, Escape);
+    // none when a click or anything else ended it.
+    std::optional<int32_t> GetEndingKey() const { return endingKey_; }
     bool IsElided() const { return elided_; }
     std::optional<float> GetValue() const { return value_; }
     Text* GetTextChild() const { return text1_; }
@@ -107,6 +110,7 @@ private:
     MultiText* textN_ = nullptr;
     String text_;
     std::optional<float> value_;
+    std::optional<int32_t> endingKey_;
     bool drawBackground_ = true;
     bool toolTipManaged_ = true;
     bool editing_ = false;

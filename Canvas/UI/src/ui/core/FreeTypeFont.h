@@ -86,7 +86,8 @@ public:
     // The character height in 26.6 points at 72 dpi, so that the size counts in pixels.
     static long CharHeightFor(float size);
 
-    // A glyph as FT_Render_Glyph left it in the slot, in one render mode.
+    // A glyph as FT_Render_Glyph left it in the slot, in one render mode, its bits in the form
+    // that mode reads whatever form the face gave them in.
     struct RenderedGlyph {
         bool ok = false;
         long left = 0; // bitmap_left
@@ -96,7 +97,7 @@ public:
         size_t rowBytes = 0;
         long advanceX = 0; // 26.6
         long advanceY = 0;
-        std::vector<uint8_t> bits; // rows x rowBytes, top row first
+        std::vector<uint8_t> bits; // rows x rowBytes, top row first; a byte or a bit per pixel
     };
     // Anti-aliased and monochrome, each from its own load, as RenderText draws them.
     struct RenderedPair {

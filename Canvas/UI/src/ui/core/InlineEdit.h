@@ -32,6 +32,8 @@ struct InlineEditRequest {
     std::optional<bool> alt;
     std::optional<bool> windows;
     std::optional<int32_t> key;
+    // Text edit: the key that ended it (Return, the keypad's Enter, Tab, Escape), none otherwise.
+    std::optional<int32_t> endingKey;
 
     static constexpr int kHeight = 18;
     static constexpr int kVerticalOffset = 9;
@@ -55,10 +57,11 @@ int RunInlineEditLoop(InlineEditRequest& request, Font& font,
                       InlineEditVariant variant = InlineEditVariant::Platform);
 
 // A text edit over the frame: its capture released, the point made a screen point, the font
-// made; true when accepted, text then replaced by what was typed.
+// made; true when accepted, text then replaced by what was typed. The key that ended it goes to
+// endingKey when one is given.
 bool RunFrameTextEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
                       std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment,
-                      InlineEditVariant variant);
+                      InlineEditVariant variant, std::optional<int32_t>* endingKey = nullptr);
 
 // The edit's text; empty when it is longer than kMaximumTextLength or cannot be read.
 String ReadEditText(NativeWindow edit);

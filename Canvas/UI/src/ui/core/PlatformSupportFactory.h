@@ -161,9 +161,11 @@ public:
 
     // Typing in place: an edit box over the frame, centred on the point (frame coordinates),
     // width 29 when not given, text selected; a modal loop until the user ends it. True when
-    // accepted; text then holds what was typed.
+    // accepted; text then holds what was typed. The key that ended it (Return, the keypad's
+    // Enter, Tab, Escape; none for a click or anything else) goes to endingKey when given.
     bool RunInlineTextEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
-                           const std::vector<uint8_t>& refusedCharacters, uint8_t extraFlag, int alignment);
+                           const std::vector<uint8_t>& refusedCharacters, uint8_t extraFlag, int alignment,
+                           std::optional<int32_t>* endingKey = nullptr);
     // The same box waiting for one key (modifiers alone do not count): true when one was pressed;
     // the modifier states and the key are then written.
     bool RunInlineKeyCapture(Frame& frame, const Point& point, std::optional<bool>& control,

@@ -117,6 +117,12 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSetup& setup)
     // An edit field locks its size: SetSize, not SetBounds.
     nameEdit_->SetPosition(kMargin, row);
     nameEdit_->SetSize(kWidth - 3 * kMargin - kButtonWidth, kRowHeight - 2);
+    // The Return that ends the typing is the one that opens: the edit keeps it to itself.
+    nameEdit_->TextEdited.connect([this] {
+        const std::optional<int32_t> key = nameEdit_->GetEndingKey();
+        if (key && (*key == static_cast<int32_t>(Platform::Window::VK_RETURN) || *key == VirtualKey::kKeypadEnter))
+            Accept();
+    });
     okButton_ = new SimplePushButton(frame, this, "OK",
                                      setup_.kind == FileDialogSetup::Kind::Save   ? "Save"
                                      : setup_.kind == FileDialogSetup::Kind::Open ? "Open"
@@ -200,16 +206,24 @@ void FileDialogWindow::ChooseFilter(unsigned index)
     view_->Rescan();
 }
 
+String FileDialogWindow::NameOf(const String& path) const
+{
+    // A file of an opened sub-folder is named from the folder shown, so that Open finds it there.
+    if (path.Length() > folder_.Length() && path.StartsWith(folder_))
+        return path.Mid(folder_.Length());
+    return LastComponent(path);
+}
+
 void FileDialogWindow::OnFileSelected(const String& path)
 {
     const std::vector<String>& files = view_->GetSelectedFiles();
     if (files.size() <= 1) {
-        nameEdit_->SetText(LastComponent(path));
+        nameEdit_->SetText(NameOf(path));
         return;
     }
     std::vector<String> quoted;
     for (const String& file : files)
-        quoted.push_back(String("\"%1\"").Arg(LastComponent(file)));
+        quoted.push_back(String("\"%1\"").Arg(NameOf(file)));
     nameEdit_->SetText(String::Join(quoted, " "));
 }
 

@@ -17,7 +17,9 @@ namespace UI::Native {
 
 // The drawn file and folder dialog: a file explorer view of the current folder, a combo box of
 // recent folders above it, a name edit, a combo box of filters and two push buttons below.
-// Choosing a recent folder goes there at once and keeps the typed name. UI thread only.
+// Choosing a recent folder goes there at once and keeps the typed name. The Return that ends the
+// typing of a name accepts it at once; a file picked in an opened sub-folder is named from the
+// folder shown. UI thread only.
 class FileDialogWindow : public Window {
 public:
     static constexpr int kWidth = 520;
@@ -54,6 +56,8 @@ private:
     class FilteredView;
     void FillRecentCombo();
     void OnFileSelected(const String& path);
+    // What the name field shows for a listed file: its path from the folder shown.
+    String NameOf(const String& path) const;
     void Finish(std::vector<String> paths);
 
     FileDialogSetup setup_;

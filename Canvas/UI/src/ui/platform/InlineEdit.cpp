@@ -133,6 +133,7 @@ int RunInlineEditLoop(InlineEditRequest& request, Font& font, InlineEditVariant 
                 if (!capture && (key == static_cast<int32_t>(VK_RETURN) || key == InlineEditRequest::kKeypadEnter ||
                                  key == static_cast<int32_t>(VK_TAB) || key == static_cast<int32_t>(VK_ESCAPE))) {
                     accepted = key != static_cast<int32_t>(VK_ESCAPE);
+                    request.endingKey = key;
                     ending = removed;
                     break;
                 }
@@ -194,8 +195,11 @@ std::unique_ptr<Font> CreateInlineEditFont(Canvas* canvas)
 }
 
 bool RunFrameTextEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
-                 std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment, InlineEditVariant variant)
+                      std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment,
+                      InlineEditVariant variant, std::optional<int32_t>* endingKey)
 {
+    if (endingKey != nullptr)
+        endingKey->reset();
     if (frame.GetCaptureWindow() != nullptr)
         frame.ReleaseCapture();
     InlineEditRequest request;
@@ -210,7 +214,10 @@ bool RunFrameTextEdit(Frame& frame, const Point& point, String& text, std::optio
     const std::unique_ptr<Font> font = CreateInlineEditFont(frame.GetCanvas());
     if (!font)
         return false;
-    if (RunInlineEditLoop(request, *font, variant) != 0)
+    const int result = RunInlineEditLoop(request, *font, variant);
+    if (endingKey != nullptr)
+        *endingKey = request.endingKey;
+    if (result != 0)
         return false;
     text = request.text;
     return true;
@@ -219,10 +226,10 @@ bool RunFrameTextEdit(Frame& frame, const Point& point, String& text, std::optio
 bool PlatformSupportFactory::RunInlineTextEdit(Frame& frame, const Point& point, String& text,
                                                std::optional<int32_t> width,
                                                const std::vector<uint8_t>& refusedCharacters, uint8_t extraFlag,
-                                               int alignment)
+                                               int alignment, std::optional<int32_t>* endingKey)
 {
     return RunFrameTextEdit(frame, point, text, width, refusedCharacters, extraFlag, alignment,
-                       InlineEditVariant::Platform);
+                            InlineEditVariant::Platform, endingKey);
 }
 
 bool PlatformSupportFactory::RunInlineKeyCapture(Frame& frame, const Point& point, std::optional<bool>& control,

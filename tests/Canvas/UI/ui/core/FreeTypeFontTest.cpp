@@ -1,12 +1,13 @@
 #include "ui/core/FreeTypeFont.h"
 
 #include "Canvas/UI/support/TestFonts.h"
+#include "platform/fonts/Fonts.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/TextImageCache.h"
 #include "ui/core/Window.h"
-#include "ui/core/DIBSection.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -319,6 +320,34 @@ TEST_F(FreeTypeDrawing, RepeatedDrawsMatchAFreshFontsOnAnyBackground)
                 ASSERT_TRUE(std::equal(again.begin(), again.end(), surface.Pixels()));
                 EXPECT_EQ(kept.MeasureString(text), fresh.MeasureString(text));
             }
+    }
+}
+
+// A face with embedded bitmap strikes hands over bits where an anti-aliased rendering was asked
+// for: at each strike's size the text draws crisp, in whole text colour or none, and reads no
+// further than the strike's bits.
+TEST_F(FreeTypeDrawing, EmbeddedBitmapStrikesDrawCrisp)
+{
+    const std::string file = std::string(Platform::Fonts::kTahomaFolder) + "/tahoma.ttf";
+    PlainFace plain(file, 11.0f);
+    if (plain.face == nullptr || !FT_HAS_FIXED_SIZES(plain.face))
+        GTEST_SKIP() << "no face with embedded strikes at " << file;
+    for (int strike = 0; strike < plain.face->num_fixed_sizes; ++strike) {
+        const float size = static_cast<float>(plain.face->available_sizes[strike].y_ppem) / 64.0f;
+        for (int32_t hinting : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << size << " hinting " << hinting);
+            UI::FontDescription d("", size, 1);
+            d.filePath = file.c_str();
+            d.hinting = hinting;
+            UI::Font strikeFont(&canvas, d);
+            std::fill_n(surface.Pixels(), 100 * 40, 0xFF000000u);
+            strikeFont.DrawText({2, 2}, "Hello 12", 0xFFFFFFFF, 255, {0, 99, 0, 39}, surface, 0, 0, UI::Rect());
+            const uint32_t* pixels = surface.Pixels();
+            EXPECT_GT(std::count(pixels, pixels + 100 * 40, 0xFFFFFFFFu), 20);
+            EXPECT_EQ(std::count(pixels, pixels + 100 * 40, 0xFFFFFFFFu) +
+                          std::count(pixels, pixels + 100 * 40, 0xFF000000u),
+                      100 * 40);
+        }
     }
 }
 

@@ -153,6 +153,22 @@ TEST_F(DrawnDialog, TypedNamesFoldersAndCancel)
     EXPECT_EQ(UI::Native::BrowseForFolder(folder, Str(root), "Choose", 0, presenter), Str(root / "Drums") + "/");
 }
 
+// A file picked in an opened sub-folder is named from the folder shown, so that Open finds it.
+TEST_F(DrawnDialog, AFileOfAnOpenedSubFolderIsNamedFromTheFolderShown)
+{
+    std::ofstream(root / "Drums" / "kick.wav") << "x";
+    FileDialogRequest request;
+    request.startFolder = Str(root);
+    presenter.onShown = [&](FileDialogWindow& dialog) {
+        dialog.GetView()->AddExpandedPath(Str(root / "Drums"));
+        dialog.GetView()->Rescan();
+        ClickRow(dialog, root / "Drums" / "kick.wav");
+        EXPECT_EQ(dialog.GetNameEdit()->GetText(), "Drums/kick.wav");
+        ClickButton(*dialog.GetOkButton());
+    };
+    EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), Str(root / "Drums" / "kick.wav"));
+}
+
 TEST_F(DrawnDialog, ADeletedRecentFolderIsReportedAndTheJumpKeepsTheTypedName)
 {
     UI::Native::RecentFolders recent {{Str(root / "Gone"), Str(root / "Drums")}};

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,38 @@ TEST_F(InlineEdit, EndingKeysClicksAndSystemKeysEndTheEditAsEachVariantSays)
         }
         // The edit is gone with its loop, and the keys are the parent's again.
         EXPECT_EQ(windows->GetFocus(), parent);
+    }
+}
+
+// The caller learns which key ended the typing, so that a Return can act on what was typed at once;
+// a click ends it with none.
+TEST_F(InlineEdit, TheKeyThatEndedTheEditIsTold)
+{
+    struct EndingCase {
+        const char* name;
+        std::vector<DeviceEvent> ending;
+        std::optional<int32_t> key;
+    };
+    const std::vector<EndingCase> cases = {
+        {"Enter", Press(W::VK_RETURN, false, u"\r"), static_cast<int32_t>(W::VK_RETURN)},
+        {"keypad Enter", Press(W::VK_RETURN, true, u"\r"), UI::Native::InlineEditRequest::kKeypadEnter},
+        {"Tab", Press(W::VK_TAB, false, u"\t"), static_cast<int32_t>(W::VK_TAB)},
+        {"Escape", Press(W::VK_ESCAPE, false, u"\x1b"), static_cast<int32_t>(W::VK_ESCAPE)},
+        {"click elsewhere",
+         {DeviceEvent::Sleep(1000), DeviceEvent::MoveTo({400, 200}), DeviceEvent::Press(1), DeviceEvent::Release(1)},
+         std::nullopt},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows->SetFocus(parent);
+        Script(Type(u"5") + c.ending);
+        String text = "0.5";
+        std::optional<int32_t> key = 0;
+        UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*frame, {60, 40}, text, std::nullopt, {}, 0, 1,
+                                                                         &key);
+        EXPECT_EQ(key, c.key);
+        windows->PumpPending();
+        EXPECT_TRUE(windows->ScriptDone());
     }
 }
 
