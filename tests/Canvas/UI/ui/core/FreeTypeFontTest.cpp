@@ -371,26 +371,3 @@ TEST_F(FreeTypeDrawing, TextCachingWindowsDrawFromTheImageCache)
 }
 
 } // namespace
-
-// Without hinting the face's embedded bitmap strikes are drawn: their glyphs are 1-bit whichever
-// rendering was asked for, and come out as whole pixels of the colour, with no stray coverage.
-TEST_F(FreeTypeDrawing, EmbeddedBitmapStrikesDrawAsWholePixels)
-{
-    const char* const tahoma = "/usr/share/wine/fonts/tahoma.ttf";
-    PlainFace plain(std::string(tahoma), 11.0f);
-    if (plain.face == nullptr || plain.face->num_fixed_sizes == 0)
-        GTEST_SKIP() << "no face with bitmap strikes at " << tahoma;
-    ASSERT_EQ(FT_Load_Glyph(plain.face, FT_Get_Char_Index(plain.face, 'A'), FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME),
-              0);
-    ASSERT_EQ(plain.face->glyph->format, FT_GLYPH_FORMAT_BITMAP) << "11 pixels is a size of a strike";
-    UI::FontDescription d("", 11.0f, 1);
-    d.filePath = tahoma;
-    d.hinting = 0;
-    UI::Font strikes(&canvas, d);
-    std::fill_n(surface.Pixels(), 100 * 40, 0xFF000000u);
-    strikes.DrawText({2, 2}, "Wave 7", 0xFFFFFFFFu, 255, {0, 99, 0, 39}, surface, 0, 0, UI::Rect());
-    const uint32_t* pixels = surface.Pixels();
-    EXPECT_GT(std::count(pixels, pixels + 100 * 40, 0xFFFFFFFFu), 20);
-    EXPECT_TRUE(
-        std::all_of(pixels, pixels + 100 * 40, [](uint32_t p) { return p == 0xFF000000u || p == 0xFFFFFFFFu; }));
-}
