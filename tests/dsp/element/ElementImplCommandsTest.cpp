@@ -4,8 +4,6 @@
 #include "dsp/element/ElementTestSupport.h"
 #include "dsp/element/FunctionObjectCommand.h"
 
-#include "support/ReplacedAllocator.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,9 +12,18 @@
 #include <thread>
 #include <vector>
 
-// Allocations made on a thread while it counts them (the drain must make none).
+// Allocations made on a thread while it counts them (the drain must make none). ThreadSanitizer
+// brings its own allocator, which cannot be replaced: there the count stays 0.
 static thread_local bool countAllocations = false;
 static thread_local int allocationsOnThisThread = 0;
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VESK_TEST_UNDER_TSAN 1
+#endif
+#endif
+#if !defined(VESK_TEST_UNDER_TSAN) && !defined(__SANITIZE_THREAD__)
+#include "support/ReplacedAllocator.h"
 
 void* ReplacedAllocator::Allocate(std::size_t size, std::size_t alignment)
 {
@@ -29,6 +36,7 @@ void ReplacedAllocator::Free(void* block) noexcept
 {
     std::free(block);
 }
+#endif
 
 namespace {
 
