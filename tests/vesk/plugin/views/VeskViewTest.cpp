@@ -230,10 +230,10 @@ TEST(RootLayoutTest, SlidersFollowTheirNudges)
     EXPECT_EQ(w[kBrushSlider].right, w[kPoolEmpty].left - 1);
     EXPECT_EQ(w[kEraserSlider].left, w[kBrushSlider].left);
     // With the pool reaching 25 pixels left for its frequency ruler, they end before the first
-    // column the ruler's labels may take, 14 in from the pool's new left edge.
+    // column the ruler's labels may take, 16 in from the pool's new left edge.
     wide.poolLeftExtension = true;
     const auto e = UI::ComputeRootLayout(wide, {});
-    EXPECT_EQ(e[kBrushSlider].right, e[kPoolWithSample].left + 14 - 1);
+    EXPECT_EQ(e[kBrushSlider].right, e[kPoolWithSample].left + 16 - 1);
     EXPECT_EQ(e[kEraserSlider].left, e[kBrushSlider].left);
     EXPECT_EQ(r[kGlobal].right, 1079 - 207);
     EXPECT_EQ(r[kGenPicker].left, 1080 - 208);

@@ -22,9 +22,9 @@ Rect Sized(int left, int top, const Point& size) { return {left, left + size.x -
 // of them can overflow.
 constexpr int kLimit = 1 << 20;
 // The extended pool's frequency ruler keeps its labels in its right part: 41 pixels wide, labels
-// ending 5 in from its right edge. Tahoma draws "500" 19 to 20 pixels wide; room is left for 22,
-// so the first 14 columns stay clear of them.
-constexpr int kRulerLabelFreeWidth = 14;
+// ending 5 in from its right edge. Tahoma draws the widest ("500") 20 pixels wide, so the first
+// 16 columns stay clear of them; fewer would push the sliders over the tool buttons' icons.
+constexpr int kRulerLabelFreeWidth = 16;
 
 int Bounded(int value) { return std::clamp(value, -kLimit, kLimit); }
 
