@@ -9,11 +9,11 @@ namespace TestSupport {
 inline constexpr auto kPatience = std::chrono::seconds(60);
 
 // Waits for a condition that nothing announces (a flag another thread sets); false when the
-// patience ran out first.
+// patience (or a shorter bound, for a step that is retried when it was lost) ran out first.
 template <typename Predicate>
-bool Eventually(Predicate predicate)
+bool Eventually(Predicate predicate, std::chrono::steady_clock::duration bound = kPatience)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
