@@ -9,11 +9,11 @@ namespace TestSupport {
 inline constexpr auto kPatience = std::chrono::seconds(60);
 
 // Waits for a condition that nothing announces (a flag another thread sets); false when the
-// patience (or a shorter bound, for a step that is retried when it was lost) ran out first.
+// patience ran out first.
 template <typename Predicate>
-bool Eventually(Predicate predicate, std::chrono::steady_clock::duration bound = kPatience)
+bool Eventually(Predicate predicate)
 {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -10,7 +10,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -52,10 +51,6 @@ public:
                  pid_ != 0;
         if (!ready_)
             failure_ = pid_ == 0 ? "openbox ended at start" : "openbox never named its check window";
-        // It names its check window before it takes map requests: a window mapped in between may
-        // stay unmapped for good. A probe window it manages means it runs.
-        if (ready_ && !(ready_ = TakesWindows(watcher)))
-            failure_ = "openbox never managed a probe window";
         XCloseDisplay(watcher);
     }
     ~PrivateWindowManager()
@@ -96,41 +91,6 @@ private:
         XSync(display, False);
         XSetErrorHandler(previous);
         return ready;
-    }
-
-    // A small window mapped (again, when a map request was lost) until the manager gives it a
-    // normal ICCCM state, then destroyed.
-    static bool TakesWindows(Display* display)
-    {
-        const ::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
-        const Atom wmState = XInternAtom(display, "WM_STATE", False);
-        const auto normal = [&] {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            bool is = false;
-            if (XGetWindowProperty(display, probe, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
-                                   &data) == Success &&
-                data != nullptr && format == 32 && count >= 1)
-                is = *reinterpret_cast<unsigned long*>(data) == NormalState;
-            if (data != nullptr)
-                XFree(data);
-            return is;
-        };
-        bool managed = false;
-        for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
-            XMapWindow(display, probe);
-            XSync(display, False);
-            managed = TestSupport::Eventually(normal, std::chrono::seconds(1));
-            if (!managed) {
-                XUnmapWindow(display, probe);
-                XSync(display, False);
-            }
-        }
-        XDestroyWindow(display, probe);
-        XSync(display, False);
-        return managed;
     }
 
     pid_t pid_ = 0;

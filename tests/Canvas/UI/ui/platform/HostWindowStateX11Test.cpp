@@ -14,10 +14,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +41,9 @@ protected:
         scratch.emplace("host-window-state");
         manager.emplace(PrivateXServer::Display(), scratch->path.string());
         ASSERT_TRUE(manager->Ready()) << manager->Failure();
+        // The manager names its check window before it takes map requests: one made while it is
+        // still starting may stay unmapped for good. A probe window managed means it is running.
+        ASSERT_TRUE(ManagerTakesWindows());
         canvas.emplace("Vesk2");
         first = Open("First", {60, 259, 60, 209});
         second = Open("Second", {120, 319, 90, 239});
@@ -52,6 +57,35 @@ protected:
         canvas.reset();
         manager.reset();
         X11Rig::TearDown();
+    }
+
+    bool ManagerTakesWindows()
+    {
+        const ::Window probe = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 10, 10, 0, 0, 0);
+        bool managed = false;
+        for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
+            XMapWindow(peer, probe);
+            XSync(peer, False);
+            managed = PumpUntilFor(std::chrono::seconds(1), [&] { return ClientState(probe) == NormalState; });
+            if (!managed) {
+                XUnmapWindow(peer, probe);
+                XSync(peer, False);
+            }
+        }
+        XDestroyWindow(peer, probe);
+        XSync(peer, False);
+        return managed;
+    }
+    bool PumpUntilFor(std::chrono::seconds bound, const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            XSync(peer, False);
+            if (condition())
+                return true;
+            ::usleep(10000);
+        }
+        return false;
     }
 
     std::unique_ptr<UI::Native::HostWindow> Open(const char* name, UI::Rect rect)
