@@ -50,6 +50,9 @@ struct UpdaterProgram : testing::Test {
     {
         if (PrivateXServer::Display().empty())
             GTEST_FAIL() << PrivateXServer::Failure();
+        // The updater's windows may go while they are walked (a panel that closed): answers, not
+        // faults, where Xlib's own handler would end the test program.
+        previousErrors = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         user = XOpenDisplay(PrivateXServer::Display().c_str());
         ASSERT_NE(user, nullptr);
         int event, error, major, minor;
@@ -78,6 +81,7 @@ struct UpdaterProgram : testing::Test {
         }
         if (user != nullptr)
             XCloseDisplay(user);
+        XSetErrorHandler(previousErrors);
     }
     void Start(const std::vector<std::string>& arguments)
     {
@@ -235,6 +239,7 @@ struct UpdaterProgram : testing::Test {
         settings.SetString(String("WebSiteURL"), String(web.Url("/site?at=").c_str()));
     }
 
+    XErrorHandler previousErrors = nullptr;
     ScratchFolder scratch {"updater-program"};
     Testing::WebServer web {false};
     std::string hive;
@@ -451,16 +456,16 @@ TEST_F(UpdaterProgram, TheWindowOpensWhereItWasLeftAndStaysOnTheScreen)
     Start({"tolvane-updater", "-silent"});
     window = ShownUpdaterWindow();
     ASSERT_NE(window, 0u);
+    // The manager moves the grown window in steps of its own: the place is read once it settles.
     XWindowAttributes shown {};
+    std::vector<long> frame;
     ASSERT_TRUE(TestSupport::Eventually([&] {
         XGetWindowAttributes(user, window, &shown);
-        return shown.height == 448 && ScreenOrigin(window).second + 448 <= screenHeight;
+        at = ScreenOrigin(window);
+        frame = FrameExtents(window);
+        return shown.height == 448 && at.second + 448 + frame[3] <= screenHeight && at.second - frame[2] >= 0;
     })) << shown.height
-        << " high at " << ScreenOrigin(window).second;
-    at = ScreenOrigin(window);
-    const std::vector<long> frame = FrameExtents(window);
-    EXPECT_LE(at.second + 448 + frame[3], screenHeight);
-    EXPECT_GE(at.second - frame[2], 0);
+        << " high at " << at.second << ", frame " << frame[2] << " above and " << frame[3] << " below" << Log();
     EXPECT_EQ(at.first, 300);
 }
 

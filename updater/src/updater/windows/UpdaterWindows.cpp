@@ -210,6 +210,23 @@ void MainWindow::OnTick()
         !check_->IsRunning() && !check_->IsCancelled())
         checkFinished_ = true;
     OnUpdateCheckFinished();
+    // The manager may change the frame after the window grew (a border added once it is framed):
+    // the grown window is fitted to the frame it has now.
+    if (fitFrame_)
+        if (Native::HostWindow* host = GetHostWindow(); host != nullptr && host->GetFrameExtents() != *fitFrame_)
+            KeepGrownWindowOnScreen();
+}
+
+void MainWindow::KeepGrownWindowOnScreen()
+{
+    Native::HostWindow* host = GetHostWindow();
+    if (host == nullptr)
+        return;
+    fitFrame_ = host->GetFrameExtents();
+    const Rect client = host->GetOuterRect();
+    const Rect fitted = Updater::KeepOnWorkArea(*host, client);
+    if (fitted.left != client.left || fitted.top != client.top)
+        host->SetWindowRect(fitted.left, fitted.top, fitted.Width(), fitted.Height());
 }
 
 void MainWindow::OnUpdateCheckFinished()
@@ -269,6 +286,10 @@ void MainWindow::TakeBanner()
     const Rect bounds = GetBounds();
     SetBounds(bounds.left, bounds.top, Width(), oldHeight + h);
     if (Native::HostWindow* host = GetHostWindow()) {
+        // Read before the fit: a frame that comes while the window grows is fitted to on a tick.
+        const Native::HostWindow::FrameExtents frame = host->GetFrameExtents();
+        if (host->HasWindowManager())
+            fitFrame_ = frame;
         const Rect client = host->GetOuterRect();
         const Rect grown = Updater::KeepOnWorkArea(*host, {client.left, client.right, client.top, client.bottom + h});
         host->SetWindowRect(grown.left, grown.top, grown.Width(), grown.Height());

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/core/HostWindow.h"
 #include "ui/platform/ApplicationMainWindow.h"
 
 #include <memory>
+#include <optional>
 
 class Application;
 
@@ -75,6 +77,7 @@ public:
 private:
     void ShowResult(bool ok, bool any);
     void TakeBanner();
+    void KeepGrownWindowOnScreen();
 
     SimpleBannerBG* background_ = nullptr;
     Updater::UpdaterThread* check_;
@@ -84,6 +87,8 @@ private:
     bool checkFinished_ = false;
     bool checkHandled_ = false;
     bool bannerHandled_ = false;
+    // The frame the grown window was last fitted to, under a window manager.
+    std::optional<Native::HostWindow::FrameExtents> fitFrame_;
     bool silent_;
     std::shared_ptr<Application> application_;
     Text* headers_[3] = {};
