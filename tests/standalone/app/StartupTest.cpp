@@ -15,6 +15,7 @@
 #include "standalone/app/MainAppWindow.h"
 #include "standalone/app/VeskEditorView.h"
 #include "standalone/devices/JackServer.h"
+#include "support/Eventually.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 #include "ui/core/HostWindow.h"
@@ -419,6 +420,56 @@ TEST_F(StartupRun, TheMenusTheirCommandsAndTheTick)
     const std::vector<std::string> calls {"help 0", "help 1", "help 2", "help 3", "help 4", "commands done",
                                           "idle", "tick", "idle", "tick"};
     EXPECT_EQ(log, calls);
+}
+
+// Help > "Launch Help" as the user picks it, with a recording xdg-open first in PATH: without the
+// manual a box says where it was looked for and nothing is opened; with it, the desktop's opener
+// gets the manual's path.
+TEST_F(StartupRun, LaunchHelpHandsTheManualToTheDesktopsOpener)
+{
+    const fs::path bin = scratch.path / "bin";
+    const fs::path record = scratch.path / "opened";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << record.string() << ".tmp'\nmv '"
+                                    << record.string() << ".tmp' '" << record.string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const fs::path install = scratch.path / "Vesk Install";
+    fs::create_directories(install);
+    const fs::path manual = install / "Vesk 2 Help Documentation.pdf";
+    Settings().SetString(String("InstallPath"), String(install.c_str()));
+    struct PathGuard {
+        std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        ~PathGuard() { ::setenv("PATH", saved.c_str(), 1); }
+    } guard;
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+
+    std::vector<std::string> texts;
+    options.boxes = [&texts](const UI::Native::MessageBoxRequest& request) {
+        texts.push_back(std::string(String::FromWide(request.caption.c_str()).CStr()) + ": " +
+                        String::FromWide(request.text.c_str()).CStr());
+        return true;
+    };
+    bool openedWithoutManual = true;
+    options.started = [&](UI::MainAppWindow& window) {
+        const auto& item = window.GetHostWindow()->GetMenuBar()->GetPopups().at(2)->GetItems().at(0);
+        EXPECT_STREQ(item.label.CStr(), "Launch Help");
+        (*item.activated)();
+        // Nothing was started, so nothing can arrive late.
+        openedWithoutManual = fs::exists(record);
+        std::ofstream(manual) << "%PDF-1.4\n";
+        (*item.activated)();
+        ChooseExit(window);
+    };
+    ASSERT_EQ(Standalone::RunApplication(options), 0);
+    Settings().DeleteValue(String("InstallPath"));
+    EXPECT_FALSE(openedWithoutManual);
+    const std::vector<std::string> expected {"Error: The help file could not be found.  It was looked for at \"" +
+                                             manual.string() + "\"."};
+    EXPECT_EQ(texts, expected) << "one box, for the missing manual only";
+    ASSERT_TRUE(TestSupport::Eventually([&] { return fs::exists(record); })) << "xdg-open never ran";
+    std::string handed;
+    std::getline(std::ifstream(record), handed);
+    EXPECT_EQ(handed, manual.string());
 }
 
 TEST(SignalProcessingSelfTest, PassesOnThisMachine) { EXPECT_EQ(Standalone::CheckSignalProcessing(), 0); }

@@ -25,10 +25,13 @@
 
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/SpecialFolders.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -449,7 +452,6 @@ protected:
             ++updaterStarts;
             return true;
         };
-        view->outside.defaultPdfViewer = [this] { return viewer; };
         view->outside.openDocument = [this](const String& path) {
             opened.push_back(Str(path));
             return openSucceeds;
@@ -467,7 +469,7 @@ protected:
     static constexpr uint32_t kNow = 1800000000u;
     Util::ConfigFile updater {String("SOFTWARE\\Tolvane\\Updater")};
     int updaterStarts = 0;
-    std::string viewer = "viewer.desktop";
+    ScratchFolder install {"vesk-help-install"};
     bool openSucceeds = true;
     std::vector<std::string> opened;
     std::vector<std::string> boxes;
@@ -506,34 +508,56 @@ TEST_F(HelpTest, UpdateCheckIsDueOnlyPastTheStoredInterval)
     EXPECT_FALSE(view->IsUpdateCheckDue());
 }
 
-TEST_F(HelpTest, HelpDocumentOpensFromTheInstallFolder)
+TEST_F(HelpTest, TheManualInTheInstallFolderGoesToTheDesktop)
 {
-    Controller().GetSettings()->SetString(String("InstallPath"), String("/srv/Vesk Install"));
+    std::ofstream(install.path / "Vesk 2 Help Documentation.pdf") << "%PDF-1.4\n";
+    Controller().GetSettings()->SetString(String("InstallPath"), String(install.path.c_str()));
     EXPECT_TRUE(view->OpenHelpDocument());
-    Controller().GetSettings()->DeleteValue(String("InstallPath"));
-    EXPECT_TRUE(view->OpenHelpDocument());
-    const std::string fallback = Str(Util::SpecialFolders::GetProgramFiles());
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], "/srv/Vesk Install/Vesk 2 Help Documentation.pdf");
-    EXPECT_EQ(opened[1].substr(0, fallback.size()), fallback);
-    EXPECT_NE(opened[1].find("/Tolvane/Vesk 2/Vesk 2 Help Documentation.pdf"), std::string::npos) << opened[1];
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (install.path / "Vesk 2 Help Documentation.pdf").string());
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(HelpTest, HelpDocumentFailuresAreExplainedAndNeverSucceed)
+TEST_F(HelpTest, HelpDocumentFailuresSayWhatIsMissingAndNeverSucceed)
 {
-    // The presenter confirms the box, which must not count as the document being open.
-    viewer.clear();
-    EXPECT_FALSE(view->OpenHelpDocument());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("Error: Adobe Reader is required to view the documentation.  ", 0), 0u) << boxes[0];
-    EXPECT_TRUE(opened.empty()) << "nothing is handed to the desktop without a viewer";
-
-    viewer = "viewer.desktop";
-    openSucceeds = false;
-    EXPECT_FALSE(view->OpenHelpDocument());
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], "Error: The help file could not be found.");
+    const std::string manual = (install.path / "Vesk 2 Help Documentation.pdf").string();
+    const std::string fallback = Str(Util::SpecialFolders::GetProgramFiles()) +
+                                 "Tolvane/Vesk 2/Vesk 2 Help Documentation.pdf";
+    struct Case {
+        const char* what;
+        bool installPath;  // "InstallPath" names the scratch folder
+        bool manualThere;  // the manual is in that folder
+        bool openerStarts; // the desktop's opener can be started
+        std::string box;   // the one message shown
+    };
+    const Case cases[] = {
+        {"no manual in the install folder", true, false, true,
+         "Error: The help file could not be found.  It was looked for at \"" + manual + "\"."},
+        {"no install path: the program files folder", false, false, true,
+         "Error: The help file could not be found.  It was looked for at \"" + fallback + "\"."},
+        {"no opener", true, true, false,
+         "Error: A PDF viewer is required to view the documentation.  The desktop's document opener "
+         "(xdg-open, from xdg-utils) could not be started."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.installPath && std::filesystem::exists(fallback))
+            continue; // a product installed on this machine
+        boxes.clear();
+        opened.clear();
+        std::filesystem::remove(manual);
+        if (c.manualThere)
+            std::ofstream(manual) << "%PDF-1.4\n";
+        if (c.installPath)
+            Controller().GetSettings()->SetString(String("InstallPath"), String(install.path.c_str()));
+        else
+            Controller().GetSettings()->DeleteValue(String("InstallPath"));
+        openSucceeds = c.openerStarts;
+        // The presenter confirms the box, which must not count as the document being open.
+        EXPECT_FALSE(view->OpenHelpDocument());
+        EXPECT_EQ(boxes, std::vector<std::string> {c.box});
+        EXPECT_EQ(opened.size(), c.manualThere ? 1u : 0u) << "a missing manual is never handed on";
+    }
 }
 
 } // namespace

@@ -246,7 +246,6 @@ public:
     struct OutsideServices {
         std::function<int64_t()> now;                  // seconds since 1970
         std::function<bool()> startSilentUpdater;      // the updater with "-silent", not waited for
-        std::function<std::string()> defaultPdfViewer; // the desktop entry, empty for none
         std::function<bool(const String&)> openDocument;
         // Unset: a message box on the editor's window.
         std::function<void(const String& caption, const String& text)> showMessage;

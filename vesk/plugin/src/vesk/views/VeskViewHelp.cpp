@@ -9,7 +9,6 @@
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/Path.h"
 #include "kvbase/util/io/SpecialFolders.h"
-#include "platform/os/Process.h"
 
 #include <ctime>
 
@@ -32,18 +31,6 @@ uint32_t CheckInterval(int32_t setting)
     }
 }
 
-// The desktop entry that opens PDF files, empty when none is registered or the query fails.
-std::string QueryDefaultPdfViewer()
-{
-    const std::string program = Platform::Os::FindProgram("xdg-mime");
-    std::string answer;
-    if (program.empty() || !Platform::Os::RunForOutput(program, {"xdg-mime", "query", "default", "application/pdf"},
-                                                       answer))
-        return {};
-    const size_t end = answer.find_last_not_of(" \t\r\n");
-    return end == std::string::npos ? std::string() : answer.substr(0, end + 1);
-}
-
 } // namespace
 
 VeskView::OutsideServices VeskView::DefaultOutsideServices()
@@ -51,7 +38,6 @@ VeskView::OutsideServices VeskView::DefaultOutsideServices()
     OutsideServices services;
     services.now = [] { return int64_t(std::time(nullptr)); };
     services.startSilentUpdater = [] { return RunUpdater(true); };
-    services.defaultPdfViewer = QueryDefaultPdfViewer;
     services.openDocument = [](const String& path) { return Util::ShellOpen(path); };
     return services;
 }
@@ -81,21 +67,23 @@ bool VeskView::OpenHelpDocument()
     const String folder = settings != nullptr ? settings->GetString(String("InstallPath"), fallback) : fallback;
     const String document =
         Util::Path::ToNativeFolder(Util::Path::AsFolder(folder)) + "Vesk 2 Help Documentation.pdf";
-    const auto show = [this](const char* text) {
+    const auto show = [this](const String& text) {
         if (outside.showMessage)
-            outside.showMessage(String("Error"), String(text));
+            outside.showMessage(String("Error"), text);
         else
-            Native::ShowMessageBox(GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : 0, String("Error"),
-                                   String(text), false, 0);
+            Native::ShowMessageBox(GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : 0, String("Error"), text,
+                                   false, 0);
     };
-    // Whatever the box answers, the document is not open.
-    if (!outside.defaultPdfViewer || outside.defaultPdfViewer().empty()) {
-        show("Adobe Reader is required to view the documentation.  You can download it free of charge from "
-             "https://get.adobe.com/reader/.");
+    // The desktop's opener picks the viewer. Only a manual that is there is handed to it, so a
+    // missing file is told apart from an opener that cannot start; whatever a box answers, the
+    // document is not open.
+    if (!Util::CanShellOpen(document)) {
+        show(String("The help file could not be found.  It was looked for at \"%1\".").Arg(document));
         return false;
     }
     if (!outside.openDocument || !outside.openDocument(document)) {
-        show("The help file could not be found.");
+        show(String("A PDF viewer is required to view the documentation.  The desktop's document opener "
+                    "(xdg-open, from xdg-utils) could not be started."));
         return false;
     }
     return true;
