@@ -194,8 +194,15 @@ void VeskController::SelectPool(uint32_t pool)
     if (pool >= kPoolCount || pool == selectedPool_)
         return;
     selectedPool_ = pool;
+    // What shows the selected pool follows it. The tool strip in particular is usable only while
+    // that pool holds a sample: the picker's pool buttons and Tab out of all pools change the
+    // docked panel first, and the strip would otherwise keep the state of the pool left behind.
+    if (mainSynth_)
+        mainSynth_->Refresh();
     if (time_)
         time_->Refresh();
+    if (tools_)
+        tools_->Refresh();
     if (view_)
         view_->OnPoolSelected();
     PoolSelected();
