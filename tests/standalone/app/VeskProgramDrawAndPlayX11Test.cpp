@@ -236,14 +236,15 @@ private:
     std::atomic<unsigned> late_ {0};
 };
 
-// The pitch of a recorded sine over time: its rising zero crossings counted in frames of about
-// 40 ms, each frame's frequency from the first crossing to the last. What the spread is: the
-// distance in cents between the 10th and the 90th percentile of the frames that sound, so that a
-// gap the server left in a frame or two does not count. Empty when too few frames sound.
+// The pitch of a recorded sine over time: in frames of about 40 ms, each frame's frequency from
+// the median period between its rising zero crossings, so that a cycle the program or the server
+// dropped on a loaded machine (a gap, a jump to silence) moves no frame's pitch. What the spread
+// is: the distance in cents between the 10th and the 90th percentile of the frames that sound.
+// Empty when too few frames sound.
 std::optional<double> PitchSpreadCents(const float* sound, size_t size, double rate)
 {
     const size_t frame = size_t(rate / 25.0);
-    std::vector<double> cents;
+    std::vector<double> cents, periods;
     for (size_t start = 0; start + frame <= size; start += frame) {
         const float* x = sound + start;
         double energy = 0.0;
@@ -251,17 +252,19 @@ std::optional<double> PitchSpreadCents(const float* sound, size_t size, double r
             energy += double(x[i]) * double(x[i]);
         if (std::sqrt(energy / double(frame)) < 1e-3)
             continue;
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
+        periods.clear();
+        double last = -1.0;
         for (size_t i = 1; i < frame; ++i)
             if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
                 const double at = double(i - 1) + double(x[i - 1]) / double(x[i - 1] - x[i]);
-                first = first < 0.0 ? at : first;
+                if (last >= 0.0)
+                    periods.push_back(at - last);
                 last = at;
-                ++crossings;
             }
-        if (crossings >= 3)
-            cents.push_back(1200.0 * std::log2(double(crossings - 1) * rate / (last - first)));
+        if (periods.size() < 2)
+            continue;
+        std::nth_element(periods.begin(), periods.begin() + ptrdiff_t(periods.size() / 2), periods.end());
+        cents.push_back(1200.0 * std::log2(rate / periods[periods.size() / 2]));
     }
     if (cents.size() < 10)
         return std::nullopt;
