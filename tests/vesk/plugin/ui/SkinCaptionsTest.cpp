@@ -179,12 +179,12 @@ TEST_F(SkinCaptions, GripsAreDotsWhereAskedAndRefusedOtherwise)
         const char* keys;
         const char* message;
     } refused[] = {
-        {"grip=55,10,3,2", "does not fit"},
-        {"grip=10,16,1,2", "does not fit"},
-        {"grip=0,0,2000000000,1", "does not fit"},
-        {"grip=10,10,3", "x,y,columns,rows"},
-        {"grip=10,10,0,2", "x,y,columns,rows"},
-        {"grip=10,10,1,1;grip_color=NoSuchColor", "NoSuchColor"},
+        {"grip=55,10,3,2", "does not fit"},                       // past the right edge
+        {"grip=10,16,1,2", "does not fit"},                       // a row past the bottom
+        {"grip=0,0,2000000000,1", "does not fit"},                // a count beyond any image
+        {"grip=10,10,3", "x,y,columns,rows"},                     // a number missing
+        {"grip=10,10,0,2", "x,y,columns,rows"},                   // no columns
+        {"grip=10,10,1,1;grip_color=NoSuchColor", "NoSuchColor"}, // a colour the palette lacks
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.keys);
