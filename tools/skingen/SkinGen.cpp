@@ -24,7 +24,9 @@
 //   alert      a warning triangle with an exclamation mark; colours triangle, mark
 //
 // Any row may carry a caption drawn over its image (caption=, font=, size=, caption_rect=, align=,
-// caption_color=; see Caption.h).
+// caption_color=; see Caption.h), and a grip beneath that: grip=x,y,columns,rows puts 2 x 2 dots 3
+// pixels apart from (x, y), in grip_color= (a colour as above, TextColor unless given). A grip
+// marks where a handle laid over the image can be taken hold of.
 //
 // Usage: vesk-skingen <manifest> <output folder>
 
@@ -538,6 +540,39 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
     return false;
 }
 
+// The dots of a grip=x,y,columns,rows parameter, on whole pixels; nothing without one.
+bool DrawGrip(const Row& row, UI::DIBits& image, const UI::VeskPalette& palette, std::string& error)
+{
+    const std::string grip = TextParam(row, "grip");
+    if (grip.empty())
+        return true;
+    const std::vector<std::string> parts = Split(grip, ',');
+    int v[4] = {};
+    if (parts.size() != 4 || !ReadInt(parts[0], v[0]) || !ReadInt(parts[1], v[1]) || !ReadInt(parts[2], v[2]) ||
+        !ReadInt(parts[3], v[3]) || v[0] < 0 || v[1] < 0 || v[2] <= 0 || v[3] <= 0) {
+        error = "grip must be x,y,columns,rows";
+        return false;
+    }
+    // One past the last dot's pixels, wide enough for any count a manifest may write.
+    const long long right = v[0] + 3LL * v[2] - 1, bottom = v[1] + 3LL * v[3] - 1;
+    if (right > row.width || bottom > row.height) {
+        error = "the grip does not fit the image";
+        return false;
+    }
+    const std::string name = TextParam(row, "grip_color");
+    uint32_t color = 0;
+    if (!ReadColor(palette, name.empty() ? std::string("TextColor") : name, color)) {
+        error = "unknown grip colour: " + name;
+        return false;
+    }
+    for (int column = 0; column < v[2]; ++column)
+        for (int line = 0; line < v[3]; ++line)
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x)
+                    image.At(v[0] + 3 * column + x, v[1] + 3 * line + y) = color;
+    return true;
+}
+
 void AppendBytes(png_structp png, png_bytep data, png_size_t length)
 {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -637,7 +672,8 @@ int main(int argc, char** argv)
             const auto colorOf = [&palette](const std::string& name, uint32_t& color) {
                 return ReadColor(palette, name, color);
             };
-            if (Draw(row, *image, error) && SkinGen::DrawCaption(row.params, *image, colorOf, error)) {
+            if (Draw(row, *image, error) && DrawGrip(row, *image, palette, error) &&
+                SkinGen::DrawCaption(row.params, *image, colorOf, error)) {
                 if (!Encode(*image, bytes) || !WriteIfChanged(root / row.path, bytes))
                     error = "cannot write " + (root / row.path).string();
             }

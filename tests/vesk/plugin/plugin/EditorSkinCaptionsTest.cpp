@@ -1,7 +1,8 @@
 // Test labels: editor slow
 // The words of the skin images as the editor's screenshot shows them: buttons that share a look
 // but do different things read differently (selectors, pool tiles, popup buttons and titles), the
-// drawer tabs name their drawers, and the about box carries the product's logo.
+// drawer tabs name their drawers, the about box carries the product's logo and the modulation
+// sources' drag handles are marked.
 #include "EditorSceneFixture.h"
 #include "NamedWindow.h"
 
@@ -11,6 +12,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -176,6 +178,58 @@ TEST_F(EditorSkinCaptions, DrawerTabsNameTheirDrawers)
                     text += Near(shot->At(x, y) & 0xFFFFFFu, 0xD8D8D8u);
         EXPECT_GT(text, 10u);
     }
+}
+
+// The LFO and envelope drag handles are invisible grips over their selectors' corners: the
+// selector's picture marks the place with a grip, selected or not, as soon as the editor shows,
+// and not only once a tool tip has told the user that something is there.
+TEST_F(EditorSkinCaptions, DragHandlesShowTheirGripFromTheStart)
+{
+    BringInScene(std::nullopt);
+    OpenEditor();
+    UI::Window& root = *Window()->GetRootView();
+    // The editor remembers its drawers: the modulation drawer is opened for this test.
+    Window()->GetFrame()->GetAnimator().SetEnabled(false);
+    auto* drawer = dynamic_cast<UI::OnOffButton*>(NamedWindow(root, "Mod Drawer Button"));
+    ASSERT_NE(drawer, nullptr);
+    if (!drawer->IsOn())
+        drawer->Clicked();
+    Tick();
+    const auto shot = Screenshot("editor-drag-handles.png");
+    ASSERT_TRUE(shot);
+    // The envelope column shows its expanded twins while the view is wide enough for both editors.
+    const struct {
+        const char* handle;
+        std::vector<const char*> selectors;
+    } kinds[] = {{"Mod Drag LFO %1", {"LFO Selector %1 Button"}},
+                 {"Mod Drag Envelope %1", {"Env Selector %1 Button", "Env Selector Expanded %1 Button"}}};
+    for (const auto& kind : kinds)
+        for (unsigned n = 1; n <= 5; ++n) {
+            const std::string handleName = String(kind.handle).ArgUInt(n).CStr();
+            SCOPED_TRACE(handleName);
+            UI::Window* handle = NamedWindow(root, handleName);
+            ASSERT_NE(handle, nullptr);
+            ASSERT_TRUE(handle->IsVisibleUpTo(nullptr));
+            UI::Window* selector = nullptr;
+            for (const char* name : kind.selectors) {
+                UI::Window* candidate = NamedWindow(root, String(name).ArgUInt(n - 1).CStr());
+                ASSERT_NE(candidate, nullptr) << name;
+                if (candidate->IsVisibleUpTo(nullptr))
+                    selector = candidate;
+            }
+            ASSERT_NE(selector, nullptr) << "no selector shown";
+            // Where the handle lies on the selector's plate, clear of the plate's outline.
+            const UI::Rect h = handle->GetFrameRect(), s = selector->GetFrameRect();
+            const uint32_t fill = shot->At(s.left + 3, s.top + 3) & 0xFFFFFFu;
+            size_t marked = 0, seen = 0;
+            for (int y = std::max(h.top, s.top + 2); y <= std::min(h.bottom, s.bottom - 2); ++y)
+                for (int x = std::max(h.left, s.left + 2); x <= std::min(h.right, s.right - 2); ++x) {
+                    ++seen;
+                    marked += !Near(shot->At(x, y) & 0xFFFFFFu, fill);
+                }
+            ASSERT_GT(seen, 30u) << "the handle lies off its selector";
+            EXPECT_GE(marked, 12u);
+        }
 }
 
 } // namespace

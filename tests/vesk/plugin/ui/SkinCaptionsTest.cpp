@@ -1,5 +1,6 @@
 // The skin generator's captions: words drawn inside their rect only, placed as asked, refused with
-// the row's line when they do not fit, and the same bytes on every run.
+// the row's line when they do not fit, and the same bytes on every run; and the grips drawn beside
+// them, dots where the row asks.
 
 #include "support/ScratchFolder.h"
 
@@ -149,6 +150,47 @@ TEST_F(SkinCaptions, TwoRunsWriteTheSameBytes)
         const std::vector<uint8_t> first = Bytes(folder.path / "first/UI/png" / name);
         ASSERT_FALSE(first.empty()) << name;
         EXPECT_EQ(first, Bytes(folder.path / "second/UI/png" / name)) << name;
+    }
+}
+
+// A grip is its dots in the colour asked, at the place asked and nowhere else; one that does not
+// fit the image, or is written wrong, is refused.
+TEST_F(SkinCaptions, GripsAreDotsWhereAskedAndRefusedOtherwise)
+{
+    ASSERT_EQ(Generate("plain.png\t" + kPlate + kColors + "\ngrip.png\t" + kPlate +
+                       ";grip=40,10,3,2;grip_color=#FF2000" + kColors + "\n"),
+              0)
+        << Text(errors);
+    const auto plain = Image("plain.png"), grip = Image("grip.png");
+    ASSERT_TRUE(plain && grip);
+    int dots = 0, stray = 0;
+    for (int y = 0; y < plain->Height(); ++y)
+        for (int x = 0; x < plain->Width(); ++x) {
+            if (plain->At(x, y) == grip->At(x, y))
+                continue;
+            // Columns 40-41, 43-44, 46-47 and rows 10-11, 13-14.
+            const bool onDot = x >= 40 && x < 48 && (x - 40) % 3 < 2 && y >= 10 && y < 15 && (y - 10) % 3 < 2;
+            (onDot && (grip->At(x, y) & 0xFFFFFFu) == 0xFF2000u ? dots : stray)++;
+        }
+    EXPECT_EQ(dots, 3 * 2 * 4);
+    EXPECT_EQ(stray, 0);
+
+    const struct {
+        const char* keys;
+        const char* message;
+    } refused[] = {
+        {"grip=55,10,3,2", "does not fit"},                       // past the right edge
+        {"grip=10,16,1,2", "does not fit"},                       // a row past the bottom
+        {"grip=0,0,2000000000,1", "does not fit"},                // a count beyond any image
+        {"grip=10,10,3", "x,y,columns,rows"},                     // a number missing
+        {"grip=10,10,0,2", "x,y,columns,rows"},                   // no columns
+        {"grip=10,10,1,1;grip_color=NoSuchColor", "NoSuchColor"}, // a colour the palette lacks
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_NE(Generate("bad.png\t" + kPlate + ";" + c.keys + kColors + "\n"), 0);
+        EXPECT_NE(Text(errors).find(c.message), std::string::npos) << Text(errors);
+        EXPECT_FALSE(fs::exists(folder.path / "out/UI/png/bad.png"));
     }
 }
 
