@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -14,10 +15,14 @@ template <typename Predicate>
 bool Eventually(Predicate predicate)
 {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::chrono::milliseconds pause(1);
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Soon at first, then less often: a costly condition (a window's picture) polled every
+        // millisecond would take from a loaded machine the time the awaited program needs.
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(16));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,10 +14,14 @@ inline constexpr auto kPatience = std::chrono::seconds(60);
 template <typename Predicate> bool Within(Predicate predicate, std::chrono::milliseconds bound = kPatience)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::chrono::milliseconds pause(1);
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Soon at first, then less often: a costly condition (a window's picture) polled every
+        // millisecond would take from a loaded machine the time the awaited program needs.
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(16));
     }
     return true;
 }

@@ -62,6 +62,10 @@ pid_t ProgramHome::Start(const std::string& program, const std::string& display,
                                           "PATH=/usr/bin:/bin"};
     if (!jackServer.empty())
         environment.push_back("JACK_DEFAULT_SERVER=" + jackServer);
+    // The FFT planner's wisdom the caller keeps, where it names one (a test run's own file): a fresh
+    // home would otherwise measure it again at every start, for many seconds in a sanitizer build.
+    if (const char* wisdom = std::getenv("VESK_FFT_WISDOM"); wisdom != nullptr && wisdom[0] == '/')
+        environment.push_back(std::string("VESK_FFT_WISDOM=") + wisdom);
     std::string path = program;
     std::vector<char*> argv {path.data(), nullptr}, envp;
     for (std::string& e : environment)

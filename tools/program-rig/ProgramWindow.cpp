@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <utility>
+#include <vector>
 
 namespace ProgramRig {
 
@@ -66,8 +66,15 @@ std::vector<uint32_t> CaptureWindow(Display* display, ::Window window)
         return 0;
     const bool painted = Within([&] {
         const std::vector<uint32_t> pixels = CaptureWindow(display, window);
-        const auto editor = pixels.begin() + std::min<size_t>(pixels.size(), size_t(kWindowWidth) * kMenuBand);
-        return std::set<uint32_t>(editor, pixels.end()).size() > 16;
+        // More than sixteen colours under the band. The picture is taken again and again until it
+        // shows, so only every seventh pixel is looked at (a painted editor has many colours
+        // everywhere) and only until the seventeenth colour.
+        std::vector<uint32_t> seen;
+        for (size_t i = std::min<size_t>(pixels.size(), size_t(kWindowWidth) * kMenuBand);
+             i < pixels.size() && seen.size() <= 16; i += 7)
+            if (std::find(seen.begin(), seen.end(), pixels[i]) == seen.end())
+                seen.push_back(pixels[i]);
+        return seen.size() > 16;
     });
     return painted ? window : 0;
 }
