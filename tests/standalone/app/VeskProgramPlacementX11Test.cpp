@@ -1,0 +1,139 @@
+// Test labels: x11 jack editor slow
+// Where the editor's other windows come up on a desktop: the floating panels over the editor, the
+// dialogs above the window they were opened from, the message boxes centred on it.
+#include "VeskProgramRig.h"
+
+namespace {
+
+using namespace VeskProgramRig;
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The Mix button of the editor; the first pool's file button in the mixer's window; the drawn
+// dialog's Open button (Cancel lies 26 pixels under it).
+constexpr int kMixX = 1056, kMixY = 57;
+constexpr int kMixerFileX = 190, kMixerFileY = 38;
+constexpr int kDialogOkX = 470, kDialogOkY = 355;
+
+bool HasXTest(Display* display)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XTestQueryExtension(display, &event, &error, &major, &minor);
+}
+
+struct VeskProgramPlacement : VeskProgramRig::VeskProgram {
+    // The main window once its band shows its three titles; a window manager's frame hides its
+    // mapping from the root window, so it is looked for by title.
+    ::Window StartFramed()
+    {
+        SetSetting("SimpleTutorialShowAtStart", false);
+        Start();
+        const ::Window window = WaitForWindow("Tolvane Vesk 2");
+        EXPECT_NE(window, 0u) << "the main window was never shown";
+        if (window == 0)
+            return 0;
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            return TitlesInBand(CaptureX11Window(user, window, 0, 0, 1080, kMenuBand), 1080) == 3;
+        })) << "the window never showed its band";
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            const std::vector<uint32_t> editor = CaptureX11Window(user, window, 0, kMenuBand, 1080, 630);
+            return std::set<uint32_t>(editor.begin(), editor.end()).size() > 16;
+        })) << "the editor never painted";
+        return window;
+    }
+    ::Window WaitForWindow(const std::string& title)
+    {
+        ::Window found = 0;
+        TestSupport::Eventually([&] { return (found = ViewableWindow(user, DefaultRootWindow(user), title)) != 0; });
+        return found;
+    }
+    // The window once it has drawn itself.
+    ::Window DrawnWindow(const std::string& title)
+    {
+        const ::Window found = WaitForWindow(title);
+        if (found == 0)
+            return 0;
+        const ScreenRect at = OnScreen(found);
+        const auto drawn = [&] {
+            const std::vector<uint32_t> pixels = CaptureX11Window(user, found, 0, 0, at.width, at.height);
+            return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+        };
+        EXPECT_TRUE(TestSupport::Eventually(drawn)) << title << " was never drawn";
+        return found;
+    }
+    bool Gone(const std::string& title)
+    {
+        return TestSupport::Eventually([&] { return ViewableWindow(user, DefaultRootWindow(user), title) == 0; });
+    }
+    // The window's client area on the screen.
+    ScreenRect OnScreen(::Window window)
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(user, window, &attributes);
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), 0, 0, &x, &y, &child);
+        return {x, y, attributes.width, attributes.height};
+    }
+    // The window's place in the root window's stack of children, bottom first: its own, or that
+    // of the frame a window manager put it in.
+    int StackPlace(::Window window)
+    {
+        ::Window top = window;
+        for (;;) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(user, top, &root, &parent, &children, &count) == 0)
+                return -1;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == root)
+                break;
+            top = parent;
+        }
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(user, DefaultRootWindow(user), &root, &parent, &children, &count) == 0)
+            return -1;
+        int place = -1;
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == top)
+                place = static_cast<int>(i);
+        if (children != nullptr)
+            XFree(children);
+        return place;
+    }
+};
+
+// Under a window manager the mixer's file button opens "Load Sample" above the mixer, the window
+// it was asked from: transient for it, stacked over it and centred on it, its buttons in sight.
+TEST_F(VeskProgramPlacement, UnderAWindowManagerTheMixersLoadSampleDialogComesUpAboveTheMixer)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const PrivateWindowManager manager(PrivateXServer::Display(), scratch.path.string());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    const ::Window window = StartFramed();
+    ASSERT_NE(window, 0u);
+    ClickX11Window(user, window, kMixX, kMixY);
+    const ::Window mixer = DrawnWindow("Vesk Mix Window");
+    ASSERT_NE(mixer, 0u) << "Mix opened no window";
+    ClickX11Window(user, mixer, kMixerFileX, kMixerFileY);
+    const ::Window dialog = DrawnWindow("Load Sample");
+    ASSERT_NE(dialog, 0u) << "the mixer's file button opened no dialog";
+    ::Window transientFor = 0;
+    EXPECT_TRUE(XGetTransientForHint(user, dialog, &transientFor));
+    EXPECT_EQ(transientFor, mixer);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return StackPlace(dialog) > StackPlace(mixer); }))
+        << "the dialog lies under the mixer";
+    const ScreenRect m = OnScreen(mixer), d = OnScreen(dialog);
+    EXPECT_NEAR(d.x + d.width / 2, m.x + m.width / 2, 1);
+    EXPECT_NEAR(d.y + d.height / 2, m.y + m.height / 2, 1);
+    ClickX11Window(user, dialog, kDialogOkX, kDialogOkY + 26);
+    EXPECT_TRUE(Gone("Load Sample")) << "Cancel left the dialog up";
+}
+
+} // namespace
