@@ -3,6 +3,11 @@
 // dialogs above the window they were opened from, the message boxes centred on it.
 #include "VeskProgramRig.h"
 
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <optional>
+
 namespace {
 
 using namespace VeskProgramRig;
@@ -18,6 +23,9 @@ struct ScreenRect {
 constexpr int kMixX = 1056, kMixY = 57;
 constexpr int kMixerFileX = 190, kMixerFileY = 38;
 constexpr int kDialogOkX = 470, kDialogOkY = 355;
+// The empty first pool in the editor, the dialog's name field left of Open.
+constexpr int kEmptyPoolX = 100, kEmptyPoolY = kMenuBand + 140;
+constexpr int kNameX = 200;
 
 bool HasXTest(Display* display)
 {
@@ -64,6 +72,61 @@ struct VeskProgramPlacement : VeskProgramRig::VeskProgram {
         };
         EXPECT_TRUE(TestSupport::Eventually(drawn)) << title << " was never drawn";
         return found;
+    }
+    // The keyboard is on a window inside the dialog: the box the name field opens for typing.
+    bool TypingIn(::Window dialog)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(user, &focus, &revert);
+        for (::Window at = focus; at != None && at != PointerRoot && at != dialog;) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == dialog)
+                return true;
+            at = parent == root ? None : parent;
+        }
+        return false;
+    }
+    // A path typed into the dialog's name field key by key, then Return.
+    void Choose(::Window dialog, const std::string& path)
+    {
+        ClickX11Window(user, dialog, kNameX, kDialogOkY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return TypingIn(dialog); })) << "the name field took no keys";
+        const KeyCode shift = XKeysymToKeycode(user, XK_Shift_L);
+        for (const char c : path + '\n') {
+            const KeySym sym = c == '/'    ? XK_slash
+                               : c == '.'  ? XK_period
+                               : c == '-'  ? XK_minus
+                               : c == '_'  ? XK_underscore
+                               : c == '\n' ? XK_Return
+                                           : XStringToKeysym(std::string(1, c).c_str());
+            const KeyCode code = XKeysymToKeycode(user, sym);
+            const bool shifted = XkbKeycodeToKeysym(user, code, 0, 0) != sym;
+            if (shifted)
+                XTestFakeKeyEvent(user, shift, True, CurrentTime);
+            XTestFakeKeyEvent(user, code, True, CurrentTime);
+            XTestFakeKeyEvent(user, code, False, CurrentTime);
+            if (shifted)
+                XTestFakeKeyEvent(user, shift, False, CurrentTime);
+        }
+        XSync(user, False);
+    }
+    void DoubleClick(::Window window, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+        for (int click = 0; click < 2; ++click) {
+            XTestFakeButtonEvent(user, 1, True, CurrentTime);
+            XTestFakeButtonEvent(user, 1, False, CurrentTime);
+        }
+        XSync(user, False);
     }
     bool Gone(const std::string& title)
     {
@@ -134,6 +197,40 @@ TEST_F(VeskProgramPlacement, UnderAWindowManagerTheMixersLoadSampleDialogComesUp
     EXPECT_NEAR(d.y + d.height / 2, m.y + m.height / 2, 1);
     ClickX11Window(user, dialog, kDialogOkX, kDialogOkY + 26);
     EXPECT_TRUE(Gone("Load Sample")) << "Cancel left the dialog up";
+}
+
+// A file that is no audio, chosen in the editor's Load Sample dialog: its "Invalid Audio File" box
+// is centred on the editor's window as the editor's other boxes are, with a window manager and
+// without one (where nothing else would move it from the screen's corner).
+TEST_F(VeskProgramPlacement, TheInvalidAudioFileBoxIsCentredOnTheEditor)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const fs::path notes = scratch.path / "notes.txt";
+    std::ofstream(notes) << "no audio here";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "without a window manager");
+        std::optional<PrivateWindowManager> manager;
+        if (managed) {
+            manager.emplace(PrivateXServer::Display(), scratch.path.string());
+            ASSERT_TRUE(manager->Ready()) << manager->Failure();
+        }
+        const ::Window window = StartFramed();
+        ASSERT_NE(window, 0u);
+        DoubleClick(window, kEmptyPoolX, kEmptyPoolY);
+        const ::Window dialog = DrawnWindow("Load Sample");
+        ASSERT_NE(dialog, 0u) << "the empty pool opened no dialog";
+        Choose(dialog, notes.string());
+        const ::Window box = DrawnWindow("Invalid Audio File");
+        ASSERT_NE(box, 0u) << "no message box said the file is no audio";
+        const ScreenRect editor = OnScreen(window), shown = OnScreen(box);
+        EXPECT_NEAR(shown.x + shown.width / 2, editor.x + editor.width / 2, 1);
+        EXPECT_NEAR(shown.y + shown.height / 2, editor.y + editor.height / 2, 1);
+        ::Window transientFor = 0;
+        EXPECT_TRUE(XGetTransientForHint(user, box, &transientFor));
+        EXPECT_EQ(transientFor, window);
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+        EXPECT_EQ(Ended(children.back()), 0);
+    }
 }
 
 } // namespace
