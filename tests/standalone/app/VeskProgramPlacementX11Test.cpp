@@ -6,6 +6,7 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -26,6 +27,10 @@ constexpr int kDialogOkX = 470, kDialogOkY = 355;
 // The empty first pool in the editor, the dialog's name field left of Open.
 constexpr int kEmptyPoolX = 100, kEmptyPoolY = kMenuBand + 140;
 constexpr int kNameX = 200;
+// The modulation view's undock button; the patch strip, and the docked browser's Dock button.
+constexpr int kModUndockX = 630, kModUndockY = 401;
+constexpr int kPatchStripX = 275, kPatchStripY = 35;
+constexpr int kDockX = 681, kDockY = 297;
 
 bool HasXTest(Display* display)
 {
@@ -232,5 +237,62 @@ TEST_F(VeskProgramPlacement, TheInvalidAudioFileBoxIsCentredOnTheEditor)
         EXPECT_EQ(Ended(children.back()), 0);
     }
 }
+
+// The mixer, the modulation view and the patch browser, each opened for the first time, float
+// over the editor: 20 pixels right of and below the top-left corner of the editor under the
+// menu band, with a window manager and without one. Each in a run of its own: a window opened
+// first would cover where the next is asked for.
+struct VeskProgramFloating : VeskProgramPlacement, ::testing::WithParamInterface<bool> {};
+
+TEST_P(VeskProgramFloating, ThePanelsOpenOverTheEditor)
+{
+    ASSERT_TRUE(HasXTest(user));
+    std::optional<PrivateWindowManager> manager;
+    if (GetParam()) {
+        manager.emplace(PrivateXServer::Display(), scratch.path.string());
+        ASSERT_TRUE(manager->Ready()) << manager->Failure();
+    }
+    // The patch strip opens the docked browser, whose Dock button floats it.
+    const auto openBrowser = [&](::Window window) {
+        const auto dock = [&] { return CaptureX11Window(user, window, kDockX - 10, kDockY - 10, 21, 21); };
+        const std::vector<uint32_t> closed = dock();
+        ClickX11Window(user, window, kPatchStripX, kPatchStripY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return dock() != closed; })) << "the patch strip opened no browser";
+        ClickX11Window(user, window, kDockX, kDockY);
+    };
+    const struct {
+        const char* title;
+        std::function<void(::Window)> open;
+    } panels[] = {
+        {"Vesk Mix Window", [&](::Window window) { ClickX11Window(user, window, kMixX, kMixY); }},
+        {"Vesk Modulation", [&](::Window window) { ClickX11Window(user, window, kModUndockX, kModUndockY); }},
+        {"Vesk Patch Browser", openBrowser},
+    };
+    for (const auto& panel : panels) {
+        SCOPED_TRACE(panel.title);
+        // The run before kept its panel floating: each starts docked.
+        for (const char* floatingAtLastEnd :
+             {"LastUndockedMixerVisible", "LastUndockedModViewVisible", "LastUndockedPresetBrowserVisible"})
+            SetSetting(floatingAtLastEnd, false);
+        SetSetting("LastModViewDocked", true);
+        SetSetting("LastPresetBrowserDocked", true);
+        const ::Window window = StartFramed();
+        ASSERT_NE(window, 0u);
+        const ScreenRect editor = OnScreen(window);
+        panel.open(window);
+        const ::Window floating = DrawnWindow(panel.title);
+        ASSERT_NE(floating, 0u) << "it never opened";
+        const ScreenRect at = OnScreen(floating);
+        EXPECT_EQ(at.x, editor.x + 20);
+        EXPECT_EQ(at.y, editor.y + kMenuBand + 20);
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+        EXPECT_EQ(Ended(children.back()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheDesktop, VeskProgramFloating, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderAWindowManager" : "WithoutOne";
+                         });
 
 } // namespace
