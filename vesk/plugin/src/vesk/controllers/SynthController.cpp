@@ -265,7 +265,7 @@ void SynthController::ClearPool(bool complete)
 
 void SynthController::ShowLoadSampleDialog() { LoadSampleWithDialog(GetPoolIndex()); }
 
-void SynthController::LoadSampleWithDialog(uint32_t pool)
+void SynthController::LoadSampleWithDialog(uint32_t pool, Native::NativeWindow owner)
 {
     if (pool >= kPoolCount)
         return;
@@ -285,7 +285,8 @@ void SynthController::LoadSampleWithDialog(uint32_t pool)
         request.filterDescriptions = String("WAV, AIFF, VESK (*.wav, *.aif, *.aiff, *.vess)");
         request.filterPatterns = String("*.wav;*.aif;*.aiff;*.vess");
         request.startFolder = folder;
-        if (const VeskViewBase* view = root_->GetView())
+        request.owner = owner;
+        if (const VeskViewBase* view = root_->GetView(); request.owner == 0 && view != nullptr)
             request.owner = view->GetOwnerWindow();
         chosen = Native::RunFileDialog(request, *presenter);
     }

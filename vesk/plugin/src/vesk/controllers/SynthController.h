@@ -2,6 +2,7 @@
 
 #include "kvbase/util/Object.h"
 #include "kvbase/util/text/String.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -62,7 +63,8 @@ public:
     void ClearPool(bool complete);
 
     void ShowLoadSampleDialog();
-    void LoadSampleWithDialog(uint32_t pool);
+    // The dialog comes up over owner, the window it was asked from (0: the editor's).
+    void LoadSampleWithDialog(uint32_t pool, Native::NativeWindow owner = 0);
     void LoadSampleFile(const String& path, uint32_t pool);
     void Refresh();
 

@@ -4,6 +4,7 @@
 #include "kvbase/util/Object.h"
 #include "kvbase/util/ValueRange.h"
 #include "kvbase/util/text/String.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -217,7 +218,8 @@ public:
     void LoadNextSampleInFolder(uint32_t pool);
     void LoadPreviousSampleInFolder(uint32_t pool);
     void LoadPoolSampleFile(const String& path, uint32_t pool);
-    void ShowLoadSampleDialog(uint32_t pool);
+    // owner: the window the dialog was asked from, which it comes up over (0: the editor's).
+    void ShowLoadSampleDialog(uint32_t pool, Native::NativeWindow owner = 0);
     // Takes over a newly made clip: its selection and loop carried over, its sample built
     // here, the root note set by "RootNoteUpdateMode".
     void ApplyClipToPool(std::shared_ptr<Velmar::Clip> clip, const String& path, uint32_t pool);

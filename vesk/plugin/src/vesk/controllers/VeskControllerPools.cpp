@@ -79,10 +79,10 @@ void VeskController::LoadPoolSampleFile(const String& path, uint32_t pool)
     SetPresetModified(true);
 }
 
-void VeskController::ShowLoadSampleDialog(uint32_t pool)
+void VeskController::ShowLoadSampleDialog(uint32_t pool, Native::NativeWindow owner)
 {
     if (mainSynth_)
-        mainSynth_->LoadSampleWithDialog(pool);
+        mainSynth_->LoadSampleWithDialog(pool, owner);
     RefreshAfterLoad();
 }
 

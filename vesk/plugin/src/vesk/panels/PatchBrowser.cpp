@@ -96,10 +96,10 @@ PatchBrowser::~PatchBrowser() = default;
 
 Native::NativeWindow PatchBrowser::Owner() const
 {
-    if (controller_ && controller_->GetView())
-        if (const Native::NativeWindow owner = controller_->GetView()->GetOwnerWindow())
-            return owner;
-    return GetFrame()->GetNativeWindow();
+    // The window the browser lies in, the floating one when undocked: its boxes come up over it.
+    if (const Native::NativeWindow own = GetFrame()->GetNativeWindow())
+        return own;
+    return controller_ && controller_->GetView() ? controller_->GetView()->GetOwnerWindow() : 0;
 }
 
 void PatchBrowser::Tell(const char* caption, const char* text, int icon) const

@@ -21,6 +21,7 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/Frame.h"
 
 #include "kvbase/util/io/Path.h"
 #include "kvbase/util/params/BoolParam.h"
@@ -72,7 +73,8 @@ SamplePanel::SamplePanel(Frame* frame, Window* parent, const String& name, uint3
     if (controller_ != nullptr) {
         connections_.emplace_back(previous_->Clicked.connect([this] { controller_->LoadPreviousSampleInFolder(pool_); }));
         connections_.emplace_back(next_->Clicked.connect([this] { controller_->LoadNextSampleInFolder(pool_); }));
-        connections_.emplace_back(fileSystem_->Clicked.connect([this] { controller_->ShowLoadSampleDialog(pool_); }));
+        connections_.emplace_back(fileSystem_->Clicked.connect(
+            [this] { controller_->ShowLoadSampleDialog(pool_, GetFrame()->GetNativeWindow()); }));
     }
 
     const auto label = [&](const char* labelName) {

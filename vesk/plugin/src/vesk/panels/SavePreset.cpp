@@ -17,12 +17,12 @@ namespace UI {
 
 namespace {
 
+// The window the popup lies in (the floating browser's, when it was opened there).
 Native::NativeWindow OwnerOf(const VeskController* controller, const Frame* frame)
 {
-    if (controller && controller->GetView())
-        if (const Native::NativeWindow owner = controller->GetView()->GetOwnerWindow())
-            return owner;
-    return frame->GetNativeWindow();
+    if (const Native::NativeWindow own = frame->GetNativeWindow())
+        return own;
+    return controller && controller->GetView() ? controller->GetView()->GetOwnerWindow() : 0;
 }
 
 } // namespace

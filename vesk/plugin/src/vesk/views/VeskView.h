@@ -179,6 +179,8 @@ public:
     void CloseAllPopups() override { popups_.CloseAllPopups(); }
     PopupManagerBase* GetPopupManager() const override { return &popupBridge_; }
     Frame* GetViewFrame() const override { return GetFrame(); }
+    // The editor's own window: its message boxes centre on it and its dialogs stay above it.
+    Native::NativeWindow GetOwnerWindow() const override;
     bool IsAllPoolsViewShown() const override;
 
     // PitchModeHost.

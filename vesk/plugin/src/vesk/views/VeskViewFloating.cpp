@@ -52,6 +52,11 @@ bool IsOpen(const Native::HostWindow* host) { return host != nullptr && host->Ge
 
 } // namespace
 
+Native::NativeWindow VeskView::GetOwnerWindow() const
+{
+    return GetFrame() != nullptr ? GetFrame()->GetNativeWindow() : Native::NativeWindow(0);
+}
+
 void VeskView::ShowCloseBox(Window* box, const Window& panel, const Native::HostWindow& host, bool floating)
 {
     if (box == nullptr)

@@ -1,0 +1,298 @@
+// Test labels: x11 jack editor slow
+// Where the editor's other windows come up on a desktop: the floating panels over the editor, the
+// dialogs above the window they were opened from, the message boxes centred on it.
+#include "VeskProgramRig.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using namespace VeskProgramRig;
+
+[[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The Mix button of the editor; the first pool's file button in the mixer's window; the drawn
+// dialog's Open button (Cancel lies 26 pixels under it).
+constexpr int kMixX = 1056, kMixY = 57;
+constexpr int kMixerFileX = 190, kMixerFileY = 38;
+constexpr int kDialogOkX = 470, kDialogOkY = 355;
+// The empty first pool in the editor, the dialog's name field left of Open.
+constexpr int kEmptyPoolX = 100, kEmptyPoolY = kMenuBand + 140;
+constexpr int kNameX = 200;
+// The modulation view's undock button; the patch strip, and the docked browser's Dock button.
+constexpr int kModUndockX = 630, kModUndockY = 401;
+constexpr int kPatchStripX = 275, kPatchStripY = 35;
+constexpr int kDockX = 681, kDockY = 297;
+
+bool HasXTest(Display* display)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XTestQueryExtension(display, &event, &error, &major, &minor);
+}
+
+struct VeskProgramPlacement : VeskProgramRig::VeskProgram {
+    // The main window once its band shows its three titles; a window manager's frame hides its
+    // mapping from the root window, so it is looked for by title.
+    ::Window StartFramed()
+    {
+        SetSetting("SimpleTutorialShowAtStart", false);
+        Start();
+        const ::Window window = WaitForWindow("Tolvane Vesk 2");
+        EXPECT_NE(window, 0u) << "the main window was never shown";
+        if (window == 0)
+            return 0;
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            return TitlesInBand(CaptureX11Window(user, window, 0, 0, 1080, kMenuBand), 1080) == 3;
+        })) << "the window never showed its band";
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            const std::vector<uint32_t> editor = CaptureX11Window(user, window, 0, kMenuBand, 1080, 630);
+            return std::set<uint32_t>(editor.begin(), editor.end()).size() > 16;
+        })) << "the editor never painted";
+        return window;
+    }
+    ::Window WaitForWindow(const std::string& title)
+    {
+        ::Window found = 0;
+        TestSupport::Eventually([&] { return (found = ViewableWindow(user, DefaultRootWindow(user), title)) != 0; });
+        return found;
+    }
+    // The window once it has drawn itself.
+    ::Window DrawnWindow(const std::string& title)
+    {
+        const ::Window found = WaitForWindow(title);
+        if (found == 0)
+            return 0;
+        const ScreenRect at = OnScreen(found);
+        const auto drawn = [&] {
+            const std::vector<uint32_t> pixels = CaptureX11Window(user, found, 0, 0, at.width, at.height);
+            return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+        };
+        EXPECT_TRUE(TestSupport::Eventually(drawn)) << title << " was never drawn";
+        return found;
+    }
+    // The keyboard is on a window inside the dialog: the box the name field opens for typing.
+    bool TypingIn(::Window dialog)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(user, &focus, &revert);
+        for (::Window at = focus; at != None && at != PointerRoot && at != dialog;) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == dialog)
+                return true;
+            at = parent == root ? None : parent;
+        }
+        return false;
+    }
+    // A path typed into the dialog's name field key by key, then Return.
+    void Choose(::Window dialog, const std::string& path)
+    {
+        ClickX11Window(user, dialog, kNameX, kDialogOkY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return TypingIn(dialog); })) << "the name field took no keys";
+        const KeyCode shift = XKeysymToKeycode(user, XK_Shift_L);
+        for (const char c : path + '\n') {
+            const KeySym sym = c == '/'    ? XK_slash
+                               : c == '.'  ? XK_period
+                               : c == '-'  ? XK_minus
+                               : c == '_'  ? XK_underscore
+                               : c == '\n' ? XK_Return
+                                           : XStringToKeysym(std::string(1, c).c_str());
+            const KeyCode code = XKeysymToKeycode(user, sym);
+            const bool shifted = XkbKeycodeToKeysym(user, code, 0, 0) != sym;
+            if (shifted)
+                XTestFakeKeyEvent(user, shift, True, CurrentTime);
+            XTestFakeKeyEvent(user, code, True, CurrentTime);
+            XTestFakeKeyEvent(user, code, False, CurrentTime);
+            if (shifted)
+                XTestFakeKeyEvent(user, shift, False, CurrentTime);
+        }
+        XSync(user, False);
+    }
+    void DoubleClick(::Window window, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+        for (int click = 0; click < 2; ++click) {
+            XTestFakeButtonEvent(user, 1, True, CurrentTime);
+            XTestFakeButtonEvent(user, 1, False, CurrentTime);
+        }
+        XSync(user, False);
+    }
+    bool Gone(const std::string& title)
+    {
+        return TestSupport::Eventually([&] { return ViewableWindow(user, DefaultRootWindow(user), title) == 0; });
+    }
+    // The window's client area on the screen.
+    ScreenRect OnScreen(::Window window)
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(user, window, &attributes);
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), 0, 0, &x, &y, &child);
+        return {x, y, attributes.width, attributes.height};
+    }
+    // The window's place in the root window's stack of children, bottom first: its own, or that
+    // of the frame a window manager put it in.
+    int StackPlace(::Window window)
+    {
+        ::Window top = window;
+        for (;;) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(user, top, &root, &parent, &children, &count) == 0)
+                return -1;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == root)
+                break;
+            top = parent;
+        }
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(user, DefaultRootWindow(user), &root, &parent, &children, &count) == 0)
+            return -1;
+        int place = -1;
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == top)
+                place = static_cast<int>(i);
+        if (children != nullptr)
+            XFree(children);
+        return place;
+    }
+};
+
+// Under a window manager the mixer's file button opens "Load Sample" above the mixer, the window
+// it was asked from: transient for it, stacked over it and centred on it, its buttons in sight.
+TEST_F(VeskProgramPlacement, UnderAWindowManagerTheMixersLoadSampleDialogComesUpAboveTheMixer)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const PrivateWindowManager manager(PrivateXServer::Display(), scratch.path.string());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    const ::Window window = StartFramed();
+    ASSERT_NE(window, 0u);
+    ClickX11Window(user, window, kMixX, kMixY);
+    const ::Window mixer = DrawnWindow("Vesk Mix Window");
+    ASSERT_NE(mixer, 0u) << "Mix opened no window";
+    ClickX11Window(user, mixer, kMixerFileX, kMixerFileY);
+    const ::Window dialog = DrawnWindow("Load Sample");
+    ASSERT_NE(dialog, 0u) << "the mixer's file button opened no dialog";
+    ::Window transientFor = 0;
+    EXPECT_TRUE(XGetTransientForHint(user, dialog, &transientFor));
+    EXPECT_EQ(transientFor, mixer);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return StackPlace(dialog) > StackPlace(mixer); }))
+        << "the dialog lies under the mixer";
+    const ScreenRect m = OnScreen(mixer), d = OnScreen(dialog);
+    EXPECT_NEAR(d.x + d.width / 2, m.x + m.width / 2, 1);
+    EXPECT_NEAR(d.y + d.height / 2, m.y + m.height / 2, 1);
+    ClickX11Window(user, dialog, kDialogOkX, kDialogOkY + 26);
+    EXPECT_TRUE(Gone("Load Sample")) << "Cancel left the dialog up";
+}
+
+// A file that is no audio, chosen in the editor's Load Sample dialog: its "Invalid Audio File" box
+// is centred on the editor's window as the editor's other boxes are, with a window manager and
+// without one (where nothing else would move it from the screen's corner).
+TEST_F(VeskProgramPlacement, TheInvalidAudioFileBoxIsCentredOnTheEditor)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const fs::path notes = scratch.path / "notes.txt";
+    std::ofstream(notes) << "no audio here";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "without a window manager");
+        std::optional<PrivateWindowManager> manager;
+        if (managed) {
+            manager.emplace(PrivateXServer::Display(), scratch.path.string());
+            ASSERT_TRUE(manager->Ready()) << manager->Failure();
+        }
+        const ::Window window = StartFramed();
+        ASSERT_NE(window, 0u);
+        DoubleClick(window, kEmptyPoolX, kEmptyPoolY);
+        const ::Window dialog = DrawnWindow("Load Sample");
+        ASSERT_NE(dialog, 0u) << "the empty pool opened no dialog";
+        Choose(dialog, notes.string());
+        const ::Window box = DrawnWindow("Invalid Audio File");
+        ASSERT_NE(box, 0u) << "no message box said the file is no audio";
+        const ScreenRect editor = OnScreen(window), shown = OnScreen(box);
+        EXPECT_NEAR(shown.x + shown.width / 2, editor.x + editor.width / 2, 1);
+        EXPECT_NEAR(shown.y + shown.height / 2, editor.y + editor.height / 2, 1);
+        ::Window transientFor = 0;
+        EXPECT_TRUE(XGetTransientForHint(user, box, &transientFor));
+        EXPECT_EQ(transientFor, window);
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+        EXPECT_EQ(Ended(children.back()), 0);
+    }
+}
+
+// The mixer, the modulation view and the patch browser, each opened for the first time, float
+// over the editor: 20 pixels right of and below the top-left corner of the editor under the
+// menu band, with a window manager and without one. Each in a run of its own: a window opened
+// first would cover where the next is asked for.
+struct VeskProgramFloating : VeskProgramPlacement, ::testing::WithParamInterface<bool> {};
+
+TEST_P(VeskProgramFloating, ThePanelsOpenOverTheEditor)
+{
+    ASSERT_TRUE(HasXTest(user));
+    std::optional<PrivateWindowManager> manager;
+    if (GetParam()) {
+        manager.emplace(PrivateXServer::Display(), scratch.path.string());
+        ASSERT_TRUE(manager->Ready()) << manager->Failure();
+    }
+    // The patch strip opens the docked browser, whose Dock button floats it.
+    const auto openBrowser = [&](::Window window) {
+        const auto dock = [&] { return CaptureX11Window(user, window, kDockX - 10, kDockY - 10, 21, 21); };
+        const std::vector<uint32_t> closed = dock();
+        ClickX11Window(user, window, kPatchStripX, kPatchStripY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return dock() != closed; })) << "the patch strip opened no browser";
+        ClickX11Window(user, window, kDockX, kDockY);
+    };
+    const struct {
+        const char* title;
+        std::function<void(::Window)> open;
+    } panels[] = {
+        {"Vesk Mix Window", [&](::Window window) { ClickX11Window(user, window, kMixX, kMixY); }},
+        {"Vesk Modulation", [&](::Window window) { ClickX11Window(user, window, kModUndockX, kModUndockY); }},
+        {"Vesk Patch Browser", openBrowser},
+    };
+    for (const auto& panel : panels) {
+        SCOPED_TRACE(panel.title);
+        // The run before kept its panel floating: each starts docked.
+        for (const char* floatingAtLastEnd :
+             {"LastUndockedMixerVisible", "LastUndockedModViewVisible", "LastUndockedPresetBrowserVisible"})
+            SetSetting(floatingAtLastEnd, false);
+        SetSetting("LastModViewDocked", true);
+        SetSetting("LastPresetBrowserDocked", true);
+        const ::Window window = StartFramed();
+        ASSERT_NE(window, 0u);
+        const ScreenRect editor = OnScreen(window);
+        panel.open(window);
+        const ::Window floating = DrawnWindow(panel.title);
+        ASSERT_NE(floating, 0u) << "it never opened";
+        const ScreenRect at = OnScreen(floating);
+        EXPECT_EQ(at.x, editor.x + 20);
+        EXPECT_EQ(at.y, editor.y + kMenuBand + 20);
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+        EXPECT_EQ(Ended(children.back()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheDesktop, VeskProgramFloating, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderAWindowManager" : "WithoutOne";
+                         });
+
+} // namespace
