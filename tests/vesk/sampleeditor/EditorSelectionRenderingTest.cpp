@@ -7,9 +7,11 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
