@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,8 +42,15 @@ inline int32_t SilentHost(int32_t, uint32_t, uint32_t, void*, void*)
     return 0;
 }
 
+// What a row sets up in the open editor (the instance's slot and a scratch folder), and its check,
+// after the opening's paints, that the editor shows it; a false answer of either skips the row.
+struct EditorScene {
+    std::function<bool(void* slot, const std::filesystem::path& folder)> prepare;
+    std::function<bool()> shown;
+};
+
 inline void RunIdleEditorCpu(benchmark::State& state, std::unique_ptr<Platform::Window::WindowSystem> system,
-                             double seconds = 10.0)
+                             double seconds = 10.0, const EditorScene& scene = {})
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("editor-idle-bench-" + std::to_string(::getpid()));
@@ -103,7 +111,10 @@ inline void RunIdleEditorCpu(benchmark::State& state, std::unique_ptr<Platform::
             while (std::chrono::steady_clock::now() < end && windows->Get(message))
                 windows->Dispatch(message);
         };
+        const bool prepared = !scene.prepare || scene.prepare(slot, folder);
         pump(3.0);
+        if (!prepared || (scene.shown && !scene.shown()))
+            state.SkipWithError("the editor does not show the scene");
         for (auto _ : state) {
             const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const double ui = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);

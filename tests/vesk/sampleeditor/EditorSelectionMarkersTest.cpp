@@ -13,7 +13,9 @@
 #include "dsp/selection/Region.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -162,6 +164,18 @@ TEST_F(MarkersTest, LoopLinesAreDashedColumnsInsideTheSelection)
     Painted painted(*overlay);
     for (int y = 0; y < 18; ++y)
         EXPECT_EQ(painted.At(100, y) != kBlack, y % 9 < 5) << "row " << y;
+    // Drawn through bands of seven rows (small dirty rectangles), the dashes still count from the top.
+    UI::MemoryDrawContext bands("Bands");
+    bands.SetSize({overlay->Width(), overlay->Height()});
+    bands.SetClipRect({0, overlay->Width() - 1, 0, overlay->Height() - 1});
+    bands.DrawRect({0, overlay->Width() - 1, 0, overlay->Height() - 1}, 1, 0xFF000000u, 255);
+    for (int top = 0; top < overlay->Height(); top += 7) {
+        bands.SetClipRect({0, overlay->Width() - 1, top, std::min(top + 6, overlay->Height() - 1)});
+        overlay->Draw(bands);
+    }
+    const auto& surface = *bands.GetSurface();
+    for (int y = 0; y < overlay->Height(); ++y)
+        ASSERT_EQ(surface.Pixels()[y * surface.Stride() + 100] | 0xFF000000u, painted.At(100, y)) << "row " << y;
     EXPECT_EQ(overlay->GetLoopEndLine(), (UI::Rect {600, 600, 0, kHeight - 1}));
 
     View({200, 699}); // the start scrolled out on the left

@@ -346,6 +346,30 @@ void AGGRenderer::StrokeDashedPaths(const std::vector<float>& xs, const std::vec
     StrokeDashed(e, path, PathLength(xs.data(), ys.data(), int(xs.size())), width, dash, gap, dashStart, fit, color);
 }
 
+void AGGRenderer::StrokeDashedRuns(const std::vector<DashedRun>& runs, float width, const Rect& rect, uint32_t color,
+                                   float dash, float gap, float gamma)
+{
+    if (!engine_ || runs.empty() || color <= 0x00FFFFFFu)
+        return;
+    AGGRenderHelperRGBA& e = *engine_;
+    ClipTo(e, rect.Intersect(e.clip_));
+    UseGamma(e, gamma);
+    e.rasterizer_.reset();
+    for (const DashedRun& run : runs) {
+        if (run.count < 1)
+            continue;
+        agg::path_storage path = OpenPath(run.xs, run.ys, run.count, e.offset_);
+        agg::conv_dash<agg::path_storage> dashed(path);
+        dashed.add_dash(dash, gap);
+        dashed.dash_start(run.dashStart);
+        agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashed);
+        stroke.width(width);
+        stroke.line_join(agg::miter_join_round);
+        e.rasterizer_.add_path(stroke);
+    }
+    RenderSolid(e, color);
+}
+
 void AGGRenderer::FillPolygon(const float* xs, const float* ys, int count, uint32_t color)
 {
     if (!engine_ || count < 1)

@@ -22,6 +22,14 @@ class DrawContext;
 class AGGRenderer {
 public:
     using Contour = std::pair<std::vector<float>, std::vector<float>>;
+    // Part of a longer polyline (count points from xs and ys, not owned) that starts dashStart
+    // into the dash pattern: where that polyline's dashes would be at its first point.
+    struct DashedRun {
+        const float* xs;
+        const float* ys;
+        int count;
+        double dashStart;
+    };
 
     AGGRenderer(const String& name, DrawContext& context);
     AGGRenderer(DIBits& image, const Rect& rect, bool useRect);
@@ -48,6 +56,10 @@ public:
     void StrokeDashedPaths(const std::vector<float>& xs, const std::vector<float>& ys,
                            const std::vector<Contour>& more, float width, const Rect& rect, uint32_t color,
                            float dash, float gap, float dashStart, float gamma, bool fit);
+    // Open runs dashed each from its own start and stroked together (join 4), clipped to the
+    // rectangle: a stretch of a long outline draws as the whole outline draws there.
+    void StrokeDashedRuns(const std::vector<DashedRun>& runs, float width, const Rect& rect, uint32_t color, float dash,
+                          float gap, float gamma);
     void FillPolygon(const float* xs, const float* ys, int count, uint32_t color);
     void FillPolygonGradient(const float* xs, const float* ys, int count, uint32_t color1, uint32_t color2,
                              bool vertical);

@@ -11,6 +11,7 @@
 #include "ui/core/DrawContext.h"
 #include "zoriduz/audio/Clip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -223,7 +224,13 @@ void EditorSelectionOverlay::Draw(DrawContext& context)
 
 void EditorSelectionOverlay::DrawDashes(DrawContext& context, int x, int top, int bottom, uint32_t colour) const
 {
-    for (int y = top; y <= bottom; ++y) {
+    // Only the rows in the clip: the pattern still counts from the line's top.
+    const Rect clip = context.GetClipRect();
+    const Point origin = context.GetOrigin();
+    if (x < clip.left - origin.x || x > clip.right - origin.x)
+        return;
+    const int from = std::max(top, clip.top - origin.y), to = std::min(bottom, clip.bottom - origin.y);
+    for (int y = from; y <= to; ++y) {
         const uint32_t c = (y - top) % kDashPeriod >= kDashOn ? gapColour_ : colour;
         context.BlendPixel({x, y}, c, c >> 24);
     }

@@ -870,6 +870,9 @@ void EditorSelectionMouseHandler::RebuildOutlines()
             Invalidate(outline.bounds);
     const RegionPtr selection = delegate_->GetSelection();
     outlines_ = BuildSelectionOutlines(*delegate_, selection.get(), Width(), Height());
+    antsPaths_.clear();
+    for (const SelectionOutline& outline : outlines_)
+        antsPaths_.emplace_back(outline);
     if (!selection || selection->IsEmpty())
         InvalidateAll();
     for (const SelectionOutline& outline : outlines_)

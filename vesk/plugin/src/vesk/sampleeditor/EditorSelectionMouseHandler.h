@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/sampleeditor/AntsPath.h"
 #include "vesk/sampleeditor/SelectionOutline.h"
 
 #include "dsp/selection/DrawnPath.h"
@@ -206,6 +207,10 @@ private:
     value_range<unsigned long long> lastTimeRange_ {1, 0};
     value_range<float> lastFreqRange_ {1.0f, 0.0f};
     std::vector<SelectionOutline> outlines_;
+    // One per outline record, built with them; empty for rectangle records.
+    std::vector<AntsPath> antsPaths_;
+    std::vector<AGGRenderer::DashedRun> antsRuns_;
+    std::unique_ptr<AGGRenderer> antsRenderer_;
 
     // Selection gestures.
     bool gestureStarted_ = false;

@@ -55,6 +55,32 @@ std::vector<Edge> VisibleEdges(const SelectionOutline& o)
     return edges;
 }
 
+// The part of an edge within the stroke's reach of a clip, and how far along the edge it starts.
+struct NearStretch {
+    float xs[2];
+    float ys[2];
+    double from;
+};
+
+NearStretch StretchNear(const Edge& e, const Rect& visible)
+{
+    NearStretch near {{e.x0, e.x1}, {e.y0, e.y1}, 0.0};
+    const bool across = e.x0 != e.x1;
+    const float start = across ? e.x0 : e.y0, end = across ? e.x1 : e.y1;
+    if (start == end)
+        return near;
+    const float lo = float((across ? visible.left : visible.top) - AntsPath::kReach);
+    const float hi = float((across ? visible.right : visible.bottom) + 1 + AntsPath::kReach);
+    const float first = start < end ? std::max(start, lo) : std::min(start, hi);
+    const float last = start < end ? std::min(end, hi) : std::max(end, lo);
+    if ((start < end) ? first >= last : first <= last)
+        return near;
+    near.from = std::fabs(double(first) - start);
+    (across ? near.xs : near.ys)[0] = first;
+    (across ? near.xs : near.ys)[1] = last;
+    return near;
+}
+
 uint32_t PaletteColour(Canvas* canvas, const char* name)
 {
     return canvas ? canvas->GetPaletteColor(String(name)).value_or(0u) : 0u;
@@ -90,22 +116,42 @@ void EditorSelectionMouseHandler::DrawMarchingAnts(DrawContext& context)
     const Point origin = context.GetOrigin();
     const Rect clip = context.GetClipRect();
     const Rect visible {clip.left - origin.x, clip.right - origin.x, clip.top - origin.y, clip.bottom - origin.y};
-    AGGRenderer renderer("SelectionRenderer", context);
-    const auto stroke = [&](const std::vector<float>& xs, const std::vector<float>& ys,
-                            const std::vector<AGGRenderer::Contour>& holes, const Rect& rect) {
-        renderer.StrokeDashedPaths(xs, ys, holes, 1.0f, rect, antsLight_, kDash, kGap, antsPhase_, kAntsGamma, false);
-        renderer.StrokeDashedPaths(xs, ys, holes, 1.0f, rect, antsDark_, kDash, kGap, antsPhase_ + kDash, kAntsGamma,
-                                   false);
-    };
-    for (const SelectionOutline& outline : outlines_) {
+    // One renderer kept across draws keeps its gamma table; it draws only into memory contexts.
+    if (dynamic_cast<MemoryDrawContext*>(&context) == nullptr)
+        return;
+    if (antsRenderer_)
+        antsRenderer_->Attach(context);
+    else
+        antsRenderer_ = std::make_unique<AGGRenderer>("SelectionRenderer", context);
+    AGGRenderer& renderer = *antsRenderer_;
+    const std::pair<uint32_t, float> passes[] = {{antsLight_, antsPhase_}, {antsDark_, antsPhase_ + kDash}};
+    for (size_t k = 0; k < outlines_.size(); ++k) {
+        const SelectionOutline& outline = outlines_[k];
         if (outline.IsEmpty() || outline.bounds.Intersect(visible).Width() <= 0
             || outline.bounds.Intersect(visible).Height() <= 0)
             continue;
         if (outline.rectangle) {
-            for (const Edge& e : VisibleEdges(outline))
-                stroke({e.x0, e.x1}, {e.y0, e.y1}, {}, e.Bounds());
-        } else {
-            stroke(outline.xs, outline.ys, outline.holes, outline.bounds);
+            // An edge is clipped to its own bounds, so one that misses the clip draws nothing, and
+            // of the others only the stretch near the clip is dashed, from where the edge's
+            // pattern stands there.
+            for (const Edge& e : VisibleEdges(outline)) {
+                if (e.Bounds().Intersect(visible).IsEmpty())
+                    continue;
+                const NearStretch near = StretchNear(e, visible);
+                for (const auto& [colour, phase] : passes) {
+                    const AGGRenderer::DashedRun run {near.xs, near.ys, 2, double(phase) + near.from};
+                    renderer.StrokeDashedRuns({run}, 1.0f, e.Bounds(), colour, kDash, kGap, kAntsGamma);
+                }
+            }
+            continue;
+        }
+        // Only the stretches of the rings near the clip, each dashed from where the whole
+        // ring's pattern stands there.
+        const Rect near = outline.bounds.Intersect(visible);
+        for (const auto& [colour, phase] : passes) {
+            antsRuns_.clear();
+            antsPaths_[k].RunsNear(outline, near, phase, kDash + kGap, antsRuns_);
+            renderer.StrokeDashedRuns(antsRuns_, 1.0f, outline.bounds, colour, kDash, kGap, kAntsGamma);
         }
     }
     drawTime_ += float(clock_() - started);
