@@ -5,9 +5,6 @@
 
 #include "kvbase/util/io/ConfigFile.h"
 
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-
 #include <iterator>
 
 namespace {
@@ -60,51 +57,6 @@ struct VeskProgramFiles : VeskProgramRig::VeskProgram {
         ::Window found = 0;
         TestSupport::Eventually([&] { return (found = ViewableWindow(user, DefaultRootWindow(user), title)) != 0; });
         return found;
-    }
-    // The keyboard is on a window inside the dialog, not on the dialog itself: the box the name
-    // field opens for typing.
-    bool TypingIn(::Window dialog)
-    {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(user, &focus, &revert);
-        for (::Window at = focus; at != None && at != PointerRoot && at != dialog;) {
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
-                return false;
-            if (children != nullptr)
-                XFree(children);
-            if (parent == dialog)
-                return true;
-            at = parent == root ? None : parent;
-        }
-        return false;
-    }
-    // The name field clicked and, once it takes the keys, the text typed key by key, Shift held
-    // where the keyboard needs it.
-    void TypeName(::Window dialog, const std::string& text)
-    {
-        ClickX11Window(user, dialog, kNameX, kDialogOkY);
-        ASSERT_TRUE(TestSupport::Eventually([&] { return TypingIn(dialog); })) << "the name field took no keys";
-        const KeyCode shift = XKeysymToKeycode(user, XK_Shift_L);
-        for (const char c : text) {
-            const KeySym sym = c == ' '   ? XK_space
-                               : c == '/' ? XK_slash
-                               : c == '.' ? XK_period
-                               : c == '-' ? XK_minus
-                               : c == '_' ? XK_underscore
-                                          : XStringToKeysym(std::string(1, c).c_str());
-            const KeyCode code = XKeysymToKeycode(user, sym);
-            const bool shifted = XkbKeycodeToKeysym(user, code, 0, 0) != sym;
-            if (shifted)
-                XTestFakeKeyEvent(user, shift, True, CurrentTime);
-            XTestFakeKeyEvent(user, code, True, CurrentTime);
-            XTestFakeKeyEvent(user, code, False, CurrentTime);
-            if (shifted)
-                XTestFakeKeyEvent(user, shift, False, CurrentTime);
-        }
-        XSync(user, False);
     }
     void PressReturn()
     {
@@ -281,7 +233,7 @@ TEST_F(VeskProgramFiles, ATypedPathOpensWithOneReturnOrOneClickOnOpen)
         ASSERT_NE(window, 0u);
         const ::Window dialog = OpenLoadSample(window);
         ASSERT_NE(dialog, 0u) << "no load dialog; standard error:\n" << Contents(errorLog);
-        TypeName(dialog, tone.string());
+        TypeInto(dialog, kNameX, kDialogOkY, tone.string());
         if (byReturn)
             PressReturn();
         else
@@ -309,7 +261,7 @@ TEST_F(VeskProgramFiles, AFileInAnOpenedSubfolderOpens)
     // Typed, a folder is gone to: its one sub-folder is the list's first row.
     const auto rows = [&] { return CaptureX11Window(user, dialog, 8, 8, 504, 40); };
     const std::vector<uint32_t> before = rows();
-    TypeName(dialog, (scratch.path / "Samples").string());
+    TypeInto(dialog, kNameX, kDialogOkY, (scratch.path / "Samples").string());
     PressReturn();
     ASSERT_TRUE(TestSupport::Eventually([&] { return rows() != before; })) << "the typed folder was not shown";
     const std::vector<uint32_t> closed = rows();
@@ -349,7 +301,7 @@ TEST_F(VeskProgramFiles, TheLibraryChooserTakesATypedFolder)
     ClickX11Window(user, question, kQuestionYesX, box.height - 24);
     const ::Window chooser = DrawnDialog("Choose your Vesk library folder");
     ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
-    TypeName(chooser, library.string());
+    TypeInto(chooser, kNameX, kDialogOkY, library.string());
     PressReturn();
     EXPECT_TRUE(TestSupport::Eventually([&] { return !Setting("Library").empty(); })) << "one Return chose nothing";
     EXPECT_EQ(fs::path(Setting("Library")).lexically_normal(), (library / "").lexically_normal());

@@ -3,9 +3,6 @@
 // dialogs above the window they were opened from, the message boxes centred on it.
 #include "VeskProgramRig.h"
 
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-
 #include <functional>
 #include <optional>
 
@@ -77,49 +74,6 @@ struct VeskProgramPlacement : VeskProgramRig::VeskProgram {
         };
         EXPECT_TRUE(TestSupport::Eventually(drawn)) << title << " was never drawn";
         return found;
-    }
-    // The keyboard is on a window inside the dialog: the box the name field opens for typing.
-    bool TypingIn(::Window dialog)
-    {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(user, &focus, &revert);
-        for (::Window at = focus; at != None && at != PointerRoot && at != dialog;) {
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
-                return false;
-            if (children != nullptr)
-                XFree(children);
-            if (parent == dialog)
-                return true;
-            at = parent == root ? None : parent;
-        }
-        return false;
-    }
-    // A path typed into the dialog's name field key by key, then Return.
-    void Choose(::Window dialog, const std::string& path)
-    {
-        ClickX11Window(user, dialog, kNameX, kDialogOkY);
-        ASSERT_TRUE(TestSupport::Eventually([&] { return TypingIn(dialog); })) << "the name field took no keys";
-        const KeyCode shift = XKeysymToKeycode(user, XK_Shift_L);
-        for (const char c : path + '\n') {
-            const KeySym sym = c == '/'    ? XK_slash
-                               : c == '.'  ? XK_period
-                               : c == '-'  ? XK_minus
-                               : c == '_'  ? XK_underscore
-                               : c == '\n' ? XK_Return
-                                           : XStringToKeysym(std::string(1, c).c_str());
-            const KeyCode code = XKeysymToKeycode(user, sym);
-            const bool shifted = XkbKeycodeToKeysym(user, code, 0, 0) != sym;
-            if (shifted)
-                XTestFakeKeyEvent(user, shift, True, CurrentTime);
-            XTestFakeKeyEvent(user, code, True, CurrentTime);
-            XTestFakeKeyEvent(user, code, False, CurrentTime);
-            if (shifted)
-                XTestFakeKeyEvent(user, shift, False, CurrentTime);
-        }
-        XSync(user, False);
     }
     void DoubleClick(::Window window, int x, int y)
     {
@@ -224,7 +178,7 @@ TEST_F(VeskProgramPlacement, TheInvalidAudioFileBoxIsCentredOnTheEditor)
         DoubleClick(window, kEmptyPoolX, kEmptyPoolY);
         const ::Window dialog = DrawnWindow("Load Sample");
         ASSERT_NE(dialog, 0u) << "the empty pool opened no dialog";
-        Choose(dialog, notes.string());
+        TypeInto(dialog, kNameX, kDialogOkY, notes.string() + "\n");
         const ::Window box = DrawnWindow("Invalid Audio File");
         ASSERT_NE(box, 0u) << "no message box said the file is no audio";
         const ScreenRect editor = OnScreen(window), shown = OnScreen(box);

@@ -13,9 +13,11 @@
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,53 @@ struct VeskProgram : testing::Test {
             mapped = mapped || (event.type == MapNotify && !event.xmap.override_redirect);
         }
         return mapped;
+    }
+
+    // The keyboard is on a window inside the dialog, not on the dialog itself: the box a drawn
+    // dialog's field opens for typing.
+    bool TypingIn(::Window dialog)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(user, &focus, &revert);
+        for (::Window at = focus; at != None && at != PointerRoot && at != dialog;) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == dialog)
+                return true;
+            at = parent == root ? None : parent;
+        }
+        return false;
+    }
+    // The dialog's field at (x, y) clicked and, once it takes the keys, the text typed key by key,
+    // Shift held where the keyboard needs it; a line break is Return.
+    void TypeInto(::Window dialog, int x, int y, const std::string& text)
+    {
+        ClickX11Window(user, dialog, x, y);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return TypingIn(dialog); })) << "the field took no keys";
+        const KeyCode shift = XKeysymToKeycode(user, XK_Shift_L);
+        for (const char c : text) {
+            const KeySym sym = c == ' '    ? XK_space
+                               : c == '/'  ? XK_slash
+                               : c == '.'  ? XK_period
+                               : c == '-'  ? XK_minus
+                               : c == '_'  ? XK_underscore
+                               : c == '\n' ? XK_Return
+                                           : XStringToKeysym(std::string(1, c).c_str());
+            const KeyCode code = XKeysymToKeycode(user, sym);
+            const bool shifted = XkbKeycodeToKeysym(user, code, 0, 0) != sym;
+            if (shifted)
+                XTestFakeKeyEvent(user, shift, True, CurrentTime);
+            XTestFakeKeyEvent(user, code, True, CurrentTime);
+            XTestFakeKeyEvent(user, code, False, CurrentTime);
+            if (shifted)
+                XTestFakeKeyEvent(user, shift, False, CurrentTime);
+        }
+        XSync(user, False);
     }
 
     // What Start() runs, and where its standard error goes (inherited when empty).
