@@ -167,16 +167,16 @@ function(vesk_label_discovered_tests target list_var labels)
   if("slow" IN_LIST labels)
     set(cost " COST 1000")
   endif()
-  # The JACK tests share one dummy server slot (a file lock): CTest runs them one at a time, so that
-  # those waiting for the slot hold no runner's place while the other tests could run. Taking
-  # turns, they are the longest chain of a run: they start first, and each holds two runners'
-  # places (the program, its audio thread and the server) so that a loaded machine does not
-  # stretch the chain.
+  # The JACK tests share two dummy server slots (file locks). CTest hands them out as the resource
+  # "jack_server" (the tree's test-resources.json, given with --resource-spec-file), so that those
+  # waiting for a slot hold no runner's place while the other tests could run. Taking turns, they
+  # are the longest chain of a run: they start first, and each holds two runners' places (the
+  # program, its audio thread and the server) so that a loaded machine does not stretch the chain.
   if("jack" IN_LIST labels)
     if(NOT "slow" IN_LIST labels)
       set(cost " COST 500")
     endif()
-    string(APPEND cost " RESOURCE_LOCK vesk_jack_server PROCESSORS 2")
+    string(APPEND cost " RESOURCE_GROUPS jack_server:1 PROCESSORS 2")
   endif()
   file(GENERATE OUTPUT ${file} CONTENT
     "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES LABELS \"${labels}\"${cost})\nendif()\n")

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -45,8 +46,10 @@ public:
     // A server takes one of kSlots fixed slots, held by a file lock for its life: the
     // name stays short (the server's socket path must fit a socket address), and a
     // server that died uncleanly leaves a registry entry its slot's next server
-    // reclaims (the registry has room for eight). One slot: clients of servers that
-    // run side by side fail to attach now and then, so the tests take turns.
+    // reclaims (the registry has room for eight). Under CTest the slot is the one its
+    // resource allocation gave the test (resource "jack_server"), so that tests waiting
+    // for a server hold no runner's place; the lock still guards against other runs on
+    // the machine. Run alone, a program tries every slot and waits for the last.
     // synchronous: the server waits up to 5 s for late clients instead of skipping them.
     // The slot is queued for without a deadline of our own (ctest's bounds the
     // program): the programs ahead each hold it for their whole run. Only the
@@ -56,12 +59,15 @@ public:
     explicit JackServer(unsigned period = 256, unsigned rate = 48000, bool synchronous = false,
                         std::chrono::seconds startBound = std::chrono::seconds(120), bool realtime = false)
     {
-        for (int slot = 1; slot <= kSlots && slot_ < 0; ++slot) {
+        const int allocated = AllocatedSlot();
+        const int first = allocated > 0 ? allocated : 1;
+        const int last = allocated > 0 ? allocated : kSlots;
+        for (int slot = first; slot <= last && slot_ < 0; ++slot) {
             const int fd = open(SlotLock(slot).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
             if (fd < 0)
                 continue;
             // The others are only tried; the last one is waited for.
-            const int how = slot == kSlots ? LOCK_EX : LOCK_EX | LOCK_NB;
+            const int how = slot == last ? LOCK_EX : LOCK_EX | LOCK_NB;
             int locked = -1;
             do
                 locked = flock(fd, how);
@@ -124,6 +130,22 @@ public:
     // The lock file of a slot, for a test that holds it.
     static std::string SlotLock(int slot) { return "/tmp/vesk-jackd-slot-" + std::to_string(slot) + ".lock"; }
 
+    static constexpr int kSlots = 2;
+
+    // The slot CTest's resource allocation gave this test ("id:2,slots:1"), or 0 when the
+    // program runs without one.
+    static int AllocatedSlot()
+    {
+        const char* groups = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+        if (groups == nullptr || std::atoi(groups) < 1)
+            return 0;
+        const char* value = std::getenv("CTEST_RESOURCE_GROUP_0_JACK_SERVER");
+        if (value == nullptr || std::strncmp(value, "id:", 3) != 0)
+            return 0;
+        const int slot = std::atoi(value + 3);
+        return slot >= 1 && slot <= kSlots ? slot : 0;
+    }
+
     // Ends the server and reaps it (a bounded wait, then SIGKILL).
     void Kill(int signal)
     {
@@ -149,7 +171,6 @@ public:
     }
 
 private:
-    static constexpr int kSlots = 1;
     int slot_ = -1;
     int slotFd_ = -1;
     std::string name_;

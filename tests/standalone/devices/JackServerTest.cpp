@@ -12,14 +12,19 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 TEST(JackServerTest, AQueueForTheSlotLongerThanTheStartBoundStillStartsTheServer)
 {
     constexpr auto kBound = std::chrono::seconds(15);
-    // Another program's server holds the slot, for longer than the start may take.
-    const int fd = open(TestSupport::JackServer::SlotLock(1).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    // Other programs' servers hold every slot, for longer than the start may take.
+    std::vector<int> held;
+    for (int slot = 1; slot <= TestSupport::JackServer::kSlots; ++slot) {
+        const int fd = open(TestSupport::JackServer::SlotLock(slot).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        held.push_back(fd);
+    }
     std::atomic<bool> constructed{false};
     bool ready = false;
     std::thread waiter([&] {
@@ -29,8 +34,10 @@ TEST(JackServerTest, AQueueForTheSlotLongerThanTheStartBoundStillStartsTheServer
     });
     std::this_thread::sleep_for(kBound + std::chrono::seconds(1));
     EXPECT_FALSE(constructed.load()) << "the server did not wait for the slot";
-    flock(fd, LOCK_UN);
-    close(fd);
+    for (const int fd : held) {
+        flock(fd, LOCK_UN);
+        close(fd);
+    }
     waiter.join();
     EXPECT_TRUE(ready);
 }
