@@ -4,6 +4,7 @@
 #include "dsp/element/Element.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/ResourceManager.h"
+#include "kvbase/util/vecmath/VecMath.h"
 #include "platform/fft/RealFft.h"
 #include "platform/midi/MidiPorts.h"
 #include "platform/os/NamedLock.h"
@@ -99,7 +100,11 @@ int CheckSignalProcessing()
 int VeskMain(const StartOptions& options)
 {
     InstallBoxes(options);
-    if (const int status = CheckSignalProcessing(); status != 0) {
+    // The vector kit picks its processor-specific code before anything else runs.
+    int status = Util::VecMath::Init();
+    if (status == 0)
+        status = CheckSignalProcessing();
+    if (status != 0) {
         FatalBox(String("Signal processing failed to initialize (Error: %1). Please contact Tolvane Support.").ArgInt(status));
         return status;
     }
