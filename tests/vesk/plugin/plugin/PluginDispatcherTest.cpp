@@ -98,6 +98,28 @@ TEST_F(PluginDispatcherTest, CreationCopiesTextsWithinTheirFields)
     EXPECT_EQ(Call(7, 0, other, nullptr), kPluginOk);
 }
 
+TEST_F(PluginDispatcherTest, CreationTakesTheLanguageFromTheHostsOptions)
+{
+    const struct {
+        const char* options;
+        uint32_t index;
+        bool set;
+    } cases[] = {{"Skin:dark|lang:JA|Lang:fr", 1, true}, {"Lang:xx|Lang:fr", 0, false}, {"Skin:dark", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        void* other = nullptr;
+        KvCreationRecord record = MakeRecord(44100.0f, 1, 7);
+        std::strcpy(record.host.options, c.options);
+        record.instanceSlot = &other;
+        ASSERT_EQ(Call(1, 0, nullptr, &record), kPluginOk);
+        auto* core = static_cast<PluginCore*>(other);
+        EXPECT_EQ(core->GetLanguageIndex(), c.index);
+        EXPECT_EQ(core->IsLanguageSet(), c.set);
+        EXPECT_EQ(core->GetHostFormat(), 7);
+        EXPECT_EQ(Call(7, 0, other, nullptr), kPluginOk);
+    }
+}
+
 TEST_F(PluginDispatcherTest, FormatChangesRefuseWhatCreationRefuses)
 {
     KvFormatRecord bad[] = {{0.0f, 1},   {std::numeric_limits<float>::quiet_NaN(), 1},
