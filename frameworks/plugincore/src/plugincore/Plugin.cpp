@@ -241,9 +241,21 @@ int32_t Plugin::QueryInstanceInfo(KvInstanceInfoRecord& record)
                                         settleFullReset_);
         return kPluginOk;
     }
-    case 3: case 4: case 5:
-        // Drawing diagnostics belong to the toolkit, which has none to set yet.
-        return kPluginOk;
+    case 3:
+    case 4:
+    case 5:
+        // The toolkit's drawing aid is read where the windows live: set there, under the UI lock.
+        return RunEditorCall([&] {
+            if (editorHost_) {
+                if (record.subOperation == 3)
+                    editorHost_->SetRedrawFlashMode(record.drawMode);
+                else if (record.subOperation == 4)
+                    editorHost_->SetRedrawFlashTextOnly(record.drawFlash != 0);
+                else
+                    editorHost_->SetTextDrawHook(record.textCallback, record.textUser);
+            }
+            return kPluginOk;
+        });
     default:
         return kPluginUnsupported;
     }

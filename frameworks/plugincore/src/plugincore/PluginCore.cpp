@@ -22,8 +22,9 @@ int32_t PluginCore::HookCallWrapper::operator()(uint32_t opcode, uint32_t index,
 
 PluginCore::PluginCore(PluginCoreCallbackFn host, uint64_t hostReference, const String& hostText,
                        const KvHostRecord& record)
-    : hostRecord_(record), definition_(GetPluginDefinition(&hostRecord_)), callback_{this, host},
-      hostReference_(hostReference), hostText_(hostText), hostFormat_(hostRecord_.formatCode),
+    : hostRecord_(record), language_(ChoosePluginLanguage(hostRecord_)),
+      definition_(GetPluginDefinition(&hostRecord_)), callback_ {this, host}, hostReference_(hostReference),
+      hostText_(hostText), hostFormat_(hostRecord_.formatCode),
       controller_(std::make_unique<ThreadController>(String("PluginCore")))
 {
 }

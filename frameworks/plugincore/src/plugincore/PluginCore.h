@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugincore/PluginCreationRecord.h"
 #include "plugincore/PluginRecords.h"
 #include "plugincore/ThreadController.h"
 
@@ -109,9 +110,14 @@ public:
     const KvHostRecord& GetHostRecord() const { return hostRecord_; }
     int32_t GetHostFormat() const { return hostFormat_; }
     const String& GetHostText() const { return hostText_; }
+    // The language the host's options asked for at creation; index 0 and not set when they
+    // named none the program knows.
+    uint32_t GetLanguageIndex() const { return language_.index; }
+    bool IsLanguageSet() const { return language_.set; }
 
 private:
     KvHostRecord hostRecord_;
+    PluginLanguageChoice language_;
     const PluginDefinition* definition_;
     HookCallWrapper callback_;
     uint64_t hostReference_;

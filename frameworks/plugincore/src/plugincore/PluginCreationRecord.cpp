@@ -10,18 +10,17 @@ constexpr const char* kLanguagePrefix = "Lang:";
 constexpr unsigned kLanguagePrefixLength = 5;
 constexpr uint32_t kKnownLanguages = 7;
 
-} // namespace
+static_assert(sizeof(KvHostRecord) == sizeof(PluginCreationRecord), "one record, two spellings");
 
-String GetOptionsText(const PluginCreationRecord& record)
+// The host's text may lack its NUL: never read past the field.
+String OptionsText(const char* options)
 {
-    // The host's text may lack its NUL: never read past the field.
-    return String(record.options, static_cast<unsigned>(PluginCreationRecord::kOptionsBytes));
+    return String(options, static_cast<unsigned>(PluginCreationRecord::kOptionsBytes));
 }
 
-PluginLanguageChoice ChoosePluginLanguage(const PluginCreationRecord& record)
+PluginLanguageChoice ChooseFromOptions(const String& options)
 {
     PluginLanguageChoice choice;
-    const String options = GetOptionsText(record);
     if (options.IsEmpty())
         return choice;
     std::vector<String> entries;
@@ -37,6 +36,23 @@ PluginLanguageChoice ChoosePluginLanguage(const PluginCreationRecord& record)
         break;
     }
     return choice;
+}
+
+} // namespace
+
+String GetOptionsText(const PluginCreationRecord& record)
+{
+    return OptionsText(record.options);
+}
+
+PluginLanguageChoice ChoosePluginLanguage(const PluginCreationRecord& record)
+{
+    return ChooseFromOptions(GetOptionsText(record));
+}
+
+PluginLanguageChoice ChoosePluginLanguage(const KvHostRecord& record)
+{
+    return ChooseFromOptions(OptionsText(record.options));
 }
 
 String GetDefaultLanguageCode() { return String("en"); }

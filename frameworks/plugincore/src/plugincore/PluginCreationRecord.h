@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugincore/PluginRecords.h"
+
 #include "kvbase/util/text/String.h"
 
 #include <cstddef>
@@ -26,6 +28,8 @@ String GetOptionsText(const PluginCreationRecord& record);
 // The first options entry beginning with "Lang:" (any ASCII case) decides; a code the program
 // does not know leaves the choice unset, and later entries are not read. Any thread.
 PluginLanguageChoice ChoosePluginLanguage(const PluginCreationRecord& record);
+// The same for the record as the entry point receives it.
+PluginLanguageChoice ChoosePluginLanguage(const KvHostRecord& record);
 
 // The language code used when nothing else decides: "en".
 String GetDefaultLanguageCode();

@@ -72,6 +72,12 @@ public:
     // Any thread.
     virtual bool PostEditorMessage(uint64_t window, unsigned code, uint8_t data) = 0;
 
+    // The toolkit's redraw-flash developer aid, process-wide; any thread, applied where the
+    // windows live, which read it. The hook is a plain function (context, 0, text length).
+    virtual void SetRedrawFlashMode(uint32_t mode) = 0;
+    virtual void SetRedrawFlashTextOnly(bool textOnly) = 0;
+    virtual void SetTextDrawHook(void* hook, void* context) = 0;
+
     // For the editor library's own users; opaque to everything else.
     virtual UI::MainPluginWindow* GetEditor() const = 0;
     virtual UI::Canvas* GetCanvas() const = 0;

@@ -1,5 +1,6 @@
 #include "plugincore/Plugin.h"
 
+#include "plugincore/PluginCreationRecord.h"
 #include "plugincore/PluginDefinition.h"
 
 #include "kvbase/util/DocumentOpener.h"
@@ -63,8 +64,8 @@ std::vector<String> ReadListFile(const String& path)
 
 String Plugin::GetLanguage()
 {
-    const String language = settings_->GetString(String("Lang"), String("en"));
-    return Language::GetLanguageIndex(language) < 7 ? language : String("en");
+    const String language = settings_->GetString(String("Lang"), GetDefaultLanguageCode());
+    return Language::GetLanguageIndex(language) < 7 ? language : GetDefaultLanguageCode();
 }
 
 namespace {

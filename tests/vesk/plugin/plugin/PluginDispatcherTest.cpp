@@ -4,12 +4,16 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginCore.h"
 
+#include "ui/core/RedrawFlash.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <future>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,6 +100,28 @@ TEST_F(PluginDispatcherTest, CreationCopiesTextsWithinTheirFields)
     EXPECT_EQ(core->GetHostText().Length(), sizeof record.hostText);
     EXPECT_EQ(std::strlen(core->GetHostRecord().options), sizeof record.host.options - 1);
     EXPECT_EQ(Call(7, 0, other, nullptr), kPluginOk);
+}
+
+TEST_F(PluginDispatcherTest, CreationTakesTheLanguageFromTheHostsOptions)
+{
+    const struct {
+        const char* options;
+        uint32_t index;
+        bool set;
+    } cases[] = {{"Skin:dark|lang:JA|Lang:fr", 1, true}, {"Lang:xx|Lang:fr", 0, false}, {"Skin:dark", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        void* other = nullptr;
+        KvCreationRecord record = MakeRecord(44100.0f, 1, 7);
+        std::strcpy(record.host.options, c.options);
+        record.instanceSlot = &other;
+        ASSERT_EQ(Call(1, 0, nullptr, &record), kPluginOk);
+        auto* core = static_cast<PluginCore*>(other);
+        EXPECT_EQ(core->GetLanguageIndex(), c.index);
+        EXPECT_EQ(core->IsLanguageSet(), c.set);
+        EXPECT_EQ(core->GetHostFormat(), 7);
+        EXPECT_EQ(Call(7, 0, other, nullptr), kPluginOk);
+    }
 }
 
 TEST_F(PluginDispatcherTest, FormatChangesRefuseWhatCreationRefuses)
@@ -214,6 +240,46 @@ TEST_F(PluginDispatcherTest, HostMessagesAndInstanceQueries)
     EXPECT_EQ(Call(37, 1, slot, &info), kPluginUnsupported);
     info.subOperation = 6;
     EXPECT_EQ(Call(37, 0, slot, &info), kPluginUnsupported);
+}
+
+TEST_F(PluginDispatcherTest, TheDiagnosticRequestSetsTheToolkitsRedrawFlash)
+{
+    static std::vector<std::pair<void*, unsigned>> drawn;
+    drawn.clear();
+    KvInstanceInfoRecord info {};
+    info.subOperation = 3;
+    info.drawMode = UI::RedrawFlash::kCursorCorner;
+    ASSERT_EQ(Call(37, 1, slot, &info), kPluginOk);
+    EXPECT_EQ(UI::RedrawFlash::GetMode(), UI::RedrawFlash::kCursorCorner);
+    info.subOperation = 4;
+    info.drawFlash = 5; // any value but 0 sets it
+    ASSERT_EQ(Call(37, 1, slot, &info), kPluginOk);
+    EXPECT_TRUE(UI::RedrawFlash::IsTextOnly());
+    info.subOperation = 5;
+    info.textCallback = reinterpret_cast<void*>(+[](void* context, int zero, unsigned length) {
+        EXPECT_EQ(zero, 0);
+        drawn.emplace_back(context, length);
+    });
+    info.textUser = &drawn;
+    ASSERT_EQ(Call(37, 1, slot, &info), kPluginOk);
+    UI::RedrawFlash::CallTextDrawHook(7);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], std::make_pair(static_cast<void*>(&drawn), 7u));
+
+    info.subOperation = 3;
+    info.drawMode = 0;
+    EXPECT_EQ(Call(37, 1, slot, &info), kPluginOk);
+    info.subOperation = 4;
+    info.drawFlash = 0;
+    EXPECT_EQ(Call(37, 1, slot, &info), kPluginOk);
+    info.subOperation = 5;
+    info.textCallback = nullptr;
+    info.textUser = nullptr;
+    EXPECT_EQ(Call(37, 1, slot, &info), kPluginOk);
+    EXPECT_EQ(UI::RedrawFlash::GetMode(), UI::RedrawFlash::kOff);
+    EXPECT_FALSE(UI::RedrawFlash::IsTextOnly());
+    UI::RedrawFlash::CallTextDrawHook(3);
+    EXPECT_EQ(drawn.size(), 1u);
 }
 
 TEST_F(PluginDispatcherTest, TheSettleHookSeesEveryElementAroundItsReset)

@@ -16,25 +16,27 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/controls/ScrollView.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/ScrubText.h"
-#include "vesk/panels/VeskPresetControl.h"
-#include "vesk/widgets/VeskKnob.h"
-#include "vesk/widgets/VeskProperCheckBox.h"
-#include "vesk/widgets/VeskProperOnOffButton.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Layout.h"
+#include "vesk/panels/VeskPresetControl.h"
 #include "vesk/ui/VeskPalette.h"
+#include "vesk/widgets/VeskKnob.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include <gtest/gtest.h>
 
 #include <tinyxml2.h>
 
+#include <memory>
 #include <typeinfo>
 
 namespace {
@@ -156,6 +158,29 @@ TEST_F(RegistryTest, APreparedCanvasBuildsTheProductSubWidgetsAndAnEmptyOneNone)
     EXPECT_NE(dynamic_cast<UI::VeskProperScrollBar*>(bar.get()), nullptr);
     UI::ComboBox toolkit(&prepared, &root, "Toolkit", "", static_cast<Controller::EnumParam*>(nullptr));
     EXPECT_NE(dynamic_cast<UI::VeskProperComboBoxPopup*>(toolkit.GetPopup()), nullptr);
+}
+
+TEST_F(RegistryTest, TheProductRecordBuildsItsSkinnedStandardWidgetsAndACanvasTakesOnlyItsThree)
+{
+    UI::PrepareCanvas(canvas);
+    UI::Frame frame(&canvas);
+    UI::Window root(&frame, nullptr, "Root");
+    const UI::DefaultWidgetFactory& product = UI::GetDefaultWidgetFactory();
+    const UI::DefaultWidgetFactory& own = canvas.GetDefaultWidgetFactory();
+
+    std::unique_ptr<UI::Window> push(product.CreatePushButton(&frame, &root, "Push", "OK"));
+    EXPECT_NE(dynamic_cast<UI::VeskProperPushButton*>(push.get()), nullptr);
+    std::unique_ptr<UI::Window> combo(product.CreateComboBox(&frame, &root, "Combo", "Mode", 0));
+    EXPECT_NE(dynamic_cast<UI::VeskProperComboBox*>(combo.get()), nullptr);
+    std::unique_ptr<UI::Window> check(product.CreateCheckBox(&frame, &root, "Check", "Loop"));
+    EXPECT_NE(dynamic_cast<UI::VeskProperCheckBox*>(check.get()), nullptr);
+    std::unique_ptr<UI::Window> edit(product.CreateEditBox(&frame, &root, "Edit"));
+    EXPECT_NE(dynamic_cast<UI::VeskEditBox*>(edit.get()), nullptr);
+
+    EXPECT_EQ(own.CreatePushButton(&frame, &root, "Push 2", "OK"), nullptr);
+    EXPECT_EQ(own.CreateComboBox(&frame, &root, "Combo 2", "Mode", 0), nullptr);
+    EXPECT_EQ(own.CreateCheckBox(&frame, &root, "Check 2", "Loop"), nullptr);
+    EXPECT_EQ(own.CreateEditBox(&frame, &root, "Edit 2"), nullptr);
 }
 
 } // namespace

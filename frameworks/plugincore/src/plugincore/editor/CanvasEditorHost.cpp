@@ -14,8 +14,9 @@
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
-#include "ui/platform/SimpleTimer.h"
+#include "ui/core/RedrawFlash.h"
 #include "ui/core/TestAutomation.h"
+#include "ui/platform/SimpleTimer.h"
 
 namespace {
 
@@ -169,4 +170,20 @@ bool CanvasEditorHost::PostEditorMessage(uint64_t window, unsigned code, uint8_t
 {
     return Platform::Window::WindowSystem::Current().Post(static_cast<Platform::Window::Handle>(window),
                                                          UI::MainPluginWindow::GetCustomMessage(), code, data);
+}
+
+void CanvasEditorHost::SetRedrawFlashMode(uint32_t mode)
+{
+    // A mode the aid does not know would never flash: off, as the toolkit reads it.
+    UI::RedrawFlash::SetMode(mode <= UI::RedrawFlash::kAlways ? static_cast<int>(mode) : UI::RedrawFlash::kOff);
+}
+
+void CanvasEditorHost::SetRedrawFlashTextOnly(bool textOnly)
+{
+    UI::RedrawFlash::SetTextOnly(textOnly);
+}
+
+void CanvasEditorHost::SetTextDrawHook(void* hook, void* context)
+{
+    UI::RedrawFlash::SetTextDrawHook(reinterpret_cast<UI::RedrawFlash::TextDrawHook>(hook), context);
 }

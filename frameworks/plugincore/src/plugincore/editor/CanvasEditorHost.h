@@ -49,6 +49,9 @@ public:
     bool HandleMouseEvent(KvMouseRecord& record) override;
     bool HandleHostMessage(uint32_t code, uint64_t first, uint64_t second) override;
     bool PostEditorMessage(uint64_t window, unsigned code, uint8_t data) override;
+    void SetRedrawFlashMode(uint32_t mode) override;
+    void SetRedrawFlashTextOnly(bool textOnly) override;
+    void SetTextDrawHook(void* hook, void* context) override;
 
     UI::MainPluginWindow* GetEditor() const override { return editor_.get(); }
     UI::Canvas* GetCanvas() const override { return canvas_.get(); }

@@ -4,7 +4,10 @@
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/FocusIndicator.h"
 #include "vesk/ui/VeskPalette.h"
+#include "vesk/widgets/VeskEditBox.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 
 #include <memory>
@@ -27,6 +30,22 @@ const DefaultWidgetFactory& GetDefaultWidgetFactory()
             })
             .SetScrollBarCreator([](Frame* frame, Window* parent, const String& name, bool vertical) -> Window* {
                 return new VeskProperScrollBar(frame, parent, name, vertical);
+            })
+            // The skinned forms of the other standard widgets; a canvas copies only the three above.
+            .SetPushButtonCreator(
+                [](Frame* frame, Window* parent, const String& name, const String& caption) -> Window* {
+                    return new VeskProperPushButton(frame, parent, name, caption);
+                })
+            .SetComboBoxCreator(
+                [](Frame* frame, Window* parent, const String& name, const String& text, int style) -> Window* {
+                    return new VeskProperComboBox(frame, parent, name, text,
+                                                  static_cast<Controller::EnumParam*>(nullptr), style);
+                })
+            .SetCheckBoxCreator([](Frame* frame, Window* parent, const String& name, const String& label) -> Window* {
+                return new VeskProperCheckBox(frame, parent, name, label, String(), VeskProperCheckBox::LargePower);
+            })
+            .SetEditBoxCreator([](Frame* frame, Window* parent, const String& name) -> Window* {
+                return new VeskEditBox(frame, parent, name);
             });
         return made;
     }();
