@@ -116,4 +116,29 @@ TEST_F(VeskElementRoutingTest, ANoteSustainsUnderTheDefaultRouteAndEndsWithItsRe
     EXPECT_LT(VoiceEngineTest::Peak(right), 1e-4f);
 }
 
+// A chunk shorter than the input buffers leaves each modulated input's last sample at the chunk's
+// last value: the readers that take one value per chunk (a voice's send level, an LFO's attack)
+// read it there.
+TEST_F(VeskElementRoutingTest, AShortChunkLeavesTheLastModulatedValueAtTheBufferEnd)
+{
+    auto& vesk = *Contents().GetVeskElement();
+    vesk.SetFloatParamValue(0, 463, 100.0f); // "LFO0_Attack", the attack input's base
+    const std::pair<const char*, const char*> targets[] = {{"LFO0", "Attack"}, {"Pool0", "ReverbSend"}};
+    for (const auto& [module, input] : targets)
+        Routing().Connect(String("Macro1"), String("Output"), String(module), String(input), 0);
+    Run(6);
+    for (const auto& [module, input] : targets) {
+        const DSP::Vesk::ModuleInput* in = nullptr;
+        for (const auto& m : vesk.GetModules())
+            if (m->GetName() == String(module))
+                in = m->FindInput(String(input));
+        ASSERT_NE(in, nullptr) << module;
+        // The last channel: the LFO's shared channel, or the one send channel.
+        const auto& buffer = *in->GetChannel(in->GetChannelCount() - 1);
+        ASSERT_TRUE(buffer.valid) << module;
+        EXPECT_GT(buffer.values[5], 0.0f) << module;
+        EXPECT_EQ(buffer.values.back(), buffer.values[5]) << module;
+    }
+}
+
 } // namespace

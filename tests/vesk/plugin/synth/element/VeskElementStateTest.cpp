@@ -440,4 +440,41 @@ TEST(VeskElementStateReadTest, EnvelopesLeftWithoutDestinationRestartInSoundingV
     EXPECT_FALSE(envelopes.GetEnvelope(4)->IsIdle());
 }
 
+// A state read while a note sounds starts the note again under the new state; a voice in its
+// release is left to end.
+TEST(VeskElementStateReadTest, AReadRestartsTheSoundingVoicesButNotTheReleasingOnes)
+{
+    VeskElementRig::Rig rig;
+    auto routing = std::make_shared<DSP::Vesk::ModRoutingController>();
+    rig.element->AttachModRouting(routing);
+    rig.LoadPool(0);
+    rig.Midi(0x90, 60, 127);
+    rig.Midi(0x90, 64, 127);
+    for (int b = 0; b < 8; ++b)
+        rig.Block();
+    rig.Midi(0x80, 64, 0);
+    rig.Block();
+    const auto voiceOf = [&](uint8_t note) -> const DSP::Vesk::VeskVoice* {
+        for (DSP::Vesk::VeskVoice* voice : rig.element->GetVoices())
+            if (voice->IsActive() && voice->GetNote() == note)
+                return voice;
+        return nullptr;
+    };
+    const DSP::Vesk::VeskVoice* held = voiceOf(60);
+    const DSP::Vesk::VeskVoice* released = voiceOf(64);
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(released, nullptr);
+    ASSERT_GT(held->GetModulationSources()->GetEnvelope(4)->GetEngine().GetNotePosition(), 8u * 32u);
+    ASSERT_TRUE(released->IsReleasing());
+
+    const Bytes blob = BlobWriter().UpToMacroNames().Bool(false).Bool(false).Bool(false).DefaultRouting().Done();
+    rig.element->SetLoadMode(VeskElement::kLoadKeepReference, true);
+    Util::ByteStream stream(blob.data(), blob.size());
+    ASSERT_TRUE(rig.element->ReadState(stream));
+    rig.Block();
+    EXPECT_LE(held->GetModulationSources()->GetEnvelope(4)->GetEngine().GetNotePosition(), 32u);
+    EXPECT_FALSE(held->IsReleasing());
+    EXPECT_TRUE(released->IsReleasing());
+}
+
 } // namespace

@@ -278,4 +278,32 @@ TEST(VeskVoiceTest, SendsGlideToTheirLevelAndFadeWithTheVoice)
     }
 }
 
+// A modulated send takes the value of the chunk's last frame: a chunk shorter than the buffer
+// leaves the buffer's tail as the module input cleared it, not as a send level.
+TEST(VeskVoiceTest, ModulatedSendReadsTheLastFrameOfAShortChunk)
+{
+    for (const uint32_t frames : {6u, 31u, kChunk}) {
+        EffectTest::Host host; // outlives the canopy the engine holds
+        Engine e;
+        e.synth->canopy = std::make_shared<DSP::Vesk::EffectsCanopy>(&host, kRate, 1);
+        e.synth->canopy->SetBoolParamValue(EffectTest::kProcessing, DSP::Vesk::EffectsCanopy::kReverbSendEnabled, true);
+        ASSERT_TRUE(e.SetPool(0, {std::vector<float>(uint32_t(kRate), 0.5f)}));
+        // As the pool module's "ReverbSend" input holds it after a chunk of `frames`.
+        auto send = std::make_shared<Instrument::PatchableBuffer<float>>(kChunk);
+        std::fill(send->values.begin(), send->values.end(), 0.0f);
+        std::fill_n(send->values.begin(), frames, 0.8f);
+        send->valid = true;
+        for (uint32_t v = 0; v < 32; ++v)
+            e.controller->GetVeskVoice(v)->SetPoolSendInput(0, 3, send);
+
+        e.Midi(0x90, 60, 100);
+        e.Chunk(nullptr, frames);
+        const uint32_t v = e.VoicesOf(60).at(0);
+        const float played = e.controller->GetVeskVoice(v)->GetGenerator(0)->GetOutputChannel(0)[frames - 1];
+        ASSERT_NE(played, 0.0f) << frames;
+        // The first chunk takes its level at once: 0.8 x 0.25.
+        EXPECT_NEAR(e.synth->canopy->GetSendBuffer(3, 0)[frames - 1] / played, 0.2f, 1e-5f) << frames;
+    }
+}
+
 } // namespace

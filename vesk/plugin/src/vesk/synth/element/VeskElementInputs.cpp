@@ -63,6 +63,18 @@ void Fill(Buffer& buffer, float value, uint32_t frames)
     buffer.valid = true;
 }
 
+// Readers that take one value per chunk read the buffer's last sample: after a chunk
+// shorter than the buffer the rest holds the chunk's last value, not a cleared one.
+ModuleInput::Consumer HoldingLastValue(ModuleInput::Consumer consumer)
+{
+    return [consumer = std::move(consumer)](float lo, float hi, const BufferHandle& b, uint32_t f) KV_REALTIME {
+        consumer(lo, hi, b, f);
+        const size_t written = std::min<size_t>(f, b->values.size());
+        if (written != 0)
+            std::fill(b->values.begin() + long(written), b->values.end(), b->values[written - 1]);
+    };
+}
+
 // k(note): 0..60 onto -1..0, above 60 onto 0..1.
 float KeyTrack(uint8_t note) { return note <= 60 ? float(note) / 60.0f - 1.0f : float(note - 60) / 67.0f; }
 
@@ -83,7 +95,7 @@ void VeskElement::AddVoiceInput(BasicModule& module, const char* input,
     for (VeskVoice* voice : voices_)
         setters.push_back([voice, setter](const BufferHandle& b) { setter(*voice, b); });
     module.AddInput(String(input), setters, uint32_t(setters.size()), kChunk);
-    module.SetInputConsumer(String(input), std::move(consumer));
+    module.SetInputConsumer(String(input), HoldingLastValue(std::move(consumer)));
 }
 
 void VeskElement::CreateModules()
@@ -169,7 +181,7 @@ void VeskElement::CreateLFOModule(uint32_t n)
             };
             break;
         }
-        module->SetInputConsumer(name, std::move(consumer));
+        module->SetInputConsumer(name, HoldingLastValue(std::move(consumer)));
         lfoInputs_[n][input] = module->FindInput(name);
     }
 
@@ -349,9 +361,10 @@ void VeskElement::CreatePoolModule(uint32_t p)
                     voice->SetPoolSendInput(p, e, b);
             },
             kChunk);
-        module->SetInputConsumer(name, [&pool, e](float, float, const BufferHandle& b, uint32_t f) {
+        auto consumer = [&pool, e](float, float, const BufferHandle& b, uint32_t f) {
             Map::Linear(b->values.data(), f, pool.sendFactors[kPoolSendOfEffect[e]], kSendMin, kSendMax);
-        });
+        };
+        module->SetInputConsumer(name, HoldingLastValue(std::move(consumer)));
     }
     AddVoiceInput(
         *module, "CoarseTune", [p](VeskVoice& v, const BufferHandle& b) { v.SetPoolCoarseTuneInput(p, b); },

@@ -226,13 +226,10 @@ void VeskElement::AfterStateRead()
     std::bitset<SynthData::kEnvelopeCount> unrouted;
     for (uint32_t i = 0; i < SynthData::kEnvelopeCount; ++i)
         unrouted[i] = router_->GetDestinations(String("ENV%1").ArgUInt(i)).empty();
-    // Voice states belong to the audio side: they are looked at there.
+    // Voice states belong to the audio side: the reactivation restarts only the voices that
+    // sound when it runs there, so it is posted whatever this side would see now.
+    ReactivateVoices();
     PostFunction([this, unrouted]() KV_REALTIME {
-        bool sounding = false;
-        for (VeskVoice* voice : voices_)
-            sounding = sounding || (voice->IsActive() && !voice->IsReleasing());
-        if (sounding)
-            voiceController_->ReactivateVoices();
         for (uint32_t i = 0; i < SynthData::kEnvelopeCount; ++i)
             if (unrouted[i])
                 for (VeskVoice* voice : voices_)

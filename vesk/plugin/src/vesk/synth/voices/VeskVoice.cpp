@@ -225,8 +225,9 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
             if (!sending[j])
                 continue;
             float level = pool.sendFactors[kPoolSendOfEffect[j]];
+            // The chunk's last modulated value: a short chunk leaves the rest of the buffer unwritten.
             if (const BufferHandle& input = poolInputs_[i].sends[j]; IsWritten(input) && !input->values.empty())
-                level = input->values.back();
+                level = input->values[std::min<size_t>(std::max<uint32_t>(frames, 1), input->values.size()) - 1];
             Smoother& s = sendSmoothers_[i][j];
             s.target = level * 0.25f;
             if (s.snap)
