@@ -147,7 +147,7 @@ public:
         for (size_t i = 0; i < sines.size(); ++i)
             sines[i] = float(std::sin(2.0 * std::numbers::pi * double(i) / 2048.0));
         auto sample = std::make_shared<Instrument::Sample>(sines.size(), 1, kRate);
-        sample->LoadInterleaved(sines.data());
+        sample->SetInterleaved(sines.data());
         table_ = std::make_shared<Instrument::Wavetable>(2048, kRate);
         table_->SetSample(sample, true);
     }

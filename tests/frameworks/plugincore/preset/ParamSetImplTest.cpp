@@ -15,7 +15,7 @@ class ParamSetImplTest : public ::testing::Test {
 protected:
     void Build(const std::string& table) { params.Build(set, table.data(), table.size()); }
 
-    // "name=element.id" per entry; a placeholder shows as "name=-".
+    // "name=id" per entry; an entry without a parameter would show as "name=-".
     std::vector<std::string> Listing() const
     {
         std::vector<std::string> out;
@@ -37,7 +37,7 @@ protected:
     DSP::ParamSetImpl params;
 };
 
-TEST_F(ParamSetImplTest, ThreeColumnsKeepTheirRowsAndHoldAPlaceForRowsThatNameNothing)
+TEST_F(ParamSetImplTest, ThreeColumnRowsThatNameNoParameterAreSkippedAndLaterRowsMoveUp)
 {
     Build("Gain\tSynth\tGain\r\n"
           "Bad element\tSynth \tGain\r\n"
@@ -45,7 +45,7 @@ TEST_F(ParamSetImplTest, ThreeColumnsKeepTheirRowsAndHoldAPlaceForRowsThatNameNo
           "\tSynth\tMode\r\n"
           "Both empty\t\t\r\n"
           "Mix\tFx\tMix\r\n");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"Gain=Gain", "Bad element=-", "Bad id=-", "Mix=Mix"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string> {"Gain=Gain", "Mix=Mix"}));
     EXPECT_EQ(params.GetEntries()[0].valueA, 0u);
 
     // A rebuild starts from an empty list.
@@ -73,7 +73,7 @@ TEST_F(ParamSetImplTest, SevenColumnsOrderByHostIndexAndSetPersistenceAndCategor
           "Synth\t\tExtraBytes\t0\t1\tBytes\tMain\r\n"
           "Fx\t\tExtraBytes\t0\t\t\t\r\n"
           "Ghost\tX\tFloat\t0\t3\tGhost\tMain\r\n");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"Mode=Mode", "Ghost=-", "Gain=Gain", "Mix=Mix"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string> {"Mode=Mode", "Gain=Gain", "Mix=Mix"}));
     EXPECT_EQ(Persistence("Synth", "Gain"), 0);
     EXPECT_EQ(Persistence("Synth", "Mode"), 2);
     EXPECT_EQ(Persistence("Fx", "Mix"), 1);
@@ -114,7 +114,7 @@ public:
 
 TEST_F(ParamSetImplTest, FindParamAnswersTheFirstPositionByElementKeyAndId)
 {
-    // "D" names no parameter: its empty handle belongs to no element, also not to an empty key.
+    // "D" names no parameter and leaves no entry, so "E" comes fourth.
     Build("A\tSynth\tMode\r\nB\tFx\tMix\r\nC\tSynth\tMode\r\nD\tNobody\tX\r\nE\tSynth\tGain\r\n");
     RenamedSet renamed(set);
     DSP::ParamSetImpl keyed;
@@ -128,7 +128,7 @@ TEST_F(ParamSetImplTest, FindParamAnswersTheFirstPositionByElementKeyAndId)
     } cases[] = {
         {params, "Synth", "Mode", 0u},
         {params, "Fx", "Mix", 1u},
-        {params, "Synth", "Gain", 4u},
+        {params, "Synth", "Gain", 3u},
         {params, "Fx", "Mode", std::nullopt},
         {params, "Nobody", "X", std::nullopt},
         {params, "", "", std::nullopt},

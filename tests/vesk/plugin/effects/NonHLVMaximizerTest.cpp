@@ -155,6 +155,35 @@ TEST(NonHLVMaximizerTest, ModeChangeResetsGainsAndLookAhead)
         ASSERT_EQ(v, 0.0f);
 }
 
+// Every block's input, before the limiter changes it, goes into one second of history per
+// channel, in both modes and through silence at rest; a reset clears it.
+TEST(NonHLVMaximizerTest, InputHistoryKeepsTheLastSecondOfInput)
+{
+    for (const uint32_t mode : {NonHLVMaximizer::kHard, NonHLVMaximizer::kSoft}) {
+        Limiter limiter(mode, -10.0f, 0.0f);
+        const DSP::SampleHistory& history = limiter.element.GetInputHistory();
+        ASSERT_EQ(history.GetLength(), 44100u);
+        ASSERT_EQ(history.GetChannelCount(), 2u);
+        // 1.5 s of input: a ramp on the left, the loud signal on the right, then silence.
+        Channels input {std::vector<float>(66150), HardSignal(4)};
+        input[1].resize(66150, 0.0f);
+        for (std::size_t i = 0; i < 44100; ++i)
+            input[0][i] = float(i + 1) / 44100.0f;
+        Channels channels = input;
+        RunBlocks(limiter.element, channels, 32);
+        std::vector<float> newest(44100);
+        for (uint32_t c = 0; c < 2; ++c) {
+            history.CopyNewest(c, 44100, newest.data());
+            for (std::size_t i = 0; i < 44100; ++i)
+                ASSERT_EQ(newest[i], input[c][66150 - 44100 + i]) << "mode " << mode << " channel " << c << " " << i;
+        }
+        limiter.element.SetEnumParamValue(kProcessing, NonHLVMaximizer::kMode, 1 - mode);
+        history.CopyNewest(0, 44100, newest.data());
+        for (float v : newest)
+            ASSERT_EQ(v, 0.0f) << "mode " << mode;
+    }
+}
+
 TEST(NonHLVMaximizerTest, ParametersSetTheirCoefficients)
 {
     Limiter limiter(NonHLVMaximizer::kHard, 0.0f, -3.0f);

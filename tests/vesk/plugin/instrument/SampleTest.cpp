@@ -12,7 +12,7 @@ TEST(SampleTest, DeinterleavesFrameMajorData)
     Instrument::Sample sample(3, 2, 48000.0f);
     EXPECT_FALSE(sample.IsLoaded());
     const float source[] = {1.0f, -1.0f, 2.0f, -2.0f, 3.0f, -3.0f};
-    sample.LoadInterleaved(source);
+    sample.SetInterleaved(source);
     EXPECT_TRUE(sample.IsLoaded());
     EXPECT_EQ(std::vector<float>(sample.GetChannel(0), sample.GetChannel(0) + 3), (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(std::vector<float>(sample.GetChannel(1), sample.GetChannel(1) + 3), (std::vector<float>{-1, -2, -3}));
@@ -24,7 +24,7 @@ TEST(SampleTest, OneChannelTakesValuesUnchanged)
 {
     const std::vector<float> source = {0.0f, 1e-40f, -0.0f, 3.0e38f, -1.25f};
     Instrument::Sample sample(source.size(), 1, 44100.0f);
-    sample.LoadInterleaved(source.data());
+    sample.SetInterleaved(source.data());
     for (size_t i = 0; i < source.size(); ++i)
         EXPECT_EQ(std::memcmp(&sample.GetChannel(0)[i], &source[i], sizeof(float)), 0) << i;
 }
@@ -32,7 +32,7 @@ TEST(SampleTest, OneChannelTakesValuesUnchanged)
 TEST(SampleTest, EmptySampleStillBecomesLoaded)
 {
     Instrument::Sample sample(0, 2, 44100.0f);
-    sample.LoadInterleaved(nullptr);
+    sample.SetInterleaved(nullptr);
     EXPECT_TRUE(sample.IsLoaded());
 }
 

@@ -25,7 +25,7 @@ inline std::shared_ptr<Instrument::Wavetable> Make(uint32_t frameSize, uint32_t 
         for (uint32_t i = 0; i < frameSize; ++i)
             data[size_t(w) * frameSize + i] = value(w, i);
     auto sample = std::make_shared<Instrument::Sample>(data.size(), 1, rate);
-    sample->LoadInterleaved(data.data());
+    sample->SetInterleaved(data.data());
     auto table = std::make_shared<Instrument::Wavetable>(frameSize, rate);
     table->SetSample(sample, true);
     return table;

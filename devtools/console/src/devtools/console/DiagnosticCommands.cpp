@@ -2,11 +2,9 @@
 #include "devtools/console/ConsoleCommands.h"
 
 #include "plugincore/editor/ConsoleCommand.h"
+#include "plugincore/preset/ParamSetImpl.h"
 
 #include "dsp/element/DSPSet.h"
-#include "dsp/element/Element.h"
-#include "dsp/element/ElementParam.h"
-#include "dsp/element/ElementParamEnum.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/text/UrlEncode.h"
 #include "ui/core/RedrawFlash.h"
@@ -63,36 +61,13 @@ void HotDraw(const String& line)
     }
 }
 
-// One line per parameter saved with presets and the host state: "<element>: <id>", the element
-// and the id, tab-separated, each line ending in CR LF.
-class ParamListVisitor : public DSP::Element::ParamVisitor {
-public:
-    ParamListVisitor(String& text, const String& element) : text_(text), element_(element) {}
-    void VisitFloat(const String& id, const DSP::ElementParam<float>& p) override { Add(id, p.GetInfo()); }
-    void VisitBool(const String& id, const DSP::ElementParam<bool>& p) override { Add(id, p.GetInfo()); }
-    void VisitEnum(const String& id, const DSP::ElementParamEnum& p) override { Add(id, p.GetInfo()); }
-
-private:
-    void Add(const String& id, const DSP::ElementParamAttributes& info)
-    {
-        if (info.persistence == DSP::ElementParamAttributes::kSavedInState)
-            text_ += element_ + ": " + id + "\t" + element_ + "\t" + id + "\r\n";
-    }
-    String& text_;
-    const String& element_;
-};
-
-String AutomatableParamList(DSP::DSPSetBase& set)
+// One line per parameter saved with presets and the host state, in the form of the automatable
+// parameter table, so that a product's table can be started from it.
+String AutomatableParamList(const DSP::DSPSetBase& set)
 {
-    String text;
-    for (const auto& [key, element] : set.GetElements()) {
-        if (!element)
-            continue;
-        const String name = element->GetName();
-        ParamListVisitor visitor(text, name);
-        DSP::Element::VisitParams(*element, visitor);
-    }
-    return text;
+    std::vector<uint8_t> bytes;
+    DSP::ParamSetImpl::ListSavedParams(bytes, set);
+    return String(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()));
 }
 
 } // namespace

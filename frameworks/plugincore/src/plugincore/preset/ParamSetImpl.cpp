@@ -115,21 +115,18 @@ std::vector<ParamSetImpl::Row> ParamSetImpl::ParseTable(DSPSetBase& dspSet, cons
 
 void ParamSetImpl::Resolve(DSPSetBase& dspSet, const std::vector<Row>& rows)
 {
+    // A row that names no parameter of the set leaves no entry: the rows after it move up.
     for (const Row& row : rows) {
         if (row.displayName.IsEmpty() || (row.elementName.IsEmpty() && row.parameterId.IsEmpty()))
             continue;
-        // A row that names nothing keeps its place, so that the host indexes of
-        // the rows after it (and the automation saved against them) stay put.
-        ParamSetEntry entry{row.displayName, ElementParamVariant(), 0, 0, String()};
-        if (const std::shared_ptr<Element> element = dspSet.GetElement(row.elementName)) {
-            const ElementParamMap& params = element->GetParamMap();
-            const auto param = params.find(row.parameterId);
-            if (param != params.end()) {
-                entry.param = param->second;
-                entry.elementId = row.elementName;
-            }
-        }
-        entries_.push_back(std::move(entry));
+        const std::shared_ptr<Element> element = dspSet.GetElement(row.elementName);
+        if (!element)
+            continue;
+        const ElementParamMap& params = element->GetParamMap();
+        const auto param = params.find(row.parameterId);
+        if (param == params.end())
+            continue;
+        entries_.push_back(ParamSetEntry {row.displayName, param->second, 0, 0, row.elementName});
     }
 }
 

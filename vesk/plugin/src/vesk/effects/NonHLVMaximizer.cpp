@@ -95,8 +95,8 @@ float NonHLVMaximizer::SoftGain(float ratio)
 
 NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t channelFormat, bool zeroLatency)
     : ElementDispatcher(host, String("NonHLVMaximizer"), sampleRate, channelFormat, 0, 0, 1),
-      profiler_(String("NonHLVMaximizer Element"), std::nullopt, sampleRate),
-      zeroLatency_(zeroLatency),
+      profiler_(String("NonHLVMaximizer Element"), std::nullopt, sampleRate), zeroLatency_(zeroLatency),
+      inputHistory_(sampleRate, 1000.0f, GetChannelCount()),
       lookAhead_(uint32_t(std::round(double(kLookAheadSeconds) * double(sampleRate))))
 {
     const Doubles one = SoftPair(1.0f, 1.0f);
@@ -201,6 +201,7 @@ void NonHLVMaximizer::OnReset()
         std::fill(ring.begin(), ring.end(), 1.0f);
     levelFollower_.Reset();
     gainFollower_.Reset();
+    inputHistory_.Clear();
     quietFrames_ = 0;
     atRest_ = false;
     makeup_.Snap();
@@ -482,6 +483,7 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
     // Without a subscriber no stream takes a result, so the block skips their update steps; a
     // subscription made during the block counts from the next one.
     const bool publish = metering && AnyStreamSubscribed();
+    inputHistory_.Append(frames, channels);
     if (mode_ == kSoft && channelCount > 0) {
         // Published meters take every frame's update step.
         if (SkipAtRest(frames, channels, metering, publish)) {

@@ -8,6 +8,7 @@
 
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/MeterResults.h"
+#include "vesk/meter/SampleHistory.h"
 
 #include <memory>
 #include <vector>
@@ -67,6 +68,7 @@ public:
     // compare the two).
     void SetRestSkipping(bool on) { restSkipping_ = on; }
     bool IsAtRest() const { return atRest_; }
+    const SampleHistory& GetInputHistory() const { return inputHistory_; }
 
 protected:
     int32_t OnGetLatency(int32_t side) override;
@@ -107,6 +109,8 @@ private:
     std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> levelPeakStream_;
     std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> gainStream_;
     std::shared_ptr<Meter::MeterResultDelegate<Meter::SingleValueResult>> gainPeakStream_;
+    // The last second of every channel's input, for readers that look back at it.
+    SampleHistory inputHistory_;
     std::vector<const float*> inputCopies_;
     float attack_ = 0.0f;
     float release_ = 0.0f;

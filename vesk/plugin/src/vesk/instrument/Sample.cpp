@@ -19,7 +19,7 @@ Sample::Sample(uint64_t frameCount, uint32_t channelCount, float sampleRate)
         channels_[c] = data_.get() + size_t(c) * size_t(frameCount);
 }
 
-void Sample::LoadInterleaved(const float* source)
+void Sample::SetInterleaved(const float* source)
 {
     const int32_t frames = int32_t(uint32_t(frameCount_));
     Util::VecMath::Deinterleave(int(channelCount_), frames, source, channels_.data());

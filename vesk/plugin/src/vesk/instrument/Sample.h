@@ -31,7 +31,7 @@ public:
     // Fills the channels from frame-major interleaved floats (all channels of frame 0 first),
     // exactly frame count x channel count of them, and marks the sample loaded. Frame counts up
     // to 2147483647 are handled. Loading thread.
-    void LoadInterleaved(const float* source);
+    void SetInterleaved(const float* source);
 
 private:
     uint64_t frameCount_;

@@ -34,7 +34,7 @@ std::shared_ptr<Wavetable> Wavetable::FromFileBytes(const uint8_t* bytes, std::s
     for (std::size_t i = 0; i < n; ++i)
         values[i] = std::bit_cast<float>(LittleEndian32(bytes + kHeaderBytes + 4 * i));
     auto sample = std::make_shared<Sample>(n, 1, sampleRate);
-    sample->LoadInterleaved(values.data());
+    sample->SetInterleaved(values.data());
     auto wavetable = std::make_shared<Wavetable>(frameSize, sampleRate);
     wavetable->SetSample(std::move(sample), true);
     return wavetable;
