@@ -2,7 +2,9 @@
 #include "vesk/modulation/EnvelopeView.h"
 #include "vesk/modulation/LFOView.h"
 #include "vesk/modulation/LFOWavetableView.h"
+#include "vesk/modulation/VeskMiniKnob.h"
 #include "vesk/modulation/VeskModKnob.h"
+#include "vesk/modulation/VeskModKnobAmountContainer.h"
 #include "vesk/modulation/VeskModSliderGroup.h"
 
 #include "vesk/controllers/LFOVizController.h"
@@ -572,6 +574,31 @@ TEST_F(Editors, LFOViewFollowsTheSelectedLFOItsSyncAndItsWavetable)
              {"Vesk 1/Sine", false}, {"Analog/Sines", true}, {"Analog/Sample & Hold", false}, {"Analog/Pulse Width", true}}) {
         lfoView->OnWavetableChanged(String(text));
         EXPECT_EQ(shape->IsEnabled(), enabled) << text;
+    }
+}
+
+TEST_F(Editors, TheAmountStripsTakeTheirArrangementFromTheirShippedLayouts)
+{
+    for (const bool horizontal : {false, true}) {
+        SCOPED_TRACE(horizontal ? "row" : "column");
+        auto* strip = new UI::VeskModKnobAmountContainer(&frame, &root, String("Amounts"), horizontal);
+        EXPECT_EQ(Str(strip->GetLayoutName()),
+                  horizontal ? "Layout_ModKnobAmountContainer_Horizontal" : "Layout_ModKnobAmountContainer");
+        for (int i = 0; i < 3; ++i) {
+            const UI::VeskMiniKnob& knob = *strip->GetKnob(unsigned(i));
+            const int x = horizontal ? 1 + 25 * i : 1, y = horizontal ? 0 : 25 * i;
+            EXPECT_EQ(knob.GetBounds(), (UI::Rect {x, x + 22, y, y + 24})) << i;
+            const std::pair<const char*, float> arcs[] = {
+                {"Arc Center X", 11.5f}, {"Arc Center Y", 11.5f}, {"Arc Radius", 9.5f}, {"Arc Weight", 2.0f}};
+            for (const auto& [name, value] : arcs) {
+                EXPECT_EQ(knob.GetProperty<float>(name).ValueOr(0.0f), value) << name;
+                // Read from the file, so that an edited layout takes effect.
+                EXPECT_TRUE(knob.GetPropertyEntry(String(name)).second.InLayout) << name;
+            }
+            // The row leaves the knobs' own two decimals.
+            EXPECT_EQ(knob.GetProperty<int>("Decimal Places").ValueOr(0), horizontal ? 2 : 5);
+        }
+        delete strip;
     }
 }
 

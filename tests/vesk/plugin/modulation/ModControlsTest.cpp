@@ -391,6 +391,14 @@ TEST_F(ModControlsTest, MasterGainEnvelopeFiveLocksItsSlot)
         const size_t before = menus.size();
         frame.DispatchMouseEvent(3, Centre(Mini(0)), UI::MouseFlag::kRight, 0);
         EXPECT_EQ(menus.size(), before + (c.locked ? 0 : 1));
+
+        // A system drag of another source: the locked slot neither lights up nor takes it.
+        const FakeDrag lfo({{String("String"), String("LFO1")}}, {{String("DragDataTypeModSource"), {2}}});
+        const bool offered = Mini(0).OnDragEnter(0, 0, lfo) != 0;
+        EXPECT_EQ(Mini(0).IsHighlighted(), !c.locked);
+        EXPECT_EQ(offered, !c.locked);
+        EXPECT_EQ(Mini(0).OnDrop(0, 0, lfo), !c.locked);
+        EXPECT_EQ(source->GetValue(), c.locked ? 10u : 2u);
     }
 }
 

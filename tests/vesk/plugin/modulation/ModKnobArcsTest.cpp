@@ -1,7 +1,8 @@
 #include "vesk/modulation/VeskMiniKnob.h"
 #include "vesk/modulation/VeskModControllerCommon.h"
-#include "vesk/modulation/VeskModKnobAmountContainer.h"
 #include "vesk/modulation/VeskModKnob.h"
+#include "vesk/modulation/VeskModKnobAmountContainer.h"
+#include "vesk/synth/modulation/ModSourceType.h"
 
 #include "kvbase/util/params/EnumParamMemory.h"
 #include "kvbase/util/params/FloatParamMemory.h"
@@ -148,7 +149,7 @@ TEST_F(ModKnobArcsTest, InnerArcStartsAtZeroOrTheMinimum)
         EXPECT_TRUE(ColourNear(painted, k, 0.25f, 15.0f, none));
         EXPECT_EQ(ColourNear(painted, k, -0.5f, 15.0f, none), !fromZero);
         EXPECT_FALSE(ColourNear(painted, k, 0.8f, 15.0f, none));
-        k.SetProperty<unsigned>("Modulation Source Type", 1u);
+        k.SetProperty<DSP::Vesk::ModSourceType>("Modulation Source Type", DSP::Vesk::ModSourceType::Envelope);
         const Painted envelope(k);
         EXPECT_TRUE(ColourNear(envelope, k, 0.25f, 15.0f, Palette("ModKnobTypeEnvColor")));
     }

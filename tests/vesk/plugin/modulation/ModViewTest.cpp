@@ -147,6 +147,20 @@ TEST_F(ModViewTest, TheLayoutPlacesEditorsSelectorsAndSources)
     expected.insert(expected.end(), {{"Mod Drag Velocity", "Velocity"}, {"Mod Drag Key Tracking", "KeyTracking"},
                                      {"Mod Drag After Touch", "Aftertouch"}, {"Mod Drag Mod Wheel", "ModWheel"}});
     EXPECT_EQ(drags, expected);
+    // The kinds their layout gives them, which the modulation knobs' layouts name through the same
+    // property type.
+    std::vector<DSP::Vesk::ModSourceType> kinds, expectedKinds;
+    for (UI::VeskModDragButton* button : v.GetDragButtons())
+        kinds.push_back(button->GetSourceType());
+    using Kind = DSP::Vesk::ModSourceType;
+    expectedKinds.insert(expectedKinds.end(), 5, Kind::LFO);
+    expectedKinds.insert(expectedKinds.end(), 5, Kind::Envelope);
+    expectedKinds.insert(expectedKinds.end(), 8, Kind::Macro);
+    expectedKinds.insert(expectedKinds.end(), {Kind::Velocity, Kind::KeyTracking, Kind::Aftertouch, Kind::ModWheel});
+    EXPECT_EQ(kinds, expectedKinds);
+    for (const auto& [knob, kind] :
+         {std::pair {"LFO View/LFO Rate", Kind::LFO}, {"Envelope View/Env Attack Knob", Kind::Envelope}})
+        EXPECT_EQ(Child(knob)->GetProperty<Kind>("Modulation Source Type").ValueOr(Kind::None), kind) << knob;
     // The handles lie over everything else of their parent.
     for (UI::VeskModDragButton* button : v.GetDragButtons()) {
         const auto& siblings = button->GetParent()->GetChildren();

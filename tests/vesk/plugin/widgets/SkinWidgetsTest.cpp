@@ -428,6 +428,20 @@ TEST_F(WheelTest, AShortFilmstripDrawsNothingAndAOnePixelWheelShowsTheFirstFrame
     EXPECT_EQ(Painted(thin).At(5, 0), FrameColor(0));
 }
 
+TEST_F(WheelTest, TheLayoutFormIsAModulationWheelOverZeroToOne)
+{
+    UI::Wheel wheel(&frame, nullptr, "Wheel");
+    std::vector<float> values;
+    wheel.ValueChanged.connect([&](float v) { values.push_back(v); });
+    EXPECT_EQ(wheel.GetFrameCount(), 60); // the modulation wheel's filmstrip
+    EXPECT_EQ(wheel.GetPosition(), 0);
+    wheel.SetPosition(57, true);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values.back(), 1.f);
+    wheel.SetValue(0.5f); // 28.5 rounds away from zero
+    EXPECT_EQ(wheel.GetPosition(), 29);
+}
+
 TEST_F(WheelTest, ADragFollowsThePointerOnePositionPerPixelUpToTheTop)
 {
     UI::Window root(&frame, nullptr, "Root");

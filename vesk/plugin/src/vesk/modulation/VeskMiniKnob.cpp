@@ -344,6 +344,9 @@ bool VeskMiniKnob::OnMouseWheel(const Point& point, int delta, unsigned flags)
 
 unsigned VeskMiniKnob::OnDragEnter(int x, int y, const Native::DragInfo& info)
 {
+    // The fixed master voice envelope takes no other source, dropped or clicked.
+    if (locked_)
+        return 0;
     std::vector<uint8_t> bytes;
     // The first byte names the dragged source's type; anything but one byte of 0..7 is no source.
     if (info.GetBytes(String(kModSourceType), bytes) && !bytes.empty() && bytes[0] <= 7)
@@ -358,12 +361,17 @@ void VeskMiniKnob::HighlightFor(uint32_t type)
     InvalidateAll();
 }
 
-unsigned VeskMiniKnob::OnDragOver(int x, int y, const Native::DragInfo& info) { return Knob::OnDragEnter(x, y, info); }
+unsigned VeskMiniKnob::OnDragOver(int x, int y, const Native::DragInfo& info)
+{
+    return locked_ ? 0 : Knob::OnDragEnter(x, y, info);
+}
 
 void VeskMiniKnob::OnDragLeave() { ClearHighlight(); }
 
 bool VeskMiniKnob::OnDrop(int, int, const Native::DragInfo& info)
 {
+    if (locked_)
+        return false;
     String text;
     if (!info.GetText(String("String"), text))
         return false;

@@ -5,6 +5,7 @@
 #include "vesk/modulation/VeskModControllerCommon.h"
 #include "vesk/modulation/VeskModKnobAmountContainer.h"
 #include "vesk/modulation/VeskModMeter.h"
+#include "vesk/synth/modulation/ModSourceType.h"
 
 #include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
@@ -25,8 +26,6 @@ namespace UI {
 
 namespace {
 
-const char* const kSourceTypeNames[] = {"None", "Envelope", "LFO", "Macro", "Velocity",
-                                        "KeyTracking", "Aftertouch", "ModWheel"};
 constexpr size_t kClipboardLimit = 10000;
 
 } // namespace
@@ -86,10 +85,16 @@ void VeskModKnob::RegisterModProperties()
         if (amounts_ != nullptr)
             amounts_->SetGainSensitivity(GetProperty<bool>("Gain Miniknob Sensitivity").ValueOr(false));
     }));
-    AddEnumProperty<unsigned>("Modulation Source Type", kSourceTypeNames, 8, "Modulation Source Type", 0u, [this] {
-        sourceType_ = std::min(GetProperty<unsigned>("Modulation Source Type").ValueOr(0u), 7u);
-        InvalidateAll();
-    });
+    // The drag buttons read the same property type: one value type for both, so that a layout's
+    // value reaches whichever of them registered the type second.
+    using DSP::Vesk::ModSourceType;
+    AddEnumProperty<ModSourceType>(
+        "Modulation Source Type", DSP::Vesk::kModSourceTypeNames, DSP::Vesk::kModSourceTypeCount,
+        "Modulation Source Type", ModSourceType::None, [this] {
+            sourceType_ = std::min(
+                unsigned(GetProperty<ModSourceType>("Modulation Source Type").ValueOr(ModSourceType::None)), 7u);
+            InvalidateAll();
+        });
     const float radii[] = {27.5f, 23.5f, 19.5f};
     for (unsigned i = 0; i < 3; ++i) {
         const String property = String("Arc %1 Radius").ArgUInt(i);

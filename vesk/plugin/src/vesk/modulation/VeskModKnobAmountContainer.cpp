@@ -12,8 +12,11 @@ VeskModKnobAmountContainer::VeskModKnobAmountContainer(Frame* frame, Window* par
         knobs_[i] = new VeskMiniKnob(frame, this, name + String("_Target%1_Amount").ArgUInt(i));
         knobs_[i]->SetLayoutMode(kLayoutFull);
     }
-    // The two arrangements the layout files give, set here so that they hold without them.
     SetLayoutName(String(horizontal ? "Layout_ModKnobAmountContainer_Horizontal" : "Layout_ModKnobAmountContainer"));
+    if (LoadOwnLayout())
+        return;
+    // A canvas without the product's layouts: the arrangement the layout file gives. Set here, the
+    // values would hide those of any layout loaded later, so only when the file is missing.
     for (unsigned i = 0; i < 3; ++i) {
         VeskMiniKnob& knob = *knobs_[i];
         const int offset = 25 * int(i);

@@ -44,7 +44,7 @@ Wheel::Wheel(Frame* frame, Window* parent, const String& name, const String& lab
     PlaceLabel();
 }
 
-Wheel::Wheel(Frame* frame, Window* parent, const String& name) : Wheel(frame, parent, name, String(), {0.f, 127.f}, 0)
+Wheel::Wheel(Frame* frame, Window* parent, const String& name) : Wheel(frame, parent, name, String(), {0.f, 1.f}, 0)
 {
 }
 

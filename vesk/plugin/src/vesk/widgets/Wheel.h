@@ -22,7 +22,7 @@ public:
 
     Wheel(Frame* frame, Window* parent, const String& name, const String& label, std::pair<float, float> range,
           int kind);
-    // The layout factory's form: a modulation wheel over 0..127.
+    // The layout factory's form: a modulation wheel over 0..1.
     Wheel(Frame* frame, Window* parent, const String& name);
     ~Wheel() override;
 
