@@ -463,8 +463,7 @@ TEST_F(StartupRun, LaunchHelpHandsTheManualToTheDesktopsOpener)
     ASSERT_EQ(Standalone::RunApplication(options), 0);
     Settings().DeleteValue(String("InstallPath"));
     EXPECT_FALSE(openedWithoutManual);
-    const std::vector<std::string> expected {"Error: The help file could not be found.  It was looked for at \"" +
-                                             manual.string() + "\"."};
+    const std::vector<std::string> expected {"Error: The help file could not be found."};
     EXPECT_EQ(texts, expected) << "one box, for the missing manual only";
     ASSERT_TRUE(TestSupport::Eventually([&] { return fs::exists(record); })) << "xdg-open never ran";
     std::string handed;

@@ -175,6 +175,32 @@ TEST_F(PresetControllerTest, OpensBundlesByAnyContentNameAndRefusesWhatItCannotR
     EXPECT_EQ(controller.OpenPresetFile(String("Sub")), nullptr);
 }
 
+// The content file's extension is matched exactly: a file that differs in letter case is another file.
+TEST_F(PresetControllerTest, FindsTheContentFileByItsExactExtension)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::string found; // empty: nothing
+    } const cases[] = {
+        {"no folder", {}, ""},
+        {"another case only", {"Sound.VeskPatch", "Loud.VESKPATCH"}, ""},
+        {"beside another case", {"A.VESKPATCH", "Pad.veskpatch"}, "Pad.veskpatch"},
+        {"another extension", {"Pad.veskpatch.bak", "Pad.vesk"}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = Root() / ("bundle" + std::to_string(n++));
+        if (!c.files.empty())
+            fs::create_directories(folder);
+        for (const std::string& file : c.files)
+            std::ofstream(folder / file) << "x";
+        const String found = UI::PresetController::FindContentFile(String(folder.string().c_str()));
+        EXPECT_EQ(Std(found), c.found.empty() ? std::string() : (folder / c.found).string());
+    }
+}
+
 TEST_F(PresetControllerTest, SuggestsANewNameForAnOldLayoutPreset)
 {
     Bundle("Bass", "Sub");

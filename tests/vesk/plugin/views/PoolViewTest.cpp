@@ -215,6 +215,8 @@ TEST_F(PoolViewTest, AStereoClipIsDrawnInTheOneLaneAndTheOutlinesFollowAZoom)
           static_cast<const UI::AudioDisplay*>(v.GetOverviewWaveform())}) {
         ASSERT_TRUE(display->GetCalculator()) << display->GetName().CStr();
         EXPECT_TRUE(display->GetCalculator()->IsSingleLane()) << display->GetName().CStr();
+        // The display draws into its scale's bands: with none the picture lands nowhere.
+        EXPECT_EQ(display->GetLaneCount(), 1) << display->GetName().CStr();
     }
     Select(0, 1000, 1999, 2000, 6000);
     const UI::EditorSelectionMouseHandler& handler = v.GetOverlay()->GetMouseHandler();

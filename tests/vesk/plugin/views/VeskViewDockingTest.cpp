@@ -531,10 +531,8 @@ TEST_F(HelpTest, HelpDocumentFailuresSayWhatIsMissingAndNeverSucceed)
         std::string box;   // the one message shown
     };
     const Case cases[] = {
-        {"no manual in the install folder", true, false, true,
-         "Error: The help file could not be found.  It was looked for at \"" + manual + "\"."},
-        {"no install path: the program files folder", false, false, true,
-         "Error: The help file could not be found.  It was looked for at \"" + fallback + "\"."},
+        {"no manual in the install folder", true, false, true, "Error: The help file could not be found."},
+        {"no install path: the program files folder", false, false, true, "Error: The help file could not be found."},
         {"no opener", true, true, false,
          "Error: A PDF viewer is required to view the documentation.  The desktop's document opener "
          "(xdg-open, from xdg-utils) could not be started."},
@@ -557,6 +555,7 @@ TEST_F(HelpTest, HelpDocumentFailuresSayWhatIsMissingAndNeverSucceed)
         EXPECT_FALSE(view->OpenHelpDocument());
         EXPECT_EQ(boxes, std::vector<std::string> {c.box});
         EXPECT_EQ(opened.size(), c.manualThere ? 1u : 0u) << "a missing manual is never handed on";
+        EXPECT_EQ(Str(view->HelpDocumentPath()), c.installPath ? manual : fallback);
     }
 }
 

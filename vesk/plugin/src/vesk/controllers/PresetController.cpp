@@ -296,7 +296,10 @@ String PresetController::FindContentFile(const String& bundleFolder)
     } catch (const Exception::Base&) {
         return String();
     }
-    return files.empty() ? String() : Util::Path::ToNativeFolder(bundleFolder) + files.front();
+    // The listing's pattern ignores letter case; the content file's extension is matched exactly.
+    const auto found = std::find_if(files.begin(), files.end(),
+                                    [](const String& name) { return name.EndsWith(String(".veskpatch")); });
+    return found == files.end() ? String() : Util::Path::ToNativeFolder(bundleFolder) + *found;
 }
 
 std::shared_ptr<Preset::PresetFileBase> PresetController::OpenPresetFile(const String& name)

@@ -1,5 +1,6 @@
 #include "vesk/sampleeditor/LoopSnap.h"
 
+#include "dsp/blocks/IntegerMath.h"
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/EditList.h"
 
@@ -62,7 +63,7 @@ LoopSnapSource LoopSnapSource::FromClip(const std::shared_ptr<Velmar::Clip>& cli
 int64_t SnapLoopPoint(const LoopSnapSource& source, int64_t a, int64_t b, bool compare, int64_t framesPer20Pixels)
 {
     const int64_t end = std::max<int64_t>(int64_t(source.length) - 1, 0);
-    const int64_t unsnapped = std::clamp<int64_t>(a, 0, end);
+    const int64_t unsnapped = Math::ClampInt64(a, 0, end);
     const int64_t w = std::min<int64_t>(int64_t(source.sampleRate * 0.1), framesPer20Pixels);
     const int64_t m = std::llround(source.sampleRate * 0.01);
     if (w <= 0 || m <= 0)
@@ -98,7 +99,7 @@ int64_t SnapLoopPoint(const LoopSnapSource& source, int64_t a, int64_t b, bool c
             best = s;
         }
     }
-    return std::clamp<int64_t>(a + (best - g), 0, end);
+    return Math::ClampInt64(a + (best - g), 0, end);
 }
 
 } // namespace UI

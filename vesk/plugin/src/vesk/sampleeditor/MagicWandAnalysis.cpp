@@ -4,6 +4,7 @@
 
 #include "dsp/blocks/DynProg.h"
 #include "dsp/blocks/FFTImpl.h"
+#include "dsp/blocks/IntegerMath.h"
 #include "dsp/blocks/RaisedCosineSmooth.h"
 #include "dsp/blocks/WindowFunctions.h"
 #include "dsp/selection/PolygonBagColumnScanner.h"
@@ -533,7 +534,7 @@ int MagicWandAnalysis::TracePartial(uint64_t clickPosition, float frequency, con
         return Done;
 
     // The 85th percentile of the window, relative to the seed, is the floor.
-    std::vector<uint32_t> histogram(1024, 0);
+    std::vector<int32_t> histogram(1024, 0);
     const double scale = 1024.0 / seed;
     for (int j = j0; j <= j1; ++j) {
         for (int b = k0; b <= k1; ++b)
@@ -541,14 +542,13 @@ int MagicWandAnalysis::TracePartial(uint64_t clickPosition, float frequency, con
                 Nearest(v.Row(static_cast<std::size_t>(j))[b] * scale), 0, 1023))];
     }
     histogram[1023] = 0;
-    uint64_t total = 0;
-    for (uint32_t count : histogram)
-        total += count;
+    // The counts are bounded by the window's cells, far inside 32 bits.
+    const uint64_t total = static_cast<uint64_t>(Math::SumInt32(histogram.data(), static_cast<int>(histogram.size())));
     const int64_t wanted = Nearest(0.85 * static_cast<double>(total));
     int entry = 1023;
     uint64_t running = 0;
     for (int i = 0; i < 1024; ++i) {
-        running += histogram[static_cast<std::size_t>(i)];
+        running += static_cast<uint64_t>(histogram[static_cast<std::size_t>(i)]);
         if (static_cast<int64_t>(running) > wanted) {
             entry = i;
             break;

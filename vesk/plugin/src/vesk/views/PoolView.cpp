@@ -221,6 +221,8 @@ void PoolView::SetClip(std::shared_ptr<Velmar::Clip> clip)
     spectrogram_->SetSource(spectrogramSource_);
     waveform_->SetSource(std::make_shared<AudioDisplayEditListSource>(String("Captured Data Source"), clip_,
                                                                       clip_->CreateReader(0)));
+    // Every channel of the overview in one band.
+    overviewAmp_->laneCount = 1;
     overviewAmp_->SetLimits(poolController_->GetAmpScale().GetLimits());
     overviewAmp_->SetRange(poolController_->GetAmpScale().GetLimits());
     const uint64_t length = spectrogramSource_->GetLength();

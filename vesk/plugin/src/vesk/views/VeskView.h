@@ -242,6 +242,8 @@ public:
     // Starts the updater silently when the check is due; panel building calls it once.
     void StartUpdateCheckIfDue();
     // Opens the manual with the desktop's PDF viewer; a message box explains a failure.
+    // The manual in the install folder ("InstallPath", else the program files folder).
+    String HelpDocumentPath() const;
     bool OpenHelpDocument();
 
     // What the update check and the help document reach outside the editor; tests replace them.

@@ -59,14 +59,18 @@ void VeskView::StartUpdateCheckIfDue()
         outside.startSilentUpdater();
 }
 
-bool VeskView::OpenHelpDocument()
+String VeskView::HelpDocumentPath() const
 {
     const String fallback =
         String("%1/%2/%3").Arg(Util::SpecialFolders::GetProgramFiles()).ArgCString("Tolvane").ArgCString("Vesk 2");
     Util::ConfigFile* settings = controller_ != nullptr ? controller_->GetSettings() : nullptr;
     const String folder = settings != nullptr ? settings->GetString(String("InstallPath"), fallback) : fallback;
-    const String document =
-        Util::Path::ToNativeFolder(Util::Path::AsFolder(folder)) + "Vesk 2 Help Documentation.pdf";
+    return Util::Path::ToNativeFolder(Util::Path::AsFolder(folder)) + "Vesk 2 Help Documentation.pdf";
+}
+
+bool VeskView::OpenHelpDocument()
+{
+    const String document = HelpDocumentPath();
     const auto show = [this](const String& text) {
         if (outside.showMessage)
             outside.showMessage(String("Error"), text);
@@ -78,7 +82,7 @@ bool VeskView::OpenHelpDocument()
     // missing file is told apart from an opener that cannot start; whatever a box answers, the
     // document is not open.
     if (!Util::CanShellOpen(document)) {
-        show(String("The help file could not be found.  It was looked for at \"%1\".").Arg(document));
+        show(String("The help file could not be found."));
         return false;
     }
     if (!outside.openDocument || !outside.openDocument(document)) {
