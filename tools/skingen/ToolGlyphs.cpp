@@ -271,6 +271,24 @@ void Play(const Pen& pen)
     pen.Fill({{4.5f, 2.5f}, {12.5f, 7.5f}, {4.5f, 12.5f}});
 }
 
+// A screen with a play mark in it on a small stand, for videos.
+void Video(const Pen& pen)
+{
+    pen.Frame(1.0f, 2.5f, 14.0f, 11.5f);
+    pen.Fill({{6.0f, 4.6f}, {10.4f, 7.0f}, {6.0f, 9.4f}});
+    pen.Block(7.0f, 11.5f, 8.0f, 12.6f);
+    pen.Block(4.5f, 12.6f, 10.5f, 13.5f);
+}
+
+// A page with its corner folded over and lines of text, for the documentation.
+void Document(const Pen& pen)
+{
+    pen.Polyline({{3.5f, 1.5f}, {9.0f, 1.5f}, {11.5f, 4.0f}, {11.5f, 13.5f}, {3.5f, 13.5f}, {3.5f, 1.5f}}, 1.0f);
+    pen.Polyline({{9.0f, 1.5f}, {9.0f, 4.0f}, {11.5f, 4.0f}}, 1.0f);
+    for (const float y : {6.5f, 8.5f, 10.5f})
+        pen.Line(5.5f, y, 9.5f, y, 0.8f);
+}
+
 // An open hand raised, four fingers and the thumb, for dragging the view.
 void Hand(const Pen& pen)
 {
@@ -352,6 +370,8 @@ constexpr Entry kGlyphs[] = {
     {"play", Play},
     {"options", Options},
     {"help", Help},
+    {"video", Video},
+    {"document", Document},
 };
 
 const Entry* Find(const std::string& name)

@@ -24,9 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kGlyphs = {
-    "select-time",     "select-box",     "select-freq", "invert-time", "invert-box", "invert-freq",
-    "clear-selection", "lasso",          "brush",       "eraser",      "wand",       "zoom-in",
-    "zoom-out",        "zoom-selection", "hand",        "play",        "options",    "help",
+    "select-time", "select-box", "select-freq", "invert-time", "invert-box", "invert-freq", "clear-selection",
+    "lasso",       "brush",      "eraser",      "wand",        "zoom-in",    "zoom-out",    "zoom-selection",
+    "hand",        "play",       "options",     "help",        "video",      "document",
 };
 
 std::vector<uint8_t> Bytes(const fs::path& path)

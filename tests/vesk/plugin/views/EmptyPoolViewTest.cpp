@@ -59,6 +59,19 @@ TEST_F(EmptyPoolViewTest, TheLayoutBuildsTheLoadAreaAndTheBrowserFillsAllButItsM
     EXPECT_EQ(rootView->manager.GetPopup(22), v.GetDialog());
 }
 
+TEST_F(EmptyPoolViewTest, APoolLowerThanThePlatesInsetsStillHasThePlateAcrossItsWholeWidth)
+{
+    // The editor's pool under open drawers is lower than the plate's top and bottom insets.
+    UI::EmptyPoolView& v = Make(0, 0, 505, 250);
+    const UI::Size least = v.GetBackground().GetMinimumSize();
+    ASSERT_GT(least.height, 248);
+    EXPECT_EQ(v.GetBackground().GetSize(), (UI::Size {504, least.height}));
+    const UI::Rect browser = v.GetBrowserView()->GetBounds();
+    EXPECT_LT(browser.right, v.GetBackground().GetWidth() - 1);
+    v.SetBounds(0, 0, 700, 400);
+    EXPECT_EQ(v.GetBackground().GetSize(), (UI::Size {699, 398}));
+}
+
 TEST_F(EmptyPoolViewTest, AllPoolsModeCentresTheLoadAreaAndPlacesThePopupBelowOrAboveTheButton)
 {
     const struct {

@@ -6,6 +6,7 @@
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/VeskEditBox.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
@@ -204,6 +205,32 @@ TEST_F(MIDIMapControlTest, TheFieldAndButtonAreCentredAndTheLabelSitsWhereTheOwn
     EXPECT_EQ(overlay.GetLabel()->GetLabelText(), String("Rate"));
     EXPECT_EQ(overlay.GetLabel()->GetAbsolutePosition().x, 40);
     EXPECT_EQ(overlay.GetLabel()->GetFontSelection(), std::optional<unsigned>(10u));
+}
+
+TEST_F(MIDIMapControlTest, WhileLearningAButtonLeavesItsLabelToTheOverlay)
+{
+    // The overlay draws the label in the learn colour a pixel or two off the button's own place:
+    // drawn both, white under yellow, the two copies read as neither.
+    using Button = UI::VeskProperOnOffButton;
+    for (const char* image : {"button_on_up.png", "button_on_down.png", "button_off.png"})
+        PutSolid(std::string("UI/png/Skin/Buttons/") + image, 50, 20, 0xFF303030u);
+    const String loop("dsp.Vesk Element.Pool1_Loop_Enabled");
+    for (const int style : {int(Button::Normal), int(Button::EnvelopeProperty), int(Button::Mod)}) {
+        auto* button = new Button(&frame, &root, "Loop", "Loop", style, loop);
+        button->SetBounds(30, 40, 50, 20);
+        UI::MIDIMapControl* overlay = button->GetMIDIMapControl();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(DrawnTexts(*button).recorder.texts.size(), 1u) << style;
+        SetLearnMode(true);
+        ASSERT_TRUE(overlay->IsVisible()) << style;
+        ASSERT_TRUE(overlay->GetLabel()->IsVisible()) << style;
+        EXPECT_EQ(overlay->GetLabel()->GetLabelText(), String("Loop")) << style;
+        EXPECT_TRUE(DrawnTexts(*button).recorder.texts.empty()) << style;
+        SetLearnMode(false);
+        EXPECT_EQ(DrawnTexts(*button).recorder.texts.size(), 1u) << style;
+        delete overlay;
+        delete button;
+    }
 }
 
 } // namespace

@@ -307,8 +307,10 @@ TEST_F(DropDownTest, InListModeRowsStandForTheirPositionsWhenChosenShownAndStepp
     EXPECT_EQ(d.GetListBox()->GetSelection(1), std::optional<size_t>(1));
 
     Open(d);
-    // Opening without categories shows no selected row.
+    // Opening without categories shows no selected row; the cursor, lit, marks the current one.
     EXPECT_EQ(d.GetListBox()->GetSelection(1), std::nullopt);
+    for (size_t row = 0; row < 3; ++row)
+        EXPECT_EQ(d.GetItemColumn()->GetRow(row)->IsHighlighted(), row == 1) << row;
     EXPECT_EQ(frame.GetCaptureWindow(), &d);
     Click(ItemRow(d, 2));
     EXPECT_FALSE(d.IsOpen());

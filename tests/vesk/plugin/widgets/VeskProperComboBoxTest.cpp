@@ -182,13 +182,16 @@ TEST_F(ComboBoxTest, ElidingKeepsOnlyTextStrictlyNarrowerThanTheWidth)
 }
 
 // The readout is shortened to the room it is drawn in: after the style's offset and left of the
-// arrows, so the clip never cuts its last glyph; a text with room to spare is drawn whole.
+// arrows, so the clip never cuts its last glyph; a text with room to spare is drawn whole, moved
+// left of the centre where centred it would run under the arrows ("Extended Log", "4 samples" and
+// "+/- 2 oct" in the options were cut short in boxes they fit).
 TEST_F(ComboBoxTest, TheReadoutEndsInsideItsRoomInEveryStyle)
 {
     const std::shared_ptr<UI::Font> font = canvas.GetFont(10u, true);
+    const int fits = font->GetStringWidth("Triangle") + 20;
     for (int style : {Combo::Normal, Combo::Popup, Combo::Freestanding, Combo::FX, Combo::Screen}) {
         SCOPED_TRACE(style);
-        for (int width : {60, 200}) {
+        for (int width : {60, fits, 200}) {
             Combo& combo = Make(style);
             combo.SetBounds(100, 50, width, combo.Height());
             combo.ChooseItem(4); // "Triangle"
@@ -199,8 +202,8 @@ TEST_F(ComboBoxTest, TheReadoutEndsInsideItsRoomInEveryStyle)
             const int right = style == Combo::Screen || style == Combo::FX ? width - 1 : area.left - 1;
             EXPECT_GE(readout.at.x, 0) << width;
             EXPECT_LE(readout.at.x + font->GetStringWidth(String(readout.text.c_str())) - 1, right) << width;
-            if (width == 200) {
-                EXPECT_EQ(readout.text, "Triangle");
+            if (width == 200 || (width == fits && style != Combo::Popup)) {
+                EXPECT_EQ(readout.text, "Triangle") << width;
             }
             delete &combo;
         }

@@ -347,6 +347,25 @@ TEST_F(OnOffButtonTest, TheBuiltSkinsHoldEveryPickerFromOneToFive)
         }
 }
 
+TEST_F(OnOffButtonTest, TheBuiltOnSkinsSetOffTheBlackCaptionOfAButtonThatIsOn)
+{
+    // These styles draw an on button's caption in "ModButtonTextOnColor", black: on a dark plate
+    // the active "All" or "Sync" read as an empty button.
+    ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
+    const auto luma = [](uint32_t c) {
+        return int(((c >> 16) & 0xFFu) * 299 + ((c >> 8) & 0xFFu) * 587 + (c & 0xFFu) * 114) / 1000;
+    };
+    const int caption = luma(Palette("ModButtonTextOnColor"));
+    param.SetValue(true);
+    for (int style : {Button::GlobalSmall, Button::EnvelopeProperty}) {
+        auto* button = new Button(&frame, &root, "On", "All", style, &param);
+        button->SetBounds(0, 0, 41, 22);
+        ASSERT_TRUE(button->IsOn());
+        EXPECT_GE(std::abs(luma(Painted(*button).At(4, 8)) - caption), 64) << style;
+        delete button;
+    }
+}
+
 TEST_F(OnOffButtonTest, TheLabelFontIsTenWithElevenFontsTwoWithThreeToTenAndTheDefaultBelow)
 {
     const struct {

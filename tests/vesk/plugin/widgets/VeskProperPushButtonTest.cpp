@@ -113,6 +113,20 @@ TEST_F(PushButtonTest, ALayoutAuxButtonDrawsItsSkinsShiftedWhenPressedAndKeepsTh
     Release({15, 15});
 }
 
+TEST_F(PushButtonTest, AStyleSetAfterTheBoundsStretchesItsSkinsToTheButtonsWidth)
+{
+    // As a layout file does it: the bounds first, the style after them.
+    PutSolid("UI/png/Skin/Buttons/Large/button_off.png", 84, 25, kRed);
+    PutSolid("UI/png/Skin/Buttons/Large/button_on_up.png", 84, 25, kGreen);
+    Button* button = FromLayout("Go"); // a caption clear of the probed right end
+    button->SetBounds(10, 10, 110, 25);
+    ASSERT_TRUE(SetStyle(*button, "Large"));
+    EXPECT_EQ(button->Width(), 110);
+    EXPECT_EQ(button->GetNormalImage()->GetWidth(), 110);
+    EXPECT_EQ(button->GetPressedImage()->GetWidth(), 110);
+    EXPECT_EQ(Painted(*button).At(105, 12), kRed);
+}
+
 TEST_F(PushButtonTest, CaptionsTakeTheStylesColourFontAndOffsets)
 {
     const struct {

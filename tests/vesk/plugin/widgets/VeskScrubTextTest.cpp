@@ -97,10 +97,20 @@ TEST_F(ScrubTextTest, HeightFollowsTheLabelAndMappingHidesValueLabelAndExternalL
     auto* scrub = new Scrub(&frame, &root, "Tempo", String(), "BPM", external);
     EXPECT_EQ(scrub->Height(), 30);
     EXPECT_EQ(DrawnTexts(*scrub).recorder.texts.size(), 2u);
-    scrub->GetMIDIMapControl()->SetEnabled(true);
-    scrub->ShowExternalLabel();
-    EXPECT_TRUE(DrawnTexts(*scrub).recorder.texts.empty());
-    EXPECT_FALSE(external->IsVisible());
+    // Learn mode enables the overlay; it shows only for a value that can be learned, and only then
+    // stands in for the value and its labels (else "Voices: 10" left nothing in its place).
+    const struct {
+        bool enabled, shown;
+        size_t texts;
+    } cases[] = {{true, false, 2u}, {true, true, 0u}, {false, false, 2u}};
+    for (const auto& c : cases) {
+        UI::MIDIMapControl* overlay = scrub->GetMIDIMapControl();
+        overlay->SetEnabled(c.enabled);
+        c.shown ? overlay->Show() : overlay->Hide();
+        scrub->ShowExternalLabel();
+        EXPECT_EQ(DrawnTexts(*scrub).recorder.texts.size(), c.texts) << c.enabled << c.shown;
+        EXPECT_EQ(external->IsVisible(), c.texts != 0) << c.enabled << c.shown;
+    }
 }
 
 TEST_F(ScrubTextTest, DragsScaleWithTheModifiers)

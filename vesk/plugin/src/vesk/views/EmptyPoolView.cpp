@@ -14,6 +14,8 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 
+#include <algorithm>
+
 namespace UI {
 
 namespace {
@@ -111,7 +113,11 @@ void EmptyPoolView::SetAllPoolsMode(bool on)
 void EmptyPoolView::OnBoundsChanged()
 {
     const int w = Width(), h = Height();
-    background_->SetSize(w - 1, h - 2);
+    // The plate's insets ask for more height than a pool has while the bottom drawers are open,
+    // and a nine-slice refuses a size below them: the plate then kept its stored width and the
+    // browser lay across its edge. Rendered no lower than the insets allow, it follows the width
+    // and the view's bounds cut its bottom.
+    background_->SetSize(w - 1, std::max(h - 2, background_->GetMinimumSize().height));
     allBackground_->SetSize(w, h);
     browser_->Resize({w - kBrowserMarginWidth, h - kBrowserMarginHeight});
     browser_->SetPosition(kBrowserX, kBrowserY);

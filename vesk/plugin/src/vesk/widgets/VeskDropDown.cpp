@@ -295,10 +295,15 @@ void VeskDropDown::OnButtonToggled(bool on)
     popup_->Show();
     GetFrame()->SetCaptureWindow(this);
     listBox_->TakeFocus();
-    if (!categories_.empty())
+    if (!categories_.empty()) {
         listBox_->SelectRow(kCategories, size_t(currentCategory_), true);
-    else
+    } else {
         listBox_->ClearSelection(kItems);
+        // The keyboard cursor starts on the current item, lit, so the open list shows which one
+        // is in force (with no row lit it showed none).
+        if (currentIndex_ >= 0 && size_t(currentIndex_) < GetItemColumn()->GetRowCount())
+            GetItemColumn()->SetCursor(size_t(currentIndex_), true);
+    }
 }
 
 void VeskDropDown::ClosePopup()

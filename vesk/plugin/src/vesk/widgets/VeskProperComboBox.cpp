@@ -431,11 +431,13 @@ void VeskProperComboBox::DrawReadout(DrawContext& context)
         offset = {17, -2};
     else if (style_ == Popup)
         offset = {8, -2};
-    // Elided to the room left of the arrows, after the style's offset, so the clip never cuts a glyph.
-    const int room = style_ == Popup ? right + 1 - offset.x
-                                     : std::min(w + 2 * offset.x, 2 * (right + 1 - offset.x) - w);
+    // Elided to the room left of the arrows, after the style's offset, so the clip never cuts a
+    // glyph; a centred text that fits that room but would run under the arrows moves left instead.
+    const int room = right + 1 - offset.x;
     text = Elide(*this, text, room, kFont);
-    const int x = style_ == Popup ? offset.x : offset.x + (w - font->GetStringWidth(text)) / 2;
+    const int textWidth = font->GetStringWidth(text);
+    const int x = style_ == Popup ? offset.x
+                                  : std::max(offset.x, std::min(offset.x + (w - textWidth) / 2, right + 1 - textWidth));
     const int y = offset.y + (h - font->GetLineHeight()) / 2;
     const uint32_t color = readoutColorOverride_.value_or(textColor_);
     unsigned alpha = GetEffectiveAlpha();

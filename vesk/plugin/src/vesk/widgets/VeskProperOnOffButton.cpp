@@ -459,8 +459,15 @@ const std::shared_ptr<DIBits>& VeskProperOnOffButton::SliceImage(bool pressed) c
     return slice ? slice->GetImage() : none;
 }
 
+bool VeskProperOnOffButton::OverlayDrawsLabel() const
+{
+    return midiMap_ != nullptr && midiMap_->IsVisible() && labelFont_.has_value();
+}
+
 void VeskProperOnOffButton::DrawLabelCentred(DrawContext& context, const Rect& area, uint32_t color, unsigned alpha)
 {
+    if (OverlayDrawsLabel())
+        return; // two copies a pixel or two apart, white and yellow, read as neither
     Canvas* canvas = GetCanvas();
     const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(labelFont_.value_or(0u), false) : nullptr;
     if (!font || label_.IsEmpty())
@@ -472,9 +479,12 @@ void VeskProperOnOffButton::DrawLabelCentred(DrawContext& context, const Rect& a
 
 void VeskProperOnOffButton::Draw(DrawContext& context)
 {
-    if (HasImages() && !IsCheckboxLook(style_))
-        OnOffButton::Draw(context);
-    else
+    if (HasImages() && !IsCheckboxLook(style_)) {
+        if (OverlayDrawsLabel())
+            PixmapButton::Draw(context); // the skin without the caption the overlay draws
+        else
+            OnOffButton::Draw(context);
+    } else
         DrawOwnLook(context);
     if (icon_)
         context.DrawImage(*icon_, icon_->Bounds(),
@@ -505,7 +515,7 @@ void VeskProperOnOffButton::DrawOwnLook(DrawContext& context)
         const std::shared_ptr<DIBits>& image = SliceImage(IsPressed());
         const int iw = image ? image->Width() : 0;
         drawImage(image, {style_ == CheckboxFlipped ? 0 : w - iw, 0});
-        if (font && !label_.IsEmpty())
+        if (font && !label_.IsEmpty() && !OverlayDrawsLabel())
             context.DrawText(font.get(), {style_ == CheckboxFlipped ? iw + 2 : 0, 1}, label_,
                              style_ == Checkbox ? palette("VeskAccentColor") : kWhite, alpha);
         return;
@@ -557,7 +567,7 @@ void VeskProperOnOffButton::DrawOwnLook(DrawContext& context)
     const bool shifted = style_ == PushButton && IsVisuallyPressed();
     const Point shift = shifted ? Point {1, 1} : Point {0, 0};
     drawImage(SliceImage(IsVisuallyPressed()), shift);
-    if (label_.IsEmpty() || IsPicker(style_) || style_ == Power || !font)
+    if (label_.IsEmpty() || IsPicker(style_) || style_ == Power || !font || OverlayDrawsLabel())
         return;
     const Point at = GetLabelPosition();
     const auto labelAlpha = unsigned(std::lround(double(alpha) / 255.0 * double(on ? pressedAlpha_ : unpressedAlpha_)));

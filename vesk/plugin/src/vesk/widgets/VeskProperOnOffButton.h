@@ -119,6 +119,8 @@ private:
     bool IsVisuallyPressed() const { return IsPressed() && !IsRightButtonHeld(); }
     const std::shared_ptr<DIBits>& SliceImage(bool pressed) const;
     void DrawLabelCentred(DrawContext& context, const Rect& area, uint32_t color, unsigned alpha);
+    // While the learn overlay shows, it draws its own copy of the label in the learn colour.
+    bool OverlayDrawsLabel() const;
     void DrawOwnLook(DrawContext& context);
 
     int style_;

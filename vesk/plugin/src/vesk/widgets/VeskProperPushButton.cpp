@@ -104,6 +104,10 @@ void VeskProperPushButton::ApplyStyle()
     if (IsImageSized(style_)) {
         SetBounds(GetBounds().left, GetBounds().top, normalImage_->GetWidth(), Height());
         SetHeight(normalImage_->GetHeight());
+    } else {
+        // A layout sets the style after the bounds: the new skins are stretched to the width the
+        // button already has, or they keep their stored width and cut the caption.
+        OnBoundsChanged();
     }
 }
 

@@ -205,7 +205,7 @@ void VeskScrubText::Draw(DrawContext& context)
     if (!font)
         return;
     const Layout layout = TextLayout();
-    const bool mapping = midiMap_ != nullptr && midiMap_->IsEnabled();
+    const bool mapping = OverlayStandsIn();
     const uint32_t readout = GetPaletteColor("VeskReadoutColor").value_or(0xFFFFFFFFu);
     unsigned alpha = readout >> 24;
     if (!IsEnabled())
@@ -285,8 +285,12 @@ void VeskScrubText::ShowExternalLabel()
 {
     if (externalLabel_ == nullptr)
         return;
-    const bool mapping = midiMap_ != nullptr && midiMap_->IsEnabled();
-    mapping ? externalLabel_->Hide() : externalLabel_->Show();
+    OverlayStandsIn() ? externalLabel_->Hide() : externalLabel_->Show();
+}
+
+bool VeskScrubText::OverlayStandsIn() const
+{
+    return midiMap_ != nullptr && midiMap_->IsEnabled() && midiMap_->IsVisible();
 }
 
 bool VeskScrubText::GetLabelAnchor(unsigned& font, String& text, Point& position) const

@@ -78,6 +78,9 @@ protected:
         Point labelOrigin;
     };
     Layout TextLayout() const;
+    // In MIDI-learn mode the overlay stands in for the value and its labels, but only where it
+    // shows: a value that cannot be learned stays readable.
+    bool OverlayStandsIn() const;
 
 private:
     double value_ = 0.0;
