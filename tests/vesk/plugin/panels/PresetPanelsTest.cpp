@@ -61,6 +61,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/DragDrop.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -706,6 +708,43 @@ TEST_F(PresetDialogTest, ADropLoadsTheFirstLocalFileIntoThePoolUnderTheMouse)
     EXPECT_EQ(*Element().GetPoolFilePath(2), folder.Str("snare.wav"));
     EXPECT_FALSE(Element().GetPoolFilePath(1));
     EXPECT_FALSE(view.GetPoolView(2)->GetDragHighlight()->IsVisible());
+}
+
+TEST_F(PresetDialogTest, AFileDragThroughTheFrameLightsOnlyThePoolUnderThePointer)
+{
+    root->SetBounds(0, 0, 1000, 1000);
+    UI::PresetView view(&frame, root, String("Preset View"), &Controller());
+    view.SetFullMode(true);
+    auto* data = new UI::Native::DataObject;
+    UI::Native::DataObjectDragInfo files(data, 1, {String("FilePaths")});
+    data->Release();
+    const UI::Rect at = view.GetFrameRect();
+    const auto over = [&](uint32_t pool) {
+        const UI::Rect r = view.GetPoolView(pool)->GetDropRect();
+        return UI::Point {at.left + r.left + 5, at.top + r.top + 5};
+    };
+    const auto lit = [&] {
+        std::vector<uint32_t> pools;
+        for (uint32_t pool = 0; pool < 4; ++pool)
+            if (view.GetPoolView(pool)->GetDragHighlight()->IsVisible())
+                pools.push_back(pool);
+        return pools;
+    };
+    unsigned effect = 0;
+    ASSERT_TRUE(frame.DispatchDragEnter(over(1), files, effect));
+    EXPECT_EQ(lit(), std::vector<uint32_t> {1});
+    ASSERT_TRUE(frame.DispatchDragOver(over(3), files, effect));
+    EXPECT_EQ(lit(), std::vector<uint32_t> {3});
+    ASSERT_TRUE(frame.DispatchDragOver({at.left + 2, at.top + 2}, files, effect));
+    EXPECT_EQ(lit(), std::vector<uint32_t> {});
+    ASSERT_TRUE(frame.DispatchDragOver(over(0), files, effect));
+    EXPECT_TRUE(frame.DispatchDragLeave());
+    EXPECT_EQ(lit(), std::vector<uint32_t> {});
+    // In simple mode the strips are hidden and nothing lights.
+    view.SetFullMode(false);
+    ASSERT_TRUE(frame.DispatchDragEnter(over(2), files, effect));
+    EXPECT_EQ(lit(), std::vector<uint32_t> {});
+    frame.DispatchDragLeave();
 }
 
 TEST_F(PresetPanelsTest, ASampleBrowserLoadsActivatedFilesAndSharesGrowthBetweenItsColumns)
