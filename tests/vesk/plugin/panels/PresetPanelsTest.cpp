@@ -856,6 +856,16 @@ TEST_F(PresetDialogTest, ImportAndExportGoThroughTheCommandsTheViewRegisters)
     // A view gone leaves no handler behind.
     EXPECT_FALSE(canvas.HandleCommand(Command::CommandInvocation(String("Import Preset"), root)));
     EXPECT_EQ(dialogs.shown.size(), 2u);
+
+    // The import dialog's title follows the editor's language.
+    Language::Translator& translator = canvas.GetTranslator();
+    translator.AddTranslations(String("Import Preset"), {String("Import Preset"), String("Preset importieren")});
+    translator.SetLanguage(1);
+    UI::PresetView view(&frame, root, String("Preset View"), &Controller());
+    view.GetPatchBrowser()->ImportPatch();
+    translator.SetLanguage(0);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2].title, "Preset importieren");
 }
 
 TEST_F(PresetPanelsTest, FileDragsOfABrowserReachTheRootViewInItsFrame)
