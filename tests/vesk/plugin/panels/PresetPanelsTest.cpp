@@ -830,6 +830,35 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
     EXPECT_TRUE(view->GetOscBrowser()->IsPreviewEnabled());
 }
 
+TEST_F(PresetDialogTest, TheDockButtonTakesTheBrowserOutAndBackWithoutTheFocus)
+{
+    root->SetBounds(0, 0, 1000, 1000);
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    platform.SetFocus(frame.GetNativeWindow()); // the editor's window has the keyboard
+    auto* dialog = new UI::PresetDialog(&frame, root, &Controller());
+    UI::OnOffButton* dock = dialog->GetView()->GetDockButton();
+    ASSERT_TRUE(Controller().IsPresetBrowserDocked());
+    popupView.manager.ShowPopup(UI::PresetDialog::kIndex);
+    const auto click = [&] {
+        const UI::Point middle {dock->Width() / 2, dock->Height() / 2};
+        EXPECT_TRUE(dock->OnMouseDown(middle, 1));
+        EXPECT_NE(frame.GetFocusWindow(), dock);
+        dock->OnMouseUp(middle, 1);
+    };
+    click();
+    EXPECT_FALSE(Controller().IsPresetBrowserDocked());
+    EXPECT_TRUE(Controller().IsUndockedPresetBrowserVisible());
+    EXPECT_FALSE(popupView.manager.IsPopupVisible(UI::PresetDialog::kIndex));
+    EXPECT_TRUE(dock->IsOn());
+    EXPECT_NE(frame.GetFocusWindow(), dock);
+    click();
+    EXPECT_TRUE(Controller().IsPresetBrowserDocked());
+    EXPECT_TRUE(popupView.manager.IsPopupVisible(UI::PresetDialog::kIndex));
+    EXPECT_FALSE(dock->IsOn());
+    EXPECT_NE(frame.GetFocusWindow(), dock);
+    platform.SetFocus(0);
+}
+
 TEST_F(PresetDialogTest, ImportAndExportGoThroughTheCommandsTheViewRegisters)
 {
     std::vector<std::string> seen;

@@ -135,6 +135,8 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
                                             VeskProperOnOffButton::Undock,
                                             static_cast<Controller::BoolParam*>(nullptr));
     dockButton_->SetBounds(745, 208, 16, 16);
+    // Docking moves this view to another window: the focus stays where the user had it.
+    dockButton_->focusOnClick = false;
     dockButton_->Clicked.connect([this] { ToggleDocked(); });
 
     for (uint32_t pool = 4; pool-- > 0;) {
