@@ -61,6 +61,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/DragDrop.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -708,6 +710,43 @@ TEST_F(PresetDialogTest, ADropLoadsTheFirstLocalFileIntoThePoolUnderTheMouse)
     EXPECT_FALSE(view.GetPoolView(2)->GetDragHighlight()->IsVisible());
 }
 
+TEST_F(PresetDialogTest, AFileDragThroughTheFrameLightsOnlyThePoolUnderThePointer)
+{
+    root->SetBounds(0, 0, 1000, 1000);
+    UI::PresetView view(&frame, root, String("Preset View"), &Controller());
+    view.SetFullMode(true);
+    auto* data = new UI::Native::DataObject;
+    UI::Native::DataObjectDragInfo files(data, 1, {String("FilePaths")});
+    data->Release();
+    const UI::Rect at = view.GetFrameRect();
+    const auto over = [&](uint32_t pool) {
+        const UI::Rect r = view.GetPoolView(pool)->GetDropRect();
+        return UI::Point {at.left + r.left + 5, at.top + r.top + 5};
+    };
+    const auto lit = [&] {
+        std::vector<uint32_t> pools;
+        for (uint32_t pool = 0; pool < 4; ++pool)
+            if (view.GetPoolView(pool)->GetDragHighlight()->IsVisible())
+                pools.push_back(pool);
+        return pools;
+    };
+    unsigned effect = 0;
+    ASSERT_TRUE(frame.DispatchDragEnter(over(1), files, effect));
+    EXPECT_EQ(lit(), std::vector<uint32_t> {1});
+    ASSERT_TRUE(frame.DispatchDragOver(over(3), files, effect));
+    EXPECT_EQ(lit(), std::vector<uint32_t> {3});
+    ASSERT_TRUE(frame.DispatchDragOver({at.left + 2, at.top + 2}, files, effect));
+    EXPECT_EQ(lit(), std::vector<uint32_t> {});
+    ASSERT_TRUE(frame.DispatchDragOver(over(0), files, effect));
+    EXPECT_TRUE(frame.DispatchDragLeave());
+    EXPECT_EQ(lit(), std::vector<uint32_t> {});
+    // In simple mode the strips are hidden and nothing lights.
+    view.SetFullMode(false);
+    ASSERT_TRUE(frame.DispatchDragEnter(over(2), files, effect));
+    EXPECT_EQ(lit(), std::vector<uint32_t> {});
+    frame.DispatchDragLeave();
+}
+
 TEST_F(PresetPanelsTest, ASampleBrowserLoadsActivatedFilesAndSharesGrowthBetweenItsColumns)
 {
     FileTestSupport::ScratchFolder folder;
@@ -791,6 +830,35 @@ TEST_F(PresetPanelsTest, TheSampleBrowserDialogClosesOnceAFileIsLoadedFromIt)
     EXPECT_TRUE(view->GetOscBrowser()->IsPreviewEnabled());
 }
 
+TEST_F(PresetDialogTest, TheDockButtonTakesTheBrowserOutAndBackWithoutTheFocus)
+{
+    root->SetBounds(0, 0, 1000, 1000);
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    platform.SetFocus(frame.GetNativeWindow()); // the editor's window has the keyboard
+    auto* dialog = new UI::PresetDialog(&frame, root, &Controller());
+    UI::OnOffButton* dock = dialog->GetView()->GetDockButton();
+    ASSERT_TRUE(Controller().IsPresetBrowserDocked());
+    popupView.manager.ShowPopup(UI::PresetDialog::kIndex);
+    const auto click = [&] {
+        const UI::Point middle {dock->Width() / 2, dock->Height() / 2};
+        EXPECT_TRUE(dock->OnMouseDown(middle, 1));
+        EXPECT_NE(frame.GetFocusWindow(), dock);
+        dock->OnMouseUp(middle, 1);
+    };
+    click();
+    EXPECT_FALSE(Controller().IsPresetBrowserDocked());
+    EXPECT_TRUE(Controller().IsUndockedPresetBrowserVisible());
+    EXPECT_FALSE(popupView.manager.IsPopupVisible(UI::PresetDialog::kIndex));
+    EXPECT_TRUE(dock->IsOn());
+    EXPECT_NE(frame.GetFocusWindow(), dock);
+    click();
+    EXPECT_TRUE(Controller().IsPresetBrowserDocked());
+    EXPECT_TRUE(popupView.manager.IsPopupVisible(UI::PresetDialog::kIndex));
+    EXPECT_FALSE(dock->IsOn());
+    EXPECT_NE(frame.GetFocusWindow(), dock);
+    platform.SetFocus(0);
+}
+
 TEST_F(PresetDialogTest, ImportAndExportGoThroughTheCommandsTheViewRegisters)
 {
     std::vector<std::string> seen;
@@ -817,6 +885,16 @@ TEST_F(PresetDialogTest, ImportAndExportGoThroughTheCommandsTheViewRegisters)
     // A view gone leaves no handler behind.
     EXPECT_FALSE(canvas.HandleCommand(Command::CommandInvocation(String("Import Preset"), root)));
     EXPECT_EQ(dialogs.shown.size(), 2u);
+
+    // The import dialog's title follows the editor's language.
+    Language::Translator& translator = canvas.GetTranslator();
+    translator.AddTranslations(String("Import Preset"), {String("Import Preset"), String("Preset importieren")});
+    translator.SetLanguage(1);
+    UI::PresetView view(&frame, root, String("Preset View"), &Controller());
+    view.GetPatchBrowser()->ImportPatch();
+    translator.SetLanguage(0);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2].title, "Preset importieren");
 }
 
 TEST_F(PresetPanelsTest, FileDragsOfABrowserReachTheRootViewInItsFrame)

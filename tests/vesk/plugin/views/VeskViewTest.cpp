@@ -46,6 +46,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "vesk/controllers/GlobalController.h"
+#include "vesk/panels/LiteMixerPopup.h"
+#include "vesk/views/GenPickerView.h"
+#include "vesk/widgets/VeskProperOnOffButton.h"
+
 namespace {
 
 using namespace UI::RootSlot;
@@ -777,6 +782,31 @@ TEST_F(BuiltEditorTest, StartsWithEveryDrawerOpenAndWritesItsStateOnClose)
     EXPECT_EQ(Settings().GetInt(String("EditorPanelEraserSizePosition"), -99), eraser);
     for (const char* key : {"PianoViewVisible", "ModViewVisible", "SampleViewVisible", "MasterViewVisible"})
         EXPECT_EQ(Settings().GetUInt(String(key), 7), 1u) << key;
+}
+
+TEST_F(BuiltEditorTest, TheCompactMixerIsPopup28BelowThePickerAndFollowsTheRefreshes)
+{
+    auto editor = Build();
+    UI::LiteMixerPopup* mixer = editor->GetLiteMixerPopup();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->GetName(), "Lite Mixer Popup");
+    EXPECT_EQ(editor->GetManager().GetPopup(28), mixer);
+    EXPECT_FALSE(mixer->IsVisible());
+    const UI::Rect picker = editor->GetPanels().genPicker->GetFrameRect();
+    const UI::Rect at = mixer->GetFrameRect();
+    EXPECT_EQ(at.right, picker.left + 222);
+    EXPECT_EQ(at.top, picker.top + 37);
+
+    // The panel refresh carries the learn mode to the mixer's switch, both ways.
+    const std::shared_ptr<UI::GlobalController> global = Controller().GetGlobalController();
+    ASSERT_NE(global, nullptr);
+    for (const bool learn : {true, false}) {
+        global->SetMIDILearnEnabled(learn);
+        editor->Refresh();
+        EXPECT_EQ(mixer->GetMIDICCModeButton()->IsOn(), learn);
+    }
+    editor->GetManager().TogglePopup(28);
+    EXPECT_TRUE(mixer->IsVisible());
 }
 
 TEST_F(BuiltEditorTest, RestoresStoredStateWithSliderPositionsKeptInRange)

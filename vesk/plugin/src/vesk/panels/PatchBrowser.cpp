@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ui/core/Canvas.h"
+
 namespace UI {
 
 namespace {
@@ -298,7 +300,9 @@ void PatchBrowser::ImportPatch()
     Native::FileDialogRequest request;
     const String patches = presets->GetPatchesFolder();
     request.startFolder = patches.IsEmpty() ? HomeFolder() : Util::Path::ToNativeFolder(patches);
-    request.title = String("Import Preset");
+    // The import title is the one text of these dialogs that the editor's translations carry.
+    request.title = GetCanvas() ? GetCanvas()->GetTranslator().Translate(String("Import Preset"))
+                                : String("Import Preset");
     request.filterDescriptions = String("Vesk Patches (*.veskpatch)");
     request.filterPatterns = String("*.veskpatch");
     request.owner = Owner();

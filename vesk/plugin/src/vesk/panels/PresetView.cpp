@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ui/core/DragDrop.h"
+
 namespace UI {
 
 namespace {
@@ -133,6 +135,8 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
                                             VeskProperOnOffButton::Undock,
                                             static_cast<Controller::BoolParam*>(nullptr));
     dockButton_->SetBounds(745, 208, 16, 16);
+    // Docking moves this view to another window: the focus stays where the user had it.
+    dockButton_->focusOnClick = false;
     dockButton_->Clicked.connect([this] { ToggleDocked(); });
 
     for (uint32_t pool = 4; pool-- > 0;) {
@@ -171,6 +175,7 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
     ShowPage(0);
     OnTabSelected(0);
     ApplyMode();
+    SetAcceptedDragTypes({String("FilePaths")});
     visibilityChanged.connect([this](bool visible) {
         sampleBrowser_->visibilityChanged(visible);
         oscBrowser_->visibilityChanged(visible);
@@ -367,6 +372,26 @@ void PresetView::HighlightPoolUnder(const Point& point)
         const bool over = fullMode_ && point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
         pool->ShowDragHighlight(over);
     }
+}
+
+unsigned PresetView::OnDragEnter(int x, int y, const Native::DragInfo& info)
+{
+    return OnDragOver(x, y, info);
+}
+
+unsigned PresetView::OnDragOver(int x, int y, const Native::DragInfo& info)
+{
+    if (info.GetFormats().count(String("FilePaths")) != 0) {
+        const Rect view = GetFrameRect();
+        HighlightPoolUnder({x - view.left, y - view.top});
+    }
+    return Window::OnDragEnter(x, y, info);
+}
+
+void PresetView::OnDragLeave()
+{
+    for (SamplePoolView* pool : pools_)
+        pool->ShowDragHighlight(false);
 }
 
 void PresetView::DropFileOnPool(const Point& point, const String& path)

@@ -66,6 +66,11 @@ public:
     virtual void RescanAndRefresh();
 
     void OnBoundsChanged() override;
+    // A file list dragged over the view lights the pool strip under the pointer; the drop itself
+    // arrives through the host window's file-drop notification.
+    unsigned OnDragEnter(int x, int y, const Native::DragInfo& info) override;
+    unsigned OnDragOver(int x, int y, const Native::DragInfo& info) override;
+    void OnDragLeave() override;
 
     PatchBrowser* GetPatchBrowser() const { return patchBrowser_; }
     SampleBrowser* GetSampleBrowser() const { return sampleBrowser_; }

@@ -44,6 +44,7 @@ class ModOutputContextMenuHandler;
 class FactoryContentPopup;
 class GenPickerView;
 class HelpPopup;
+class LiteMixerPopup;
 class MissingSamplesPopup;
 class MixerView;
 class OptionsView;
@@ -318,6 +319,7 @@ public:
     HelpPopup* GetHelpPopup() const { return help_; }
     SimpleTutorialPopup* GetTutorialPopup() const { return tutorial_; }
     MissingSamplesPopup* GetMissingSamplesPopup() const { return missingSamples_; }
+    LiteMixerPopup* GetLiteMixerPopup() const { return liteMixer_; }
     VeskResizeButton* GetResizeGrip() const { return resizeGrip_; }
     bool IsAllPoolsMode() const { return allPoolsMode_; }
     std::optional<uint32_t> GetStartTimer() const { return startTimer_; }
@@ -395,6 +397,7 @@ private:
     HelpPopup* help_ = nullptr;
     AboutPopup* about_ = nullptr;
     MissingSamplesPopup* missingSamples_ = nullptr;
+    LiteMixerPopup* liteMixer_ = nullptr;
     AdditionalSoundsPopup* additionalSounds_ = nullptr;
     FactoryContentPopup* factoryContent_ = nullptr;
     SimpleTutorialPopup* tutorial_ = nullptr;

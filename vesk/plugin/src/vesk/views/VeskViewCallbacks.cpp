@@ -43,6 +43,8 @@
 
 #include <algorithm>
 
+#include "vesk/panels/LiteMixerPopup.h"
+
 namespace UI {
 
 namespace {
@@ -52,6 +54,9 @@ constexpr uint32_t kAboutPopup = 27;
 constexpr uint32_t kTutorialPopup = 34;
 constexpr uint32_t kMissingSamplesPopup = 30;
 constexpr int kMinimumLayoutSize = 500;
+// Where the compact mixer sits against the generator picker.
+constexpr int kLiteMixerRightOfPicker = 222;
+constexpr int kLiteMixerBelowPicker = 37;
 constexpr int kTabKey = 9;
 constexpr unsigned kShift = 16;
 constexpr int32_t kBrushTool = 6;
@@ -139,6 +144,12 @@ void VeskView::ApplyLayout()
     if (options_ != nullptr) {
         options_->SetAbsoluteX(10);
         options_->SetAbsoluteY(30);
+    }
+    // The compact mixer hangs below the generator picker, its right edge at the picker's mix end.
+    if (liteMixer_ != nullptr && p.genPicker != nullptr) {
+        const Rect picker = p.genPicker->GetFrameRect();
+        liteMixer_->SetAbsoluteX(picker.left + kLiteMixerRightOfPicker - liteMixer_->Width() + 1);
+        liteMixer_->SetAbsoluteY(picker.top + kLiteMixerBelowPicker);
     }
     ApplyPanelVisibility(panelBits_);
     PlaceNoticePopups();
@@ -298,6 +309,8 @@ void VeskView::Refresh()
         panels_.tools->Refresh();
     if (panels_.genPicker != nullptr)
         panels_.genPicker->Refresh(false);
+    if (liteMixer_ != nullptr)
+        liteMixer_->Refresh();
     if (missingSamples_ != nullptr)
         missingSamples_->Refresh();
     if (panels_.stretchNotice != nullptr)

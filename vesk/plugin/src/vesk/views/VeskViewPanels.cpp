@@ -48,6 +48,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vesk/panels/LiteMixerPopup.h"
+
 namespace UI {
 
 namespace {
@@ -335,6 +337,7 @@ void VeskView::BuildPopups()
     Frame* frame = GetFrame();
     VeskController* controller = controller_;
     options_ = new OptionsView(frame, this, String("Options View"), this, controller);
+    liteMixer_ = new LiteMixerPopup(frame, this, String("Lite Mixer Popup"), controller);
     help_ = new HelpPopup(frame, this, String("Help Popup"), controller);
     about_ = new AboutPopup(frame, this, String("About Popup"), controller);
     missingSamples_ = new MissingSamplesPopup(frame, this, String("Missing Samples Popup"), controller);
