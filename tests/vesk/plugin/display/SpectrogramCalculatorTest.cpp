@@ -526,6 +526,23 @@ TEST(SpectrogramCalculatorTest, AutomaticResolutionLeavesASizeChangeToTheRun)
     EXPECT_EQ(rig.calculator->GetApplied(), chosen);
 }
 
+// A 1 Hz view on a picture three columns wide asks for a size beyond the table: the size stops
+// at the largest, while the halving and doubling go on and set padding and overlap from there.
+TEST(SpectrogramCalculatorTest, AutomaticResolutionBeyondTheLargestSizeKeepsScaling)
+{
+    SpectrogramSettings s;
+    s.fftSizeIndex = 10;
+    s.paddingIndex = 0;
+    s.overlapIndex = 2;
+    Rig rig({Sine(44100, 1000.5)}, s, false, 3, 120);
+    rig.snapshot.freqVisible = {1000.0f, 1001.0f};
+    ASSERT_EQ(rig.Run(), 0);
+    const SpectrogramSettings chosen = rig.calculator->GetApplied();
+    EXPECT_EQ(chosen.fftSizeIndex, 11);
+    EXPECT_EQ(chosen.paddingIndex, 2);
+    EXPECT_EQ(chosen.overlapIndex, 4);
+}
+
 TEST(SpectrogramCalculatorTest, StoredRecordsAreCheckedBeforeUse)
 {
     SpectrogramSettings wild;

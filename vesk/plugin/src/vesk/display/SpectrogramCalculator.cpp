@@ -430,16 +430,21 @@ bool SpectrogramCalculator::ChooseResolution(const std::shared_ptr<DIBits>& pict
     double G = std::fabs(p0 - p1) * (0.7 * w) * (0.7 * w);
     double I = picture->Width() * W / limit;
     int n = requested.fftSizeIndex;
+    // Past the table's ends the halving and doubling go on, so that padding and overlap follow
+    // the cells the view asks for; only the size is clamped. A measure that is not finite would
+    // never halve away: it leaves the requested resolution.
+    if (!std::isfinite(G) || !std::isfinite(I))
+        G = I = 0.0;
     double K = std::max(G / 2, 1.0), J = std::max(I / 2, 1.0);
     if (K > J) {
-        while (K > 1 && 2 * I < G && n < 11) {
+        while (K > 1 && 2 * I < G) {
             ++n;
             K /= 2;
             G /= 2;
             I *= 2;
         }
     } else if (K < J) {
-        while (J > 1 && 2 * G < I && n > 0) {
+        while (J > 1 && 2 * G < I) {
             --n;
             J /= 2;
             I /= 2;
