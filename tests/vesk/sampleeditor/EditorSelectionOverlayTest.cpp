@@ -1,6 +1,7 @@
 #include "OverlayFixture.h"
 
 #include "vesk/controllers/SelectionController.h"
+#include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/display/AmpScale.h"
 #include "vesk/display/FreqScale.h"
@@ -124,6 +125,24 @@ TEST_F(SelectionOverlayTest, TheStartOffsetIsWrittenOnceFromWholeFramesWhereAcce
         EXPECT_EQ(Offset(), 3.0f) << refused;
     }
     EXPECT_EQ(told, 5);
+}
+
+TEST_F(SelectionOverlayTest, TheStartLineFollowsAStartSetThroughThePoolsSynthController)
+{
+    auto& overlay = Overlay();
+    // The controller's selection and the engine's mirror of it, as the engine's reply leaves them.
+    const auto region = std::make_shared<DSP::Region>(100.0, 600.0, 0.0, 20000.0, 20.0f);
+    Element().SetPoolSelection(0, region);
+    Controller().GetSelectionController()->SetRegion(region, 0);
+    ASSERT_TRUE(overlay.GetStartColumn());
+    EXPECT_NEAR(*overlay.GetStartColumn(), 100, 1) << "the selection's start";
+    // Not through the overlay: the line has only the synth controller's signal to go by.
+    Controller().GetSynthController(0, true)->SetSelectionPlayStart(400);
+    ASSERT_TRUE(overlay.GetStartColumn());
+    EXPECT_NEAR(*overlay.GetStartColumn(), 400, 1);
+    overlay.SetStartPosition(250);
+    ASSERT_TRUE(overlay.GetStartColumn());
+    EXPECT_NEAR(*overlay.GetStartColumn(), 250, 1);
 }
 
 TEST_F(SelectionOverlayTest, TheWheelGoesToTheHandlerUnlessDelegated)

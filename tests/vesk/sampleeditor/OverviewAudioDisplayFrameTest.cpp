@@ -10,6 +10,7 @@
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/MemoryDrawContext.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,26 @@ TEST_F(OverviewTest, SpansMergeAndTheWheelZoomsTheAmplitudeWithinItsRange)
     for (int i = 0; i < 60; ++i)
         strip->OnMouseWheel({10, 10}, -120, 0);
     EXPECT_EQ(amp.GetRange().last, 1.0f);
+}
+
+// The pointer moved over the strip without a button: the frame hands the move on and the cursor
+// tells what a press would do there.
+TEST_F(OverviewTest, ThePointerShowsTheGestureUnderItWithoutAButtonHeld)
+{
+    Make(10000);
+    UI::MemoryDrawContext surface {"Hosted"};
+    UI::Frame hosted {&canvas, 7, &surface, {}, {0, 1099, 0, 99}};
+    UI::OverviewAudioDisplayFrame shown(&hosted, &audioCanvas, nullptr, "Shown", &selection, &main, &overview, &amp, 0);
+    shown.SetBounds(0, 0, 1002, UI::OverviewAudioDisplayFrame::kHeight);
+    struct Case {
+        int x;
+        unsigned kind;
+    };
+    // The box runs from column 1 to 100.
+    for (const Case c : {Case {50, 2u}, Case {100, 7u}, Case {500, 0u}}) {
+        hosted.DispatchMouseEvent(6, {c.x, 10}, 0, 0);
+        EXPECT_EQ(shown.GetCursor().GetKind(), c.kind) << c.x;
+    }
 }
 
 } // namespace

@@ -97,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(Channels, PoolViewToolsTest, testing::Values(size_t(1),
                              return info.param == 1 ? "Mono" : "Stereo";
                          });
 
+// Moving without a button held: the frame hands the move on, and the brush ring follows it.
+TEST_P(PoolViewToolsTest, TheBrushRingFollowsAPointerMovedWithoutAButton)
+{
+    Controller().GetSelectionController()->SetCurrentTool(int32_t(Tool::Brush));
+    UI::Native::PlatformSupportFactory::Instance().SetWindowUnderAllPoints(frame.GetNativeWindow());
+    UI::EditorSelectionBrushCursor& cursor = *Handler().GetBrushCursor();
+    ASSERT_FALSE(cursor.IsVisible());
+    const UI::Point origin = view->GetOverlay()->GetAbsolutePosition();
+    for (const int x : {300, 340}) {
+        frame.DispatchMouseEvent(6, {origin.x + x, origin.y + 60}, 0, 0);
+        ASSERT_TRUE(cursor.IsVisible()) << x;
+        EXPECT_EQ((cursor.GetBounds().left + cursor.GetBounds().right + 1) / 2, x) << "centred on the pointer";
+    }
+}
+
 // Column x shows sample x here. Each gesture is one undo step and leaves the selection's time
 // bounds (and holes) given.
 TEST_P(PoolViewToolsTest, ScriptedGesturesLeaveTheseRegions)

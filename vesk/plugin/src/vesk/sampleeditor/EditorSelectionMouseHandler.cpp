@@ -83,6 +83,8 @@ EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* p
         connections_.emplace_back(delegate_->SampleChanged.connect([this] { hover_.reset(); }));
         connections_.emplace_back(delegate_->ToolSettingsChanged.connect([this] { OnDisplayChanged(); }));
     }
+    // The pointer is followed without a button held: the brush ring and the tool cursors.
+    SetTracksHover(true);
     if (frame)
         frame->StartTimer(this, 0, true);
     RefreshColours();

@@ -33,6 +33,9 @@ EditorSelectionOverlay::EditorSelectionOverlay(Frame* frame, Window* parent, con
             connections_.emplace_back(
                 selection->SelectionChanged.connect([this](uint32_t index) { OnPoolSelectionChanged(index); }));
         }
+        // Whoever moves the pool's start, the line follows.
+        if (const auto synth = controller_->GetSynthController(pool_, true))
+            connections_.emplace_back(synth->StartOffsetChanged.connect([this] { OnStartOffsetChanged(); }));
     }
     if (frame)
         frame->StartTimer(this, 0, true);
@@ -79,6 +82,11 @@ void EditorSelectionOverlay::OnPoolSelectionChanged(uint32_t pool)
         return;
     RefreshMarkers();
     SelectionChanged(int(pool));
+}
+
+void EditorSelectionOverlay::OnStartOffsetChanged()
+{
+    UpdateStartMarker(false);
 }
 
 void EditorSelectionOverlay::OnBoundsChanged()
@@ -143,7 +151,6 @@ void EditorSelectionOverlay::SetStartPosition(int64_t position)
     const auto synth = controller_ ? controller_->GetSynthController(pool_, true) : nullptr;
     if (synth && position >= 0)
         synth->SetSelectionPlayStart(uint64_t(position));
-    UpdateStartMarker(false);
     StartPositionChanged();
 }
 

@@ -46,6 +46,7 @@ public:
     void UpdatePlayheads();
     void RefreshMarkers();
     void OnScaleChanged();
+    void OnStartOffsetChanged();
     void RefreshColours();
 
     // Marker state in overlay pixels.

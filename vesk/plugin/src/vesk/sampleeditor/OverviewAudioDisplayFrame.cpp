@@ -25,6 +25,7 @@ OverviewAudioDisplayFrame::OverviewAudioDisplayFrame(Frame* frame, AudioCanvas* 
         connections_.emplace_back(selection_->SelectionChanged.connect([this](uint32_t) { OnSelectionChanged(); }));
     if (main_)
         connections_.emplace_back(main_->rangeChanged.connect([this] { OnViewChanged(); }));
+    SetTracksHover(true);
     SetBounds(GetBounds().left, GetBounds().top, Width(), kHeight);
     if (frame)
         frame->StartTimer(this, 0, true);
