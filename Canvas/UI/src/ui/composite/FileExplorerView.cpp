@@ -3,6 +3,7 @@
 #include "kvbase/util/io/Path.h"
 #include "ui/controls/PlainScrollBar.h"
 #include "ui/controls/ScrollBar.h"
+#include "ui/core/AccessibilityServer.h"
 #include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
@@ -808,6 +809,25 @@ bool FileExplorerView::OnKeyDown(int key, unsigned, int)
         return true;
     SelectRowFromKey(static_cast<unsigned>(target));
     return true;
+}
+
+int32_t FileExplorerView::GetAccessibleRole() const
+{
+    return Native::Role::kList;
+}
+
+std::optional<String> FileExplorerView::GetAccessibleValue() const
+{
+    // The file chosen last, else the folder: a folder tree selects only folders.
+    std::optional<String> selected = GetSelectedNode();
+    if (!selected)
+        selected = GetSelectedFolder();
+    return selected ? Util::Path::GetBaseName(*selected) : String("No selection");
+}
+
+boost::signals2::connection FileExplorerView::ConnectAccessibleChange(const std::function<void()>& changed)
+{
+    return SelectionChanged.connect([changed] { changed(); });
 }
 
 void FileExplorerView::WriteAutomationClass(TestAutomation::AutomationResponse& response)

@@ -7,6 +7,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,12 @@ class FileExplorerView : public Window {
 public:
     void WriteAutomationClass(TestAutomation::AutomationResponse& response) override;
     bool EnsureAutomationItemVisible(const String& item, TestAutomation::AutomationResponse& response) override;
+    // To accessibility clients the view is one list control: a leaf whose value is the chosen
+    // entry's name, announced again whenever the selection changes.
+    bool RefusesFocus() const override { return false; }
+    int32_t GetAccessibleRole() const override;
+    std::optional<String> GetAccessibleValue() const override;
+    boost::signals2::connection ConnectAccessibleChange(const std::function<void()>& changed) override;
     using Row = FileExplorerRow;
 
     // The fonts the "Text Font" property names, by canvas font index.

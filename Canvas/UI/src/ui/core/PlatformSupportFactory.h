@@ -115,9 +115,11 @@ public:
     // The window system's clock, which timers and frames share.
     uint32_t GetTickCount() const;
     bool IsCapsLockToggled() const { return capsLock_; }
-    // Keyboard focus and mouse capture of the native windows.
-    bool HasFocus(NativeWindow window) const { return window != 0 && focus_ == window; }
-    void SetFocus(NativeWindow window) { focus_ = window; }
+    // Keyboard focus of the native windows: the window system's for its windows (host windows),
+    // kept here for the plain ones made here and for handles no window system knows.
+    bool HasFocus(NativeWindow window) const;
+    void SetFocus(NativeWindow window);
+    // Mouse capture of the native windows.
     void SetCapture(NativeWindow window) { capture_ = window; }
     void ReleaseCapture() { capture_ = 0; }
     NativeWindow GetCapture() const { return capture_; }
@@ -139,7 +141,8 @@ public:
                                                  std::shared_ptr<Util::ConfigFile> settings);
     // A new empty native popup menu, the caller's.
     std::shared_ptr<PopupMenu> CreatePopupMenu();
-    NativeWindow GetActiveWindow() const { return active_; }
+    // The window set with SetActiveWindow, else a real window system's active window.
+    NativeWindow GetActiveWindow() const;
     // The rectangle moved (and, if larger, cut) into the work area.
     Rect FitRectToWorkArea(const Rect& rect) const;
     Rect GetWorkArea() const;
@@ -195,6 +198,8 @@ public:
 
 private:
     PlatformSupportFactory() = default;
+    // A window of the window system rather than a plain one made here.
+    bool IsSystemWindow(NativeWindow window) const;
 
     struct NativeWindowState {
         NativeWindow parent = 0;

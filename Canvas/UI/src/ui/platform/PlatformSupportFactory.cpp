@@ -69,7 +69,40 @@ bool IsHeadless(Platform::Window::WindowSystem& system)
 
 } // namespace
 
-NativeWindow PlatformSupportFactory::WindowFromPoint(const Point&) const { return windowUnder_; }
+// The window under the point as the screen shows it: a real window system's, else (headless) the
+// window tests put there.
+NativeWindow PlatformSupportFactory::WindowFromPoint(const Point& screenPoint) const
+{
+    return GetScreenWindowAt(screenPoint);
+}
+
+bool PlatformSupportFactory::IsSystemWindow(NativeWindow window) const
+{
+    return window != 0 && windows_.count(window) == 0 && Platform::Window::WindowSystem::Current().IsWindow(window);
+}
+
+bool PlatformSupportFactory::HasFocus(NativeWindow window) const
+{
+    if (IsSystemWindow(window))
+        return PlatformSupportFactoryNative::Instance().HasFocus(window);
+    return window != 0 && focus_ == window;
+}
+
+void PlatformSupportFactory::SetFocus(NativeWindow window)
+{
+    if (IsSystemWindow(window))
+        PlatformSupportFactoryNative::Instance().SetFocus(window);
+    else
+        focus_ = window;
+}
+
+NativeWindow PlatformSupportFactory::GetActiveWindow() const
+{
+    Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
+    if (active_ != 0 || IsHeadless(system))
+        return active_;
+    return PlatformSupportFactoryNative::Instance().GetActiveWindow();
+}
 
 NativeWindow PlatformSupportFactory::GetScreenWindowAt(const Point& screenPoint) const
 {

@@ -1,11 +1,13 @@
 #include "ui/core/AccessibilityServer.h"
 
+#include "Canvas/UI/support/FileTree.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/params/BoolParamMemory.h"
 #include "kvbase/util/params/EnumParamMemory.h"
 #include "kvbase/util/params/FloatParamMemory.h"
 #include "ui/composite/Edit.h"
+#include "ui/composite/FileExplorerView.h"
 #include "ui/composite/ListBox.h"
 #include "ui/composite/Slider.h"
 #include "ui/composite/SliderGroup.h"
@@ -301,6 +303,46 @@ TEST_F(AccessibilityServerTest, ListBoxEntriesAreSimpleElements)
     list->SetItemSelected(2, true);
     EXPECT_EQ(server.get_accSelection(&selection), N::Result::kMemberNotFound);
     EXPECT_EQ(selection.type, Variant::kEmpty);
+}
+
+TEST_F(AccessibilityServerTest, AFileBrowserIsOneListNamingTheChosenEntry)
+{
+    const FileTree tree({"Drums/", "Drums/Kick 1.wav", "Pads/"});
+    auto* view = new UI::FileExplorerView(&frame, panel.get(), "Sample FileExplorer", 0, "", 0, {}, false);
+    view->SetBounds(0, 0, 150, 100);
+    view->GetModel().SetFilters({String(".wav")});
+    view->SetRootFolder(tree.Root());
+    N::AccessibilityServer& server = Server(*view);
+    EXPECT_EQ(Role(server), N::Role::kList);
+    EXPECT_EQ(Value(server), std::make_pair(N::Result::kOk, std::string("No selection")));
+    // A leaf control: focusable, and its scroll bar is not a child of its own.
+    EXPECT_NE(StateOf(server) & N::State::kFocusable, 0);
+    int32_t count = -1;
+    EXPECT_EQ(server.get_accChildCount(&count), N::Result::kOk);
+    EXPECT_EQ(count, 0);
+
+    // Choosing a folder, then a file in it, each raise a value change naming what was chosen.
+    view->GetModel().ToggleExpanded(tree.PathOf("Drums"));
+    view->Refresh();
+    struct Case {
+        const char* row;
+        const char* value;
+    };
+    for (const Case& c : {Case {"Drums", "Drums"}, Case {"Drums/Kick 1.wav", "Kick 1"}}) {
+        SCOPED_TRACE(c.row);
+        const auto row = view->FindRow(tree.PathOf(c.row));
+        ASSERT_TRUE(row.has_value());
+        root->ClearEvents();
+        const UI::Point on {20, static_cast<int>(*row) * view->rowHeight + view->rowHeight / 2};
+        view->OnMouseDown(on, 0);
+        view->OnMouseUp(on, 0);
+        EXPECT_EQ(Value(server).second, c.value);
+        // The press also gives the view the focus, which is announced as well.
+        int changes = 0;
+        for (const auto& event : root->GetEvents())
+            changes += event.event == N::Event::kObjectValueChange && event.childId == Id(*view).i4 ? 1 : 0;
+        EXPECT_EQ(changes, 1);
+    }
 }
 
 TEST_F(AccessibilityServerTest, ContainersWithoutControlsArePruned)

@@ -452,6 +452,31 @@ TEST_F(HostWindows, AScriptedDoubleClickAndKeypadEnterReachTheFrameAsTheUserMean
     EXPECT_EQ(hook.keys.front().key, 0x1000);
 }
 
+// Keyboard focus is the window system's: a press in another host window takes the keys there,
+// and the platform services answer and move the focus the window system has.
+TEST_F(HostWindows, APressInAnotherHostWindowTakesTheKeysFromTheFirst)
+{
+    auto editor = Make("Editor");
+    auto mixer = Make("Mixer");
+    editor->OpenAt(0, 0, "Editor", {0, 199, 0, 99}, false, true, {}, false);
+    mixer->OpenAt(0, 0, "Mixer", {300, 499, 0, 99}, false, true, {}, false);
+    const Handle first = editor->GetNativeWindow();
+    const Handle second = mixer->GetNativeWindow();
+    windows->SetFocus(first);
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    EXPECT_TRUE(platform.HasFocus(first));
+    EXPECT_FALSE(platform.HasFocus(second));
+
+    Send(*mixer, W::WM_LBUTTONDOWN, 1, MakePointLParam(10, 10));
+    Send(*mixer, W::WM_LBUTTONUP, 0, MakePointLParam(10, 10));
+    EXPECT_EQ(windows->GetFocus(), second);
+    EXPECT_TRUE(platform.HasFocus(second));
+    EXPECT_FALSE(platform.HasFocus(first));
+
+    platform.SetFocus(first);
+    EXPECT_EQ(windows->GetFocus(), first);
+}
+
 // Owner-drawn items of a host's controls: an editor inside the host's window passes the requests
 // to the host's top window when told to, and to nobody else.
 TEST_F(HostWindows, OwnerDrawRequestsGoToTheTopWindowOnlyWhenForwarding)

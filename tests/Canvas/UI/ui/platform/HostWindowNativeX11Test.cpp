@@ -88,6 +88,30 @@ TEST_F(X11HostWindow, AClickAndF5FromTheUserReachTheFrame)
     EXPECT_EQ(keys.keys.front(), 0x74);
 }
 
+// No window manager gives the keys on a click here: the frame takes them itself, through the
+// platform services, which answer from the X server.
+TEST_F(X11HostWindow, AClickFromTheUserGivesTheWindowTheKeys)
+{
+    KeyLog keys;
+    host->SetKeyHooks(&keys, nullptr);
+    const UI::Native::NativeWindow native = host->GetNativeWindow();
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    EXPECT_EQ(platform.WindowFromPoint({110, 120}), native);
+    XTestFakeMotionEvent(user, -1, 110, 120, CurrentTime);
+    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    XSync(user, False);
+    ASSERT_TRUE(PumpUntil([&] { return Platform::Window::WindowSystem::Current().GetFocus() == native; }));
+    EXPECT_TRUE(platform.HasFocus(native));
+    EXPECT_EQ(platform.GetActiveWindow(), native);
+
+    const KeyCode f5 = XKeysymToKeycode(user, XK_F5);
+    XTestFakeKeyEvent(user, f5, True, CurrentTime);
+    XTestFakeKeyEvent(user, f5, False, CurrentTime);
+    ASSERT_TRUE(PumpUntil([&] { return !keys.keys.empty(); }));
+    EXPECT_EQ(keys.keys.front(), 0x74);
+}
+
 TEST_F(X11HostWindow, AResizeReachesTheFrameAndTheCloseButtonAsksFirst)
 {
     XResizeWindow(user, xid, 200, 100);
