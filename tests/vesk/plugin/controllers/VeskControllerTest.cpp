@@ -457,6 +457,9 @@ TEST_F(VeskControllerTest, RootRefreshesReachTheSubControllersInOrder)
     Controller().GetPianoController()->SetView(&pianoView);
     Controller().GetTimeController()->SetView(&timeView);
     Controller().GetGlobalController()->SetView(&globalView);
+    FileTestSupport::ScratchFolder folder;
+    const auto clip = SampleTest::MakeClip(folder, {std::vector<float>(4410, 0.25f)});
+    ASSERT_NE(clip, nullptr);
 
     const struct {
         const char* what;
@@ -468,12 +471,19 @@ TEST_F(VeskControllerTest, RootRefreshesReachTheSubControllersInOrder)
         {"macro changed", [&] { Element().GetMacroChangedSignal()(); }, {"synth", "piano", "time", "global"}},
         {"tempo changed", [&] { Element().GetTempoChangedSignal()(128.0f, true); }, {"piano"}},
         {"kill all voices", [&] { Controller().KillAllVoices(); }, {"keys cleared"}},
+        {"new clip", [&] { Controller().ApplyClipToPool(clip, String("/s/s.wav"), 0); }, {"time", "synth", "global"}},
     };
     for (const auto& c : cases) {
         refreshes.entries.clear();
         c.run();
         EXPECT_EQ(refreshes.entries, c.expected) << c.what;
     }
+    // However the synth controller's load refreshes, the root ends it with the time and global views.
+    refreshes.entries.clear();
+    Controller().LoadPoolSampleFile(folder.Str("s.wav"), 1);
+    ASSERT_GE(refreshes.entries.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(refreshes.entries.end() - 2, refreshes.entries.end()),
+              (std::vector<std::string> {"time", "global"}));
 
     Controller().GetSynthController(0, false)->SetView(nullptr);
     Controller().GetPianoController()->SetView(nullptr);
