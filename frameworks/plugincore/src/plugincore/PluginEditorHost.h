@@ -53,6 +53,8 @@ public:
     // overridden resource folder goes over messageParent.
     virtual void PrepareCanvas(uint64_t messageParent, const String& resourceOverride) = 0;
     virtual void ReleaseCanvas() = 0;
+    // A plain box with the error icon over the given window, not system-modal; UI thread.
+    virtual void ShowErrorMessage(uint64_t owner, const String& caption, const String& text) = 0;
     // Makes and opens the product's editor in the host's window: the window that now shows it,
     // or none when the product made none. What the window's construction throws is thrown here.
     // The opened editor keeps the host's attached-window value, and its canvas the option flag.

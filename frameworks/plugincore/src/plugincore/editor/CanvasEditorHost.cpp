@@ -19,6 +19,10 @@
 
 namespace {
 
+// The message boxes' icon kinds.
+constexpr int kStopIcon = 1;
+constexpr int kInformationIcon = 4;
+
 // The host names its window by the id its window system gives: a server id on X11, our own
 // handle on the headless system.
 uint64_t ParentHandle(uint64_t parent)
@@ -95,7 +99,12 @@ void CanvasEditorHost::PrepareCanvas(uint64_t messageParent, const String& resou
                    "from the resource bundle. To clear this, type \"resourcedir\" with no additional arguments "
                    "into the plugin console, and press enter.")
                 .Arg(resourceOverride),
-            false, 1);
+            false, kInformationIcon);
+}
+
+void CanvasEditorHost::ShowErrorMessage(uint64_t owner, const String& caption, const String& text)
+{
+    UI::Native::ShowMessageBox(static_cast<UI::Native::NativeWindow>(owner), caption, text, false, kStopIcon);
 }
 
 void CanvasEditorHost::ReleaseCanvas() { canvas_.reset(); }

@@ -38,6 +38,7 @@ public:
     bool HasEditor() const override { return editor_ != nullptr; }
     void PrepareCanvas(uint64_t messageParent, const String& resourceOverride) override;
     void ReleaseCanvas() override;
+    void ShowErrorMessage(uint64_t owner, const String& caption, const String& text) override;
     std::optional<uint64_t> OpenEditor(uint64_t parent, uint64_t attached, bool canvasOption) override;
     void OnEditorOpened() override;
     void DestroyEditor() override;
