@@ -15,6 +15,8 @@
 
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,17 @@ public:
     DSP::DSPSetBase* GetDSPSet() override { return nullptr; }
     DSP::ParamSetImpl* GetParamSet() override { return nullptr; }
     bool Query(void*, void*) override { return true; }
+    // Takes the host messages of one code and keeps what reached it.
+    static constexpr uint32_t kTakenCode = 0x1234u;
+    bool HandleHostMessage(uint32_t side, uint32_t code, uint64_t, uint64_t) override
+    {
+        messages.emplace_back(side, code);
+        return code == kTakenCode;
+    }
+    void HostExtension25(float value) override { extension25.push_back(value); }
+
+    static inline std::vector<std::pair<uint32_t, uint32_t>> messages;
+    static inline std::vector<float> extension25;
 };
 
 // A factory whose editor cannot be made: none comes back, or its construction throws.
@@ -104,6 +117,23 @@ TEST_F(PluginEditorTest, NoEditorMadeAnswers7AndLeavesTheInstanceWithoutOne)
         EXPECT_EQ(Editor(plugin, 1), kPluginOk);
     }
     Factory().throws = false;
+}
+
+TEST_F(PluginEditorTest, HostMessagesAndTheFloatExtensionReachTheDSPRoot)
+{
+    Plugin plugin(&QuietHost);
+    EmptyTransform::messages.clear();
+    EmptyTransform::extension25.clear();
+    EXPECT_EQ(plugin.HandleHostMessage(0, EmptyTransform::kTakenCode, 0, 0), kPluginOk);
+    EXPECT_EQ(plugin.HandleHostMessage(1, EmptyTransform::kTakenCode, 0, 0), kPluginOk) << "without an editor too";
+    EXPECT_EQ(plugin.HandleHostMessage(1, 0x5678u, 0, 0), kPluginUnsupported);
+    EXPECT_EQ(plugin.HandleHostMessage(0, 0x8070A002u, 0, 0), kPluginOk) << "accepted and ignored";
+    EXPECT_EQ(EmptyTransform::messages,
+              (std::vector<std::pair<uint32_t, uint32_t>> {
+                  {0, EmptyTransform::kTakenCode}, {1, EmptyTransform::kTakenCode}, {1, 0x5678u}}));
+
+    plugin.HostExtension25(2.75f);
+    EXPECT_EQ(EmptyTransform::extension25, std::vector<float> {2.75f}) << "the host's float arrives whole";
 }
 
 } // namespace

@@ -213,8 +213,7 @@ int32_t Plugin::HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, 
 {
     if (code == 0x8070A002u)
         return kPluginOk;
-    // The DSP root handles no host message in this product; an open editor may.
-    if (side == 1 && HasEditor() && editorHost_->HandleHostMessage(code, first, second))
-        return kPluginOk;
-    return kPluginUnsupported;
+    const bool root = transform_->HandleHostMessage(side, code, first, second);
+    const bool editor = side == 1 && HasEditor() && editorHost_->HandleHostMessage(code, first, second);
+    return root || editor ? kPluginOk : kPluginUnsupported;
 }
