@@ -204,10 +204,15 @@ void Plugin::SetActive(uint32_t side, bool active, bool keepRunningState)
             onSettle();
         }
     }
-    if (side == 0)
+    if (side == 0) {
         transform_->OnAudioActive(active ? 1 : 0);
-    else
+        if (editorHost_ && IsEditorOpen())
+            editorHost_->OnAudioActiveChanged(active);
+    } else {
         transform_->OnEditorActive(active ? 1 : 0);
+        if (editorHost_ && IsEditorOpen())
+            editorHost_->OnEditorActivation(active, !keepRunningState);
+    }
 }
 
 bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)

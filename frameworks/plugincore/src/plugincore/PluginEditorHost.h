@@ -12,6 +12,10 @@
 
 class PluginUICodeToken;
 
+namespace DSP {
+class Element;
+}
+
 namespace UI {
 class Canvas;
 class FileChangeChecker;
@@ -73,6 +77,16 @@ public:
     virtual bool HandleHostMessage(uint32_t code, uint64_t first, uint64_t second) = 0;
     // Any thread.
     virtual bool PostEditorMessage(uint64_t window, unsigned code, uint8_t data) = 0;
+
+    // What the instance tells its open editor; each does nothing without one. The state hooks
+    // run under the UI lock; the parameter hook reaches the editor only from UI code on its
+    // thread; the audio-side switch may come from any thread and reaches the editor at once,
+    // the UI side's own activation under the UI lock.
+    virtual void OnStateWillLoad() = 0;
+    virtual void OnStateLoaded() = 0;
+    virtual void OnParameterChanged(DSP::Element* element, const String& parameter) = 0;
+    virtual void OnAudioActiveChanged(bool active) = 0;
+    virtual void OnEditorActivation(bool active, bool flag) = 0;
 
     // For the editor library's own users; opaque to everything else.
     virtual UI::MainPluginWindow* GetEditor() const = 0;

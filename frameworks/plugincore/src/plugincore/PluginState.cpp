@@ -87,11 +87,15 @@ bool Plugin::LoadChunk(uint32_t size, const uint8_t* data)
 
 bool Plugin::SetState(uint32_t size, const void* data)
 {
+    if (editorHost_)
+        editorHost_->OnStateWillLoad();
     if (DSP::DSPSetBase* set = GetSet())
         set->PollParameterChanges();
     const bool loaded = LoadChunk(size, static_cast<const uint8_t*>(data));
     transform_->AfterStateRestore();
     OnStateChanged();
+    if (editorHost_)
+        editorHost_->OnStateLoaded();
     return loaded;
 }
 

@@ -112,12 +112,20 @@ void CanvasEditorHost::ReleaseCanvas() { canvas_.reset(); }
 std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent, uint64_t attached, bool canvasOption)
 {
     PluginFactory* factory = GetPluginFactory(&instance_.GetHostRecord());
-    editor_.reset();
+    {
+        const std::lock_guard<std::mutex> guard(editorMutex_);
+        editor_.reset();
+    }
+    std::unique_ptr<UI::MainPluginWindow> made;
     if (factory != nullptr)
-        editor_.reset(factory->CreateEditor(canvas_.get(), ParentHandle(parent), nullptr, &instance_,
-                                            std::make_shared<UI::HostWindowHolder>()));
-    if (!editor_)
+        made.reset(factory->CreateEditor(canvas_.get(), ParentHandle(parent), nullptr, &instance_,
+                                         std::make_shared<UI::HostWindowHolder>()));
+    if (!made)
         return std::nullopt;
+    {
+        const std::lock_guard<std::mutex> guard(editorMutex_);
+        editor_ = std::move(made);
+    }
     editor_->Open();
     editor_->SetAttachedWindow(attached);
     if (canvas_) {
@@ -131,7 +139,43 @@ std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent, uint64_t a
 
 void CanvasEditorHost::OnEditorOpened() { editor_->CustomHook2(); }
 
-void CanvasEditorHost::DestroyEditor() { editor_.reset(); }
+void CanvasEditorHost::DestroyEditor()
+{
+    const std::lock_guard<std::mutex> guard(editorMutex_);
+    editor_.reset();
+}
+
+void CanvasEditorHost::OnStateWillLoad()
+{
+    if (editor_)
+        editor_->OnStateWillLoad();
+}
+
+void CanvasEditorHost::OnStateLoaded()
+{
+    if (editor_)
+        editor_->OnStateLoaded();
+}
+
+void CanvasEditorHost::OnParameterChanged(DSP::Element* element, const String& parameter)
+{
+    // Elsewhere the editor may be going on its own thread.
+    if (editor_ && token_->InsideOnThisThread())
+        editor_->OnParameterChanged(element, parameter);
+}
+
+void CanvasEditorHost::OnAudioActiveChanged(bool active)
+{
+    const std::lock_guard<std::mutex> guard(editorMutex_);
+    if (editor_)
+        editor_->OnActiveChanged(active);
+}
+
+void CanvasEditorHost::OnEditorActivation(bool active, bool flag)
+{
+    if (editor_)
+        editor_->OnActivation(active, flag);
+}
 
 bool CanvasEditorHost::CanCloseEditor() { return editor_->CanClose(); }
 

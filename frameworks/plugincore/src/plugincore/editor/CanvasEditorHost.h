@@ -3,6 +3,7 @@
 #include "plugincore/PluginEditorHost.h"
 
 #include <memory>
+#include <mutex>
 
 class Plugin;
 class PluginUIThread;
@@ -50,6 +51,11 @@ public:
     bool HandleMouseEvent(KvMouseRecord& record) override;
     bool HandleHostMessage(uint32_t code, uint64_t first, uint64_t second) override;
     bool PostEditorMessage(uint64_t window, unsigned code, uint8_t data) override;
+    void OnStateWillLoad() override;
+    void OnStateLoaded() override;
+    void OnParameterChanged(DSP::Element* element, const String& parameter) override;
+    void OnAudioActiveChanged(bool active) override;
+    void OnEditorActivation(bool active, bool flag) override;
 
     UI::MainPluginWindow* GetEditor() const override { return editor_.get(); }
     UI::Canvas* GetCanvas() const override { return canvas_.get(); }
@@ -60,6 +66,9 @@ private:
     Plugin& instance_;
     std::unique_ptr<UI::Canvas> canvas_;
     std::unique_ptr<UI::MainPluginWindow> editor_;
+    // Held while the editor is replaced or destroyed and while the audio side tells it of a
+    // switch, the one call that comes without the UI lock.
+    std::mutex editorMutex_;
     std::shared_ptr<PluginUICodeToken> token_;
     // The thread the UI timer's window belongs to; null when the process pumps its own.
     std::shared_ptr<PluginUIThread> uiThread_;
