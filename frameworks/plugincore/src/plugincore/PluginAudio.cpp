@@ -350,14 +350,15 @@ void Plugin::OnUITimer()
 {
     if (!started_)
         return;
+    // The rebuilt editor is the one a deferred change is told to.
+    if (rebuildPending_)
+        RebuildEditor();
     DSP::DSPSetBase* set = GetSet();
     if (deferredParamChange_.exchange(false)) {
         if (set)
             set->PollParameterChanges();
         OnStateChanged();
     }
-    if (rebuildPending_)
-        RebuildEditor();
     if (set)
         set->ServiceUI();
     transform_->OnUITick();
