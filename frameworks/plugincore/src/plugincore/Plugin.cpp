@@ -175,6 +175,7 @@ void Plugin::Stop()
 void Plugin::GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32_t* count, uint32_t* buffer,
                                   uint32_t& firstMark, uint32_t& secondMark)
 {
+    const Atomic::ScopedLock guard(&captureLock_);
     if (position)
         *position = capturePosition_;
     if (capacity)

@@ -53,6 +53,7 @@ int32_t Plugin::CreatePluginEditor(uint64_t parent, int32_t width, int32_t heigh
     editorThread_ = std::this_thread::get_id();
     editorDiagnostic_ = diagnostic;
     if (diagnostic) {
+        const Atomic::ScopedLock guard(&captureLock_);
         capture_.reserve(100000);
         secondMark_ = 1;
     }
