@@ -166,8 +166,10 @@ void CanvasEditorHost::OnParameterChanged(DSP::Element* element, const String& p
 
 void CanvasEditorHost::OnAudioActiveChanged(bool active)
 {
-    const std::lock_guard<std::mutex> guard(editorMutex_);
-    if (editor_)
+    // Never waits: the thread replacing or destroying the editor may itself wait for the
+    // processing lock this caller holds, and an editor going away need not hear the switch.
+    const std::unique_lock<std::mutex> guard(editorMutex_, std::try_to_lock);
+    if (guard.owns_lock() && editor_)
         editor_->OnActiveChanged(active);
 }
 

@@ -66,8 +66,8 @@ private:
     Plugin& instance_;
     std::unique_ptr<UI::Canvas> canvas_;
     std::unique_ptr<UI::MainPluginWindow> editor_;
-    // Held while the editor is replaced or destroyed and while the audio side tells it of a
-    // switch, the one call that comes without the UI lock.
+    // Held while the editor is replaced or destroyed and, when free, while the audio side tells
+    // it of a switch, the one call that comes without the UI lock.
     std::mutex editorMutex_;
     std::shared_ptr<PluginUICodeToken> token_;
     // The thread the UI timer's window belongs to; null when the process pumps its own.
