@@ -58,11 +58,11 @@ struct Subscriber : UI::MeterUI<ModResult> {
     {
         log_.push_back("results " + std::to_string(results.size()));
     }
-    void OnMultipleResults(const Batch& results, checked_value<unsigned>) override
+    void OnManyResults(const Batch& results, checked_value<unsigned>) override
     {
         log_.push_back("many " + std::to_string(results.size()));
     }
-    void OnHistoryResults(const Batch& results, checked_value<unsigned>) override
+    void OnStoredResults(const Batch& results, checked_value<unsigned>) override
     {
         log_.push_back("store " + std::to_string(results.size()));
     }

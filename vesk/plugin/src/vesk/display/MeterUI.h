@@ -46,7 +46,7 @@ public:
     }
 
     // Four optional handlers of delivered results; empty ones become OnResults,
-    // OnMultipleResults, OnHistoryResults and DispatchResults. The fourth is
+    // OnManyResults, OnStoredResults and DeliverResults. The fourth is
     // what a delivery calls.
     using Callback = std::function<void(const Batch&, checked_value<unsigned>)>;
 
@@ -66,9 +66,9 @@ public:
         RegisterNamed(initial, meterPath);
         const Callback own[] = {
             [this](const Batch& r, checked_value<unsigned> i) { OnResults(r, i); },
-            [this](const Batch& r, checked_value<unsigned> i) { OnMultipleResults(r, i); },
-            [this](const Batch& r, checked_value<unsigned> i) { OnHistoryResults(r, i); },
-            [this](const Batch& r, checked_value<unsigned> i) { DispatchResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { OnManyResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { OnStoredResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { DeliverResults(r, i); },
         };
         for (size_t i = 0; i < callbacks_.size(); ++i)
             if (!callbacks_[i])
@@ -84,13 +84,13 @@ public:
     virtual ~MeterUI() { UnsubscribeAll(); }
 
     virtual void OnDelegatesChanged(std::vector<Delegate*> /*delegates*/) {}
-    virtual void OnMultipleResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
-    virtual void OnHistoryResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
+    virtual void OnManyResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
+    virtual void OnStoredResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
     virtual void OnResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
 
     // The delivery: the handler of many results first when there are two or more, then the
     // results handler, then the retention.
-    virtual void DispatchResults(const Batch& results, checked_value<unsigned> index)
+    virtual void DeliverResults(const Batch& results, checked_value<unsigned> index)
     {
         if (results.empty())
             return;
@@ -243,13 +243,13 @@ private:
             OnResults(results, index);
             break;
         case 1:
-            OnMultipleResults(results, index);
+            OnManyResults(results, index);
             break;
         case 2:
-            OnHistoryResults(results, index);
+            OnStoredResults(results, index);
             break;
         default:
-            DispatchResults(results, index);
+            DeliverResults(results, index);
             break;
         }
     }
