@@ -10,11 +10,15 @@
 #include "plugincore/TransformBase.h"
 #include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
+#include "plugincore/editor/PluginUICodeToken.h"
+#include "ui/core/UICodeToken.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,9 +28,39 @@ public:
     DSP::DSPSetBase* GetDSPSet() override { return nullptr; }
     DSP::ParamSetImpl* GetParamSet() override { return nullptr; }
     bool Query(void*, void*) override { return true; }
+    // Takes the host messages of one code and keeps what reached it.
+    static constexpr uint32_t kTakenCode = 0x1234u;
+    bool HandleHostMessage(uint32_t side, uint32_t code, uint64_t, uint64_t) override
+    {
+        messages.emplace_back(side, code);
+        return code == kTakenCode;
+    }
+    void HostExtension25(float value) override { extension25.push_back(value); }
+
+    static inline std::vector<std::pair<uint32_t, uint32_t>> messages;
+    static inline std::vector<float> extension25;
 };
 
-// A factory whose editor cannot be made: none comes back, or its construction throws.
+// An editor that writes down what the instance tells it.
+struct LoggingWindow : UI::MainPluginWindow {
+    using MainPluginWindow::MainPluginWindow;
+    void CreateContent() override {}
+    void OnStateWillLoad() override { log.push_back("will load"); }
+    void OnStateLoaded() override { log.push_back("loaded"); }
+    void OnParameterChanged(DSP::Element*, const String& parameter) override
+    {
+        log.push_back(std::string("changed ") + parameter.CStr());
+    }
+    void OnAudioActivation(bool active) override { log.push_back(active ? "audio on" : "audio off"); }
+    void OnActivation(bool active, bool flag) override
+    {
+        log.push_back(std::string(active ? "active" : "inactive") + (flag ? " reset" : ""));
+    }
+    static inline std::vector<std::string> log;
+};
+
+// A factory whose editor cannot be made: none comes back, or its construction throws; or, when
+// asked to, one that writes down what it hears.
 class NoEditorFactory : public PluginFactory {
 public:
     PluginDefinition* GetDefinition() override { return &definition; }
@@ -36,13 +70,16 @@ public:
         return std::make_unique<CanvasEditorHost>(instance);
     }
     void InstallPalettes(UI::Canvas*) override {}
-    UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t, const void*, Plugin*,
-                                       std::shared_ptr<UI::HostWindowHolder>) override
+    UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
+                                       std::shared_ptr<UI::HostWindowHolder> holder) override
     {
         ++asked;
         givenCanvas = canvas != nullptr;
         if (throws)
             throw std::bad_alloc();
+        if (makeWindow)
+            return new LoggingWindow(canvas, static_cast<UI::Native::NativeWindow>(parent),
+                                     static_cast<const UI::Point*>(topLeft), instance, std::move(holder));
         return nullptr;
     }
 
@@ -50,6 +87,7 @@ public:
     int asked = 0;
     bool givenCanvas = false;
     bool throws = false;
+    bool makeWindow = false;
 };
 
 NoEditorFactory& Factory()
@@ -104,6 +142,56 @@ TEST_F(PluginEditorTest, NoEditorMadeAnswers7AndLeavesTheInstanceWithoutOne)
         EXPECT_EQ(Editor(plugin, 1), kPluginOk);
     }
     Factory().throws = false;
+}
+
+TEST_F(PluginEditorTest, HostMessagesAndTheFloatExtensionReachTheDSPRoot)
+{
+    Plugin plugin(&QuietHost);
+    EmptyTransform::messages.clear();
+    EmptyTransform::extension25.clear();
+    EXPECT_EQ(plugin.HandleHostMessage(0, EmptyTransform::kTakenCode, 0, 0), kPluginOk);
+    EXPECT_EQ(plugin.HandleHostMessage(1, EmptyTransform::kTakenCode, 0, 0), kPluginOk) << "without an editor too";
+    EXPECT_EQ(plugin.HandleHostMessage(1, 0x5678u, 0, 0), kPluginUnsupported);
+    EXPECT_EQ(plugin.HandleHostMessage(0, 0x8070A002u, 0, 0), kPluginOk) << "accepted and ignored";
+    EXPECT_EQ(EmptyTransform::messages,
+              (std::vector<std::pair<uint32_t, uint32_t>> {
+                  {0, EmptyTransform::kTakenCode}, {1, EmptyTransform::kTakenCode}, {1, 0x5678u}}));
+
+    plugin.HostExtension25(2.75f);
+    EXPECT_EQ(EmptyTransform::extension25, std::vector<float> {2.75f}) << "the host's float arrives whole";
+}
+
+TEST_F(PluginEditorTest, TheOpenEditorHearsStateLoadsParameterChangesAndActivation)
+{
+    Factory().makeWindow = true;
+    {
+        Plugin plugin(&QuietHost);
+        plugin.SetActive(0, true, true);
+        ASSERT_EQ(Editor(plugin, 0), kPluginOk);
+        ASSERT_NE(dynamic_cast<LoggingWindow*>(plugin.GetEditor()), nullptr);
+        LoggingWindow::log.clear();
+
+        plugin.SetState(0, nullptr);
+        plugin.SetActive(0, true, true);
+        plugin.SetActive(1, false, false);
+        plugin.OnParameterChanged(nullptr, String("Outside"));
+        {
+            const UI::UICodeScope inside(plugin.GetUICodeToken());
+            plugin.OnParameterChanged(nullptr, String("Gain"));
+        }
+        windows->PumpPending();
+        // The audio side's switch is heard at once and, through the posted message, once more
+        // on the editor's own side; a change outside UI code does not reach the editor.
+        EXPECT_EQ(LoggingWindow::log, (std::vector<std::string> {"will load", "loaded", "audio on", "inactive reset",
+                                                                 "changed Gain", "active"}));
+
+        EXPECT_EQ(Editor(plugin, 1), kPluginOk);
+        LoggingWindow::log.clear();
+        plugin.SetState(0, nullptr);
+        plugin.SetActive(0, false, true);
+        EXPECT_TRUE(LoggingWindow::log.empty()) << "a closed editor hears nothing";
+    }
+    Factory().makeWindow = false;
 }
 
 } // namespace

@@ -49,7 +49,7 @@ public:
     DSP::DSPSetBase* GetDSPSet() override { return withElements ? &set : nullptr; }
     DSP::ParamSetImpl* GetParamSet() override { return &params; }
     bool Query(void*, void*) override { return true; }
-    bool OnResetDone() override
+    bool AfterSettle() override
     {
         ++resetDone;
         return true;
@@ -156,11 +156,11 @@ TEST(TransformBaseTest, WithoutElementsResetStillClearsTheWindowsAndRunsTheEndHo
 TEST(TransformBaseTest, UnoverriddenHooksAnswerTheirDefaults)
 {
     Transform t;
-    EXPECT_EQ(t.QueryValueA(), 0);
-    EXPECT_FALSE(t.QueryOpcode32(1, 2));
-    EXPECT_EQ(t.QueryOpcode24(3), 0);
-    EXPECT_FALSE(t.QueryOpcode27(1, 2, 3, 4, 5, 6, 7));
-    EXPECT_FALSE(t.QueryFour(1, 2, 3, 4));
+    EXPECT_EQ(t.GetLatencyOverride(), 0);
+    EXPECT_FALSE(t.HostExtension32(1, 2));
+    EXPECT_EQ(t.HostExtension24(3), 0);
+    EXPECT_FALSE(t.HostExtension27(1, 2, 3, 4, 5, 6, 7));
+    EXPECT_FALSE(t.HandleHostMessage(1, 2, 3, 4));
     EXPECT_TRUE(t.QueryFlagA());
     EXPECT_EQ(t.QueryDouble(), 0.0);
     EXPECT_TRUE(t.GetTransformName().IsEmpty());

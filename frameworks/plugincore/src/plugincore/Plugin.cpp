@@ -160,18 +160,22 @@ void Plugin::LeaveHostCall()
 
 void Plugin::Start()
 {
-    transform_->OnOpcode5();
+    transform_->OnStart();
     uint32_t words[3] = {0, 0, 0};
     if (CallHost(kHostStart, 0, words) == 0)
         std::copy(std::begin(words), std::end(words), hostStart_);
     started_ = true;
 }
 
-void Plugin::Stop() { transform_->OnOpcode6(); }
+void Plugin::Stop()
+{
+    transform_->OnStop();
+}
 
 void Plugin::GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32_t* count, uint32_t* buffer,
                                   uint32_t& firstMark, uint32_t& secondMark)
 {
+    const Atomic::ScopedLock guard(&captureLock_);
     if (position)
         *position = capturePosition_;
     if (capacity)
@@ -202,17 +206,29 @@ int32_t Plugin::CallHost14(bool flag, uint32_t value) { return CallHost(kHostCal
 
 int32_t Plugin::CallHost3() { return CallHost(kHostCall3, 1, nullptr); }
 
-uint32_t Plugin::HostExtension24(uint32_t value) { return static_cast<uint32_t>(transform_->QueryOpcode24(value)); }
-void Plugin::HostExtension25(float value) { transform_->OnOpcode25(static_cast<intptr_t>(value)); }
-void Plugin::HostExtension26() { transform_->OnOpcode26(); }
+uint32_t Plugin::HostExtension24(uint32_t value)
+{
+    return static_cast<uint32_t>(transform_->HostExtension24(value));
+}
+void Plugin::HostExtension25(float value)
+{
+    transform_->HostExtension25(value);
+}
+void Plugin::HostExtension26()
+{
+    transform_->HostExtension26();
+}
 
 bool Plugin::HostExtension27(KvExtension27Record& r)
 {
-    return transform_->QueryOpcode27(r.words[0], r.words[1], r.words[2], r.words[3],
-                                     reinterpret_cast<intptr_t>(&r.byAddress), r.flag != 0, r.last);
+    return transform_->HostExtension27(r.words[0], r.words[1], r.words[2], r.words[3],
+                                       reinterpret_cast<intptr_t>(&r.byAddress), r.flag != 0, r.last);
 }
 
-bool Plugin::HostExtension32(uint32_t first, uint32_t second) { return transform_->QueryOpcode32(first, second); }
+bool Plugin::HostExtension32(uint32_t first, uint32_t second)
+{
+    return transform_->HostExtension32(first, second);
+}
 
 int32_t Plugin::HostExtension34(void* /*record*/) { return kPluginOk; }
 int32_t Plugin::HostExtension35(void* /*record*/) { return kPluginUnsupported; }

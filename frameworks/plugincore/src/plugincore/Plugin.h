@@ -12,6 +12,7 @@
 
 #include "kvbase/util/CheckedValue.h"
 #include "kvbase/util/memory/ScratchPool.h"
+#include "kvbase/util/threads/CriticalSection.h"
 #include "kvbase/util/vecmath/FFTPool.h"
 
 #include <atomic>
@@ -311,6 +312,8 @@ private:
     Util::ScratchPool scratch_;
     Util::FFTPool fft_;
     std::shared_ptr<Util::TaskQueue> tasks_;
+    // The capture is read by opcode 2 on either side and reserved by an editor's creation.
+    Atomic::CriticalSection captureLock_ {String("Plugin Memory Allocs")};
     std::vector<uint32_t> capture_;
     uint32_t capturePosition_ = 0;
     uint32_t firstMark_ = 0;

@@ -34,10 +34,13 @@ private:
 
 void Plugin::BeginBlock(uint32_t value, void* data)
 {
-    transform_->OnBlockStart(static_cast<intptr_t>(value), reinterpret_cast<intptr_t>(data));
+    transform_->BeginBlock(static_cast<intptr_t>(value), reinterpret_cast<intptr_t>(data));
 }
 
-void Plugin::EndBlock() { transform_->OnBlockEnd(); }
+void Plugin::EndBlock()
+{
+    transform_->EndBlock();
+}
 
 void Plugin::ProcessBlock(uint32_t frames, float** channels, KvTransport* transport, bool hostBlockFlag, bool offline,
                           uint32_t /*auxCount*/, float** const* /*auxChannels*/, const uint32_t* /*auxCounts*/)
@@ -201,10 +204,15 @@ void Plugin::SetActive(uint32_t side, bool active, bool keepRunningState)
             onSettle();
         }
     }
-    if (side == 0)
-        transform_->OnHookG(active ? 1 : 0);
-    else
-        transform_->OnHookH(active ? 1 : 0);
+    if (side == 0) {
+        transform_->OnAudioActive(active ? 1 : 0);
+        if (editorHost_ && IsEditorOpen())
+            editorHost_->OnAudioActiveChanged(active);
+    } else {
+        transform_->OnEditorActive(active ? 1 : 0);
+        if (editorHost_ && IsEditorOpen())
+            editorHost_->OnEditorActivation(active, !keepRunningState);
+    }
 }
 
 bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
@@ -225,7 +233,7 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         haveState = GetFullState(static_cast<uint32_t>(saved.size()), saved.data());
     }
     StorePersistent();
-    transform_->OnBeforeRateOrBlockChange();
+    transform_->BeforeReconfigure();
 
     // The new format is built beside the running one and takes its place only once it stands
     // with the state restored: a failure (out of memory at a high rate) leaves the instance
@@ -277,7 +285,7 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
         useFormat(oldRate, oldFormat);
         adopt();
         ComputeFixedStateSize();
-        transform_->OnHookF();
+        transform_->AfterReconfigure();
         return false;
     }
     if (HasEditor()) {
@@ -289,7 +297,7 @@ bool Plugin::ApplyFormat(float sampleRate, int32_t channelFormat, bool force)
     previous.reset();
     ForgetCommandsOfGoneElements();
     ComputeFixedStateSize();
-    transform_->OnHookF();
+    transform_->AfterReconfigure();
     return haveState;
 }
 
@@ -342,16 +350,17 @@ void Plugin::OnUITimer()
 {
     if (!started_)
         return;
+    // The rebuilt editor is the one a deferred change is told to.
+    if (rebuildPending_)
+        RebuildEditor();
     DSP::DSPSetBase* set = GetSet();
     if (deferredParamChange_.exchange(false)) {
         if (set)
             set->PollParameterChanges();
         OnStateChanged();
     }
-    if (rebuildPending_)
-        RebuildEditor();
     if (set)
         set->ServiceUI();
-    transform_->OnHookB();
+    transform_->OnUITick();
     SettlePendingLatency(1);
 }

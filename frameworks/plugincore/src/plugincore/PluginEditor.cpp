@@ -53,6 +53,7 @@ int32_t Plugin::CreatePluginEditor(uint64_t parent, int32_t width, int32_t heigh
     editorThread_ = std::this_thread::get_id();
     editorDiagnostic_ = diagnostic;
     if (diagnostic) {
+        const Atomic::ScopedLock guard(&captureLock_);
         capture_.reserve(100000);
         secondMark_ = 1;
     }
@@ -213,8 +214,7 @@ int32_t Plugin::HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, 
 {
     if (code == 0x8070A002u)
         return kPluginOk;
-    // The DSP root handles no host message in this product; an open editor may.
-    if (side == 1 && HasEditor() && editorHost_->HandleHostMessage(code, first, second))
-        return kPluginOk;
-    return kPluginUnsupported;
+    const bool root = transform_->HandleHostMessage(side, code, first, second);
+    const bool editor = side == 1 && HasEditor() && editorHost_->HandleHostMessage(code, first, second);
+    return root || editor ? kPluginOk : kPluginUnsupported;
 }

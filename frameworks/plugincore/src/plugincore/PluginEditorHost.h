@@ -12,6 +12,10 @@
 
 class PluginUICodeToken;
 
+namespace DSP {
+class Element;
+}
+
 namespace UI {
 class Canvas;
 class FileChangeChecker;
@@ -53,6 +57,8 @@ public:
     // overridden resource folder goes over messageParent.
     virtual void PrepareCanvas(uint64_t messageParent, const String& resourceOverride) = 0;
     virtual void ReleaseCanvas() = 0;
+    // A plain box with the error icon over the given window, not system-modal; UI thread.
+    virtual void ShowErrorMessage(uint64_t owner, const String& caption, const String& text) = 0;
     // Makes and opens the product's editor in the host's window: the window that now shows it,
     // or none when the product made none. What the window's construction throws is thrown here.
     // The opened editor keeps the host's attached-window value, and its canvas the option flag.
@@ -77,6 +83,16 @@ public:
     virtual void SetRedrawFlashMode(uint32_t mode) = 0;
     virtual void SetRedrawFlashTextOnly(bool textOnly) = 0;
     virtual void SetTextDrawHook(void* hook, void* context) = 0;
+
+    // What the instance tells its open editor; each does nothing without one. The state hooks
+    // run under the UI lock; the parameter hook reaches the editor only from UI code on its
+    // thread; the audio-side switch may come from any thread and reaches the editor at once,
+    // the UI side's own activation under the UI lock.
+    virtual void OnStateWillLoad() = 0;
+    virtual void OnStateLoaded() = 0;
+    virtual void OnParameterChanged(DSP::Element* element, const String& parameter) = 0;
+    virtual void OnAudioActiveChanged(bool active) = 0;
+    virtual void OnEditorActivation(bool active, bool flag) = 0;
 
     // For the editor library's own users; opaque to everything else.
     virtual UI::MainPluginWindow* GetEditor() const = 0;

@@ -123,7 +123,13 @@ bool Plugin::OpenHelp(checked_value<uint32_t> contextId, unsigned count, const U
     const String path = GetHelpFilePath();
     if (!path.IsEmpty() && Util::File::Exists(path))
         return Util::OpenDocument(path, contextId, count, table);
-    // "Help Not Found" is shown over the editor's window; without one nothing is shown.
+    // Told over the editor's window; without one nothing is shown.
+    if (const uint64_t window = editorWindow_.load(); window != 0 && editorHost_)
+        editorHost_->ShowErrorMessage(window, String("Help Not Found"),
+                                      String("The help file (%1) was not found. Please reinstall %2 in order to "
+                                             "access its help file.")
+                                          .Arg(path)
+                                          .Arg(GetDefinition().GetProductName()));
     return false;
 }
 

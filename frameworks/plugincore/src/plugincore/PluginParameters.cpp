@@ -209,6 +209,8 @@ void Plugin::OnParameterEndEdit(DSP::Element* element, const String& parameter)
 
 void Plugin::OnParameterChanged(DSP::Element* element, const String& parameter)
 {
-    // An editor would hear of the change first; there is none yet.
+    // The editor hears of the change first, under the same conditions as the host.
+    if (editorHost_ && !suppressHostNotifications_ && !savedForRebuild_.valid && !reconfiguring_ && IsEditorOpen())
+        editorHost_->OnParameterChanged(element, parameter);
     SendGesture(kGestureChanged, element, parameter);
 }

@@ -13,7 +13,7 @@ uint32_t Plugin::GetStateSize()
 {
     if (stateSizeFixed_)
         return cachedStateSize_;
-    transform_->OnHookC();
+    transform_->BeforeStateSize();
     uint64_t total = 0;
     for (DSP::Element* element : Elements())
         total += uint64_t(DSP::Element::GetStateSize(*element)) + 4;
@@ -41,7 +41,7 @@ bool Plugin::GetState(uint32_t size, void* buffer) { return WriteState(size, buf
 
 bool Plugin::GetFullState(uint32_t size, void* buffer)
 {
-    transform_->OnHookD();
+    transform_->BeforeFullState();
     return WriteState(size, buffer);
 }
 
@@ -87,11 +87,15 @@ bool Plugin::LoadChunk(uint32_t size, const uint8_t* data)
 
 bool Plugin::SetState(uint32_t size, const void* data)
 {
+    if (editorHost_)
+        editorHost_->OnStateWillLoad();
     if (DSP::DSPSetBase* set = GetSet())
         set->PollParameterChanges();
     const bool loaded = LoadChunk(size, static_cast<const uint8_t*>(data));
-    transform_->OnHookE();
+    transform_->AfterStateRestore();
     OnStateChanged();
+    if (editorHost_)
+        editorHost_->OnStateLoaded();
     return loaded;
 }
 

@@ -65,7 +65,7 @@ bool TransformBase::Reset()
     }
     for (auto& [window, word] : clearable_)
         window->Clear();
-    const bool answer = OnResetDone();
+    const bool answer = AfterSettle();
     framesProcessed_ = 0;
     return answer;
 }

@@ -37,33 +37,37 @@ public:
     virtual DSPSetBase* GetDSPSet() = 0;
     virtual ParamSetImpl* GetParamSet() = 0;
     virtual bool Query(void* a, void* b) = 0;
-    virtual void OnOpcode5() {}
-    virtual void OnOpcode6() {}
+    virtual void OnStart() {}
+    virtual void OnStop() {}
     virtual void OnHookA() {}
-    virtual void OnHookB() {}
-    virtual void OnHookC() {}
-    virtual void OnHookD() {}
-    virtual void OnHookE() {}
+    virtual void OnUITick() {}
+    virtual void BeforeStateSize() {}
+    virtual void BeforeFullState() {}
+    virtual void AfterStateRestore() {}
     // Before the plug-in applies a new sample rate or block size.
-    virtual void OnBeforeRateOrBlockChange() {}
-    virtual void OnHookF() {}
-    virtual void OnHookG(intptr_t /*value*/) {}
-    virtual void OnHookH(intptr_t /*value*/) {}
-    // Resets every element, clears the sample windows, runs OnResetDone and
+    virtual void BeforeReconfigure() {}
+    virtual void AfterReconfigure() {}
+    virtual void OnAudioActive(intptr_t /*value*/) {}
+    virtual void OnEditorActive(intptr_t /*value*/) {}
+    // Resets every element, clears the sample windows, runs AfterSettle and
     // answers what it answers; frames processed returns to 0.
     virtual bool Reset();
-    virtual bool OnResetDone() { return false; }
-    virtual void OnBlockStart(intptr_t /*a*/, intptr_t /*b*/) {}
-    virtual void OnBlockEnd() {}
-    virtual intptr_t QueryValueA() { return 0; }
-    virtual bool QueryOpcode32(intptr_t /*a*/, intptr_t /*b*/) { return false; }
+    virtual bool AfterSettle() { return false; }
+    virtual void BeginBlock(intptr_t /*a*/, intptr_t /*b*/) {}
+    virtual void EndBlock() {}
+    virtual intptr_t GetLatencyOverride() { return 0; }
+    virtual bool HostExtension32(intptr_t /*a*/, intptr_t /*b*/) { return false; }
     // Any thread.
     virtual void QueueMIDI(uint32_t /*count*/, const uint32_t* /*words*/, const uint32_t* /*offsets*/) {}
-    virtual intptr_t QueryOpcode24(intptr_t /*a*/) { return 0; }
-    virtual void OnOpcode25(intptr_t /*a*/) {}
-    virtual void OnOpcode26() {}
-    virtual bool QueryOpcode27(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return false; }
-    virtual bool QueryFour(intptr_t, intptr_t, intptr_t, intptr_t) { return false; }
+    virtual intptr_t HostExtension24(intptr_t /*a*/) { return 0; }
+    virtual void HostExtension25(float /*value*/) {}
+    virtual void HostExtension26() {}
+    virtual bool HostExtension27(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return false; }
+    // A host message the transform takes (true) or leaves to the editor.
+    virtual bool HandleHostMessage(uint32_t /*side*/, uint32_t /*code*/, uint64_t /*first*/, uint64_t /*second*/)
+    {
+        return false;
+    }
     virtual bool QueryFlagA() { return true; }
     virtual intptr_t QueryValueB() { return 0; }
     virtual intptr_t QueryValueC() { return 0; }

@@ -81,7 +81,7 @@ protected:
             results[i].present = values[i].second;
             batch.push_back(&results[i]);
         }
-        viz->DispatchResults(batch, {});
+        viz->DeliverResults(batch, {});
     }
     value_range<uint64_t> Shown() const { return view.ranges.back(); }
 

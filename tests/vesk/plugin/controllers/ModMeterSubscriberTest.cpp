@@ -58,11 +58,11 @@ struct Subscriber : UI::MeterUI<ModResult> {
     {
         log_.push_back("results " + std::to_string(results.size()));
     }
-    void OnMultipleResults(const Batch& results, checked_value<unsigned>) override
+    void OnManyResults(const Batch& results, checked_value<unsigned>) override
     {
         log_.push_back("many " + std::to_string(results.size()));
     }
-    void OnHistoryResults(const Batch& results, checked_value<unsigned>) override
+    void OnStoredResults(const Batch& results, checked_value<unsigned>) override
     {
         log_.push_back("store " + std::to_string(results.size()));
     }
@@ -167,6 +167,25 @@ TEST_F(ModMeterOnTheSet, TheSynthElementsShapeMeterTakesSubscribers)
     }
     EXPECT_EQ(delegate->GetSubscriberCount(), 0);
     EXPECT_EQ(delegate->GetShuttle(), nullptr);
+}
+
+// Handlers given at construction take the places of the hooks: results, storage, many results.
+TEST(ModMeterSubscriber, HandlersGivenAtConstructionRunInTheirPlaces)
+{
+    MeterTest::Host host;
+    ModSource source(host);
+    std::vector<std::string> log;
+    const auto handler = [&log](const char* name) {
+        return [&log, name](const UI::MeterUI<ModResult>::Batch& results, checked_value<unsigned>) {
+            log.push_back(std::string(name) + " " + std::to_string(results.size()));
+        };
+    };
+    struct Given : UI::MeterUI<ModResult> {
+        using MeterUI::MeterUI;
+    } subscriber(nullptr, source.mod.get(), 3, String("LFO0_Shape"), 0, handler("results"), handler("storage"),
+                 handler("many"), {});
+    source.Publish(Ramp(0, 2));
+    EXPECT_EQ(log, (std::vector<std::string> {"many 2", "results 2", "storage 2"}));
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "ControllerFixture.h"
 
+#include "vesk/controllers/GlobalController.h"
+#include "vesk/controllers/PianoController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SelectionController.h"
+#include "vesk/controllers/SynthController.h"
+#include "vesk/controllers/TimeController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/pools/Sample.h"
 
@@ -12,7 +16,9 @@
 #include "kvbase/util/params/BoolParam.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <string>
 #include <thread>
 
 namespace {
@@ -397,6 +403,92 @@ TEST_F(VeskControllerTest, ElementSignalsReachTheRootsOwn)
     EXPECT_EQ(preview, (std::vector<bool>{true}));
     Controller().PreviewSample(sample);
     EXPECT_EQ(preview, (std::vector<bool>{true, true}));
+}
+
+// Each view the root's refreshes reach writes its name into one shared log.
+struct RefreshLog {
+    std::vector<std::string> entries;
+};
+class LoggingSynthView : public UI::SynthViewBase {
+public:
+    explicit LoggingSynthView(RefreshLog& log) : log_(log) {}
+    void Refresh() override { log_.entries.push_back("synth"); }
+
+private:
+    RefreshLog& log_;
+};
+class LoggingPianoView : public UI::PianoViewBase {
+public:
+    explicit LoggingPianoView(RefreshLog& log) : log_(log) {}
+    void Refresh() override { log_.entries.push_back("piano"); }
+    void ClearKeyboard() override { log_.entries.push_back("keys cleared"); }
+
+private:
+    RefreshLog& log_;
+};
+class LoggingTimeView : public UI::TimeViewBase {
+public:
+    explicit LoggingTimeView(RefreshLog& log) : log_(log) {}
+    void Refresh() override { log_.entries.push_back("time"); }
+
+private:
+    RefreshLog& log_;
+};
+class LoggingGlobalView : public UI::GlobalViewBase {
+public:
+    explicit LoggingGlobalView(RefreshLog& log) : log_(log) {}
+    void Refresh() override { log_.entries.push_back("global"); }
+    void UpdatePresetModified() override {}
+
+private:
+    RefreshLog& log_;
+};
+
+TEST_F(VeskControllerTest, RootRefreshesReachTheSubControllersInOrder)
+{
+    Build();
+    AttachView();
+    RefreshLog refreshes;
+    LoggingSynthView synthView(refreshes);
+    LoggingPianoView pianoView(refreshes);
+    LoggingTimeView timeView(refreshes);
+    LoggingGlobalView globalView(refreshes);
+    Controller().GetSynthController(0, false)->SetView(&synthView);
+    Controller().GetPianoController()->SetView(&pianoView);
+    Controller().GetTimeController()->SetView(&timeView);
+    Controller().GetGlobalController()->SetView(&globalView);
+    FileTestSupport::ScratchFolder folder;
+    const auto clip = SampleTest::MakeClip(folder, {std::vector<float>(4410, 0.25f)});
+    ASSERT_NE(clip, nullptr);
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"refresh controllers", [&] { Controller().RefreshControllers(); }, {"synth", "piano", "time", "global"}},
+        {"refresh synth and time", [&] { Controller().RefreshSynthAndTime(); }, {"synth", "time"}},
+        {"macro changed", [&] { Element().GetMacroChangedSignal()(); }, {"synth", "piano", "time", "global"}},
+        {"tempo changed", [&] { Element().GetTempoChangedSignal()(128.0f, true); }, {"piano"}},
+        {"kill all voices", [&] { Controller().KillAllVoices(); }, {"keys cleared"}},
+        {"new clip", [&] { Controller().ApplyClipToPool(clip, String("/s/s.wav"), 0); }, {"time", "synth", "global"}},
+    };
+    for (const auto& c : cases) {
+        refreshes.entries.clear();
+        c.run();
+        EXPECT_EQ(refreshes.entries, c.expected) << c.what;
+    }
+    // However the synth controller's load refreshes, the root ends it with the time and global views.
+    refreshes.entries.clear();
+    Controller().LoadPoolSampleFile(folder.Str("s.wav"), 1);
+    ASSERT_GE(refreshes.entries.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(refreshes.entries.end() - 2, refreshes.entries.end()),
+              (std::vector<std::string> {"time", "global"}));
+
+    Controller().GetSynthController(0, false)->SetView(nullptr);
+    Controller().GetPianoController()->SetView(nullptr);
+    Controller().GetTimeController()->SetView(nullptr);
+    Controller().GetGlobalController()->SetView(nullptr);
 }
 
 } // namespace

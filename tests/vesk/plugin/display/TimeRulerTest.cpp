@@ -1,4 +1,5 @@
 #include "vesk/display/TimeRuler.h"
+#include "vesk/display/TimeRulerSteps.h"
 #include "vesk/display/VeskTimeRuler.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
@@ -473,6 +474,19 @@ TEST_F(TimeRulerTest, ScreenshotsInThreeModes)
         }
     }
     EXPECT_FALSE(WriteScreenshotPng(pixels, kWidth, height, "time-rulers.png").empty());
+}
+
+// The spacing's exponent comes from the single-precision logarithm: a spacing that is a power of
+// ten as a float keeps that power, where the double of the float lies just above it.
+TEST(TimeRulerSteps, ExponentsFollowTheSinglePrecisionLogarithm)
+{
+    const struct {
+        float spacing;
+        int exponent;
+    } cases[] = {{0.1f, -1}, {0.01f, -2}, {1.0f, 0}, {1000.0f, 3}, {0.5f, 0}, {250.0f, 3}, {1e-37f, -1000000000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UI::TimeRulerCeilLog10(c.spacing), c.exponent) << c.spacing;
+    EXPECT_EQ(UI::RulerSteps::CeilLog10(0.1f), 0) << "the double form the frequency ruler keeps";
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace {
 class Watcher : public UI::MeterUI<ValueResult> {
 public:
     using MeterUI::MeterUI;
-    void OnMultipleResults(const Batch& results, checked_value<unsigned>) override { multiple.push_back(results.size()); }
+    void OnManyResults(const Batch& results, checked_value<unsigned>) override { multiple.push_back(results.size()); }
     void OnResults(const Batch& results, checked_value<unsigned>) override
     {
         std::vector<float> values;

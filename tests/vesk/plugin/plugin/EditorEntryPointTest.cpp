@@ -493,4 +493,36 @@ TEST_F(EditorEntryPointTest, StateChangesPostOneRefreshAtATime)
     }
 }
 
+TEST_F(EditorEntryPointTest, AnOverriddenResourceFolderAndAMissingHelpFileAreToldInTheirBoxes)
+{
+    std::vector<UI::Native::MessageBoxRequest> boxes;
+    UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(
+        [&](const UI::Native::MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return true;
+        });
+    Instance().SetResourceOverridePath(String(folder.string().c_str()));
+    ASSERT_EQ(Editor(0), kPluginOk);
+    Instance().GetSettings().SetString(String("InstallPath"), String((folder / "not installed").string().c_str()));
+    EXPECT_FALSE(Instance().OpenHelp({}, 0, nullptr));
+    Editor(1);
+    Instance().SetResourceOverridePath(std::nullopt);
+    EXPECT_FALSE(Instance().OpenHelp({}, 0, nullptr)) << "without an editor nothing is shown";
+    UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(nullptr);
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, u"Resource Directory");
+    EXPECT_EQ(boxes[0].iconKind, 4) << "information";
+    EXPECT_FALSE(boxes[0].systemModal);
+    EXPECT_EQ(boxes[1].caption, u"Help Not Found");
+    EXPECT_EQ(boxes[1].iconKind, 1) << "the error icon";
+    EXPECT_FALSE(boxes[1].systemModal);
+    const std::u16string text = boxes[1].text;
+    EXPECT_EQ(text.rfind(u"The help file (", 0), 0u) << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(u"not installed/Vesk 2 Help Documentation.pdf) was not found. Please reinstall Vesk 2 in "
+                        u"order to access its help file."),
+              std::u16string::npos)
+        << std::string(text.begin(), text.end());
+}
+
 } // namespace

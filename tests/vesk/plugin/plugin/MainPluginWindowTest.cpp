@@ -262,8 +262,17 @@ TEST_F(EditorFixture, ConsoleHasItsCommandsInOrderAndHandsOtherLinesOnWhole)
                                "[random seed]");
     EXPECT_EQ(help("hotdraw"), "Allows us to see how often we're drawing so we can avoid extra drawing. Usage: "
                                "hotdraw [on|caps|cursor|off] OR hotdraw textonly [0|1]");
-    // The options come with the developer tools' body of the command.
-    EXPECT_EQ(help("perf"), "Sets state and accesses various options of the inline profiler.");
+    EXPECT_EQ(help("perf"),
+              "Sets state and accesses various options of the inline profiler. Options:\n"
+              "perf status: Show inline profiler status.\n"
+              "perf enablelogging: Enables performance logging. Requires reinstantiation.\n"
+              "perf disablelogging: Disables performance logging. Requires reinstantiation.\n"
+              "perf threshold n%: Sets dropout threshold to n%.\n"
+              "perf enablealerts: Enables dropout alerts when CPU usage crosses the threshold.\n"
+              "perf disablealerts: Disables dropout alerts.\n"
+              "perf list: Shows a list of all registered profilers.\n"
+              "perf clearlog: Reinitializes the state of the current performance log.\n"
+              "perf copylog <profiler name or index>: Copies the performance log for a profiler to the clipboard.");
     EXPECT_EQ(help("preset").substr(0, 14), "preset status:");
 
     std::vector<std::string> unmatched;

@@ -20,6 +20,10 @@
 
 namespace {
 
+// The message boxes' icon kinds.
+constexpr int kStopIcon = 1;
+constexpr int kInformationIcon = 4;
+
 // The host names its window by the id its window system gives: a server id on X11, our own
 // handle on the headless system.
 uint64_t ParentHandle(uint64_t parent)
@@ -96,7 +100,12 @@ void CanvasEditorHost::PrepareCanvas(uint64_t messageParent, const String& resou
                    "from the resource bundle. To clear this, type \"resourcedir\" with no additional arguments "
                    "into the plugin console, and press enter.")
                 .Arg(resourceOverride),
-            false, 1);
+            false, kInformationIcon);
+}
+
+void CanvasEditorHost::ShowErrorMessage(uint64_t owner, const String& caption, const String& text)
+{
+    UI::Native::ShowMessageBox(static_cast<UI::Native::NativeWindow>(owner), caption, text, false, kStopIcon);
 }
 
 void CanvasEditorHost::ReleaseCanvas() { canvas_.reset(); }
@@ -104,12 +113,20 @@ void CanvasEditorHost::ReleaseCanvas() { canvas_.reset(); }
 std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent, uint64_t attached, bool canvasOption)
 {
     PluginFactory* factory = GetPluginFactory(&instance_.GetHostRecord());
-    editor_.reset();
+    {
+        const std::lock_guard<std::mutex> guard(editorMutex_);
+        editor_.reset();
+    }
+    std::unique_ptr<UI::MainPluginWindow> made;
     if (factory != nullptr)
-        editor_.reset(factory->CreateEditor(canvas_.get(), ParentHandle(parent), nullptr, &instance_,
-                                            std::make_shared<UI::HostWindowHolder>()));
-    if (!editor_)
+        made.reset(factory->CreateEditor(canvas_.get(), ParentHandle(parent), nullptr, &instance_,
+                                         std::make_shared<UI::HostWindowHolder>()));
+    if (!made)
         return std::nullopt;
+    {
+        const std::lock_guard<std::mutex> guard(editorMutex_);
+        editor_ = std::move(made);
+    }
     editor_->Open();
     editor_->SetAttachedWindow(attached);
     if (canvas_) {
@@ -123,7 +140,45 @@ std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent, uint64_t a
 
 void CanvasEditorHost::OnEditorOpened() { editor_->CustomHook2(); }
 
-void CanvasEditorHost::DestroyEditor() { editor_.reset(); }
+void CanvasEditorHost::DestroyEditor()
+{
+    const std::lock_guard<std::mutex> guard(editorMutex_);
+    editor_.reset();
+}
+
+void CanvasEditorHost::OnStateWillLoad()
+{
+    if (editor_)
+        editor_->OnStateWillLoad();
+}
+
+void CanvasEditorHost::OnStateLoaded()
+{
+    if (editor_)
+        editor_->OnStateLoaded();
+}
+
+void CanvasEditorHost::OnParameterChanged(DSP::Element* element, const String& parameter)
+{
+    // Elsewhere the editor may be going on its own thread.
+    if (editor_ && token_->InsideOnThisThread())
+        editor_->OnParameterChanged(element, parameter);
+}
+
+void CanvasEditorHost::OnAudioActiveChanged(bool active)
+{
+    // Never waits: the thread replacing or destroying the editor may itself wait for the
+    // processing lock this caller holds, and an editor going away need not hear the switch.
+    const std::unique_lock<std::mutex> guard(editorMutex_, std::try_to_lock);
+    if (guard.owns_lock() && editor_)
+        editor_->OnActiveChanged(active);
+}
+
+void CanvasEditorHost::OnEditorActivation(bool active, bool flag)
+{
+    if (editor_)
+        editor_->OnActivation(active, flag);
+}
 
 bool CanvasEditorHost::CanCloseEditor() { return editor_->CanClose(); }
 

@@ -3,6 +3,7 @@
 #include "plugincore/PluginEditorHost.h"
 
 #include <memory>
+#include <mutex>
 
 class Plugin;
 class PluginUIThread;
@@ -38,6 +39,7 @@ public:
     bool HasEditor() const override { return editor_ != nullptr; }
     void PrepareCanvas(uint64_t messageParent, const String& resourceOverride) override;
     void ReleaseCanvas() override;
+    void ShowErrorMessage(uint64_t owner, const String& caption, const String& text) override;
     std::optional<uint64_t> OpenEditor(uint64_t parent, uint64_t attached, bool canvasOption) override;
     void OnEditorOpened() override;
     void DestroyEditor() override;
@@ -53,6 +55,12 @@ public:
     void SetRedrawFlashTextOnly(bool textOnly) override;
     void SetTextDrawHook(void* hook, void* context) override;
 
+    void OnStateWillLoad() override;
+    void OnStateLoaded() override;
+    void OnParameterChanged(DSP::Element* element, const String& parameter) override;
+    void OnAudioActiveChanged(bool active) override;
+    void OnEditorActivation(bool active, bool flag) override;
+
     UI::MainPluginWindow* GetEditor() const override { return editor_.get(); }
     UI::Canvas* GetCanvas() const override { return canvas_.get(); }
     UI::FileChangeChecker* GetResourceWatcher() const override { return watcher_.get(); }
@@ -62,6 +70,9 @@ private:
     Plugin& instance_;
     std::unique_ptr<UI::Canvas> canvas_;
     std::unique_ptr<UI::MainPluginWindow> editor_;
+    // Held while the editor is replaced or destroyed and, when free, while the audio side tells
+    // it of a switch, the one call that comes without the UI lock.
+    std::mutex editorMutex_;
     std::shared_ptr<PluginUICodeToken> token_;
     // The thread the UI timer's window belongs to; null when the process pumps its own.
     std::shared_ptr<PluginUIThread> uiThread_;

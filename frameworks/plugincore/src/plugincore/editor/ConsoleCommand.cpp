@@ -78,8 +78,18 @@ Manager::Manager(Delegate* delegate) : Object("Console Command Manager"), delega
              Nothing);
     Register("editpalette", String("Shows the palette editor, if this plugin supports it."),
              Bound(&Delegate::ShowPaletteEditor));
-    // The options come with the command's body, which knows the words it takes.
-    Register("perf", String("Sets state and accesses various options of the inline profiler."), Nothing);
+    String perfHelp("Sets state and accesses various options of the inline profiler. Options:\n");
+    for (const char* option :
+         {" status: Show inline profiler status.\n",
+          " enablelogging: Enables performance logging. Requires reinstantiation.\n",
+          " disablelogging: Disables performance logging. Requires reinstantiation.\n",
+          " threshold n%: Sets dropout threshold to n%.\n",
+          " enablealerts: Enables dropout alerts when CPU usage crosses the threshold.\n",
+          " disablealerts: Disables dropout alerts.\n", " list: Shows a list of all registered profilers.\n",
+          " clearlog: Reinitializes the state of the current performance log.\n",
+          " copylog <profiler name or index>: Copies the performance log for a profiler to the clipboard."})
+        perfHelp += String("perf") + option;
+    Register("perf", perfHelp, Nothing);
     Register("preset",
              String("preset status: Shows the current status of our preset save/load settings.\n"
                     "preset saveall: Saves all of the presets in the current preset directory using the current save "

@@ -19,6 +19,10 @@
 class Plugin;
 class PluginDefinition;
 
+namespace DSP {
+class Element;
+}
+
 namespace Util {
 struct HelpContext;
 }
@@ -81,7 +85,7 @@ public:
 
     virtual bool CanClose() { return true; }
     virtual bool CustomHook1(int /*code*/, uint64_t /*first*/, int64_t /*second*/) { return false; }
-    virtual void OnParameterChanged(void* /*element*/, int /*parameterId*/) {}
+    virtual void OnParameterChanged(DSP::Element* /*element*/, const String& /*parameter*/) {}
     virtual void OnStateLoaded() {}
     virtual void OnStateWillLoad() {}
     virtual void ExecuteConsoleCommand(const String& line);

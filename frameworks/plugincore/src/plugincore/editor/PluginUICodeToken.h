@@ -33,10 +33,11 @@ public:
     void OnEnterHostCall();
     void OnLeaveHostCall();
     bool IsInside() const { return inside_.load(); }
+    // Whether the calling thread runs inside UI code, holding the UI lock. Any thread.
+    bool InsideOnThisThread() const;
 
 private:
     void Notify(uint32_t opcode);
-    bool InsideOnThisThread() const;
 
     std::shared_ptr<Atomic::CriticalSection> lock_;
     std::atomic<PluginCore*> instance_;

@@ -349,21 +349,27 @@ void VeskController::RefreshControllers()
 {
     if (selectedPool_ >= kPoolCount)
         return;
+    if (mainSynth_)
+        mainSynth_->Refresh();
+    if (piano_)
+        piano_->Refresh();
     for (const auto& pool : pools_)
         if (pool)
             pool->RefreshFromElement();
     if (time_)
         time_->Refresh();
-    if (selection_)
-        selection_->RefreshFromElement();
     if (global_)
         global_->Refresh();
+    if (selection_)
+        selection_->RefreshFromElement();
     if (view_)
         view_->Refresh();
 }
 
 void VeskController::RefreshSynthAndTime()
 {
+    if (mainSynth_)
+        mainSynth_->Refresh();
     if (time_)
         time_->Refresh();
 }
@@ -416,6 +422,9 @@ void VeskController::KillAllVoices()
 {
     if (const auto element = GetVeskElement())
         element->PostCommand(std::make_unique<DSP::Vesk::KillAllVoicesCommand>(element.get()));
+    // The keys the keyboard shows held were held by the voices just stopped.
+    if (piano_)
+        piano_->ClearKeyboard();
 }
 
 void VeskController::ManageTimeStretchInstances()
@@ -454,17 +463,25 @@ void VeskController::OnMIDIEvent(uint32_t controller)
 
 void VeskController::OnMacroChanged()
 {
+    if (mainSynth_)
+        mainSynth_->Refresh();
+    if (piano_)
+        piano_->Refresh();
     for (const auto& pool : pools_)
         if (pool)
             pool->RefreshFromElement();
     if (time_)
         time_->Refresh();
+    if (global_)
+        global_->Refresh();
 }
 
 void VeskController::OnTempoChanged()
 {
     if (view_)
         view_->Refresh();
+    if (piano_)
+        piano_->Refresh();
 }
 
 void VeskController::OnPreviewState(bool playing)

@@ -3,8 +3,9 @@
 #include "vesk/controllers/VeskController.h"
 
 #include "vesk/controllers/ExtractionThread.h"
-#include "vesk/controllers/PoolSampleFiles.h"
+#include "vesk/controllers/GlobalController.h"
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/PoolSampleFiles.h"
 #include "vesk/controllers/PoolSelection.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/SynthController.h"
@@ -62,9 +63,10 @@ void VeskController::StepSampleInFolder(uint32_t pool, bool forwards)
 
 void VeskController::RefreshAfterLoad()
 {
-    // The global controller refreshes here once it exists.
     if (time_)
         time_->Refresh();
+    if (global_)
+        global_->Refresh();
     if (view_)
         view_->Refresh();
 }
@@ -139,6 +141,8 @@ void VeskController::ApplyClipToPool(std::shared_ptr<Velmar::Clip> clip, const S
             time_->Refresh();
         if (mainSynth_)
             mainSynth_->Refresh();
+        if (global_)
+            global_->Refresh();
         if (view_)
             view_->OnPoolSampleChanged(pool);
     }

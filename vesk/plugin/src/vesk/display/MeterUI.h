@@ -45,9 +45,9 @@ public:
         SubscribeAll();
     }
 
-    // Four optional handlers of delivered results; empty ones become OnResults,
-    // OnMultipleResults, OnHistoryResults and DispatchResults. The fourth is
-    // what a delivery calls.
+    // Four optional handlers of delivered results, in this order: the results, the storage,
+    // the many-results and the delivery handler; empty ones become OnResults, OnStoredResults,
+    // OnManyResults and DeliverResults. The fourth is what a delivery calls.
     using Callback = std::function<void(const Batch&, checked_value<unsigned>)>;
 
     // The form a view that is a toolkit window uses: its design properties hold the
@@ -66,9 +66,9 @@ public:
         RegisterNamed(initial, meterPath);
         const Callback own[] = {
             [this](const Batch& r, checked_value<unsigned> i) { OnResults(r, i); },
-            [this](const Batch& r, checked_value<unsigned> i) { OnMultipleResults(r, i); },
-            [this](const Batch& r, checked_value<unsigned> i) { OnHistoryResults(r, i); },
-            [this](const Batch& r, checked_value<unsigned> i) { DispatchResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { OnStoredResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { OnManyResults(r, i); },
+            [this](const Batch& r, checked_value<unsigned> i) { DeliverResults(r, i); },
         };
         for (size_t i = 0; i < callbacks_.size(); ++i)
             if (!callbacks_[i])
@@ -77,6 +77,8 @@ public:
     }
 
     static constexpr int kHistoryCapacity = 255;
+    // The handlers' places, in the order the constructor takes them.
+    static constexpr size_t kResultsHandler = 0, kStorageHandler = 1, kManyResultsHandler = 2, kDeliveryHandler = 3;
 
     MeterUI(const MeterUI&) = delete;
     MeterUI& operator=(const MeterUI&) = delete;
@@ -84,19 +86,19 @@ public:
     virtual ~MeterUI() { UnsubscribeAll(); }
 
     virtual void OnDelegatesChanged(std::vector<Delegate*> /*delegates*/) {}
-    virtual void OnMultipleResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
-    virtual void OnHistoryResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
+    virtual void OnManyResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
+    virtual void OnStoredResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
     virtual void OnResults(const Batch& /*results*/, checked_value<unsigned> /*index*/) {}
 
     // The delivery: the handler of many results first when there are two or more, then the
     // results handler, then the retention.
-    virtual void DispatchResults(const Batch& results, checked_value<unsigned> index)
+    virtual void DeliverResults(const Batch& results, checked_value<unsigned> index)
     {
         if (results.empty())
             return;
         if (results.size() >= 2)
-            Call(1, results, index);
-        Call(0, results, index);
+            Call(kManyResultsHandler, results, index);
+        Call(kResultsHandler, results, index);
         StoreResults(results, index);
     }
 
@@ -114,7 +116,7 @@ public:
             }
             break;
         case 3:
-            Call(2, results, index);
+            Call(kStorageHandler, results, index);
             break;
         default:
             break;
@@ -228,7 +230,7 @@ private:
     void ForwardResults(const Batch& results)
     {
         if (!results.empty())
-            Call(3, results, checked_value<unsigned>());
+            Call(kDeliveryHandler, results, checked_value<unsigned>());
     }
 
     // A handler given at construction, else the mix-in's own operation.
@@ -239,17 +241,17 @@ private:
             return;
         }
         switch (hook) {
-        case 0:
+        case kResultsHandler:
             OnResults(results, index);
             break;
-        case 1:
-            OnMultipleResults(results, index);
+        case kStorageHandler:
+            OnStoredResults(results, index);
             break;
-        case 2:
-            OnHistoryResults(results, index);
+        case kManyResultsHandler:
+            OnManyResults(results, index);
             break;
         default:
-            DispatchResults(results, index);
+            DeliverResults(results, index);
             break;
         }
     }

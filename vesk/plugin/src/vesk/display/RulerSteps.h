@@ -20,12 +20,13 @@ struct Steps {
     double c1 = 0.0, c2 = 0.0, c3 = 0.0, step = 0.0;
 };
 
-inline Steps DecimalSteps(float q)
+// ceilLog10 chooses how the exponents are taken; the time ruler takes them in single precision.
+inline Steps DecimalSteps(float q, int (*ceilLog10)(float) = CeilLog10)
 {
     Steps s;
-    s.e1 = CeilLog10(q);
-    s.e2 = CeilLog10(2.0f * q);
-    s.e3 = CeilLog10(5.0f * q);
+    s.e1 = ceilLog10(q);
+    s.e2 = ceilLog10(2.0f * q);
+    s.e3 = ceilLog10(5.0f * q);
     s.c1 = std::pow(10.0, s.e1);
     s.c2 = std::pow(10.0, s.e2) / 2.0;
     s.c3 = std::pow(10.0, s.e3) / 5.0;

@@ -3,6 +3,7 @@
 #include "vesk/display/RulerGestures.h"
 #include "vesk/display/RulerSteps.h"
 #include "vesk/display/ScaleBasics.h"
+#include "vesk/display/TimeRulerSteps.h"
 
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
@@ -27,9 +28,9 @@ uint8_t AlphaOf(uint32_t color) { return uint8_t(color >> 24); }
 Steps SexagesimalSteps(float q)
 {
     Steps s;
-    s.e1 = CeilLog10(q / 6.0f);
-    s.e2 = CeilLog10(2.0f * q / 6.0f);
-    s.e3 = CeilLog10(5.0f * q / 6.0f);
+    s.e1 = TimeRulerCeilLog10(q / 6.0f);
+    s.e2 = TimeRulerCeilLog10(2.0f * q / 6.0f);
+    s.e3 = TimeRulerCeilLog10(5.0f * q / 6.0f);
     s.c1 = 6.0 * std::pow(10.0, s.e1);
     s.c2 = 3.0 * std::pow(10.0, s.e2);
     s.c3 = 1.2 * std::pow(10.0, s.e3);
@@ -260,7 +261,7 @@ void TimeRuler::RebuildLabels()
     if (samples)
         q = std::max(q, 1.0f);
 
-    Steps steps = DecimalSteps(q);
+    Steps steps = DecimalSteps(q, TimeRulerCeilLog10);
     int subdivisions = 5;
     if (!samples && steps.step > 49.0) {
         steps = SexagesimalSteps(q);

@@ -4,6 +4,7 @@
 #include "vesk/display/TimeRuler.h"
 
 #include "vesk/display/ScaleBasics.h"
+#include "vesk/display/TimeRulerSteps.h"
 
 #include "ui/controls/Text.h"
 
@@ -26,12 +27,6 @@ constexpr SecondsStep kSecondsSteps[] = {{2, 1},   {5, 4},   {10, 1},  {15, 4}, 
 uint64_t TotalSeconds(const Timecode& t) { return uint64_t(t.hours) * 3600 + uint64_t(t.minutes) * 60 + t.seconds; }
 
 double RoundHalfAway(double x) { return x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
-
-int CeilLog10(double x)
-{
-    const double l = std::fabs(x) < 1e-36 ? -1e35 : std::log10(x);
-    return int(std::clamp(RoundHalfAway(std::ceil(l)), -1e9, 1e9));
-}
 
 // The smallest divisor k of f with k <= limit and k x pixelsPerFrame >= distance; 0 without one.
 int SmallestDivisor(int f, int limit, double pixelsPerFrame, double distance)
@@ -171,7 +166,7 @@ void TimeRuler::LayoutTimecodeSubframes(double r, double f, double Q)
     const double z = kLabelDistance / Q;
     const double distance = z < 1.0 ? 10.0 * (7.0 - RoundHalfAway(std::floor(std::log10(z) + 0.25))) : kLabelDistance;
     const float q = float(distance / Q);
-    const int e1 = CeilLog10(double(q)), e2 = CeilLog10(2.0 * double(q)), e3 = CeilLog10(5.0 * double(q));
+    const int e1 = TimeRulerCeilLog10(q), e2 = TimeRulerCeilLog10(2.0f * q), e3 = TimeRulerCeilLog10(5.0f * q);
     const double c1 = std::pow(10.0, e1), c2 = std::pow(10.0, e2) / 2.0, c3 = std::pow(10.0, e3) / 5.0;
     const double step = std::min({c1, c2, c3});
     if (!(step > 0.0) || !std::isfinite(step))
