@@ -5,6 +5,8 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "support/TestHive.h"
 
+#include "kvbase/util/PerfLog.h"
+#include "platform/os/ThreadPriority.h"
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginFactory.h"
 #include "plugincore/TransformBase.h"
@@ -17,6 +19,7 @@
 
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,9 +39,15 @@ public:
         return code == kTakenCode;
     }
     void HostExtension25(float value) override { extension25.push_back(value); }
+    bool AfterSettle() override
+    {
+        settleMarks.push_back(Util::GetSettleThread());
+        return false;
+    }
 
     static inline std::vector<std::pair<uint32_t, uint32_t>> messages;
     static inline std::vector<float> extension25;
+    static inline std::vector<int32_t> settleMarks;
 };
 
 // An editor that writes down what the instance tells it.
@@ -64,7 +73,11 @@ struct LoggingWindow : UI::MainPluginWindow {
 class NoEditorFactory : public PluginFactory {
 public:
     PluginDefinition* GetDefinition() override { return &definition; }
-    DSP::TransformBase* CreateTransform(Plugin*) override { return new EmptyTransform; }
+    DSP::TransformBase* CreateTransform(Plugin*) override
+    {
+        markWhileBuilt = Util::GetSettleThread();
+        return new EmptyTransform;
+    }
     std::unique_ptr<PluginEditorHost> CreateEditorHost(Plugin& instance) override
     {
         return std::make_unique<CanvasEditorHost>(instance);
@@ -88,6 +101,7 @@ public:
     bool givenCanvas = false;
     bool throws = false;
     bool makeWindow = false;
+    int32_t markWhileBuilt = 0;
 };
 
 NoEditorFactory& Factory()
@@ -159,6 +173,27 @@ TEST_F(PluginEditorTest, HostMessagesAndTheFloatExtensionReachTheDSPRoot)
 
     plugin.HostExtension25(2.75f);
     EXPECT_EQ(EmptyTransform::extension25, std::vector<float> {2.75f}) << "the host's float arrives whole";
+}
+
+// The process-wide settle marker: -1 while an instance is built, the settling thread during a
+// settle, and what it was before once the settle is over.
+TEST_F(PluginEditorTest, TheSettleMarkerNamesTheBuildAndTheSettlingThread)
+{
+    Plugin plugin(&QuietHost);
+    EXPECT_EQ(Factory().markWhileBuilt, -1);
+    EXPECT_EQ(Util::GetSettleThread(), 0) << "construction is done";
+    EmptyTransform::settleMarks.clear();
+    plugin.SetActive(0, true, false);
+    int32_t audioThread = 0;
+    std::thread audio([&] {
+        audioThread = static_cast<int32_t>(Platform::Os::CurrentThreadId());
+        plugin.SetActive(0, true, false);
+    });
+    audio.join();
+    ASSERT_EQ(EmptyTransform::settleMarks.size(), 2u);
+    EXPECT_EQ(EmptyTransform::settleMarks[0], static_cast<int32_t>(Platform::Os::CurrentThreadId()));
+    EXPECT_EQ(EmptyTransform::settleMarks[1], audioThread);
+    EXPECT_EQ(Util::GetSettleThread(), 0) << "restored after each settle";
 }
 
 TEST_F(PluginEditorTest, TheOpenEditorHearsStateLoadsParameterChangesAndActivation)

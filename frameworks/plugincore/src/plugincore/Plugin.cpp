@@ -8,6 +8,7 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
 
+#include "kvbase/util/PerfLog.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/SpecialFolders.h"
 #include "kvbase/util/threads/TaskQueue.h"
@@ -30,6 +31,13 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
       scratch_(String("PluginMemoryPool"), 0), fft_(String("PluginFFTPool")),
       tasks_(std::make_shared<Util::TaskQueue>(true))
 {
+    // The marker says an instance is being built until the constructor ends, by a throw too.
+    struct ConstructionMark {
+        ConstructionMark() { Util::SetSettleThread(-1); }
+        ~ConstructionMark() { Util::SetSettleThread(0); }
+    } mark;
+    // The timing log reads its level here, never first inside a settle on the audio thread.
+    Util::PerfLog::Instance();
     PluginFactory* factory = GetPluginFactory(&GetHostRecord());
     if (factory != nullptr)
         editorHost_ = factory->CreateEditorHost(*this);

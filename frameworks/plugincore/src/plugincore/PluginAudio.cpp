@@ -8,7 +8,9 @@
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
 
+#include "kvbase/util/PerfLog.h"
 #include "kvbase/util/threads/DenormalGuard.h"
+#include "platform/os/ThreadPriority.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,7 +189,18 @@ void Plugin::NotifyLatencyChanged(int32_t side)
     }
 }
 
-void Plugin::onSettle() { transform_->Settle(); }
+void Plugin::onSettle()
+{
+    const Util::PerfLogScope timing(Util::PerfLog::Instance(), 0, "onSettle");
+    // The marker names the settling thread for the settle's length, and is restored also when
+    // the settle is nested in another one or leaves by a throw.
+    struct SettleMark {
+        const int32_t saved = Util::GetSettleThread();
+        SettleMark() { Util::SetSettleThread(static_cast<int32_t>(Platform::Os::CurrentThreadId())); }
+        ~SettleMark() { Util::SetSettleThread(saved); }
+    } mark;
+    transform_->Settle();
+}
 
 void Plugin::SetActive(uint32_t side, bool active, bool keepRunningState)
 {
