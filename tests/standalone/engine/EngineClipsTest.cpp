@@ -100,15 +100,18 @@ TEST_F(ClipEngine, ClipRequestsStopTheEngineAndAnswerTheClip)
 {
     folder.Put("noise.wav", std::vector<uint8_t>(64, 0x11));
     StartOrFail();
+    // The UI reaches these through the engine's interface.
+    Velmar::EngineUI& ui = engine;
     Velmar::ClipLoadError error;
     Velmar::Clip* clip = reinterpret_cast<Velmar::Clip*>(1);
     int32_t slot = -1;
-    engine.AddClip(&error, 5, 0, String((folder.path / "noise.wav").c_str()), &clip, &slot);
+    ui.AddClip(&error, 5, 0, String((folder.path / "noise.wav").c_str()), &clip, &slot);
     EXPECT_EQ(engine.GetState(), Velmar::Stopped);
     EXPECT_EQ(error.code, Velmar::ClipLoadError::InvalidFile);
     EXPECT_EQ(clip, nullptr);
 
-    engine.SetDefaultRecordPath(String(folder.path.c_str()));
+    ui.SetDefaultRecordPath(String(folder.path.c_str()));
+    EXPECT_TRUE(ui.GetDefaultRecordPath() == folder.path.c_str());
     Velmar::ClipRequest request;
     Velmar::ClipLoadError recordError;
     request.error = &recordError;
@@ -119,7 +122,7 @@ TEST_F(ClipEngine, ClipRequestsStopTheEngineAndAnswerTheClip)
     request.length = uint64_t{10};
     request.clipOut = &clip;
     request.slotOut = &slot;
-    engine.AddRecordingClip(request);
+    ui.AddRecordingClip(request);
     ASSERT_FALSE(recordError.Failed()) << recordError.message.CStr();
     EXPECT_EQ(clip, engine.GetDiskReader()->FindClip(6));
     EXPECT_TRUE(engine.GetClipSlot(static_cast<uint32_t>(slot)).used);
@@ -158,10 +161,16 @@ TEST_F(ClipEngine, RecordedInputIsOneUnbrokenRunOfTheCounter)
         ASSERT_EQ(samples[2 * n], static_cast<float>(n) * kStep) << n;
         ASSERT_EQ(samples[2 * n + 1], static_cast<float>(n) * kStep) << n;
     }
-    // Every block that landed is reported to the UI.
+    // Every block that landed is reported to the UI, which holds only the interface.
+    Velmar::EngineUI& ui = engine;
+    uint32_t clipId = 0;
     uint64_t last = 0;
-    engine.GetDiskReader()->clipDataRecorded.connect([&](uint32_t, uint64_t, uint64_t l) { last = l; });
-    engine.GetDiskReaderPipe()->ProcessLow();
+    ui.clipDataRecorded.connect([&](uint32_t id, uint64_t, uint64_t l) {
+        clipId = id;
+        last = l;
+    });
+    ui.GetDiskReaderPipe()->ProcessLow();
+    EXPECT_EQ(clipId, 1u);
     EXPECT_EQ(last, total - 1);
 }
 
@@ -469,8 +478,8 @@ TEST_F(ClipEngine, FullDiskEndsRecordingWhileTheEnginePlaysOn)
                                              String(disk.folder.path.c_str()), nullptr);
     ASSERT_FALSE(error.Failed()) << error.message.CStr();
     std::vector<Velmar::DiskWriterError> failures;
-    engine.GetDiskReader()->clipRecordFailed.connect(
-        [&](uint32_t, Velmar::DiskWriterError e) { failures.push_back(e); });
+    Velmar::EngineUI& ui = engine;
+    ui.clipRecordFailed.connect([&](uint32_t, Velmar::DiskWriterError e) { failures.push_back(e); });
     const auto wav = disk.folder.path / "out.wav";
     engine.SetRecordingOutput(true, String(wav.c_str()));
     engine.SetPlaying(true, false);

@@ -72,6 +72,11 @@ Engine::Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audi
     diskPipe_ = std::make_unique<Atomic::CommandPipe>("Velmar::Engine-DiskReader", this, kPipeEntries, kHoldLimitMs,
                                                       &major_, &uiMark_, &audioMark_);
     diskReader_ = std::make_unique<DiskReader>(channelCount_, diskPipe_.get(), readPosition_);
+    // The UI holds only the engine's interface: the reader's results reach it there.
+    diskReader_->clipDataRecorded.connect(
+        [this](uint32_t clipId, uint64_t first, uint64_t last) { clipDataRecorded(clipId, first, last); });
+    diskReader_->clipRecordFailed.connect(
+        [this](uint32_t clipId, DiskWriterError error) { clipRecordFailed(clipId, error); });
     diskWriter_ = std::make_unique<DiskWriter>(channelCount_, diskReader_.get());
     diskThread_ = std::make_unique<DiskThread>(diskReader_.get(), diskWriter_.get());
     outputRecorder_ = std::make_unique<OutputRecorder>(channelCount_);

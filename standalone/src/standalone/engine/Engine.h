@@ -84,17 +84,6 @@ struct ClipRequest {
     String tempPath;
 };
 
-// What an offline render step came to; anything but Done leaves the play position where it was.
-enum class OfflineRenderStatus : uint32_t {
-    Done = 0,
-    NotActive,       // no render begun, or a block of no frames or too many
-    UnknownSlot,     // a track names a slot beyond the table
-    UnknownClip,     // a slot's clip is not known to the disk reader
-    ChannelCount,    // a clip with no channels or more than the outputs
-    NotStereo,       // a track or the output set that is not stereo
-    MixBusTooSmall,
-};
-
 struct ClipEvent {
     uint8_t valid = 0;
     uint64_t offset = 0;
@@ -203,9 +192,9 @@ public:
     // The UI end of "Velmar::Engine-UI".
     Atomic::CommandPipeLow* GetUIPipe() { return uiPipe_.get(); }
     // The UI end of "Velmar::DiskReader-UI".
-    Atomic::CommandPipeLow* GetDiskReaderPipe() { return diskReader_->GetUIPipe(); }
+    Atomic::CommandPipeLow* GetDiskReaderPipe() override { return diskReader_->GetUIPipe(); }
     DiskReader* GetDiskReader() { return diskReader_.get(); }
-    Util::FIFO<PlayHeadRecord>& GetPlayHeadHistory() { return history_; }
+    Util::FIFO<PlayHeadRecord>& GetPlayHeadHistory() override { return history_; }
     bool HasConverter() const { return converter_ != nullptr; }
     uint32_t GetMaxRenderFrames() const { return maxRenderFrames_; }
 
@@ -221,12 +210,12 @@ public:
     const ClipSlot& GetClipSlot(uint32_t slot) const { return clipSlots_[slot]; }
     // UI thread; each stops a started engine first. Failures land in the error
     // record and leave the clip out null.
-    void AddRecordingClip(const ClipRequest& request);
+    void AddRecordingClip(const ClipRequest& request) override;
     void AddClip(ClipLoadError* error, uint32_t clipId, uint32_t track, const String& path, Clip** clipOut,
-                 int32_t* slotOut);
-    void AddClipRequest(const ClipRequest& request);
-    String GetDefaultRecordPath() { return diskReader_->GetDefaultRecordPath(); }
-    void SetDefaultRecordPath(const String& path) { diskReader_->SetDefaultRecordPath(path); }
+                 int32_t* slotOut) override;
+    void AddClipRequest(const ClipRequest& request) override;
+    String GetDefaultRecordPath() override { return diskReader_->GetDefaultRecordPath(); }
+    void SetDefaultRecordPath(const String& path) override { diskReader_->SetDefaultRecordPath(path); }
     // UI thread while stopped: record into the slot's clip while playing.
     void SetClipSlotArmed(uint32_t slot, bool armed);
     // UI thread while stopped: the slot plays its clip's realtime buffers
@@ -262,9 +251,9 @@ public:
     // Rendering thread; real-time safe. A full writer ring drops the rest.
     void WriteRecordInput(uint32_t slot, uint64_t position, uint32_t frames, float* const* inputs) KV_REALTIME;
     // Offline render on the calling (UI) thread while the engine is stopped.
-    OfflineRenderStatus BeginOfflineRender(uint32_t blockFrames, uint64_t start);
-    OfflineRenderStatus RenderOfflineBlock(uint32_t frames, float* const* outputs);
-    void EndOfflineRender();
+    OfflineRenderStatus BeginOfflineRender(uint32_t blockFrames, uint64_t start) override;
+    OfflineRenderStatus RenderOfflineBlock(uint32_t frames, float* const* outputs) override;
+    void EndOfflineRender() override;
     bool IsOfflineRendering() const { return offline_; }
     // Renders into the render outputs. Rendering thread, both locks held; real-time safe.
     void RenderBlock(uint32_t frames, float* const* inputs, uint32_t timeStamp, uint32_t tickAtStart,
