@@ -48,9 +48,11 @@ const Case kCases[] = {
     {"carriage returns stay in the key", "A\r\n1\nx\n", true, "A\r", "x"},
     {"key at the end without a length", "A\n1\nx\nB\n", true, "A", "x"},
     {"length beyond the bytes left", "A\n1\nx\nB\n9\nshort\n", false, "A", "x"},
-    // Reading on after a bad length would take value bytes for keys.
-    {"minus sign", "A\n-1\nB\n1\nb\n", false, "B", std::nullopt},
-    {"trailing letter", "A\n2x\nB\n1\nb\n", false, "B", std::nullopt},
+    // A length that is no whole number reads as 0: the record goes, and reading goes on with
+    // the next line as a key.
+    {"minus sign", "A\n-1\nB\n1\nb\n", true, "B", "b"},
+    {"trailing letter", "A\n2x\nB\n1\nb\n", true, "A", std::nullopt},
+    {"a bad length's value read as the next key", "A\n2x\nvalue\n3\nabc\n", true, "value", "abc"},
     {"key longer than 256 bytes", std::string(257, 'k') + "\n1\nx\n", false, "A", std::nullopt},
     {"value longer than 64 KiB", "A\n65537\n" + std::string(65537, 'v') + "\n", false, "A", std::nullopt},
     {"value of 64 KiB", "A\n65536\n" + std::string(65536, 'v') + "\n", true, "A", std::string(65536, 'v')},

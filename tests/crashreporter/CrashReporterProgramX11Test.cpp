@@ -182,7 +182,7 @@ TEST_F(CrashReporterProgram, BothWindowsOpenUnderAWindowManagerAgainAndAgain)
     }
 }
 
-// A failed send keeps the configuration for another try, shows one sentence and logs why.
+// A failed send shows one sentence, logs why, and the report is not offered again.
 TEST_F(CrashReporterProgram, AFailedSendLogsItsReason)
 {
     Testing::WebServer secure {true};
@@ -208,7 +208,7 @@ TEST_F(CrashReporterProgram, AFailedSendLogsItsReason)
         EXPECT_NE(log.find("Crash report not sent: "), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
         EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
-        EXPECT_TRUE(fs::exists(config));
+        EXPECT_FALSE(fs::exists(config));
     }
 }
 

@@ -530,8 +530,8 @@ TEST_F(CrashReporter, APlainSendEndsWithoutAWindowAndForgetsTheAddress)
     EXPECT_FALSE(fs::exists(config));
 }
 
-// A failed send is always told, and the configuration stays for another try.
-TEST_F(CrashReporter, AFailedSendShowsTheErrorAndKeepsTheConfiguration)
+// A failed send is always told; the report is offered once, so its configuration goes too.
+TEST_F(CrashReporter, AFailedSendShowsTheErrorAndTheConfigurationGoes)
 {
     const fs::path config = WriteConfig(Config()); // nothing served: a 404
     std::string message;
@@ -549,8 +549,8 @@ TEST_F(CrashReporter, AFailedSendShowsTheErrorAndKeepsTheConfiguration)
     EXPECT_NE(message.find("A network failure occurred."), std::string::npos) << message;
     EXPECT_FALSE(copyVisible);
     EXPECT_TRUE(quitClosed);
-    EXPECT_TRUE(fs::exists(config));
-    EXPECT_TRUE(fs::exists(dumps / "dump-1.dmp"));
+    EXPECT_FALSE(fs::exists(config));
+    EXPECT_TRUE(fs::exists(dumps / "dump-1.dmp")) << "the dump is not the reporter's to delete";
 }
 
 // Only a configuration of the crash reports folder is ever deleted.
@@ -574,7 +574,7 @@ TEST_F(CrashReporter, OnlyItsOwnConfigurationIsDeleted)
         {"outside the folder", outside, true},
         {"a link in the folder", dumps / "Config-link00", true},
         {"a folder", dumps / "Config-dir000", true},
-        {"ours but unreadable", WriteConfig("BreakpadURL\nx1\nhttps://e\n"), false},
+        {"ours but unreadable", WriteConfig("BreakpadURL\n99\nhttps://e\n"), false},
     };
     fs::create_directories(dumps / "Config-dir000");
     for (const auto& c : table) {

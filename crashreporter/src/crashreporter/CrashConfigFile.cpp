@@ -83,17 +83,16 @@ bool CrashConfigFile::LoadBytes(const uint8_t* data, size_t size)
         // A key line at the very end has no length: the record is dropped.
         if (lengthText.IsNull())
             return true;
-        // A length that is no whole number fails the load: reading on would take value bytes
-        // for keys.
-        const checked_value<unsigned> length = lengthText.ToUnsigned(10);
-        if (!length)
-            return false;
-        if (*length > kMaxValueBytes || *length > reader.Remaining())
+        // A length that is no whole number counts as 0: the record is dropped, and what was its
+        // value is read as the next key line.
+        const checked_value<unsigned> parsed = lengthText.ToUnsigned(10);
+        const unsigned length = parsed ? *parsed : 0;
+        if (length > kMaxValueBytes || length > reader.Remaining())
             return false;
         String value;
-        if (*length > 0) {
+        if (length > 0) {
             // Up to the first zero byte: a value that starts with one is empty, not absent.
-            value = String(reinterpret_cast<const char*>(reader.Take(*length)), *length);
+            value = String(reinterpret_cast<const char*>(reader.Take(length)), length);
         }
         if (value.IsNull())
             continue;

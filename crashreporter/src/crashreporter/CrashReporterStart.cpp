@@ -87,7 +87,6 @@ int RunCrashReporter(const std::vector<String>& arguments, const CrashReporterOp
     }
 
     int code = 0;
-    bool delivered = true;
     {
         auto canvas = std::make_unique<UI::Canvas>("CrashReporter", 1000, 5, String("CrashReporter/app/resources"),
                                                    "UI/Layout");
@@ -106,13 +105,11 @@ int RunCrashReporter(const std::vector<String>& arguments, const CrashReporterOp
         if (options.onShown)
             options.onShown(*window);
         code = application->Run();
-        delivered = window->ReportDelivered();
         host.reset();
         canvas.reset();
     }
-    // Offered once; after a failed send it stays for another try.
-    if (delivered)
-        RemoveFile(path);
+    // A report is offered once: sent, failed or ignored, its configuration goes.
+    RemoveFile(path);
     config.reset();
     application.reset();
     return code;

@@ -67,8 +67,6 @@ public:
     // The explanation of what crashed, from the configuration's product and host names.
     static String Explanation(const String& product, const String& host);
 
-    // False once an upload failed: the configuration is kept for another try.
-    bool ReportDelivered() const { return delivered_; }
     Crash::CrashReportUploader* GetUploader() const { return uploader_.get(); }
     Updater::UpdaterThread* GetUpdateCheck() const { return updateCheck_.get(); }
     NativeMultilineTextBox* GetComments() const { return comments_; }
