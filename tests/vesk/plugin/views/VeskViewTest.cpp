@@ -48,8 +48,12 @@
 
 #include "vesk/controllers/GlobalController.h"
 #include "vesk/panels/LiteMixerPopup.h"
+#include "vesk/panels/SimpleTutorialPopup.h"
+#include "vesk/panels/VennicRTPopup.h"
 #include "vesk/views/GenPickerView.h"
+#include "vesk/views/OptionsView.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 
 namespace {
 
@@ -807,6 +811,41 @@ TEST_F(BuiltEditorTest, TheCompactMixerIsPopup28BelowThePickerAndFollowsTheRefre
     }
     editor->GetManager().TogglePopup(28);
     EXPECT_TRUE(mixer->IsVisible());
+}
+
+TEST_F(BuiltEditorTest, TheOptionsResetBringsBackTheTutorialAndEveryNoticeAndSaysSo)
+{
+    Util::ConfigFile& settings = Settings();
+    settings.SetBool(String("SimpleTutorialShowAtStart"), false);
+    for (const char* key : {"FactoryContentDontShow", "AdditionalSoundsDontShow", "VennicRTDontShow"})
+        settings.SetBool(String(key), true);
+    for (const char* key :
+         {"AdditionalSoundsLaunchCount", "AdditionalSoundsLastShownLaunchCount", "AdditionalSoundsLastShownTime"})
+        settings.SetInt(String(key), 9);
+
+    auto editor = Build();
+    UI::OptionsView* options = editor->GetOptionsView();
+    ASSERT_NE(options, nullptr);
+    std::vector<std::string> messages;
+    options->showMessage = [&messages](const String& caption, const String& text) {
+        messages.push_back(std::string(caption.CStr()) + " / " + text.CStr());
+    };
+    auto* reset = dynamic_cast<UI::VeskProperPushButton*>(options->GetChild(String("Reset Tutorial Button")));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_STREQ(reset->GetCaptionText().CStr(), "Reset Tutorial & Reminders");
+    reset->Clicked();
+
+    EXPECT_TRUE(settings.GetBool(String("SimpleTutorialShowAtStart"), false));
+    for (const char* key : {"FactoryContentDontShow", "AdditionalSoundsDontShow", "VennicRTDontShow"})
+        EXPECT_FALSE(settings.GetBool(String(key), true)) << key;
+    for (const char* key :
+         {"AdditionalSoundsLaunchCount", "AdditionalSoundsLastShownLaunchCount", "AdditionalSoundsLastShownTime"})
+        EXPECT_EQ(settings.GetInt(String(key), 9), 0) << key;
+    EXPECT_EQ(messages, std::vector<std::string> {
+                            "Reset Tutorial & Reminders / Vesk's tutorial and reminder messages have been reset."});
+    // The stretch notice may show again, and the tutorial opens at the next start.
+    EXPECT_TRUE(editor->GetPanels().stretchNotice->ShowIfAllowed());
+    EXPECT_TRUE(editor->GetTutorialPopup()->ShowAtStartIfWanted());
 }
 
 TEST_F(BuiltEditorTest, RestoresStoredStateWithSliderPositionsKeptInRange)
