@@ -811,6 +811,36 @@ TEST_F(BuiltEditorTest, TheCompactMixerIsPopup28BelowThePickerAndFollowsTheRefre
     }
     editor->GetManager().TogglePopup(28);
     EXPECT_TRUE(mixer->IsVisible());
+    editor->GetManager().TogglePopup(28);
+}
+
+TEST_F(BuiltEditorTest, ThePickersLiteMixerSwitchOpensAndClosesTheCompactMixerAndFollowsIt)
+{
+    auto editor = Build();
+    UI::LiteMixerPopup* mixer = editor->GetLiteMixerPopup();
+    UI::VeskProperOnOffButton* lite = editor->GetPanels().genPicker->GetLiteMixerButton();
+    ASSERT_NE(lite, nullptr);
+    EXPECT_EQ(lite->GetName(), "Lite Mixer Button");
+    ASSERT_FALSE(mixer->IsVisible());
+    EXPECT_FALSE(lite->IsOn());
+
+    lite->Clicked();
+    EXPECT_TRUE(mixer->IsVisible());
+    EXPECT_TRUE(lite->IsOn());
+    lite->Clicked();
+    EXPECT_FALSE(mixer->IsVisible());
+    EXPECT_FALSE(lite->IsOn());
+
+    // Closed another way, by its close button or by another popup, the switch goes off with it.
+    lite->Clicked();
+    ASSERT_TRUE(mixer->IsVisible());
+    editor->GetManager().ShowPopup(0);
+    EXPECT_FALSE(mixer->IsVisible());
+    EXPECT_FALSE(lite->IsOn());
+    editor->GetManager().TogglePopup(28);
+    EXPECT_TRUE(lite->IsOn());
+    editor->GetManager().ClosePopup(28);
+    EXPECT_FALSE(lite->IsOn());
 }
 
 TEST_F(BuiltEditorTest, TheOptionsResetBringsBackTheTutorialAndEveryNoticeAndSaysSo)
