@@ -51,6 +51,7 @@ struct Host : UI::OptionsViewHost {
     void ApplyLayout() override {}
     void SetStretchOctaves(int) override {}
     void RequestAudioHardwareSetup() override {}
+    bool ResetTutorialAndReminders() override { return false; }
 };
 
 class EditorPopupsX11 : public X11HostRig<>, protected TestHive::Private {

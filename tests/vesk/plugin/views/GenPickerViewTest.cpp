@@ -46,14 +46,31 @@ TEST_F(GenPickerViewTest, TheLayoutPlacesTheButtonsAndMakesOneBalanceKnobPerPool
     EXPECT_EQ(v.Width(), 205);
     EXPECT_EQ(v.Height(), 60);
     std::vector<LayoutRow> rows {
-        {"All Full Picker Button", "On Off Button", 162, 6, 41, 25,
+        {"All Full Picker Button",
+         "On Off Button",
+         162,
+         6,
+         41,
+         25,
          {{"ToolTip", "Shows all four sample spectograms at once"},
           {"Proper On/Off Button Style", "Global Small"},
           {"Label", "All"}}},
-        {"Mix Full Picker Button", "On Off Button", 162, 28, 43, 25,
+        {"Mix Full Picker Button",
+         "On Off Button",
+         162,
+         28,
+         43,
+         25,
          {{"ToolTip", "Shows all four sample control panels and the master panel in a separate window"},
           {"Proper On/Off Button Style", "Global Small"},
-          {"Label", "Mix"}}}};
+          {"Label", "Mix"}}},
+        {"Lite Mixer Button",
+         "On Off Button",
+         162,
+         47,
+         41,
+         12,
+         {{"ToolTip", "Shows the compact mixer of the four samples"}, {"Label", "Lite"}}}};
     const int xs[] = {5, 46, 87, 128};
     for (int p = 0; p < 4; ++p) {
         const std::string n = std::to_string(p + 1);

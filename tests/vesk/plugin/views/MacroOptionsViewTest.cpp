@@ -173,6 +173,12 @@ struct Host : UI::OptionsViewHost {
     void ApplyLayout() override { log.emplace_back("layout"); }
     void SetStretchOctaves(int octaves) override { log.push_back("octaves " + std::to_string(octaves)); }
     void RequestAudioHardwareSetup() override { log.emplace_back("audio setup"); }
+    bool ResetTutorialAndReminders() override
+    {
+        log.emplace_back("reset reminders");
+        return noticesBuilt;
+    }
+    bool noticesBuilt = true;
     std::vector<std::string> log;
 };
 
@@ -338,6 +344,21 @@ TEST_F(OptionsViewTest, ResettingVennicRTSetsOnlyWhatDiffersFromTheDefaults)
     EXPECT_EQ(Controller().GetVennicRTInstances(), 4u);
     EXPECT_FALSE(Controller().IsVennicRTHighQuality());
     EXPECT_FALSE(v.GetHighQuality()->IsChecked());
+}
+
+TEST_F(OptionsViewTest, TheTutorialResetTellsItsDoneOnlyWhenTheRootViewCouldReset)
+{
+    UI::OptionsView& v = Make();
+    auto& reset = dynamic_cast<UI::VeskProperPushButton&>(*v.GetChild(String("Reset Tutorial Button")));
+    host.log.clear();
+    host.noticesBuilt = false;
+    reset.Clicked();
+    EXPECT_EQ(host.log, std::vector<std::string> {"reset reminders"});
+    EXPECT_TRUE(messages.empty());
+    host.noticesBuilt = true;
+    reset.Clicked();
+    EXPECT_EQ(messages, std::vector<std::string> {
+                            "Reset Tutorial & Reminders / Vesk's tutorial and reminder messages have been reset."});
 }
 
 TEST_F(OptionsViewTest, TheSpectrogramTypeEnablesTheFFTSizeOnlyWhenNotAuto)

@@ -48,8 +48,12 @@
 
 #include "vesk/controllers/GlobalController.h"
 #include "vesk/panels/LiteMixerPopup.h"
+#include "vesk/panels/SimpleTutorialPopup.h"
+#include "vesk/panels/VennicRTPopup.h"
 #include "vesk/views/GenPickerView.h"
+#include "vesk/views/OptionsView.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
+#include "vesk/widgets/VeskProperPushButton.h"
 
 namespace {
 
@@ -807,6 +811,71 @@ TEST_F(BuiltEditorTest, TheCompactMixerIsPopup28BelowThePickerAndFollowsTheRefre
     }
     editor->GetManager().TogglePopup(28);
     EXPECT_TRUE(mixer->IsVisible());
+    editor->GetManager().TogglePopup(28);
+}
+
+TEST_F(BuiltEditorTest, ThePickersLiteMixerSwitchOpensAndClosesTheCompactMixerAndFollowsIt)
+{
+    auto editor = Build();
+    UI::LiteMixerPopup* mixer = editor->GetLiteMixerPopup();
+    UI::VeskProperOnOffButton* lite = editor->GetPanels().genPicker->GetLiteMixerButton();
+    ASSERT_NE(lite, nullptr);
+    EXPECT_EQ(lite->GetName(), "Lite Mixer Button");
+    ASSERT_FALSE(mixer->IsVisible());
+    EXPECT_FALSE(lite->IsOn());
+
+    lite->Clicked();
+    EXPECT_TRUE(mixer->IsVisible());
+    EXPECT_TRUE(lite->IsOn());
+    lite->Clicked();
+    EXPECT_FALSE(mixer->IsVisible());
+    EXPECT_FALSE(lite->IsOn());
+
+    // Closed another way, by its close button or by another popup, the switch goes off with it.
+    lite->Clicked();
+    ASSERT_TRUE(mixer->IsVisible());
+    editor->GetManager().ShowPopup(0);
+    EXPECT_FALSE(mixer->IsVisible());
+    EXPECT_FALSE(lite->IsOn());
+    editor->GetManager().TogglePopup(28);
+    EXPECT_TRUE(lite->IsOn());
+    editor->GetManager().ClosePopup(28);
+    EXPECT_FALSE(lite->IsOn());
+}
+
+TEST_F(BuiltEditorTest, TheOptionsResetBringsBackTheTutorialAndEveryNoticeAndSaysSo)
+{
+    Util::ConfigFile& settings = Settings();
+    settings.SetBool(String("SimpleTutorialShowAtStart"), false);
+    for (const char* key : {"FactoryContentDontShow", "AdditionalSoundsDontShow", "VennicRTDontShow"})
+        settings.SetBool(String(key), true);
+    for (const char* key :
+         {"AdditionalSoundsLaunchCount", "AdditionalSoundsLastShownLaunchCount", "AdditionalSoundsLastShownTime"})
+        settings.SetInt(String(key), 9);
+
+    auto editor = Build();
+    UI::OptionsView* options = editor->GetOptionsView();
+    ASSERT_NE(options, nullptr);
+    std::vector<std::string> messages;
+    options->showMessage = [&messages](const String& caption, const String& text) {
+        messages.push_back(std::string(caption.CStr()) + " / " + text.CStr());
+    };
+    auto* reset = dynamic_cast<UI::VeskProperPushButton*>(options->GetChild(String("Reset Tutorial Button")));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_STREQ(reset->GetCaptionText().CStr(), "Reset Tutorial & Reminders");
+    reset->Clicked();
+
+    EXPECT_TRUE(settings.GetBool(String("SimpleTutorialShowAtStart"), false));
+    for (const char* key : {"FactoryContentDontShow", "AdditionalSoundsDontShow", "VennicRTDontShow"})
+        EXPECT_FALSE(settings.GetBool(String(key), true)) << key;
+    for (const char* key :
+         {"AdditionalSoundsLaunchCount", "AdditionalSoundsLastShownLaunchCount", "AdditionalSoundsLastShownTime"})
+        EXPECT_EQ(settings.GetInt(String(key), 9), 0) << key;
+    EXPECT_EQ(messages, std::vector<std::string> {
+                            "Reset Tutorial & Reminders / Vesk's tutorial and reminder messages have been reset."});
+    // The stretch notice may show again, and the tutorial opens at the next start.
+    EXPECT_TRUE(editor->GetPanels().stretchNotice->ShowIfAllowed());
+    EXPECT_TRUE(editor->GetTutorialPopup()->ShowAtStartIfWanted());
 }
 
 TEST_F(BuiltEditorTest, RestoresStoredStateWithSliderPositionsKeptInRange)

@@ -51,6 +51,9 @@ inline std::vector<DeclaredOverlay> DeclaredOverlays()
          "the preset strip's arrows lie over the right end of its button"},
         {"*/GenPickerView/Mix Full Picker Button", "*/GenPickerView/All Full Picker Button",
          "the picker's All button (y 6, 25 high) and Mix button (y 28) share three rows"},
+        {"*/GenPickerView/Lite Mixer Button", "*/GenPickerView/Mix Full Picker Button",
+         "the picker's Mix button (y 28, 25 high) draws its face in its top 18 rows; the compact mixer's switch "
+         "(y 47, 12 high) uses the rows below, the only room left in the picker"},
         {"MixerView/Master Panel", "MixerView/Mix View Sample Panel 3",
          "the mixer's master strip starts 2 pixels left of the last pool strip's right edge"},
         // The root view's drawers as its layout rules place them.

@@ -2,6 +2,8 @@
 
 #include "vesk/controllers/PoolController.h"
 #include "vesk/controllers/VeskController.h"
+#include "vesk/controllers/VeskViewBase.h"
+#include "vesk/panels/PopupManagerBase.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/PoolMenu.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
@@ -73,6 +75,12 @@ GenPickerView::GenPickerView(Frame* frame, Window* parent, VeskController* contr
     Track(mix->clickedSignal.connect([this] { OnMixClicked(); }));
     ids_[140] = picker_[4];
     ids_[150] = picker_[5];
+
+    // A switch for the compact mixer that floats below the picker; it shows the popup's state.
+    liteMixer_ = new VeskProperOnOffButton(frame, this, String("Lite Mixer Button"), String("Lite"),
+                                           VeskProperOnOffButton::Plain, static_cast<Controller::BoolParam*>(nullptr));
+    liteMixer_->SetToolTip(String("Shows the compact mixer of the four samples"));
+    Track(liteMixer_->clickedSignal.connect([this] { OnLiteMixerClicked(); }));
 
     const String prefix = String("dsp.") + "Vesk Element" + ".";
     for (size_t p = 0; p < kPools; ++p) {
@@ -152,6 +160,27 @@ void GenPickerView::OnPickerSelected(unsigned id)
 void GenPickerView::OnMixClicked() { controller_->SetUndockedMixerVisible(!controller_->IsUndockedMixerVisible()); }
 
 void GenPickerView::OnMuteSoloChanged() { UpdatePoolImages(false); }
+
+void GenPickerView::OnLiteMixerClicked()
+{
+    VeskViewBase* view = controller_->GetView();
+    PopupManagerBase* popups = view != nullptr ? view->GetPopupManager() : nullptr;
+    if (popups == nullptr) {
+        liteMixer_->SetOn(false);
+        return;
+    }
+    if (popups->IsPopupVisible(kLiteMixerPopup))
+        popups->ClosePopup(kLiteMixerPopup);
+    else
+        popups->ShowPopup(kLiteMixerPopup);
+    ShowLiteMixerOpen(popups->IsPopupVisible(kLiteMixerPopup));
+}
+
+void GenPickerView::ShowLiteMixerOpen(bool open)
+{
+    if (liteMixer_->IsOn() != open)
+        liteMixer_->SetOn(open);
+}
 
 void GenPickerView::ShowPoolMenu(uint32_t pool)
 {

@@ -281,6 +281,10 @@ OptionsView::OptionsView(Frame* frame, Window* parent, const String& name, Optio
     focus[403] = MakeButton("Library Reset Button", "Reset Library Location",
                             "Resets the Vesk Library to its default location on disk", [this] { ResetLibraryLocation(); });
 
+    MakeButton("Reset Tutorial Button", "Reset Tutorial & Reminders",
+               "Shows the tutorial at the next start and the notices you chose not to see again",
+               [this] { ResetTutorialAndReminders(); });
+
     std::vector<String> intervals;
     for (unsigned i = 0; i < kIntervalCount; ++i)
         intervals.push_back(UpdateIntervalName(i));
@@ -325,6 +329,13 @@ OptionsView::OptionsView(Frame* frame, Window* parent, const String& name, Optio
 }
 
 OptionsView::~OptionsView() = default;
+
+void OptionsView::ResetTutorialAndReminders()
+{
+    if (host_ != nullptr && host_->ResetTutorialAndReminders())
+        showMessage(String("Reset Tutorial & Reminders"),
+                    String("Vesk's tutorial and reminder messages have been reset."));
+}
 
 VeskProperCheckBox* OptionsView::MakeCheckBox(const char* name, const char* label, const String& keyPath,
                                               const char* tip)

@@ -37,6 +37,9 @@ public:
     // The piano keyboard marks root +/- 12 x octaves.
     virtual void SetStretchOctaves(int octaves) = 0;
     virtual void RequestAudioHardwareSetup() = 0;
+    // Brings back the tutorial at start and every notice the user switched off; false, having
+    // changed nothing, while the content notices are not built.
+    virtual bool ResetTutorialAndReminders() = 0;
 
 protected:
     ~OptionsViewHost() = default;
@@ -88,6 +91,7 @@ public:
     void ShowPatchesFolder();
     void ShowSamplesFolder();
     void ResetLibraryLocation();
+    void ResetTutorialAndReminders();
 
 private:
     VeskProperCheckBox* MakeCheckBox(const char* name, const char* label, const String& keyPath, const char* tip);

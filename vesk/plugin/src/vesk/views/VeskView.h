@@ -197,6 +197,7 @@ public:
     // The audio set-up belongs to the standalone program's main window, which listens to
     // AudioSetupRequested; inside a plug-in host no one does.
     void RequestAudioHardwareSetup() override { AudioSetupRequested(); }
+    bool ResetTutorialAndReminders() override;
 
     // PopupRootView.
     void OnPopupVisibilityChanged() override;

@@ -621,4 +621,17 @@ bool VeskView::OnKeyDown(int key, unsigned modifiers, int)
     return true;
 }
 
+bool VeskView::ResetTutorialAndReminders()
+{
+    if (additionalSounds_ == nullptr || factoryContent_ == nullptr)
+        return false;
+    additionalSounds_->ResetReminder();
+    factoryContent_->ResetReminder();
+    if (tutorial_ != nullptr)
+        tutorial_->ResetShowAtStart();
+    if (panels_.stretchNotice != nullptr)
+        panels_.stretchNotice->ResetDontShow();
+    return true;
+}
+
 } // namespace UI

@@ -346,6 +346,13 @@ void VeskView::BuildPopups()
     tutorial_ = new SimpleTutorialPopup(frame, this, String("Simple Tutorial Popup"), controller);
     panels_.stretchNotice = new VennicRTPopup(frame, this, String("Vennic RT Popup"), controller);
     ConnectPanel(help_->HelpResourceRequested.connect([this](uint32_t action) { OpenHelpResource(action); }));
+    // However the compact mixer opens or closes, the picker's switch shows it.
+    const auto liteMixerShown = [this](int index, bool shown) {
+        if (index == int(GenPickerView::kLiteMixerPopup) && panels_.genPicker != nullptr)
+            panels_.genPicker->ShowLiteMixerOpen(shown);
+    };
+    ConnectPanel(popups_.PopupShown.connect([liteMixerShown](int index) { liteMixerShown(index, true); }));
+    ConnectPanel(popups_.PopupClosed.connect([liteMixerShown](int index) { liteMixerShown(index, false); }));
 }
 
 void VeskView::RestackPanels()
