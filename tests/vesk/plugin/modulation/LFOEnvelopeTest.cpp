@@ -34,7 +34,10 @@
 #include "kvbase/util/params/FloatParamMemory.h"
 #include "kvbase/util/params/KeyValueCoding.h"
 #include "platform/window/Messages.h"
+#include "ui/controls/ImageResource.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/MemoryDrawContext.h"
 
 #include "Canvas/UI/support/LayoutCheck.h"
 #include "support/TestHive.h"
@@ -536,6 +539,47 @@ TEST_F(Editors, EnvelopeViewBindsItsGraphAndLayoutAndFollowsTheSelectedEnvelope)
     ASSERT_NE(release, nullptr);
     EXPECT_EQ(Str(release->GetMIDIMapControl()->GetKeyPath()), "dsp.Vesk Element.ENV4_Release");
     EXPECT_EQ(Str(invert->GetMIDIMapControl()->GetKeyPath()), "dsp.Vesk Element.ENV4_Invert");
+}
+
+// Records the images drawn: where, how large, at what alpha.
+struct ImageRecorder : UI::MemoryDrawContext {
+    struct Call {
+        UI::Point at;
+        int width, height;
+        unsigned alpha;
+    };
+    ImageRecorder() : UI::MemoryDrawContext("Image recorder") {}
+    void DrawImage(const UI::DIBits& image, const UI::Rect&, const UI::Point& point, unsigned alpha) override
+    {
+        calls.push_back({point, image.Width(), image.Height(), alpha});
+    }
+    std::vector<Call> calls;
+};
+
+TEST_F(Editors, BothPanelsDrawTheirBackgroundAtItsOwnSizeWhateverTheirs)
+{
+    lfoView = new UI::LFOView(&frame, &modView, String("LFO View"), mod);
+    envelopeView = new UI::EnvelopeView(&frame, &modView, String("Envelope View"), mod);
+    const std::shared_ptr<UI::DIBits> skin = UI::GetImageResource(
+        String("UI/png/Skin/ModPanel/mod_panel_paramsback.png"));
+    ASSERT_NE(skin, nullptr);
+    ASSERT_GT(skin->Width(), 300); // drawn for the panel, not a small nine-slice source
+    for (UI::Window* panel : {static_cast<UI::Window*>(lfoView), static_cast<UI::Window*>(envelopeView)}) {
+        for (const auto& [width, height] : {std::pair {300, 120}, {skin->Width(), skin->Height()}, {420, 200}}) {
+            SCOPED_TRACE(Str(panel->GetName()) + " " + std::to_string(width));
+            panel->SetBounds(0, 0, width, height);
+            panel->SetAlpha(200);
+            ImageRecorder recorder;
+            panel->Draw(recorder);
+            ASSERT_FALSE(recorder.calls.empty());
+            const ImageRecorder::Call& first = recorder.calls.front();
+            EXPECT_EQ(first.at, (UI::Point {0, 0}));
+            EXPECT_EQ(first.width, skin->Width());
+            EXPECT_EQ(first.height, skin->Height());
+            EXPECT_EQ(first.alpha, panel->GetEffectiveAlpha());
+            EXPECT_NE(first.alpha, 255u);
+        }
+    }
 }
 
 // --- LFO view -----------------------------------------------------------------------------------

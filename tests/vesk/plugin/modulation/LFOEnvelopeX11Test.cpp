@@ -59,7 +59,7 @@ protected:
         TestFonts::UseTestFontconfig();
         ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")));
     }
-    UI::Rect HostRect() const override { return {kLeft, kLeft + 379, kTop, kTop + 379}; }
+    UI::Rect HostRect() const override { return {kLeft, kLeft + 401, kTop, kTop + 379}; }
     // The element set published on the canvas, undo steps written down; the LFO panel above the
     // envelope panel in a modulation view.
     void Populate() override
@@ -80,15 +80,16 @@ protected:
                     labels.push_back(undo->label.CStr());
             });
         root = new UI::Window(frame, nullptr, "Root");
-        root->SetBounds(0, 0, 380, 380);
+        root->SetBounds(0, 0, 402, 380);
         frame->SetRootWindow(root);
         modView = new UI::Window(frame, root, "Mod View");
-        modView->SetBounds(0, 0, 380, 380);
+        modView->SetBounds(0, 0, 402, 380);
         mod = std::make_shared<UI::ModController>(&Element(), &Element(), &*canvas, modView);
         lfo = new UI::LFOView(frame, modView, String("LFO View"), mod);
-        lfo->SetBounds(6, 6, 368, 182);
+        // The panels at the modulation view's size for them, which their skin is drawn for.
+        lfo->SetBounds(6, 6, 390, 182);
         envelope = new UI::EnvelopeView(frame, modView, String("Envelope View"), mod);
-        envelope->SetBounds(6, 192, 368, 182);
+        envelope->SetBounds(6, 192, 390, 182);
         mod->Initialize();
     }
     void TearDown() override

@@ -11,6 +11,7 @@
 #include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
+#include "kvbase/util/params/BoolParamMemory.h"
 #include "kvbase/util/params/EnumParamMemory.h"
 #include "kvbase/util/params/PersistentEnumParam.h"
 #include "ui/core/CommandManager.h"
@@ -89,7 +90,7 @@ TEST_F(ModViewTest, TheButtonGroupHasOneProductButtonPerValueAndNoneWithoutAPara
             names.push_back(String("V") + String::NumberUnsigned(v));
         Controller::EnumParamMemory param {c.value, c.first, c.last, names};
         UI::Window row(&frame, &parent, String("Row"));
-        auto* group = new UI::VeskModButtonGroup(&frame, &row, String("Voice Mode Buttons"), &param);
+        auto* group = new UI::VeskModButtonGroup(&frame, &row, String("Voice Mode Buttons"), nullptr, &param);
         EXPECT_EQ(Members(*group), c.members);
         EXPECT_EQ(group->GetMembers().begin()->first, c.first);
         for (const auto& [id, button] : group->GetMembers()) {
@@ -104,9 +105,56 @@ TEST_F(ModViewTest, TheButtonGroupHasOneProductButtonPerValueAndNoneWithoutAPara
         EXPECT_TRUE(static_cast<UI::OnOffButton*>(group->Find(c.last))->IsOn());
     }
     UI::Window row(&frame, &parent, String("Empty"));
-    auto* empty = new UI::VeskModButtonGroup(&frame, &row, String("Empty"), nullptr);
+    auto* empty = new UI::VeskModButtonGroup(&frame, &row, String("Empty"), nullptr, nullptr);
     EXPECT_TRUE(empty->GetMembers().empty());
     EXPECT_TRUE(row.GetChildren().empty());
+}
+
+TEST_F(ModViewTest, ABooleanGroupHasAFalseAndATrueButtonThatFollowAndSetTheParameter)
+{
+    // Counts the gestures opened on it.
+    struct CountingBool : Controller::BoolParamMemory {
+        using BoolParamMemory::BoolParamMemory;
+        void OnGrab() override { ++grabs; }
+        int grabs = 0;
+    };
+    UI::Window& parent = *rootView;
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start);
+        CountingBool param {start};
+        // Given both, the boolean one is bound and the enumerated one ignored.
+        Controller::EnumParamMemory ignored {0, 0, 2, {String("A"), String("B"), String("C")}};
+        UI::Window row(&frame, &parent, String("Row"));
+        auto* group = new UI::VeskModButtonGroup(&frame, &row, String("Legato"), &param, &ignored);
+        group->undoPrefix = String("Legato");
+        std::vector<std::string> undo;
+        group->UndoLabel.connect([&undo](const String& text) { undo.push_back(Str(text)); });
+        EXPECT_EQ(Members(*group), (std::vector<std::pair<std::string, bool>> {{"Legato False Button", !start},
+                                                                               {"Legato True Button", start}}));
+        for (const auto& [id, label] : {std::pair<unsigned, const char*> {0, "Off"}, {1, "On"}}) {
+            auto* button = dynamic_cast<UI::VeskProperOnOffButton*>(group->Find(id));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->GetParent(), &row);
+            EXPECT_EQ(Str(button->GetLabel()), label);
+        }
+
+        // Each button sets its value as one gesture; the selection follows.
+        group->Find(start ? 0 : 1)->Clicked();
+        EXPECT_EQ(param.GetValue(), !start);
+        EXPECT_EQ(param.grabs, 1);
+        EXPECT_FALSE(param.IsGrabbed());
+        EXPECT_EQ(undo, (std::vector<std::string> {start ? "Legato: Off" : "Legato: On"}));
+        group->Find(start ? 1 : 0)->Clicked();
+        EXPECT_EQ(param.GetValue(), start);
+        EXPECT_EQ(undo.size(), 2u);
+        EXPECT_EQ(ignored.GetValue(), 0u);
+
+        // A change from elsewhere lights the matching button and records nothing.
+        param.SetValue(!start);
+        EXPECT_EQ(Members(*group), (std::vector<std::pair<std::string, bool>> {{"Legato False Button", start},
+                                                                               {"Legato True Button", !start}}));
+        EXPECT_EQ(undo.size(), 2u);
+    }
 }
 
 TEST_F(ModViewTest, TheLayoutPlacesEditorsSelectorsAndSources)

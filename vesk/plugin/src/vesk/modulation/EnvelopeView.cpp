@@ -38,7 +38,7 @@ EnvelopeView::~EnvelopeView() = default;
 
 void EnvelopeView::Draw(DrawContext& context)
 {
-    background_->SetSize(Width(), Height());
+    // At its own size: the skin draws it at the panel's size, so it is never stretched.
     if (const std::shared_ptr<DIBits>& image = background_->GetImage())
         context.DrawImage(*image, image->Bounds(), {0, 0}, GetEffectiveAlpha());
     Window::Draw(context);

@@ -102,9 +102,10 @@ ModView::ModView(Frame* frame, Window* parent, const String& name)
     envelopeView_ = new EnvelopeView(frame, this, String("Envelope View"), modController_);
     controllerView_ = new Window(frame, this, String("Controller View"));
 
-    lfoSelector_ = new VeskModButtonGroup(frame, this, String("LFO Selector"), selectedLFO);
-    envSelector_ = new VeskModButtonGroup(frame, this, String("Env Selector"), selectedEnvelope);
-    envSelectorExpanded_ = new VeskModButtonGroup(frame, this, String("Env Selector Expanded"), selectedEnvelope);
+    lfoSelector_ = new VeskModButtonGroup(frame, this, String("LFO Selector"), nullptr, selectedLFO);
+    envSelector_ = new VeskModButtonGroup(frame, this, String("Env Selector"), nullptr, selectedEnvelope);
+    envSelectorExpanded_ = new VeskModButtonGroup(frame, this, String("Env Selector Expanded"), nullptr,
+                                                  selectedEnvelope);
     connections_.emplace_back(lfoSelector_->Selected.connect([this](unsigned) { ShowLFOView(); }));
     for (VeskModButtonGroup* group : {envSelector_, envSelectorExpanded_})
         connections_.emplace_back(group->Selected.connect([this](unsigned) { ShowEnvelopeView(); }));

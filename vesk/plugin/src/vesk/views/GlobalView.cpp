@@ -76,7 +76,7 @@ GlobalView::GlobalView(Frame* frame, Window* parent, VeskController* controller,
         presets_->Initialize();
 
     voiceMode_ = std::make_unique<VeskModButtonGroup>(
-        frame, this, String("Voice Mode Buttons"),
+        frame, this, String("Voice Mode Buttons"), nullptr,
         Resolve<Controller::EnumParam>(frame, String(kSynthPrefix) + "Poly_Mode"));
     voiceMode_->undoPrefix = String("Voice Mode");
     connections_.emplace_back(voiceMode_->UndoLabel.connect([this](const String& label) { PushUndoState(label); }));
