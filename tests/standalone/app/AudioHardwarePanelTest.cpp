@@ -194,6 +194,7 @@ TEST_F(HardwarePage, AFirstStartPlaysOnThePoolsDefaultAndTheListsOfferTwoOutputs
     EXPECT_EQ(page->GetFrequencyKnob()->GetReadoutText()->GetText(), String("400Hz"));
     EXPECT_EQ(page->GetRoutingPanel()->GetChannelList(1)->GetBounds().top, 72);
     EXPECT_EQ(page->GetRoutingPanel()->GetDialogSize(), std::make_pair(344, 144));
+    EXPECT_EQ(page->GetRoutingPanel()->GetFrame()->GetName(), String("Channel Routing Frame"));
     Close();
     EXPECT_TRUE(settings->GetBool("Option/AudioDevice.Saved", false));
     EXPECT_EQ(settings->GetString("Option/AudioDevice.Name", ""), String("Fake Out"));
