@@ -57,6 +57,7 @@ AudioHardwarePanel::AudioHardwarePanel(Frame* frame, Window* parent, Velmar::Dev
 
     const auto list = [&](const char* name, const char* label, const char* tip) {
         auto* box = new VeskProperComboBox(frame, this, name, label, nullptr, VeskProperComboBox::Popup);
+        box->SetDarkLabel(true); // labelled in grey, as on the editor's options pages
         box->SetToolTip(tip);
         return box;
     };
