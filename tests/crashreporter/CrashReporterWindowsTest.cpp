@@ -459,7 +459,7 @@ TEST_F(CrashReporter, AltSendPostsTheReportAndShowsItsId)
 {
     server.Put("submit", "x\nCrashID=bp-42\n");
     const fs::path config = WriteConfig(Config());
-    std::string message, copied;
+    std::string message, copied, frameName;
     W::Rect dialog {};
     bool quitClosed = false;
     const int code = Run(config, [&](UI::CrashWindow& window) {
@@ -469,6 +469,7 @@ TEST_F(CrashReporter, AltSendPostsTheReportAndShowsItsId)
         window.GetEmailField()->SetText(String("me@example.com"));
         window.onResultsShown = [&](UI::ResultsWindow& results, UI::Native::Dialog::Shell& shell) {
             message = Str(results.GetMessage()->GetText());
+            frameName = Str(results.GetFrame()->GetName());
             windows->SetKeyState(W::VK_MENU, false, false); // Send was pressed; now Alt is let go
             // The dialog is as large as its layout, so the buttons take clicks.
             dialog = W::WindowSystem::Current().GetClientRect(results.GetFrame()->GetNativeWindow());
@@ -484,6 +485,7 @@ TEST_F(CrashReporter, AltSendPostsTheReportAndShowsItsId)
     EXPECT_EQ(code, 0);
     EXPECT_NE(message.find("The server ID for this crash is bp-42."), std::string::npos) << message;
     EXPECT_EQ(copied, "bp-42");
+    EXPECT_EQ(frameName, "Results Frame");
     EXPECT_EQ(dialog.Width(), 446);
     EXPECT_EQ(dialog.Height(), 271);
     EXPECT_TRUE(quitClosed);

@@ -1,10 +1,11 @@
 // The updater's windows headless, with the layouts and images the program packs.
 
+#include "updater/windows/UpdaterWindows.h"
+#include "ui/controls/Borders.h"
 #include "updater/MarketingMessageThread.h"
 #include "updater/UpdaterThread.h"
 #include "updater/widgets/SimpleWidgetTable.h"
 #include "updater/windows/UpdatesPanel.h"
-#include "updater/windows/UpdaterWindows.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/LayoutCheck.h"
@@ -92,6 +93,10 @@ TEST_F(UpdaterWindows, RowsStackThirtyHighWithTheLinkAtTheRightEdge)
         panel.AddItem(*entry);
     const auto& rows = panel.GetScrollView()->GetEntries();
     ASSERT_EQ(rows.size(), 3u);
+    // The list's frame: grey 143 in the shadow falling from the top, two pixels deep.
+    EXPECT_EQ(panel.GetScrollView()->GetBorder().GetStyle(), UI::Borders::kShadowFromTop);
+    EXPECT_EQ(panel.GetScrollView()->GetBorder().GetColor(), std::optional<uint32_t>(0xFF8F8F8Fu));
+    EXPECT_EQ(panel.GetScrollView()->GetInset(), 2);
     const char* names[] = {"Program Item: Vesk2", "Program Item: Other", "Program Item: Third"};
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(names[i]);
@@ -100,10 +105,12 @@ TEST_F(UpdaterWindows, RowsStackThirtyHighWithTheLinkAtTheRightEdge)
         EXPECT_EQ(row->Height(), UI::ProgramItem::kHeight);
         EXPECT_EQ(row->GetBounds().top - rows[0].window->GetBounds().top, int(i) * 30);
     }
-    // The row's own layout, then the link kept eight pixels inside the right edge.
+    // The row's own layout, then the link kept eight pixels inside the right edge: placed when the
+    // row is first sized to the list's whole width, and left there when the list makes it as wide
+    // as its inside, which keeps it within eight pixels of the edge.
     auto* row = static_cast<UI::ProgramItem*>(rows[0].window);
-    const int width = row->Width();
-    EXPECT_EQ(width, 404 - 2 * panel.GetScrollView()->GetInset());
+    EXPECT_EQ(row->Width(), 404 - 2 * panel.GetScrollView()->GetInset());
+    const int width = 404;
     ExpectLayoutRows(*row, {
                                {"Product Name Text", "UI::Text", 9, 3, 188, 17, {}},
                                {"Installed Version Text", "UI::Text", 153, 3, 28, 17, {}},

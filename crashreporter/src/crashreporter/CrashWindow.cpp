@@ -69,6 +69,15 @@ String OrEmpty(const String& text)
     return text.Left(cut);
 }
 
+// The results dialog's frame, named so that the test-automation bridge tells its widgets apart.
+class ResultsFrame : public Frame {
+public:
+    ResultsFrame(Canvas* canvas, const Rect& rect) : Frame(canvas, 0, nullptr, Point {}, rect)
+    {
+        SetName(String("Results Frame"));
+    }
+};
+
 } // namespace
 
 String CrashWindow::Explanation(const String& product, const String& host)
@@ -286,7 +295,7 @@ void CrashWindow::ShowResult(int kind, const String& text)
         // The frame has the dialog's size from the start: its root takes the frame's size, and
         // the dialog is made as large as its root.
         constexpr int kWidth = 446, kHeight = 271;
-        auto frame = std::make_unique<Frame>(GetCanvas(), 0, nullptr, Point {}, Rect {0, kWidth - 1, 0, kHeight - 1});
+        auto frame = std::make_unique<ResultsFrame>(GetCanvas(), Rect {0, kWidth - 1, 0, kHeight - 1});
         auto* results = new ResultsWindow(frame.get(), nullptr, String("Results"),
                                           uploader_ ? uploader_->GetCrashId() : String(), message);
         frame->SetRootWindow(results);

@@ -168,7 +168,16 @@ protected:
 
 TEST_F(HardwarePage, AFirstStartPlaysOnThePoolsDefaultAndTheListsOfferTwoOutputsOrMore)
 {
+    constexpr uint32_t kDark = 0xFF737373u, kLight = 0xFFFFFFFFu;
+    canvas.SetPaletteColor(String("DarkLabelTextColor"), kDark);
+    canvas.SetPaletteColor(String("ComboBoxLabelTextColor"), kLight);
     Start();
+    // Every list box is labelled in the palette's dark label colour, as on the options pages.
+    for (UI::VeskProperComboBox* list : {page->GetDriverTypeList(), page->GetDeviceList(), page->GetBufferSizeList(),
+                                         page->GetBufferCountList(), page->GetToneKindList()}) {
+        ASSERT_NE(list->GetLabelWindow(), nullptr);
+        EXPECT_EQ(list->GetLabelWindow()->GetColorProperty(), kDark) << list->GetName().CStr();
+    }
     EXPECT_EQ(Shown(page->GetDriverTypeList()), String("ALSA"));
     EXPECT_EQ(Shown(page->GetDeviceList()), String("Fake Out"));
     EXPECT_EQ(engine.GetState(), Velmar::Running);
@@ -194,6 +203,7 @@ TEST_F(HardwarePage, AFirstStartPlaysOnThePoolsDefaultAndTheListsOfferTwoOutputs
     EXPECT_EQ(page->GetFrequencyKnob()->GetReadoutText()->GetText(), String("400Hz"));
     EXPECT_EQ(page->GetRoutingPanel()->GetChannelList(1)->GetBounds().top, 72);
     EXPECT_EQ(page->GetRoutingPanel()->GetDialogSize(), std::make_pair(344, 144));
+    EXPECT_EQ(page->GetRoutingPanel()->GetFrame()->GetName(), String("Channel Routing Frame"));
     Close();
     EXPECT_TRUE(settings->GetBool("Option/AudioDevice.Saved", false));
     EXPECT_EQ(settings->GetString("Option/AudioDevice.Name", ""), String("Fake Out"));

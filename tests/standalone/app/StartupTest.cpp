@@ -12,12 +12,14 @@
 #include "platform/midi/ScriptedMidi.h"
 #include "platform/os/NamedLock.h"
 #include "platform/window/HeadlessWindowSystem.h"
+#include "standalone/app/AudioHardwarePanel.h"
 #include "standalone/app/MainAppWindow.h"
 #include "standalone/app/VeskEditorView.h"
 #include "standalone/devices/JackServer.h"
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
+#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/platform/DialogShell.h"
 #include "ui/platform/NativeMenu.h"
@@ -336,6 +338,8 @@ TEST_F(StartupRun, TheMainFrameHoldsTheSynthesizersEditor)
         EXPECT_EQ(root->Width(), editor->Width());
         EXPECT_EQ(root->Height(), editor->Height());
         EXPECT_GT(root->Width(), 0);
+        // The automation bridge names a widget by its frame: the page's frame has its own name.
+        EXPECT_EQ(window.GetAudioHardwarePanel()->GetFrame()->GetName(), String("GlobalOptionWindow Frame"));
         // The options page's "Audio Hardware Setup..." reaches the program's dialog.
         window.GetAudioSetupShell()->onShown = [&shown](UI::Native::Dialog::Shell& dialog) {
             ++shown;

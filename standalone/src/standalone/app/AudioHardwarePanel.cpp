@@ -4,6 +4,7 @@
 #include "kvbase/util/params/BoolParamMemory.h"
 #include "kvbase/util/params/FloatParamMemory.h"
 #include "standalone/app/AudioHardwareChannelRoutingPanel.h"
+#include "standalone/app/NamedFrame.h"
 #include "standalone/devices/DevicePoolUI.h"
 #include "standalone/engine/EngineUI.h"
 #include "ui/controls/StretchableBitmap.h"
@@ -56,6 +57,7 @@ AudioHardwarePanel::AudioHardwarePanel(Frame* frame, Window* parent, Velmar::Dev
 
     const auto list = [&](const char* name, const char* label, const char* tip) {
         auto* box = new VeskProperComboBox(frame, this, name, label, nullptr, VeskProperComboBox::Popup);
+        box->SetDarkLabel(true); // labelled in grey, as on the editor's options pages
         box->SetToolTip(tip);
         return box;
     };
@@ -122,7 +124,7 @@ AudioHardwarePanel::AudioHardwarePanel(Frame* frame, Window* parent, Velmar::Dev
     SetLayoutName("Layout_AudioHardwareOptionsWindow");
     LoadOwnLayout();
 
-    auto routingFrame = std::make_unique<Frame>(frame->GetCanvas());
+    auto routingFrame = std::make_unique<NamedFrame>(frame->GetCanvas(), "Channel Routing Frame");
     routingPanel_ = new AudioHardwareChannelRoutingPanel(routingFrame.get());
     routingFrame->SetRootWindow(routingPanel_);
     routingFrame->SetPaintEnabled(true);

@@ -2,6 +2,7 @@
 #include "standalone/app/VeskEditorView.h"
 
 #include "standalone/app/AppConsole.h"
+#include "standalone/app/NamedFrame.h"
 
 #include "dsp/element/DSPSet.h"
 #include "kvbase/util/io/ConfigFile.h"
@@ -42,7 +43,7 @@ MainAppWindow::MainAppWindow(Canvas* canvas, Native::HostWindow* host, AudioEngi
     view_->AudioSetupRequested.connect([this] { HandleMenuCommand(kAudioHardwareSetup); });
     mainFrame->SetPaintEnabled(true);
 
-    auto pageFrame = std::make_unique<Frame>(canvas, 0, nullptr, Point {}, Rect {0, 0, 0, 0});
+    auto pageFrame = std::make_unique<NamedFrame>(canvas, "GlobalOptionWindow Frame");
     page_ = new AudioHardwarePanel(pageFrame.get(), nullptr, engine.GetDevicePool(), engine.GetEngine(), settings);
     pageFrame->SetRootWindow(page_);
     pageFrame->SetPaintEnabled(true);

@@ -4,6 +4,7 @@
 #include "updater/VersionsList.h"
 
 #include "ui/composite/Hyperlink.h"
+#include "ui/controls/Borders.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/DrawContext.h"
@@ -51,7 +52,10 @@ void ProgramItem::OnBoundsChanged()
 UpdatesPanel::UpdatesPanel(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name)
 {
     scrollView_ = new ScrollView(frame, this, String("Updates ScrollView"), ScrollView::kVerticalList,
-                                 ScrollView::kAsNeeded, ScrollView::kAsNeeded, nullptr, nullptr, kBorder);
+                                 ScrollView::kAsNeeded, ScrollView::kAsNeeded, nullptr, nullptr);
+    // The list sits sunk into the window: a shadow falling from its top edge.
+    scrollView_->GetBorder().SetStyle(Borders::kShadowFromTop);
+    scrollView_->SetBorderColor(kBorder);
     scrollView_->SetLayoutMode(kLayoutHidden);
     OnBoundsChanged();
 }
