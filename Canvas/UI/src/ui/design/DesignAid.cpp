@@ -523,8 +523,7 @@ void DesignAid::TogglePixelZoomFreeze() { zoom_->ToggleFreeze(); }
 
 void DesignAid::ForgetFrame(Frame* frame)
 {
-    if (zoom_->GetTargetFrame() == frame)
-        zoom_->SetTargetFrame(nullptr);
+    zoom_->ForgetFrame(frame);
     if (designFrame_ == frame)
         SetDesignFrame(nullptr);
 }
