@@ -464,7 +464,9 @@ void DesignAid::Hide()
 void DesignAid::HideAll()
 {
     Hide();
-    HidePropertyEditor();
+    // Only hidden: the stored visibility reopens the property editor at the next switch-on.
+    if (editorHost_)
+        editorHost_->Hide();
     if (treeHost_)
         treeHost_->Hide();
     if (makerHost_)
