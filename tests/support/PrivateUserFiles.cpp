@@ -14,6 +14,8 @@ const bool kPrivateFiles = [] {
     const char* scratch = std::getenv("VESK_TEST_TMP");
     const std::string folder = scratch ? scratch : "/tmp/vesk-test-" + std::to_string(::getuid());
     ::setenv("VESK_FFT_WISDOM", (folder + "/fftw3f.wisdom").c_str(), 0);
+    // Caches the programs keep between runs (string widths, font lists) stay in the test's folder.
+    ::setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
     // One process runs one case under CTest, so each case starts from an empty hive.
     ::setenv("VESK_REGISTRY", TestHive::Path().c_str(), 1);
     return true;

@@ -3,6 +3,7 @@
 #include "TestDefinition.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 
 #include "kvbase/util/PerfLog.h"
@@ -14,9 +15,13 @@
 #include "plugincore/editor/MainPluginWindow.h"
 #include "plugincore/editor/PluginUICodeToken.h"
 #include "ui/core/UICodeToken.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/StringWidthCache.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -227,6 +232,31 @@ TEST_F(PluginEditorTest, TheOpenEditorHearsStateLoadsParameterChangesAndActivati
         EXPECT_TRUE(LoggingWindow::log.empty()) << "a closed editor hears nothing";
     }
     Factory().makeWindow = false;
+}
+
+// Widths measured in one run start the next one warm: the editor's canvas keeps them in the
+// instance's cache folder.
+TEST_F(PluginEditorTest, TheEditorCanvasKeepsStringWidthsInTheCacheFolder)
+{
+    const ScratchFolder scratch("editor-width-cache");
+    const char* previous = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = previous != nullptr ? previous : "";
+    ::setenv("XDG_CACHE_HOME", scratch.path.c_str(), 1);
+    {
+        Plugin plugin(&QuietHost);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Editor(plugin, 0), kPluginNoEditor);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(plugin.GetCanvas(), nullptr);
+        const std::shared_ptr<UI::StringWidthCache> cache = plugin.GetCanvas()->GetStringWidthCache();
+        ASSERT_NE(cache, nullptr);
+        EXPECT_TRUE(cache->IsPersistent());
+        EXPECT_EQ(std::string(cache->GetFolder().CStr()), (scratch.path / "m/s/").string());
+    }
+    if (previous != nullptr)
+        ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
 }
 
 } // namespace

@@ -464,7 +464,9 @@ void DesignAid::Hide()
 void DesignAid::HideAll()
 {
     Hide();
-    HidePropertyEditor();
+    // Only hidden: the stored visibility reopens the property editor at the next switch-on.
+    if (editorHost_)
+        editorHost_->Hide();
     if (treeHost_)
         treeHost_->Hide();
     if (makerHost_)
@@ -523,8 +525,7 @@ void DesignAid::TogglePixelZoomFreeze() { zoom_->ToggleFreeze(); }
 
 void DesignAid::ForgetFrame(Frame* frame)
 {
-    if (zoom_->GetTargetFrame() == frame)
-        zoom_->SetTargetFrame(nullptr);
+    zoom_->ForgetFrame(frame);
     if (designFrame_ == frame)
         SetDesignFrame(nullptr);
 }

@@ -96,6 +96,17 @@ void PixelZoom::SetTargetFrame(Frame* frame)
     targetContext_ = frame != nullptr ? dynamic_cast<MemoryDrawContext*>(frame->GetDrawContext()) : nullptr;
 }
 
+void PixelZoom::ForgetFrame(Frame* frame)
+{
+    // A frame gone while frozen must not become the target when the tool thaws.
+    if (pendingTarget_ == frame)
+        pendingTarget_ = nullptr;
+    if (target_ == frame) {
+        target_ = nullptr;
+        targetContext_ = nullptr;
+    }
+}
+
 bool PixelZoom::IsFrozen() const { return freeze_->GetValue(); }
 
 void PixelZoom::ToggleFreeze() { freeze_->SetValueWithGrab(!freeze_->GetValue()); }

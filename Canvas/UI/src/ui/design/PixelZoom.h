@@ -46,6 +46,8 @@ public:
 
     void SetTargetFrame(Frame* frame);
     Frame* GetTargetFrame() const { return target_; }
+    // A frame being destroyed: it stops being the target and the pending target.
+    void ForgetFrame(Frame* frame);
     void ToggleFreeze();
     bool IsFrozen() const;
     float GetZoom() const;

@@ -514,7 +514,9 @@ String PropertyEditor::ChooseFile(const char* title, const char* filterName, con
 String PropertyEditor::RelativeResourcePath(String path) const
 {
     const String overrideFolder = OverrideFolder();
-    const String resourceFolder; // the plug-in keeps its resources at the archive's root
+    // Empty in the plug-in, whose resources sit at the archive's root.
+    const Canvas* canvas = GetCanvas();
+    const String resourceFolder = canvas != nullptr ? canvas->GetThirdText() : String();
     if (!overrideFolder.IsEmpty() && StartsWithNoCase(path, overrideFolder)) {
         path = path.Mid(overrideFolder.Length());
         if (StartsWithNoCase(path, resourceFolder))

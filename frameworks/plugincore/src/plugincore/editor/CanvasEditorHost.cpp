@@ -91,7 +91,7 @@ void CanvasEditorHost::PrepareCanvas(uint64_t messageParent, const String& resou
     const PluginDefinition& definition = instance_.GetDefinition();
     TestAutomation::Start(String("PLG:%1").Arg(definition.GetShortName()));
     canvas_ = std::make_unique<UI::Canvas>(definition.GetShortName(), definition.GetVersionNumber(), 0, String(),
-                                           String("UI/Layout"), false, instance_.GetDataFolder());
+                                           String("UI/Layout"), true, instance_.GetStringWidthCacheFolder());
     canvas_->SetUICodeToken(token_);
     if (!resourceOverride.IsEmpty())
         UI::Native::ShowMessageBox(

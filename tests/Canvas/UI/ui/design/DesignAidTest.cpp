@@ -528,6 +528,26 @@ TEST_F(Aid, ThePropertyEditorSettingOpensItOnlyAtASwitchIntoDesignMode)
     EXPECT_TRUE(aid().GetPropertyEditorHost()->IsVisible());
 }
 
+// Leaving design mode hides the tools but keeps their stored visibility, so the property editor
+// comes back with the next switch-on.
+TEST_F(Aid, LeavingDesignModeHidesThePropertyEditorUntilTheNextSwitchOn)
+{
+    aid().TogglePropertyEditor();
+    if (aid().GetPropertyEditorHost() == nullptr || !aid().GetPropertyEditorHost()->IsVisible())
+        aid().TogglePropertyEditor(); // it was stored as shown
+    ASSERT_NE(aid().GetPropertyEditorHost(), nullptr);
+    ASSERT_TRUE(aid().GetPropertyEditorHost()->IsVisible());
+    windows->SetKeyState(VK_CAPITAL, false, false);
+    Frame().Tick();
+    ASSERT_FALSE(design().IsActive());
+    EXPECT_FALSE(aid().GetPropertyEditorHost()->IsVisible());
+    EXPECT_NE(Util::ConfigFile("SOFTWARE/Tolvane").GetInt("DesignAidPropertyEditorVisible", 0), 0);
+    windows->SetKeyState(VK_CAPITAL, false, true);
+    Frame().Tick();
+    ASSERT_TRUE(design().IsActive());
+    EXPECT_TRUE(aid().GetPropertyEditorHost()->IsVisible());
+}
+
 TEST_F(Aid, TheZoomTargetsTheFrameTheMouseEnteredUntilThatFrameGoes)
 {
     Frame().OnMouseEnteredNative();

@@ -191,4 +191,20 @@ TEST_F(Zoom, FrozenItKeepsItsPlaceAndTakesANewTargetOnlyWhenThawed)
     zoom->SetTargetFrame(nullptr);
 }
 
+// A frame destroyed while it waits to become the target never becomes it; the target stays.
+TEST_F(Zoom, AFrameGoneWhileFrozenIsNotTakenWhenThawed)
+{
+    zoom->ToggleFreeze();
+    {
+        UI::Frame gone {&canvas, 0, nullptr, {}, {0, 9, 0, 9}};
+        zoom->SetTargetFrame(&gone);
+        zoom->ForgetFrame(&gone);
+    }
+    zoom->ToggleFreeze();
+    EXPECT_EQ(zoom->GetTargetFrame(), &target);
+    zoom->ForgetFrame(&target);
+    EXPECT_EQ(zoom->GetTargetFrame(), nullptr);
+    EXPECT_EQ(Paint(200, 300)->Width(), 200) << "draws without a target";
+}
+
 } // namespace

@@ -99,7 +99,7 @@ struct PropertyEditorTest : ::testing::Test, TestHive::Private {
     }
 
     HeadlessWindows windows;
-    UI::Canvas canvas {"PropertyEditorTest"};
+    UI::Canvas canvas {"PropertyEditorTest", 0, 0, "/Product/resources"};
     std::unique_ptr<UI::Native::HostWindow> host;
     UI::Window* panel = nullptr;
     UI::Window* first = nullptr;
@@ -287,6 +287,27 @@ TEST_F(PropertyEditorTest, ChosenFilesCommitTheirPathBelowTheOverrideFolder)
     chooser.path = (scratch.path / "UI/Layout/Main.layout").string();
     editor->BrowseLayoutFile();
     EXPECT_EQ(std::string(first->GetLayoutName().CStr()), "Main");
+}
+
+// Without an override folder the path is taken from below the program's resource folder, wherever
+// the chosen file lies, in any letter case; outside it the path stays whole.
+TEST_F(PropertyEditorTest, ChosenFilesCommitTheirPathBelowTheResourceFolder)
+{
+    first->AddProperty<String>("Knob Image", "Image", String());
+    Select({first});
+    const size_t row = static_cast<size_t>(Row("Knob Image"));
+    const struct {
+        const char* chosen;
+        const char* committed;
+    } cases[] = {{"/home/dev/src/Product/resources/UI/png/knob.png", "UI/png/knob.png"},
+                 {"/home/dev/src/product/Resources/UI/png/dial.png", "UI/png/dial.png"},
+                 {"/home/dev/art/knob.png", "/home/dev/art/knob.png"}};
+    for (const auto& c : cases) {
+        chooser.path = c.chosen;
+        editor->BrowseImage(row);
+        EXPECT_EQ(std::string(first->GetProperty<String>("Knob Image").ValueOr(String()).CStr()), c.committed)
+            << c.chosen;
+    }
 }
 
 TEST_F(PropertyEditorTest, CancellingThePickerRestoresTheColourItOpenedWith)
