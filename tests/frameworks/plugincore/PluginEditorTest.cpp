@@ -14,9 +14,9 @@
 #include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "plugincore/editor/PluginUICodeToken.h"
-#include "ui/core/UICodeToken.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/StringWidthCache.h"
+#include "ui/core/UICodeToken.h"
 
 #include <gtest/gtest.h>
 
