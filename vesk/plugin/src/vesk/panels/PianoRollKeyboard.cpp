@@ -58,16 +58,7 @@ String LabelName(unsigned note, bool octave)
 
 bool PianoRollKeyboard::IsBlackNote(unsigned note)
 {
-    switch (note % 12) {
-    case 1:
-    case 3:
-    case 6:
-    case 8:
-    case 10:
-        return true;
-    default:
-        return false;
-    }
+    return !MIDI::IsWhiteKey(int(note));
 }
 
 PianoRollKeyboard::PianoRollKeyboard(Frame* frame, Window* parent, const String& name, PianoRollNoteDisplay* display,
