@@ -92,29 +92,26 @@ public:
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        // The server dies with the test program, also when the program is killed.
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(1);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        if (pid_ < 0)
-            pid_ = 0;
         const auto deadline = std::chrono::steady_clock::now() + startBound;
+        Spawn(argv);
         // jack_wait gives up at once while the server's socket is not there yet.
         while (pid_ != 0 && !ready_ && std::chrono::steady_clock::now() < deadline) {
             // A client of ours must get in too: jack_wait can answer a moment before.
             ready_ = RunAndWait({"jack_wait", "-w", "-s", name_, "-t", "10"}) == 0 &&
                      Platform::Audio::OpenJackClient(name_, "vesk-ready") != nullptr;
-            if (!ready_)
+            if (ready_)
+                break;
+            // A server that gave up (the slot's last one, killed with its crashed program, may
+            // still be going down under the same name) is started again after its leftovers go.
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                RemoveLeftovers();
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                Spawn(argv);
+            } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
     }
 
@@ -163,14 +160,38 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         pid_ = 0;
-        // A killed server leaves its semaphores behind.
+        RemoveLeftovers();
+    }
+
+private:
+    // The server dies with the test program, also when the program is killed.
+    void Spawn(std::vector<char*>& argv)
+    {
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        if (pid_ < 0)
+            pid_ = 0;
+    }
+
+    // A killed server leaves its semaphores and socket behind.
+    void RemoveLeftovers()
+    {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
             if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos)
                 std::filesystem::remove_all(entry.path(), ignored);
     }
 
-private:
     int slot_ = -1;
     int slotFd_ = -1;
     std::string name_;

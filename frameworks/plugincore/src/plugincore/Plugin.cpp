@@ -10,6 +10,7 @@
 
 #include "kvbase/util/PerfLog.h"
 #include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ConfigFileString.h"
 #include "kvbase/util/io/SpecialFolders.h"
 #include "kvbase/util/threads/TaskQueue.h"
 
@@ -62,7 +63,7 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
     if (const int32_t interval = GetDefinition().GetTimerInterval(); interval > 0 && editorHost_)
         editorHost_->StartUITimer(static_cast<uint32_t>(interval), [this] { OnUITimer(); });
     LoadPersistent();
-    resourceOverride_ = settings_->GetString(String("ResourceOverridePath"), String());
+    resourceOverride_ = std::make_unique<Util::ConfigFileString>(*settings_, String("ResourceOverridePath"), String());
     ApplyResourceOverride();
     reconfiguring_ = false;
     diagnostics_ = false;
@@ -84,7 +85,7 @@ Plugin::~Plugin()
     StorePersistent();
     if (editorHost_)
         editorHost_->StopWatchingFiles();
-    settings_->SetString(String("ResourceOverridePath"), resourceOverride_);
+    resourceOverride_.reset(); // writes the folder back
     elementParams_.clear();
     transform_.reset();
     capture_.clear();

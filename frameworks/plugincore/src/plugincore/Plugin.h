@@ -32,6 +32,7 @@ class TransformBase;
 
 namespace Util {
 class ConfigFile;
+class ConfigFileString;
 struct HelpContext;
 class TaskQueue;
 } // namespace Util
@@ -330,6 +331,8 @@ private:
     std::atomic<bool> processingNow_{false};
     std::atomic<std::thread::id> lastAudioThread_{};
     std::atomic<bool> deferredParamChange_{false};
+    // Set by the UI timer while it follows a deferred change: a bounce's block waits for it too.
+    std::atomic<bool> followingChange_ {false};
     bool hostBlockFlag_ = false;
     bool offline_ = false;
     RenderPace pace_;
@@ -356,5 +359,7 @@ private:
     std::atomic<bool> suppressHostNotifications_{false};
     // A host thread reading or writing side 0 outside a block.
     std::atomic<std::thread::id> markedThread_{};
-    String resourceOverride_;
+    // Read at creation, written back when the instance ends.
+    std::unique_ptr<Util::ConfigFileString> resourceOverride_;
+    String ResourceOverride() const;
 };

@@ -58,7 +58,7 @@ void Plugin::ProcessBlock(uint32_t frames, float** channels, KvTransport* transp
     pace_.OnBlock(now, frames, sampleRate_);
     // Live, a change the host made on the audio side reaches the UI side at the timer's next
     // tick; a bounce outruns the timer, so its block waits for what the tick would do.
-    if ((offline || pace_.IsFasterThanRealTime()) && deferredParamChange_.load())
+    if ((offline || pace_.IsFasterThanRealTime()) && (deferredParamChange_.load() || followingChange_.load()))
         FollowAudioSideChangesNow();
     if (transport != nullptr)
         CopyTransport(*transport);
@@ -367,10 +367,16 @@ void Plugin::OnUITimer()
     if (rebuildPending_)
         RebuildEditor();
     DSP::DSPSetBase* set = GetSet();
-    if (deferredParamChange_.exchange(false)) {
-        if (set)
-            set->PollParameterChanges();
-        OnStateChanged();
+    if (deferredParamChange_.load()) {
+        // Marked before the change is taken, so that a bounce's block that finds it taken waits
+        // for this tick to finish following it.
+        followingChange_ = true;
+        if (deferredParamChange_.exchange(false)) {
+            if (set)
+                set->PollParameterChanges();
+            OnStateChanged();
+        }
+        followingChange_ = false;
     }
     if (set)
         set->ServiceUI();

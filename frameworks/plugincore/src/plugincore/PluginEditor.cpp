@@ -57,7 +57,7 @@ int32_t Plugin::CreatePluginEditor(uint64_t parent, int32_t width, int32_t heigh
         capture_.reserve(100000);
         secondMark_ = 1;
     }
-    editorHost_->PrepareCanvas(editorWindow_.load(), resourceOverride_);
+    editorHost_->PrepareCanvas(editorWindow_.load(), ResourceOverride());
     editorSetup_ = {parent, width, height, attached, canvasOption};
     try {
         if (const std::optional<uint64_t> window = editorHost_->OpenEditor(parent, attached, canvasOption)) {

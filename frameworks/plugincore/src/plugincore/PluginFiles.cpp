@@ -6,6 +6,7 @@
 #include "kvbase/util/DocumentOpener.h"
 #include "kvbase/util/Exception.h"
 #include "kvbase/util/io/ConfigFile.h"
+#include "kvbase/util/io/ConfigFileString.h"
 #include "kvbase/util/io/Dir.h"
 #include "kvbase/util/io/File.h"
 #include "kvbase/util/io/Path.h"
@@ -140,11 +141,16 @@ String Plugin::GetVersionText(bool multiLine)
            String(multiLine ? "\n" : ".") + String("LINUX.") + GetHostFormatCode();
 }
 
+String Plugin::ResourceOverride() const
+{
+    return resourceOverride_ ? resourceOverride_->Get() : String();
+}
+
 void Plugin::ApplyResourceOverride()
 {
     Util::ResourceManager& resources = Util::ResourceManager::Instance();
-    if (!resourceOverride_.IsEmpty())
-        resources.SetOverride(Util::Path::AsFolder(resourceOverride_));
+    if (!ResourceOverride().IsEmpty())
+        resources.SetOverride(Util::Path::AsFolder(ResourceOverride()));
     else
         resources.SetOverride(checked_value<String>());
     // The watcher's timer is a window: the window side makes and lets it go on its thread.
@@ -167,8 +173,10 @@ void Plugin::ApplyResourceOverride()
 
 void Plugin::SetResourceOverridePath(const std::optional<String>& path)
 {
-    resourceOverride_ = path ? Util::Path::ToNativeFolder(*path) : String();
-    settings_->SetString(String("ResourceOverridePath"), resourceOverride_);
+    const String folder = path ? Util::Path::ToNativeFolder(*path) : String();
+    if (resourceOverride_)
+        resourceOverride_->Set(folder);
+    settings_->SetString(String("ResourceOverridePath"), folder);
     ApplyResourceOverride();
 }
 

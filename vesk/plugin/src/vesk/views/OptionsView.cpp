@@ -13,6 +13,7 @@
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
+#include "kvbase/util/Process.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/Path.h"
 #include "kvbase/util/params/BoolParamConfigFile.h"
@@ -111,10 +112,7 @@ bool RunUpdater(bool silent)
                      path.CStr());
         return false;
     }
-    std::vector<std::string> arguments {Std(path)};
-    if (silent)
-        arguments.emplace_back("-silent");
-    return Platform::Os::SpawnProcess(Std(path), arguments, false);
+    return Util::LaunchProcess(path, false, silent ? String("-silent") : String());
 }
 
 OptionsView::OptionsView(Frame* frame, Window* parent, const String& name, OptionsViewHost* host,
