@@ -235,6 +235,22 @@ TEST_F(ParamPanelTest, TheExportWritesEveryRowAsItStands)
     EXPECT_EQ(ReadFile(scratch.path / "KEEP.PARAMSETTINGS"), "old");
 }
 
+// The console makes the panel without a presenter: the export asks through the canvas's.
+TEST_F(ParamPanelTest, WithoutAPresenterOfItsOwnTheExportAsksThroughTheCanvas)
+{
+    ScratchFolder scratch {"param-panel-canvas-export"};
+    panel->SetFilePresenter(nullptr);
+    chooser.path = (scratch.path / "out").string();
+    panel->ExportToFile();
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "out.paramsettings")) << "no presenter anywhere";
+
+    canvas.SetFileDialogPresenter(&chooser);
+    panel->ExportToFile();
+    canvas.SetFileDialogPresenter(nullptr);
+    EXPECT_EQ(chooser.seen.title, "Select an output file");
+    EXPECT_EQ(ReadFile(scratch.path / "out.paramsettings").rfind("Fx\tMix\tFloat\t0\t", 0), 0u);
+}
+
 TEST_F(ParamPanelTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile)
 {
     ScratchFolder scratch {"param-panel-unwritable"};

@@ -451,7 +451,13 @@ std::vector<ParamSettingsRow> ParamPanel::GetSettingsRows() const
 
 void ParamPanel::ExportToFile()
 {
-    if (presenter_ == nullptr)
+    // Without a presenter of its own the panel asks through its canvas's, the one the editor's
+    // other file dialogs use, looked up now because the editor may have replaced it.
+    Canvas* canvas = GetFrame() != nullptr ? GetFrame()->GetCanvas() : nullptr;
+    Native::FileDialogPresenter* presenter = presenter_ != nullptr ? presenter_
+                                             : canvas != nullptr   ? canvas->GetFileDialogPresenter()
+                                                                   : nullptr;
+    if (presenter == nullptr)
         return;
     Native::FileDialogRequest request;
     if (settings_ != nullptr)
@@ -460,7 +466,7 @@ void ParamPanel::ExportToFile()
     request.filterDescriptions = String("*%1").Arg(String(".paramsettings"));
     request.filterPatterns = request.filterDescriptions;
     request.owner = GetFrame()->GetNativeWindow();
-    const String chosen = Native::ShowFileDialog(request, *presenter_);
+    const String chosen = Native::ShowFileDialog(request, *presenter);
     if (chosen.IsEmpty())
         return;
     const String path = WithParamSettingsSuffix(chosen);

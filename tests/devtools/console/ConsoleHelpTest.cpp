@@ -97,6 +97,33 @@ TEST_F(ConsoleHelpTest, CapitalisedCommandGoesToTheDelegate)
     EXPECT_EQ(delegate.unmatched, std::vector<std::string>{"Help"});
 }
 
+// Only the first piece of the split line names the command: a leading blank makes it empty.
+TEST_F(ConsoleHelpTest, LineStartingWithABlankGoesToTheDelegateUnchanged)
+{
+    for (const char* line : {"", " help", "  cv"})
+        manager.Execute(line);
+    EXPECT_TRUE(output->boxes.empty());
+    EXPECT_EQ(delegate.unmatched, (std::vector<std::string> {"", " help", "  cv"}));
+}
+
+TEST_F(ConsoleHelpTest, AddCommandRejectsBlanksAndNamesAlreadyTaken)
+{
+    std::vector<std::string> ran;
+    const auto record = [&](ConsoleCommand::Manager&, const String& line) { ran.push_back(line.CStr()); };
+    EXPECT_FALSE(manager.AddCommand("two words", "x", record));
+    EXPECT_FALSE(manager.AddCommand("help", "replaced", record));
+    EXPECT_TRUE(manager.AddCommand("echo", "Echoes.", record));
+    EXPECT_EQ(manager.GetCommandNames().size(), 24u);
+
+    manager.Execute("help help");
+    EXPECT_EQ(output->Last().title, "Console Command Help for \"help\"");
+    EXPECT_EQ(output->Last().text.rfind("Displays help about console commands.", 0), 0u);
+    manager.Execute("echo a b");
+    manager.Execute("two words");
+    EXPECT_EQ(ran, std::vector<std::string> {"echo a b"});
+    EXPECT_EQ(delegate.unmatched, std::vector<std::string> {"two words"});
+}
+
 } // namespace
 
 namespace {

@@ -151,12 +151,18 @@ bool Manager::SetHelp(const String& name, String help)
     return true;
 }
 
+bool Manager::AddCommand(const String& name, String help, Command::Function function)
+{
+    if (name.IndexOf(' ').IsValid() || commands_.count(name) != 0)
+        return false;
+    order_.push_back(name);
+    commands_[name] = Command {name, std::move(help), std::move(function)};
+    return true;
+}
+
 void Manager::Register(const char* name, String help, Command::Function function)
 {
-    const String key(name);
-    if (commands_.count(key) == 0)
-        order_.push_back(key);
-    commands_[key] = Command {key, std::move(help), std::move(function)};
+    AddCommand(String(name), std::move(help), std::move(function));
 }
 
 const Command* Manager::Find(const String& name) const
@@ -167,16 +173,11 @@ const Command* Manager::Find(const String& name) const
 
 void Manager::Execute(const String& line)
 {
+    // The first piece as split, so a line that begins with a blank names the empty command and
+    // goes to the delegate like any other unknown word.
     std::vector<String> words;
     line.Split(' ', words);
-    String first;
-    for (const String& w : words) {
-        if (!w.IsEmpty()) {
-            first = w;
-            break;
-        }
-    }
-    const Command* command = Find(first);
+    const Command* command = Find(words.empty() ? String() : words.front());
     if (command == nullptr) {
         if (delegate_ != nullptr)
             delegate_->OnUnmatchedCommand(line);

@@ -75,6 +75,9 @@ public:
     const std::vector<String>& GetCommandNames() const { return order_; }
     // Gives a registered command its body; false for an unknown name.
     bool SetFunction(const String& name, Command::Function function);
+    // Stores a new command; false, and nothing stored, for a name with a blank or one already in
+    // the table.
+    bool AddCommand(const String& name, String help, Command::Function function);
     // Gives a registered command the help of its body; false for an unknown name.
     bool SetHelp(const String& name, String help);
 
