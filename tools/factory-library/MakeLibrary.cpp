@@ -227,6 +227,14 @@ public:
         contents_.GetRootController()->GetSynthController(pool, false)->SetLoopToSelection();
         return true;
     }
+    // The pool's loop, seconds of its clip, apart from its selection: a loop inside a wider cut has
+    // audio on both sides of it for the cross-fade at its wraps.
+    bool Loop(uint32_t pool, double first, double last)
+    {
+        contents_.GetVeskElement()->SetPoolLoopStartFrame(pool, uint64_t(first * kRate));
+        contents_.GetVeskElement()->SetPoolLoopEndFrame(pool, uint64_t(last * kRate));
+        return true;
+    }
     // One routing of the modulation matrix with its amount (-1 to 1).
     bool Route(const char* source, const char* target, const char* input, uint32_t slot, float amount)
     {
@@ -291,22 +299,29 @@ const FactoryPatch kPatches[] = {
                 p.Set("Pool0_Gain", 4) && p.Set("Chorus_MasterEnabled", 1) && p.Set("Chorus_WetDry", 45) &&
                 p.Set("ENV4_Attack", 5) && p.Set("ENV4_Release", 400);
      }},
-    // A band of the noise burst, time-stretched, looped back and forth, swept by a slow LFO.
+    // A band of the noise burst, time-stretched, looped back and forth, swept by a slow LFO. The cut
+    // reaches the cross-fade's length (0.1 s) beyond both loop points: a turn with nothing to fade
+    // into reverses the noise at once and ticks.
     {"Pads", "Noise Pad",
      [](PatchSetter& p) {
-         return p.Load(0, "Textures/Noise Burst.wav") && p.Select(0, 0.25, 0.75, 300.0f, 4000.0f) &&
-                p.Set("Pool0_Pitch_Mode", kStretched) && p.Set("Pool0_Playback_Mode", kForwardsBackwards) &&
-                p.Set("Pool0_XFade_Length", 4410) && p.Set("Pool0_Gain", 6) && p.Set("Filter_Enabled", 1) &&
-                p.Set("Filter_Mode", kRezBandPass) && p.Set("Filter_Cutoff", 1200) && p.Set("LFO0_Rate", 0.3f) &&
+         return p.Load(0, "Textures/Noise Burst.wav") && p.Select(0, 0.13, 0.87, 300.0f, 4000.0f) &&
+                p.Loop(0, 0.25, 0.75) && p.Set("Pool0_Pitch_Mode", kStretched) &&
+                p.Set("Pool0_Playback_Mode", kForwardsBackwards) && p.Set("Pool0_XFade_Length", 4410) &&
+                p.Set("Pool0_Gain", 6) && p.Set("Filter_Enabled", 1) && p.Set("Filter_Mode", kRezBandPass) &&
+                p.Set("Filter_Cutoff", 1200) && p.Set("LFO0_Rate", 0.3f) &&
                 p.Route("LFO0", "Filter", "Cutoff", 0, 0.5f) && p.Set("ENV4_Attack", 600) &&
                 p.Set("ENV4_Release", 1500) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 35);
      }},
     // Two pools layered: the sine with a vibrato, and a soft band of the saw a few cents above it.
+    // Both loops hold whole cycles (396 of the sine, 198 of the saw) and start after the sample's
+    // first frames, so that their wraps are cross-faded between like phases. The loops come after
+    // the cut: setting the loop to a cut sets it on the selected pool, which is pool 0.
     {"Pads", "Sine Pad",
      [](PatchSetter& p) {
          return p.Load(0, "Tones/Sine.wav") && p.Load(1, "Tones/Additive Saw.wav") &&
-                p.Select(1, 0.0, 1.9, 150.0f, 1500.0f) && p.Set("Pool1_Gain", -6) && p.Set("Pool1_FineTune", 8) &&
-                p.Set("LFO0_Rate", 5) && p.Route("LFO0", "Pool0", "FineTune", 0, 0.15f) && p.Set("ENV4_Attack", 400) &&
+                p.Select(1, 0.0, 1.99, 150.0f, 1500.0f) && p.Loop(0, 0.1, 1.9) && p.Loop(1, 0.1, 1.9) &&
+                p.Set("Pool1_Gain", -6) && p.Set("Pool1_FineTune", 8) && p.Set("LFO0_Rate", 5) &&
+                p.Route("LFO0", "Pool0", "FineTune", 0, 0.15f) && p.Set("ENV4_Attack", 400) &&
                 p.Set("ENV4_Release", 1200) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 30);
      }},
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -49,6 +50,42 @@ double LargestRise(const std::vector<float>& frames, double first, double last)
     return rise;
 }
 
+// A loop's wrap as a click: of a steep high-pass (four second-order Butterworth sections) of the
+// left channel from first to last second, the loudest 2 ms window over the median one, in dB.
+double WrapTickDb(const std::vector<float>& frames, double cutoff, double first, double last)
+{
+    const double w = 2.0 * M_PI * cutoff / kRate, c = std::cos(w), alpha = std::sin(w) / std::sqrt(2.0);
+    const double a0 = 1.0 + alpha, b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, a1 = -2.0 * c / a0,
+                 a2 = (1.0 - alpha) / a0;
+    // The filters settle over the 0.1 s before the first second.
+    const size_t settle = size_t(0.1 * kRate), begin = size_t(first * kRate) - settle,
+                 end = std::min(size_t(last * kRate), frames.size() / 2);
+    std::vector<double> y;
+    for (size_t i = begin; i < end; ++i)
+        y.push_back(frames[2 * i]);
+    for (int section = 0; section < 4; ++section) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y) {
+            const double out = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = out;
+            v = out;
+        }
+    }
+    const size_t window = size_t(0.002 * kRate);
+    std::vector<double> peaks;
+    for (size_t i = settle; i + window <= y.size(); i += window) {
+        double peak = 0.0;
+        for (size_t j = i; j < i + window; ++j)
+            peak = std::max(peak, std::fabs(y[j]));
+        peaks.push_back(peak);
+    }
+    std::sort(peaks.begin(), peaks.end());
+    return peaks.empty() ? 0.0 : 20.0 * std::log10(peaks.back() / std::max(peaks[peaks.size() / 2], 1e-12));
+}
+
 class FactoryPatches : public ::testing::Test, private TestHive::Private {
 protected:
     void SetUp() override
@@ -57,17 +94,19 @@ protected:
         ASSERT_TRUE(session.Load(KV_PLUGIN_LIBRARY, error)) << error;
     }
 
-    std::vector<float> Render(const std::string& name)
+    std::vector<float> Render(const std::string& name, const char* score = kScore,
+                              const std::vector<std::string>& parameters = {})
     {
         PluginHost::Patch patch;
         std::string error;
         const std::filesystem::path path = std::filesystem::path(VESK_FACTORY_LIBRARY) / "Patches" / (name + ".vesk");
         EXPECT_TRUE(PluginHost::ReadPatchFile(path.string(), patch, error)) << error;
-        const auto parsed = PluginHost::ParseScore(kScore, kRate);
+        const auto parsed = PluginHost::ParseScore(score, kRate);
         if (!std::holds_alternative<PluginHost::Score>(parsed))
             return {};
         PluginHost::RenderSetup setup;
         setup.patch = &patch;
+        setup.parameters = parameters;
         std::vector<float> frames;
         EXPECT_TRUE(session.Render(std::get<PluginHost::Score>(parsed), float(kRate), 64, setup, frames, error))
             << name << ": " << error;
@@ -110,6 +149,31 @@ TEST_F(FactoryPatches, EachSoundsCleanAndNoTwoAlike)
     // back up by 6 dB at a loop's wrap.
     for (const char* held : {"Keys/Plucked Keys", "Pads/Noise Pad"})
         EXPECT_LT(LargestRise(renders[held], 1.0, 2.5), 2.0) << held << " restarts at its loop";
+}
+
+// A held note through several wraps of each looped pad: no click stands out of the high band,
+// where the pads have little of their own. The effects that would smear a click are off.
+TEST_F(FactoryPatches, LoopsWrapWithoutATick)
+{
+    const struct {
+        const char* patch;
+        std::vector<std::string> parameters;
+        double cutoff;
+    } cases[] = {
+        {"Pads/Noise Pad", {"Vesk Filter_Enabled=0", "EffectsCanopy Reverb_MasterEnabled=0"}, 8000.0},
+        {"Pads/Noise Pad",
+         {"Vesk Filter_Enabled=0", "EffectsCanopy Reverb_MasterEnabled=0", "Vesk Pool0_Pitch_Mode=Resample"},
+         8000.0},
+        {"Pads/Sine Pad", {"EffectsCanopy Reverb_MasterEnabled=0"}, 6000.0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> frames = Render(c.patch, "0 on 60 100\nend 6\n", c.parameters);
+        ASSERT_FALSE(frames.empty()) << c.patch;
+        const double tick = WrapTickDb(frames, c.cutoff, 1.0, 5.5);
+        std::printf("%s (%s): loudest high-band window %.1f dB over the median\n", c.patch, c.parameters.back().c_str(),
+                    tick);
+        EXPECT_LT(tick, 11.0) << c.patch << " " << c.parameters.back();
+    }
 }
 
 // What --preset refuses, with the reason a user reads.
