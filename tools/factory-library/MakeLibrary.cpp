@@ -132,6 +132,17 @@ std::vector<float> KarplusStrong(double hz, double seconds, uint32_t seed)
     return out;
 }
 
+// A raised-cosine fade over the last seconds: a sound played once to its end dies away there
+// rather than stopping at whatever level it has reached.
+std::vector<float> FadeEnd(std::vector<float> samples, double seconds)
+{
+    const size_t length = std::min(samples.size(), size_t(seconds * kRate));
+    const size_t from = samples.size() - length;
+    for (size_t i = 0; i < length; ++i)
+        samples[from + i] *= float(0.5 + 0.5 * std::cos(std::numbers::pi * double(i + 1) / double(length)));
+    return samples;
+}
+
 std::vector<float> NoiseBurst(double seconds, uint32_t seed)
 {
     Noise noise(seed);
@@ -173,7 +184,7 @@ bool WriteSamples(const fs::path& library)
     const fs::path samples = library / "Samples";
     bool ok = WriteWav(samples / "Tones" / "Sine.wav", Sine(220.0, 2.0, 0.5f));
     ok = WriteWav(samples / "Tones" / "Additive Saw.wav", AdditiveSaw(110.0, 2.0, 0.5f)) && ok;
-    ok = WriteWav(samples / "Plucks" / "Karplus Pluck.wav", KarplusStrong(220.0, 2.0, 7u)) && ok;
+    ok = WriteWav(samples / "Plucks" / "Karplus Pluck.wav", FadeEnd(KarplusStrong(220.0, 2.0, 7u), 0.6)) && ok;
     ok = WriteWav(samples / "Textures" / "Noise Burst.wav", NoiseBurst(1.5, 11u)) && ok;
     const char* cycles[] = {"Sine Cycle.wav", "Triangle Cycle.wav", "Square Cycle.wav", "Saw Cycle.wav"};
     for (int shape = 0; shape < 4; ++shape)

@@ -176,6 +176,35 @@ TEST_F(FactoryPatches, LoopsWrapWithoutATick)
     }
 }
 
+// A one-shot patch held past its sample's end: the note dies away by then instead of stopping
+// dead, so a held chord does not lose its notes with clicks. Measured as the last 10 ms before
+// the note falls silent against its loudest 10 ms (the reverb, which would hide a cut, is off).
+TEST_F(FactoryPatches, OneShotEndsWithARelease)
+{
+    const struct {
+        const char* patch;
+        std::vector<std::string> parameters;
+    } cases[] = {
+        {"Keys/Plucked Keys", {"EffectsCanopy Reverb_SendEnabled=0"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> frames = Render(c.patch, "0 on 60 100\nend 4\n", c.parameters);
+        ASSERT_FALSE(frames.empty()) << c.patch;
+        size_t last = frames.size() / 2;
+        while (last > 0 && std::fabs(frames[2 * (last - 1)]) < 1e-5f)
+            --last;
+        ASSERT_LT(last, frames.size() / 2) << c.patch << " is still sounding: no end to judge";
+        const double window = 0.01, end = double(last) / kRate;
+        ASSERT_GT(end, 2 * window) << c.patch;
+        double loudest = 0.0;
+        for (double t = 0.0; t + window <= end; t += window)
+            loudest = std::max(loudest, Rms(frames, t, t + window));
+        const double below = 20.0 * std::log10(loudest / std::max(Rms(frames, end - window, end), 1e-12));
+        std::printf("%s: its last 10 ms %.1f dB below its loudest\n", c.patch, below);
+        EXPECT_GT(below, 60.0) << c.patch << " stops dead at " << end << " s";
+    }
+}
+
 // What --preset refuses, with the reason a user reads.
 TEST(PatchFile, RefusesWhatIsNoPatch)
 {
