@@ -279,14 +279,16 @@ struct FactoryPatch {
     bool (*build)(PatchSetter&);
 };
 
-// Each shows another side of the instrument; no two sound alike.
+// Each shows another side of the instrument; no two sound alike. Their master gains bring them
+// to about -25.5 LUFS for the same phrase, so that none jumps out of a run through the list.
 const FactoryPatch kPatches[] = {
     // A monophonic sine that glides between notes through a warm low-pass.
     {"Bass", "Deep Sine",
      [](PatchSetter& p) {
          return p.Load(0, "Tones/Sine.wav") && p.Set("Poly_Mode", kMono) && p.Set("Glide_Enabled", 1) &&
                 p.Set("Glide_Time", 120) && p.Set("Filter_Enabled", 1) && p.Set("Filter_Mode", kWarmLowPass) &&
-                p.Set("Filter_Cutoff", 900) && p.Set("Pool0_CoarseTune", -12) && p.Set("ENV4_Release", 150);
+                p.Set("Filter_Cutoff", 900) && p.Set("Pool0_CoarseTune", -12) && p.Set("ENV4_Release", 150) &&
+                p.Set("Master_Gain", -2);
      }},
     // A saw whose resonant low-pass an envelope opens at each note, with some distortion.
     {"Bass", "Saw Bass",
@@ -301,14 +303,15 @@ const FactoryPatch kPatches[] = {
     {"Keys", "Plucked Keys",
      [](PatchSetter& p) {
          return p.Load(0, "Plucks/Karplus Pluck.wav") && p.Set("Pool0_Loop_Enabled", 0) && p.Set("ENV4_Release", 900) &&
-                p.Set("Reverb_SendEnabled", 1) && p.Set("Pool0_ReverbSend", -6) && p.Set("Reverb_Size", 1.5f);
+                p.Set("Reverb_SendEnabled", 1) && p.Set("Pool0_ReverbSend", -6) && p.Set("Reverb_Size", 1.5f) &&
+                p.Set("Pool0_Gain", 4) && p.Set("Master_Gain", 6);
      }},
     // Only the saw's upper harmonics, cut out of its spectrogram, looped on the cut, through the chorus.
     {"Keys", "Bright Keys",
      [](PatchSetter& p) {
          return p.Load(0, "Tones/Additive Saw.wav") && p.Select(0, 0.1, 1.6, 900.0f, 9000.0f) &&
                 p.Set("Pool0_Gain", 4) && p.Set("Chorus_MasterEnabled", 1) && p.Set("Chorus_WetDry", 45) &&
-                p.Set("ENV4_Attack", 5) && p.Set("ENV4_Release", 400);
+                p.Set("ENV4_Attack", 5) && p.Set("ENV4_Release", 400) && p.Set("Master_Gain", 5);
      }},
     // A band of the noise burst, time-stretched, looped back and forth, swept by a slow LFO. The cut
     // reaches the cross-fade's length (0.1 s) beyond both loop points: a turn with nothing to fade
@@ -321,7 +324,8 @@ const FactoryPatch kPatches[] = {
                 p.Set("Pool0_Gain", 6) && p.Set("Filter_Enabled", 1) && p.Set("Filter_Mode", kRezBandPass) &&
                 p.Set("Filter_Cutoff", 1200) && p.Set("LFO0_Rate", 0.3f) &&
                 p.Route("LFO0", "Filter", "Cutoff", 0, 0.5f) && p.Set("ENV4_Attack", 600) &&
-                p.Set("ENV4_Release", 1500) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 35);
+                p.Set("ENV4_Release", 1500) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 35) &&
+                p.Set("Master_Gain", 4);
      }},
     // Two pools layered: the sine with a vibrato, and a soft band of the saw a few cents above it.
     // Both loops hold whole cycles (396 of the sine, 198 of the saw) and start after the sample's

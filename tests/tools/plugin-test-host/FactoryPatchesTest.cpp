@@ -86,6 +86,68 @@ double WrapTickDb(const std::vector<float>& frames, double cutoff, double first,
     return peaks.empty() ? 0.0 : 20.0 * std::log10(peaks.back() / std::max(peaks[peaks.size() / 2], 1e-12));
 }
 
+// One second-order section in direct form I, run over the whole signal in place.
+void Biquad(std::vector<double>& x, double b0, double b1, double b2, double a1, double a2)
+{
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (double& v : x) {
+        const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = out;
+        v = out;
+    }
+}
+
+// Integrated loudness (ITU-R BS.1770) of both channels, in LUFS: the K-weighting (a high shelf
+// and a high-pass, designed for the rate from their analogue prototypes), mean squares of 400 ms
+// blocks every 100 ms, the absolute gate at -70 LUFS and the relative one 10 LU below.
+double IntegratedLoudness(const std::vector<float>& frames)
+{
+    const size_t count = frames.size() / 2;
+    std::vector<std::vector<double>> channels(2, std::vector<double>(count));
+    for (size_t i = 0; i < count; ++i)
+        for (size_t c = 0; c < 2; ++c)
+            channels[c][i] = frames[2 * i + c];
+    for (std::vector<double>& x : channels) {
+        {
+            const double f0 = 1681.974450955533, gain = 3.999843853973347, q = 0.7071752369554196;
+            const double k = std::tan(M_PI * f0 / kRate), vh = std::pow(10.0, gain / 20.0),
+                         vb = std::pow(vh, 0.4996667741545416), a0 = 1.0 + k / q + k * k;
+            Biquad(x, (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                   2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
+        }
+        {
+            const double f0 = 38.13547087602444, q = 0.5003270373238773;
+            const double k = std::tan(M_PI * f0 / kRate), a0 = 1.0 + k / q + k * k;
+            Biquad(x, 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
+        }
+    }
+    const size_t block = size_t(0.4 * kRate), step = size_t(0.1 * kRate);
+    std::vector<double> powers;
+    for (size_t at = 0; at + block <= count; at += step) {
+        double power = 0.0;
+        for (const std::vector<double>& x : channels)
+            for (size_t i = at; i < at + block; ++i)
+                power += x[i] * x[i] / double(block);
+        powers.push_back(power);
+    }
+    auto loudness = [](double power) { return -0.691 + 10.0 * std::log10(std::max(power, 1e-30)); };
+    auto gatedMean = [&](double gate) {
+        double sum = 0.0;
+        size_t n = 0;
+        for (double p : powers)
+            if (loudness(p) > gate) {
+                sum += p;
+                ++n;
+            }
+        return n != 0 ? sum / double(n) : 0.0;
+    };
+    const double relativeGate = loudness(gatedMean(-70.0)) - 10.0;
+    return loudness(gatedMean(relativeGate));
+}
+
 class FactoryPatches : public ::testing::Test, private TestHive::Private {
 protected:
     void SetUp() override
@@ -203,6 +265,24 @@ TEST_F(FactoryPatches, OneShotEndsWithARelease)
         std::printf("%s: its last 10 ms %.1f dB below its loudest\n", c.patch, below);
         EXPECT_GT(below, 60.0) << c.patch << " stops dead at " << end << " s";
     }
+}
+
+// A player moving from patch to patch hears them about equally loud: the same four-note phrase
+// through each lands within 3 LU of the others.
+TEST_F(FactoryPatches, PatchesPlayAboutEquallyLoud)
+{
+    constexpr const char* kPhrase = "0 on 60 100\n0.6 off 60\n0.6 on 64 100\n1.2 off 64\n1.2 on 67 100\n1.8 off 67\n"
+                                    "1.8 on 72 100\n2.4 off 72\nend 4.5\n";
+    double quietest = 0.0, loudest = -1000.0;
+    for (const char* name : kPatches) {
+        const std::vector<float> frames = Render(name, kPhrase);
+        ASSERT_FALSE(frames.empty()) << name;
+        const double lufs = IntegratedLoudness(frames);
+        std::printf("%s: %.1f LUFS\n", name, lufs);
+        quietest = std::min(quietest, lufs);
+        loudest = std::max(loudest, lufs);
+    }
+    EXPECT_LE(loudest - quietest, 3.0) << "from " << quietest << " to " << loudest << " LUFS";
 }
 
 // What --preset refuses, with the reason a user reads.
