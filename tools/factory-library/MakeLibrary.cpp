@@ -132,6 +132,17 @@ std::vector<float> KarplusStrong(double hz, double seconds, uint32_t seed)
     return out;
 }
 
+// A raised-cosine fade over the last seconds: a sound played once to its end dies away there
+// rather than stopping at whatever level it has reached.
+std::vector<float> FadeEnd(std::vector<float> samples, double seconds)
+{
+    const size_t length = std::min(samples.size(), size_t(seconds * kRate));
+    const size_t from = samples.size() - length;
+    for (size_t i = 0; i < length; ++i)
+        samples[from + i] *= float(0.5 + 0.5 * std::cos(std::numbers::pi * double(i + 1) / double(length)));
+    return samples;
+}
+
 std::vector<float> NoiseBurst(double seconds, uint32_t seed)
 {
     Noise noise(seed);
@@ -173,7 +184,7 @@ bool WriteSamples(const fs::path& library)
     const fs::path samples = library / "Samples";
     bool ok = WriteWav(samples / "Tones" / "Sine.wav", Sine(220.0, 2.0, 0.5f));
     ok = WriteWav(samples / "Tones" / "Additive Saw.wav", AdditiveSaw(110.0, 2.0, 0.5f)) && ok;
-    ok = WriteWav(samples / "Plucks" / "Karplus Pluck.wav", KarplusStrong(220.0, 2.0, 7u)) && ok;
+    ok = WriteWav(samples / "Plucks" / "Karplus Pluck.wav", FadeEnd(KarplusStrong(220.0, 2.0, 7u), 0.6)) && ok;
     ok = WriteWav(samples / "Textures" / "Noise Burst.wav", NoiseBurst(1.5, 11u)) && ok;
     const char* cycles[] = {"Sine Cycle.wav", "Triangle Cycle.wav", "Square Cycle.wav", "Saw Cycle.wav"};
     for (int shape = 0; shape < 4; ++shape)
@@ -227,6 +238,14 @@ public:
         contents_.GetRootController()->GetSynthController(pool, false)->SetLoopToSelection();
         return true;
     }
+    // The pool's loop, seconds of its clip, apart from its selection: a loop inside a wider cut has
+    // audio on both sides of it for the cross-fade at its wraps.
+    bool Loop(uint32_t pool, double first, double last)
+    {
+        contents_.GetVeskElement()->SetPoolLoopStartFrame(pool, uint64_t(first * kRate));
+        contents_.GetVeskElement()->SetPoolLoopEndFrame(pool, uint64_t(last * kRate));
+        return true;
+    }
     // One routing of the modulation matrix with its amount (-1 to 1).
     bool Route(const char* source, const char* target, const char* input, uint32_t slot, float amount)
     {
@@ -260,14 +279,16 @@ struct FactoryPatch {
     bool (*build)(PatchSetter&);
 };
 
-// Each shows another side of the instrument; no two sound alike.
+// Each shows another side of the instrument; no two sound alike. Their master gains bring them
+// to about -25.5 LUFS for the same phrase, so that none jumps out of a run through the list.
 const FactoryPatch kPatches[] = {
     // A monophonic sine that glides between notes through a warm low-pass.
     {"Bass", "Deep Sine",
      [](PatchSetter& p) {
          return p.Load(0, "Tones/Sine.wav") && p.Set("Poly_Mode", kMono) && p.Set("Glide_Enabled", 1) &&
                 p.Set("Glide_Time", 120) && p.Set("Filter_Enabled", 1) && p.Set("Filter_Mode", kWarmLowPass) &&
-                p.Set("Filter_Cutoff", 900) && p.Set("Pool0_CoarseTune", -12) && p.Set("ENV4_Release", 150);
+                p.Set("Filter_Cutoff", 900) && p.Set("Pool0_CoarseTune", -12) && p.Set("ENV4_Release", 150) &&
+                p.Set("Master_Gain", -2);
      }},
     // A saw whose resonant low-pass an envelope opens at each note, with some distortion.
     {"Bass", "Saw Bass",
@@ -282,31 +303,40 @@ const FactoryPatch kPatches[] = {
     {"Keys", "Plucked Keys",
      [](PatchSetter& p) {
          return p.Load(0, "Plucks/Karplus Pluck.wav") && p.Set("Pool0_Loop_Enabled", 0) && p.Set("ENV4_Release", 900) &&
-                p.Set("Reverb_SendEnabled", 1) && p.Set("Pool0_ReverbSend", -6) && p.Set("Reverb_Size", 1.5f);
+                p.Set("Reverb_SendEnabled", 1) && p.Set("Pool0_ReverbSend", -6) && p.Set("Reverb_Size", 1.5f) &&
+                p.Set("Pool0_Gain", 4) && p.Set("Master_Gain", 6);
      }},
     // Only the saw's upper harmonics, cut out of its spectrogram, looped on the cut, through the chorus.
     {"Keys", "Bright Keys",
      [](PatchSetter& p) {
          return p.Load(0, "Tones/Additive Saw.wav") && p.Select(0, 0.1, 1.6, 900.0f, 9000.0f) &&
                 p.Set("Pool0_Gain", 4) && p.Set("Chorus_MasterEnabled", 1) && p.Set("Chorus_WetDry", 45) &&
-                p.Set("ENV4_Attack", 5) && p.Set("ENV4_Release", 400);
+                p.Set("ENV4_Attack", 5) && p.Set("ENV4_Release", 400) && p.Set("Master_Gain", 5);
      }},
-    // A band of the noise burst, time-stretched, looped back and forth, swept by a slow LFO.
+    // A band of the noise burst, time-stretched, looped back and forth, swept by a slow LFO. The cut
+    // reaches the cross-fade's length (0.1 s) beyond both loop points: a turn with nothing to fade
+    // into reverses the noise at once and ticks.
     {"Pads", "Noise Pad",
      [](PatchSetter& p) {
-         return p.Load(0, "Textures/Noise Burst.wav") && p.Select(0, 0.25, 0.75, 300.0f, 4000.0f) &&
-                p.Set("Pool0_Pitch_Mode", kStretched) && p.Set("Pool0_Playback_Mode", kForwardsBackwards) &&
-                p.Set("Pool0_XFade_Length", 4410) && p.Set("Pool0_Gain", 6) && p.Set("Filter_Enabled", 1) &&
-                p.Set("Filter_Mode", kRezBandPass) && p.Set("Filter_Cutoff", 1200) && p.Set("LFO0_Rate", 0.3f) &&
+         return p.Load(0, "Textures/Noise Burst.wav") && p.Select(0, 0.13, 0.87, 300.0f, 4000.0f) &&
+                p.Loop(0, 0.25, 0.75) && p.Set("Pool0_Pitch_Mode", kStretched) &&
+                p.Set("Pool0_Playback_Mode", kForwardsBackwards) && p.Set("Pool0_XFade_Length", 4410) &&
+                p.Set("Pool0_Gain", 6) && p.Set("Filter_Enabled", 1) && p.Set("Filter_Mode", kRezBandPass) &&
+                p.Set("Filter_Cutoff", 1200) && p.Set("LFO0_Rate", 0.3f) &&
                 p.Route("LFO0", "Filter", "Cutoff", 0, 0.5f) && p.Set("ENV4_Attack", 600) &&
-                p.Set("ENV4_Release", 1500) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 35);
+                p.Set("ENV4_Release", 1500) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 35) &&
+                p.Set("Master_Gain", 4);
      }},
     // Two pools layered: the sine with a vibrato, and a soft band of the saw a few cents above it.
+    // Both loops hold whole cycles (396 of the sine, 198 of the saw) and start after the sample's
+    // first frames, so that their wraps are cross-faded between like phases. The loops come after
+    // the cut: setting the loop to a cut sets it on the selected pool, which is pool 0.
     {"Pads", "Sine Pad",
      [](PatchSetter& p) {
          return p.Load(0, "Tones/Sine.wav") && p.Load(1, "Tones/Additive Saw.wav") &&
-                p.Select(1, 0.0, 1.9, 150.0f, 1500.0f) && p.Set("Pool1_Gain", -6) && p.Set("Pool1_FineTune", 8) &&
-                p.Set("LFO0_Rate", 5) && p.Route("LFO0", "Pool0", "FineTune", 0, 0.15f) && p.Set("ENV4_Attack", 400) &&
+                p.Select(1, 0.0, 1.99, 150.0f, 1500.0f) && p.Loop(0, 0.1, 1.9) && p.Loop(1, 0.1, 1.9) &&
+                p.Set("Pool1_Gain", -6) && p.Set("Pool1_FineTune", 8) && p.Set("LFO0_Rate", 5) &&
+                p.Route("LFO0", "Pool0", "FineTune", 0, 0.15f) && p.Set("ENV4_Attack", 400) &&
                 p.Set("ENV4_Release", 1200) && p.Set("Reverb_MasterEnabled", 1) && p.Set("Reverb_WetDry", 30);
      }},
 };

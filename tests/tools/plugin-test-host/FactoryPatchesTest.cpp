@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -49,6 +50,104 @@ double LargestRise(const std::vector<float>& frames, double first, double last)
     return rise;
 }
 
+// A loop's wrap as a click: of a steep high-pass (four second-order Butterworth sections) of the
+// left channel from first to last second, the loudest 2 ms window over the median one, in dB.
+double WrapTickDb(const std::vector<float>& frames, double cutoff, double first, double last)
+{
+    const double w = 2.0 * M_PI * cutoff / kRate, c = std::cos(w), alpha = std::sin(w) / std::sqrt(2.0);
+    const double a0 = 1.0 + alpha, b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, a1 = -2.0 * c / a0,
+                 a2 = (1.0 - alpha) / a0;
+    // The filters settle over the 0.1 s before the first second.
+    const size_t settle = size_t(0.1 * kRate), begin = size_t(first * kRate) - settle,
+                 end = std::min(size_t(last * kRate), frames.size() / 2);
+    std::vector<double> y;
+    for (size_t i = begin; i < end; ++i)
+        y.push_back(frames[2 * i]);
+    for (int section = 0; section < 4; ++section) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y) {
+            const double out = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = out;
+            v = out;
+        }
+    }
+    const size_t window = size_t(0.002 * kRate);
+    std::vector<double> peaks;
+    for (size_t i = settle; i + window <= y.size(); i += window) {
+        double peak = 0.0;
+        for (size_t j = i; j < i + window; ++j)
+            peak = std::max(peak, std::fabs(y[j]));
+        peaks.push_back(peak);
+    }
+    std::sort(peaks.begin(), peaks.end());
+    return peaks.empty() ? 0.0 : 20.0 * std::log10(peaks.back() / std::max(peaks[peaks.size() / 2], 1e-12));
+}
+
+// One second-order section in direct form I, run over the whole signal in place.
+void Biquad(std::vector<double>& x, double b0, double b1, double b2, double a1, double a2)
+{
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (double& v : x) {
+        const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = out;
+        v = out;
+    }
+}
+
+// Integrated loudness (ITU-R BS.1770) of both channels, in LUFS: the K-weighting (a high shelf
+// and a high-pass, designed for the rate from their analogue prototypes), mean squares of 400 ms
+// blocks every 100 ms, the absolute gate at -70 LUFS and the relative one 10 LU below.
+double IntegratedLoudness(const std::vector<float>& frames)
+{
+    const size_t count = frames.size() / 2;
+    std::vector<std::vector<double>> channels(2, std::vector<double>(count));
+    for (size_t i = 0; i < count; ++i)
+        for (size_t c = 0; c < 2; ++c)
+            channels[c][i] = frames[2 * i + c];
+    for (std::vector<double>& x : channels) {
+        {
+            const double f0 = 1681.974450955533, gain = 3.999843853973347, q = 0.7071752369554196;
+            const double k = std::tan(M_PI * f0 / kRate), vh = std::pow(10.0, gain / 20.0),
+                         vb = std::pow(vh, 0.4996667741545416), a0 = 1.0 + k / q + k * k;
+            Biquad(x, (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                   2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
+        }
+        {
+            const double f0 = 38.13547087602444, q = 0.5003270373238773;
+            const double k = std::tan(M_PI * f0 / kRate), a0 = 1.0 + k / q + k * k;
+            Biquad(x, 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
+        }
+    }
+    const size_t block = size_t(0.4 * kRate), step = size_t(0.1 * kRate);
+    std::vector<double> powers;
+    for (size_t at = 0; at + block <= count; at += step) {
+        double power = 0.0;
+        for (const std::vector<double>& x : channels)
+            for (size_t i = at; i < at + block; ++i)
+                power += x[i] * x[i] / double(block);
+        powers.push_back(power);
+    }
+    auto loudness = [](double power) { return -0.691 + 10.0 * std::log10(std::max(power, 1e-30)); };
+    auto gatedMean = [&](double gate) {
+        double sum = 0.0;
+        size_t n = 0;
+        for (double p : powers)
+            if (loudness(p) > gate) {
+                sum += p;
+                ++n;
+            }
+        return n != 0 ? sum / double(n) : 0.0;
+    };
+    const double relativeGate = loudness(gatedMean(-70.0)) - 10.0;
+    return loudness(gatedMean(relativeGate));
+}
+
 class FactoryPatches : public ::testing::Test, private TestHive::Private {
 protected:
     void SetUp() override
@@ -57,17 +156,19 @@ protected:
         ASSERT_TRUE(session.Load(KV_PLUGIN_LIBRARY, error)) << error;
     }
 
-    std::vector<float> Render(const std::string& name)
+    std::vector<float> Render(const std::string& name, const char* score = kScore,
+                              const std::vector<std::string>& parameters = {})
     {
         PluginHost::Patch patch;
         std::string error;
         const std::filesystem::path path = std::filesystem::path(VESK_FACTORY_LIBRARY) / "Patches" / (name + ".vesk");
         EXPECT_TRUE(PluginHost::ReadPatchFile(path.string(), patch, error)) << error;
-        const auto parsed = PluginHost::ParseScore(kScore, kRate);
+        const auto parsed = PluginHost::ParseScore(score, kRate);
         if (!std::holds_alternative<PluginHost::Score>(parsed))
             return {};
         PluginHost::RenderSetup setup;
         setup.patch = &patch;
+        setup.parameters = parameters;
         std::vector<float> frames;
         EXPECT_TRUE(session.Render(std::get<PluginHost::Score>(parsed), float(kRate), 64, setup, frames, error))
             << name << ": " << error;
@@ -110,6 +211,78 @@ TEST_F(FactoryPatches, EachSoundsCleanAndNoTwoAlike)
     // back up by 6 dB at a loop's wrap.
     for (const char* held : {"Keys/Plucked Keys", "Pads/Noise Pad"})
         EXPECT_LT(LargestRise(renders[held], 1.0, 2.5), 2.0) << held << " restarts at its loop";
+}
+
+// A held note through several wraps of each looped pad: no click stands out of the high band,
+// where the pads have little of their own. The effects that would smear a click are off.
+TEST_F(FactoryPatches, LoopsWrapWithoutATick)
+{
+    const struct {
+        const char* patch;
+        std::vector<std::string> parameters;
+        double cutoff;
+    } cases[] = {
+        {"Pads/Noise Pad", {"Vesk Filter_Enabled=0", "EffectsCanopy Reverb_MasterEnabled=0"}, 8000.0},
+        {"Pads/Noise Pad",
+         {"Vesk Filter_Enabled=0", "EffectsCanopy Reverb_MasterEnabled=0", "Vesk Pool0_Pitch_Mode=Resample"},
+         8000.0},
+        {"Pads/Sine Pad", {"EffectsCanopy Reverb_MasterEnabled=0"}, 6000.0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> frames = Render(c.patch, "0 on 60 100\nend 6\n", c.parameters);
+        ASSERT_FALSE(frames.empty()) << c.patch;
+        const double tick = WrapTickDb(frames, c.cutoff, 1.0, 5.5);
+        std::printf("%s (%s): loudest high-band window %.1f dB over the median\n", c.patch, c.parameters.back().c_str(),
+                    tick);
+        EXPECT_LT(tick, 11.0) << c.patch << " " << c.parameters.back();
+    }
+}
+
+// A one-shot patch held past its sample's end: the note dies away by then instead of stopping
+// dead, so a held chord does not lose its notes with clicks. Measured as the last 10 ms before
+// the note falls silent against its loudest 10 ms (the reverb, which would hide a cut, is off).
+TEST_F(FactoryPatches, OneShotEndsWithARelease)
+{
+    const struct {
+        const char* patch;
+        std::vector<std::string> parameters;
+    } cases[] = {
+        {"Keys/Plucked Keys", {"EffectsCanopy Reverb_SendEnabled=0"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> frames = Render(c.patch, "0 on 60 100\nend 4\n", c.parameters);
+        ASSERT_FALSE(frames.empty()) << c.patch;
+        size_t last = frames.size() / 2;
+        while (last > 0 && std::fabs(frames[2 * (last - 1)]) < 1e-5f)
+            --last;
+        ASSERT_LT(last, frames.size() / 2) << c.patch << " is still sounding: no end to judge";
+        const double window = 0.01, end = double(last) / kRate;
+        ASSERT_GT(end, 2 * window) << c.patch;
+        double loudest = 0.0;
+        for (double t = 0.0; t + window <= end; t += window)
+            loudest = std::max(loudest, Rms(frames, t, t + window));
+        const double below = 20.0 * std::log10(loudest / std::max(Rms(frames, end - window, end), 1e-12));
+        std::printf("%s: its last 10 ms %.1f dB below its loudest\n", c.patch, below);
+        EXPECT_GT(below, 60.0) << c.patch << " stops dead at " << end << " s";
+    }
+}
+
+// A player moving from patch to patch hears them about equally loud: the same four-note phrase
+// through each lands within 3 LU of the others.
+TEST_F(FactoryPatches, PatchesPlayAboutEquallyLoud)
+{
+    constexpr const char* kPhrase = "0 on 60 100\n0.6 off 60\n0.6 on 64 100\n1.2 off 64\n1.2 on 67 100\n1.8 off 67\n"
+                                    "1.8 on 72 100\n2.4 off 72\nend 4.5\n";
+    double quietest = 0.0, loudest = -1000.0;
+    for (const char* name : kPatches) {
+        const std::vector<float> frames = Render(name, kPhrase);
+        ASSERT_FALSE(frames.empty()) << name;
+        const double lufs = IntegratedLoudness(frames);
+        std::printf("%s: %.1f LUFS\n", name, lufs);
+        quietest = std::min(quietest, lufs);
+        loudest = std::max(loudest, lufs);
+    }
+    EXPECT_LE(loudest - quietest, 3.0) << "from " << quietest << " to " << loudest << " LUFS";
 }
 
 // What --preset refuses, with the reason a user reads.

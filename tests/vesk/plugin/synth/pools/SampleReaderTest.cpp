@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -200,7 +201,7 @@ TEST_F(SampleReaderTest, LoopCrossfadeMixesTheTwoSegmentsByTheTable)
                 const bool wrap = c.mode == Sample::kForwards;
                 if (p >= LE - X + 1) {
                     const int d = LE - p;
-                    const float partner = wrap ? x[0][size_t(p - (LE - LS) - 1)] : x[0][size_t(2 * LE - p)];
+                    const float partner = wrap ? x[0][size_t(p - (LE - LS))] : x[0][size_t(2 * LE - p - 1)];
                     expected.push_back(x[0][size_t(p)] * T(W - X + d) + partner * T(X - 1 - d));
                 } else {
                     expected.push_back(x[0][size_t(p)]);
@@ -219,8 +220,8 @@ TEST_F(SampleReaderTest, LoopCrossfadeMixesTheTwoSegmentsByTheTable)
                 const int q = p - 1, e = q - LS;
                 const bool wrap = c.mode == Sample::kBackwards;
                 if (p < LS + X) {
-                    const float partner = wrap ? x[0][size_t(q + (LE - LS) + 1)] * T(W - 2 - e)
-                                               : x[0][size_t(2 * LS - q - 2)] * T(X - 2 - e);
+                    const float partner = wrap ? x[0][size_t(q + (LE - LS))] * T(W - 2 - e)
+                                               : x[0][size_t(2 * LS - q - 1)] * T(X - 2 - e);
                     expected.push_back(x[0][size_t(q)] * T(e + 1) + partner);
                 } else {
                     expected.push_back(x[0][size_t(q)]);
@@ -234,6 +235,35 @@ TEST_F(SampleReaderTest, LoopCrossfadeMixesTheTwoSegmentsByTheTable)
         // of both segments are inside (0, 1).
         EXPECT_GT(T(0), 0.0f);
         EXPECT_LT(T(W - 1), 1.0f);
+    }
+}
+
+// A loop of whole cycles wraps without a tick: the pass after the wrap goes on from the
+// frame the cross-fade brought in, so no step is larger than the tone's own (a frame left
+// out doubles the step at the wrap).
+TEST_F(SampleReaderTest, WholeCycleLoopWrapsWithoutAStep)
+{
+    constexpr int kPeriod = 100, N = 1000, LS = 200, LE = 600;
+    Channels tone(2, std::vector<float>(N));
+    for (int i = 0; i < N; ++i)
+        tone[0][size_t(i)] = tone[1][size_t(i)] = float(std::sin(2.0 * M_PI * i / kPeriod));
+    const float plainStep = float(2.0 * std::sin(M_PI / kPeriod));
+    for (uint32_t mode : {Sample::kForwards, Sample::kBackwards}) {
+        SCOPED_TRACE(mode);
+        auto s = SampleTest::MakeSample(folder, tone);
+        s->SetXFadeTable(std::make_shared<XFadeTable>(64));
+        s->SetPlaybackMode(mode);
+        s->SetLoopEnabled(true);
+        s->SetLoopFrames(LS, LE);
+        s->SetBackwards(mode == Sample::kBackwards);
+        s->SetPosition(mode == Sample::kBackwards ? LE : LS);
+        const auto played = Play(*s, 3 * (LE - LS), 17);
+        ASSERT_EQ(played.size(), size_t(3 * (LE - LS)));
+        float largest = 0.0f;
+        for (size_t i = 1; i < played.size(); ++i)
+            largest = std::max(largest, std::fabs(played[i] - played[i - 1]));
+        // The curves' sum reaches 1.23 in the middle of the fade; a skipped frame makes it 2.
+        EXPECT_LT(largest, 1.3f * plainStep);
     }
 }
 

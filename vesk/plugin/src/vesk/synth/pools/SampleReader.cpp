@@ -63,7 +63,10 @@ void Sample::CopyFrames(uint64_t from, uint64_t k, uint32_t offset, uint32_t cha
 }
 
 // Frames P .. P + k - 1 fade out towards the loop end while their partners fade in:
-// the frames after the loop start (mode 0 with loop), else those mirrored about the end.
+// the frames before the loop start (mode 0 with loop), else those mirrored about the end.
+// A partner is the frame the incoming pass would play at that moment, so that the pass goes
+// on from it without a frame left out: the wrap plays LS after LE - 1 (partner LS - 1), the
+// turn plays LE - 1 again (partner LE).
 void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, uint32_t offset,
                                uint32_t channels, float* const* outputs) KV_REALTIME
 {
@@ -75,7 +78,7 @@ void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, 
         float* to = outputs[c] + offset;
         for (uint64_t i = 0; i < k; ++i) {
             const uint64_t p = P + i, d = LE - p;
-            const uint64_t partner = wrap ? p - (LE - LS) - 1 : 2 * LE - p;
+            const uint64_t partner = wrap ? p - (LE - LS) : 2 * LE - p - 1;
             scratch_[size_t(i)] = source[partner] * table.Value(uint32_t(X - 1 - d));
             to[i] = source[p] * table.Value(uint32_t(W - X + d)) + scratch_[size_t(i)];
         }
@@ -84,7 +87,8 @@ void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, 
 
 // The block P - k .. P - 1, reversed into the outputs: it fades in as it leaves the
 // loop start, its partners fade towards it (from after the loop end in mode 2 with
-// loop, else mirrored about the start).
+// loop, else mirrored about the start). As moving forwards, the pass after the wrap or
+// the turn goes on from the last partner: LE - 1 after partner LE, LS after LS - 1.
 void Sample::CrossfadeBackwards(const XFadeTable& table, uint64_t X, uint64_t k, uint32_t offset,
                                 uint32_t channels, float* const* outputs) KV_REALTIME
 {
@@ -96,8 +100,8 @@ void Sample::CrossfadeBackwards(const XFadeTable& table, uint64_t X, uint64_t k,
         float* to = outputs[c] + offset;
         for (uint64_t i = 0; i < k; ++i) {
             const uint64_t p = P - 1 - i, e = p - LS;
-            const float incoming = wrap ? source[p + (LE - LS) + 1] * table.Value(uint32_t(W - 2 - e))
-                                        : source[2 * LS - p - 2] * table.Value(uint32_t(X - 2 - e));
+            const float incoming = wrap ? source[p + (LE - LS)] * table.Value(uint32_t(W - 2 - e))
+                                        : source[2 * LS - p - 1] * table.Value(uint32_t(X - 2 - e));
             scratch_[size_t(i)] = incoming;
             to[i] = source[p] * table.Value(uint32_t(e + 1)) + incoming;
         }
