@@ -352,21 +352,38 @@ TEST_F(EngineFixture, MonoPluginOnStereoSeesTheMean)
     EXPECT_FLOAT_EQ(r[0], 1.4f);
 }
 
-TEST_F(EngineFixture, FullListsIgnoreInserts)
+// A refused insert changes no list, and the plug-in it carried is freed on the UI side.
+TEST_F(EngineFixture, RefusedInsertsChangeNothingAndFreeThePlugin)
 {
-    std::vector<TestPlugin*> plugins;
-    for (int i = 0; i < 25; ++i) {
-        plugins.push_back(new TestPlugin(1, &deletions));
-        Post(PluginInsertCommand::Insert, plugins.back(), static_cast<uint32_t>(i), 0);
+    for (uint32_t i = 0; i < 24; ++i)
+        Post(PluginInsertCommand::Insert, new TestPlugin(1, &deletions), i, 0);
+    for (uint32_t i = 0; i < 8; ++i)
+        Post(PluginInsertCommand::Insert, new TestPlugin(1, &deletions), i, 0, true, 3);
+    ASSERT_EQ(deletions.load(), 0);
+    struct Refused {
+        const char* what;
+        int32_t chain;
+        bool onTrack;
+        uint32_t track;
+        uint32_t position;
+    };
+    const Refused cases[] = {
+        {"25th into chain 0", 0, false, 0, 0},     {"ninth into a track", 0, true, 3, 8},
+        {"no such chain", 5, false, 0, 0},         {"no such track", 0, true, 16, 0},
+        {"position past the end", 1, false, 0, 1},
+    };
+    int refused = 0;
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.what);
+        Post(PluginInsertCommand::Insert, new TestPlugin(1, &deletions, &deletedOn), c.position, c.chain, c.onTrack,
+             c.track);
+        engine.GetUIPipe()->ProcessLow(); // the command's way back ends here
+        EXPECT_EQ(deletions.load(), ++refused);
+        EXPECT_EQ(deletedOn, std::this_thread::get_id());
     }
     EXPECT_EQ(engine.GetChain(0).size(), 24u);
-    for (int i = 0; i < 9; ++i)
-        engine.InsertTrackPlugin(3, plugins[0], 0, false);
+    EXPECT_TRUE(engine.GetChain(1).empty());
     EXPECT_EQ(engine.GetTrack(3).plugins.size(), 8u);
-    engine.GetTrack(3).plugins.clear();
-    delete plugins[24]; // never entered the engine
-    engine.InsertChainPlugin(plugins[0], 0, false, 5); // no such chain
-    EXPECT_EQ(deletions.load(), 1);
 }
 
 TEST_F(EngineFixture, RemovalDeletesOnTheUIThreadOnly)

@@ -1026,24 +1026,26 @@ void Engine::PushPlayHead(uint32_t frames, uint32_t timeStamp, uint32_t tickAtSt
     history_.Push(record);
 }
 
-void Engine::InsertChainPlugin(Plugin* plugin, uint32_t position, bool bypassed, int32_t chain)
+bool Engine::InsertChainPlugin(Plugin* plugin, uint32_t position, bool bypassed, int32_t chain)
 {
     if (chain < 0 || chain >= static_cast<int32_t>(kChainCount))
-        return;
+        return false;
     auto& list = chains_[static_cast<std::size_t>(chain)];
     if (list.size() >= kChainCapacity[static_cast<std::size_t>(chain)] || position > list.size())
-        return;
+        return false;
     list.insert(list.begin() + position, PluginEntry{plugin, bypassed});
+    return true;
 }
 
-void Engine::InsertTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position, bool bypassed)
+bool Engine::InsertTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position, bool bypassed)
 {
     if (track >= kTrackCount)
-        return;
+        return false;
     auto& list = tracks_[track].plugins;
     if (list.size() >= kTrackPlugins || position > list.size())
-        return;
+        return false;
     list.insert(list.begin() + position, PluginEntry{plugin, bypassed});
+    return true;
 }
 
 namespace {

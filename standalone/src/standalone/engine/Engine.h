@@ -262,9 +262,10 @@ public:
     // Audio side of the transport; real-time safe.
     void SetPlaying(bool playing, bool counted) KV_REALTIME;
 
-    // Table operations: audio side (or UI thread while stopped); real-time safe.
-    void InsertChainPlugin(Plugin* plugin, uint32_t position, bool bypassed, int32_t chain) KV_REALTIME;
-    void InsertTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position, bool bypassed) KV_REALTIME;
+    // Table operations: audio side (or UI thread while stopped); real-time safe. An insert answers
+    // whether the engine took the plug-in; a refused one stays the caller's.
+    bool InsertChainPlugin(Plugin* plugin, uint32_t position, bool bypassed, int32_t chain) KV_REALTIME;
+    bool InsertTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position, bool bypassed) KV_REALTIME;
     bool RemoveChainPlugin(Plugin* plugin, uint32_t position, int32_t chain) KV_REALTIME;
     bool RemoveTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position) KV_REALTIME;
     void SetChainPluginBypass(Plugin* plugin, uint32_t position, bool bypassed, int32_t chain) KV_REALTIME;

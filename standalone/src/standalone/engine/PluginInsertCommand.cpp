@@ -6,7 +6,7 @@ namespace Velmar {
 
 PluginInsertCommand::~PluginInsertCommand()
 {
-    if (removed_)
+    if (holdsPlugin_)
         delete plugin_;
 }
 
@@ -17,15 +17,14 @@ bool PluginInsertCommand::ExecuteHigh()
         return false;
     switch (operation_) {
     case Insert:
-        if (onTrack_)
-            engine->InsertTrackPlugin(track_, plugin_, position_, bypassed_);
-        else
-            engine->InsertChainPlugin(plugin_, position_, bypassed_, chain_);
+        // A refused plug-in stays with the command, whose deletion on the UI side frees it.
+        holdsPlugin_ = !(onTrack_ ? engine->InsertTrackPlugin(track_, plugin_, position_, bypassed_)
+                                  : engine->InsertChainPlugin(plugin_, position_, bypassed_, chain_));
         return false;
     case Remove:
-        removed_ = onTrack_ ? engine->RemoveTrackPlugin(track_, plugin_, position_)
-                            : engine->RemoveChainPlugin(plugin_, position_, chain_);
-        return removed_;
+        holdsPlugin_ = onTrack_ ? engine->RemoveTrackPlugin(track_, plugin_, position_)
+                                : engine->RemoveChainPlugin(plugin_, position_, chain_);
+        return holdsPlugin_;
     case SetBypass:
         if (onTrack_)
             engine->SetTrackPluginBypass(track_, plugin_, position_, bypassed_);
@@ -47,7 +46,7 @@ bool PluginInsertCommand::ExecuteLow()
 {
     delete plugin_;
     plugin_ = nullptr;
-    removed_ = false;
+    holdsPlugin_ = false;
     return false;
 }
 

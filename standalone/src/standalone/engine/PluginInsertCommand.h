@@ -9,7 +9,8 @@ namespace Velmar {
 class Plugin;
 
 // Inserts, removes, bypasses or resets a plug-in of a chain or a track list.
-// A removed plug-in travels back and is deleted by the UI step, never on the audio thread.
+// A removed plug-in travels back and is deleted by the UI step, never on the audio thread; so is
+// one whose insert the engine refused.
 class PluginInsertCommand : public EngineCommand {
 public:
     enum Operation : int32_t { Insert = 0, Remove = 1, SetBypass = 2, Reset = 3 };
@@ -20,7 +21,7 @@ public:
           bypassed_(bypassed), chain_(chain)
     {
     }
-    // A removed plug-in that never got back to the UI step dies with the command. UI thread.
+    // A removed or refused plug-in that never got back to the UI step dies with the command. UI thread.
     ~PluginInsertCommand() override;
     // Audio side; real-time safe. True only when a remove took the plug-in out.
     bool ExecuteHigh() override;
@@ -35,7 +36,8 @@ private:
     uint32_t position_;
     bool bypassed_;
     int32_t chain_;
-    bool removed_ = false;
+    // The plug-in is the command's to free: taken out by a remove or refused by an insert.
+    bool holdsPlugin_ = false;
 };
 
 } // namespace Velmar
