@@ -78,8 +78,6 @@ void BM_EditorIdleTick(benchmark::State& state)
     }
     DispatchPluginCoreCall(kPluginMagic, 7, 0, slot, nullptr);
 }
-BENCHMARK(BM_EditorIdleTick)->Unit(benchmark::kMicrosecond);
-
 // The program's own start-up on headless windows over a settings hive and per-user folders of the
 // benchmark's, with no audio device to open (no JACK server, ALSA's default a card that is not
 // there), so that no audio thread competes with the ticks.
@@ -95,6 +93,12 @@ void BM_StandaloneIdleTick(benchmark::State& state)
     ::setenv("VESK_REGISTRY", (scratch / "hive.sqlite3").c_str(), 1);
     for (const char* name : {"XDG_RUNTIME_DIR", "XDG_STATE_HOME", "XDG_DATA_HOME"})
         ::setenv(name, (scratch / "run").c_str(), 1);
+    // The program's own archive, loaded as its start loads it before running (RunApplication
+    // begins after that step): its resources beside the plug-in's and the skins.
+    if (!Util::ResourceManager::Instance().LoadEmbedded(String(Standalone::Identity::kResourceArchive))) {
+        state.SkipWithError("the program's resource archive is not linked in");
+        return;
+    }
     auto system = std::make_unique<Platform::Window::HeadlessWindowSystem>();
     system->FollowRealClock();
     Platform::Window::WindowSystem::Install(std::move(system));
@@ -113,7 +117,10 @@ void BM_StandaloneIdleTick(benchmark::State& state)
     Platform::Window::WindowSystem::Install(nullptr);
     fs::remove_all(scratch);
 }
+// A process holds the first archive it loads: the program's case runs first, so that it reads its
+// own; the plug-in's case then finds its resources in it, as the editor does inside the program.
 BENCHMARK(BM_StandaloneIdleTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorIdleTick)->Unit(benchmark::kMicrosecond);
 
 void BM_AggFillEditorSize(benchmark::State& state)
 {

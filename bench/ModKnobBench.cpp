@@ -1,6 +1,7 @@
 // Sixty modulation knobs, each with three slot arcs, repainted whole in a 1080 x 630 frame,
-// beside a bare AGG fill of the same frame; and an idle frame (nothing dirty). Goals: under
-// 8 ms for the repaint, under 0.2 ms for the idle frame.
+// beside a bare AGG fill of the same frame; and an idle frame (the frame's tick with its timers, a
+// level meter moving, its strip repainted). Goals: under 8 ms for the repaint, under 0.2 ms for the
+// idle frame.
 
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/ui/VeskPalette.h"
@@ -16,6 +17,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 
 #include "support/AggFillPeer.h"
+#include "support/IdleFrameMeter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,8 +104,12 @@ BENCHMARK(BM_ModKnobsRepaint);
 void BM_ModKnobsIdleFrame(benchmark::State& state)
 {
     Editor editor;
+    auto* meter = new Bench::MovingMeter(&editor.frame, editor.root, 1066, 10);
+    editor.frame.Paint();
     for (auto _ : state)
-        editor.frame.Paint();
+        Bench::IdleFrame(editor.frame);
+    if (meter->moves < int(state.iterations()))
+        state.SkipWithError("the meter did not move at every frame");
     benchmark::DoNotOptimize(editor.frame.GetDirtyRects().size());
 }
 BENCHMARK(BM_ModKnobsIdleFrame);

@@ -1,6 +1,7 @@
 // A 1080 x 630 editor frame of product widgets (60 knobs, 40 combo boxes, 40 push buttons,
-// 20 double scrub texts) repainted whole, and painted again with nothing changed, beside a bare
-// AGG fill of the same surface. Goals: a whole repaint under 8 ms, an idle frame under 0.2 ms.
+// 20 double scrub texts) repainted whole, and an idle frame (the frame's tick with its timers, a
+// level meter moving, its strip repainted), beside a bare AGG fill of the same surface. Goals: a
+// whole repaint under 8 ms, an idle frame under 0.2 ms.
 
 #include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/ui/VeskPalette.h"
@@ -16,6 +17,8 @@
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
+
+#include "support/IdleFrameMeter.h"
 
 #include <agg_pixfmt_rgba.h>
 #include <agg_renderer_base.h>
@@ -97,8 +100,12 @@ BENCHMARK(BM_WidgetFrameRepaint)->Unit(benchmark::kMillisecond);
 void BM_WidgetFrameIdle(benchmark::State& state)
 {
     Editor editor;
+    auto* meter = new Bench::MovingMeter(&editor.frame, editor.root, 1066, 10);
+    editor.frame.Paint();
     for (auto _ : state)
-        editor.frame.Paint();
+        Bench::IdleFrame(editor.frame);
+    if (meter->moves < int(state.iterations()))
+        state.SkipWithError("the meter did not move at every frame");
     benchmark::DoNotOptimize(UI::Native::PlatformSupportFactory::Instance().GetFrontBuffer(editor.window));
 }
 BENCHMARK(BM_WidgetFrameIdle)->Unit(benchmark::kMicrosecond);

@@ -168,23 +168,46 @@ MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text
         out.offsets.push_back(0);
         return out;
     }
-    String rest = text;
+    // The line being fitted starts at `start` in `work` (a copy only once a tab is taken out),
+    // and its prefixes are measured in one pass over a window that doubles as the line grows:
+    // fitting a line costs what the line holds, not the text after it.
+    String work = text;
+    unsigned start = 0;
+    std::vector<int> widths;
+    unsigned measured = 0; // bytes after start that `widths` covers
+    const auto prefixWidth = [&](unsigned count) {
+        if (widths.empty() || count > measured) {
+            const char* all = work.CStr();
+            unsigned span = std::max(count, std::max(2 * measured, 64u));
+            span = std::min(span, work.Length() - start);
+            while (start + span < work.Length() && IsUtf8Continuation(all[start + span]))
+                ++span;
+            widths = measurer.MeasurePrefixes(work.Mid(start, span));
+            measured = span;
+        }
+        return widths[count];
+    };
+    const auto restart = [&](unsigned at) {
+        start = at;
+        widths.clear();
+        measured = 0;
+    };
     int lineOffset = 0;
     int indent = 0;
     unsigned pos = 0;
     bool aloneLast = false; // the last line was a character too wide on its own
-    while (pos <= rest.Length()) {
-        const char* bytes = rest.CStr();
-        const unsigned length = rest.Length();
+    while (pos <= work.Length() - start) {
+        const char* bytes = work.CStr() + start;
+        const unsigned length = work.Length() - start;
         if (pos < length && IsUtf8Continuation(bytes[pos])) {
             ++pos;
             continue;
         }
         if (pos < length && bytes[pos] == '\n') {
-            emit(rest.Left(pos), lineOffset);
+            emit(work.Mid(start, pos), lineOffset);
             if (full())
                 return out;
-            rest = rest.Mid(pos + 1);
+            restart(start + pos + 1);
             lineOffset = 0;
             indent = 0;
             pos = 0;
@@ -192,11 +215,12 @@ MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text
             continue;
         }
         if (pos < length && bytes[pos] == '\t') {
-            rest = rest.Remove(pos, 1u);
-            indent = measurer.MeasureString(rest.Left(pos)) + 2;
+            work = work.Remove(start + pos, 1u);
+            restart(start);
+            indent = prefixWidth(pos) + 2;
             continue;
         }
-        if (noWrap_ || measurer.MeasureString(rest.Left(pos)) <= width) {
+        if (noWrap_ || prefixWidth(pos) <= width) {
             ++pos;
             continue;
         }
@@ -211,11 +235,11 @@ MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text
             if (IsBreakCharacter(bytes[i])) {
                 if (i == 0)
                     break;
-                emit(rest.Left(i), lineOffset);
+                emit(work.Mid(start, i), lineOffset);
                 if (full())
                     return out;
                 lineOffset = indent;
-                rest = rest.Mid(i);
+                restart(start + i);
                 pos = 0;
                 broke = true;
                 aloneLast = false;
@@ -236,13 +260,14 @@ MultiText::Lines MultiText::BreakLines(const String& text, int width, const Text
             while (split < length && IsUtf8Continuation(bytes[split]))
                 ++split;
         }
-        emit(rest.Left(split), lineOffset);
+        emit(work.Mid(start, split), lineOffset);
         if (full())
             return out;
         lineOffset = indent;
-        rest = rest.Mid(split);
+        restart(start + split);
         pos = 0;
     }
+    const String rest = work.Mid(start);
     // Such a character at the very end leaves nothing behind: no empty line after it.
     if (!(aloneLast && rest.IsEmpty()))
         emit(rest, lineOffset);

@@ -79,6 +79,12 @@ int Text::MeasureString(const String& text) const
     return font ? font->GetStringWidth(text) : 0;
 }
 
+std::vector<int> Text::MeasurePrefixes(const String& text) const
+{
+    const std::shared_ptr<Font> font = GetTextFont();
+    return font ? font->MeasurePrefixes(text) : std::vector<int>(text.Length() + 1, 0);
+}
+
 bool Text::SetFont(std::optional<unsigned> font)
 {
     if (font == font_)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace UI {
 
@@ -70,6 +71,8 @@ public:
     // without canvas fonts.
     std::shared_ptr<Font> GetTextFont() const;
     int MeasureString(const String& text) const;
+    // The width of every leading part of the text, as Font::MeasurePrefixes answers it.
+    std::vector<int> MeasurePrefixes(const String& text) const;
     // Mode 1 in the middle, 2 at the start, others at the end, marked with "…".
     String Elide(const String& text, int maxWidth, int mode) const;
     // The text as drawn: elided at the end when it is wider than the window.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace UI {
 
@@ -39,6 +40,11 @@ public:
     // Through the canvas's width cache when it has one and no text filter is set.
     int GetStringWidth(const String& text);
     int MeasureString(const String& text);
+    // widths[b] is MeasureString(text.Left(b)) for every b from 0 to the text's length that
+    // starts a character or ends the text (at other offsets, the width up to that character's
+    // start). One pass over the glyphs where the face allows it, so that fitting a line is
+    // linear in its length.
+    std::vector<int> MeasurePrefixes(const String& text);
     // Draws within the clip into the surface, placed from the point by the alignments against
     // the layout rectangle (none when empty); answers the rectangle of the drawing.
     Rect DrawText(const Point& point, const String& text, uint32_t color, unsigned alpha, const Rect& clip,

@@ -299,6 +299,51 @@ int FreeTypeFont::MeasureString(const String& text, MappedText& mapped)
     return MeasureGlyphs(wide.get(), mapped);
 }
 
+void FreeTypeFont::MapText(const String& text, MappedText& mapped)
+{
+    const auto wide = Wide(text);
+    MapCharacters(wide.get(), mapped);
+}
+
+void FreeTypeFont::MeasurePrefixes(const MappedText& mapped, std::vector<int>& widths)
+{
+    // MeasureGlyphs run once: the width so far with every glyph counted as a middle one, plus
+    // the last glyph's right edge for the run that ends at it.
+    widths.assign(mapped.size() + 1, 0);
+    long width = 0;
+    uint32_t previousIndex = 0;
+    FT_Face previousFace = nullptr;
+    long previousAdvance = 0;
+    bool first = true;
+    for (size_t position = 0; position < mapped.size(); ++position) {
+        const MappedGlyph& pair = mapped[position];
+        // The second unit of a pair ends no run of its own: it measures as the run before it.
+        if (pair.renderer == nullptr) {
+            widths[position + 1] = widths[position];
+            continue;
+        }
+        long edge = 0;
+        FT_Face face = FaceOf(pair.renderer);
+        const auto glyph = face != nullptr ? GlyphOf(pair.renderer, pair.index) : nullptr;
+        if (glyph) {
+            if (kerning_ && !first && face == previousFace && previousIndex != 0 && pair.index != 0)
+                width += Kerning(face, previousIndex, pair.index);
+            FT_BBox box;
+            FT_Glyph_Get_CBox(glyph->glyph, FT_GLYPH_BBOX_PIXELS, &box);
+            if (first)
+                width -= box.xMin;
+            else
+                width += Round26_6(previousAdvance);
+            edge = box.xMax;
+            previousIndex = pair.index;
+            previousFace = face;
+            previousAdvance = glyph->advanceX;
+            first = false;
+        }
+        widths[position + 1] = static_cast<int>(std::clamp<long>(width + edge, INT32_MIN, INT32_MAX));
+    }
+}
+
 int FreeTypeFont::MeasureGlyphs(const char16_t* text, const MappedText& mapped)
 {
     if (text == nullptr || *text == 0 || mapped.empty())

@@ -73,6 +73,11 @@ public:
     FT_Face GetFace();
 
     int MeasureString(const String& text, MappedText& mapped);
+    // The width of every leading run of the mapped glyphs in one pass: widths[k] is what
+    // MeasureString answers for the first k entries (k from 0 to mapped.size()).
+    void MeasurePrefixes(const MappedText& mapped, std::vector<int>& widths);
+    // Maps a text's characters to glyphs as MeasureString does.
+    void MapText(const String& text, MappedText& mapped);
     // Inside a text-caching window the text comes from the canvas's image cache and the answer
     // is the empty rectangle; elsewhere the whole text rectangle, even when clipped.
     Rect DrawText(const Point& point, const String& text, uint32_t color, unsigned alpha, const Rect& clip,

@@ -78,6 +78,72 @@ TEST_F(MultiTextTest, BreakingTable)
     }
 }
 
+// The lines as the layout has always chosen them, each fitted by measuring its every prefix on
+// its own: the first prefix wider than the line breaks it at the last space before, else before
+// its last character (a first character too wide is a line of its own).
+std::vector<std::string> GreedyLines(const UI::Text& measurer, std::string rest, int width)
+{
+    const auto continuation = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; };
+    std::vector<std::string> lines;
+    const auto trimmed = [](const std::string& line) { return std::string(String(line.c_str()).Trimmed().CStr()); };
+    for (size_t pos = 0; pos <= rest.size();) {
+        if (pos < rest.size() && continuation(rest[pos])) {
+            ++pos;
+            continue;
+        }
+        if (measurer.MeasureString(String(rest.substr(0, pos).c_str())) <= width) {
+            ++pos;
+            continue;
+        }
+        size_t split = std::string::npos, space = std::string::npos;
+        for (size_t i = pos; i-- > 0;) {
+            if (continuation(rest[i]))
+                continue;
+            if (split == std::string::npos)
+                split = i;
+            if (rest[i] == ' ') {
+                space = i;
+                break;
+            }
+        }
+        if (space != std::string::npos && space > 0)
+            split = space;
+        const bool alone = split == 0;
+        if (alone)
+            for (split = 1; split < rest.size() && continuation(rest[split]); ++split) {}
+        lines.push_back(trimmed(rest.substr(0, split)));
+        rest = rest.substr(split);
+        pos = 0;
+        if (alone && rest.empty())
+            return lines;
+    }
+    lines.push_back(trimmed(rest));
+    return lines;
+}
+
+// A proportional face with kerned pairs, names of many lengths and widths down to less than a
+// character: the lines are those of measuring every prefix on its own.
+TEST_F(MultiTextTest, LongLinesWrapAsEveryPrefixMeasuredAlone)
+{
+    UI::FontDescription sans("", 13.0f, 1);
+    sans.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
+    canvas.SetFont(0, std::make_shared<UI::Font>(&canvas, sans));
+    auto multi = Make(frame, "x");
+    const std::string word = "AVAWAT Tolvane caf\xC3\xA9 \xF0\x9F\x8E\xB9iiii WWWW To.";
+    for (const size_t length : {0u, 1u, 7u, 40u, 300u, 2000u}) {
+        std::string name;
+        while (name.size() < length)
+            name += word;
+        for (const int width : {1, 9, 60, 297, 1000}) {
+            const std::string text = name + " has detected an error.  This could be caused by " + name;
+            SCOPED_TRACE(testing::Message() << length << " " << width);
+            EXPECT_EQ(Break(*multi, text.c_str(), width).texts, GreedyLines(*multi->GetLines().at(0), text, width));
+        }
+        std::string wide(length, 'W');
+        EXPECT_EQ(Break(*multi, wide.c_str(), 297).texts, GreedyLines(*multi->GetLines().at(0), wide, 297));
+    }
+}
+
 TEST_F(MultiTextTest, ATabGivesTheWrappedLinesAHangingIndentUntilTheNextNewline)
 {
     auto multi = Make(frame, "x");

@@ -24,6 +24,45 @@ struct FontTest : testing::Test {
     UI::Canvas canvas {"FontTest"};
 };
 
+// Every prefix's width from the one pass is the width of that prefix measured on its own:
+// kerned pairs, accents, a character outside the basic plane and one no face has, and the texts
+// that take the prefix-by-prefix path (a tab, malformed UTF-8, a text filter).
+TEST_F(FontTest, PrefixWidthsAreThoseOfEachPrefixAlone)
+{
+    UI::FontDescription sans("", 13.0f, 1);
+    sans.filePath = TestFonts::DejaVu("DejaVuSans.ttf").c_str();
+    UI::Font proportional(&canvas, sans);
+    UI::Font mono(&canvas, Mono());
+    const char* const texts[] = {
+        "",
+        "AVAWAT To Ty Yo LT",
+        "Vesk 2 has detected an error.  ",
+        "caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC"
+        "9",
+        "a\xF0\x9F\x8E\xB9"
+        "b\xF0\x9F\x8E\xB9",
+        "x\xEE\x80\x80y",
+        "1.\taa bb",
+        "bad \xC3( and \xED\xA0\x80 cut \xE2\x82",
+    };
+    const auto check = [](UI::Font& font, const String& text) {
+        const std::vector<int> widths = font.MeasurePrefixes(text);
+        ASSERT_EQ(widths.size(), text.Length() + 1u);
+        for (unsigned b = 0; b <= text.Length(); ++b) {
+            if (b < text.Length() && (static_cast<unsigned char>(text.CStr()[b]) & 0xC0u) == 0x80u)
+                continue;
+            EXPECT_EQ(widths[b], font.MeasureString(text.Left(b))) << b;
+        }
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        check(proportional, text);
+        check(mono, text);
+    }
+    canvas.textFilter = [](const String& text) { return text.ToUpper(); };
+    check(proportional, "filtered text");
+}
+
 TEST_F(FontTest, ElisionTable)
 {
     UI::Font font(&canvas, Mono());
