@@ -7,6 +7,7 @@
 // the last to finish the whole list: the designer's to-do list.
 #include "DeclaredOutside.h"
 #include "DeclaredOverlays.h"
+#include "DeclaredTextOverlaps.h"
 #include "EditorStateDriver.h"
 #include "WidgetWalk.h"
 
@@ -172,6 +173,8 @@ TEST_P(EditorWalkTest, EveryShownWidgetReadsFinished)
     setup.overlays = EditorWalk::DeclaredOverlays();
     setup.outside = EditorWalk::DeclaredOutsideChildren();
     setup.frames = EditorWalk::DeclaredFrames();
+    setup.textOverlaps = EditorWalk::DeclaredTextOverlaps();
+    setup.covers = EditorWalk::DeclaredCovers();
     CompareWithKnown(GetParam().name, Walk(GetParam(), setup));
 }
 

@@ -12,6 +12,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
 
 #include "vesk/panels/VeskPresetControl.h"
@@ -32,7 +33,7 @@ namespace EditorWalk {
 namespace {
 
 constexpr const char* kKindNames[] = {"text-too-wide", "placeholder",    "empty-caption", "blank-button",
-                                      "overlap",       "outside-parent", "missing-skin"};
+                                      "overlap",       "outside-parent", "missing-skin",  "text-over-text"};
 
 // The properties a layout names a shown caption with.
 constexpr const char* kCaptionProperties[] = {"Text", "Caption", "Caption Text", "ButtonText", "Label Text", "Label"};
@@ -112,6 +113,81 @@ bool IsShown(const UI::Window& window)
     return window.IsVisible() && window.GetEffectiveAlpha() > 0 && window.Width() > 0 && window.Height() > 0;
 }
 
+// Where a text drawn at the point in the font inks the window: the box of the pixels it covers,
+// in the window's coordinates, cut by the window as the text is drawn; none when it inks nothing.
+std::optional<UI::Rect> InkBox(const UI::Window& window, UI::Font* font, UI::Point at, const String& text)
+{
+    const int width = window.Width(), height = window.Height();
+    if (font == nullptr || text.IsEmpty() || width <= 0 || height <= 0)
+        return std::nullopt;
+    UI::MemoryDrawContext context("Text Ink");
+    context.SetSize({width, height});
+    context.DrawRect({0, width - 1, 0, height - 1}, 1, 0xFF000000u, 255);
+    context.DrawText(font, at, text, 0xFFFFFFFFu, 255);
+    const std::shared_ptr<UI::DIBits> image = context.GrabBitmap();
+    if (!image || image->Width() != width || image->Height() != height)
+        return std::nullopt;
+    std::optional<UI::Rect> ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if ((image->At(x, y) & 0xFFFFFFu) == 0)
+                continue;
+            ink = !ink ? UI::Rect {x, x, y, y}
+                       : UI::Rect {std::min(ink->left, x), std::max(ink->right, x), std::min(ink->top, y),
+                                   std::max(ink->bottom, y)};
+        }
+    return ink;
+}
+
+// The ink box of the one-line text a window draws itself (a text's, a push or on/off button's
+// caption), placed as the window draws it; none when it draws none.
+std::optional<UI::Rect> TextInk(const UI::Window& window)
+{
+    if (const auto* text = dynamic_cast<const UI::Text*>(&window)) {
+        const std::shared_ptr<UI::Font> font = text->GetTextFont();
+        const String shown = text->ShownText();
+        if (!font || shown.IsEmpty())
+            return std::nullopt;
+        const int textWidth = font->GetStringWidth(shown);
+        const int width = window.Width();
+        const int x = text->GetAlignment() == UI::HAlignment::kCenter  ? (width - textWidth) / 2
+                      : text->GetAlignment() == UI::HAlignment::kRight ? width - textWidth
+                                                                       : 0;
+        return InkBox(window, font.get(), {x, text->GetVerticalOffset()}, shown);
+    }
+    if (dynamic_cast<const UI::VeskProperOnOffButton*>(&window) != nullptr)
+        return std::nullopt; // its looks place their label each their own way
+    if (const auto* push = dynamic_cast<const UI::PushButton*>(&window)) {
+        const std::shared_ptr<UI::Font> font = CanvasFont(window, push->captionFont);
+        String caption = push->GetCaptionText();
+        if (!font || caption.IsEmpty())
+            return std::nullopt;
+        if (push->elideCaption && font->GetStringWidth(caption) > window.Width())
+            caption = font->ElideText(caption, window.Width(), 0);
+        const UI::Point offset = push->GetCaptionOffset();
+        return InkBox(window, font.get(),
+                      {offset.x + (window.Width() - font->GetStringWidth(caption)) / 2,
+                       offset.y + (window.Height() - font->GetLineHeight()) / 2},
+                      caption);
+    }
+    if (const auto* onOff = dynamic_cast<const UI::OnOffButton*>(&window)) {
+        const std::shared_ptr<UI::Font> font = CanvasFont(window, onOff->captionFont.value_or(0));
+        const String caption = onOff->GetCaption();
+        if (!font || caption.IsEmpty())
+            return std::nullopt;
+        return InkBox(
+            window, font.get(),
+            {(window.Width() - font->GetStringWidth(caption)) / 2, (window.Height() - font->GetLineHeight()) / 2},
+            caption);
+    }
+    return std::nullopt;
+}
+
+bool Crosses(const UI::Rect& a, const UI::Rect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
 class Walker {
 public:
     Walker(const UI::Window& root, const WalkSetup& setup) : root_(root), setup_(setup) {}
@@ -120,6 +196,7 @@ public:
     {
         CheckTexts(window);
         CheckButton(window);
+        NoteInk(window);
         std::vector<const UI::Window*> shown;
         for (const UI::Window* child : window.GetChildren())
             if (child != nullptr && IsShown(*child))
@@ -133,9 +210,81 @@ public:
             Visit(*child);
     }
 
+    // Every two texts whose ink boxes cross, the later drawn over the earlier, unless the editor
+    // draws them so on purpose.
+    void CheckTextsOverTexts()
+    {
+        for (size_t upper = 0; upper < inks_.size(); ++upper)
+            for (size_t lower = 0; lower < upper; ++lower) {
+                const Ink& a = inks_[upper];
+                const Ink& b = inks_[lower];
+                if (!Crosses(a.box, b.box) || Hides(*a.window, *b.window, b.box))
+                    continue;
+                const bool declared = std::any_of(
+                    setup_.textOverlaps.begin(), setup_.textOverlaps.end(), [&](const DeclaredTextOverlap& overlap) {
+                        const DeclaredOverlay pattern {overlap.upper, overlap.lower, overlap.reason};
+                        return OverlayDeclares(pattern, a.path, b.path) || OverlayDeclares(pattern, b.path, a.path);
+                    });
+                if (declared)
+                    continue;
+                failures.push_back(
+                    {Kind::TextOverText, a.path, a.text + " over \"" + b.text + "\" of " + b.path, a.box, b.path});
+            }
+    }
+
     std::vector<Failure> failures;
 
 private:
+    struct Ink {
+        const UI::Window* window;
+        std::string path;
+        std::string text;
+        UI::Rect box; // in frame coordinates, cut by every window around it
+    };
+
+    void NoteInk(const UI::Window& window)
+    {
+        std::optional<UI::Rect> ink = TextInk(window);
+        if (!ink)
+            return;
+        const UI::Point at = window.GetAbsolutePosition();
+        UI::Rect box {ink->left + at.x, ink->right + at.x, ink->top + at.y, ink->bottom + at.y};
+        for (const UI::Window* around = window.GetParent(); around != nullptr; around = around->GetParent()) {
+            const UI::Rect cut = FrameBox(*around);
+            box = {std::max(box.left, cut.left), std::min(box.right, cut.right), std::max(box.top, cut.top),
+                   std::min(box.bottom, cut.bottom)};
+            if (around == &root_)
+                break;
+        }
+        if (box.left > box.right || box.top > box.bottom)
+            return;
+        const std::vector<DrawnText> texts = DrawnTexts(window);
+        inks_.push_back({&window, PathOf(window, &root_), texts.empty() ? std::string() : texts.front().text, box});
+    }
+
+    // Whether the branch that holds the upper text, where it parts from the lower one's, is a
+    // declared cover whose box holds the lower text's ink.
+    bool Hides(const UI::Window& upper, const UI::Window& lower, const UI::Rect& lowerInk) const
+    {
+        for (const UI::Window* branch = &upper; branch != nullptr && branch != &root_; branch = branch->GetParent()) {
+            const UI::Window* parent = branch->GetParent();
+            bool holdsLower = false;
+            for (const UI::Window* at = &lower; at != nullptr && !holdsLower; at = at->GetParent())
+                holdsLower = at == parent;
+            if (!holdsLower)
+                continue;
+            const std::string path = PathOf(*branch, &root_);
+            const UI::Rect box = FrameBox(*branch);
+            return box.left <= lowerInk.left && box.right >= lowerInk.right && box.top <= lowerInk.top &&
+                   box.bottom >= lowerInk.bottom &&
+                   std::any_of(setup_.covers.begin(), setup_.covers.end(),
+                               [&](const DeclaredCover& cover) { return PathMatches(cover.path, path); });
+        }
+        return false;
+    }
+
+    std::vector<Ink> inks_;
+
     void Add(Kind kind, const UI::Window& window, std::string text)
     {
         failures.push_back({kind, PathOf(window, &root_), std::move(text), FrameBox(window), {}});
@@ -482,8 +631,10 @@ bool SkinManifest::LooksLikePlainPlate(const UI::DIBits& image) const
 std::vector<Failure> WalkTree(const UI::Window& root, const WalkSetup& setup)
 {
     Walker walker(root, setup);
-    if (IsShown(root))
+    if (IsShown(root)) {
         walker.Visit(root);
+        walker.CheckTextsOverTexts();
+    }
     return std::move(walker.failures);
 }
 

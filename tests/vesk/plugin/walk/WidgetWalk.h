@@ -18,7 +18,16 @@ class Window;
 
 namespace EditorWalk {
 
-enum class Kind { TextTooWide, Placeholder, EmptyCaption, BlankButton, Overlap, OutsideParent, MissingSkin };
+enum class Kind {
+    TextTooWide,
+    Placeholder,
+    EmptyCaption,
+    BlankButton,
+    Overlap,
+    OutsideParent,
+    MissingSkin,
+    TextOverText
+};
 
 const char* KindName(Kind kind);
 bool ParseKind(const std::string& name, Kind& kind);
@@ -28,7 +37,7 @@ struct Failure {
     std::string path;  // names up from the root, "/" between
     std::string text;  // the text at fault, or what the failure is about
     UI::Rect box;      // in frame coordinates
-    std::string other; // an overlap's lower sibling
+    std::string other; // an overlap's lower sibling, or the text drawn under this one
     // One line: kind, path, text and box.
     std::string Line() const;
     // What the table of known open faults names it by: kind, path and, for an overlap, the lower
@@ -79,11 +88,28 @@ struct DeclaredFrame {
     const char* reason;
 };
 
+// Two texts the editor draws over each other on purpose (patterns as for an overlay, "%" in the
+// lower one standing for what the upper one's last "*" took).
+struct DeclaredTextOverlap {
+    const char* upper;
+    const char* lower;
+    const char* reason;
+};
+
+// A window the editor shows over the others on an opaque face of its own (a popup over the root
+// view): a text under it is hidden, not crossed, by the texts it holds.
+struct DeclaredCover {
+    const char* path;
+    const char* reason;
+};
+
 struct WalkSetup {
     const SkinManifest* manifest = nullptr;
     std::vector<DeclaredOverlay> overlays;
     std::vector<DeclaredOutside> outside;
     std::vector<DeclaredFrame> frames;
+    std::vector<DeclaredTextOverlap> textOverlaps;
+    std::vector<DeclaredCover> covers;
 };
 
 // Every visible window under the root (the root's own name starts each path).

@@ -43,10 +43,10 @@ protected:
     }
     ~WidgetWalkTest() override { std::filesystem::remove(manifestPath); }
 
-    UI::Text* Label(const char* name, const char* text, int x, int y, int width)
+    UI::Text* Label(const char* name, const char* text, int x, int y, int width, UI::Window* parent = nullptr)
     {
-        auto* label = new UI::Text(&frame, &root, name, text, std::nullopt, 3, std::nullopt, 0xFF000000u, std::nullopt,
-                                   false);
+        auto* label = new UI::Text(&frame, parent != nullptr ? parent : &root, name, text, std::nullopt, 3,
+                                   std::nullopt, 0xFF000000u, std::nullopt, false);
         label->SetBounds(x, y, width, font->GetLineHeight());
         return label;
     }
@@ -82,6 +82,8 @@ protected:
         setup.overlays = overlays;
         setup.outside = outside;
         setup.frames = frames;
+        setup.textOverlaps = textOverlaps;
+        setup.covers = covers;
         std::set<std::string> found;
         for (const EditorWalk::Failure& failure : EditorWalk::WalkTree(root, setup)) {
             EXPECT_FALSE(failure.Line().empty());
@@ -90,7 +92,19 @@ protected:
         return found;
     }
 
+    // Only the failures of one kind.
+    static std::set<std::string> OfKind(const std::set<std::string>& found, const std::string& kind)
+    {
+        std::set<std::string> of;
+        for (const std::string& line : found)
+            if (line.rfind(kind + " ", 0) == 0)
+                of.insert(line);
+        return of;
+    }
+
     std::filesystem::path manifestPath;
+    std::vector<EditorWalk::DeclaredTextOverlap> textOverlaps;
+    std::vector<EditorWalk::DeclaredCover> covers;
     UI::Window root {&frame, nullptr, "Root"};
 };
 
@@ -104,6 +118,27 @@ TEST_F(WidgetWalkTest, TextsCutByTheirBoxOrHoldingAPlaceholder)
     Label("Percent", "100%", 100, 30, 6 * advance);
     EXPECT_EQ(Walk(),
               (std::set<std::string> {"text-too-wide Root/Cut", "placeholder Root/Count", "placeholder Root/Bracket"}));
+}
+
+// Texts cross where their ink does, not their boxes; a declared pair and a text under a declared
+// cover's face pass, a text under a cover that leaves part of it out does not.
+TEST_F(WidgetWalkTest, TextsDrawnOverTexts)
+{
+    Label("Loop", "Loop", 0, 0, 10 * advance);
+    Label("Start", "Start", 6 * advance, 0, 10 * advance); // its box only crosses Loop's
+    Label("Under", "Offset", 0, 20, 10 * advance);
+    Label("Over", "Delay", 3 * advance, 20, 10 * advance);
+    Label("Caption", "Gain", 0, 40, 10 * advance);
+    Label("Learn Caption", "CC 7", 0, 40, 10 * advance);
+    Label("Hidden Below", "Pan", 100, 0, 4 * advance);
+    Label("Peeks Out", "Widths wide", 100, 20, 12 * advance);
+    UI::Window* popup = Box("Popup", 100, 0, 6 * advance, 40);
+    Label("Popup Text", "Menu", 0, 0, 6 * advance, popup);
+    Label("Popup Second", "Item", 0, 20, 6 * advance, popup);
+    textOverlaps = {{"Root/Learn Caption", "Root/Caption", "the learn caption over its control's"}};
+    covers = {{"Root/Popup", "its own background"}};
+    EXPECT_EQ(OfKind(Walk({{"*", "*", "every sibling may lie over another here"}}), "text-over-text"),
+              (std::set<std::string> {"text-over-text Root/Over", "text-over-text Root/Popup/Popup Second"}));
 }
 
 TEST_F(WidgetWalkTest, SiblingsOverEachOtherAndChildrenOutsideTheirParent)

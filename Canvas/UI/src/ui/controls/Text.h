@@ -63,6 +63,7 @@ public:
     void SetQueryFlag(bool flag) { queryFlag_ = flag; }
     void SetFeatherWidth(int width) { feather_ = width; }
     void SetVerticalOffset(int offset) { verticalOffset_ = offset; }
+    int GetVerticalOffset() const { return verticalOffset_; }
     void SetReleaseSignal(bool on) { releaseSignal_ = on; }
     // A text made to fit its text sizes itself to it again (after a layout set its size).
     void FitToText();
