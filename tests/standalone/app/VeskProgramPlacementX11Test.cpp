@@ -91,6 +91,27 @@ struct VeskProgramPlacement : VeskProgramRig::VeskProgram {
     {
         return TestSupport::Eventually([&] { return ViewableWindow(user, DefaultRootWindow(user), title) == 0; });
     }
+    // File > Exit with the mouse: the band's File title, then, once its popup shows, the item
+    // under Import Patch, Export Patch and a separator.
+    void QuitWithTheMenu(::Window window)
+    {
+        XSync(user, False);
+        while (XPending(user) > 0) {
+            XEvent skipped;
+            XNextEvent(user, &skipped);
+        }
+        ClickX11Window(user, window, 10, kMenuBand / 2);
+        bool popup = false;
+        ASSERT_TRUE(TestSupport::Eventually([&] {
+            while (!popup && XPending(user) > 0) {
+                XEvent shown;
+                XNextEvent(user, &shown);
+                popup = shown.type == MapNotify && shown.xmap.override_redirect;
+            }
+            return popup;
+        })) << "the File menu never opened";
+        ClickX11Window(user, window, 40, kMenuBand + 1 + 20 + 20 + 7 + 10);
+    }
     // The window's client area on the screen.
     ScreenRect OnScreen(::Window window)
     {
@@ -239,6 +260,62 @@ TEST_P(VeskProgramFloating, ThePanelsOpenOverTheEditor)
         const ScreenRect at = OnScreen(floating);
         EXPECT_EQ(at.x, editor.x + 20);
         EXPECT_EQ(at.y, editor.y + kMenuBand + 20);
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+        EXPECT_EQ(Ended(children.back()), 0);
+    }
+}
+
+// A panel moved while it floats and left floating when File > Exit ends the run comes back at the
+// start after exactly where it was left, with a window manager and without one.
+TEST_P(VeskProgramFloating, APanelLeftFloatingReopensWhereItWasLeft)
+{
+    ASSERT_TRUE(HasXTest(user));
+    std::optional<PrivateWindowManager> manager;
+    if (GetParam()) {
+        manager.emplace(PrivateXServer::Display(), scratch.path.string());
+        ASSERT_TRUE(manager->Ready()) << manager->Failure();
+    }
+    const struct {
+        const char* title;
+        int x, y;
+    } panels[] = {
+        {"Vesk Mix Window", kMixX, kMixY},
+        {"Vesk Modulation", kModUndockX, kModUndockY},
+    };
+    for (const auto& panel : panels) {
+        SCOPED_TRACE(panel.title);
+        for (const char* floatingAtLastEnd : {"LastUndockedMixerVisible", "LastUndockedModViewVisible"})
+            SetSetting(floatingAtLastEnd, false);
+        SetSetting("LastModViewDocked", true);
+        ::Window window = StartFramed();
+        ASSERT_NE(window, 0u);
+        ClickX11Window(user, window, panel.x, panel.y);
+        ::Window floating = DrawnWindow(panel.title);
+        ASSERT_NE(floating, 0u) << "it never opened";
+        const ScreenRect opened = OnScreen(floating);
+        // Moved as a program may ask, clear of the editor's band and within the screen (a window
+        // manager pulls a window that reaches off it back in).
+        XMoveWindow(user, floating, opened.x - 200, opened.y + 150);
+        XSync(user, False);
+        ScreenRect left {};
+        ASSERT_TRUE(TestSupport::Eventually([&] {
+            left = OnScreen(floating);
+            return left.x != opened.x && left.y != opened.y;
+        })) << "the panel never moved";
+        QuitWithTheMenu(window);
+        ASSERT_EQ(Ended(children.back()), 0);
+
+        window = StartFramed();
+        ASSERT_NE(window, 0u);
+        floating = DrawnWindow(panel.title);
+        ASSERT_NE(floating, 0u) << "it did not reopen floating";
+        ScreenRect back {};
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            back = OnScreen(floating);
+            return back.x == left.x && back.y == left.y;
+        }));
+        EXPECT_EQ(back.x, left.x);
+        EXPECT_EQ(back.y, left.y);
         ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
         EXPECT_EQ(Ended(children.back()), 0);
     }
